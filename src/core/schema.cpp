@@ -1,0 +1,171 @@
+#include "schema.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace kv::core {
+
+using kv::db::Database;
+using kv::db::Dialect;
+using kv::db::Transaction;
+
+namespace {
+
+struct IndexDef
+{
+    const char *name;
+    const char *table;
+    QStringList columns;
+    bool unique;
+};
+
+// The look-ups the screens make on every scan, sale and day close.
+const std::vector<IndexDef> &shopIndexes()
+{
+    static const std::vector<IndexDef> idx = {
+        {"ixBarcodeStyle", "Barcode", {"StyleNo", "Status"}, false},
+        {"ixBarcodePiece", "Barcode", {"Billno", "Barcodenum"}, false},
+        {"uxSaleAccountBill", "SaleAccount", {"SBillNo"}, true},
+        {"ixSaleAccountDate", "SaleAccount", {"SaleDate"}, false},
+        {"ixSaleDetailBill", "SaleDetail", {"SBillno"}, false},
+        {"ixSaleDetailPiece", "SaleDetail", {"Billno", "Barcodenum"}, false},
+        {"ixSaleDetailDate", "SaleDetail", {"SaleDate"}, false},
+        {"ixShopStockStyle", "ShopStock", {"StyleNo", "StockStatus"}, false},
+        {"ixShopStockPid", "ShopStock", {"Pid"}, false},
+        {"ixAccountRecordDate", "AccountRecord", {"RecordDate"}, false},
+        {"ixGoodsScanBill", "GoodsScan", {"SBillNo"}, false},
+        {"ixShopExpenseDate", "ShopExpense", {"ExpDate"}, false},
+        {"ixBankAccountBank", "BankAccount", {"BankID", "Status"}, false},
+        {"ixCardAccountBank", "CardAccount", {"BankID", "Status"}, false},
+        {"ixReciveCardCashDate", "ReciveCardCash", {"Recivedate"}, false},
+        {"ixReceiveProductBill", "ReceiveProduct", {"Billno"}, false},
+        {"ixProductPid", "Product", {"Pid"}, false},
+        {"ixChangeProductPrev", "ChangeProduct", {"PrevBillNo"}, false},
+        {"ixChangeProductDate", "ChangeProduct", {"ChangeDate"}, false},
+        {"ixProductSalesInvoice", "product_sales", {"invoice_no"}, false},
+        {"ixAttendanceEmp", "EmployeeAttendance", {"emp_code", "AttendanceDate"}, false},
+    };
+    return idx;
+}
+
+// Migrations after the first version: each brings the schema from (version - 1) to version.
+struct Migration
+{
+    int version;
+    std::function<void(Database &)> apply;
+};
+
+const std::vector<Migration> &migrations()
+{
+    static const std::vector<Migration> m = {};
+    return m;
+}
+
+void createVersionTable(Database &db)
+{
+    db.exec(db.dialect().createTable(QStringLiteral("SchemaVersion"),
+                                     {QStringLiteral("Version INTEGER NOT NULL")}, true));
+}
+
+void recordVersion(Database &db, int version)
+{
+    createVersionTable(db);
+    db.exec(QStringLiteral("DELETE FROM SchemaVersion"));
+    db.exec(QStringLiteral("INSERT INTO SchemaVersion (Version) VALUES (?)"), {version});
+}
+
+} // namespace
+
+const TableDef *findTable(const QString &name)
+{
+    for (const TableDef &t : shopTables())
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+int currentSchemaVersion()
+{
+    int v = 1;
+    for (const Migration &m : migrations())
+        v = std::max(v, m.version);
+    return v;
+}
+
+QString createTableSql(const Dialect &dialect, const TableDef &table, bool ifMissing)
+{
+    QStringList cols;
+    for (const ColumnDef &c : table.columns)
+        cols << QStringLiteral("%1 %2").arg(QLatin1String(c.name), dialect.columnType(c.kind));
+    return dialect.createTable(QLatin1String(table.name), cols, ifMissing);
+}
+
+void createShopSchema(Database &db)
+{
+    const Dialect &d = db.dialect();
+    if (d.engine() == kv::db::Engine::Postgres)
+        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+
+    Transaction tx(db);
+    for (const TableDef &t : shopTables())
+        db.exec(createTableSql(d, t, true));
+    for (const IndexDef &i : shopIndexes())
+        db.exec(d.createIndex(QLatin1String(i.name), QLatin1String(i.table), i.columns, i.unique));
+
+    // The one-row settings tables are delivered holding their row.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt() == 0)
+        db.exec(QStringLiteral("INSERT INTO sysinfo (OpeningBalance, ReturnAmount, ChangeDate, "
+                               "hoName, hoInitial, start_date, end_date) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {0.0, 0, 0, QStringLiteral("Head Office"), QStringLiteral("HO"), QString(""),
+                 QString("")});
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM MediaSetup")).toInt() == 0)
+        db.exec(QStringLiteral("INSERT INTO MediaSetup (SMSHost, POP3Host, SMTPHost, SenderEmail, "
+                               "RecipientEmail, POP3Password, SMTPPassword, MediaType) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {QString(""), QString(""), QString(""), QString(""), QString(""), QString(""),
+                 QString(""), QStringLiteral("By Pen Drive")});
+    recordVersion(db, currentSchemaVersion());
+    tx.commit();
+}
+
+int storedSchemaVersion(const Database &db)
+{
+    if (!db.tableExists(QStringLiteral("SchemaVersion")))
+        return 0;
+    return db.scalar(QStringLiteral("SELECT MAX(Version) FROM SchemaVersion")).toInt();
+}
+
+void upgradeShopSchema(Database &db)
+{
+    int v = storedSchemaVersion(db);
+    if (v == 0) {
+        // A delivered database from before versioning: the tables are there.
+        Transaction tx(db);
+        recordVersion(db, 1);
+        tx.commit();
+        v = 1;
+    }
+    for (const Migration &m : migrations()) {
+        if (m.version <= v)
+            continue;
+        Transaction tx(db);
+        m.apply(db);
+        recordVersion(db, m.version);
+        tx.commit();
+        v = m.version;
+    }
+}
+
+bool isShopDatabase(const Database &db)
+{
+    try {
+        return db.tableExists(QStringLiteral("AppConfigure"))
+            && db.tableExists(QStringLiteral("SaleAccount"));
+    } catch (const kv::db::DbError &) {
+        return false;
+    }
+}
+
+} // namespace kv::core

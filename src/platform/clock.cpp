@@ -1,0 +1,71 @@
+#include "clock.h"
+
+#include <QSysInfo>
+
+namespace kv::clock {
+
+namespace {
+bool g_fixed = false;
+QDateTime g_at;
+QString g_computer;
+} // namespace
+
+QDateTime now()
+{
+    return g_fixed ? g_at : QDateTime::currentDateTime();
+}
+
+QDate today()
+{
+    return now().date();
+}
+
+QTime time()
+{
+    return now().time();
+}
+
+QString computerName()
+{
+    if (!g_computer.isEmpty())
+        return g_computer;
+    QString n = QSysInfo::machineHostName();
+    const int dot = n.indexOf(QLatin1Char('.'));
+    if (dot > 0)
+        n.truncate(dot);
+    return n.toUpper();
+}
+
+void setFixed(const QDateTime &at)
+{
+    g_fixed = true;
+    g_at = at;
+}
+
+void advance(qint64 seconds)
+{
+    if (g_fixed)
+        g_at = g_at.addSecs(seconds);
+}
+
+void setComputerName(const QString &name)
+{
+    g_computer = name;
+}
+
+void reset()
+{
+    g_fixed = false;
+    g_at = {};
+    g_computer.clear();
+}
+
+QDate businessDay(const QDateTime &at)
+{
+    const QTime t = at.time();
+    if (t.hour() < 9 || (t.hour() == 9 && t.minute() == 0))
+        return at.date().addDays(-1);
+    return at.date();
+}
+
+} // namespace kv::clock

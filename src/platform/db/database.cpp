@@ -1,0 +1,314 @@
+#include "database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace kv::db {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString errorOf(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+// A statement with values is prepared and the values bound; one without values runs as it
+// is (some statements, such as SET or PRAGMA, cannot be prepared by every engine).
+void run(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(errorOf(q.lastError()));
+        return;
+    }
+    if (!q.prepare(sql))
+        throw DbError(errorOf(q.lastError()));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw DbError(errorOf(q.lastError()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- RecordSet
+
+RecordSet::RecordSet(QSqlRecord header, std::vector<QSqlRecord> rows)
+    : m_header(std::move(header))
+    , m_rows(std::move(rows))
+{}
+
+const QSqlRecord &RecordSet::current() const
+{
+    if (m_pos >= m_rows.size())
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been "
+                                     "deleted."));
+    return m_rows[m_pos];
+}
+
+int RecordSet::checkedIndex(const QString &name) const
+{
+    const int i = m_header.indexOf(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                     "requested name or ordinal: %1")
+                          .arg(name));
+    return i;
+}
+
+QVariant RecordSet::field(int index) const
+{
+    const QSqlRecord &r = current();
+    if (index < 0 || index >= r.count())
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                     "requested name or ordinal: %1")
+                          .arg(index));
+    return r.value(index);
+}
+
+QVariant RecordSet::field(const QString &name) const
+{
+    return current().value(checkedIndex(name));
+}
+
+QVariant RecordSet::value(int row, int index) const
+{
+    if (row < 0 || size_t(row) >= m_rows.size() || index < 0 || index >= m_header.count())
+        throw DbError(QStringLiteral("No row %1, field %2").arg(row).arg(index));
+    return m_rows[size_t(row)].value(index);
+}
+
+QVariant RecordSet::value(int row, const QString &name) const
+{
+    return value(row, checkedIndex(name));
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database()
+    : m_name(QStringLiteral("kv_db_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{}
+
+Database::~Database()
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && handle().isOpen();
+}
+
+bool Database::open(const ConnectionSpec &spec)
+{
+    close();
+    m_error.clear();
+    m_depth = 0;
+    m_rollbackOnly = false;
+    m_dialect = Dialect(spec.engine);
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.qtDriver(), m_name);
+    if (!db.isValid()) {
+        m_error = QStringLiteral("The database driver %1 is not installed.")
+                      .arg(m_dialect.qtDriver());
+        return false;
+    }
+
+    switch (spec.engine) {
+    case Engine::Sqlite:
+        if (!spec.createIfMissing && !QFileInfo::exists(spec.database)) {
+            m_error = QStringLiteral("Could not find file '%1'.").arg(spec.database);
+            return false;
+        }
+        db.setDatabaseName(spec.database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        break;
+    case Engine::Postgres: {
+        db.setDatabaseName(spec.database);
+        db.setHostName(spec.host);
+        if (spec.port > 0)
+            db.setPort(spec.port);
+        db.setUserName(spec.user);
+        db.setPassword(spec.password);
+        const int timeout = spec.connectTimeoutSeconds > 0 ? spec.connectTimeoutSeconds : 15;
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+        break;
+    }
+    case Engine::SqlServer: {
+        // Values of an ODBC connection string are wrapped in braces so that no value can
+        // add a keyword of its own.
+        auto braced = [](QString v) {
+            return QLatin1Char('{') + v.replace(QLatin1Char('}'), QLatin1String("}}"))
+                 + QLatin1Char('}');
+        };
+        QString cs = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;")
+                         .arg(braced(spec.odbcDriver.isEmpty() ? QStringLiteral("FreeTDS")
+                                                               : spec.odbcDriver),
+                              braced(spec.host), braced(spec.database));
+        if (spec.port > 0)
+            cs += QStringLiteral("PORT=%1;").arg(spec.port);
+        db.setDatabaseName(cs);
+        db.setUserName(spec.user);
+        db.setPassword(spec.password);
+        if (spec.connectTimeoutSeconds > 0)
+            db.setConnectOptions(
+                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(spec.connectTimeoutSeconds));
+        break;
+    }
+    }
+
+    if (!db.open()) {
+        m_error = errorOf(db.lastError());
+        db.setPassword(QString());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        return false;
+    }
+    db.setPassword(QString());
+
+    try {
+        if (spec.engine == Engine::Sqlite) {
+            query(QStringLiteral("PRAGMA journal_mode=WAL"));
+            exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        } else if (spec.engine == Engine::Postgres) {
+            exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        }
+    } catch (const DbError &e) {
+        m_error = e.text();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = handle();
+        if (db.isOpen())
+            db.close();
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+}
+
+RecordSet Database::query(const QString &sql, const QVariantList &values) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    run(q, sql, values);
+    QSqlRecord header = q.record();
+    std::vector<QSqlRecord> rows;
+    while (q.next())
+        rows.push_back(q.record());
+    return RecordSet(std::move(header), std::move(rows));
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values) const
+{
+    RecordSet rs = query(sql, values);
+    if (rs.eof() || rs.fieldCount() == 0)
+        return {};
+    return rs.field(0);
+}
+
+int Database::exec(const QString &sql, const QVariantList &values) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(handle());
+    run(q, sql, values);
+    return q.numRowsAffected();
+}
+
+bool Database::tableExists(const QString &table) const
+{
+    if (!isOpen())
+        return false;
+    const RecordSet rs = query(m_dialect.listTablesSql());
+    for (int i = 0; i < rs.recordCount(); ++i)
+        if (rs.value(i, 0).toString().compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void Database::beginTransaction()
+{
+    if (m_depth == 0) {
+        if (!isOpen())
+            throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+        QSqlDatabase db = handle();
+        if (!db.transaction())
+            throw DbError(errorOf(db.lastError()));
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("No transaction is active."));
+    if (--m_depth > 0)
+        return;
+    QSqlDatabase db = handle();
+    if (m_rollbackOnly) {
+        db.rollback();
+        m_rollbackOnly = false;
+        throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
+    }
+    if (!db.commit()) {
+        const QString err = errorOf(db.lastError());
+        db.rollback();
+        throw DbError(err);
+    }
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth > 0) {
+        // An inner scope failed: the whole unit of work must not commit.
+        m_rollbackOnly = true;
+        return;
+    }
+    m_rollbackOnly = false;
+    QSqlDatabase db = handle();
+    if (db.isOpen())
+        db.rollback();
+}
+
+// ---------------------------------------------------------------- Command
+
+int Command::execute(const QString &sql, const QVariantList &values) const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("The command has no active connection."));
+    return m_db->exec(sql, values);
+}
+
+} // namespace kv::db

@@ -1,0 +1,153 @@
+#include "dialect.h"
+
+namespace kv::db {
+
+QString Dialect::qtDriver() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("QSQLITE");
+    case Engine::Postgres:
+        return QStringLiteral("QPSQL");
+    case Engine::SqlServer:
+        return QStringLiteral("QODBC");
+    }
+    return {};
+}
+
+QString Dialect::columnType(ColumnKind kind) const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        switch (kind) {
+        case ColumnKind::Text:
+        case ColumnKind::Code:
+            return QStringLiteral("TEXT COLLATE NOCASE");
+        case ColumnKind::Integer:
+        case ColumnKind::YesNo:
+            return QStringLiteral("INTEGER");
+        case ColumnKind::Number:
+            return QStringLiteral("REAL");
+        case ColumnKind::Money:
+            return QStringLiteral("NUMERIC");
+        case ColumnKind::Date:
+            return QStringLiteral("DATE");
+        case ColumnKind::Time:
+            return QStringLiteral("TIME");
+        case ColumnKind::DateTime:
+            return QStringLiteral("DATETIME");
+        }
+        break;
+    case Engine::Postgres:
+        switch (kind) {
+        case ColumnKind::Text:
+        case ColumnKind::Code:
+            return QStringLiteral("CITEXT");
+        case ColumnKind::Integer:
+            return QStringLiteral("INTEGER");
+        case ColumnKind::YesNo:
+            return QStringLiteral("BOOLEAN");
+        case ColumnKind::Number:
+            return QStringLiteral("DOUBLE PRECISION");
+        case ColumnKind::Money:
+            return QStringLiteral("NUMERIC(19,4)");
+        case ColumnKind::Date:
+            return QStringLiteral("DATE");
+        case ColumnKind::Time:
+            return QStringLiteral("TIME");
+        case ColumnKind::DateTime:
+            return QStringLiteral("TIMESTAMP");
+        }
+        break;
+    case Engine::SqlServer:
+        switch (kind) {
+        case ColumnKind::Text:
+        case ColumnKind::Code:
+            return QStringLiteral("NVARCHAR(255)");
+        case ColumnKind::Integer:
+            return QStringLiteral("INT");
+        case ColumnKind::YesNo:
+            return QStringLiteral("BIT");
+        case ColumnKind::Number:
+            return QStringLiteral("FLOAT");
+        case ColumnKind::Money:
+            return QStringLiteral("MONEY");
+        case ColumnKind::Date:
+            return QStringLiteral("DATE");
+        case ColumnKind::Time:
+            return QStringLiteral("TIME");
+        case ColumnKind::DateTime:
+            return QStringLiteral("DATETIME");
+        }
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString Dialect::selectFirst(int n, const QString &selectTail) const
+{
+    if (m_engine == Engine::SqlServer)
+        return QStringLiteral("SELECT TOP %1 %2").arg(n).arg(selectTail);
+    return QStringLiteral("SELECT %1 LIMIT %2").arg(selectTail).arg(n);
+}
+
+QString Dialect::trueLiteral() const
+{
+    return m_engine == Engine::Postgres ? QStringLiteral("TRUE") : QStringLiteral("1");
+}
+
+QString Dialect::falseLiteral() const
+{
+    return m_engine == Engine::Postgres ? QStringLiteral("FALSE") : QStringLiteral("0");
+}
+
+QString Dialect::dateDelimiter() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("#") : QStringLiteral("'");
+}
+
+QString Dialect::createTable(const QString &table, const QStringList &columnDefinitions,
+                             bool ifMissing) const
+{
+    const QString body = columnDefinitions.join(QStringLiteral(", "));
+    if (!ifMissing)
+        return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, body);
+    if (m_engine == Engine::SqlServer)
+        return QStringLiteral("IF OBJECT_ID(N'%1', N'U') IS NULL CREATE TABLE %1 (%2)")
+            .arg(table, body);
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, body);
+}
+
+QString Dialect::createIndex(const QString &name, const QString &table, const QStringList &columns,
+                             bool unique) const
+{
+    const QString u = unique ? QStringLiteral("UNIQUE ") : QString();
+    const QString cols = columns.join(QStringLiteral(", "));
+    if (m_engine == Engine::SqlServer)
+        return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'%1') "
+                              "CREATE %2INDEX %1 ON %3 (%4)")
+            .arg(name, u, table, cols);
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)").arg(u, name, table, cols);
+}
+
+bool Dialect::isAlreadyExists(const QString &errorText) const
+{
+    return errorText.contains(QLatin1String("already exists"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("There is already an object"), Qt::CaseInsensitive);
+}
+
+QString Dialect::listTablesSql() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+    case Engine::Postgres:
+        return QStringLiteral("SELECT table_name FROM information_schema.tables "
+                              "WHERE table_schema = current_schema()");
+    case Engine::SqlServer:
+        return QStringLiteral("SELECT name FROM sys.tables");
+    }
+    return {};
+}
+
+} // namespace kv::db

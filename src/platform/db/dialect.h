@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kv::db {
+
+// The engines the program speaks to. The shop database is SQLite (one file beside the
+// program) or PostgreSQL (shared by several tills); the head office is SQL Server.
+enum class Engine { Sqlite, Postgres, SqlServer };
+
+// What a column holds, independent of the engine.
+enum class ColumnKind {
+    Text,     // case-insensitive text
+    Code,     // status and type codes: digit text, compared quoted
+    Integer,  // whole number
+    Number,   // floating point
+    Money,    // fixed point, four decimals
+    Date,     // calendar day
+    Time,     // time of day
+    DateTime, // date and time
+    YesNo     // boolean
+};
+
+// Everything that differs between the engines lives here and nowhere else.
+class Dialect
+{
+public:
+    explicit Dialect(Engine engine = Engine::Sqlite)
+        : m_engine(engine)
+    {}
+
+    Engine engine() const { return m_engine; }
+    QString qtDriver() const;
+
+    // Storage type of a column of the given kind.
+    QString columnType(ColumnKind kind) const;
+
+    // "SELECT <columns...>" limited to the first n rows. selectTail is everything after
+    // the keyword SELECT (columns, FROM, WHERE, ORDER BY).
+    QString selectFirst(int n, const QString &selectTail) const;
+
+    // Literals of yes/no columns, for the rare statement that cannot bind them.
+    QString trueLiteral() const;
+    QString falseLiteral() const;
+
+    // The delimiter the original program put around dates in SQL text. Nothing in this
+    // program splices dates; the value is kept because screens show it.
+    QString dateDelimiter() const;
+
+    // DDL
+    QString createTable(const QString &table, const QStringList &columnDefinitions,
+                        bool ifMissing) const;
+    QString createIndex(const QString &name, const QString &table, const QStringList &columns,
+                        bool unique) const;
+
+    // True when the error text of a failed CREATE says the object is already there.
+    bool isAlreadyExists(const QString &errorText) const;
+
+    // A statement that yields the names of the user tables (one column).
+    QString listTablesSql() const;
+
+private:
+    Engine m_engine;
+};
+
+} // namespace kv::db

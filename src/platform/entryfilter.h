@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QComboBox;
+
+namespace kv::ui {
+
+// Key filters of the entry boxes: what a box refuses as it is typed, and how its text is
+// cased when it loses the focus. Each refusal can carry its own message.
+class EntryFilter : public QObject
+{
+    Q_OBJECT
+public:
+    enum Rule {
+        DigitsOnly = 0x1,     // 0-9 only
+        NoApostrophe = 0x2,   // refuses '
+        UpperOnLeave = 0x4,   // capitals when the focus leaves
+        ProperOnLeave = 0x8,  // Proper Case when the focus leaves
+        DigitsAndPoint = 0x10 // 0-9 and one decimal point
+    };
+    Q_DECLARE_FLAGS(Rules, Rule)
+
+    struct Refusal
+    {
+        QString text;
+        QString title;
+        Icon icon = Icon::Exclamation;
+    };
+
+    // The filter becomes a child of the box.
+    static EntryFilter *install(QLineEdit *box, Rules rules);
+
+    // Message shown when a key is refused by the given rule (none by default: the key is
+    // silently dropped).
+    EntryFilter *onRefusal(Rule rule, const Refusal &refusal);
+    // Extra characters a digits-only box accepts (e.g. "/").
+    EntryFilter *allowAlso(const QString &chars);
+
+    // True when the typed character passes. Exposed for unit tests.
+    bool accepts(QChar c, const QString &currentText, Rule *refusedBy = nullptr) const;
+    static QString properCase(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    EntryFilter(QLineEdit *box, Rules rules);
+    QLineEdit *m_box;
+    Rules m_rules;
+    QString m_extra;
+    QHash<int, Refusal> m_refusals;
+};
+
+// A choice list that drops down by itself when it gets the focus.
+void openOnFocus(QComboBox *box);
+
+} // namespace kv::ui
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(kv::ui::EntryFilter::Rules)

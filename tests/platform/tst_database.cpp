@@ -1,0 +1,248 @@
+// The database layer on both engines: bound values round-trip, codes compare as text,
+// money stays exact, and the transaction guard leaves nothing half-written.
+
+#include "support/fixture.h"
+
+#include "platform/money.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+using kv::Money;
+using kv::db::DbError;
+using kv::test::EngineUnderTest;
+using kv::test::ShopDb;
+
+Q_DECLARE_METATYPE(EngineUnderTest)
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+    static void engines()
+    {
+        QTest::addColumn<EngineUnderTest>("engine");
+        QTest::newRow("sqlite") << EngineUnderTest::Sqlite;
+        QTest::newRow("postgres") << EngineUnderTest::Postgres;
+    }
+
+#define OPEN_SHOP_DB(var)                                                                         \
+    QFETCH(EngineUnderTest, engine);                                                              \
+    if (engine == EngineUnderTest::Postgres)                                                      \
+        KV_REQUIRE_PG();                                                                          \
+    ShopDb var(engine);                                                                           \
+    QVERIFY2(var.ok(), qPrintable(var.error()));
+
+private slots:
+    void valuesRoundTrip_data() { engines(); }
+    void valuesRoundTrip()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString name = QStringLiteral("Rahim's \"best\" -- shop; DROP TABLE Product");
+        const QDate day(2026, 2, 28);
+        const QTime at(18, 5, 9);
+        const Money amount = *Money::parse(QStringLiteral("1234567.8901"));
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, "
+                               "UserName, SaleDate, SaleTime, Status) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {41, amount.toVariant(), QStringLiteral("Cash"), name, day, at, QStringLiteral("1")});
+        auto rs = db.query(QStringLiteral("SELECT * FROM SaleAccount WHERE UserName = ? AND SaleDate = ?"),
+                           {name, day});
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.field(10).toString(), name);
+        QCOMPARE(rs.field(QStringLiteral("username")).toString(), name); // names case-insensitive
+        QCOMPARE(Money::fromVariant(rs.field(QStringLiteral("TotalAmount"))), amount);
+        QCOMPARE(rs.field(QStringLiteral("SaleDate")).toDate(), day);
+        QCOMPARE(rs.field(QStringLiteral("SaleTime")).toTime(), at);
+        QCOMPARE(rs.field(0).toInt(), 41);
+        QVERIFY(db.tableExists(QStringLiteral("Product")));
+
+        // date ranges compare as dates
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SaleDate >= ? "
+                                          "AND SaleDate <= ?"),
+                           {day.addDays(-1), day})
+                     .toInt(),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SaleDate > ?"),
+                           {day})
+                     .toInt(),
+                 0);
+    }
+
+    void textComparesWithoutCase_data() { engines(); }
+    void textComparesWithoutCase()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("INSERT INTO login (EMP_CODE, Initial, Password, ustatus) "
+                               "VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("KB0001"), QStringLiteral("KARIM"), QStringLiteral("Secret"), 1});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM login WHERE Initial = ?"),
+                           {QStringLiteral("karim")})
+                     .toInt(),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM login WHERE Initial LIKE ?"),
+                           {QStringLiteral("kar%")})
+                     .toInt(),
+                 1);
+        // the value itself keeps its case
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Password FROM login")).toString(),
+                 QStringLiteral("Secret"));
+    }
+
+    void codeWrittenAsNumberMatchesQuotedCode_data() { engines(); }
+    void codeWrittenAsNumberMatchesQuotedCode()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("INSERT INTO Barcode (Billno, Barcodenum, Status) VALUES (?, ?, ?)"),
+                {QStringLiteral("0000007"), QStringLiteral("0001"), 1});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status='1'")).toInt(),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status=?"),
+                           {QStringLiteral("1")})
+                     .toInt(),
+                 1);
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = ? WHERE Billno = ?"),
+                {0, QStringLiteral("0000007")});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Status FROM Barcode")).toString(),
+                 QStringLiteral("0"));
+    }
+
+    void yesNoColumns_data() { engines(); }
+    void yesNoColumns()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, ChangeStatus) "
+                               "VALUES (?, ?, ?, ?)"),
+                {1, QStringLiteral("A"), QStringLiteral("1"), true});
+        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, ChangeStatus) "
+                               "VALUES (?, ?, ?, ?)"),
+                {1, QStringLiteral("A"), QStringLiteral("2"), false});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleDetail WHERE ChangeStatus = ?"),
+                           {true})
+                     .toInt(),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleDetail WHERE ChangeStatus = %1")
+                               .arg(db.dialect().trueLiteral()))
+                     .toInt(),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ChangeStatus FROM SaleDetail WHERE Barcodenum='2'"))
+                     .toBool(),
+                 false);
+    }
+
+    void moneySumsAreExact_data() { engines(); }
+    void moneySumsAreExact()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        kv::db::Transaction tx(db);
+        for (int i = 0; i < 2000; ++i)
+            db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount) "
+                                   "VALUES (?, ?, ?)"),
+                    {1, QStringLiteral("tea"), Money::parse(QStringLiteral("0.01"))->toVariant()});
+        tx.commit();
+        const Money total = Money::fromVariant(
+            db.scalar(QStringLiteral("SELECT SUM(ExpenseAmount) FROM ShopExpense")));
+        QCOMPARE(total, Money::whole(20));
+        const Money big = *Money::parse(QStringLiteral("98765432.1234"));
+        db.exec(QStringLiteral("UPDATE ShopExpense SET ExpenseAmount = ?"), {big.toVariant()});
+        QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT ExpenseAmount FROM ShopExpense"))),
+                 big);
+    }
+
+    void transactionGuard_data() { engines(); }
+    void transactionGuard()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const auto count = [&db] {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toInt();
+        };
+        const QString ins = QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)");
+
+        // an exception mid-way leaves nothing written
+        try {
+            kv::db::Transaction tx(db);
+            db.exec(ins, {1, 2});
+            db.exec(ins, {3, 4});
+            throw std::runtime_error("screen failed");
+        } catch (const std::runtime_error &) {
+        }
+        QCOMPARE(count(), 0);
+
+        // a rejected statement mid-way: the same
+        try {
+            kv::db::Transaction tx(db);
+            db.exec(ins, {1, 2});
+            db.exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+            tx.commit();
+            QFAIL("the statement should have been rejected");
+        } catch (const DbError &) {
+        }
+        QCOMPARE(count(), 0);
+
+        // an inner unit that fails spoils the outer one
+        try {
+            kv::db::Transaction outer(db);
+            db.exec(ins, {5, 6});
+            {
+                kv::db::Transaction inner(db);
+                db.exec(ins, {7, 8});
+            } // left without commit
+            outer.commit();
+            QFAIL("commit after a failed inner unit must throw");
+        } catch (const DbError &) {
+        }
+        QCOMPARE(count(), 0);
+
+        {
+            kv::db::Transaction tx(db);
+            db.exec(ins, {1, 2});
+            db.exec(ins, {3, 4});
+            tx.commit();
+        }
+        QCOMPARE(count(), 2);
+    }
+
+    void errorsAreLoud_data() { engines(); }
+    void errorsAreLoud()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        QVERIFY_THROWS_EXCEPTION(DbError, db.query(QStringLiteral("SELECT * FROM Nowhere")));
+        auto rs = db.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        QVERIFY(rs.eof());
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.field(0)); // no current row
+        rs = db.query(QStringLiteral("SELECT * FROM sysinfo"));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.field(QStringLiteral("NoSuchColumn")));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.field(99));
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo) VALUES (?)"), {5});
+        // the bill number is unique
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo) VALUES (?)"),
+                                         {5}));
+        db.close();
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("DELETE FROM Product")));
+    }
+
+    void firstRowsByDialect_data() { engines(); }
+    void firstRowsByDialect()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        for (int i = 1; i <= 5; ++i)
+            db.exec(QStringLiteral("INSERT INTO AccountRecord (RecordDate, RestAmount) VALUES (?, ?)"),
+                    {QDate(2026, 1, i), i * 100});
+        auto rs = db.query(db.dialect().selectFirst(
+            2, QStringLiteral("RecordDate FROM AccountRecord ORDER BY RecordDate DESC")));
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(rs.field(0).toDate(), QDate(2026, 1, 5));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

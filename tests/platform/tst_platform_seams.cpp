@@ -1,0 +1,117 @@
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/entryfilter.h"
+#include "platform/programfolder.h"
+#include "platform/twips.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+
+class TestPlatformSeams : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { clock::reset(); }
+
+    void businessDay_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<int>("daysBack");
+        QTest::newRow("midnight") << QTime(0, 0) << 1;
+        QTest::newRow("09:00:00") << QTime(9, 0, 0) << 1;
+        QTest::newRow("09:00:59") << QTime(9, 0, 59) << 1;
+        QTest::newRow("09:01:00") << QTime(9, 1, 0) << 0;
+        QTest::newRow("23:59") << QTime(23, 59) << 0;
+    }
+    void businessDay()
+    {
+        QFETCH(QTime, at);
+        QFETCH(int, daysBack);
+        const QDate d(2026, 3, 1);
+        clock::setFixed(QDateTime(d, at));
+        QCOMPARE(clock::businessDay(), d.addDays(-daysBack));
+    }
+
+    void fixedClockAndComputerName()
+    {
+        clock::setFixed(QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
+        clock::advance(90);
+        QCOMPARE(clock::now(), QDateTime(QDate(2026, 1, 2), QTime(10, 1, 30)));
+        clock::setComputerName(QStringLiteral("TILL-2"));
+        QCOMPARE(clock::computerName(), QStringLiteral("TILL-2"));
+        clock::reset();
+        QVERIFY(!clock::computerName().isEmpty());
+    }
+
+    void dialogsGoThroughTheAnswerer()
+    {
+        ui::setProgramTitle(QStringLiteral("Kelvora"));
+        ui::ScriptedAnswerer a;
+        a.queue(ui::Answer::No);
+        QCOMPARE(ui::msgBox(QStringLiteral("Sure?"), ui::Icon::Question, ui::Buttons::YesNo),
+                 ui::Answer::No);
+        QCOMPARE(ui::msgBox(QStringLiteral("Saved"), ui::Icon::Information, ui::Buttons::Ok,
+                            QStringLiteral("Save")),
+                 ui::Answer::Ok);
+        QCOMPARE(a.messages.size(), size_t(2));
+        QCOMPARE(a.messages[0].title, QStringLiteral("Kelvora")); // no title: program title
+        QCOMPARE(a.messages[0].icon, ui::Icon::Question);
+        QCOMPARE(a.messages[1].title, QStringLiteral("Save"));
+        a.queueInput(QStringLiteral("25"));
+        QCOMPARE(ui::inputBox(QStringLiteral("Discount")).value_or(QString()),
+                 QStringLiteral("25"));
+        QVERIFY(!ui::inputBox(QStringLiteral("Again")).has_value()); // cancelled
+    }
+
+    void entryFilters()
+    {
+        ui::ScriptedAnswerer a;
+        QLineEdit digits;
+        ui::EntryFilter::install(&digits, ui::EntryFilter::DigitsOnly)
+            ->onRefusal(ui::EntryFilter::DigitsOnly,
+                        {QStringLiteral("Only numbers are allowed."), QStringLiteral("Amount"),
+                         ui::Icon::Exclamation});
+        digits.show();
+        QTest::keyClicks(&digits, QStringLiteral("12a/3"));
+        QCOMPARE(digits.text(), QStringLiteral("123"));
+        QCOMPARE(a.messages.size(), size_t(2));
+        QCOMPARE(a.messages[0].text, QStringLiteral("Only numbers are allowed."));
+
+        QLineEdit name;
+        ui::EntryFilter::install(&name, ui::EntryFilter::NoApostrophe | ui::EntryFilter::UpperOnLeave);
+        QTest::keyClicks(&name, QStringLiteral("o'neil"));
+        QCOMPARE(name.text(), QStringLiteral("oneil"));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(&name, &out);
+        QCOMPARE(name.text(), QStringLiteral("ONEIL"));
+
+        QCOMPARE(ui::EntryFilter::properCase(QStringLiteral("mIRPUR road-10")),
+                 QStringLiteral("Mirpur Road-10"));
+        QLineEdit amount;
+        auto *f = ui::EntryFilter::install(&amount, ui::EntryFilter::DigitsAndPoint);
+        QVERIFY(f->accepts(QLatin1Char('.'), QStringLiteral("12"), nullptr));
+        QVERIFY(!f->accepts(QLatin1Char('.'), QStringLiteral("12.5"), nullptr));
+    }
+
+    void twipsAndProgramFolder()
+    {
+        QCOMPARE(px(4485), 299);
+        QCOMPARE(px(3000), 200);
+        QCOMPARE(px(7), 0);
+        QCOMPARE(px(8), 1);
+        QCOMPARE(pxRect(150, 300, 1500, 15), QRect(10, 20, 100, 1));
+        QTemporaryDir dir;
+        setProgramFolder(dir.path());
+        QCOMPARE(programPath(QStringLiteral("Help/APPCONFIG.dat")),
+                 dir.path() + QStringLiteral("/Help/APPCONFIG.dat"));
+        setProgramFolder(QString());
+        QCOMPARE(programFolder(), QCoreApplication::applicationDirPath());
+    }
+};
+
+QTEST_MAIN(TestPlatformSeams)
+#include "tst_platform_seams.moc"

@@ -1,0 +1,179 @@
+#include "fixture.h"
+
+#include "core/schema.h"
+#include "platform/programfolder.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace kv::test {
+
+namespace {
+QAtomicInt g_counter;
+}
+
+ProgramFolder::ProgramFolder()
+{
+    QDir d(m_dir.path());
+    d.mkpath(QStringLiteral("Help"));
+    d.mkpath(QStringLiteral("Image"));
+    writeServerFile({});
+    // The shipped settings file, as the build lays it out.
+    const QString shipped = QStringLiteral(KELVORA_SOURCE_DIR) + QStringLiteral(
+                                "/resources/program/Help/Kelvora.ini");
+    QFile::copy(shipped, file(QStringLiteral("Help/Kelvora.ini")));
+    QFile::setPermissions(file(QStringLiteral("Help/Kelvora.ini")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    kv::setProgramFolder(m_dir.path());
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    kv::setProgramFolder(QString());
+}
+
+QString ProgramFolder::file(const QString &relative) const
+{
+    return QDir(m_dir.path()).filePath(relative);
+}
+
+void ProgramFolder::writeServerFile(const QByteArray &content) const
+{
+    QFile f(file(QStringLiteral("Help/APPCONFIG.dat")));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content);
+}
+
+void ProgramFolder::setSetting(const QString &key, const QVariant &value) const
+{
+    QSettings s(file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+    s.setValue(key, value);
+}
+
+PgServer PgServer::fromEnvironment()
+{
+    PgServer s;
+    s.host = qEnvironmentVariable("KELVORA_TEST_PG_HOST");
+    s.port = qEnvironmentVariableIntValue("KELVORA_TEST_PG_PORT");
+    s.user = qEnvironmentVariable("KELVORA_TEST_PG_USER", QStringLiteral("postgres"));
+    s.password = qEnvironmentVariable("KELVORA_TEST_PG_PASSWORD");
+    if (s.port == 0)
+        s.port = 5432;
+    return s;
+}
+
+QString PgServer::unavailableReason()
+{
+    static QString reason = [] {
+        const PgServer s = fromEnvironment();
+        if (!s.available())
+            return QStringLiteral("PostgreSQL tests need KELVORA_TEST_PG_HOST (the README's test "
+                                  "command starts a server and sets it)");
+        kv::db::Database db;
+        kv::db::ConnectionSpec spec;
+        spec.engine = kv::db::Engine::Postgres;
+        spec.host = s.host;
+        spec.port = s.port;
+        spec.user = s.user;
+        spec.password = s.password;
+        spec.database = QStringLiteral("postgres");
+        spec.connectTimeoutSeconds = 3;
+        if (!db.open(spec))
+            return QStringLiteral("PostgreSQL test server not reachable: ") + db.errorText();
+        return QString();
+    }();
+    return reason;
+}
+
+PgDatabase::PgDatabase(const QString &prefix)
+    : m_server(PgServer::fromEnvironment())
+{
+    if (!PgServer::unavailableReason().isEmpty()) {
+        m_error = PgServer::unavailableReason();
+        return;
+    }
+    m_name = QStringLiteral("%1_%2_%3")
+                 .arg(prefix.toLower())
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(g_counter.fetchAndAddRelaxed(1));
+    kv::db::Database admin;
+    kv::db::ConnectionSpec s = spec();
+    s.database = QStringLiteral("postgres");
+    if (!admin.open(s)) {
+        m_error = admin.errorText();
+        return;
+    }
+    try {
+        // Identifiers cannot be bound; the name is made here from digits and the prefix.
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name));
+        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+        m_ok = true;
+    } catch (const kv::db::DbError &e) {
+        m_error = e.text();
+    }
+}
+
+PgDatabase::~PgDatabase()
+{
+    if (!m_ok)
+        return;
+    kv::db::Database admin;
+    kv::db::ConnectionSpec s = spec();
+    s.database = QStringLiteral("postgres");
+    if (admin.open(s)) {
+        try {
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        } catch (const kv::db::DbError &) {
+        }
+    }
+}
+
+kv::db::ConnectionSpec PgDatabase::spec() const
+{
+    kv::db::ConnectionSpec s;
+    s.engine = kv::db::Engine::Postgres;
+    s.host = m_server.host;
+    s.port = m_server.port;
+    s.user = m_server.user;
+    s.password = m_server.password;
+    s.database = m_name;
+    s.connectTimeoutSeconds = 5;
+    return s;
+}
+
+ShopDb::ShopDb(EngineUnderTest engine)
+{
+    if (engine == EngineUnderTest::Sqlite) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_spec.engine = kv::db::Engine::Sqlite;
+        m_spec.database = m_dir->filePath(QStringLiteral("Kelvora.db"));
+        m_spec.createIfMissing = true;
+    } else {
+        m_pg = std::make_unique<PgDatabase>();
+        if (!m_pg->ok()) {
+            m_error = m_pg->error();
+            return;
+        }
+        m_spec = m_pg->spec();
+    }
+    if (!m_db.open(m_spec)) {
+        m_error = m_db.errorText();
+        return;
+    }
+    try {
+        kv::core::createShopSchema(m_db);
+        m_ok = true;
+    } catch (const kv::db::DbError &e) {
+        m_error = e.text();
+    }
+}
+
+ShopDb::~ShopDb()
+{
+    m_db.close();
+}
+
+} // namespace kv::test

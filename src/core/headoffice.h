@@ -1,0 +1,37 @@
+#pragma once
+
+// The live link to the head office: ping, the one connection every screen sends its records
+// through, the link indicator rule and the new-challan check.
+
+#include <QColor>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QWidget;
+
+// True when the head-office server at the address accepts a connection within a second.
+bool korv_PingHost(const QString &address);
+// Opens (or confirms) the head-office connection; sets gHeadOfficeOnline to the result.
+bool korv_ConnectHeadOffice();
+// Sets gSyncInterval, the minute of the hour of the new-challan check.
+void korv_ComputeSyncInterval();
+// Compares the challans the head office issued to the shop with those it received and shows
+// the main window's "Preview Shop Challan" button when they differ.
+void korv_CheckNewChallans();
+
+namespace kv::core {
+
+// Green of a connected link indicator (0, 192, 0); red otherwise.
+QColor headOfficeGreen();
+QColor headOfficeRed();
+
+// The main window registers how its hidden "Preview Shop Challan" button is shown.
+void setShowChallanButtonHook(std::function<void()> hook);
+
+// Runs one head-office procedure with its arguments bound in order, on gHeadOfficeCommand.
+// Throws kv::db::DbError when the head office rejects it.
+void callHeadOfficeProcedure(const QString &procedure, const QVariantList &arguments);
+
+} // namespace kv::core

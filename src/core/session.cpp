@@ -46,6 +46,7 @@ QString gItemBillNo;
 QString gItemBarcode;
 QString gDiscountReference;
 kv::Money gExchangeNewTotal;
+QString gStockListMode;
 
 double gDaySaleTotal = 0;
 double gDayCashSale = 0;
@@ -112,6 +113,7 @@ void resetSession()
     gItemBarcode.clear();
     gDiscountReference.clear();
     gExchangeNewTotal = {};
+    gStockListMode.clear();
     gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 0;
     gLastExchangeBill = 0;
 }

@@ -68,6 +68,7 @@ extern QString gItemBillNo;       // piece key handed between the till's screens
 extern QString gItemBarcode;
 extern QString gDiscountReference; // name@contact@approver
 extern kv::Money gExchangeNewTotal;
+extern QString gStockListMode;    // mode word of the shop stock list ("All" or empty)
 
 // ---- Day figures (computed by the day routines)
 extern double gDaySaleTotal;

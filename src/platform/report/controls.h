@@ -125,7 +125,10 @@ public:
     TextControl &setWordWrap(bool wrap);
 
 protected:
-    TextControl(ControlKind kind, const QString &name, const QRect &rect, const QString &text,
+    TextControl(ControlKind kind,
+                const QString &name,
+                const QRect &rect,
+                const QString &text,
                 const Font &font);
 
 private:
@@ -230,8 +233,15 @@ private:
 
 // Sections in the order a design stores them; group sections have no grouping field, so
 // a group header prints once before the Detail band and a group footer once after it.
-enum class SectionKind { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, PageFooter,
-                         ReportFooter };
+enum class SectionKind {
+    ReportHeader,
+    PageHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    PageFooter,
+    ReportFooter
+};
 
 // Section page-break settings.
 namespace NewPage {
@@ -275,8 +285,7 @@ public:
     int height() const;
 
 private:
-    template<class C>
-    C &add(std::unique_ptr<C> control);
+    template<class C> C &add(std::unique_ptr<C> control);
 
     Report &m_report;
     SectionKind m_kind;

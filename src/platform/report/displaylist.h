@@ -71,7 +71,7 @@ struct Band
 struct Page
 {
     std::vector<DisplayItem> items; // in painting order
-    std::vector<Band> bands;        // in placing order
+    std::vector<Band> bands; // in placing order
 
     // Texts in painting order.
     QStringList texts() const;
@@ -84,7 +84,7 @@ struct Page
 struct RenderedPages
 {
     QString title;
-    QPageSize pageSize{QPageSize::A4};
+    QPageSize pageSize {QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QSize paper; // twips, oriented
     std::vector<Page> pages;

@@ -1,0 +1,381 @@
+#include "platform/report/preview.h"
+
+#include "platform/dialogs.h"
+#include "platform/report/printtarget.h"
+#include "platform/report/render.h"
+#include "platform/twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+
+namespace kv::report {
+
+namespace {
+
+constexpr double ZoomLevels[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+constexpr int PaperGap = 12; // pixels of desk around the paper
+
+} // namespace
+
+// Paints the current page at the current zoom.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAutoFillBackground(false);
+    }
+
+    void show(const RenderedPages *pages, int index, double zoom)
+    {
+        m_pages = pages;
+        m_index = index;
+        m_scale = zoom / TwipsPerPixel;
+        const QSize paper = pages ? pages->paper : QSize();
+        setFixedSize(qCeil(paper.width() * m_scale) + 2 * PaperGap,
+                     qCeil(paper.height() * m_scale) + 2 * PaperGap);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        if (!m_pages || m_index < 0 || m_index >= m_pages->count())
+            return;
+        p.translate(PaperGap, PaperGap);
+        paintPage(p, m_pages->pages[size_t(m_index)], m_pages->paper, m_scale);
+    }
+
+private:
+    const RenderedPages *m_pages = nullptr;
+    int m_index = 0;
+    double m_scale = 1.0 / TwipsPerPixel;
+};
+
+void showPreview(std::unique_ptr<Report> report)
+{
+    if (!report)
+        return;
+    auto holder = std::make_shared<std::unique_ptr<Report>>(std::move(report));
+    QTimer::singleShot(0, qApp, [holder] {
+        std::unique_ptr<Report> r = std::move(*holder);
+        try {
+            if (!r->run())
+                return;
+            auto *window = new PreviewWindow(std::move(r));
+            window->show();
+        } catch (const std::exception &e) {
+            ui::msgBox(QString::fromLocal8Bit(e.what()), ui::Icon::Critical, ui::Buttons::Ok);
+        }
+    });
+}
+
+PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
+    : QMainWindow(parent)
+    , m_report(std::move(report))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(m_report->title());
+
+    m_view = new PageView(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setWidget(m_view);
+    setCentralWidget(m_scroll);
+
+    m_pageList = new QListWidget(this);
+    for (int i = 0; i < m_report->renderedPages().count(); ++i)
+        m_pageList->addItem(tr("Page %1").arg(i + 1));
+    connect(m_pageList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            setCurrentPage(row);
+    });
+    m_contents = new QDockWidget(tr("Contents"), this);
+    m_contents->setWidget(m_pageList);
+    addDockWidget(Qt::LeftDockWidgetArea, m_contents);
+    m_contents->hide();
+
+    m_toolbar = addToolBar(tr("Preview"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    buildToolbar();
+
+    // Paging and zoom keys belong to the window, not to a tool: they always work.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_PageDown), [this] { setCurrentPage(m_page + 1); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { setCurrentPage(m_page - 1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(0); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End),
+         [this] { setCurrentPage(m_report->renderedPages().count() - 1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomStep(+1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomStep(+1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomStep(-1); }},
+    };
+    for (const auto &[key, run] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, run);
+    }
+
+    const QSize paper = m_report->renderedPages().paper;
+    resize(std::min(px(paper.width()) + 2 * PaperGap + 40, 1000), 760);
+    setCurrentPage(0);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+QList<PreviewWindow *> PreviewWindow::openWindows()
+{
+    QList<PreviewWindow *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<PreviewWindow *>(w); p && p->isVisible())
+            out << p;
+    }
+    return out;
+}
+
+void PreviewWindow::buildToolbar()
+{
+    m_toolbar->clear();
+    m_actions.clear();
+    ReportToolbar &tools = m_report->toolbar();
+    for (int i = 0; i < tools.count(); ++i) {
+        ReportTool *tool = &tools.tool(i);
+        if (tool->isSeparator()) {
+            m_actions.push_back(m_toolbar->addSeparator());
+            continue;
+        }
+        QAction *action = m_toolbar->addAction(tool->caption());
+        switch (tool->action()) {
+        case ToolAction::Print:
+            action->setShortcut(QKeySequence::Print);
+            break;
+        case ToolAction::Copy:
+            action->setShortcut(QKeySequence::Copy);
+            break;
+        case ToolAction::Find:
+            action->setShortcut(QKeySequence::Find);
+            break;
+        default:
+            break;
+        }
+        connect(action, &QAction::triggered, this, [this, tool] {
+            clickTool(m_report->toolbar().indexOf(*tool));
+        });
+        m_actions.push_back(action);
+    }
+
+    m_toolbar->addSeparator();
+    m_zoomBox = new QComboBox(m_toolbar);
+    for (double z : ZoomLevels)
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+        setZoom(m_zoomBox->itemData(index).toDouble());
+    });
+    m_toolbar->addWidget(m_zoomBox);
+    m_toolbar->addSeparator();
+    m_toolbar->addWidget(new QLabel(tr(" Page "), m_toolbar));
+    m_pageBox = new QSpinBox(m_toolbar);
+    m_pageBox->setRange(1, std::max(1, m_report->renderedPages().count()));
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
+    m_toolbar->addWidget(m_pageBox);
+    m_pageCount = new QLabel(tr(" of %1 ").arg(m_report->renderedPages().count()), m_toolbar);
+    m_toolbar->addWidget(m_pageCount);
+    syncTools();
+    updatePageControls();
+}
+
+void PreviewWindow::syncTools()
+{
+    ReportToolbar &tools = m_report->toolbar();
+    if (int(m_actions.size()) != tools.count()) {
+        // Rebuilt later: the click that changed the list may still be running in one of
+        // the buttons the rebuild deletes.
+        QMetaObject::invokeMethod(this, &PreviewWindow::buildToolbar, Qt::QueuedConnection);
+        return;
+    }
+    for (int i = 0; i < tools.count(); ++i) {
+        const ReportTool &tool = tools.tool(i);
+        QAction *action = m_actions[size_t(i)];
+        action->setVisible(tool.isVisible());
+        if (tool.isSeparator())
+            continue;
+        action->setText(tool.caption());
+        action->setEnabled(tool.isUsable());
+    }
+}
+
+QAction *PreviewWindow::toolAction(int index) const
+{
+    if (index < 0 || index >= int(m_actions.size()))
+        return nullptr;
+    return m_actions[size_t(index)];
+}
+
+void PreviewWindow::clickTool(int index)
+{
+    ReportToolbar &tools = m_report->toolbar();
+    if (index < 0 || index >= tools.count() || !tools.tool(index).isUsable())
+        return;
+    ReportTool &tool = tools.tool(index);
+    const ToolAction action = tool.action();
+    m_report->raiseToolbarClick(tool);
+    if (m_report->isAbandoned()) {
+        closeFromCode();
+        return;
+    }
+    if (action != ToolAction::Custom)
+        runBuiltIn(action);
+    syncTools();
+}
+
+void PreviewWindow::runBuiltIn(ToolAction action)
+{
+    switch (action) {
+    case ToolAction::Contents:
+        m_contents->setVisible(!m_contents->isVisible());
+        break;
+    case ToolAction::Print:
+        printPages();
+        break;
+    case ToolAction::Copy:
+        copyPage();
+        break;
+    case ToolAction::Find:
+        findText();
+        break;
+    case ToolAction::ZoomOut:
+        zoomStep(-1);
+        break;
+    case ToolAction::ZoomIn:
+        zoomStep(+1);
+        break;
+    case ToolAction::PreviousPage:
+        setCurrentPage(m_page - 1);
+        break;
+    case ToolAction::NextPage:
+        setCurrentPage(m_page + 1);
+        break;
+    case ToolAction::Separator:
+    case ToolAction::Custom:
+        break;
+    }
+}
+
+void PreviewWindow::printPages()
+{
+    // Guarded again here: the print tool is the one the designs most often switch off.
+    for (int i = 0; i < m_report->toolbar().count(); ++i) {
+        const ReportTool &tool = m_report->toolbar().tool(i);
+        if (tool.action() == ToolAction::Print && !tool.isUsable())
+            return;
+    }
+    printTarget()->print(m_report->renderedPages(), PrintMode::AskPrinter, this);
+}
+
+void PreviewWindow::copyPage()
+{
+    const QImage image = renderPage(m_report->renderedPages(), m_page, 1.0);
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image);
+}
+
+void PreviewWindow::findText()
+{
+    const auto wanted = ui::inputBox(tr("Find what:"), m_report->title());
+    if (!wanted || wanted->isEmpty())
+        return;
+    const RenderedPages &pages = m_report->renderedPages();
+    for (int step = 0; step < pages.count(); ++step) {
+        const int p = (m_page + step) % pages.count();
+        for (const QString &text : pages.pages[size_t(p)].texts()) {
+            if (text.contains(*wanted, Qt::CaseInsensitive)) {
+                setCurrentPage(p);
+                return;
+            }
+        }
+    }
+    ui::msgBox(tr("\"%1\" was not found.").arg(*wanted),
+               ui::Icon::Information,
+               ui::Buttons::Ok,
+               m_report->title());
+}
+
+void PreviewWindow::zoomStep(int direction)
+{
+    const int n = int(std::size(ZoomLevels));
+    int i = 0;
+    while (i < n - 1 && ZoomLevels[i] < m_zoom - 1e-9)
+        ++i;
+    setZoom(ZoomLevels[std::clamp(i + direction, 0, n - 1)]);
+}
+
+void PreviewWindow::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, ZoomLevels[0], ZoomLevels[std::size(ZoomLevels) - 1]);
+    updatePageControls();
+}
+
+void PreviewWindow::setCurrentPage(int index)
+{
+    const int count = m_report->renderedPages().count();
+    m_page = std::clamp(index, 0, std::max(0, count - 1));
+    updatePageControls();
+}
+
+void PreviewWindow::updatePageControls()
+{
+    if (m_view)
+        m_view->show(&m_report->renderedPages(), m_page, m_zoom);
+    if (m_pageBox) {
+        QSignalBlocker block(m_pageBox);
+        m_pageBox->setValue(m_page + 1);
+    }
+    if (m_pageList) {
+        QSignalBlocker block(m_pageList);
+        m_pageList->setCurrentRow(m_page);
+    }
+    if (m_zoomBox) {
+        int best = 0;
+        for (int i = 0; i < m_zoomBox->count(); ++i) {
+            if (std::abs(m_zoomBox->itemData(i).toDouble() - m_zoom)
+                < std::abs(m_zoomBox->itemData(best).toDouble() - m_zoom))
+                best = i;
+        }
+        QSignalBlocker block(m_zoomBox);
+        m_zoomBox->setCurrentIndex(best);
+    }
+}
+
+bool PreviewWindow::closeFromCode()
+{
+    m_closeMode = CloseMode::Code;
+    const bool closed = close();
+    m_closeMode = CloseMode::User;
+    return closed;
+}
+
+void PreviewWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_report->raiseQueryClose(m_closeMode))
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace kv::report

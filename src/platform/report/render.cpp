@@ -1,0 +1,222 @@
+#include "platform/report/render.h"
+
+#include "platform/twips.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtMath>
+
+namespace kv::report {
+
+QString fontFamilyFor(const QString &designFamily)
+{
+    const QString f = designFamily.trimmed().toLower();
+    if (f == QLatin1String("arial narrow"))
+        return QStringLiteral("Liberation Sans Narrow");
+    if (f == QLatin1String("courier new") || f == QLatin1String("courier"))
+        return QStringLiteral("Liberation Mono");
+    if (f == QLatin1String("times new roman") || f == QLatin1String("times"))
+        return QStringLiteral("Liberation Serif");
+    if (f == QLatin1String("arial") || f == QLatin1String("helvetica")
+        || f == QLatin1String("tahoma") || f == QLatin1String("verdana")
+        || f == QLatin1String("ms sans serif") || f == QLatin1String("microsoft sans serif"))
+        return QStringLiteral("Liberation Sans");
+    return designFamily;
+}
+
+QFont qfontFor(const Font &font)
+{
+    QFont f(fontFamilyFor(font.family));
+    f.setPixelSize(std::max(1, qRound(font.size * 20)));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+namespace {
+
+Qt::PenStyle penStyle(LineStyle style)
+{
+    switch (style) {
+    case LineStyle::Dash:
+        return Qt::DashLine;
+    case LineStyle::Dot:
+        return Qt::DotLine;
+    case LineStyle::DashDot:
+        return Qt::DashDotLine;
+    case LineStyle::Solid:
+        break;
+    }
+    return Qt::SolidLine;
+}
+
+QPen pen(const QColor &color, int width, LineStyle style)
+{
+    QPen p(color, std::max(width, 1), penStyle(style));
+    p.setCapStyle(Qt::FlatCap);
+    return p;
+}
+
+int flagsOf(const TextItem &t)
+{
+    int flags = Qt::AlignTop | Qt::TextDontClip;
+    switch (t.align) {
+    case Align::Left:
+        flags |= Qt::AlignLeft;
+        break;
+    case Align::Center:
+        flags |= Qt::AlignHCenter;
+        break;
+    case Align::Right:
+        flags |= Qt::AlignRight;
+        break;
+    }
+    if (t.wordWrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+void paintText(QPainter &p, const TextItem &t)
+{
+    if (t.back.isValid())
+        p.fillRect(t.rect, t.back);
+    if (t.text.isEmpty())
+        return;
+    const QFont font = qfontFor(t.font);
+    p.save();
+    // Clip to the box across, and a little below it so that descenders of a font taller
+    // than its box still show.
+    const int slack = font.pixelSize() / 3;
+    p.setClipRect(QRect(t.rect.left(), t.rect.top(), t.rect.width(), t.rect.height() + slack),
+                  Qt::IntersectClip);
+    p.setFont(font);
+    p.setPen(t.color);
+    p.drawText(t.rect, flagsOf(t), t.text);
+    p.restore();
+}
+
+void paintBox(QPainter &p, const BoxItem &b)
+{
+    p.save();
+    p.setPen(b.line.isValid() ? pen(b.line, b.lineWidth, b.lineStyle) : QPen(Qt::NoPen));
+    p.setBrush(b.fill.isValid() ? QBrush(b.fill) : QBrush(Qt::NoBrush));
+    switch (b.shape) {
+    case ShapeType::Rectangle:
+        if (!b.line.isValid())
+            p.fillRect(b.rect, p.brush());
+        else
+            p.drawRect(b.rect);
+        break;
+    case ShapeType::RoundRect: {
+        const int r = std::min(b.rect.width(), b.rect.height()) / 5;
+        p.drawRoundedRect(b.rect, r, r);
+        break;
+    }
+    case ShapeType::Ellipse:
+        p.drawEllipse(b.rect);
+        break;
+    }
+    p.restore();
+}
+
+void paintImage(QPainter &p, const ImageItem &i)
+{
+    p.save();
+    p.setClipRect(i.rect, Qt::IntersectClip);
+    const QSize natural = i.image.size() * TwipsPerPixel;
+    switch (i.mode) {
+    case SizeMode::Stretch:
+        p.drawImage(i.rect, i.image);
+        break;
+    case SizeMode::Clip:
+        p.drawImage(QRect(i.rect.topLeft(), natural), i.image);
+        break;
+    case SizeMode::Zoom: {
+        const QSize fitted = natural.scaled(i.rect.size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(), fitted);
+        target.moveCenter(i.rect.center());
+        p.drawImage(target, i.image);
+        break;
+    }
+    }
+    p.restore();
+}
+
+} // namespace
+
+void paintPage(QPainter &painter, const Page &page)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const auto &item : page.items) {
+        std::visit(
+            [&](const auto &i) {
+                using T = std::decay_t<decltype(i)>;
+                if constexpr (std::is_same_v<T, TextItem>) {
+                    paintText(painter, i);
+                } else if constexpr (std::is_same_v<T, LineItem>) {
+                    painter.setPen(pen(i.color, i.width, i.style));
+                    painter.drawLine(i.from, i.to);
+                } else if constexpr (std::is_same_v<T, BoxItem>) {
+                    paintBox(painter, i);
+                } else {
+                    paintImage(painter, i);
+                }
+            },
+            item);
+    }
+    painter.restore();
+}
+
+void paintPage(QPainter &painter, const Page &page, const QSize &paper, double deviceUnitsPerTwip)
+{
+    painter.save();
+    painter.scale(deviceUnitsPerTwip, deviceUnitsPerTwip);
+    painter.fillRect(QRect(QPoint(), paper), Qt::white);
+    paintPage(painter, page);
+    painter.restore();
+}
+
+QImage renderPage(const RenderedPages &pages, int index, double zoom)
+{
+    if (index < 0 || index >= pages.count())
+        return QImage();
+    const double scale = zoom / TwipsPerPixel;
+    const QSize size(qCeil(pages.paper.width() * scale), qCeil(pages.paper.height() * scale));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintPage(p, pages.pages[size_t(index)], pages.paper, scale);
+    p.end();
+    return image;
+}
+
+bool exportPdf(const RenderedPages &pages, const QString &path)
+{
+    if (pages.isEmpty() || path.isEmpty() || !QFileInfo(path).absoluteDir().exists())
+        return false;
+    QPdfWriter writer(path);
+    writer.setTitle(pages.title);
+    writer.setCreator(QStringLiteral("Kelvora"));
+    writer.setResolution(1440);
+    writer.setPageLayout(QPageLayout(pages.pageSize, pages.orientation, QMarginsF(0, 0, 0, 0)));
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    const double scale = writer.resolution() / 1440.0;
+    for (int i = 0; i < pages.count(); ++i) {
+        if (i > 0 && !writer.newPage())
+            return false;
+        paintPage(p, pages.pages[size_t(i)], pages.paper, scale);
+    }
+    return p.end() && QFileInfo(path).size() > 0;
+}
+
+} // namespace kv::report

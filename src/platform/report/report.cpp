@@ -1,0 +1,583 @@
+#include "platform/report/report.h"
+
+#include "platform/dialogs.h"
+#include "platform/report/printtarget.h"
+
+#include <QPageLayout>
+
+#include <stdexcept>
+
+namespace kv::report {
+
+namespace {
+
+// Unwinds a run that a handler abandoned.
+struct Abandoned
+{
+};
+
+// One copy of a section: its visible controls as they stood when it was taken, placed
+// relative to the section's top left corner.
+struct SectionCopy
+{
+    QString name;
+    SectionKind kind = SectionKind::Detail;
+    int height = 0;
+    int newPage = NewPage::None;
+    std::vector<DisplayItem> items;
+};
+
+PageField pageFieldOf(const QString &controlName)
+{
+    if (controlName.compare(QLatin1String("txtPage"), Qt::CaseInsensitive) == 0)
+        return PageField::PageNumber;
+    if (controlName.compare(QLatin1String("txtPageCount"), Qt::CaseInsensitive) == 0)
+        return PageField::PageCount;
+    return PageField::None;
+}
+
+SectionCopy takeCopy(const Section &section, int printWidth)
+{
+    SectionCopy copy;
+    copy.name = section.name();
+    copy.kind = section.kind();
+    copy.height = section.height();
+    copy.newPage = section.newPageSetting();
+    if (section.backColor().isValid() && copy.height > 0) {
+        BoxItem back;
+        back.rect = QRect(0, 0, printWidth, copy.height);
+        back.fill = section.backColor();
+        copy.items.emplace_back(back);
+    }
+    for (const auto &c : section.controls()) {
+        if (!c->isVisible())
+            continue;
+        switch (c->kind()) {
+        case ControlKind::Label:
+        case ControlKind::Field: {
+            const auto &t = static_cast<const TextControl &>(*c);
+            TextItem item;
+            item.rect = t.rect();
+            item.text = t.text();
+            item.font = t.font();
+            item.align = t.alignment();
+            item.color = t.foreColor();
+            if (t.backStyle() == 1)
+                item.back = t.backColor();
+            item.wordWrap = t.wordWrap();
+            item.pageField = pageFieldOf(t.name());
+            copy.items.emplace_back(item);
+            break;
+        }
+        case ControlKind::Line: {
+            const auto &l = static_cast<const Line &>(*c);
+            LineItem item;
+            item.from = QPoint(l.x1(), l.y1());
+            item.to = QPoint(l.x2(), l.y2());
+            item.color = l.color();
+            item.width = l.lineWidth();
+            item.style = l.lineStyle();
+            copy.items.emplace_back(item);
+            break;
+        }
+        case ControlKind::Shape: {
+            const auto &s = static_cast<const Shape &>(*c);
+            BoxItem item;
+            item.rect = s.rect();
+            item.shape = s.shapeType();
+            item.line = s.lineColor();
+            item.lineWidth = s.lineWidth();
+            item.lineStyle = s.lineStyle();
+            if (s.backStyle() == 1)
+                item.fill = s.backColor();
+            copy.items.emplace_back(item);
+            break;
+        }
+        case ControlKind::Image: {
+            const auto &i = static_cast<const Image &>(*c);
+            if (i.picture().isNull())
+                break;
+            ImageItem item;
+            item.rect = i.rect();
+            item.image = i.picture();
+            item.mode = i.sizeMode();
+            copy.items.emplace_back(item);
+            break;
+        }
+        }
+    }
+    return copy;
+}
+
+DisplayItem moved(DisplayItem item, const QPoint &by)
+{
+    std::visit(
+        [&](auto &i) {
+            using T = std::decay_t<decltype(i)>;
+            if constexpr (std::is_same_v<T, LineItem>) {
+                i.from += by;
+                i.to += by;
+            } else {
+                i.rect.translate(by);
+            }
+        },
+        item);
+    return item;
+}
+
+QSize paperTwips(const PageSetup &setup)
+{
+    // From the unit the size was defined in, so that A4 and inch sizes come out exact.
+    double perUnit = 20; // twips per point
+    QSizeF size = setup.paper.definitionSize();
+    switch (setup.paper.definitionUnits()) {
+    case QPageSize::Millimeter:
+        perUnit = 1440 / 25.4;
+        break;
+    case QPageSize::Inch:
+        perUnit = 1440;
+        break;
+    case QPageSize::Point:
+        break;
+    default:
+        size = setup.paper.size(QPageSize::Point);
+        break;
+    }
+    QSize twips(qRound(size.width() * perUnit), qRound(size.height() * perUnit));
+    if (setup.orientation == QPageLayout::Landscape)
+        twips.transpose();
+    return twips;
+}
+
+} // namespace
+
+// Places section copies on pages as they are taken: page header with the first copy of
+// each page, page footer (with its format event) when a page is done, page breaks after
+// copies whose new-page setting asks for one and where the next copy does not fit.
+class Layout
+{
+public:
+    explicit Layout(Report &report)
+        : m_report(report)
+        , m_out(report.m_pages)
+        , m_setup(report.pageSetup())
+        , m_paper(paperTwips(m_setup))
+    {
+        for (const auto &s : report.sections()) {
+            if (s->kind() == SectionKind::PageHeader && !m_pageHeader)
+                m_pageHeader = s.get();
+            if (s->kind() == SectionKind::PageFooter && !m_pageFooter)
+                m_pageFooter = s.get();
+        }
+        m_out = RenderedPages();
+        m_out.title = report.title();
+        m_out.pageSize = m_setup.paper;
+        m_out.orientation = m_setup.orientation;
+        m_out.paper = m_paper;
+    }
+
+    void place(const Section &section) { place(takeCopy(section, m_report.printWidth())); }
+
+    void place(const SectionCopy &copy)
+    {
+        if (copy.height <= 0) {
+            // Nothing to print; only its page break counts.
+            if (m_open && copy.newPage == NewPage::After)
+                m_breakPending = true;
+            return;
+        }
+        bool placed = false;
+        if (!m_open) {
+            placed = startPage(&copy);
+        } else if (m_breakPending || (!m_bodyEmpty && m_cursor + copy.height > m_bodyBottom)) {
+            finishPage();
+            placed = startPage(&copy);
+        }
+        if (!placed) {
+            put(copy, m_cursor);
+            m_cursor += copy.height;
+        }
+        m_bodyEmpty = false;
+        m_breakPending = copy.newPage == NewPage::After;
+    }
+
+    void finish()
+    {
+        if (!m_open)
+            startPage(nullptr);
+        finishPage();
+        const QString count = QString::number(m_out.count());
+        for (int p = 0; p < m_out.count(); ++p) {
+            for (auto &item : m_out.pages[p].items) {
+                if (auto *text = std::get_if<TextItem>(&item)) {
+                    if (text->pageField == PageField::PageNumber)
+                        text->text = QString::number(p + 1);
+                    else if (text->pageField == PageField::PageCount)
+                        text->text = count;
+                }
+            }
+        }
+    }
+
+private:
+    // Opens a page. A report header that opens the report sits above the first page
+    // header; returns whether leading was placed here.
+    bool startPage(const SectionCopy *leading)
+    {
+        m_out.pages.emplace_back();
+        m_open = true;
+        m_breakPending = false;
+        m_bodyEmpty = true;
+        m_cursor = m_setup.topMargin;
+        bool placed = false;
+        if (leading && leading->kind == SectionKind::ReportHeader && m_out.count() == 1) {
+            put(*leading, m_cursor);
+            m_cursor += leading->height;
+            placed = true;
+        }
+        if (m_pageHeader) {
+            const SectionCopy header = takeCopy(*m_pageHeader, m_report.printWidth());
+            put(header, m_cursor);
+            m_cursor += header.height;
+        }
+        const int footer = m_pageFooter ? m_pageFooter->height() : 0;
+        m_bodyBottom = m_paper.height() - m_setup.bottomMargin - footer;
+        return placed;
+    }
+
+    void finishPage()
+    {
+        if (m_pageFooter) {
+            m_report.runHandler([&] { m_report.pageFooterFormat(); });
+            const SectionCopy footer = takeCopy(*m_pageFooter, m_report.printWidth());
+            put(footer, m_paper.height() - m_setup.bottomMargin - footer.height);
+        }
+        m_open = false;
+    }
+
+    void put(const SectionCopy &copy, int top)
+    {
+        Page &page = m_out.pages.back();
+        const QPoint at(m_setup.leftMargin, top);
+        for (const auto &item : copy.items)
+            page.items.push_back(moved(item, at));
+        page.bands.push_back(Band {copy.name, top, copy.height});
+    }
+
+    Report &m_report;
+    RenderedPages &m_out;
+    PageSetup m_setup;
+    QSize m_paper;
+    const Section *m_pageHeader = nullptr;
+    const Section *m_pageFooter = nullptr;
+    bool m_open = false;
+    bool m_breakPending = false;
+    bool m_bodyEmpty = true;
+    int m_cursor = 0;
+    int m_bodyBottom = 0;
+};
+
+// --- Page ------------------------------------------------------------------------------
+
+QStringList Page::texts() const
+{
+    QStringList out;
+    for (const auto &item : items) {
+        if (const auto *t = std::get_if<TextItem>(&item))
+            out << t->text;
+    }
+    return out;
+}
+
+const TextItem *Page::findText(const QString &text) const
+{
+    for (const auto &item : items) {
+        if (const auto *t = std::get_if<TextItem>(&item); t && t->text == text)
+            return t;
+    }
+    return nullptr;
+}
+
+std::vector<Band> Page::bandsOf(const QString &section) const
+{
+    std::vector<Band> out;
+    for (const auto &b : bands) {
+        if (b.section == section)
+            out.push_back(b);
+    }
+    return out;
+}
+
+// --- Toolbar ---------------------------------------------------------------------------
+
+ReportTool::ReportTool(ToolAction action, const QString &caption)
+    : m_action(action)
+    , m_caption(caption)
+{
+}
+
+ReportToolbar::ReportToolbar()
+{
+    const std::pair<ToolAction, const char *> tools[] = {
+        {ToolAction::Contents, "Contents"},
+        {ToolAction::Separator, ""},
+        {ToolAction::Print, "Print"},
+        {ToolAction::Copy, "Copy"},
+        {ToolAction::Find, "Find"},
+        {ToolAction::Separator, ""},
+        {ToolAction::ZoomOut, "Zoom Out"},
+        {ToolAction::ZoomIn, "Zoom In"},
+        {ToolAction::Separator, ""},
+        {ToolAction::PreviousPage, "Previous Page"},
+        {ToolAction::NextPage, "Next Page"},
+    };
+    for (const auto &[action, caption] : tools)
+        m_tools.push_back(std::make_unique<ReportTool>(action, QString::fromLatin1(caption)));
+}
+
+ReportTool &ReportToolbar::tool(int index)
+{
+    if (index < 0 || index >= count())
+        throw ReportError("No tool at index " + std::to_string(index) + " of the report toolbar");
+    return *m_tools[size_t(index)];
+}
+
+const ReportTool &ReportToolbar::tool(int index) const
+{
+    return const_cast<ReportToolbar *>(this)->tool(index);
+}
+
+ReportTool &ReportToolbar::insertTool(int index, const QString &caption)
+{
+    if (index < 0 || index > count())
+        throw ReportError("Cannot insert a tool at index " + std::to_string(index));
+    auto it = m_tools.insert(m_tools.begin() + index,
+                             std::make_unique<ReportTool>(ToolAction::Custom, caption));
+    return **it;
+}
+
+int ReportToolbar::indexOf(const ReportTool &tool) const
+{
+    for (int i = 0; i < count(); ++i) {
+        if (m_tools[size_t(i)].get() == &tool)
+            return i;
+    }
+    return -1;
+}
+
+// --- Report ----------------------------------------------------------------------------
+
+Report::Report(const QString &name)
+    : m_name(name)
+    , m_title(name)
+{
+}
+
+Report::~Report() = default;
+
+Section &Report::addSection(SectionKind kind, const QString &name)
+{
+    for (const auto &s : m_sections) {
+        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+            throw ReportError("Report " + m_name.toStdString() + " already has a section named "
+                              + name.toStdString());
+    }
+    m_sections.push_back(std::make_unique<Section>(*this, kind, name));
+    return *m_sections.back();
+}
+
+Section &Report::section(const QString &name) const
+{
+    for (const auto &s : m_sections) {
+        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+            return *s;
+    }
+    throw ReportError("Report " + m_name.toStdString() + " has no section named "
+                      + name.toStdString());
+}
+
+Section &Report::detail() const
+{
+    for (const auto &s : m_sections) {
+        if (s->kind() == SectionKind::Detail)
+            return *s;
+    }
+    throw ReportError("Report " + m_name.toStdString() + " has no Detail section");
+}
+
+Control *Report::findControl(const QString &name) const
+{
+    for (const auto &s : m_sections) {
+        if (Control *c = s->find(name))
+            return c;
+    }
+    return nullptr;
+}
+
+Control &Report::control(const QString &name) const
+{
+    if (Control *c = findControl(name))
+        return *c;
+    throw ReportError("Report " + m_name.toStdString() + " has no control named "
+                      + name.toStdString());
+}
+
+template<class C>
+C &Report::controlAs(const QString &name, ControlKind kind, const char *kindName) const
+{
+    Control &c = control(name);
+    if (c.kind() != kind)
+        throw ReportError("Control " + name.toStdString() + " of report " + m_name.toStdString()
+                          + " is not a " + kindName);
+    return static_cast<C &>(c);
+}
+
+Label &Report::label(const QString &name) const
+{
+    return controlAs<Label>(name, ControlKind::Label, "label");
+}
+
+Field &Report::field(const QString &name) const
+{
+    return controlAs<Field>(name, ControlKind::Field, "field");
+}
+
+Line &Report::line(const QString &name) const
+{
+    return controlAs<Line>(name, ControlKind::Line, "line");
+}
+
+Shape &Report::shape(const QString &name) const
+{
+    return controlAs<Shape>(name, ControlKind::Shape, "shape");
+}
+
+Image &Report::image(const QString &name) const
+{
+    return controlAs<Image>(name, ControlKind::Image, "image");
+}
+
+void Report::checkNewName(const QString &name) const
+{
+    if (name.isEmpty() || findControl(name))
+        throw ReportError("Report " + m_name.toStdString() + ": control name \""
+                          + name.toStdString() + "\" is empty or already used");
+}
+
+void Report::detailFormat()
+{
+    // A design without its own handler prints its Detail section once.
+    if (m_detailPass == 1)
+        detail().emitSection();
+}
+
+void Report::requestEmit(const Section &section)
+{
+    if (!m_inDetailPass || section.kind() != SectionKind::Detail)
+        throw ReportError("Section " + section.name().toStdString()
+                          + " can only be emitted while the Detail section is formatted");
+    m_emitRequested = true;
+}
+
+void Report::reportFault(const QString &what) const
+{
+    ui::msgBox(QStringLiteral("The report \"%1\" could not be completed:\n%2").arg(m_title, what),
+               ui::Icon::Critical,
+               ui::Buttons::Ok);
+}
+
+template<class F> bool Report::guarded(F &&handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &e) {
+        reportFault(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportFault(QStringLiteral("unknown error"));
+    }
+    return false;
+}
+
+template<class F> void Report::runHandler(F &&handler)
+{
+    if (!guarded(handler))
+        m_abandoned = true;
+    if (m_abandoned)
+        throw Abandoned {};
+}
+
+bool Report::run()
+{
+    if (m_hasRun)
+        throw std::logic_error("Report " + m_name.toStdString()
+                               + " has run already; every run needs a fresh instance");
+    m_hasRun = true;
+    try {
+        runHandler([&] { reportStart(); });
+        // After the start handler: designs set their page setup and title there.
+        Layout layout(*this);
+        bool bandDone = false;
+        for (const auto &s : m_sections) {
+            switch (s->kind()) {
+            case SectionKind::PageHeader:
+            case SectionKind::PageFooter:
+                break;
+            case SectionKind::Detail:
+                if (bandDone)
+                    break;
+                bandDone = true;
+                for (m_detailPass = 1;; ++m_detailPass) {
+                    m_emitRequested = false;
+                    m_inDetailPass = true;
+                    runHandler([&] { detailFormat(); });
+                    m_inDetailPass = false;
+                    if (!m_emitRequested)
+                        break;
+                    layout.place(*s);
+                }
+                break;
+            default:
+                layout.place(*s);
+                break;
+            }
+        }
+        layout.finish();
+        m_pages.title = m_title;
+        return true;
+    } catch (const Abandoned &) {
+    } catch (const std::exception &e) {
+        reportFault(QString::fromLocal8Bit(e.what()));
+    }
+    m_abandoned = true;
+    m_inDetailPass = false;
+    m_pages.pages.clear();
+    return false;
+}
+
+bool Report::printNow()
+{
+    if (!run())
+        return false;
+    try {
+        return printTarget()->print(m_pages, PrintMode::DefaultPrinter, nullptr);
+    } catch (const std::exception &e) {
+        reportFault(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void Report::raiseToolbarClick(ReportTool &tool)
+{
+    guarded([&] { toolbarClick(tool); });
+}
+
+bool Report::raiseQueryClose(CloseMode mode)
+{
+    bool cancel = false;
+    if (!guarded([&] { queryClose(cancel, mode); }))
+        return true;
+    return !cancel;
+}
+
+} // namespace kv::report

@@ -1,0 +1,749 @@
+#include "platform/dialogs.h"
+#include "platform/report/preview.h"
+#include "platform/report/printtarget.h"
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFontInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+using namespace kv::report;
+
+namespace {
+
+// A list over in-memory rows: a page header with a heading, one Detail line per row with
+// a total line (stored hidden) shown under the last row, and a page footer "Page x of y".
+// Paper 3 x 3 inches with half-inch margins: nine rows fit on a page.
+class RowList : public Report
+{
+public:
+    explicit RowList(int rows)
+        : Report(QStringLiteral("rptrows"))
+    {
+        for (int i = 1; i <= rows; ++i)
+            m_rows.push_back({QStringLiteral("row %1").arg(i), i * 10});
+        setTitle(QStringLiteral("Row List"));
+        setPrintWidth(2880);
+        pageSetup().paper
+            = QPageSize(QSizeF(3, 3), QPageSize::Inch, QString(), QPageSize::ExactMatch);
+        pageSetup().leftMargin = pageSetup().rightMargin = 720;
+        pageSetup().topMargin = pageSetup().bottomMargin = 720;
+
+        auto &header = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        header.addLabel(QStringLiteral("lblHeading"), {0, 0, 2880, 300}, QStringLiteral("Rows"));
+        header.addLine(QStringLiteral("Line1"), 0, 300, 2880, 300);
+
+        auto &detail = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        detail.addField(QStringLiteral("txtName"), {0, 0, 1800, 240});
+        detail.addField(QStringLiteral("txtAmount"), {1800, 0, 1000, 240});
+        detail.addLabel(QStringLiteral("lblTotal"), {0, 240, 1800, 240}, QStringLiteral("Total"))
+            .setVisible(false);
+        detail.addField(QStringLiteral("txtTotal"), {1800, 240, 1000, 240}, QStringLiteral("0"))
+            .setVisible(false);
+
+        auto &footer = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+        footer.addLabel(QStringLiteral("lblPrinted"), {0, 0, 1200, 240});
+        footer.addField(QStringLiteral("txtPage"), {1800, 0, 400, 240}, QStringLiteral("#"));
+        footer.addField(QStringLiteral("txtPageCount"), {2300, 0, 400, 240}, QStringLiteral("##"));
+    }
+
+    // Knobs.
+    bool emitTwiceOnLast = false;
+    bool headingPerRow = false;
+    std::set<int> breakAfter; // 1-based rows that end their page
+    int abandonAtRow = 0; // 0: never; -1: in report start
+    int throwAtRow = 0; // 0: never; -1: in report start; -2: in the page footer
+    int marginInStart = 0; // a left margin the start handler sets
+
+    // What the engine called.
+    int starts = 0;
+    int passes = 0;
+    int footerFormats = 0;
+    std::vector<QString> clicked;
+    bool cancelNextClose = false;
+    std::vector<CloseMode> closes;
+
+protected:
+    void reportStart() override
+    {
+        ++starts;
+        if (abandonAtRow == -1)
+            abandon();
+        if (throwAtRow == -1)
+            throw std::runtime_error("record set not open");
+        if (marginInStart)
+            pageSetup().leftMargin = marginInStart;
+    }
+
+    void detailFormat() override
+    {
+        ++passes;
+        if (m_next >= m_rows.size())
+            return;
+        const auto &[name, amount] = m_rows[m_next++];
+        const int row = int(m_next);
+        if (row == abandonAtRow) {
+            abandon();
+            return;
+        }
+        if (row == throwAtRow)
+            field(QStringLiteral("txtNmae")).setText(name); // a misspelt control
+        field(QStringLiteral("txtName")).setText(name);
+        field(QStringLiteral("txtAmount")).setText(QString::number(amount));
+        auto &total = field(QStringLiteral("txtTotal"));
+        total.setText(QString::number(total.text().toInt() + amount));
+        if (headingPerRow)
+            label(QStringLiteral("lblHeading")).setCaption(QStringLiteral("Heading ") + name);
+        detail().setNewPageSetting(breakAfter.count(row) ? NewPage::After : NewPage::None);
+        detail().emitSection();
+        if (m_next == m_rows.size()) {
+            // Shown after the request: still printed with this pass's copy.
+            label(QStringLiteral("lblTotal")).setVisible(true);
+            total.setVisible(true);
+            if (emitTwiceOnLast)
+                detail().emitSection();
+        }
+    }
+
+    void pageFooterFormat() override
+    {
+        ++footerFormats;
+        if (throwAtRow == -2)
+            throw std::runtime_error("footer fault");
+        label(QStringLiteral("lblPrinted"))
+            .setCaption(QStringLiteral("footer %1").arg(footerFormats));
+    }
+
+    void toolbarClick(ReportTool &tool) override
+    {
+        clicked.push_back(tool.caption());
+        if (tool.caption() == QLatin1String("Fail"))
+            throw std::runtime_error("could not save");
+    }
+
+    void queryClose(bool &cancel, CloseMode mode) override
+    {
+        closes.push_back(mode);
+        if (cancelNextClose) {
+            cancel = true;
+            cancelNextClose = false;
+        }
+    }
+
+private:
+    std::vector<std::pair<QString, int>> m_rows;
+    size_t m_next = 0;
+};
+
+// Every section kind, no handlers at all.
+class AllSections : public Report
+{
+public:
+    AllSections()
+        : Report(QStringLiteral("rptall"))
+    {
+        const std::pair<SectionKind, const char *> kinds[] = {
+            {SectionKind::ReportHeader, "ReportHeader"},
+            {SectionKind::PageHeader, "PageHeader"},
+            {SectionKind::GroupHeader, "BillHeader"},
+            {SectionKind::Detail, "Detail"},
+            {SectionKind::GroupFooter, "summary"},
+            {SectionKind::PageFooter, "PageFooter"},
+            {SectionKind::ReportFooter, "ReportFooter"},
+        };
+        for (const auto &[kind, name] : kinds) {
+            const QString n = QString::fromLatin1(name);
+            addSection(kind, n).addLabel(QStringLiteral("lbl") + n, {0, 0, 3000, 240}, n);
+        }
+    }
+};
+
+QStringList bandNames(const Page &page)
+{
+    QStringList out;
+    for (const auto &b : page.bands)
+        out << b.section;
+    return out;
+}
+
+QList<int> detailCounts(const RenderedPages &pages)
+{
+    QList<int> out;
+    for (const auto &p : pages.pages)
+        out << int(p.bandsOf(QStringLiteral("Detail")).size());
+    return out;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        for (auto *w : PreviewWindow::openWindows())
+            delete w;
+    }
+
+    void detailBand_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("emitTwice");
+        QTest::newRow("three rows") << 3 << false;
+        QTest::newRow("double request on the last row") << 3 << true;
+        QTest::newRow("one row") << 1 << false;
+        QTest::newRow("empty band") << 0 << false;
+    }
+    void detailBand()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, emitTwice);
+        RowList r(rows);
+        r.emitTwiceOnLast = emitTwice;
+        QVERIFY(r.run());
+        QCOMPARE(r.starts, 1);
+        QCOMPARE(r.passes, rows + 1); // the pass without a request ends the band
+
+        const RenderedPages &pages = r.renderedPages();
+        QCOMPARE(pages.count(), 1);
+        const Page &page = pages.pages[0];
+        const auto details = page.bandsOf(QStringLiteral("Detail"));
+        QCOMPARE(int(details.size()), rows);
+        // Headers and footers print also around an empty band.
+        QCOMPARE(page.bandsOf(QStringLiteral("PageHeader")).size(), size_t(1));
+        QCOMPARE(page.bandsOf(QStringLiteral("PageFooter")).size(), size_t(1));
+        QVERIFY(page.findText(QStringLiteral("Rows")));
+
+        QStringList expected;
+        for (int i = 1; i <= rows; ++i)
+            expected << QStringLiteral("row %1").arg(i) << QString::number(i * 10);
+        int sum = 0;
+        for (int i = 1; i <= rows; ++i)
+            sum += i * 10;
+        if (rows > 0)
+            expected << QStringLiteral("Total") << QString::number(sum);
+        const QStringList texts = page.texts();
+        QStringList body;
+        for (const QString &t : texts) {
+            if (t.startsWith(QLatin1String("row")) || t == QLatin1String("Total")
+                || (t.toInt() >= 10 && t.toInt() % 10 == 0))
+                body << t;
+        }
+        QCOMPARE(body, expected);
+        // The total line, shown after the request, makes the last copy two rows tall;
+        // while hidden it took no height.
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(details[size_t(i)].height, i == rows - 1 ? 480 : 240);
+    }
+
+    void sectionsAroundTheBandWithoutHandlers()
+    {
+        AllSections r;
+        QVERIFY(r.run());
+        QCOMPARE(r.renderedPages().count(), 1);
+        const Page &page = r.renderedPages().pages[0];
+        QCOMPARE(bandNames(page),
+                 QStringList({"ReportHeader",
+                              "PageHeader",
+                              "BillHeader",
+                              "Detail",
+                              "summary",
+                              "ReportFooter",
+                              "PageFooter"}));
+        // Stacked top to bottom in that order, page footer at the foot of the paper.
+        QCOMPARE(page.bands[0].top, 1440);
+        for (int i = 1; i < 6; ++i)
+            QCOMPARE(page.bands[size_t(i)].top, 1440 + 240 * i);
+        QCOMPARE(page.bands[6].top, r.renderedPages().paper.height() - 1440 - 240);
+        QCOMPARE(r.renderedPages().paper, QSize(11906, 16838)); // A4
+
+        AllSections wide;
+        wide.pageSetup().orientation = QPageLayout::Landscape;
+        QVERIFY(wide.run());
+        QCOMPARE(wide.renderedPages().paper, QSize(16838, 11906));
+        QCOMPARE(wide.renderedPages().pages[0].bands[6].top, 11906 - 1440 - 240);
+    }
+
+    void sectionHeightFollowsVisibleControls()
+    {
+        Report r(QStringLiteral("rpth"));
+        auto &s = r.addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        QCOMPARE(s.height(), 0);
+        s.addLabel(QStringLiteral("a"), {0, 100, 500, 200});
+        QCOMPARE(s.height(), 300);
+        s.addLine(QStringLiteral("l"), 0, 900, 500, 400);
+        QCOMPARE(s.height(), 900);
+        r.line(QStringLiteral("l")).setVisible(false);
+        s.addShape(QStringLiteral("box"), {0, 0, 100, 2000}).setVisible(false);
+        QCOMPARE(s.height(), 300);
+        r.control(QStringLiteral("a")).setVisible(false);
+        QCOMPARE(s.height(), 0);
+    }
+
+    void abandonedRuns_data()
+    {
+        QTest::addColumn<int>("abandonAt");
+        QTest::addColumn<int>("throwAt");
+        QTest::addColumn<QString>("message"); // part of the one message, empty: none
+        QTest::newRow("abandon in report start") << -1 << 0 << QString();
+        QTest::newRow("abandon mid-band") << 2 << 0 << QString();
+        QTest::newRow("throw in report start") << 0 << -1 << "record set not open";
+        QTest::newRow("unknown control mid-band") << 0 << 2 << "txtNmae";
+        QTest::newRow("throw in page footer") << 0 << -2 << "footer fault";
+    }
+    void abandonedRuns()
+    {
+        QFETCH(int, abandonAt);
+        QFETCH(int, throwAt);
+        QFETCH(QString, message);
+        kv::ui::ScriptedAnswerer answerer;
+        CapturedPrints prints;
+        RowList r(4);
+        r.abandonAtRow = abandonAt;
+        r.throwAtRow = throwAt;
+        QVERIFY(!r.printNow()); // never throws to the caller
+        QVERIFY(r.isAbandoned());
+        QVERIFY(r.renderedPages().isEmpty());
+        QVERIFY(prints.jobs.empty());
+        if (message.isEmpty()) {
+            QVERIFY(answerer.messages.empty());
+        } else {
+            QCOMPARE(answerer.messages.size(), size_t(1));
+            QVERIFY2(answerer.messages[0].text.contains(message), qPrintable(answerer.lastText()));
+            QVERIFY(answerer.messages[0].text.contains(QLatin1String("Row List")));
+            QCOMPARE(answerer.messages[0].icon, kv::ui::Icon::Critical);
+        }
+    }
+
+    void printNowPrintsTheCompletedRun()
+    {
+        CapturedPrints prints;
+        RowList r(2);
+        r.marginInStart = 1000;
+        r.label(QStringLiteral("lblHeading")).setCaption(QStringLiteral("Set before printing"));
+        QVERIFY(r.printNow());
+        QCOMPARE(prints.jobs.size(), size_t(1));
+        QCOMPARE(prints.jobs[0].mode, PrintMode::DefaultPrinter);
+        QCOMPARE(prints.jobs[0].pages.count(), 1);
+        // The margin set by the start handler places the rows.
+        QCOMPARE(prints.jobs[0].pages.pages[0].findText(QStringLiteral("row 1"))->rect,
+                 QRect(1000, 720 + 300, 1800, 240));
+        QVERIFY(prints.jobs[0].pages.pages[0].findText(QStringLiteral("Set before printing")));
+        QVERIFY(prints.jobs[0].pages.pages[0].findText(QStringLiteral("row 2")));
+
+        prints.answer = false; // the printer refused
+        RowList again(2);
+        QVERIFY(!again.printNow());
+    }
+
+    void paginationAndPageNumbers()
+    {
+        RowList r(20);
+        r.headingPerRow = true;
+        QVERIFY(r.run());
+        const RenderedPages &pages = r.renderedPages();
+        QCOMPARE(detailCounts(pages), QList<int>({9, 9, 2}));
+        QCOMPARE(r.footerFormats, 3); // once per page
+        const QString firstRows[] = {"row 1", "row 10", "row 19"};
+        for (int p = 0; p < 3; ++p) {
+            const Page &page = pages.pages[size_t(p)];
+            // Page x of y, filled after the run.
+            QVERIFY(page.findText(QString::number(p + 1)));
+            const auto footer = page.bandsOf(QStringLiteral("PageFooter"));
+            QCOMPARE(footer.size(), size_t(1));
+            QCOMPARE(footer[0].top, 4320 - 720 - 240);
+            QVERIFY(page.findText(QStringLiteral("footer %1").arg(p + 1)));
+            QStringList pageFields;
+            for (const auto &item : page.items) {
+                if (auto *t = std::get_if<TextItem>(&item); t && t->pageField != PageField::None)
+                    pageFields << t->text;
+            }
+            QCOMPARE(pageFields, QStringList({QString::number(p + 1), "3"}));
+            // The page header carries the values of the page's first copy.
+            QVERIFY(page.findText(QStringLiteral("Heading ") + firstRows[p]));
+            // Rows stay clear of the reserved footer.
+            for (const auto &b : page.bandsOf(QStringLiteral("Detail")))
+                QVERIFY(b.top + b.height <= footer[0].top);
+        }
+    }
+
+    void newPageSetting_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("breaks");
+        QTest::addColumn<QList<int>>("perPage");
+        QTest::newRow("none") << 5 << QList<int> {} << QList<int> {5};
+        QTest::newRow("mid-report") << 5 << QList<int> {2} << QList<int> {2, 3};
+        QTest::newRow("on the last copy") << 5 << QList<int> {5} << QList<int> {5};
+        QTest::newRow("every group") << 4 << QList<int> {1, 2, 3} << QList<int> {1, 1, 1, 1};
+        QTest::newRow("with overflow") << 14 << QList<int> {3} << QList<int> {3, 9, 2};
+    }
+    void newPageSetting()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, breaks);
+        QFETCH(QList<int>, perPage);
+        RowList r(rows);
+        r.headingPerRow = true;
+        r.breakAfter = std::set<int>(breaks.begin(), breaks.end());
+        QVERIFY(r.run());
+        QCOMPARE(detailCounts(r.renderedPages()), perPage);
+        int first = 1;
+        for (int p = 0; p < perPage.size(); ++p) {
+            QVERIFY(r.renderedPages().pages[size_t(p)].findText(
+                QStringLiteral("Heading row %1").arg(first)));
+            first += perPage[p];
+        }
+    }
+
+    void controlLookupFailsLoudly()
+    {
+        RowList r(1);
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.label(QStringLiteral("lblNothing")));
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.label(QStringLiteral("txtName"))); // a field
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.section(QStringLiteral("Nowhere")));
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.toolbar().tool(11));
+        QVERIFY_THROWS_EXCEPTION(ReportError,
+                                 r.detail().addLabel(QStringLiteral("TXTNAME"), {0, 0, 10, 10}));
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.detail().emitSection()); // outside a pass
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.detail().setNewPageSetting(1));
+    }
+
+    void freshInstancePerOpen()
+    {
+        RowList once(3);
+        QVERIFY(once.run());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, once.run());
+
+        // Two previews, closed in between, show the same total.
+        QStringList totals;
+        for (int i = 0; i < 2; ++i) {
+            showPreview(std::make_unique<RowList>(3));
+            QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+            PreviewWindow *w = PreviewWindow::openWindows().first();
+            totals << w->report().field(QStringLiteral("txtTotal")).text();
+            QVERIFY(w->close());
+            QTRY_COMPARE(PreviewWindow::openWindows().size(), 0);
+        }
+        QCOMPARE(totals, QStringList({"60", "60"}));
+    }
+
+    void previewRunsAfterTheCallerReturns()
+    {
+        auto report = std::make_unique<RowList>(2);
+        RowList *r = report.get();
+        showPreview(std::move(report));
+        QCOMPARE(r->starts, 0); // nothing has run inside the caller
+        QVERIFY(PreviewWindow::openWindows().isEmpty());
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        PreviewWindow *w = PreviewWindow::openWindows().first();
+        QCOMPARE(&w->report(), r);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Row List"));
+        QVERIFY(!w->isModal());
+
+        // Paging and zoom.
+        w->close();
+        auto big = std::make_unique<RowList>(20);
+        showPreview(std::move(big));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        w = PreviewWindow::openWindows().first();
+        w->clickTool(Tools::NextPage);
+        w->clickTool(Tools::NextPage);
+        w->clickTool(Tools::NextPage);
+        QCOMPARE(w->currentPage(), 2);
+        w->clickTool(Tools::ZoomIn);
+        QVERIFY(w->zoom() > 1.0);
+    }
+
+    void abandonedPreviewShowsNothing()
+    {
+        kv::ui::ScriptedAnswerer answerer;
+        auto report = std::make_unique<RowList>(2);
+        report->abandonAtRow = -1;
+        showPreview(std::move(report));
+        QTest::qWait(50);
+        QVERIFY(PreviewWindow::openWindows().isEmpty());
+        QVERIFY(answerer.messages.empty());
+    }
+
+    void toolbar()
+    {
+        CapturedPrints prints;
+        ReportToolbar fresh;
+        QCOMPARE(fresh.count(), 11);
+        QCOMPARE(fresh.tool(Tools::Print).action(), ToolAction::Print);
+
+        auto report = std::make_unique<RowList>(2);
+        RowList *r = report.get();
+        ReportToolbar &tools = r->toolbar();
+        tools.tool(0).setVisible(false);
+        tools.tool(2).setEnabled(false);
+        tools.tool(3).setEnabled(false);
+        tools.tool(4).setEnabled(false);
+        tools.insertTool(3, QStringLiteral("Save"));
+        QCOMPARE(tools.tool(3).caption(), QStringLiteral("Save"));
+        QCOMPARE(tools.tool(4).action(), ToolAction::Copy);
+        QVERIFY(!tools.tool(4).isUsable());
+        QVERIFY(!tools.tool(5).isUsable()); // Find moved up with its switch
+        showPreview(std::move(report));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        PreviewWindow *w = PreviewWindow::openWindows().first();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        QVERIFY(!w->toolAction(0)->isVisible());
+        QVERIFY(!w->toolAction(2)->isEnabled());
+        QVERIFY(w->toolAction(3)->isEnabled());
+        QCOMPARE(w->toolAction(3)->text(), QStringLiteral("Save"));
+
+        // The switched-off print tool: no click, no shortcut.
+        w->clickTool(2);
+        w->toolAction(2)->trigger();
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(prints.jobs.empty());
+        QVERIFY(r->clicked.empty());
+
+        // The design's own tool reaches its handler only.
+        w->toolAction(3)->trigger();
+        QCOMPARE(r->clicked, std::vector<QString> {QStringLiteral("Save")});
+        QVERIFY(prints.jobs.empty());
+
+        // A fault in the design's tool handler is reported; the preview stays.
+        kv::ui::ScriptedAnswerer answerer;
+        tools.insertTool(tools.count(), QStringLiteral("Fail"));
+        w->clickTool(tools.count() - 1);
+        QCOMPARE(answerer.messages.size(), size_t(1));
+        QVERIFY(answerer.lastText().contains(QLatin1String("could not save")));
+        QVERIFY(w->isVisible());
+        QTRY_VERIFY(w->toolAction(tools.count() - 1));
+        QCOMPARE(w->toolAction(tools.count() - 1)->text(), QStringLiteral("Fail"));
+
+        // A usable print tool, by shortcut, prints the rendered pages.
+        w->close();
+        showPreview(std::make_unique<RowList>(12));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        w = PreviewWindow::openWindows().first();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(prints.jobs.size(), size_t(1));
+        QCOMPARE(prints.jobs[0].mode, PrintMode::AskPrinter);
+        QCOMPARE(prints.jobs[0].pages.count(), 2);
+        QVERIFY(prints.jobs[0].pages.pages[1].findText(QStringLiteral("row 12")));
+    }
+
+    void queryCloseCanKeepTheWindow()
+    {
+        auto report = std::make_unique<RowList>(1);
+        RowList *r = report.get();
+        r->cancelNextClose = true;
+        showPreview(std::move(report));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        PreviewWindow *w = PreviewWindow::openWindows().first();
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QCOMPARE(r->closes, std::vector<CloseMode> {CloseMode::User});
+        QVERIFY(w->closeFromCode());
+        QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
+    }
+
+    void pdfExport()
+    {
+        RowList r(12);
+        QVERIFY(r.run());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.pdf"));
+        QVERIFY(exportPdf(r.renderedPages(), path));
+        QVERIFY(!exportPdf(r.renderedPages(), dir.filePath(QStringLiteral("no/such/dir/x.pdf"))));
+        QVERIFY(!exportPdf(RenderedPages(), dir.filePath(QStringLiteral("empty.pdf"))));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(text.count(QLatin1Char('\f')), 2); // two pages
+        QVERIFY2(text.contains(QLatin1String("row 9")), qPrintable(text));
+        QVERIFY(text.contains(QLatin1String("row 12")));
+        QVERIFY(text.contains(QLatin1String("Total")));
+        QVERIFY(text.contains(QLatin1String("780")));
+    }
+
+    void fontsMapToInstalledFaces_data()
+    {
+        QTest::addColumn<QString>("design");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("Arial") << "Arial"
+                               << "Liberation Sans";
+        QTest::newRow("Arial Narrow") << "Arial Narrow"
+                                      << "Liberation Sans Narrow";
+        QTest::newRow("Courier New") << "Courier New"
+                                     << "Liberation Mono";
+        QTest::newRow("Times New Roman") << "Times New Roman"
+                                         << "Liberation Serif";
+        QTest::newRow("case-blind") << "courier new"
+                                    << "Liberation Mono";
+    }
+    void fontsMapToInstalledFaces()
+    {
+        QFETCH(QString, design);
+        QFETCH(QString, face);
+        QCOMPARE(fontFamilyFor(design), face);
+        const QFont f = qfontFor(Font {design, 9, true});
+        QCOMPARE(QFontInfo(f).family(), face);
+        QCOMPARE(f.pixelSize(), 180); // 9 points in twips
+        QVERIFY(f.bold());
+    }
+
+    void sampleDesignRendersWhereItIsPlaced();
+};
+
+// A narrow receipt: shop block framed by rules, column heads, lines, a shaded total row.
+class SampleReceipt : public Report
+{
+public:
+    SampleReceipt()
+        : Report(QStringLiteral("rsample"))
+    {
+        setTitle(QStringLiteral("Sample Receipt"));
+        setPrintWidth(3900);
+        pageSetup().paper = QPageSize(QSizeF((3900 + 720) / 20.0, 6480 / 20.0),
+                                      QPageSize::Point,
+                                      QString(),
+                                      QPageSize::ExactMatch);
+        pageSetup().leftMargin = pageSetup().rightMargin = 360;
+        pageSetup().topMargin = pageSetup().bottomMargin = 360;
+        const Font mono {QStringLiteral("Courier New"), 9};
+
+        auto &ph = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        ph.addLabel(QStringLiteral("lblBrand"), {0, 0, 3870, 400}, QStringLiteral("KELVORA"))
+            .setFont(Font {QStringLiteral("Times New Roman"), 18, true})
+            .setAlignment(Align::Center);
+        ph.addLine(QStringLiteral("Line5"), 0, 450, 3870, 450);
+        ph.addLabel(QStringLiteral("lblAddress"),
+                    {0, 450, 3870, 450},
+                    QStringLiteral("12 Station Road, Riverside Market, Block C"))
+            .setFont(mono)
+            .setAlignment(Align::Center);
+        ph.addLine(QStringLiteral("Line3"), 0, 900, 3870, 900);
+        ph.addLabel(
+              QStringLiteral("lblPhone"), {0, 900, 3870, 180}, QStringLiteral("Phone : 555-0142"))
+            .setFont(mono)
+            .setAlignment(Align::Center);
+
+        auto &gh = addSection(SectionKind::GroupHeader, QStringLiteral("BillHeader"));
+        gh.addLine(QStringLiteral("Line4"), 0, 90, 3870, 90);
+        const std::tuple<const char *, int, int, Align> heads[] = {
+            {"Goods Details", 0, 1530, Align::Center},
+            {"Qty", 1800, 360, Align::Left},
+            {"U.Price", 2250, 810, Align::Left},
+            {"Amount", 3150, 720, Align::Left},
+        };
+        int n = 0;
+        for (const auto &[text, left, width, align] : heads)
+            gh.addLabel(QStringLiteral("head%1").arg(++n),
+                        {left, 120, width, 180},
+                        QString::fromLatin1(text))
+                .setFont(mono)
+                .setAlignment(align);
+        gh.addLine(QStringLiteral("Line1"), 0, 330, 3870, 330);
+
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        d.addLabel(QStringLiteral("lblName"), {90, 0, 1530, 180})
+            .setFont(Font {QStringLiteral("Arial"), 8.5});
+        d.addLabel(QStringLiteral("lblQty"), {1800, 0, 360, 180}).setAlignment(Align::Center);
+        d.addLabel(QStringLiteral("lblPrice"), {2250, 0, 630, 180}).setAlignment(Align::Right);
+        d.addLabel(QStringLiteral("lblAmount"), {2970, 0, 810, 180}).setAlignment(Align::Right);
+        d.addLabel(QStringLiteral("lblStyle"), {1170, 180, 1530, 180})
+            .setFont(Font {QStringLiteral("Arial"), 8.5});
+
+        auto &calc = addSection(SectionKind::GroupFooter, QStringLiteral("calculation"));
+        calc.setBackColor(QColor(224, 224, 224));
+        calc.addLine(QStringLiteral("Line2"), 0, 0, 3900, 0);
+        calc.addLabel(
+                QStringLiteral("lblNet"), {1620, 90, 1620, 270}, QStringLiteral("Net Payable"))
+            .setFont(mono)
+            .setAlignment(Align::Right);
+        calc.addField(QStringLiteral("txtNet"), {3240, 90, 630, 270}, QStringLiteral("0"))
+            .setFont(Font {QStringLiteral("Courier New"), 10, true})
+            .setAlignment(Align::Right);
+        calc.addShape(QStringLiteral("shapCompany"), {90, 450, 3600, 360});
+        calc.addLabel(
+                QStringLiteral("lblCompany"), {180, 510, 3420, 240}, QStringLiteral("Thank you"))
+            .setAlignment(Align::Center);
+    }
+
+protected:
+    void detailFormat() override
+    {
+        static const std::tuple<const char *, const char *, int> lines[] = {
+            {"Cotton Shirt", "A1102-BLU", 1250},
+            {"Denim Trouser", "D2201-NVY", 1890},
+            {"Silk Scarf", "S0310-RED", 640},
+        };
+        if (m_line >= std::size(lines))
+            return;
+        const auto &[name, style, price] = lines[m_line++];
+        label(QStringLiteral("lblName")).setCaption(QString::fromLatin1(name));
+        label(QStringLiteral("lblStyle")).setCaption(QString::fromLatin1(style));
+        label(QStringLiteral("lblQty")).setCaption(QStringLiteral("1"));
+        label(QStringLiteral("lblPrice")).setCaption(QString::number(price));
+        label(QStringLiteral("lblAmount")).setCaption(QString::number(price));
+        auto &net = field(QStringLiteral("txtNet"));
+        net.setText(QString::number(net.text().toInt() + price));
+        detail().emitSection();
+    }
+
+private:
+    size_t m_line = 0;
+};
+
+void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
+{
+    SampleReceipt r;
+    QVERIFY(r.run());
+    const RenderedPages &pages = r.renderedPages();
+    QCOMPARE(pages.count(), 1);
+    const Page &page = pages.pages[0];
+    QCOMPARE(
+        bandNames(page),
+        QStringList({"PageHeader", "BillHeader", "Detail", "Detail", "Detail", "calculation"}));
+    // Page header 1080, bill header 330, three lines of 360.
+    QCOMPARE(page.bandsOf(QStringLiteral("calculation"))[0].top, 360 + 1080 + 330 + 3 * 360);
+    QVERIFY(page.findText(QStringLiteral("3780")));
+    // The section's shading lies under its controls.
+    const auto calcTop = page.bandsOf(QStringLiteral("calculation"))[0].top;
+    const auto shade = std::find_if(page.items.begin(), page.items.end(), [](const auto &i) {
+        const auto *b = std::get_if<BoxItem>(&i);
+        return b && b->fill == QColor(224, 224, 224);
+    });
+    QVERIFY(shade != page.items.end());
+    QCOMPARE(std::get<BoxItem>(*shade).rect, QRect(360, calcTop, 3900, 810));
+
+    const QImage image = renderPage(pages, 0, 2.0); // two screen pixels per 15 twips
+    QVERIFY(!image.isNull());
+    const QString out = QStringLiteral(KELVORA_SOURCE_DIR "/docs/screens/report-sample.png");
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    QVERIFY(image.save(out));
+    // Pixels where the design puts a rule, the shading and blank paper.
+    auto at = [&](int x, int y) {
+        return image.pixelColor(qRound(x * 2.0 / 15), qRound(y * 2.0 / 15));
+    };
+    QVERIFY(at(360 + 2000, 360 + 450).lightness() < 100); // Line5
+    QCOMPARE(at(360 + 300, calcTop + 400), QColor(224, 224, 224)); // shaded footer
+    QCOMPARE(at(360 + 2000, calcTop + 1500), QColor(Qt::white)); // below the report
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_report_engine.moc"

@@ -1,0 +1,217 @@
+#include "design.h"
+
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/report/preview.h"
+
+#include <QHash>
+#include <QLocale>
+
+namespace kv::cashmemo {
+
+using kv::db::RecordSet;
+
+namespace {
+
+QHash<QString, DesignFactory> &designs()
+{
+    static QHash<QString, DesignFactory> d;
+    return d;
+}
+
+PrintDialogHook &printDialogHook()
+{
+    static PrintDialogHook h;
+    return h;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ShopReport
+
+ShopReport::ShopReport(const QString &name)
+    : Report(name)
+{}
+
+QString ShopReport::printedOnText(const QDateTime &at, const QString &user)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("Printed On: ") + en.toString(at.time(), QStringLiteral("h:mm:ss AP"))
+         + QLatin1Char(' ') + en.toString(at.date(), QStringLiteral("dddd, MMMM d, yyyy"))
+         + QStringLiteral(" Printed By : ") + user;
+}
+
+QString ShopReport::bodyDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString ShopReport::periodDate(const QDate &date)
+{
+    return QLocale(QLocale::English).toString(date, QStringLiteral("d MMMM yyyy"));
+}
+
+QDate ShopReport::parameterDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "M/d/yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+RecordSet ShopReport::openRecordSet(const QString &sql, const QVariantList &values) const
+{
+    return gShopConnection.query(sql, values);
+}
+
+void ShopReport::switchOffToolA(int index)
+{
+    toolbar().tool(index).setVisible(false);
+}
+
+void ShopReport::switchOffToolB(int index)
+{
+    toolbar().tool(index).setEnabled(false);
+}
+
+void ShopReport::switchOffPrintUnlessDuplicatesAllowed()
+{
+    const RecordSet rs = openRecordSet(QStringLiteral("SELECT ReturnAmount FROM sysinfo"));
+    if (rs.eof() || rs.field(0).toInt() == 0)
+        switchOffPrint();
+}
+
+void ShopReport::fillPrintedOn(const QString &labelName)
+{
+    label(labelName).setCaption(printedOnText(kv::clock::now(), gCurrentUser));
+}
+
+void ShopReport::missingRecord(const QString &message, kv::ui::Icon icon,
+                               const QString &dialogCaption, int tab)
+{
+    abandon();
+    kv::ui::msgBox(message, icon, kv::ui::Buttons::Ok);
+    if (printDialogHook())
+        printDialogHook()(dialogCaption, tab);
+}
+
+void ShopReport::addToTotal(const QString &fieldName, const kv::Money &amount)
+{
+    auto &f = field(fieldName);
+    f.setText((kv::Money::fromVariant(f.text()) + amount).toPlainString());
+}
+
+void ShopReport::addToWholeTotal(const QString &fieldName, std::int64_t amount)
+{
+    auto &f = field(fieldName);
+    f.setText(QString::number(kv::Money::fromVariant(f.text()).toWholeBanker() + amount));
+}
+
+kv::Money ShopReport::totalOf(const QString &fieldName) const
+{
+    return kv::Money::fromVariant(field(fieldName).text());
+}
+
+// ---------------------------------------------------------------- ListReport
+
+void ListReport::detailFormat()
+{
+    if (rows.eof())
+        return; // no copy: the band ends
+    fillRow(rows);
+    addToTotals(rows);
+    rows.moveNext();
+    if (rows.eof())
+        finishTotals();
+    detail().emitSection();
+}
+
+// ---------------------------------------------------------------- GroupedListReport
+
+void GroupedListReport::detailFormat()
+{
+    for (;;) {
+        if (groups.eof())
+            return; // the band ends
+        if (!m_groupOpen) {
+            detail().setNewPageSetting(kv::report::NewPage::None);
+            rows = openGroup(groups);
+            if (rows.eof()) {
+                rows = {};
+                groups.moveNext();
+                continue; // a key without rows prints nothing
+            }
+            m_groupOpen = true;
+            beginGroup(groups);
+        }
+        if (!rows.eof()) {
+            fillRow(rows);
+            addToTotals(rows);
+            rows.moveNext();
+            if (rows.eof()) {
+                endGroup();
+                // Another group may follow: it starts on a new page. The engine never
+                // leaves an empty trailing page when none does.
+                groups.moveNext();
+                m_groupOpen = false;
+                rows = {};
+                if (!groups.eof())
+                    detail().setNewPageSetting(kv::report::NewPage::After);
+            }
+            detail().emitSection();
+            return;
+        }
+        // The group was open with no row left on entry.
+        groups.moveNext();
+        rows = {};
+        m_groupOpen = false;
+    }
+}
+
+// ---------------------------------------------------------------- opening by name
+
+void registerDesign(const QString &name, DesignFactory factory)
+{
+    designs().insert(name.toLower(), std::move(factory));
+}
+
+bool hasDesign(const QString &name)
+{
+    return !name.isEmpty() && designs().contains(name.toLower());
+}
+
+std::unique_ptr<kv::report::Report> createDesign(const QString &name)
+{
+    const auto it = designs().constFind(name.toLower());
+    if (it == designs().constEnd())
+        return nullptr;
+    return (*it)();
+}
+
+bool previewDesign(const QString &name)
+{
+    auto report = createDesign(name);
+    if (!report)
+        return false;
+    kv::report::showPreview(std::move(report));
+    return true;
+}
+
+bool printDesignNow(const QString &name)
+{
+    auto report = createDesign(name);
+    if (!report)
+        return false;
+    return report->printNow();
+}
+
+void setReopenPrintDialogHook(PrintDialogHook hook)
+{
+    printDialogHook() = std::move(hook);
+}
+
+} // namespace kv::cashmemo

@@ -1,0 +1,126 @@
+#pragma once
+
+// How the program drives a report design: the parameters a caller hands over (session.h),
+// the design's own read-only record sets on the shop connection, the list and grouped-list
+// passes of the Detail band, the preview toolbar rules, the common page footer and the two
+// failure roads (a missing record, an empty result).
+
+#include "platform/db/database.h"
+#include "platform/dialogs.h"
+#include "platform/money.h"
+#include "platform/report/report.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+namespace kv::cashmemo {
+
+class ShopReport : public kv::report::Report
+{
+public:
+    explicit ShopReport(const QString &name);
+
+    // "Printed On: <long time> <long date> Printed By : <user>"
+    static QString printedOnText(const QDateTime &at, const QString &user);
+    // Body dates: "DD/MM/YYYY".
+    static QString bodyDate(const QDate &date);
+    // Periods: the day, the month's name and the four-digit year ("5 March 2026").
+    static QString periodDate(const QDate &date);
+    // A short-date parameter (gStartDate, gEndDate) read back as a date.
+    static QDate parameterDate(const QString &text);
+
+protected:
+    // A record set of the design's own on gShopConnection, read-only; values are bound.
+    kv::db::RecordSet openRecordSet(const QString &sql, const QVariantList &values = {}) const;
+
+    // Preview toolbar rules.
+    void switchOffToolA(int index); // the tool is hidden
+    void switchOffToolB(int index); // the tool is greyed out
+    void switchOffPrint() { switchOffToolB(kv::report::Tools::Print); }
+    // The cash memos: a preview cannot be printed when duplicate memos are not allowed
+    // (sysinfo.ReturnAmount is 0).
+    void switchOffPrintUnlessDuplicatesAllowed();
+
+    // Writes the common footer text into the page footer's label lblDate.
+    void fillPrintedOn(const QString &labelName = QStringLiteral("lblDate"));
+
+    // A missing record: the message (no title of its own), the run abandoned, and the print
+    // dialog reopened on the document's tab with its caption.
+    void missingRecord(const QString &message, kv::ui::Icon icon, const QString &dialogCaption,
+                       int tab);
+    // An empty result: the run abandoned without a word.
+    void emptyResult() { abandon(); }
+
+    // Running totals live in the text of the control that prints them.
+    void addToTotal(const QString &fieldName, const kv::Money &amount);
+    void addToWholeTotal(const QString &fieldName, std::int64_t amount);
+    kv::Money totalOf(const QString &fieldName) const;
+};
+
+// A list of rows from one record set: one row per pass; the pass after the last row ends
+// the band. The controls that print totals start hidden and are shown with the last row.
+class ListReport : public ShopReport
+{
+public:
+    using ShopReport::ShopReport;
+
+protected:
+    kv::db::RecordSet rows;
+
+    virtual void fillRow(const kv::db::RecordSet &row) = 0;
+    virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
+    virtual void finishTotals() {}
+
+    void detailFormat() override;
+};
+
+// A list in groups: an outer record set of group keys and, per key, an inner record set of
+// the group's rows. Every group after the first starts on a new page, whose header shows
+// that group's heading; a key without rows prints nothing.
+class GroupedListReport : public ShopReport
+{
+public:
+    using ShopReport::ShopReport;
+
+protected:
+    kv::db::RecordSet groups; // opened by the design in reportStart
+    kv::db::RecordSet rows;   // the current group's rows
+
+    // The rows of the group at the outer record set's current key.
+    virtual kv::db::RecordSet openGroup(const kv::db::RecordSet &group) = 0;
+    // Heading controls of the group, totals reset to "0" and hidden.
+    virtual void beginGroup(const kv::db::RecordSet &group) = 0;
+    virtual void fillRow(const kv::db::RecordSet &row) = 0;
+    virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
+    // The group's last row: show its totals.
+    virtual void endGroup() {}
+
+    void detailFormat() override;
+
+private:
+    bool m_groupOpen = false;
+};
+
+// ---- Opening designs by name (gCashMemoReport holds a design's name)
+
+using DesignFactory = std::function<std::unique_ptr<kv::report::Report>()>;
+void registerDesign(const QString &name, DesignFactory factory);
+bool hasDesign(const QString &name);
+// A fresh instance of the design; nullptr for an unknown name.
+std::unique_ptr<kv::report::Report> createDesign(const QString &name);
+
+// Opens a fresh instance as a preview (the run follows once the caller has returned).
+bool previewDesign(const QString &name);
+// Runs a fresh instance and prints it on the default printer without a dialog. Returns
+// whether it printed; a design that abandons its run prints nothing.
+bool printDesignNow(const QString &name);
+
+// The print dialog that the missing-record road reopens (the till registers it).
+using PrintDialogHook = std::function<void(const QString &caption, int tab)>;
+void setReopenPrintDialogHook(PrintDialogHook hook);
+
+} // namespace kv::cashmemo

@@ -743,6 +743,26 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
     QVERIFY(at(360 + 2000, 360 + 450).lightness() < 100); // Line5
     QCOMPARE(at(360 + 300, calcTop + 400), QColor(224, 224, 224)); // shaded footer
     QCOMPARE(at(360 + 2000, calcTop + 1500), QColor(Qt::white)); // below the report
+
+    // The same pages through PDF, turned back into a picture for a person to compare.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sample.pdf"));
+    QVERIFY(exportPdf(pages, pdf));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        QSKIP("pdftoppm is not installed");
+    QProcess p;
+    p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("sample"))});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QImage fromPdf(dir.filePath(QStringLiteral("sample.png")));
+    QVERIFY(!fromPdf.isNull());
+    QVERIFY(fromPdf.save(QStringLiteral(KELVORA_SOURCE_DIR "/docs/screens/report-sample-pdf.png")));
+    // The rule under the shop's name sits where the design puts it (96 dpi: 15 twips a pixel).
+    const auto pdfAt = [&](int x, int y) { return fromPdf.pixelColor(x / 15, y / 15); };
+    QVERIFY(pdfAt(360 + 2000, 360 + 450).lightness() < 160);
+    QVERIFY(pdfAt(360 + 2000, calcTop + 1500).lightness() > 240);
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -4,6 +4,7 @@
 // through, the link indicator rule and the new-challan check.
 
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 
@@ -23,6 +24,10 @@ void korv_CheckNewChallans();
 
 namespace kv::core {
 
+// The minute of the hour of the new-challan check on a date, for a program revision (the
+// last part of its version). May be negative: then no minute matches that day.
+int syncMinute(const QDate &date, int revision);
+
 // Green of a connected link indicator (0, 192, 0); red otherwise.
 QColor headOfficeGreen();
 QColor headOfficeRed();
@@ -31,7 +36,8 @@ QColor headOfficeRed();
 void setShowChallanButtonHook(std::function<void()> hook);
 
 // Runs one head-office procedure with its arguments bound in order, on gHeadOfficeCommand.
-// Throws kv::db::DbError when the head office rejects it.
+// The name is letters, digits and underscores only. Throws kv::db::DbError when the name is
+// refused, the connection is not open or the head office rejects the call.
 void callHeadOfficeProcedure(const QString &procedure, const QVariantList &arguments);
 
 } // namespace kv::core

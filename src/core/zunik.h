@@ -30,6 +30,12 @@ QString zunik_AmountInWords(const QString &amount);
 
 namespace kv::core {
 // The internet-connection test behind zunik_IsInternetConnected; tests replace it.
+// nullptr restores the built-in probe.
 using InternetProbe = bool (*)(std::int16_t &flags);
 void setInternetProbe(InternetProbe probe);
+
+// The rules behind zunik_ExpandEmployeeCode and zunik_SelectCashMemo, without the session.
+QString expandEmployeeCode(const QString &typed, const QString &shopInitial);
+// The cash memo design of a company part of the shop name ("" for none).
+QString cashMemoDesign(const QString &companyPart);
 } // namespace kv::core

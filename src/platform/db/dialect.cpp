@@ -136,6 +136,22 @@ bool Dialect::isAlreadyExists(const QString &errorText) const
         || errorText.contains(QLatin1String("There is already an object"), Qt::CaseInsensitive);
 }
 
+QString Dialect::procedureCall(const QString &schema, const QString &name, int argCount) const
+{
+    const QString marks = QStringList(argCount, QStringLiteral("?")).join(QLatin1Char(','));
+    const QString qualified = schema.isEmpty() ? name : schema + QLatin1Char('.') + name;
+    switch (m_engine) {
+    case Engine::SqlServer:
+        return argCount == 0 ? QStringLiteral("{CALL %1}").arg(qualified)
+                             : QStringLiteral("{CALL %1(%2)}").arg(qualified, marks);
+    case Engine::Postgres:
+        return QStringLiteral("SELECT %1(%2)").arg(qualified, marks);
+    case Engine::Sqlite:
+        break;
+    }
+    return {};
+}
+
 QString Dialect::listTablesSql() const
 {
     switch (m_engine) {

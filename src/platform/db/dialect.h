@@ -57,6 +57,12 @@ public:
     // True when the error text of a failed CREATE says the object is already there.
     bool isAlreadyExists(const QString &errorText) const;
 
+    // A call of a stored procedure with argCount bound arguments. SQL Server takes the ODBC
+    // call escape; a PostgreSQL stand-in keeps its procedures as functions (a CALL cannot be
+    // prepared there, so its values could not be bound). Empty for an engine without
+    // procedures.
+    QString procedureCall(const QString &schema, const QString &name, int argCount) const;
+
     // A statement that yields the names of the user tables (one column).
     QString listTablesSql() const;
 

@@ -1,0 +1,389 @@
+// The day's sale figures, items sold and exchange refund: ordinary bills, exchanges on the
+// same day and on a later day, wholesale invoices and customer payments.
+
+#include "support/fixture.h"
+
+#include "core/daybook.h"
+#include "core/session.h"
+
+#include <QTest>
+
+#include <functional>
+
+using kv::test::EngineUnderTest;
+
+namespace {
+
+const QDate kDay1(2024, 5, 14);
+const QDate kDay2(2024, 5, 15);
+
+void bill(int no,
+          const QDate &date,
+          double gross,
+          double discount,
+          const char *type,
+          const char *status,
+          int pieces)
+{
+    gShopConnection.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, "
+                                        "TotalDiscount, GrossAmount, PaymentType, Status, "
+                                        "SaleDate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {no,
+                          gross + discount,
+                          discount,
+                          gross,
+                          QString::fromLatin1(type),
+                          QString::fromLatin1(status),
+                          date});
+    for (int i = 0; i < pieces; ++i)
+        gShopConnection.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, Quantity, "
+                                            "SaleDate) VALUES (?, ?, ?, ?)"),
+                             {no, QStringLiteral("P%1-%2").arg(no).arg(i), 2, date});
+}
+
+// P exchanged for N on the date: P becomes "0", N is made with "2".
+void exchange(int prev, int cur, const QDate &date)
+{
+    gShopConnection.exec(QStringLiteral("UPDATE SaleAccount SET Status = '0' WHERE SBillNo = ?"),
+                         {prev});
+    gShopConnection.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, "
+                                        "ChangeDate) VALUES (?, ?, ?)"),
+                         {prev, cur, date});
+}
+
+void payment(double amount, double less, const char *type, const QDate &date)
+{
+    gShopConnection.exec(QStringLiteral("INSERT INTO money_received (amount, lessamount, "
+                                        "payment_type, m_date) VALUES (?, ?, ?, ?)"),
+                         {amount, less, QString::fromLatin1(type), date});
+}
+
+struct Scenario
+{
+    const char *name;
+    std::function<void()> fill;
+    QDate day;
+    double total, cash, card, discount;
+    int items;
+    double refund;
+};
+
+const std::vector<Scenario> &scenarios()
+{
+    static const std::vector<Scenario> list = {
+        {"a day without business",
+         [] { bill(1, kDay1, 500, 0, "Cash", "1", 1); },
+         kDay2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"ordinary bills",
+         [] {
+             bill(1, kDay2, 900, 100, "Cash", "1", 3);
+             bill(2, kDay2, 450.5, 0, "Card", "1", 1);
+             bill(3, kDay2, 300, 20, "Credit", "1", 1);
+             bill(4, kDay1, 999, 1, "Cash", "1", 1);
+         },
+         kDay2,
+         1770.5,
+         900,
+         750.5,
+         120,
+         5,
+         0},
+        {"same day, card to cash",
+         [] {
+             bill(1, kDay2, 800, 0, "Card", "1", 2);
+             bill(2, kDay2, 1000, 50, "Cash", "2", 3);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         1050,
+         200,
+         800,
+         50,
+         3,
+         0},
+        {"same day, cash to card",
+         [] {
+             bill(1, kDay2, 800, 0, "Cash", "1", 1);
+             bill(2, kDay2, 1000, 0, "Card", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         1000,
+         800,
+         200,
+         0,
+         1,
+         0},
+        {"same day, credit counts as card",
+         [] {
+             bill(1, kDay2, 800, 0, "Credit", "1", 1);
+             bill(2, kDay2, 600, 10, "Credit", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         610,
+         0,
+         600,
+         10,
+         1,
+         0},
+        {"earlier day, cash, dearer, smaller discount: the new day",
+         [] {
+             bill(1, kDay1, 800, 100, "Card", "1", 1);
+             bill(2, kDay2, 900, 40, "Cash", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         100,
+         100,
+         0,
+         0,
+         0,
+         0},
+        {"earlier day, cash, dearer, smaller discount: the old day unchanged",
+         [] {
+             bill(1, kDay1, 800, 100, "Card", "1", 1);
+             bill(2, kDay2, 900, 40, "Cash", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay1,
+         900,
+         0,
+         800,
+         100,
+         1,
+         0},
+        {"earlier day, card, dearer, larger discount",
+         [] {
+             bill(1, kDay1, 800, 10, "Cash", "1", 1);
+             bill(2, kDay2, 1000, 30, "Card", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         220,
+         0,
+         200,
+         20,
+         0,
+         0},
+        {"earlier day, cheaper cash, same discount: only the refund",
+         [] {
+             bill(1, kDay1, 1000, 0, "Cash", "1", 1);
+             bill(2, kDay2, 700, 0, "Cash", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         300},
+        {"earlier day, cheaper cash, larger discount lowers cash",
+         [] {
+             bill(1, kDay1, 1000, 0, "Cash", "1", 1);
+             bill(2, kDay2, 700, 50, "Cash", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         -250,
+         -300,
+         0,
+         50,
+         0,
+         300},
+        {"earlier day, cheaper card: only the refund",
+         [] {
+             bill(1, kDay1, 1000, 0, "Card", "1", 1);
+             bill(2, kDay2, 600, 80, "Card", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         400},
+        {"earlier day, credit changes nothing",
+         [] {
+             bill(1, kDay1, 500, 0, "Cash", "1", 1);
+             bill(2, kDay2, 900, 0, "Credit", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"earlier day, 3 pieces become 5: two items",
+         [] {
+             bill(1, kDay1, 300, 0, "Cash", "1", 3);
+             bill(2, kDay2, 500, 0, "Cash", "2", 5);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         200,
+         200,
+         0,
+         0,
+         2,
+         0},
+        {"earlier day, 4 pieces become 2: no item",
+         [] {
+             bill(1, kDay1, 400, 0, "Cash", "1", 4);
+             bill(2, kDay2, 400, 0, "Cash", "2", 2);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"the replaced bill still counts on its day after a later exchange",
+         [] {
+             bill(1, kDay1, 400, 0, "Cash", "1", 4);
+             bill(5, kDay1, 100, 0, "Cash", "1", 1);
+             bill(2, kDay2, 400, 0, "Cash", "2", 2);
+             exchange(1, 2, kDay2);
+         },
+         kDay1,
+         500,
+         500,
+         0,
+         0,
+         5,
+         0},
+        {"wholesale and customer payments",
+         [] {
+             gShopConnection.exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, "
+                                                 "TotalAmount, TotalDiscount, InvoiceDate) VALUES "
+                                                 "('W1', 5000, 250, ?), ('W2', 1000.25, 0, ?)"),
+                                  {kDay2, kDay2});
+             gShopConnection.exec(QStringLiteral("INSERT INTO product_sales (invoice_no, "
+                                                 "invoice_qnty, invoice_date) VALUES ('W1', 12, "
+                                                 "?), ('W2', 3, ?)"),
+                                  {kDay2, kDay2});
+             payment(700, 5, "Cheque", kDay2);
+             payment(300, 0, "Card", kDay2);
+             payment(100, 0, "card", kDay2);
+             payment(50, 0, "Card", kDay1);
+         },
+         kDay2,
+         6000.25,
+         800,
+         300,
+         255,
+         15,
+         0},
+    };
+    return list;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(EngineUnderTest)
+
+class TestDaySales : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kv::test::ShopDb> m_shop;
+
+    bool openShop(EngineUnderTest engine)
+    {
+        m_shop = std::make_unique<kv::test::ShopDb>(engine);
+        return m_shop->ok() && gShopConnection.open(m_shop->spec());
+    }
+
+    static void addEngineRows()
+    {
+        for (size_t i = 0; i < scenarios().size(); ++i) {
+            const QString name = QLatin1String(scenarios()[i].name);
+            QTest::newRow(qPrintable(QStringLiteral("sqlite: ") + name))
+                << EngineUnderTest::Sqlite << int(i);
+            QTest::newRow(qPrintable(QStringLiteral("postgres: ") + name))
+                << EngineUnderTest::Postgres << int(i);
+        }
+    }
+
+private slots:
+    void init() { kv::core::resetSession(); }
+    void cleanup()
+    {
+        kv::core::resetSession();
+        m_shop.reset();
+    }
+
+    void figures_data()
+    {
+        QTest::addColumn<EngineUnderTest>("engine");
+        QTest::addColumn<int>("scenario");
+        addEngineRows();
+    }
+    void figures()
+    {
+        QFETCH(EngineUnderTest, engine);
+        QFETCH(int, scenario);
+        if (engine == EngineUnderTest::Postgres)
+            KV_REQUIRE_PG();
+        QVERIFY(openShop(engine));
+        const Scenario &s = scenarios()[size_t(scenario)];
+        s.fill();
+
+        gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 12345;
+        zunik_ComputeDaySales(s.day);
+        QCOMPARE(gDaySaleTotal, s.total);
+        QCOMPARE(gDayCashSale, s.cash);
+        QCOMPARE(gDayCardSale, s.card);
+        QCOMPARE(gDayDiscount, s.discount);
+        const QVariant items = zunik_CountItemsSold(s.day);
+        QCOMPARE(items.metaType(), QMetaType::fromType<int>());
+        QCOMPARE(items.toInt(), s.items);
+        const QVariant refund = zunik_ExchangeExtraAmount(s.day);
+        QCOMPARE(refund.metaType(), QMetaType::fromType<double>());
+        QCOMPARE(refund.toDouble(), s.refund);
+    }
+
+    void itemDifferenceOncePerBill()
+    {
+        QVERIFY(openShop(EngineUnderTest::Sqlite));
+        bill(1, kDay1, 300, 0, "Cash", "1", 3);
+        bill(2, kDay2, 500, 0, "Cash", "2", 5);
+        exchange(1, 2, kDay2);
+        QCOMPARE(zunik_ExchangeItemDifference(2).toInt(), 2);
+        QCOMPARE(gLastExchangeBill, 2);
+        QVERIFY(!zunik_ExchangeItemDifference(2).isValid());
+        // The count starts afresh and still finds the two items.
+        QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 2);
+        QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 2);
+    }
+
+    void missingReplacedBillIsSkipped()
+    {
+        QVERIFY(openShop(EngineUnderTest::Sqlite));
+        bill(1, kDay2, 200, 0, "Cash", "1", 1);
+        bill(2, kDay2, 500, 0, "Cash", "2", 2);
+        gShopConnection.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, "
+                                            "ChangeDate) VALUES (77, 2, ?)"),
+                             {kDay2});
+        zunik_ComputeDaySales(kDay2);
+        QCOMPARE(gDaySaleTotal, 200.0);
+        QCOMPARE(gDayCashSale, 200.0);
+        QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 1);
+        QCOMPARE(zunik_ExchangeExtraAmount(kDay2).toDouble(), 0.0);
+    }
+};
+
+QTEST_MAIN(TestDaySales)
+#include "tst_daysales.moc"

@@ -1,29 +1,24 @@
-#include "core/opendatabase.h"
+#include "core/frmadmintool.h"
+#include "core/frmlogin.h"
+#include "core/frmsplash.h"
 #include "core/session.h"
 
 #include "platform/dialogs.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvora"));
+    QApplication::setApplicationName(kv::core::productName());
     QApplication::setApplicationVersion(kv::core::programVersionText());
-    kv::ui::setProgramTitle(QStringLiteral("Kelvora"));
+    kv::ui::setProgramTitle(kv::core::productName());
 
-    zunik_OpenDatabase();
+    // The administrative tool leads back to the login or on to the splash.
+    kv::core::setShowLoginHook(&showLoginWindow);
+    kv::core::setShowSplashHook(&showSplash);
 
-    QMainWindow w;
-    w.setWindowTitle(kv::core::productName());
-    auto *label = new QLabel(QStringLiteral("Shop database: %1")
-                                 .arg(gServerName.isEmpty() ? QStringLiteral("Kelvora.db")
-                                                            : gServerName));
-    label->setAlignment(Qt::AlignCenter);
-    w.setCentralWidget(label);
-    w.resize(640, 400);
-    w.show();
+    // The login window is the first window; its load may hand over to the first-run set-up.
+    showLoginWindow();
     return app.exec();
 }

@@ -1,0 +1,95 @@
+#pragma once
+
+// The main window: the multiple-document frame of the session. Its menus and toolbar open
+// every screen (through the screen registry, screens.h), its hidden context menus serve the
+// goods grids of other screens, and closing it ends the session.
+
+#include "frmselected.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+class havrel : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit havrel(QWidget *parent = nullptr);
+    ~havrel() override;
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    QToolBar *Toolbar1() const { return m_toolbar; }
+
+    // A menu item, context-menu item or submenu entry by its name ("mChangeGoods",
+    // "mtoolbar", "mDeletechange"); nullptr for an unknown name.
+    QAction *menuItem(const QString &name) const;
+    // One of the five context menus: "mSelected", "mChange", "mPrintSale", "mShopStock",
+    // "mcheckbarcod".
+    QMenu *contextMenu(const QString &name) const;
+    // Toolbar button by its 1-based index (1 to 18), as other screens address it.
+    QAction *toolButton(int index) const;
+
+    // Shows a screen as a child window of the frame: added the first time, brought to the
+    // front (restored when minimised) afterwards. Returns its sub-window.
+    QMdiSubWindow *showChild(QWidget *form, Qt::WindowFlags flags = Qt::WindowFlags());
+    // The child window of a screen, or nullptr when the screen is not a child here.
+    QMdiSubWindow *childOf(const QWidget *form) const;
+
+    // The frame's outer size in twips; screens place themselves at fractions of it.
+    int Width() const;
+    int Height() const;
+
+    // Makes toolbar button 18 "Preview Shop Challan" visible (the new-challan check).
+    void showChallanButton();
+
+    // The toolbar's handlers: a button click by index, and the drop-down of button 11 by
+    // its item's key ("shop_acc", "shop_exp").
+    void Toolbar1_ButtonClick(int index);
+    void Toolbar1_ButtonMenuClick(const QString &key);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Load();
+    void mGoodsSale_Click();
+    void mtoolbar_Click();
+    void mexit_Click();
+    void mScanBarcode_Click();
+    void mPageSetup_Click();
+    void mCalculator_Click();
+    void mHelpContent_Click();
+    void mCalendar_Click();
+    void mabout_Click();
+    void buildMenus();
+    void buildToolbar();
+    void buildContextMenus();
+    QAction *addItem(QMenu *menu,
+                     const QString &name,
+                     const QString &caption,
+                     const QKeySequence &key = QKeySequence());
+    // Opens a registered screen, or tells the user that it is not ready yet.
+    void open(const QString &screen, const QVariant &argument = QVariant());
+    void openForAdministrator(const QString &screen);
+    void runReceiveGoods();
+    void runSendInformation();
+    bool closeChildren();
+
+    QMdiArea *m_mdi = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QList<QAction *> m_buttons; // index 0 is button 1
+    QHash<QString, QAction *> m_items;
+    QHash<QString, QMenu *> m_contextMenus;
+    QPointer<frmselected> m_chooser;
+};
+
+// The one main window. Creating it runs its load (hidden; the splash shows it). With
+// create = false returns nullptr when it is not loaded.
+havrel *havrel_instance(bool create = true);

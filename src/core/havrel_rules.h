@@ -1,0 +1,44 @@
+#pragma once
+
+// The main window's rules, kept apart from the window so that they can be reached without
+// one: its caption, the rights check, the Sale Goods guard and the toolbar setting.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kv::db {
+class Database;
+}
+
+// The sale bill number (as stored) of the first sale line whose piece an unfinished
+// exchange still holds (Barcode Status "9"), or "None".
+QString korv_PendingExchangeBill();
+
+namespace kv::core {
+
+// The program's copyright line (the legal-copyright text of its version information).
+QString programCopyright();
+
+// Company part of the shop name (trimmed), the registration mark, one blank and the
+// product name: "Pintrov® Kelvora".
+QString mainWindowCaption(const QStringList &shopNameParts, const QString &mark);
+// The marquee of the sale and exchange screens: the caption, a blank, the copyright, ". ".
+QString displayMessage(const QString &caption);
+
+// The message of the administrator-only items.
+QString rightsMessage();
+bool mayOpenAdministratorItem(int userStatus);
+
+// Sale Goods guard: nothing when the sale screen may open, else the text of the refusal
+// (shown with the critical icon and the title "Sale Goods").
+std::optional<QString> saleGoodsRefusal(const QString &pendingBill, const QString &currentUser);
+
+// The toolbar switch of this computer in MSysDV. A computer without a row of its own takes
+// the first row of the table and writes to every row, as a single-till shop always did.
+// Nothing stored (no row at all) means shown.
+bool toolbarShown(kv::db::Database &db, const QString &computerName);
+void storeToolbarShown(kv::db::Database &db, const QString &computerName, bool shown);
+
+} // namespace kv::core

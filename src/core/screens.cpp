@@ -1,0 +1,85 @@
+#include "screens.h"
+
+#include <QHash>
+
+namespace kv::core {
+
+namespace {
+
+QHash<QString, ScreenOpener> &screens()
+{
+    static QHash<QString, ScreenOpener> registry;
+    return registry;
+}
+
+QHash<QString, std::function<void()>> &actions()
+{
+    static QHash<QString, std::function<void()>> registry;
+    return registry;
+}
+
+} // namespace
+
+void registerScreen(const QString &name, ScreenOpener open)
+{
+    if (open)
+        screens().insert(name, std::move(open));
+    else
+        screens().remove(name);
+}
+
+void registerScreen(const QString &name, std::function<void()> open)
+{
+    if (!open) {
+        screens().remove(name);
+        return;
+    }
+    screens().insert(name, [open = std::move(open)](const QVariant &) { open(); });
+}
+
+bool isScreenRegistered(const QString &name)
+{
+    return screens().contains(name);
+}
+
+bool openScreen(const QString &name, const QVariant &argument)
+{
+    const auto it = screens().constFind(name);
+    if (it == screens().constEnd())
+        return false;
+    // A copy: the opener may register or replace screens while it runs.
+    const ScreenOpener open = it.value();
+    open(argument);
+    return true;
+}
+
+void registerAction(const QString &name, std::function<void()> action)
+{
+    if (action)
+        actions().insert(name, std::move(action));
+    else
+        actions().remove(name);
+}
+
+bool isActionRegistered(const QString &name)
+{
+    return actions().contains(name);
+}
+
+bool runAction(const QString &name)
+{
+    const auto it = actions().constFind(name);
+    if (it == actions().constEnd())
+        return false;
+    const std::function<void()> action = it.value();
+    action();
+    return true;
+}
+
+void clearScreenRegistry()
+{
+    screens().clear();
+    actions().clear();
+}
+
+} // namespace kv::core

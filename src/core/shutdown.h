@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace kv::core {
+
+// The main window's close: removes the Print Screen block, asks "Are you sure about to
+// close now?"; on Yes takes the exit backup (file database, users below master), closes
+// the shop connection and returns true (the main window may close). On No returns false
+// and the window stays. The head-office connection is closed after either answer.
+bool mainWindowQueryClose();
+
+// Swallows the Print Screen key in this program while the main window is up. Installing
+// twice does nothing; gKeyboardHook is non-zero while it is installed.
+void installPrintScreenBlock();
+void removePrintScreenBlock();
+
+// The folder that stands in for the backup drive: [Backup] Folder in the settings (a
+// relative path is taken from the program folder), by default "Backup" beside the program.
+QString backupFolder();
+
+// The exit backup: when MSysDV has a row, writes Date_Time.txt and a consistent copy of the
+// open file database into <backup folder>/Kelvora, replacing the previous backup. Returns
+// false with the reason when it could not be written (no MSysDV row is not a failure).
+bool restore_backup(QString *error = nullptr);
+
+// The text of Date_Time.txt for a backup taken at `at`.
+QByteArray backupStampText(const QDateTime &at);
+
+} // namespace kv::core

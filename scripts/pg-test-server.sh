@@ -30,10 +30,21 @@ run_pg "$pg_bin/initdb" -D "$KELVORA_PG_DIR/data" -U "$KELVORA_TEST_PG_USER" -A 
     --no-sync -E UTF8 --locale=C.UTF-8 >"$KELVORA_PG_DIR/initdb.log" 2>&1 ||
     { cat "$KELVORA_PG_DIR/initdb.log" >&2; return 1; }
 
-run_pg "$pg_bin/pg_ctl" -D "$KELVORA_PG_DIR/data" -l "$KELVORA_PG_DIR/server.log" -w -t 60 \
-    -o "-p $KELVORA_TEST_PG_PORT -k $KELVORA_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
-    start >/dev/null ||
-    { cat "$KELVORA_PG_DIR/server.log" >&2; return 1; }
+# A port that happens to be taken gets another try on another port.
+kelvora_pg_started=0
+for _try in 1 2 3 4 5; do
+    if run_pg "$pg_bin/pg_ctl" -D "$KELVORA_PG_DIR/data" -l "$KELVORA_PG_DIR/server.log" -w -t 60 \
+        -o "-p $KELVORA_TEST_PG_PORT -k $KELVORA_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+        start >/dev/null; then
+        kelvora_pg_started=1
+        break
+    fi
+    KELVORA_TEST_PG_PORT=$(( 20000 + RANDOM % 20000 ))
+done
+if [ "$kelvora_pg_started" -ne 1 ]; then
+    cat "$KELVORA_PG_DIR/server.log" >&2
+    return 1
+fi
 
 kelvora_stop_pg() {
     run_pg "$pg_bin/pg_ctl" -D "$KELVORA_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true

@@ -573,8 +573,10 @@ void havrel::mexit_Click()
 
 void havrel::mScanBarcode_Click()
 {
-    close();
-    // The audit window opens whatever the answer; it opens the shop database itself.
+    // The audit opens the shop database itself, so it starts only once the main window has
+    // closed and its connection with it; a close that was refused leaves everything as it is.
+    if (!close())
+        return;
     if (!kv::core::openScreen(QStringLiteral("frmAdudit_Scan")))
         notReady();
 }

@@ -687,23 +687,24 @@ private slots:
         QVERIFY(gShopConnection.isOpen());
     }
 
-    void scanBarcodeOpensTheAuditWhateverTheAnswer()
+    void scanBarcodeOpensTheAuditOnlyAfterTheClose()
     {
         havrel *w = fresh();
         w->show();
         kv::ui::ScriptedAnswerer answers;
         stubScreen(QStringLiteral("frmAdudit_Scan"));
+        // No keeps the main window and its connection: nothing more happens.
         answers.queue(kv::ui::Answer::No);
         w->menuItem(QStringLiteral("mScanBarcode"))->trigger();
         QVERIFY(w->isVisible());
-        QCOMPARE(m_opened, QStringList {QStringLiteral("frmAdudit_Scan")});
+        QVERIFY(m_opened.isEmpty());
 
         answers.queue(kv::ui::Answer::Yes);
         w->menuItem(QStringLiteral("mScanBarcode"))->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!havrel_instance(false));
         QVERIFY(!gShopConnection.isOpen());
-        QCOMPARE(m_opened.size(), 2);
+        QCOMPARE(m_opened, QStringList {QStringLiteral("frmAdudit_Scan")});
     }
 
     void adminToolRoads()

@@ -70,6 +70,8 @@ private slots:
     {
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
+        // an empty last line selects the file database, whatever an earlier line names
+        folder.writeServerFile("no-such-server.invalid\r\n\r\n");
         QVERIFY(!open());
         QVERIFY(gShopConnection.isOpen());
         QCOMPARE(gShopConnection.engine(), kv::db::Engine::Sqlite);

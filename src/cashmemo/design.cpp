@@ -60,7 +60,14 @@ QDate ShopReport::parameterDate(const QString &text)
         if (d.isValid())
             return d;
     }
-    return {};
+    // The computer's own short date, which may carry a two-digit year: 00-29 are read as
+    // 2000-2029, 30-99 as 1930-1999.
+    const QLocale system = QLocale::system();
+    const QString format = system.dateFormat(QLocale::ShortFormat);
+    QDate d = system.toDate(t, format);
+    if (d.isValid() && !format.contains(QLatin1String("yyyy")) && d.year() < 1930)
+        d = d.addYears(100);
+    return d;
 }
 
 RecordSet ShopReport::openRecordSet(const QString &sql, const QVariantList &values) const
@@ -81,7 +88,13 @@ void ShopReport::switchOffToolB(int index)
 void ShopReport::switchOffPrintUnlessDuplicatesAllowed()
 {
     const RecordSet rs = openRecordSet(QStringLiteral("SELECT ReturnAmount FROM sysinfo"));
-    if (rs.eof() || rs.field(0).toInt() == 0)
+    if (rs.eof()) {
+        switchOffPrint(); // no settings row: no duplicates
+        return;
+    }
+    // Compared as a number ("0" counts as 0); an empty setting leaves the tool alone.
+    const QVariant setting = rs.field(0);
+    if (!setting.isNull() && setting.toDouble() == 0)
         switchOffPrint();
 }
 

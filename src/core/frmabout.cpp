@@ -116,7 +116,7 @@ frmabout::frmabout(QWidget *parent)
                         "lblapp_name",
                         kv::pxRect(30, 210, 4740, 330),
                         QStringLiteral("color: #ffc080; font-family: 'Times New Roman', serif;"
-                                       " font-size: 11pt; font-weight: bold;"));
+                                       " font-size: 11.25pt; font-weight: bold;"));
     lblapp_name->setAlignment(Qt::AlignCenter);
     lblcompany = label(
         this, "lblcompany", kv::pxRect(210, 900, 4560, 420), QStringLiteral("color: #ffe0c0;"));
@@ -124,7 +124,8 @@ frmabout::frmabout(QWidget *parent)
     lblVersion = label(this,
                        "lblVersion",
                        kv::pxRect(3180, 1470, 1400, 255),
-                       QStringLiteral("color: #ffc080; font-weight: bold; font-size: 8pt;"));
+                       QStringLiteral("color: #ffc080; font-family: 'MS Sans Serif', sans-serif;"
+                                      " font-weight: bold; font-size: 8.25pt;"));
     lblVersion->setWordWrap(false);
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -135,11 +136,11 @@ frmabout::frmabout(QWidget *parent)
                          "lblshop_name",
                          kv::pxRect(2280, 1875, 1935, 300),
                          QStringLiteral("color: #ffe0c0; font-family: 'Times New Roman', serif;"
-                                        " font-size: 9pt; font-weight: bold;"));
+                                        " font-size: 9.75pt; font-weight: bold;"));
     lblshop_name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblshop_address = label(this,
                             "lblshop_address",
-                            kv::pxRect(2175, 1905, 2175, 900),
+                            kv::pxRect(2175, 1905, 2175, 975),
                             QStringLiteral("color: #ffc080;"));
     lblshop_address->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label4 = label(

@@ -87,8 +87,8 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
                    "Label6",
                    kv::pxRect(1395, 1005, 2400, 375),
                    titleTextColour()
-                       + QStringLiteral(" font-family: 'Times New Roman', serif; font-size: 14pt;"
-                                        " font-weight: bold;"),
+                       + QStringLiteral(" font-family: 'Times New Roman', serif;"
+                                        " font-size: 14.25pt; font-weight: bold;"),
                    kv::core::productName());
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -115,14 +115,14 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
                       "lblmyinfo",
                       kv::pxRect(1400, 3720, 2175, 495),
                       QStringLiteral("color: #400000; font-family: 'Times New Roman', serif;"
-                                     " font-size: 10pt; font-weight: bold;"),
+                                     " font-size: 9.75pt; font-weight: bold;"),
                       QStringLiteral("The Kelvora team"));
     lblmyinfo->setAttribute(Qt::WA_TranslucentBackground);
     Label5 = label(this,
                    "Label5",
                    kv::pxRect(1680, 3675, 1575, 855),
                    QStringLiteral("color: #400000; font-family: 'Times New Roman', serif;"
-                                  " font-size: 9pt; font-weight: bold;"),
+                                  " font-size: 9.75pt; font-weight: bold;"),
                    QStringLiteral("\n\nShop staff and testers"));
     Label7 = label(this, "Label7", kv::pxRect(1440, 3720, 2055, 855), QString());
     Label7->setAttribute(Qt::WA_TranslucentBackground);
@@ -180,6 +180,13 @@ void frmmoreinfo::paintEvent(QPaintEvent *event)
                           (255 - 2 * ring.inset) * sx,
                           (255 - 2 * ring.inset) * sy));
     }
+
+    // The frames of the picture (Shape2) and of the names (Shape1).
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(kv::pxRect(1965, 1440, 1065, 1125));
+    p.setPen(QPen(QColor(0x40, 0x00, 0x40), 1));
+    p.drawRect(kv::pxRect(1320, 3680, 2295, 910));
 }
 
 void frmmoreinfo::resizeEvent(QResizeEvent *event)

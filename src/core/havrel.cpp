@@ -62,6 +62,16 @@ private:
     QPixmap m_picture;
 };
 
+// Keeps a toolbar button without a tooltip of its own from showing its caption as one.
+class NoToolTip : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::ToolTip; }
+};
+
 QString thisComputer()
 {
     return gComputerName.isEmpty() ? kv::clock::computerName() : gComputerName;
@@ -318,7 +328,10 @@ void havrel::buildToolbar()
     auto button = [&](const QString &caption, const QString &tooltip) {
         QAction *a = m_toolbar->addAction(caption);
         a->setIcon(kv::core::toolbarPicture(++picture));
-        a->setToolTip(tooltip.isEmpty() ? caption : tooltip);
+        if (!tooltip.isEmpty())
+            a->setToolTip(tooltip);
+        else if (QWidget *b = m_toolbar->widgetForAction(a))
+            b->installEventFilter(new NoToolTip(b));
         const int index = int(m_buttons.size()) + 1;
         connect(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
         m_buttons.append(a);
@@ -560,7 +573,7 @@ void havrel::mtoolbar_Click()
     const bool shown = m_items.value(QStringLiteral("mtoolbar"))->isChecked();
     m_toolbar->setVisible(shown);
     try {
-        kv::core::storeToolbarShown(gShopConnection, thisComputer(), shown);
+        kv::core::storeToolbarShown(gShopConnection, shown);
     } catch (const kv::db::DbError &e) {
         kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
     }

@@ -65,14 +65,10 @@ bool toolbarShown(kv::db::Database &db, const QString &computerName)
     return rs.field(0).toString().trimmed() != QLatin1String("0");
 }
 
-void storeToolbarShown(kv::db::Database &db, const QString &computerName, bool shown)
+void storeToolbarShown(kv::db::Database &db, bool shown)
 {
-    const QString value = shown ? QStringLiteral("1") : QStringLiteral("0");
-    if (hasOwnRow(db, computerName))
-        db.exec(QStringLiteral("Update MSysDV set Toolvar=? where ComputerName=?"),
-                {value, computerName});
-    else
-        db.exec(QStringLiteral("Update MSysDV set Toolvar=?"), {value});
+    db.exec(QStringLiteral("Update MSysDV set Toolvar=?"),
+            {shown ? QStringLiteral("1") : QStringLiteral("0")});
 }
 
 } // namespace kv::core

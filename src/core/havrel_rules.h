@@ -35,10 +35,10 @@ bool mayOpenAdministratorItem(int userStatus);
 // (shown with the critical icon and the title "Sale Goods").
 std::optional<QString> saleGoodsRefusal(const QString &pendingBill, const QString &currentUser);
 
-// The toolbar switch of this computer in MSysDV. A computer without a row of its own takes
-// the first row of the table and writes to every row, as a single-till shop always did.
-// Nothing stored (no row at all) means shown.
+// The toolbar switch in MSysDV. It is read from this computer's row, or from the first row
+// of the table when the computer has none; nothing stored (no row at all) means shown. The
+// switch is written to every row, so every till of the shop starts the same way next time.
 bool toolbarShown(kv::db::Database &db, const QString &computerName);
-void storeToolbarShown(kv::db::Database &db, const QString &computerName, bool shown);
+void storeToolbarShown(kv::db::Database &db, bool shown);
 
 } // namespace kv::core

@@ -266,10 +266,13 @@ private slots:
         OneBill noDuplicates;
         QVERIFY(noDuplicates.run());
         QVERIFY(!noDuplicates.toolbar().tool(2).isEnabled());
-        exec(QStringLiteral("UPDATE sysinfo SET ReturnAmount = ?"), {1});
-        OneBill duplicates;
-        QVERIFY(duplicates.run());
-        QVERIFY(duplicates.toolbar().tool(2).isEnabled());
+        // Any other value, an empty one included, leaves the print tool as it is.
+        for (const QVariant &setting : {QVariant(1), QVariant()}) {
+            exec(QStringLiteral("UPDATE sysinfo SET ReturnAmount = ?"), {setting});
+            OneBill duplicates;
+            QVERIFY(duplicates.run());
+            QVERIFY2(duplicates.toolbar().tool(2).isEnabled(), qPrintable(setting.toString()));
+        }
         setReopenPrintDialogHook({});
     }
 
@@ -299,6 +302,10 @@ private slots:
         QCOMPARE(ShopReport::periodDate(QDate(2026, 3, 5)), QStringLiteral("5 March 2026"));
         QCOMPARE(ShopReport::parameterDate(QStringLiteral("05/03/2026")), QDate(2026, 3, 5));
         QVERIFY(!ShopReport::parameterDate(QStringLiteral("nonsense")).isValid());
+        // The computer's own short date (possibly with a two-digit year) reads back too.
+        const QDate day(2026, 3, 5);
+        QCOMPARE(ShopReport::parameterDate(QLocale::system().toString(day, QLocale::ShortFormat)),
+                 day);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -103,6 +104,26 @@ private slots:
         QCOMPARE(w.shown().todayCell, 17);
         QVERIFY(w.Label3[17]->styleSheet().contains(QLatin1String("255, 0, 0")));
         QVERIFY(!w.Label3[36]->isVisibleTo(&w));
+    }
+
+    void clickingAnotherWindowClosesIt()
+    {
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
+        QWidget main;
+        main.resize(1200, 900);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QPointer<frmCalendar> w = frmCalendar::showCalendar(&main);
+        QApplication::setActiveWindow(w);
+        QTRY_VERIFY(w->isActiveWindow());
+        QCOMPARE(w->frameGeometry().left() - main.frameGeometry().left(),
+                 int(main.frameGeometry().width() / 1.29));
+        QCOMPARE(w->frameGeometry().top() - main.frameGeometry().top(),
+                 main.frameGeometry().height() / 4);
+
+        QApplication::setActiveWindow(&main);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(w.isNull());
     }
 
     void keysOnTheStepper_data()

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <memory>
 
@@ -194,6 +195,51 @@ private slots:
                      qPrintable(QString::number(i)));
         }
         QCOMPARE(havrel_instance(), w); // one main window
+    }
+
+    void toolbarButtons_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("tooltip"); // as the user sees it; empty: none
+        auto row = [](int index, const char *caption, const char *tooltip) {
+            QTest::addRow("%d", index)
+                << index << QString::fromLatin1(caption) << QString::fromLatin1(tooltip);
+        };
+        row(1, "Attendance", "Attendance Information");
+        row(2, "Receive", "Receive Information");
+        row(5, "Invoice", "");
+        row(6, "Sale", "Sale Goods");
+        row(7, "Change", "Change Goods");
+        row(9, "Goods", "Goods Information");
+        row(11, "Account", "Operation Summary");
+        row(14, "Send", "Send Information");
+        row(16, "Report", "All Reports");
+        row(17, "Calendar", "Calender");
+        row(18, "", "Preview Shop Challan");
+    }
+    void toolbarButtons()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        QFETCH(QString, tooltip);
+        havrel *w = fresh();
+        w->show();
+        w->showChallanButton();
+        QAction *a = w->toolButton(index);
+        QCOMPARE(a->text(), caption);
+        QWidget *button = w->Toolbar1()->widgetForAction(a);
+        QVERIFY(button);
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(button, &help);
+        if (tooltip.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+        } else {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), tooltip);
+        }
+        QToolTip::hideText();
     }
 
     void everyMenuItemIsThere_data()
@@ -470,30 +516,35 @@ private slots:
         }
     }
 
-    void toolbarSwitchKeepsThisComputersChoice()
+    void toolbarSwitchIsStoredInEveryRow()
     {
+        // Rows that differ: each computer starts from its own.
         addMSysDV(QStringLiteral("TILL1"), QStringLiteral("1"));
-        addMSysDV(QStringLiteral("TILL2"), QStringLiteral("1"));
+        addMSysDV(QStringLiteral("TILL2"), QStringLiteral("0"));
         havrel *w = fresh();
         QAction *item = w->menuItem(QStringLiteral("mtoolbar"));
+        QVERIFY(item->isChecked());
+        QVERIFY(w->Toolbar1()->isVisibleTo(w));
+
+        // Unchecking hides the toolbar and stores "0" in every row.
         item->trigger();
         QVERIFY(!item->isChecked());
         QVERIFY(!w->Toolbar1()->isVisibleTo(w));
-        QCOMPARE(toolvars(), (QStringList {QStringLiteral("TILL1=0"), QStringLiteral("TILL2=1")}));
+        QCOMPARE(toolvars(), (QStringList {QStringLiteral("TILL1=0"), QStringLiteral("TILL2=0")}));
 
-        // The next load honours it; the other computer keeps its own.
+        // The next load honours it.
         w = fresh();
         QVERIFY(!w->menuItem(QStringLiteral("mtoolbar"))->isChecked());
         QVERIFY(!w->Toolbar1()->isVisibleTo(w));
-        kv::clock::setComputerName(QStringLiteral("TILL2"));
-        w = fresh();
-        QVERIFY(w->Toolbar1()->isVisibleTo(w));
-        kv::clock::setComputerName(QStringLiteral("TILL1"));
 
-        w = fresh();
+        // Checking it again stores "1" everywhere, also for the other computer.
         w->menuItem(QStringLiteral("mtoolbar"))->trigger();
         QVERIFY(w->Toolbar1()->isVisibleTo(w));
         QCOMPARE(toolvars(), (QStringList {QStringLiteral("TILL1=1"), QStringLiteral("TILL2=1")}));
+        kv::clock::setComputerName(QStringLiteral("TILL2"));
+        w = fresh();
+        QVERIFY(w->Toolbar1()->isVisibleTo(w));
+        QVERIFY(w->menuItem(QStringLiteral("mtoolbar"))->isChecked());
     }
 
     void toolbarSwitchWithoutARowOfThisComputer()
@@ -656,6 +707,17 @@ private slots:
                  (QStringList {QStringLiteral("frmemp_atten_barcode"),
                                QStringLiteral("frmemp_leav_barcode")}));
         QCOMPARE(w->findChildren<frmselected *>().size(), 1);
+
+        // The exit button closes it; the next click loads and places a fresh one.
+        QPointer<frmselected> closed = chooser;
+        chooser->btnexit->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(closed.isNull());
+        w->toolButton(1)->trigger();
+        QCOMPARE(w->findChildren<frmselected *>().size(), 1);
+        QMdiSubWindow *again = w->mdiArea()->subWindowList().value(0);
+        QVERIFY(again && again->isVisible());
+        QCOMPARE(again->pos(), placed);
     }
 
     void closingAsksOnlyWhenEveryChildHasClosed()

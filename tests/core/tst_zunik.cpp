@@ -216,6 +216,10 @@ private slots:
         QTest::newRow("trailing line break") << "ali@mailer.com\n" << false;
         QTest::newRow("no local part") << "@mailer.com" << false;
         QTest::newRow("plus sign") << "ali+x@mailer.com" << false;
+        QTest::newRow("letter outside a-z before the at sign")
+            << QStringLiteral("jos\u00e9@mailer.com") << false;
+        QTest::newRow("letter outside a-z in the domain")
+            << QStringLiteral("jose@m\u00e4iler.com") << false;
         QTest::newRow("empty") << "" << false;
     }
     void email()
@@ -233,8 +237,12 @@ private slots:
                                        << "rcashmemo_vantu";
         QTest::newRow("small letters") << "vantu"
                                        << "";
+        QTest::newRow("first name of a shared design") << "Dewlin"
+                                                       << "rcashmemo_dewlin";
         QTest::newRow("second name of a design") << "Fennick"
                                                  << "rcashmemo_dewlin";
+        QTest::newRow("a tab is not trimmed") << "\tVantu"
+                                              << "";
         QTest::newRow("last of the list") << "Hollom"
                                           << "rcashmemo_hollom";
         QTest::newRow("unknown") << "Other"

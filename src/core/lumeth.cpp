@@ -104,7 +104,7 @@ bool lumeth::applyMode()
     if (!m_window || m_mode == 0)
         return false;
     // Start from a plain window, so nothing of the previous mode stays.
-    m_window->clearMask();
+    dropKeyMask();
     m_window->setWindowOpacity(1.0);
     if (m_mode == 1) {
         const QRgb key = translateColour(m_colorKey).rgb();
@@ -118,7 +118,10 @@ bool lumeth::applyMode()
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 marked.setPixel(x + 1, y, shot.pixel(x, y));
-        m_window->setMask(kv::core::make_window_region(marked).translated(-1, 0));
+        const QRegion keyed = kv::core::make_window_region(marked).translated(-1, 0);
+        m_ownMask = m_window->mask();
+        m_keyMaskSet = true;
+        m_window->setMask(m_ownMask.isEmpty() ? keyed : keyed.intersected(m_ownMask));
         return true;
     }
     m_window->setWindowOpacity(m_alpha / 255.0);
@@ -139,7 +142,20 @@ bool lumeth::removeLayer()
     if (!m_window)
         return false;
     m_window->setWindowOpacity(1.0);
-    if (m_mode == 1)
-        m_window->clearMask();
+    dropKeyMask();
     return true;
+}
+
+void lumeth::dropKeyMask()
+{
+    if (!m_keyMaskSet)
+        return;
+    m_keyMaskSet = false;
+    if (!m_window)
+        return;
+    if (m_ownMask.isEmpty())
+        m_window->clearMask();
+    else
+        m_window->setMask(m_ownMask);
+    m_ownMask = QRegion();
 }

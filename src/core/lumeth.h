@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -39,8 +40,13 @@ private:
     bool applyMode();
     bool addLayer();
     bool removeLayer();
+    void dropKeyMask();
 
     QPointer<QWidget> m_window;
+    // The colour key is shown as a mask; the window's own outline (if any) comes back when
+    // the key is dropped.
+    bool m_keyMaskSet = false;
+    QRegion m_ownMask;
     int m_alpha = 255;
     std::uint32_t m_colorKey = 0x8000000F;
     int m_mode = 2;

@@ -45,16 +45,17 @@ PrintScreenFilter *g_printScreenFilter = nullptr;
 
 } // namespace
 
-void installPrintScreenBlock()
+std::intptr_t korv_InstallKeyboardHook()
 {
     if (gKeyboardHook != 0 || !qApp)
-        return;
+        return gKeyboardHook;
     g_printScreenFilter = new PrintScreenFilter;
     qApp->installEventFilter(g_printScreenFilter);
     gKeyboardHook = reinterpret_cast<std::intptr_t>(g_printScreenFilter);
+    return gKeyboardHook;
 }
 
-void removePrintScreenBlock()
+void korv_RemoveKeyboardHook()
 {
     if (g_printScreenFilter) {
         if (qApp)
@@ -139,7 +140,7 @@ bool restore_backup(QString *error)
 
 bool mainWindowQueryClose()
 {
-    removePrintScreenBlock();
+    korv_RemoveKeyboardHook();
     const kv::ui::Answer answer = kv::ui::msgBox(QStringLiteral("Are you sure about to close now?"),
                                                  kv::ui::Icon::Question,
                                                  kv::ui::Buttons::YesNo);

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
+
 namespace kv::core {
 
 // The main window's close: removes the Print Screen block, asks "Are you sure about to
@@ -11,10 +13,19 @@ namespace kv::core {
 // and the window stays. The head-office connection is closed after either answer.
 bool mainWindowQueryClose();
 
-// Swallows the Print Screen key in this program while the main window is up. Installing
-// twice does nothing; gKeyboardHook is non-zero while it is installed.
-void installPrintScreenBlock();
-void removePrintScreenBlock();
+// Swallows the Print Screen key (press and release, whatever modifiers are held) in this
+// program while the main window is up. Installing twice does nothing; gKeyboardHook is
+// non-zero while it is installed, and the install returns it.
+std::intptr_t korv_InstallKeyboardHook();
+void korv_RemoveKeyboardHook();
+inline void installPrintScreenBlock()
+{
+    korv_InstallKeyboardHook();
+}
+inline void removePrintScreenBlock()
+{
+    korv_RemoveKeyboardHook();
+}
 
 // The folder that stands in for the backup drive: [Backup] Folder in the settings (a
 // relative path is taken from the program folder), by default "Backup" beside the program.

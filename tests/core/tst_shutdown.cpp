@@ -205,16 +205,17 @@ private slots:
         KeyCounter w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        kv::core::installPrintScreenBlock();
-        kv::core::installPrintScreenBlock(); // twice does nothing
-        QVERIFY(gKeyboardHook != 0);
+        const std::intptr_t hook = kv::core::korv_InstallKeyboardHook();
+        QVERIFY(hook != 0);
+        QCOMPARE(kv::core::korv_InstallKeyboardHook(), hook); // twice does nothing
+        QCOMPARE(gKeyboardHook, hook);
         QTest::keyClick(&w, Qt::Key_Print);
         QTest::keyClick(&w, Qt::Key_Print, Qt::AltModifier);
         QCOMPARE(w.presses, 0);
         QCOMPARE(w.releases, 0);
         QTest::keyClick(&w, Qt::Key_A);
         QCOMPARE(w.presses, 1);
-        kv::core::removePrintScreenBlock();
+        kv::core::korv_RemoveKeyboardHook();
         QCOMPARE(gKeyboardHook, std::intptr_t(0));
         QTest::keyClick(&w, Qt::Key_Print);
         QCOMPARE(w.presses, 2);

@@ -233,10 +233,12 @@ private slots:
         QCOMPARE(l.Mode(), 1);
         QCOMPARE(l.ColorKey(), 0x0000FFu);
         QCOMPARE(lumeth::translateColour(0x0000FF), QColor(255, 0, 0));
+        QVERIFY(!w.mask().isEmpty()); // the key is applied
         l.setAlpha(200);
         QCOMPARE(l.Mode(), 2);
         QCOMPARE(l.Alpha(), 102);
         QCOMPARE(w.windowOpacity(), 0.4);
+        QVERIFY(w.mask().isEmpty()); // and no longer applies
 
         for (int bad : {3, -1}) {
             l.setMode(bad);
@@ -245,6 +247,28 @@ private slots:
         l.setMode(0);
         QCOMPARE(l.Mode(), 0);
         QCOMPARE(w.windowOpacity(), 1.0);
+
+        // Turning the colour key off (mode 0, or the end of the object) drops it and gives a
+        // shaped window its own outline back.
+        w.resize(40, 30);
+        auto *keyColoured = new QWidget(&w); // the left half in the key colour
+        keyColoured->setGeometry(0, 0, 20, 30);
+        keyColoured->setAutoFillBackground(true);
+        keyColoured->setPalette(QPalette(QColor(255, 0, 0)));
+        const QRegion outline(0, 0, 40, 30, QRegion::Ellipse);
+        w.setMask(outline);
+        l.setColorKey(0x0000FF);
+        QCOMPARE(l.Mode(), 1);
+        QCOMPARE(w.mask(), outline.subtracted(QRegion(0, 0, 20, 30)));
+        l.setMode(0);
+        QCOMPARE(w.mask(), outline);
+        {
+            lumeth keyed(true);
+            keyed.setHWnd(&w);
+            keyed.setColorKey(0x0000FF);
+            QVERIFY(w.mask() != outline);
+        }
+        QCOMPARE(w.mask(), outline);
     }
 };
 

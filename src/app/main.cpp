@@ -1,7 +1,7 @@
-#include "core/frmadmintool.h"
-#include "core/frmlogin.h"
-#include "core/frmsplash.h"
+#include "cashmemo/register.h"
+#include "core/screens.h"
 #include "core/session.h"
+#include "core/shell/register.h"
 
 #include "platform/dialogs.h"
 
@@ -14,11 +14,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::setProgramTitle(kv::core::productName());
 
-    // The administrative tool leads back to the login or on to the splash.
-    kv::core::setShowLoginHook(&showLoginWindow);
-    kv::core::setShowSplashHook(&showSplash);
+    // Every subsystem registers its screens and designs, in the order they build on each
+    // other; windows open one another through these registrations.
+    kv::shell::registerScreens();
+    kv::cashmemo::registerDesigns();
 
     // The login window is the first window; its load may hand over to the first-run set-up.
-    showLoginWindow();
+    kv::core::openScreen(QStringLiteral("frmLogin"));
     return app.exec();
 }

@@ -5,6 +5,7 @@
 
 #include "headoffice.h"
 
+#include "screens.h"
 #include "session.h"
 
 #include "platform/clock.h"
@@ -21,8 +22,6 @@ using kv::db::Engine;
 
 constexpr int kPingTimeoutMs = 1000;
 constexpr int kConnectTimeoutSeconds = 15;
-
-std::function<void()> g_showChallanButton;
 
 Engine headOfficeEngine()
 {
@@ -104,11 +103,6 @@ QColor headOfficeRed()
     return QColor(255, 0, 0);
 }
 
-void setShowChallanButtonHook(std::function<void()> hook)
-{
-    g_showChallanButton = std::move(hook);
-}
-
 void callHeadOfficeProcedure(const QString &procedure, const QVariantList &arguments)
 {
     // The name cannot be bound: only plain names are accepted.
@@ -121,8 +115,8 @@ void callHeadOfficeProcedure(const QString &procedure, const QVariantList &argum
         throw kv::db::DbError(
             QStringLiteral("Operation is not allowed when the object is closed."));
 
-    const QString sql = db->dialect().procedureCall(QStringLiteral("dbo"), procedure,
-                                                     int(arguments.size()));
+    const QString sql
+        = db->dialect().procedureCall(QStringLiteral("dbo"), procedure, int(arguments.size()));
     if (sql.isEmpty())
         throw kv::db::DbError(QStringLiteral("The head office is not a file database."));
     gHeadOfficeCommand.execute(sql, arguments);
@@ -178,8 +172,8 @@ void korv_CheckNewChallans()
                            "received"));
         if (issued.isNull())
             return;
-        if (issued.toDouble() != received.toDouble() && g_showChallanButton)
-            g_showChallanButton();
+        if (issued.toDouble() != received.toDouble())
+            kv::core::runAction(QStringLiteral("havrel.showChallanButton"));
     } catch (const kv::db::DbError &) {
         // A link lost during the check: the sale screen goes on undisturbed.
     }

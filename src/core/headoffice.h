@@ -19,7 +19,8 @@ bool korv_ConnectHeadOffice();
 // Sets gSyncInterval, the minute of the hour of the new-challan check.
 void korv_ComputeSyncInterval();
 // Compares the challans the head office issued to the shop with those it received and shows
-// the main window's "Preview Shop Challan" button when they differ.
+// the main window's "Preview Shop Challan" button (the action "havrel.showChallanButton")
+// when they differ.
 void korv_CheckNewChallans();
 
 namespace kv::core {
@@ -31,9 +32,6 @@ int syncMinute(const QDate &date, int revision);
 // Green of a connected link indicator (0, 192, 0); red otherwise.
 QColor headOfficeGreen();
 QColor headOfficeRed();
-
-// The main window registers how its hidden "Preview Shop Challan" button is shown.
-void setShowChallanButtonHook(std::function<void()> hook);
 
 // Runs one head-office procedure with its arguments bound in order, on gHeadOfficeCommand.
 // The name is letters, digits and underscores only. Throws kv::db::DbError when the name is

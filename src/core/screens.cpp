@@ -1,5 +1,9 @@
 #include "screens.h"
 
+#include "session.h"
+
+#include "platform/dialogs.h"
+
 #include <QHash>
 
 namespace kv::core {
@@ -53,6 +57,19 @@ bool openScreen(const QString &name, const QVariant &argument)
     return true;
 }
 
+bool openScreenOrSayNotReady(const QString &name, const QVariant &argument)
+{
+    if (openScreen(name, argument))
+        return true;
+    sayNotReady();
+    return false;
+}
+
+void sayNotReady()
+{
+    kv::ui::msgBox(gNotReadyMessage, kv::ui::Icon::Information);
+}
+
 void registerAction(const QString &name, std::function<void()> action)
 {
     if (action)
@@ -74,6 +91,14 @@ bool runAction(const QString &name)
     const std::function<void()> action = it.value();
     action();
     return true;
+}
+
+bool runActionOrSayNotReady(const QString &name)
+{
+    if (runAction(name))
+        return true;
+    sayNotReady();
+    return false;
 }
 
 void clearScreenRegistry()

@@ -24,10 +24,18 @@ bool isScreenRegistered(const QString &name);
 // ready yet).
 bool openScreen(const QString &name, const QVariant &argument = QVariant());
 
+// Opens the screen, or tells the user that it is not ready yet (false then).
+bool openScreenOrSayNotReady(const QString &name, const QVariant &argument = QVariant());
+// The message for a feature that is not available yet.
+void sayNotReady();
+
 void registerAction(const QString &name, std::function<void()> action);
 bool isActionRegistered(const QString &name);
 // False when no action of that name is registered.
 bool runAction(const QString &name);
+
+// Runs the action, or tells the user that it is not ready yet (false then).
+bool runActionOrSayNotReady(const QString &name);
 
 // Forgets every registration (tests).
 void clearScreenRegistry();

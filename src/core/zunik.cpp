@@ -1,4 +1,4 @@
-// Shared routines: bill numbers, grid rows, the internet test, e-mail and employee codes,
+// Shared routines: bill numbers, the internet test, e-mail and employee codes,
 // the cash memo design and amounts in words.
 
 #include "zunik.h"
@@ -9,8 +9,6 @@
 #include "platform/net/netprobe.h"
 
 #include <QRegularExpression>
-#include <QSignalBlocker>
-#include <QTableWidget>
 
 #include <array>
 
@@ -212,23 +210,6 @@ QString zunik_PadBillNumber(QString &text)
     if (n >= 1 && n <= 6)
         text = QString(7 - n, QLatin1Char('0')) + text;
     return text;
-}
-
-void zunik_PaintGridRow(QTableWidget *grid, int row, const QColor &colour)
-{
-    if (!grid || row < 0 || row >= grid->rowCount())
-        return;
-    for (int column = 0; column < grid->columnCount(); ++column) {
-        grid->setCurrentCell(row, column);
-        // A colour is not an edit: the grid's own itemChanged stays quiet.
-        const QSignalBlocker quiet(grid);
-        QTableWidgetItem *item = grid->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            grid->setItem(row, column, item);
-        }
-        item->setBackground(colour);
-    }
 }
 
 bool zunik_IsInternetConnected(std::int16_t &flags)

@@ -2,20 +2,15 @@
 
 // Shared routines that screens and report designs all over the program call directly.
 
-#include <QColor>
 #include <QString>
 
 #include <cstdint>
-
-class QTableWidget;
 
 // Sets gNextBillNo to one more than the highest bill number of the table in gBillTable,
 // 7 digits ("0000001" for an empty table).
 void zunik_NextBillNumber();
 // Leading zeros to 7 characters; the argument is rewritten with the same value.
 QString zunik_PadBillNumber(QString &text);
-// Paints every cell of one grid row; the grid's current cell ends at that row's last column.
-void zunik_PaintGridRow(QTableWidget *grid, int row, const QColor &colour);
 // True when the computer has a connection to the internet; the flags are written back.
 bool zunik_IsInternetConnected(std::int16_t &flags);
 // True when the text has the form of an e-mail address.

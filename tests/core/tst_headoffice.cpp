@@ -5,6 +5,7 @@
 #include "support/headoffice_standin.h"
 
 #include "core/headoffice.h"
+#include "core/screens.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -38,7 +39,7 @@ private slots:
     }
     void cleanup()
     {
-        kv::core::setShowChallanButtonHook({});
+        kv::core::clearScreenRegistry();
         kv::clock::reset();
         kv::core::resetSession();
     }
@@ -184,7 +185,7 @@ private slots:
         gShopConnection.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, Pid) VALUES "
                                             "('C1', 'a'), ('C1', 'b'), ('C2', 'c')"));
         int shown = 0;
-        kv::core::setShowChallanButtonHook([&] { ++shown; });
+        kv::core::registerAction(QStringLiteral("havrel.showChallanButton"), [&] { ++shown; });
 
         // Not connected: the check is skipped quietly and may run at a later minute.
         korv_CheckNewChallans();

@@ -5,6 +5,7 @@
 
 #include "core/session.h"
 #include "core/zunik.h"
+#include "core/zunik_paintgridrow.h"
 
 #include <QSignalSpy>
 #include <QTableWidget>

@@ -1,0 +1,312 @@
+#include "frminitialization.h"
+
+#include "core/opendatabase.h"
+#include "core/session.h"
+#include "core/shopprofile.h"
+#include "frmsplash.h"
+#include "pictures.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/entryfilter.h"
+#include "platform/programend.h"
+#include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/windowshape.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int kAddressLimit = 150;
+}
+
+frminitialization::frminitialization(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    using kv::pxRect;
+    setObjectName(QStringLiteral("frminitialization"));
+    setWindowTitle(QStringLiteral(" ApplicationInitialization"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QSize size = kv::pxSize(7320, 4185);
+    setFixedSize(size);
+
+    picBox = kv::ui::pictureBackground(this, kv::core::setupPicture(size));
+
+    Label7 = new QLabel(QStringLiteral("click here"), this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setStyleSheet(QStringLiteral("color: #fff8c0; text-decoration: underline;"));
+    Label7->setCursor(Qt::PointingHandCursor);
+    Label7->setAlignment(Qt::AlignCenter);
+    Label7->setGeometry(pxRect(2900, 1900, 1500, 300));
+    Label7->installEventFilter(this);
+
+    Frame2 = new QFrame(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(pxRect(240, 600, 6840, 3360));
+    Frame2->setStyleSheet(
+        QStringLiteral("QFrame#Frame2 { background: #e6e0ee; border-radius: 6px; }"));
+    Frame2->hide();
+
+    auto label = [this](const QString &text, int l, int t) {
+        auto *lb = new QLabel(text, Frame2);
+        lb->setGeometry(pxRect(l, t, 1340, 300));
+        return lb;
+    };
+    auto box = [this](const char *name, int l, int t, int w, int maxLength) {
+        auto *b = new QLineEdit(Frame2);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(pxRect(l, t, w, 315));
+        b->setMaxLength(maxLength);
+        return b;
+    };
+    using kv::ui::EntryFilter;
+    // Left column
+    label(QStringLiteral("Shop Number"), 120, 150);
+    txtlincencenumber = box("txtlincencenumber", 1450, 150, 1700, 8);
+    EntryFilter::install(txtlincencenumber, EntryFilter::UpperOnLeave);
+    label(QStringLiteral("Shop Name"), 120, 550);
+    txtshopname = box("txtshopname", 1450, 550, 1700, 45);
+    txtshopname->installEventFilter(this);
+    label(QStringLiteral("Phone"), 120, 950);
+    txtphone = box("txtphone", 1450, 950, 1700, 20);
+    label(QStringLiteral("Mark"), 120, 1350);
+    cmbmark = new QComboBox(Frame2);
+    cmbmark->setObjectName(QStringLiteral("cmbmark"));
+    cmbmark->setGeometry(pxRect(1450, 1350, 900, 315));
+    cmbmark->addItems({kv::core::registeredMark(), kv::core::trademarkMark()});
+    cmbmark->setEditable(false);
+    cmbmark->setCurrentIndex(-1);
+    label(QStringLiteral("E-mail"), 120, 1750);
+    txtemail = box("txtemail", 1450, 1750, 1700, 30);
+
+    // Right column
+    label(QStringLiteral("Initial"), 3450, 150);
+    txtshopinitial = box("txtshopinitial", 4800, 150, 700, 3);
+    txtshopinitial->setAlignment(Qt::AlignCenter);
+    EntryFilter::install(txtshopinitial, EntryFilter::UpperOnLeave);
+    label(QStringLiteral("Opening BDT"), 3450, 550);
+    txtopening_amount = box("txtopening_amount", 4800, 550, 1200, 6);
+    txtopening_amount->setAlignment(Qt::AlignRight);
+    EntryFilter::install(txtopening_amount, EntryFilter::DigitsOnly);
+    label(QStringLiteral("Exchange Days"), 3450, 950);
+    txtchangedate = box("txtchangedate", 4800, 950, 500, 2);
+    txtchangedate->setAlignment(Qt::AlignRight);
+    EntryFilter::install(txtchangedate, EntryFilter::DigitsOnly);
+    label(QStringLiteral("Opening Date"), 3450, 1350);
+    dtpstartdate = new QDateEdit(Frame2);
+    dtpstartdate->setObjectName(QStringLiteral("dtpstartdate"));
+    dtpstartdate->setCalendarPopup(true);
+    dtpstartdate->setGeometry(pxRect(4800, 1350, 1700, 315));
+    chkduplicate = new QCheckBox(QStringLiteral("Print Duplicate Memo"), Frame2);
+    chkduplicate->setObjectName(QStringLiteral("chkduplicate"));
+    chkduplicate->setGeometry(pxRect(3450, 1750, 3000, 315));
+
+    label(QStringLiteral("Shop Address"), 120, 2200);
+    txtaddress = new QPlainTextEdit(Frame2);
+    txtaddress->setObjectName(QStringLiteral("txtaddress"));
+    txtaddress->setGeometry(pxRect(1450, 2150, 5100, 600));
+    txtaddress->setTabChangesFocus(true);
+    txtaddress->installEventFilter(this);
+    connect(txtaddress, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = txtaddress->toPlainText();
+        if (t.size() > kAddressLimit) {
+            txtaddress->setPlainText(t.left(kAddressLimit));
+            txtaddress->moveCursor(QTextCursor::End);
+        }
+    });
+
+    btncancel = new QPushButton(QStringLiteral("&Cancel"), Frame2);
+    btncancel->setObjectName(QStringLiteral("btncancel"));
+    btncancel->setGeometry(pxRect(2850, 2900, 1150, 360));
+    btnallclear = new QPushButton(QStringLiteral("Clear &All"), Frame2);
+    btnallclear->setObjectName(QStringLiteral("btnallclear"));
+    btnallclear->setGeometry(pxRect(4100, 2900, 1150, 360));
+    btnshopsave = new QPushButton(QStringLiteral("&Save"), Frame2);
+    btnshopsave->setObjectName(QStringLiteral("btnshopsave"));
+    btnshopsave->setGeometry(pxRect(5350, 2900, 1150, 360));
+    connect(btncancel, &QPushButton::clicked, this, &frminitialization::btncancel_Click);
+    connect(btnallclear, &QPushButton::clicked, this, &frminitialization::btnallclear_Click);
+    connect(btnshopsave, &QPushButton::clicked, this, &frminitialization::btnshopsave_Click);
+
+    // The fields are asked for in this order.
+    const QList<QWidget *> order {txtlincencenumber,
+                                  txtshopinitial,
+                                  txtshopname,
+                                  txtopening_amount,
+                                  txtphone,
+                                  txtchangedate,
+                                  cmbmark,
+                                  txtemail,
+                                  txtaddress,
+                                  dtpstartdate,
+                                  chkduplicate,
+                                  btnshopsave,
+                                  btnallclear,
+                                  btncancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    kv::ui::centreOnScreen(this);
+}
+
+void frminitialization::Form_Load()
+{
+    kv::ui::applyWindowShape(this, picBox);
+    zunik_OpenDatabase();
+    dtpstartdate->setDate(kv::clock::today());
+}
+
+bool frminitialization::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Label7 && event->type() == QEvent::MouseButtonRelease) {
+        Label7_Click();
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == txtshopname)
+            txtshopname->setText(kv::core::setupProperCase(txtshopname->text()));
+        else if (watched == txtaddress)
+            txtaddress->setPlainText(kv::core::setupProperCase(txtaddress->toPlainText()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frminitialization::Label7_Click()
+{
+    Frame2->show();
+    txtlincencenumber->setFocus();
+}
+
+kv::core::SetupEntries frminitialization::entries() const
+{
+    kv::core::SetupEntries e;
+    e.shopNumber = txtlincencenumber->text();
+    e.initial = txtshopinitial->text();
+    e.shopName = txtshopname->text();
+    e.openingAmount = txtopening_amount->text();
+    e.phone = txtphone->text();
+    e.changeDays = txtchangedate->text();
+    e.mark = cmbmark->currentIndex() < 0 ? QString() : cmbmark->currentText();
+    e.email = txtemail->text();
+    e.address = txtaddress->toPlainText();
+    e.openingDate = dtpstartdate->date();
+    e.printDuplicate = chkduplicate->isChecked();
+    return e;
+}
+
+QWidget *frminitialization::fieldWidget(kv::core::SetupRefusal::Field field) const
+{
+    using F = kv::core::SetupRefusal::Field;
+    switch (field) {
+    case F::ShopNumber:
+        return txtlincencenumber;
+    case F::Initial:
+        return txtshopinitial;
+    case F::ShopName:
+        return txtshopname;
+    case F::OpeningAmount:
+        return txtopening_amount;
+    case F::Phone:
+        return txtphone;
+    case F::ChangeDays:
+        return txtchangedate;
+    case F::Mark:
+        return cmbmark;
+    case F::Email:
+        return txtemail;
+    case F::Address:
+        return txtaddress;
+    }
+    return txtlincencenumber;
+}
+
+void frminitialization::btnshopsave_Click()
+{
+    // The casing the boxes get when they are left, also when Save is reached by the keyboard.
+    if (!txtlincencenumber->text().isEmpty())
+        txtlincencenumber->setText(txtlincencenumber->text().toUpper());
+    if (!txtshopinitial->text().isEmpty())
+        txtshopinitial->setText(txtshopinitial->text().toUpper());
+    txtshopname->setText(kv::core::setupProperCase(txtshopname->text()));
+    const QString address = kv::core::setupProperCase(txtaddress->toPlainText());
+    if (address != txtaddress->toPlainText())
+        txtaddress->setPlainText(address);
+
+    const kv::core::SetupEntries e = entries();
+    if (const auto refusal = kv::core::checkSetupEntries(e)) {
+        QWidget *field = fieldWidget(refusal->field);
+        if (refusal->trim) {
+            if (auto *line = qobject_cast<QLineEdit *>(field))
+                line->setText(line->text().trimmed());
+            else if (field == txtaddress)
+                txtaddress->setPlainText(txtaddress->toPlainText().trimmed());
+        }
+        kv::ui::msgBox(refusal->text, refusal->icon, kv::ui::Buttons::Ok, refusal->title);
+        field->setFocus();
+        return;
+    }
+
+    try {
+        kv::core::saveSetup(gShopConnection, e);
+        gCurrentUser = QStringLiteral("SYSTEM");
+        gUserStatus = 1;
+        gAppConfig = kv::core::readShopProfile(gShopConnection);
+        gShopNameParts = kv::core::splitShopName(e.shopName);
+    } catch (const kv::db::DbError &err) {
+        kv::ui::msgBox(err.text(), kv::ui::Icon::Critical);
+        return;
+    }
+    m_saved = true;
+    close();
+}
+
+void frminitialization::btnallclear_Click()
+{
+    for (QLineEdit *b : {txtlincencenumber,
+                         txtshopname,
+                         txtshopinitial,
+                         txtopening_amount,
+                         txtphone,
+                         txtemail,
+                         txtchangedate})
+        b->clear();
+    txtaddress->clear();
+    txtlincencenumber->setFocus();
+}
+
+void frminitialization::btncancel_Click()
+{
+    kv::endProgram(0);
+}
+
+void frminitialization::closeEvent(QCloseEvent *event)
+{
+    if (!m_saved) {
+        // Without a saved profile there is nothing to go on with: as Cancel.
+        try {
+            btncancel_Click();
+        } catch (const kv::ProgramEnded &) {
+        }
+        event->accept();
+        return;
+    }
+    gShopConnection.close();
+    showSplash();
+    event->accept();
+}
+
+void showInitializationWindow()
+{
+    auto *w = new frminitialization;
+    w->Form_Load();
+    w->show();
+}

@@ -1,0 +1,203 @@
+#include "frmlogin.h"
+
+#include "core/opendatabase.h"
+#include "core/session.h"
+#include "frmadmin_log_in.h"
+#include "frmadmintool.h"
+#include "frminitialization.h"
+#include "frmlogin_rules.h"
+#include "frmsplash.h"
+#include "pictures.h"
+
+#include "core/runningcopy.h"
+#include "core/shopprofile.h"
+
+#include "platform/dialogs.h"
+#include "platform/entryfilter.h"
+#include "platform/programend.h"
+#include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/windowshape.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// Buttons that light up under the mouse.
+QPushButton *colourButton(QPushButton *b)
+{
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #d8dce6; border: 1px solid #34405a; border-radius: 3px; }"
+        "QPushButton:hover { background: #f3c969; }"
+        "QPushButton:pressed { background: #e0a93a; }"));
+    return b;
+}
+
+} // namespace
+
+frmLogin::frmLogin(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QSize size = kv::pxSize(4485, 3000);
+    setFixedSize(size);
+    setStyleSheet(QStringLiteral("QLabel { color: #f8f8e8; }"));
+
+    picBox = kv::ui::pictureBackground(this, kv::core::loginPicture(size));
+
+    kv::ui::label(this, QString(), QStringLiteral("User Name"), {400, 900, 1300, 300});
+    txtUserName = kv::ui::lineBox(this, QStringLiteral("txtUserName"), {1750, 880, 2300, 330});
+    txtUserName->setMaxLength(8);
+    kv::ui::EntryFilter::install(txtUserName, kv::ui::EntryFilter::UpperOnLeave);
+
+    kv::ui::label(this, QString(), QStringLiteral("Password"), {400, 1400, 1300, 300});
+    txtPassword = kv::ui::lineBox(this, QStringLiteral("txtPassword"), {1750, 1380, 2300, 330});
+    txtPassword->setMaxLength(10);
+    txtPassword->setEchoMode(QLineEdit::Password);
+
+    cmdOK = colourButton(kv::ui::button(
+        this, QStringLiteral("cmdOK"), QStringLiteral("&Login"), {1750, 2100, 1100, 400}));
+    cmdOK->setDefault(true);
+    cmdCancel = colourButton(kv::ui::button(
+        this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), {2950, 2100, 1100, 400}));
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    connect(txtUserName, &QLineEdit::textChanged, this, &frmLogin::txtUserName_Change);
+    connect(txtPassword, &QLineEdit::textChanged, this, &frmLogin::txtPassword_Change);
+    kv::ui::centreOnScreen(this);
+}
+
+bool frmLogin::Form_Load()
+{
+    using namespace kv::core;
+    kv::ui::applyWindowShape(this, picBox);
+    zunik_OpenDatabase();
+    try {
+        gAppConfig = readShopProfile(gShopConnection);
+        if (gAppConfig.isEmpty()) {
+            // First run: the set-up writes the shop profile.
+            gShopConnection.close();
+            close();
+            showInitializationWindow();
+            return false;
+        }
+        if (checkProgramVersion(gShopConnection, gAppConfig, programVersionNumber(), gCurrentUser)
+            == VersionOutcome::Refused) {
+            kv::ui::msgBox(versionRefusedMessage(), kv::ui::Icon::Critical);
+            kv::endProgram(1);
+        }
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        kv::endProgram(1);
+    }
+    gShopNameParts = splitShopName(gAppConfig.field(1).toString());
+
+    gInstanceFound = isCopyRunning(mainCaptionFromProfile());
+    if (gInstanceFound) {
+        kv::ui::msgBox(QStringLiteral("This program is alrady running."), kv::ui::Icon::Critical);
+        kv::endProgram(1);
+    }
+    return true;
+}
+
+void frmLogin::txtUserName_Change()
+{
+    const QString t = txtUserName->text();
+    if (t == QLatin1String("AD") || t == QLatin1String("ad"))
+        txtPassword->setFocus();
+}
+
+void frmLogin::txtPassword_Change()
+{
+    using kv::core::MasterRoad;
+    const QString user = txtUserName->text();
+    switch (kv::core::masterRoad(user, txtPassword->text())) {
+    case MasterRoad::Session:
+        acceptLogin(user, 2);
+        showSplash();
+        close();
+        break;
+    case MasterRoad::AdminTool:
+        // The administrative tool runs without the shop connection.
+        acceptLogin(user, 2);
+        showAdminTool();
+        close();
+        break;
+    case MasterRoad::None:
+        break;
+    }
+}
+
+void frmLogin::cmdOK_Click()
+{
+    using Focus = kv::core::LoginRefusal::Focus;
+    kv::core::LoginResult r;
+    try {
+        r = kv::core::checkLogin(gShopConnection, txtUserName->text(), txtPassword->text());
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        return;
+    }
+    if (!r.accepted) {
+        const auto &f = r.refusal;
+        if (f.trimUserName)
+            txtUserName->setText(txtUserName->text().trimmed());
+        if (f.trimPassword)
+            txtPassword->setText(txtPassword->text().trimmed());
+        kv::ui::msgBox(f.text, f.icon, kv::ui::Buttons::Ok, f.title);
+        if (f.clearUserName)
+            txtUserName->clear();
+        if (f.clearPassword)
+            txtPassword->clear();
+        (f.focus == Focus::UserName ? txtUserName : txtPassword)->setFocus();
+        return;
+    }
+    const QString user = txtUserName->text();
+    if (r.userStatus == 1) {
+        kv::ui::beep();
+        acceptLogin(user, r.userStatus);
+        showAdminWelcome();
+    } else {
+        acceptLogin(user, r.userStatus);
+        showSplash();
+    }
+    close();
+}
+
+void frmLogin::acceptLogin(const QString &user, int status)
+{
+    gCurrentUser = user;
+    gUserStatus = std::int16_t(status);
+    m_accepted = true;
+    // The login phase ends here (as the window unloads); the next window opens its own.
+    gShopConnection.close();
+    gAppConfig = {};
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    close();
+}
+
+void frmLogin::closeEvent(QCloseEvent *event)
+{
+    // An accepted login has already closed the login phase's connection, before the next
+    // window opened its own.
+    event->accept();
+}
+
+void showLoginWindow()
+{
+    auto *w = new frmLogin;
+    if (w->Form_Load())
+        w->show();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login window: the program's first window. Its load runs the start-up checks.
+class frmLogin : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmLogin(QWidget *parent = nullptr);
+
+    // The start-up steps. False when the window is not to be shown: the first-run set-up
+    // took over (the window has unloaded itself). A refused version or a second copy ends
+    // the program.
+    bool Form_Load();
+
+    QLabel *picBox = nullptr;
+    QLineEdit *txtUserName = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+public slots:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void txtUserName_Change();
+    void txtPassword_Change();
+    // A good login: the user, the rights, the window unloads (closing its connection).
+    void acceptLogin(const QString &user, int status);
+
+    bool m_accepted = false;
+};
+
+// Creates the login window, runs its load and shows it when the load allows.
+void showLoginWindow();

@@ -1,0 +1,246 @@
+#include "frmmoreinfo.h"
+
+#include "core/programpictures.h"
+#include "core/screens.h"
+#include "core/session.h"
+
+#include "platform/twips.h"
+#include "platform/ui/mdichild.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+
+namespace kv::core {
+
+std::vector<GradientRing> boxGradient(
+    int startRed, int startGreen, int startBlue, int endRed, int endGreen, int endBlue, int size)
+{
+    size += 2;
+    const double stepRed = (startRed - endRed) / 255.0;
+    const double stepGreen = (startGreen - endGreen) / 255.0;
+    const double stepBlue = (startBlue - endBlue) / 255.0;
+    double red = startRed, green = startGreen, blue = startBlue;
+    const auto component = [](double v) { return qBound(0, int(std::lround(v)), 255); };
+    std::vector<GradientRing> rings;
+    rings.reserve(256);
+    for (int i = 255; i >= 0; --i) {
+        rings.push_back(
+            {double(i) / size, QColor(component(red), component(green), component(blue))});
+        red -= stepRed;
+        green -= stepGreen;
+        blue -= stepBlue;
+    }
+    return rings;
+}
+
+} // namespace kv::core
+
+namespace {
+
+QPointer<frmmoreinfo> g_credits;
+
+QLabel *label(QWidget *parent,
+              const char *name,
+              const QRect &geometry,
+              const QString &style,
+              const QString &text = QString())
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    l->setStyleSheet(style);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    return l;
+}
+
+QString titleTextColour()
+{
+    return QStringLiteral("color: #ffffff;");
+}
+
+} // namespace
+
+frmmoreinfo::frmmoreinfo(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmmoreinfo"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("More Information"));
+    resize(kv::pxSize(4830, 5550));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0xFF)); // 0xFF8080
+    setPalette(pal);
+
+    Label1 = label(this,
+                   "Label1",
+                   kv::pxRect(480, 360, 3975, 495),
+                   QStringLiteral("background-color: #8080ff;"));
+    Label6 = label(this,
+                   "Label6",
+                   kv::pxRect(1395, 1005, 2400, 375),
+                   titleTextColour()
+                       + QStringLiteral(" font-family: 'Times New Roman', serif;"
+                                        " font-size: 14.25pt; font-weight: bold;"),
+                   kv::core::productName());
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(kv::pxRect(2010, 1530, 960, 960));
+    Image1->setPixmap(kv::core::programPicture(kv::px(960)));
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(kv::pxRect(1980, 1440, 1035, 1125));
+    Image2->setAlignment(Qt::AlignCenter);
+    Image2->setPixmap(kv::core::programPictureLit(kv::px(1035)));
+    Image2->hide();
+    Label2 = label(this,
+                   "Label2",
+                   kv::pxRect(1200, 2640, 2610, 855),
+                   QStringLiteral("color: #400040;"),
+                   QStringLiteral("The branch shop program\nTill, exchange, cash book, stock\n"
+                                  "and head-office exchange"));
+    Label4 = label(this,
+                   "Label4",
+                   kv::pxRect(1800, 3435, 1335, 255),
+                   QStringLiteral("color: #004000; font-family: serif; font-size: 12pt;"),
+                   QStringLiteral("Credits"));
+    lblmyinfo = label(this,
+                      "lblmyinfo",
+                      kv::pxRect(1400, 3720, 2175, 495),
+                      QStringLiteral("color: #400000; font-family: 'Times New Roman', serif;"
+                                     " font-size: 9.75pt; font-weight: bold;"),
+                      QStringLiteral("The Kelvora team"));
+    lblmyinfo->setAttribute(Qt::WA_TranslucentBackground);
+    Label5 = label(this,
+                   "Label5",
+                   kv::pxRect(1680, 3675, 1575, 855),
+                   QStringLiteral("color: #400000; font-family: 'Times New Roman', serif;"
+                                  " font-size: 9.75pt; font-weight: bold;"),
+                   QStringLiteral("\n\nShop staff and testers"));
+    Label7 = label(this, "Label7", kv::pxRect(1440, 3720, 2055, 855), QString());
+    Label7->setAttribute(Qt::WA_TranslucentBackground);
+    Label7->raise();
+
+    for (QLabel *l : {Label2, Label7, lblmyinfo}) {
+        l->setMouseTracking(true);
+        l->installEventFilter(this);
+    }
+}
+
+frmmoreinfo::~frmmoreinfo() = default;
+
+frmmoreinfo *frmmoreinfo::instance()
+{
+    return g_credits;
+}
+
+frmmoreinfo *frmmoreinfo::showCredits()
+{
+    if (!g_credits) {
+        g_credits = new frmmoreinfo;
+        if (!kv::ui::frameArea())
+            g_credits->setWindowFlag(Qt::FramelessWindowHint);
+        if (QMdiSubWindow *sub = kv::ui::showChild(g_credits, Qt::FramelessWindowHint))
+            sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameHeight() / 6));
+    } else {
+        kv::ui::showChild(g_credits);
+    }
+    g_credits->setFocus();
+    return g_credits;
+}
+
+void frmmoreinfo::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (isMinimized())
+        return;
+    QPainter p(this);
+    QPen pen;
+    pen.setWidth(5);
+    pen.setJoinStyle(Qt::MiterJoin);
+    const double sx = width() / 255.0, sy = height() / 255.0;
+    for (const kv::core::GradientRing &ring :
+         kv::core::boxGradient(111, 111, 222, 222, 260, 262, 5)) {
+        pen.setColor(ring.colour);
+        p.setPen(pen);
+        p.drawRect(QRectF(ring.inset * sx,
+                          ring.inset * sy,
+                          (255 - 2 * ring.inset) * sx,
+                          (255 - 2 * ring.inset) * sy));
+    }
+
+    // The frames of the picture (Shape2) and of the names (Shape1).
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(kv::pxRect(1965, 1440, 1065, 1125));
+    p.setPen(QPen(QColor(0x40, 0x00, 0x40), 1));
+    p.drawRect(kv::pxRect(1320, 3680, 2295, 910));
+}
+
+void frmmoreinfo::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Label1->move(kv::px(720), kv::px(220));
+    update();
+}
+
+void frmmoreinfo::keyPressEvent(QKeyEvent *)
+{
+    closeCredits();
+}
+
+void frmmoreinfo::mousePressEvent(QMouseEvent *)
+{
+    closeCredits();
+}
+
+void frmmoreinfo::closeCredits()
+{
+    kv::ui::closeChild(this);
+}
+
+void frmmoreinfo::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    // However the credits close, the about window comes back.
+    kv::core::runAction(QStringLiteral("frmabout.showAgain"));
+}
+
+void frmmoreinfo::lblmyinfo_MouseMove()
+{
+    if (gUserStatus != 2)
+        return;
+    setFocus();
+    Label5->hide();
+    Image1->hide();
+    Image2->show();
+    lblmyinfo->setStyleSheet(QStringLiteral("color: #ffffff; font-family: 'Times New Roman', "
+                                            "serif; font-size: 12pt; font-weight: bold;"));
+}
+
+void frmmoreinfo::restoreNames()
+{
+    Label5->show();
+    Image1->show();
+    Image2->hide();
+    lblmyinfo->setStyleSheet(QStringLiteral("color: #400000; font-family: 'Times New Roman', "
+                                            "serif; font-size: 10pt; font-weight: bold;"));
+}
+
+bool frmmoreinfo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+        if (watched == lblmyinfo)
+            lblmyinfo_MouseMove();
+        else if (watched == Label2 || watched == Label7)
+            restoreNames();
+    }
+    return QWidget::eventFilter(watched, event);
+}

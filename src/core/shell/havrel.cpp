@@ -1,0 +1,679 @@
+#include "havrel.h"
+
+#include "core/headoffice.h"
+#include "core/programpictures.h"
+#include "core/screens.h"
+#include "core/session.h"
+#include "frmcalendar.h"
+#include "frmselected.h"
+#include "havrel_rules.h"
+#include "shutdown.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "platform/twips.h"
+#include "platform/ui/mdichild.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QPointer<havrel> g_havrel;
+
+// The frame's client area: the workspace colour with the shop's picture over it.
+class Workspace : public QMdiArea
+{
+public:
+    using QMdiArea::QMdiArea;
+    void setPicture(const QPixmap &picture)
+    {
+        m_picture = picture;
+        viewport()->update();
+    }
+    const QPixmap &picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QMdiArea::paintEvent(event);
+        if (m_picture.isNull())
+            return;
+        QPainter p(viewport());
+        const QSize area = viewport()->size();
+        const QPixmap scaled
+            = m_picture.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawPixmap(
+            (area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2, scaled);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+// Keeps a toolbar button without a tooltip of its own from showing its caption as one.
+class NoToolTip : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::ToolTip; }
+};
+
+QString thisComputer()
+{
+    return gComputerName.isEmpty() ? kv::clock::computerName() : gComputerName;
+}
+
+} // namespace
+
+havrel *havrel_instance(bool create)
+{
+    if (!g_havrel && create)
+        g_havrel = new havrel;
+    return g_havrel;
+}
+
+havrel::havrel(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("havrel"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(kv::core::programPicture(64)));
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_mdi = new Workspace(this);
+    m_mdi->setObjectName(QStringLiteral("MDIForm"));
+    setCentralWidget(m_mdi);
+    kv::ui::setFrameArea(m_mdi);
+    buildMenus();
+    buildToolbar();
+    buildContextMenus();
+    resize(kv::pxSize(12000, 9000));
+    setWindowState(Qt::WindowMaximized);
+    Form_Load();
+}
+
+havrel::~havrel() = default;
+
+QAction *
+havrel::addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    m_items.insert(name, a);
+    return a;
+}
+
+void havrel::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto top = [&](const QString &name, const QString &caption) {
+        QMenu *m = bar->addMenu(caption);
+        m->setObjectName(name);
+        m_items.insert(name, m->menuAction());
+        return m;
+    };
+    auto sub = [&](QMenu *parent, const QString &name, const QString &caption) {
+        QMenu *m = parent->addMenu(caption);
+        m->setObjectName(name);
+        m_items.insert(name, m->menuAction());
+        return m;
+    };
+    auto opens = [this](QAction *a, const QString &screen) {
+        connect(a, &QAction::triggered, this, [this, screen] { open(screen); });
+    };
+
+    QMenu *mfile = top(QStringLiteral("mfile"), QStringLiteral("&File"));
+    QMenu *mopen = sub(mfile, QStringLiteral("mopen"), QStringLiteral("Open             "));
+    opens(addItem(mopen, QStringLiteral("mChangeGoods"), QStringLiteral("Change Goods")),
+          QStringLiteral("frmchange"));
+    connect(addItem(mopen, QStringLiteral("mFactoryReturn"), QStringLiteral("Central Return")),
+            &QAction::triggered,
+            this,
+            [this] { openForAdministrator(QStringLiteral("frmfactoryreturn")); });
+    connect(addItem(mopen, QStringLiteral("mRecieveProduct"), QStringLiteral("Receive Goods")),
+            &QAction::triggered,
+            this,
+            &havrel::runReceiveGoods);
+    connect(addItem(mopen, QStringLiteral("mGoodsSale"), QStringLiteral("Sale Goods")),
+            &QAction::triggered,
+            this,
+            &havrel::mGoodsSale_Click);
+    opens(addItem(mopen, QStringLiteral("mWholeSale"), QStringLiteral("Whole Sale")),
+          QStringLiteral("frmproduct_sales"));
+    connect(addItem(mopen, QStringLiteral("mSendInfomation"), QStringLiteral("Send Information")),
+            &QAction::triggered,
+            this,
+            &havrel::runSendInformation);
+    opens(addItem(mopen, QStringLiteral("mGoodsInformation"), QStringLiteral("Goods Information")),
+          QStringLiteral("frmgoodsinfo"));
+    mfile->addSeparator();
+    opens(addItem(mfile, QStringLiteral("mCheckBarcode"), QStringLiteral("Check Goods")),
+          QStringLiteral("frmcheck_barcode"));
+    opens(addItem(mfile, QStringLiteral("mBaranchChange"), QStringLiteral("Baranch Change")),
+          QStringLiteral("frmbranch_change"));
+    opens(addItem(mfile, QStringLiteral("mCustomerReturn"), QStringLiteral("Customer Return")),
+          QStringLiteral("frmCustomer_Return"));
+    opens(addItem(mfile, QStringLiteral("mVeltoSearch"), QStringLiteral("Velto Search")),
+          QStringLiteral("frmvelto_search"));
+    opens(addItem(mfile, QStringLiteral("mSundryDebtors"), QStringLiteral("Sundry Debtors")),
+          QStringLiteral("frmcreditor_info"));
+    mfile->addSeparator();
+    opens(addItem(mfile,
+                  QStringLiteral("mPrint"),
+                  QStringLiteral("Print"),
+                  QKeySequence(Qt::CTRL | Qt::Key_P)),
+          QStringLiteral("frmprint"));
+    connect(addItem(mfile, QStringLiteral("mPageSetup"), QStringLiteral("Printer Select...")),
+            &QAction::triggered,
+            this,
+            &havrel::mPageSetup_Click);
+    mfile->addSeparator();
+    connect(addItem(mfile,
+                    QStringLiteral("mexit"),
+                    QStringLiteral("E&xit"),
+                    QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered,
+            this,
+            &havrel::mexit_Click);
+
+    QMenu *mview = top(QStringLiteral("mview"), QStringLiteral("&View"));
+    QAction *toolbarItem = addItem(mview, QStringLiteral("mtoolbar"), QStringLiteral("Toolbar"));
+    toolbarItem->setCheckable(true);
+    toolbarItem->setChecked(true);
+    connect(toolbarItem, &QAction::triggered, this, &havrel::mtoolbar_Click);
+    mview->addSeparator();
+    connect(addItem(mview,
+                    QStringLiteral("mCalculator"),
+                    QStringLiteral("Calculator"),
+                    QKeySequence(Qt::Key_F12)),
+            &QAction::triggered,
+            this,
+            &havrel::mCalculator_Click);
+    connect(addItem(mview,
+                    QStringLiteral("mCalendar"),
+                    QStringLiteral("Calendar"),
+                    QKeySequence(Qt::Key_F2)),
+            &QAction::triggered,
+            this,
+            &havrel::mCalendar_Click);
+    mview->addSeparator();
+    opens(addItem(mview,
+                  QStringLiteral("mConfigure"),
+                  QStringLiteral("Initialization"),
+                  QKeySequence(Qt::Key_F11)),
+          QStringLiteral("frmconfigure"));
+    opens(addItem(mview,
+                  QStringLiteral("mUserAccount"),
+                  QStringLiteral("Manage User"),
+                  QKeySequence(Qt::Key_F9)),
+          QStringLiteral("frmuseracc"));
+    opens(addItem(mview, QStringLiteral("mMailConfiguration"), QStringLiteral("Media Setup")),
+          QStringLiteral("frmmail_setup"));
+    opens(addItem(mview,
+                  QStringLiteral("mOption"),
+                  QStringLiteral("Option....."),
+                  QKeySequence(Qt::CTRL | Qt::Key_O)),
+          QStringLiteral("frmoption"));
+
+    QMenu *mPayroll = top(QStringLiteral("mPayroll"), QStringLiteral("Payroll"));
+    opens(addItem(mPayroll, QStringLiteral("mEmployeAdvance"), QStringLiteral("Employee Advance")),
+          QStringLiteral("frmemp_advance"));
+    QMenu *attendance = sub(
+        mPayroll, QStringLiteral("mEmployeAttendance"), QStringLiteral("Employee Attendance"));
+    opens(
+        addItem(attendance, QStringLiteral("mEmployeeArrived"), QStringLiteral("Employee Arrival")),
+        QStringLiteral("frmemp_atten_barcode"));
+    opens(addItem(attendance,
+                  QStringLiteral("mEmployeDeparture"),
+                  QStringLiteral("Employee Departure")),
+          QStringLiteral("frmemp_leav_barcode"));
+    mPayroll->addSeparator();
+    connect(
+        addItem(mPayroll, QStringLiteral("mEmployePenalty"), QStringLiteral("Employee Penalty")),
+        &QAction::triggered,
+        this,
+        [this] { openForAdministrator(QStringLiteral("frmemp_panalty")); });
+
+    QMenu *maccount = top(QStringLiteral("maccount"), QStringLiteral("A&ccount"));
+    opens(addItem(maccount, QStringLiteral("mDipositAccount"), QStringLiteral("Account Deposit")),
+          QStringLiteral("frmbank_deposit"));
+    opens(addItem(maccount, QStringLiteral("mConditionSale"), QStringLiteral("Condition Sale")),
+          QStringLiteral("frmconditionsale"));
+    opens(
+        addItem(maccount, QStringLiteral("mReciveCardCash"), QStringLiteral("Receive Card Amount")),
+        QStringLiteral("frmcardrecive"));
+    opens(addItem(maccount, QStringLiteral("mMoneyReceive"), QStringLiteral("Money Receive")),
+          QStringLiteral("frmmoney_receive"));
+    maccount->addSeparator();
+    opens(addItem(maccount, QStringLiteral("mShopAccount"), QStringLiteral("Operation  Summary")),
+          QStringLiteral("frmshopacc"));
+    opens(addItem(maccount, QStringLiteral("mShopExpence"), QStringLiteral("Daily Expence")),
+          QStringLiteral("frmshopexpence"));
+
+    QMenu *mReport = top(QStringLiteral("mReport"), QStringLiteral("&Report"));
+    const QString reports[] = {QStringLiteral("mAccountReport"),
+                               QStringLiteral("mEmployeeReport"),
+                               QStringLiteral("mGoodsReport")};
+    const QString reportCaptions[] = {QStringLiteral("Account Report"),
+                                      QStringLiteral("Employee Report"),
+                                      QStringLiteral("Goods Report")};
+    for (int tab = 0; tab < 3; ++tab) {
+        connect(addItem(mReport, reports[tab], reportCaptions[tab]),
+                &QAction::triggered,
+                this,
+                [this, tab] { open(QStringLiteral("frmall_report"), tab); });
+    }
+
+    QMenu *mhelp = top(QStringLiteral("mhelp"), QStringLiteral("&Help"));
+    connect(addItem(mhelp,
+                    QStringLiteral("mHelpContent"),
+                    QStringLiteral("User Manual"),
+                    QKeySequence(Qt::Key_F1)),
+            &QAction::triggered,
+            this,
+            &havrel::mHelpContent_Click);
+    mhelp->addSeparator();
+    connect(addItem(mhelp, QStringLiteral("mabout"), QStringLiteral("About ")),
+            &QAction::triggered,
+            this,
+            &havrel::mabout_Click);
+
+    QMenu *mAudit = top(QStringLiteral("mAudit"), QStringLiteral("Audit"));
+    connect(addItem(mAudit, QStringLiteral("mScanBarcode"), QStringLiteral("Scan Barcode")),
+            &QAction::triggered,
+            this,
+            &havrel::mScanBarcode_Click);
+}
+
+void havrel::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(32, 32));
+
+    int picture = 0;
+    auto button = [&](const QString &caption, const QString &tooltip) {
+        QAction *a = m_toolbar->addAction(caption);
+        a->setIcon(kv::core::toolbarPicture(++picture));
+        if (!tooltip.isEmpty())
+            a->setToolTip(tooltip);
+        else if (QWidget *b = m_toolbar->widgetForAction(a))
+            b->installEventFilter(new NoToolTip(b));
+        const int index = int(m_buttons.size()) + 1;
+        connect(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
+        m_buttons.append(a);
+        return a;
+    };
+    auto separator = [&] { m_buttons.append(m_toolbar->addSeparator()); };
+
+    button(QStringLiteral("Attendance"), QStringLiteral("Attendance Information")); // 1
+    button(QStringLiteral("Receive"), QStringLiteral("Receive Information")); // 2
+    separator(); // 3
+    auto *placeholder = new QWidget(m_toolbar); // 4
+    placeholder->setFixedWidth(8);
+    m_buttons.append(m_toolbar->addWidget(placeholder));
+    button(QStringLiteral("Invoice"), QString()); // 5
+    button(QStringLiteral("Sale"), QStringLiteral("Sale Goods")); // 6
+    button(QStringLiteral("Change"), QStringLiteral("Change Goods")); // 7
+    separator(); // 8
+    button(QStringLiteral("Goods"), QStringLiteral("Goods Information")); // 9
+    separator(); // 10
+    QAction *account = button(QStringLiteral("Account"), QStringLiteral("Operation Summary")); // 11
+    auto *accountMenu = new QMenu(this);
+    accountMenu->setObjectName(QStringLiteral("Toolbar1_ButtonMenu"));
+    QAction *shopAcc = accountMenu->addAction(QStringLiteral("Operation  Summary"));
+    shopAcc->setData(QStringLiteral("shop_acc"));
+    QAction *shopExp = accountMenu->addAction(QStringLiteral("Daily Expense"));
+    shopExp->setData(QStringLiteral("shop_exp"));
+    connect(accountMenu, &QMenu::triggered, this, [this](QAction *a) {
+        Toolbar1_ButtonMenuClick(a->data().toString());
+    });
+    account->setMenu(accountMenu);
+    if (auto *tb = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(account)))
+        tb->setPopupMode(QToolButton::MenuButtonPopup);
+    separator(); // 12
+    separator(); // 13
+    button(QStringLiteral("Send"), QStringLiteral("Send Information")); // 14
+    separator(); // 15
+    button(QStringLiteral("Report"), QStringLiteral("All Reports")); // 16
+    button(QStringLiteral("Calendar"), QStringLiteral("Calender")); // 17
+    QAction *challan = m_toolbar->addAction(QString()); // 18
+    challan->setIcon(kv::core::toolbarPicture(11));
+    challan->setToolTip(QStringLiteral("Preview Shop Challan"));
+    connect(challan, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(18); });
+    m_buttons.append(challan);
+    challan->setVisible(false);
+
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setObjectName(QStringLiteral("Toolbar1_Button%1").arg(i + 1));
+}
+
+void havrel::buildContextMenus()
+{
+    auto menu = [&](const QString &name, const QString &caption) {
+        auto *m = new QMenu(caption, this);
+        m->setObjectName(name);
+        m_contextMenus.insert(name, m);
+        return m;
+    };
+    auto item = [&](QMenu *m,
+                    const QString &name,
+                    const QString &caption,
+                    const QString &action,
+                    bool enabled) {
+        QAction *a = addItem(m, name, caption);
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, [action] { kv::core::runAction(action); });
+    };
+    item(menu(QStringLiteral("mSelected"), QStringLiteral("Selected")),
+         QStringLiteral("mDeleteProduct"),
+         QStringLiteral("Delete"),
+         QStringLiteral("frmsaleproduct.Select_Product_delete"),
+         true);
+    QMenu *change = menu(QStringLiteral("mChange"), QStringLiteral("Change"));
+    item(change,
+         QStringLiteral("mDeletechange"),
+         QStringLiteral("Delete"),
+         QStringLiteral("frmchangeproduct.Change_Product_delete"),
+         false);
+    change->addSeparator();
+    item(change,
+         QStringLiteral("mShopReturn"),
+         QStringLiteral("Shop Return"),
+         QStringLiteral("frmchangeproduct.Shop_Return"),
+         false);
+    item(menu(QStringLiteral("mPrintSale"), QStringLiteral("Print")),
+         QStringLiteral("mPrintThis"),
+         QStringLiteral("Print This"),
+         QStringLiteral("frmgoodsinfo.print_sold_product"),
+         false);
+    item(menu(QStringLiteral("mShopStock"), QStringLiteral("Shop Stock")),
+         QStringLiteral("mPrintStock"),
+         QStringLiteral("Print This"),
+         QStringLiteral("frmgoodsinfo.print_shop_stock"),
+         false);
+    item(menu(QStringLiteral("mcheckbarcod"), QStringLiteral("check barcod")),
+         QStringLiteral("mPrintThischeckbarcod"),
+         QStringLiteral("Print This"),
+         QStringLiteral("frmcheck_barcode.print_stock_barcode"),
+         false);
+}
+
+void havrel::Form_Load()
+{
+    kv::core::installPrintScreenBlock();
+
+    bool shown = true;
+    if (gShopConnection.isOpen()) {
+        try {
+            shown = kv::core::toolbarShown(gShopConnection, thisComputer());
+        } catch (const kv::db::DbError &) {
+            shown = true; // an unreadable setting leaves the toolbar shown
+        }
+    }
+
+    using kv::core::shopProfile;
+    const QString caption = kv::core::mainWindowCaption(
+        gShopNameParts, shopProfile(QStringLiteral("Smark")).toString());
+    setWindowTitle(caption);
+    gDisplayMessage = kv::core::displayMessage(caption);
+
+    const QString initial = shopProfile(QStringLiteral("Sinitial")).toString();
+    const QString picture
+        = kv::programPath(QStringLiteral("Image/") + initial + QStringLiteral(".JPG"));
+    gVatRate = kv::Money::fromVariant(shopProfile(QStringLiteral("VatRate"))) / 100;
+    if (!initial.isEmpty() && QFileInfo::exists(picture))
+        static_cast<Workspace *>(m_mdi)->setPicture(QPixmap(picture));
+
+    m_toolbar->setVisible(shown);
+    m_items.value(QStringLiteral("mtoolbar"))->setChecked(shown);
+}
+
+QAction *havrel::menuItem(const QString &name) const
+{
+    return m_items.value(name);
+}
+
+QMenu *havrel::contextMenu(const QString &name) const
+{
+    return m_contextMenus.value(name);
+}
+
+QAction *havrel::toolButton(int index) const
+{
+    if (index < 1 || index > m_buttons.size())
+        return nullptr;
+    return m_buttons.at(index - 1);
+}
+
+QMdiSubWindow *havrel::childOf(const QWidget *form) const
+{
+    return kv::ui::childOf(form);
+}
+
+QMdiSubWindow *havrel::showChild(QWidget *form, Qt::WindowFlags flags)
+{
+    return kv::ui::showChild(form, flags);
+}
+
+int havrel::Width() const
+{
+    return kv::twipsOf(frameGeometry().width());
+}
+
+int havrel::Height() const
+{
+    return kv::twipsOf(frameGeometry().height());
+}
+
+void havrel::showChallanButton()
+{
+    if (QAction *b = toolButton(18))
+        b->setVisible(true);
+}
+
+void havrel::open(const QString &screen, const QVariant &argument)
+{
+    kv::core::openScreenOrSayNotReady(screen, argument);
+}
+
+void havrel::openForAdministrator(const QString &screen)
+{
+    if (!kv::core::mayOpenAdministratorItem(gUserStatus)) {
+        kv::ui::msgBox(kv::core::rightsMessage(), kv::ui::Icon::Information);
+        return;
+    }
+    open(screen);
+}
+
+void havrel::runReceiveGoods()
+{
+    kv::core::runActionOrSayNotReady(QStringLiteral("havrel_mRecieveProduct_Click"));
+}
+
+void havrel::runSendInformation()
+{
+    gCurrentScreen = QStringLiteral("Send Infomation");
+    open(QStringLiteral("frmdate_interval"));
+}
+
+void havrel::mGoodsSale_Click()
+{
+    QString bill;
+    try {
+        bill = korv_PendingExchangeBill();
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        return;
+    }
+    if (const auto refusal = kv::core::saleGoodsRefusal(bill, gCurrentUser)) {
+        kv::ui::msgBox(
+            *refusal, kv::ui::Icon::Critical, kv::ui::Buttons::Ok, QStringLiteral("Sale Goods"));
+        return;
+    }
+    open(QStringLiteral("frmsaleproduct"));
+}
+
+void havrel::mtoolbar_Click()
+{
+    // The item has already taken its new check mark.
+    const bool shown = m_items.value(QStringLiteral("mtoolbar"))->isChecked();
+    m_toolbar->setVisible(shown);
+    try {
+        kv::core::storeToolbarShown(gShopConnection, shown);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    }
+}
+
+void havrel::mexit_Click()
+{
+    close();
+}
+
+void havrel::mScanBarcode_Click()
+{
+    // The audit opens the shop database itself, so it starts only once the main window has
+    // closed and its connection with it; a close that was refused leaves everything as it is.
+    if (!close())
+        return;
+    kv::core::openScreenOrSayNotReady(QStringLiteral("frmAdudit_Scan"));
+}
+
+void havrel::mPageSetup_Click()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Page Setup"));
+    if (dialog.exec() != QDialog::Accepted || printer.printerName().isEmpty())
+        return;
+    // The chosen printer becomes this user's default printer; any failure is ignored.
+    QProcess::startDetached(QStringLiteral("lpoptions"),
+                            {QStringLiteral("-d"), printer.printerName()});
+}
+
+void havrel::mCalculator_Click()
+{
+    // A missing calculator is ignored; the program goes on.
+    QProcess::startDetached(
+        kv::setting(QStringLiteral("Programs/Calculator"), QStringLiteral("gnome-calculator"))
+            .toString(),
+        {});
+}
+
+void havrel::mHelpContent_Click()
+{
+    // No viewer or no manual: ignored silently.
+    QProcess::startDetached(
+        kv::setting(QStringLiteral("Programs/DocumentViewer"), QStringLiteral("xdg-open"))
+            .toString(),
+        {kv::programPath(QStringLiteral("Help/User Munal.doc"))});
+}
+
+void havrel::mCalendar_Click()
+{
+    frmCalendar::showCalendar(this);
+}
+
+void havrel::mabout_Click()
+{
+    open(QStringLiteral("frmabout"));
+}
+
+void havrel::Toolbar1_ButtonClick(int index)
+{
+    switch (index) {
+    case 1:
+        if (!m_chooser) {
+            m_chooser = new frmselected;
+            QMdiSubWindow *sub = showChild(m_chooser, Qt::FramelessWindowHint);
+            sub->move(kv::px(Width() / 5), kv::px(Height() / 4));
+        } else {
+            showChild(m_chooser);
+        }
+        break;
+    case 2:
+        runReceiveGoods();
+        break;
+    case 5:
+        open(QStringLiteral("frmproduct_sales"));
+        break;
+    case 6:
+        mGoodsSale_Click();
+        break;
+    case 7:
+        open(QStringLiteral("frmchange"));
+        break;
+    case 9:
+        open(QStringLiteral("frmgoodsinfo"));
+        break;
+    case 11:
+        open(QStringLiteral("frmshopacc"));
+        break;
+    case 14:
+        runSendInformation();
+        break;
+    case 16:
+        open(QStringLiteral("frmall_report"));
+        break;
+    case 17:
+        mCalendar_Click();
+        break;
+    case 18:
+        if (QMdiSubWindow *active = m_mdi->activeSubWindow(); active && active->widget()
+            && active->widget()->objectName() == QLatin1String("frmsaleproduct"))
+            active->showMinimized();
+        open(QStringLiteral("frmSyncData"));
+        break;
+    default:
+        break;
+    }
+}
+
+void havrel::Toolbar1_ButtonMenuClick(const QString &key)
+{
+    if (key == QLatin1String("shop_acc"))
+        open(QStringLiteral("frmshopacc"));
+    else if (key == QLatin1String("shop_exp"))
+        open(QStringLiteral("frmshopexpence"));
+}
+
+bool havrel::closeChildren()
+{
+    // Each child closes under its own rules; the first that refuses keeps the frame open.
+    const QList<QMdiSubWindow *> children = m_mdi->subWindowList();
+    for (QMdiSubWindow *sub : children) {
+        if (!m_mdi->subWindowList().contains(sub))
+            continue;
+        if (!sub->close())
+            return false;
+    }
+    return true;
+}
+
+void havrel::closeEvent(QCloseEvent *event)
+{
+    if (!closeChildren() || !kv::core::mainWindowQueryClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

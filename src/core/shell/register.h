@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kv::shell {
+
+// Registers the start-up windows and the main window's own screens and actions: "frmLogin",
+// "frmSplash", "frmadmintool", "frmabout", "frmmoreinfo"; "havrel.showChallanButton",
+// "havrel.close", "frmabout.showAgain".
+void registerScreens();
+
+} // namespace kv::shell

@@ -1,0 +1,168 @@
+#include "shutdown.h"
+
+#include "core/opendatabase.h"
+#include "core/runningcopy.h"
+#include "core/session.h"
+#include "core/shopprofile.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace kv::core {
+
+namespace {
+
+// Application-wide: a program cannot hook the whole desktop's keyboard here, so the key is
+// kept from every window of this program.
+class PrintScreenFilter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Print)
+                return true;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+PrintScreenFilter *g_printScreenFilter = nullptr;
+
+} // namespace
+
+std::intptr_t korv_InstallKeyboardHook()
+{
+    if (gKeyboardHook != 0 || !qApp)
+        return gKeyboardHook;
+    g_printScreenFilter = new PrintScreenFilter;
+    qApp->installEventFilter(g_printScreenFilter);
+    gKeyboardHook = reinterpret_cast<std::intptr_t>(g_printScreenFilter);
+    return gKeyboardHook;
+}
+
+void korv_RemoveKeyboardHook()
+{
+    if (g_printScreenFilter) {
+        if (qApp)
+            qApp->removeEventFilter(g_printScreenFilter);
+        delete g_printScreenFilter;
+        g_printScreenFilter = nullptr;
+    }
+    gKeyboardHook = 0;
+}
+
+QString backupFolder()
+{
+    const QString configured = kv::setting(QStringLiteral("Backup/Folder")).toString().trimmed();
+    if (configured.isEmpty())
+        return kv::programPath(QStringLiteral("Backup"));
+    return QDir(kv::programFolder()).absoluteFilePath(configured);
+}
+
+QByteArray backupStampText(const QDateTime &at)
+{
+    const QLocale locale = QLocale::system();
+    const QString text = QLatin1Char('"') + QStringLiteral("Date : ")
+        + locale.toString(at.date(), QLocale::LongFormat) + QStringLiteral("\r\n Time : ")
+        + locale.toString(at.time(), QLocale::LongFormat) + QStringLiteral("\r\n Email: ")
+        + contactEmail() + QStringLiteral("\r\n") + legalCopyright() + QStringLiteral("\"\r\n");
+    return text.toUtf8();
+}
+
+bool restore_backup(QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    try {
+        const kv::db::RecordSet drive
+            = gShopConnection.query(QStringLiteral("Select backupdrive from MSysDV"));
+        if (drive.eof())
+            return true; // no settings row of this computer: no backup
+    } catch (const kv::db::DbError &e) {
+        return fail(e.text());
+    }
+
+    // The drive: our default folder is made on first use, a configured one must exist.
+    const QString driveFolder = backupFolder();
+    if (!QFileInfo(driveFolder).isDir()) {
+        const bool isDefault
+            = kv::setting(QStringLiteral("Backup/Folder")).toString().trimmed().isEmpty();
+        if (!isDefault || !QDir().mkpath(driveFolder))
+            return fail(QStringLiteral("The backup folder %1 is not there.")
+                            .arg(QDir::toNativeSeparators(driveFolder)));
+    }
+    QDir drive(driveFolder);
+    const QString folder = drive.filePath(productName());
+    if (!QFileInfo(folder).isDir() && !drive.mkdir(productName()))
+        return fail(QStringLiteral("Could not create the folder %1.")
+                        .arg(QDir::toNativeSeparators(folder)));
+
+    QSaveFile stamp(QDir(folder).filePath(QStringLiteral("Date_Time.txt")));
+    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(backupStampText(kv::clock::now())) < 0
+        || !stamp.commit())
+        return fail(stamp.errorString());
+
+    // A consistent copy of the open database, not a copy of its file.
+    const QString target = QDir(folder).filePath(QFileInfo(shopDatabaseFile()).fileName());
+    const QString temp = target + QStringLiteral(".new");
+    QFile::remove(temp);
+    try {
+        gShopConnection.exec(QStringLiteral("VACUUM INTO ?"), {QDir::toNativeSeparators(temp)});
+    } catch (const kv::db::DbError &e) {
+        QFile::remove(temp);
+        return fail(e.text());
+    }
+    QFile::remove(target);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("Could not write %1.").arg(QDir::toNativeSeparators(target)));
+    }
+    return true;
+}
+
+bool mainWindowQueryClose()
+{
+    korv_RemoveKeyboardHook();
+    const kv::ui::Answer answer = kv::ui::msgBox(QStringLiteral("Are you sure about to close now?"),
+                                                 kv::ui::Icon::Question,
+                                                 kv::ui::Buttons::YesNo);
+    const bool closing = answer == kv::ui::Answer::Yes;
+    if (closing) {
+        if (gServerName.isEmpty() && gUserStatus < 2 && gShopConnection.isOpen()
+            && gShopConnection.engine() == kv::db::Engine::Sqlite) {
+            QString error;
+            if (!restore_backup(&error))
+                kv::ui::msgBox(QStringLiteral("The exit backup could not be written.\n") + error,
+                               kv::ui::Icon::Exclamation);
+        }
+        gShopConnection.close();
+        gAppConfig = {};
+        stopAnnouncingCopy();
+    }
+    if (gHeadOfficeConnection.isOpen()) {
+        gHeadOfficeConnection.close();
+        gHeadOfficeOnline = false;
+    }
+    return closing;
+}
+
+} // namespace kv::core

@@ -1,0 +1,62 @@
+#include "formkit.h"
+
+#include "platform/twips.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kv::ui {
+
+namespace {
+
+template<class Control> Control *placed(Control *c, const QString &name, const QRect &twips)
+{
+    if (!name.isEmpty())
+        c->setObjectName(name);
+    c->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return c;
+}
+
+} // namespace
+
+QLabel *label(QWidget *parent, const QString &name, const QString &caption, const QRect &twips)
+{
+    return placed(new QLabel(caption, parent), name, twips);
+}
+
+QLineEdit *lineBox(QWidget *parent, const QString &name, const QRect &twips)
+{
+    return placed(new QLineEdit(parent), name, twips);
+}
+
+QPushButton *
+button(QWidget *parent, const QString &name, const QString &caption, const QRect &twips)
+{
+    return placed(new QPushButton(caption, parent), name, twips);
+}
+
+QLabel *pictureBackground(QWidget *window, const QImage &picture)
+{
+    const QSize size = picture.size();
+    auto *picBox = new QLabel(window);
+    picBox->setObjectName(QStringLiteral("picBox"));
+    picBox->setPixmap(QPixmap::fromImage(picture));
+    picBox->setGeometry(size.width() + 10, 0, size.width(), size.height());
+    picBox->hide();
+    auto *background = new QLabel(window);
+    background->setPixmap(picBox->pixmap());
+    background->setGeometry(0, 0, size.width(), size.height());
+    return picBox;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        window->move(s->availableGeometry().center() - window->rect().center());
+}
+
+} // namespace kv::ui

@@ -1,0 +1,87 @@
+#include "mdichild.h"
+
+#include "platform/twips.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace kv::ui {
+
+namespace {
+
+QPointer<QMdiArea> g_frameArea;
+
+} // namespace
+
+void setFrameArea(QMdiArea *area)
+{
+    g_frameArea = area;
+}
+
+QMdiArea *frameArea()
+{
+    return g_frameArea.data();
+}
+
+int frameWidth()
+{
+    return g_frameArea ? kv::twipsOf(g_frameArea->window()->frameGeometry().width()) : 0;
+}
+
+int frameHeight()
+{
+    return g_frameArea ? kv::twipsOf(g_frameArea->window()->frameGeometry().height()) : 0;
+}
+
+QMdiSubWindow *childOf(const QWidget *form)
+{
+    if (!g_frameArea || !form)
+        return nullptr;
+    for (QMdiSubWindow *sub : g_frameArea->subWindowList()) {
+        if (sub->widget() == form)
+            return sub;
+    }
+    return nullptr;
+}
+
+QMdiSubWindow *showChild(QWidget *form, Qt::WindowFlags flags)
+{
+    if (!g_frameArea) {
+        if (form->isMinimized())
+            form->showNormal();
+        else
+            form->show();
+        form->raise();
+        form->activateWindow();
+        return nullptr;
+    }
+    QMdiSubWindow *sub = childOf(form);
+    if (!sub) {
+        sub = g_frameArea->addSubWindow(form, flags);
+        form->show();
+    }
+    if (sub->isMinimized())
+        sub->showNormal();
+    else
+        sub->show();
+    g_frameArea->setActiveSubWindow(sub);
+    sub->raise();
+    return sub;
+}
+
+void hideChild(QWidget *form)
+{
+    if (QMdiSubWindow *sub = childOf(form))
+        sub->hide();
+    else if (form)
+        form->hide();
+}
+
+bool closeChild(QWidget *form)
+{
+    if (QMdiSubWindow *sub = childOf(form))
+        return sub->close();
+    return form ? form->close() : true;
+}
+
+} // namespace kv::ui

@@ -1,0 +1,495 @@
+// The login window's start: version check, one running copy, the login check with its
+// refusals, the administrator's welcome and the master user's two roads; password hashes.
+
+#include "support/fixture.h"
+
+#include "core/opendatabase.h"
+#include "core/passwords.h"
+#include "core/runningcopy.h"
+#include "core/session.h"
+#include "core/shell/frmadmin_log_in.h"
+#include "core/shell/frmadmintool.h"
+#include "core/shell/frmlogin.h"
+#include "core/shell/frmlogin_rules.h"
+#include "core/shell/frmsplash.h"
+#include "core/shopprofile.h"
+#include "platform/ui/windowshape.h"
+
+#include "platform/dialogs.h"
+#include "platform/programend.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+using kv::ui::Icon;
+
+// This test's own master passwords (string literals, so that the data tables can use them).
+#define kSession "mst-sess1"
+#define kTool "Mst@tool2"
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kv::test::ProgramFolder> m_folder;
+    int m_ends = 0;
+
+    // A shop database with its profile (stored version `version`) and two users.
+    void makeShop(const QString &version)
+    {
+        zunik_OpenDatabase();
+        gShopConnection.exec(
+            QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sphone, Smark, Saddress, "
+                           "Sinitial, Appversion, DiscountType) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("LIC1"),
+             QStringLiteral("Quarn - North Gate"),
+             QStringLiteral("0171"),
+             QString(QChar(0x00AE)),
+             QStringLiteral("Road 1"),
+             QStringLiteral("NG"),
+             version,
+             0});
+        gShopConnection.exec(QStringLiteral("INSERT INTO login (EMP_CODE, Initial, Password, "
+                                            "ustatus) VALUES (?, ?, ?, ?), (?, ?, ?, ?)"),
+                             {QStringLiteral("E1"),
+                              QStringLiteral("CLERK"),
+                              QStringLiteral("secret1"),
+                              0,
+                              QStringLiteral("E2"),
+                              QStringLiteral("BOSS"),
+                              kv::core::hashPassword(QStringLiteral("Boss#9")),
+                              1});
+        gShopConnection.close();
+    }
+
+    // Runs the login window's load; null when it ended the program.
+    frmLogin *load()
+    {
+        auto *w = new frmLogin;
+        try {
+            if (!w->Form_Load())
+                return nullptr;
+        } catch (const kv::ProgramEnded &) {
+            delete w;
+            return nullptr;
+        }
+        w->show();
+        return w;
+    }
+
+    template<typename T> static T *openWindow()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    }
+
+    QString storedVersion()
+    {
+        kv::db::Database db;
+        kv::db::ConnectionSpec spec;
+        spec.database = kv::core::shopDatabaseFile();
+        db.open(spec);
+        return db.scalar(QStringLiteral("SELECT Appversion FROM AppConfigure")).toString();
+    }
+
+private slots:
+    void init()
+    {
+        kv::core::resetSession();
+        m_folder = std::make_unique<kv::test::ProgramFolder>();
+        // This test's own master passwords; the shipped ones are checked below.
+        m_folder->setSetting(QStringLiteral("Master/Session"),
+                             kv::core::hashPassword(QStringLiteral(kSession)));
+        m_folder->setSetting(QStringLiteral("Master/AdminTool"),
+                             kv::core::hashPassword(QStringLiteral(kTool)));
+        m_ends = 0;
+        kv::setProgramEndHandler([this](int) { ++m_ends; });
+    }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            w->hide();
+            w->deleteLater();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kv::core::stopAnnouncingCopy();
+        kv::setProgramEndHandler({});
+        kv::core::resetSession();
+        m_folder.reset();
+    }
+
+    void versionCheck_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("older database is raised") << "2700"
+                                                  << "" << true << "2727";
+        QTest::newRow("same version, no write") << "2727"
+                                                << "" << true << "2727";
+        QTest::newRow("newer database refuses") << "3001"
+                                                << "" << false << "3001";
+        QTest::newRow("master user never raises") << "2700"
+                                                  << "AD" << false << "2700";
+    }
+    void versionCheck()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, user);
+        QFETCH(bool, runs);
+        QFETCH(QString, after);
+        QCOMPARE(kv::core::programVersionNumber(), 2727);
+        makeShop(stored);
+        gCurrentUser = user;
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        QCOMPARE(w != nullptr, runs);
+        QCOMPARE(m_ends, runs ? 0 : 1);
+        QCOMPARE(storedVersion(), after);
+        if (runs) {
+            QVERIFY(answers.messages.empty());
+            QCOMPARE(gShopNameParts.value(0).trimmed(), QStringLiteral("Quarn"));
+        } else {
+            QCOMPARE(answers.messages.size(), size_t(1));
+            QCOMPARE(answers.messages[0].text,
+                     QStringLiteral("Application version does not support.Please contract your "
+                                    "software vendor."));
+            QCOMPARE(answers.messages[0].icon, Icon::Critical);
+            QCOMPARE(answers.messages[0].title, kv::ui::programTitle());
+        }
+    }
+
+    void noProfileHandsOverToTheSetUp()
+    {
+        zunik_OpenDatabase();
+        gShopConnection.close();
+        kv::ui::ScriptedAnswerer answers;
+        auto *w = new frmLogin;
+        QVERIFY(!w->Form_Load());
+        QVERIFY(gShopConnection.isOpen()); // the set-up's own connection
+        QWidget *setup = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String("frminitialization") && t->isVisible())
+                setup = t;
+        QVERIFY(setup);
+        QVERIFY(answers.messages.empty());
+        QVERIFY(!gInstanceFound);
+    }
+
+    void secondCopy_data()
+    {
+        QTest::addColumn<QString>("otherCaption");
+        QTest::addColumn<bool>("ends");
+        // Another copy's main window: company part, mark, a blank and the product name.
+        QTest::newRow("main window open") << QStringLiteral("Quarn\u00AE Kelvora") << true;
+        QTest::newRow("another shop") << QStringLiteral("Trubal\u00AE Kelvora") << false;
+        // A copy still at its login window has announced nothing.
+        QTest::newRow("copy at its login") << QString() << false;
+    }
+    void secondCopy()
+    {
+        QFETCH(QString, otherCaption);
+        QFETCH(bool, ends);
+        makeShop(QStringLiteral("2727"));
+        QLocalServer other; // what the other copy listens on
+        if (!otherCaption.isEmpty())
+            QVERIFY(other.listen(kv::core::runningCopyName(otherCaption)));
+        kv::ui::ScriptedAnswerer answers;
+        QCOMPARE(load() == nullptr, ends);
+        QCOMPARE(gInstanceFound, ends);
+        QCOMPARE(m_ends, ends ? 1 : 0);
+        if (ends) {
+            QCOMPARE(answers.lastText(), QStringLiteral("This program is alrady running."));
+            QCOMPARE(answers.last()->icon, Icon::Critical);
+            QCOMPARE(answers.last()->title, kv::ui::programTitle());
+        }
+    }
+
+    void ownAnnouncementIsNotAnotherCopy()
+    {
+        const QString caption = QStringLiteral("Vantu\u2122 Kelvora");
+        QVERIFY(kv::core::announceRunningCopy(caption));
+        QVERIFY(!kv::core::isCopyRunning(caption));
+        kv::core::stopAnnouncingCopy();
+        QLocalServer other;
+        QVERIFY(other.listen(kv::core::runningCopyName(caption)));
+        QVERIFY(kv::core::isCopyRunning(caption));
+    }
+
+    void loginRefusals_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("userAfter");
+        QTest::addColumn<QString>("passwordAfter");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no name") << "  "
+                                 << "x"
+                                 << "Please insert your login name."
+                                 << "User Name" << int(Icon::Exclamation) << ""
+                                 << "x"
+                                 << "txtUserName";
+        QTest::newRow("no password") << "CLERK"
+                                     << "  "
+                                     << "Please insert your user password."
+                                     << "Password" << int(Icon::Exclamation) << "CLERK"
+                                     << ""
+                                     << "txtPassword";
+        QTest::newRow("unknown user") << "NOBODY"
+                                      << "pw"
+                                      << "Invalid user name and password. Access Denied !!"
+                                      << "Invalid User Name" << int(Icon::Critical) << ""
+                                      << ""
+                                      << "txtUserName";
+        QTest::newRow("password differs in case")
+            << "CLERK"
+            << "SECRET1"
+            << "Invalid user password. Access Denied !!"
+            << "Invalid Password" << int(Icon::Exclamation) << "CLERK"
+            << ""
+            << "txtPassword";
+        QTest::newRow("hashed password, wrong")
+            << "BOSS"
+            << "boss#9"
+            << "Invalid user password. Access Denied !!"
+            << "Invalid Password" << int(Icon::Exclamation) << "BOSS"
+            << ""
+            << "txtPassword";
+    }
+    void loginRefusals()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QFETCH(QString, userAfter);
+        QFETCH(QString, passwordAfter);
+        QFETCH(QString, focus);
+        makeShop(QStringLiteral("2727"));
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->txtUserName->setText(user);
+        w->txtPassword->setText(password);
+        w->cmdOK->click();
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.messages[0].text, text);
+        QCOMPARE(answers.messages[0].title, title);
+        QCOMPARE(int(answers.messages[0].icon), icon);
+        QCOMPARE(w->txtUserName->text(), userAfter);
+        QCOMPARE(w->txtPassword->text(), passwordAfter);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                             : QString(),
+                 focus);
+        QVERIFY(w->isVisible());
+        QCOMPARE(gCurrentUser, QString());
+    }
+
+    void goodLoginRewritesAPlainPasswordAsAHash()
+    {
+        makeShop(QStringLiteral("2727"));
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        QVERIFY(w);
+        w->txtUserName->setText(QStringLiteral("CLERK"));
+        w->txtPassword->setText(QStringLiteral("secret1"));
+        w->cmdOK->click();
+        QVERIFY(answers.messages.empty());
+        QCOMPARE(gCurrentUser, QStringLiteral("CLERK"));
+        QCOMPARE(gUserStatus, std::int16_t(0));
+        QVERIFY(openWindow<frmSplash>()); // straight to the splash
+        QVERIFY(!openWindow<frmadmin_log_in>());
+        QCOMPARE(answers.beeps, 0);
+        const QString stored = gShopConnection
+                                   .scalar(QStringLiteral("SELECT Password FROM login WHERE "
+                                                          "EMP_CODE = ?"),
+                                           {QStringLiteral("E1")})
+                                   .toString();
+        QVERIFY(kv::core::isPasswordHash(stored));
+        QVERIFY(kv::core::verifyPassword(stored, QStringLiteral("secret1")));
+        QVERIFY(!kv::core::verifyPassword(stored, QStringLiteral("Secret1")));
+    }
+
+    void administratorSeesTheWelcomeThenTheSplash()
+    {
+        makeShop(QStringLiteral("2727"));
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        QVERIFY(w);
+        w->txtUserName->setText(QStringLiteral("BOSS"));
+        w->txtPassword->setText(QStringLiteral("Boss#9"));
+        w->cmdOK->click();
+        QCOMPARE(answers.beeps, 1);
+        QCOMPARE(gUserStatus, std::int16_t(1));
+        QVERIFY(!gShopConnection.isOpen()); // the login phase is over
+        auto *welcome = openWindow<frmadmin_log_in>();
+        QVERIFY(welcome);
+        QCOMPARE(welcome->windowTitle(), QStringLiteral("Admin Login"));
+        QVERIFY(welcome->isModal());
+        QVERIFY(!openWindow<frmSplash>());
+        QTRY_VERIFY_WITH_TIMEOUT(openWindow<frmSplash>(), 3000);
+        QVERIFY(!openWindow<frmadmin_log_in>());
+    }
+
+    void keyOnTheWelcomeSkipsTheSplash()
+    {
+        makeShop(QStringLiteral("2727"));
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        w->txtUserName->setText(QStringLiteral("BOSS"));
+        w->txtPassword->setText(QStringLiteral("Boss#9"));
+        w->cmdOK->click();
+        auto *welcome = openWindow<frmadmin_log_in>();
+        QVERIFY(welcome);
+        QTest::keyClick(welcome, Qt::Key_Space);
+        QTest::qWait(1800);
+        QVERIFY(!openWindow<frmadmin_log_in>());
+        QVERIFY(!openWindow<frmSplash>());
+    }
+
+    void masterUserOpensTheSessionWhileTyping()
+    {
+        makeShop(QStringLiteral("2727"));
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->txtUserName->setFocus();
+        QTest::keyClicks(w->txtUserName, QStringLiteral("ad"));
+        // The focus moves on by itself and the box is in capitals.
+        QCOMPARE(QApplication::focusWidget(), w->txtPassword);
+        QCOMPARE(w->txtUserName->text(), QStringLiteral("AD"));
+        QTest::keyClicks(w->txtPassword, QStringLiteral("mst-sess"));
+        QVERIFY(!openWindow<frmSplash>());
+        QTest::keyClicks(w->txtPassword, QStringLiteral("1"));
+        QVERIFY(openWindow<frmSplash>());
+        QCOMPARE(gUserStatus, std::int16_t(2));
+        QCOMPARE(gCurrentUser, QStringLiteral("AD"));
+        QVERIFY(answers.messages.empty());
+    }
+
+    void masterUserSecondPasswordOpensTheAdministrativeTool()
+    {
+        makeShop(QStringLiteral("2727"));
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        QVERIFY(w);
+        w->txtUserName->setText(QStringLiteral("AD"));
+        w->txtPassword->setText(QStringLiteral(kTool));
+        frmadmintool *tool = frmadmintool::instance();
+        QVERIFY(tool && tool->isVisible());
+        QCOMPARE(tool->windowTitle(), QStringLiteral("Administrative Tool"));
+        QVERIFY(!gShopConnection.isOpen()); // the tool runs without the shop connection
+        QVERIFY(!openWindow<frmSplash>());
+        QCOMPARE(gUserStatus, std::int16_t(2));
+        QCOMPARE(gCurrentUser, QStringLiteral("AD"));
+    }
+
+    void masterRoads_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("road");
+        using R = kv::core::MasterRoad;
+        QTest::newRow("session") << "AD" << kSession << int(R::Session);
+        QTest::newRow("admin tool") << "AD" << kTool << int(R::AdminTool);
+        QTest::newRow("small letters name") << "ad" << kSession << int(R::None);
+        QTest::newRow("case of the password") << "AD"
+                                              << "Mst-sess1" << int(R::None);
+        QTest::newRow("another user") << "BOSS" << kSession << int(R::None);
+        QTest::newRow("prefix") << "AD"
+                                << "Mst@tool" << int(R::None);
+    }
+    void masterRoads()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, road);
+        QCOMPARE(int(kv::core::masterRoad(user, password)), road);
+    }
+
+    void masterPasswordsLiveInTheSettingsAsHashes()
+    {
+        // The shipped settings hold the two master passwords as hashes only.
+        QSettings shipped(QStringLiteral(KELVORA_SOURCE_DIR)
+                              + QStringLiteral("/resources/program/Help/Kelvora.ini"),
+                          QSettings::IniFormat);
+        for (const char *key : {"Master/Session", "Master/AdminTool"})
+            QVERIFY2(kv::core::isPasswordHash(shipped.value(QLatin1String(key)).toString()), key);
+        QVERIFY(shipped.value(QStringLiteral("Master/Session"))
+                != shipped.value(QStringLiteral("Master/AdminTool")));
+        // Another hash in the settings changes the road.
+        m_folder->setSetting(QStringLiteral("Master/Session"),
+                             kv::core::hashPassword(QStringLiteral("n3wpass")));
+        QCOMPARE(kv::core::masterRoad(QStringLiteral("AD"), QStringLiteral("n3wpass")),
+                 kv::core::MasterRoad::Session);
+        QCOMPARE(kv::core::masterRoad(QStringLiteral("AD"), QStringLiteral(kSession)),
+                 kv::core::MasterRoad::None);
+    }
+
+    void passwordHashes()
+    {
+        const QString a = kv::core::hashPassword(QStringLiteral("pässwort"));
+        const QString b = kv::core::hashPassword(QStringLiteral("pässwort"));
+        QVERIFY(a != b); // salted
+        QVERIFY(a.startsWith(QStringLiteral("pbkdf2-sha256$")));
+        bool plain = true;
+        QVERIFY(kv::core::verifyPassword(a, QStringLiteral("pässwort"), &plain));
+        QVERIFY(!plain);
+        QVERIFY(!kv::core::verifyPassword(a, QStringLiteral("passwort")));
+        QVERIFY(!kv::core::verifyPassword(a + QStringLiteral("x"), QStringLiteral("pässwort")));
+        QVERIFY(kv::core::verifyPassword(QStringLiteral("old"), QStringLiteral("old"), &plain));
+        QVERIFY(plain);
+        QVERIFY(!kv::core::verifyPassword(QStringLiteral("old"), QStringLiteral("OLD")));
+        QVERIFY(!kv::core::verifyPassword(QStringLiteral("pbkdf2-sha256$x$y"),
+                                          QStringLiteral("pbkdf2-sha256$x$y")));
+    }
+
+    void windowRegionFollowsThePicture()
+    {
+        // W = the corner colour (cut away), B = shape. The white inside the shape is cut
+        // away too: colours compare exactly.
+        const char *rows[] = {"WWBBW", "WBWBB", "BBBBB"};
+        QImage img(5, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                img.setPixel(x, y, rows[y][x] == 'W' ? qRgb(255, 255, 255) : qRgb(10, 20, 30));
+        img.setPixel(4, 2, qRgb(255, 255, 254)); // almost white is shape
+        const QRegion r = kv::ui::make_window_region(img);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                QCOMPARE(r.contains(QPoint(x, y)), rows[y][x] == 'B');
+        QCOMPARE(r.boundingRect(), QRect(0, 0, 5, 3));
+        QVERIFY(kv::ui::make_window_region(QImage()).isEmpty());
+    }
+
+    void loginWindowLayout()
+    {
+        frmLogin w;
+        QCOMPARE(w.size(), QSize(299, 200));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Login"));
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(w.txtUserName->maxLength(), 8);
+        QCOMPARE(w.txtPassword->maxLength(), 10);
+        QCOMPARE(w.txtPassword->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.cmdOK->text(), QStringLiteral("&Login"));
+        QCOMPARE(w.cmdCancel->text(), QStringLiteral("&Cancel"));
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

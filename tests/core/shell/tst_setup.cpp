@@ -1,0 +1,368 @@
+// The first-run set-up: its checks in their order, the rows a save writes, and its roads out.
+
+#include "support/fixture.h"
+
+#include "core/opendatabase.h"
+#include "core/session.h"
+#include "core/shell/frminitialization.h"
+#include "core/shell/frminitialization_rules.h"
+#include "core/shell/frmsplash.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/programend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using kv::ui::Icon;
+using Field = kv::core::SetupRefusal::Field;
+
+Q_DECLARE_METATYPE(Field)
+
+class TestSetup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kv::test::ProgramFolder> m_folder;
+    int m_ends = 0;
+
+    static kv::core::SetupEntries valid()
+    {
+        kv::core::SetupEntries e;
+        e.shopNumber = QStringLiteral("BR0042");
+        e.initial = QStringLiteral("NG");
+        e.shopName = QStringLiteral("Quarn - North Gate");
+        e.openingAmount = QStringLiteral("1500");
+        e.phone = QStringLiteral("01711");
+        e.changeDays = QStringLiteral("7");
+        e.mark = kv::core::registeredMark();
+        e.email = QString();
+        e.address = QStringLiteral("Road 1");
+        e.openingDate = QDate(2024, 3, 1);
+        return e;
+    }
+
+    frminitialization *open()
+    {
+        auto *w = new frminitialization;
+        w->Form_Load();
+        w->show();
+        w->Label7_Click();
+        return w;
+    }
+
+    static QWidget *visible(const char *objectName)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(objectName) && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        kv::core::resetSession();
+        m_folder = std::make_unique<kv::test::ProgramFolder>();
+        m_ends = 0;
+        kv::setProgramEndHandler([this](int) { ++m_ends; });
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+    }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            w->hide();
+            w->deleteLater();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kv::clock::reset();
+        kv::setProgramEndHandler({});
+        kv::core::resetSession();
+        m_folder.reset();
+    }
+
+    void checksInOrder_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<Field>("field");
+        const QString b = QStringLiteral("     ");
+        QTest::newRow("no shop number")
+            << "shopNumber"
+            << "  "
+            << "You must enter a pre-defined  shop number." + b << "Shop Number"
+            << int(Icon::Critical) << Field::ShopNumber;
+        QTest::newRow("no initial") << "initial"
+                                    << ""
+                                    << "Please enter a shop initial." + b << "Shop Initial"
+                                    << int(Icon::Information) << Field::Initial;
+        QTest::newRow("no name") << "shopName"
+                                 << " "
+                                 << "Please enter a shop name." + b << "Shop Name"
+                                 << int(Icon::Information) << Field::ShopName;
+        QTest::newRow("4 characters with - at 3") << "shopName"
+                                                  << "Ab-c"
+                                                  << "Shop name too small." + b << "Shop Name"
+                                                  << int(Icon::Exclamation) << Field::ShopName;
+        QTest::newRow("- only at 2") << "shopName"
+                                     << "A-bcdef"
+                                     << "Invalid shop name format." + b << "Shop Name"
+                                     << int(Icon::Exclamation) << Field::ShopName;
+        QTest::newRow("no -") << "shopName"
+                              << "Abcdef"
+                              << "Invalid shop name format." + b << "Shop Name"
+                              << int(Icon::Exclamation) << Field::ShopName;
+        QTest::newRow("- at 3 passes") << "shopName"
+                                       << "Ab-cde"
+                                       << ""
+                                       << "" << 0 << Field::ShopName;
+        QTest::newRow("no opening amount")
+            << "openingAmount"
+            << " "
+            << "Please enter shop opening amount."
+            << "Opening Amount" << int(Icon::Information) << Field::OpeningAmount;
+        QTest::newRow("no phone") << "phone"
+                                  << ""
+                                  << "Please enter a shop phone number." + b << "Phone Number"
+                                  << int(Icon::Information) << Field::Phone;
+        QTest::newRow("no change days")
+            << "changeDays"
+            << ""
+            << "Please enter number of change days."
+            << "Change Days" << int(Icon::Information) << Field::ChangeDays;
+        QTest::newRow("no mark") << "mark"
+                                 << ""
+                                 << "Please select a shop registation mark."
+                                 << "Registation Mark" << int(Icon::Information) << Field::Mark;
+        QTest::newRow("bad e-mail") << "email"
+                                    << "shop@"
+                                    << "Invalid E-mail Address"
+                                    << "E-mail Address" << int(Icon::Exclamation) << Field::Email;
+        QTest::newRow("good e-mail") << "email"
+                                     << "shop@quarn.com"
+                                     << ""
+                                     << "" << 0 << Field::Email;
+        QTest::newRow("no address") << "address"
+                                    << "\n "
+                                    << "Please enter your shop address." + b << "Shop Address"
+                                    << int(Icon::Information) << Field::Address;
+    }
+    void checksInOrder()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QFETCH(Field, field);
+        kv::core::SetupEntries e = valid();
+        QString *boxes[] = {&e.shopNumber,
+                            &e.initial,
+                            &e.shopName,
+                            &e.openingAmount,
+                            &e.phone,
+                            &e.changeDays,
+                            &e.mark,
+                            &e.email,
+                            &e.address};
+        const char *names[] = {"shopNumber",
+                               "initial",
+                               "shopName",
+                               "openingAmount",
+                               "phone",
+                               "changeDays",
+                               "mark",
+                               "email",
+                               "address"};
+        for (int i = 0; i < 9; ++i)
+            if (key == QLatin1String(names[i]))
+                *boxes[i] = value;
+        const auto refusal = kv::core::checkSetupEntries(e);
+        QCOMPARE(refusal.has_value(), !text.isEmpty());
+        if (!refusal)
+            return;
+        QCOMPARE(refusal->text, text);
+        QCOMPARE(refusal->title, title);
+        QCOMPARE(int(refusal->icon), icon);
+        QCOMPARE(refusal->field, field);
+    }
+
+    void refusalTrimsAndKeepsTheEntries()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        frminitialization *w = open();
+        w->txtlincencenumber->setText(QStringLiteral("br1"));
+        w->txtshopinitial->setText(QStringLiteral("ng"));
+        w->txtshopname->setText(QStringLiteral("Quarn - North"));
+        w->txtopening_amount->setText(QStringLiteral("100"));
+        w->txtphone->setText(QStringLiteral("   "));
+        w->btnshopsave->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please enter a shop phone number.     "));
+        QCOMPARE(w->txtphone->text(), QString());
+        QCOMPARE(w->txtopening_amount->text(), QStringLiteral("100"));
+        QVERIFY(w->isVisible());
+        QVERIFY(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM AppConfigure")).toInt()
+                == 0);
+    }
+
+    void saveWritesTheProfileAndGoesOnToTheSplash()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        frminitialization *w = open();
+        QCOMPARE(w->dtpstartdate->date(), QDate(2024, 5, 6)); // today
+        w->txtlincencenumber->setText(QStringLiteral("br0042"));
+        w->txtshopinitial->setText(QStringLiteral("ng"));
+        w->txtshopname->setText(QStringLiteral("QUARN - NORTH-GATE"));
+        w->txtopening_amount->setText(QStringLiteral("1500"));
+        w->txtphone->setText(QStringLiteral("01711"));
+        w->txtchangedate->setText(QStringLiteral("7"));
+        w->cmbmark->setCurrentIndex(1);
+        w->txtaddress->setPlainText(QStringLiteral("ROAD 1\nDHAKA"));
+        w->dtpstartdate->setDate(QDate(2024, 5, 1));
+        w->chkduplicate->setChecked(true);
+        w->btnshopsave->click();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+
+        QCOMPARE(gCurrentUser, QStringLiteral("SYSTEM"));
+        QCOMPARE(gUserStatus, std::int16_t(1));
+        QCOMPARE(gShopNameParts.value(0).trimmed(), QStringLiteral("Quarn"));
+        QVERIFY(!visible("frminitialization"));
+        QVERIFY(visible("frmSplash")); // which opened the main session's connection
+
+        const auto profile = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        QCOMPARE(profile.recordCount(), 1);
+        QCOMPARE(profile.field(0).toString(), QStringLiteral("BR0042"));
+        QCOMPARE(profile.field(1).toString(), QStringLiteral("Quarn - North-gate"));
+        QCOMPARE(profile.field(2).toString(), QStringLiteral("01711"));
+        QCOMPARE(profile.field(3).toString(), kv::core::trademarkMark());
+        QCOMPARE(profile.field(4).toString(), QStringLiteral("Road 1\nDhaka"));
+        QVERIFY(profile.field(5).isNull()); // no e-mail
+        QCOMPARE(profile.field(6).toString(), QStringLiteral("NG"));
+        QCOMPARE(profile.field(7).toDate(), QDate(2024, 5, 1));
+        QCOMPARE(profile.field(9).toDouble(), 0.0);
+        QCOMPARE(profile.field(11).toString(), QStringLiteral("0"));
+        QCOMPARE(profile.field(12).toInt(), 0);
+
+        const auto sys = gShopConnection.query(QStringLiteral("SELECT * FROM sysinfo"));
+        QCOMPARE(sys.recordCount(), 1);
+        QCOMPARE(sys.field(QStringLiteral("OpeningBalance")).toDouble(), 1500.0);
+        QCOMPARE(sys.field(QStringLiteral("ReturnAmount")).toInt(), 1);
+        QCOMPARE(sys.field(QStringLiteral("ChangeDate")).toInt(), 7);
+        QCOMPARE(sys.field(QStringLiteral("hoInitial")).toString(), QStringLiteral("HO")); // kept
+
+        const auto book = gShopConnection.query(QStringLiteral("SELECT * FROM AccountRecord"));
+        QCOMPARE(book.recordCount(), 1);
+        QCOMPARE(book.field(0).toDouble(), 1500.0);
+        QCOMPARE(book.field(1).toDouble(), 1500.0);
+        QCOMPARE(book.field(2).toDate(), QDate(2024, 5, 1)); // the opening date
+        QCOMPARE(book.field(3).toDouble(), 0.0);
+        QCOMPARE(book.field(4).toDouble(), 0.0);
+
+        const auto dv = gShopConnection.query(QStringLiteral("SELECT * FROM MSysDV"));
+        QCOMPARE(dv.recordCount(), 1);
+        QCOMPARE(dv.field(QStringLiteral("backupdrive")).toString(), QStringLiteral("D:"));
+        QVERIFY(dv.field(QStringLiteral("Toolvar")).toString() != QLatin1String("0"));
+    }
+
+    void aFailedSaveWritesNothing()
+    {
+        zunik_OpenDatabase();
+        gShopConnection.exec(QStringLiteral("DROP TABLE MSysDV")); // the last of the rows fails
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, kv::core::saveSetup(gShopConnection, valid()));
+        for (const char *table : {"AppConfigure", "AccountRecord"})
+            QCOMPARE(
+                gShopConnection
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+                    .toInt(),
+                0);
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT ChangeDate FROM sysinfo")).toInt(),
+                 0);
+    }
+
+    void amountsTakeDigitsOnly()
+    {
+        frminitialization *w = open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (QLineEdit *box : {w->txtopening_amount, w->txtchangedate}) {
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("1a/2"));
+            QCOMPARE(box->text(), QStringLiteral("12"));
+            QCOMPARE(QApplication::focusWidget(), box);
+        }
+        QCOMPARE(w->txtopening_amount->maxLength(), 6);
+        QCOMPARE(w->txtchangedate->maxLength(), 2);
+    }
+
+    void casingWhenTheBoxesAreLeft()
+    {
+        frminitialization *w = open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->txtlincencenumber->setFocus();
+        QTest::keyClicks(w->txtlincencenumber, QStringLiteral("br7"));
+        w->txtshopname->setFocus();
+        QTest::keyClicks(w->txtshopname, QStringLiteral("NORTH-GATE  mall"));
+        w->txtphone->setFocus();
+        QCOMPARE(w->txtlincencenumber->text(), QStringLiteral("BR7"));
+        QCOMPARE(w->txtshopname->text(), QStringLiteral("North-gate  Mall"));
+    }
+
+    void clearAllKeepsMarkDateAndDuplicate()
+    {
+        frminitialization *w = open();
+        w->txtlincencenumber->setText(QStringLiteral("X"));
+        w->txtaddress->setPlainText(QStringLiteral("Y"));
+        w->txtchangedate->setText(QStringLiteral("3"));
+        w->cmbmark->setCurrentIndex(0);
+        w->dtpstartdate->setDate(QDate(2024, 1, 2));
+        w->chkduplicate->setChecked(true);
+        w->btnallclear->click();
+        QVERIFY(w->txtlincencenumber->text().isEmpty());
+        QVERIFY(w->txtaddress->toPlainText().isEmpty());
+        QVERIFY(w->txtchangedate->text().isEmpty());
+        QCOMPARE(w->cmbmark->currentIndex(), 0);
+        QCOMPARE(w->dtpstartdate->date(), QDate(2024, 1, 2));
+        QVERIFY(w->chkduplicate->isChecked());
+    }
+
+    void cancelAndAnyOtherCloseEndTheProgram()
+    {
+        frminitialization *w = open();
+        QVERIFY(!w->Frame2->isHidden());
+        QVERIFY_THROWS_EXCEPTION(kv::ProgramEnded, w->btncancel->click());
+        QCOMPARE(m_ends, 1);
+        w->close(); // the close box: no splash without a profile
+        QCOMPARE(m_ends, 2);
+        QVERIFY(!visible("frmSplash"));
+    }
+
+    void windowBeforeClickHere()
+    {
+        frminitialization w;
+        QCOMPARE(w.windowTitle(), QStringLiteral(" ApplicationInitialization"));
+        QCOMPARE(w.size(), QSize(488, 279));
+        QVERIFY(w.Frame2->isHidden());
+        QCOMPARE(w.Label7->text(), QStringLiteral("click here"));
+        QCOMPARE(w.cmbmark->count(), 2);
+        QCOMPARE(w.cmbmark->currentIndex(), -1);
+        QCOMPARE(w.btnshopsave->text(), QStringLiteral("&Save"));
+        QCOMPARE(w.btnallclear->text(), QStringLiteral("Clear &All"));
+        QCOMPARE(w.btncancel->text(), QStringLiteral("&Cancel"));
+    }
+};
+
+QTEST_MAIN(TestSetup)
+#include "tst_setup.moc"

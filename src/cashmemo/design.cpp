@@ -32,14 +32,15 @@ PrintDialogHook &printDialogHook()
 
 ShopReport::ShopReport(const QString &name)
     : Report(name)
-{}
+{
+}
 
 QString ShopReport::printedOnText(const QDateTime &at, const QString &user)
 {
     const QLocale en(QLocale::English, QLocale::UnitedStates);
     return QStringLiteral("Printed On: ") + en.toString(at.time(), QStringLiteral("h:mm:ss AP"))
-         + QLatin1Char(' ') + en.toString(at.date(), QStringLiteral("dddd, MMMM d, yyyy"))
-         + QStringLiteral(" Printed By : ") + user;
+        + QLatin1Char(' ') + en.toString(at.date(), QStringLiteral("dddd, MMMM d, yyyy"))
+        + QStringLiteral(" Printed By : ") + user;
 }
 
 QString ShopReport::bodyDate(const QDate &date)
@@ -70,9 +71,14 @@ QDate ShopReport::parameterDate(const QString &text)
     return d;
 }
 
+kv::db::Database &ShopReport::connection() const
+{
+    return m_db ? *m_db : gShopConnection;
+}
+
 RecordSet ShopReport::openRecordSet(const QString &sql, const QVariantList &values) const
 {
-    return gShopConnection.query(sql, values);
+    return connection().query(sql, values);
 }
 
 void ShopReport::switchOffToolA(int index)
@@ -103,8 +109,10 @@ void ShopReport::fillPrintedOn(const QString &labelName)
     label(labelName).setCaption(printedOnText(kv::clock::now(), gCurrentUser));
 }
 
-void ShopReport::missingRecord(const QString &message, kv::ui::Icon icon,
-                               const QString &dialogCaption, int tab)
+void ShopReport::missingRecord(const QString &message,
+                               kv::ui::Icon icon,
+                               const QString &dialogCaption,
+                               int tab)
 {
     abandon();
     kv::ui::msgBox(message, icon, kv::ui::Buttons::Ok);

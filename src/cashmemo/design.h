@@ -33,8 +33,13 @@ public:
     // A short-date parameter (gStartDate, gEndDate) read back as a date.
     static QDate parameterDate(const QString &text);
 
+    // The connection the design reads its rows from: gShopConnection unless set (a design
+    // run on a worker thread reads through that thread's own connection).
+    void setConnection(kv::db::Database &db) { m_db = &db; }
+    kv::db::Database &connection() const;
+
 protected:
-    // A record set of the design's own on gShopConnection, read-only; values are bound.
+    // A record set of the design's own on its connection, read-only; values are bound.
     kv::db::RecordSet openRecordSet(const QString &sql, const QVariantList &values = {}) const;
 
     // Preview toolbar rules.
@@ -50,8 +55,8 @@ protected:
 
     // A missing record: the message (no title of its own), the run abandoned, and the print
     // dialog reopened on the document's tab with its caption.
-    void missingRecord(const QString &message, kv::ui::Icon icon, const QString &dialogCaption,
-                       int tab);
+    void
+    missingRecord(const QString &message, kv::ui::Icon icon, const QString &dialogCaption, int tab);
     // An empty result: the run abandoned without a word.
     void emptyResult() { abandon(); }
 
@@ -59,6 +64,9 @@ protected:
     void addToTotal(const QString &fieldName, const kv::Money &amount);
     void addToWholeTotal(const QString &fieldName, std::int64_t amount);
     kv::Money totalOf(const QString &fieldName) const;
+
+private:
+    kv::db::Database *m_db = nullptr;
 };
 
 // A list of rows from one record set: one row per pass; the pass after the last row ends
@@ -73,7 +81,7 @@ protected:
 
     virtual void fillRow(const kv::db::RecordSet &row) = 0;
     virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
-    virtual void finishTotals() {}
+    virtual void finishTotals() { }
 
     void detailFormat() override;
 };
@@ -88,7 +96,7 @@ public:
 
 protected:
     kv::db::RecordSet groups; // opened by the design in reportStart
-    kv::db::RecordSet rows;   // the current group's rows
+    kv::db::RecordSet rows; // the current group's rows
 
     // The rows of the group at the outer record set's current key.
     virtual kv::db::RecordSet openGroup(const kv::db::RecordSet &group) = 0;
@@ -97,7 +105,7 @@ protected:
     virtual void fillRow(const kv::db::RecordSet &row) = 0;
     virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
     // The group's last row: show its totals.
-    virtual void endGroup() {}
+    virtual void endGroup() { }
 
     void detailFormat() override;
 

@@ -2,7 +2,8 @@
 
 namespace kv::cashmemo {
 
-// Registers the shop's cash memo designs with the design registry (design.h).
+// Registers the eleven cash memo designs under their names, so that the till, the exchange
+// screen and the print dialog open the shop's memo through gCashMemoReport.
 void registerDesigns();
 
 } // namespace kv::cashmemo

@@ -1,6 +1,7 @@
 #pragma once
 
-// The day book (AccountRecord: one row per business date) and the day's sale figures.
+// The day book (AccountRecord: one row per business date). The day's sale figures are in
+// daysales.h.
 
 #include "platform/money.h"
 
@@ -13,17 +14,11 @@
 // ---- Day book
 void zunik_AddVatToDayBook(double vat, const QDate &businessDate);
 kv::Money korv_CurrentBalance(const QString &accountType);
-void korv_DeductFromDayBook(const QDate &businessDate, const QString &accountType,
+void korv_DeductFromDayBook(const QDate &businessDate,
+                            const QString &accountType,
                             const kv::Money &amount);
 bool korv_DayHasTransactions(const QDate &day);
 double zunik_DayBankDeposits(const QDate &day);
 double zunik_DayExpenses(const QDate &day);
 double zunik_DayAdvances(const QDate &day);
 double zunik_DayCardCashReceived(const QDate &day);
-
-// ---- Day sale figures
-// Sets gDaySaleTotal, gDayCashSale, gDayCardSale and gDayDiscount for the day.
-void zunik_ComputeDaySales(const QDate &day);
-QVariant zunik_CountItemsSold(const QDate &day);       // a whole number of items
-QVariant zunik_ExchangeExtraAmount(const QDate &day);  // the refund, a double
-QVariant zunik_ExchangeItemDifference(std::int32_t bill); // empty, or a whole number > 0

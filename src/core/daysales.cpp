@@ -8,7 +8,7 @@
 // An exchange whose other bill (or its ChangeProduct row, or its pieces) is missing is
 // skipped: it adds nothing to the figures.
 
-#include "daybook.h"
+#include "daysales.h"
 
 #include "session.h"
 
@@ -21,13 +21,12 @@ using kv::Money;
 const QString kCash = QStringLiteral("Cash");
 const QString kCard = QStringLiteral("Card");
 
-struct Figures
+using Figures = kv::core::DayFigures;
+
+Money money(const QVariant &value)
 {
-    double total = 0;
-    double cash = 0;
-    double card = 0;
-    double discount = 0;
-};
+    return Money::fromVariant(value);
+}
 
 // Adds one row of sums: cash amount, cash discount, other amount, other discount. A null
 // amount sum (no such bill) adds nothing.
@@ -37,22 +36,23 @@ void addBillSums(Figures &f, const kv::db::RecordSet &rs)
         return;
     const QVariant cashGross = rs.field(0), otherGross = rs.field(2);
     if (!cashGross.isNull()) {
-        f.cash += cashGross.toDouble();
-        f.discount += rs.field(1).toDouble();
-        f.total += cashGross.toDouble() + rs.field(1).toDouble();
+        f.cash += money(cashGross);
+        f.discount += money(rs.field(1));
+        f.total += money(cashGross) + money(rs.field(1));
     }
     if (!otherGross.isNull()) {
-        f.card += otherGross.toDouble();
-        f.discount += rs.field(3).toDouble();
-        f.total += otherGross.toDouble() + rs.field(3).toDouble();
+        f.card += money(otherGross);
+        f.discount += money(rs.field(3));
+        f.total += money(otherGross) + money(rs.field(3));
     }
 }
 
 // The four sums of the bills a FROM/WHERE tail selects; the tail's own values follow the
 // payment type values.
-kv::db::RecordSet billSums(const QString &fromWhere, const QVariantList &values)
+kv::db::RecordSet
+billSums(kv::db::Database &db, const QString &fromWhere, const QVariantList &values)
 {
-    return gShopConnection.query(
+    return db.query(
         QStringLiteral("SELECT SUM(CASE WHEN SaleAccount.PaymentType = ? THEN "
                        "SaleAccount.GrossAmount END), SUM(CASE WHEN SaleAccount.PaymentType = ? "
                        "THEN SaleAccount.TotalDiscount END), SUM(CASE WHEN "
@@ -65,9 +65,9 @@ kv::db::RecordSet billSums(const QString &fromWhere, const QVariantList &values)
 // One exchange made on the day: N the new bill, P the bill it replaced.
 void addExchange(Figures &f, const kv::db::RecordSet &rs)
 {
-    const double ng = rs.field(0).toDouble(), nd = rs.field(1).toDouble();
+    const Money ng = money(rs.field(0)), nd = money(rs.field(1));
     const QString nType = rs.field(2).toString();
-    const double pg = rs.field(3).toDouble(), pd = rs.field(4).toDouble();
+    const Money pg = money(rs.field(3)), pd = money(rs.field(4));
     const QString pType = rs.field(5).toString();
     const bool sameDay = rs.field(6).toInt() == 1;
 
@@ -90,15 +90,14 @@ void addExchange(Figures &f, const kv::db::RecordSet &rs)
     }
 
     // P counts on its own day; here only the difference, by N's type.
-    const Money ndm = Money::fromVariant(rs.field(1)), pdm = Money::fromVariant(rs.field(4));
-    double *side = nType == kCash ? &f.cash : nType == kCard ? &f.card : nullptr;
+    Money *side = nType == kCash ? &f.cash : nType == kCard ? &f.card : nullptr;
     if (!side)
         return;
-    if (ng >= pg && ndm >= pdm) {
+    if (ng >= pg && nd >= pd) {
         *side += ng - pg;
         f.discount += nd - pd;
         f.total += (ng + nd) - (pg + pd);
-    } else if (ng >= pg && ndm < pdm) {
+    } else if (ng >= pg && nd < pd) {
         *side += ng - pg;
         f.total += ng - pg;
     } else if (nType == kCash && ng < pg && nd > pd) {
@@ -108,24 +107,20 @@ void addExchange(Figures &f, const kv::db::RecordSet &rs)
     }
 }
 
-Money addMoney(double figure, const QVariant &value)
-{
-    return Money::fromDouble(figure) + Money::fromVariant(value);
-}
-
 // Whether the first piece of the bill that a ChangeProduct column links to the given bill
 // was sold on the day; nothing when the link or the pieces are missing.
-std::optional<bool> otherBillOnDay(const QString &linkSql, std::int32_t bill, const QDate &day)
+std::optional<bool>
+otherBillOnDay(kv::db::Database &db, const QString &linkSql, std::int32_t bill, const QDate &day)
 {
-    const auto &d = gShopConnection.dialect();
-    const kv::db::RecordSet link = gShopConnection.query(d.selectFirst(1, linkSql), {bill});
+    const auto &d = db.dialect();
+    const kv::db::RecordSet link = db.query(d.selectFirst(1, linkSql), {bill});
     if (link.eof() || link.field(0).isNull())
         return std::nullopt;
-    const kv::db::RecordSet piece = gShopConnection.query(
-        d.selectFirst(1,
-                      QStringLiteral("CASE WHEN SaleDate = ? THEN 1 ELSE 0 END FROM "
-                                     "SaleDetail WHERE SBillno = ?")),
-        {day, link.field(0)});
+    const kv::db::RecordSet piece
+        = db.query(d.selectFirst(1,
+                                 QStringLiteral("CASE WHEN SaleDate = ? THEN 1 ELSE 0 END FROM "
+                                                "SaleDetail WHERE SBillno = ?")),
+                   {day, link.field(0)});
     if (piece.eof())
         return std::nullopt;
     return piece.field(0).toInt() == 1;
@@ -133,18 +128,21 @@ std::optional<bool> otherBillOnDay(const QString &linkSql, std::int32_t bill, co
 
 } // namespace
 
-void zunik_ComputeDaySales(const QDate &day)
+namespace kv::core {
+
+DayFigures computeDaySales(kv::db::Database &db, const QDate &day)
 {
-    gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 0;
     Figures f;
 
     // Ordinary bills of the day.
     addBillSums(f,
-                billSums(QStringLiteral("FROM SaleAccount WHERE SaleDate = ? AND Status = ?"),
+                billSums(db,
+                         QStringLiteral("FROM SaleAccount WHERE SaleDate = ? AND Status = ?"),
                          {day, QStringLiteral("1")}));
     // Bills of the day replaced by an exchange on another day count as if never exchanged.
     addBillSums(f,
-                billSums(QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
+                billSums(db,
+                         QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
                                         "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
                                         "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) "
                                         "WHERE SaleAccount.SaleDate = ? AND SaleAccount.Status "
@@ -152,7 +150,7 @@ void zunik_ComputeDaySales(const QDate &day)
                          {day, QStringLiteral("0")}));
 
     // Bills made by an exchange on the day, with the bill each replaced.
-    kv::db::RecordSet exchanges = gShopConnection.query(
+    kv::db::RecordSet exchanges = db.query(
         QStringLiteral("SELECT n.GrossAmount, n.TotalDiscount, n.PaymentType, p.GrossAmount, "
                        "p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = ? THEN 1 ELSE 0 "
                        "END FROM ChangeProduct c INNER JOIN SaleAccount n ON (c.CurBillNo = "
@@ -163,42 +161,36 @@ void zunik_ComputeDaySales(const QDate &day)
         addExchange(f, exchanges);
 
     // Wholesale invoices and customer payments, added as currency.
-    const kv::db::RecordSet invoices = gShopConnection.query(
+    const kv::db::RecordSet invoices = db.query(
         QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
                        "InvoiceDate = ?"),
         {day});
     if (!invoices.eof()) {
-        if (!invoices.field(0).isNull())
-            f.total = addMoney(f.total, invoices.field(0)).toDouble();
-        if (!invoices.field(1).isNull())
-            f.discount = addMoney(f.discount, invoices.field(1)).toDouble();
+        f.total += money(invoices.field(0));
+        f.discount += money(invoices.field(1));
     }
     // The payment type compares exactly, capitals included: "payment_type || ''" is plain
     // text, outside the column's case-insensitive comparison.
-    const kv::db::RecordSet payments = gShopConnection.query(
+    const kv::db::RecordSet payments = db.query(
         QStringLiteral("SELECT SUM(CASE WHEN (payment_type || '') = ? THEN amount ELSE 0 END), "
                        "SUM(CASE WHEN (payment_type || '') = ? THEN 0 ELSE amount END), "
                        "SUM(lessamount) FROM money_received WHERE m_date = ?"),
         {kCard, kCard, day});
     if (!payments.eof()) {
-        f.card = addMoney(f.card, payments.field(0)).toDouble();
-        f.cash = addMoney(f.cash, payments.field(1)).toDouble();
-        f.discount = addMoney(f.discount, payments.field(2)).toDouble();
+        f.card += money(payments.field(0));
+        f.cash += money(payments.field(1));
+        f.discount += money(payments.field(2));
     }
-
-    gDaySaleTotal = f.total;
-    gDayCashSale = f.cash;
-    gDayCardSale = f.card;
-    gDayDiscount = f.discount;
+    return f;
 }
 
-QVariant zunik_CountItemsSold(const QDate &day)
+QVariant countItemsSold(kv::db::Database &db, const QDate &day)
 {
     gLastExchangeBill = 0;
     qint64 count = 0;
 
     // Pieces per bill of the day (each piece one item, whatever its quantity).
-    kv::db::RecordSet bills = gShopConnection.query(
+    kv::db::RecordSet bills = db.query(
         QStringLiteral("SELECT SaleAccount.SBillNo, SaleAccount.Status, COUNT(*) FROM SaleDetail "
                        "INNER JOIN SaleAccount ON (SaleDetail.SaleDate = SaleAccount.SaleDate) AND "
                        "(SaleDetail.SBillno = SaleAccount.SBillNo) WHERE SaleAccount.SaleDate = ? "
@@ -213,25 +205,25 @@ QVariant zunik_CountItemsSold(const QDate &day)
             count += pieces;
         } else if (status == 2) {
             const auto replacedOnDay = otherBillOnDay(
-                QStringLiteral("PrevBillNo FROM ChangeProduct WHERE CurBillNo = ?"), bill, day);
+                db, QStringLiteral("PrevBillNo FROM ChangeProduct WHERE CurBillNo = ?"), bill, day);
             if (!replacedOnDay)
                 continue;
             if (*replacedOnDay) {
                 count += pieces;
             } else {
-                const QVariant extra = zunik_ExchangeItemDifference(bill);
+                const QVariant extra = exchangeItemDifference(db, bill);
                 if (extra.isValid())
                     count += extra.toLongLong();
             }
         } else {
             const auto newOnDay = otherBillOnDay(
-                QStringLiteral("CurBillNo FROM ChangeProduct WHERE PrevBillNo = ?"), bill, day);
+                db, QStringLiteral("CurBillNo FROM ChangeProduct WHERE PrevBillNo = ?"), bill, day);
             if (newOnDay && !*newOnDay)
                 count += pieces;
         }
     }
 
-    const QVariant wholesale = gShopConnection.scalar(
+    const QVariant wholesale = db.scalar(
         QStringLiteral("SELECT SUM(invoice_qnty) FROM product_sales WHERE invoice_date = ?"),
         {day});
     if (!wholesale.isNull())
@@ -239,9 +231,9 @@ QVariant zunik_CountItemsSold(const QDate &day)
     return QVariant::fromValue(std::int32_t(count));
 }
 
-QVariant zunik_ExchangeExtraAmount(const QDate &day)
+QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day)
 {
-    const QVariant refund = gShopConnection.scalar(
+    const QVariant refund = db.scalar(
         QStringLiteral("SELECT SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER "
                        "JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n "
                        "ON n.SBillNo = c.CurBillNo WHERE c.ChangeDate = ? AND n.GrossAmount <= "
@@ -250,21 +242,49 @@ QVariant zunik_ExchangeExtraAmount(const QDate &day)
     return QVariant(refund.isNull() ? 0.0 : refund.toDouble());
 }
 
-QVariant zunik_ExchangeItemDifference(std::int32_t bill)
+QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)
 {
     if (bill == gLastExchangeBill)
         return {};
     gLastExchangeBill = bill;
-    const QVariant replaced = gShopConnection.scalar(
-        gShopConnection.dialect().selectFirst(
-            1, QStringLiteral("PrevBillNo FROM ChangeProduct WHERE CurBillNo = ?")),
-        {bill});
+    const QVariant replaced
+        = db.scalar(db.dialect().selectFirst(
+                        1, QStringLiteral("PrevBillNo FROM ChangeProduct WHERE CurBillNo = ?")),
+                    {bill});
     if (replaced.isNull())
         return {};
     const QString countSql = QStringLiteral("SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno = ?");
-    const qint64 before = gShopConnection.scalar(countSql, {replaced}).toLongLong();
-    const qint64 now = gShopConnection.scalar(countSql, {bill}).toLongLong();
+    const qint64 before = db.scalar(countSql, {replaced}).toLongLong();
+    const qint64 now = db.scalar(countSql, {bill}).toLongLong();
     if (before < now)
         return QVariant::fromValue(std::int32_t(now - before));
     return {};
+}
+
+} // namespace kv::core
+
+void zunik_ComputeDaySales(const QDate &day)
+{
+    gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 0;
+    const kv::core::DayFigures f = kv::core::computeDaySales(gShopConnection, day);
+    // The session keeps the figures as doubles: converted once, here.
+    gDaySaleTotal = f.total.toDouble();
+    gDayCashSale = f.cash.toDouble();
+    gDayCardSale = f.card.toDouble();
+    gDayDiscount = f.discount.toDouble();
+}
+
+QVariant zunik_CountItemsSold(const QDate &day)
+{
+    return kv::core::countItemsSold(gShopConnection, day);
+}
+
+QVariant zunik_ExchangeExtraAmount(const QDate &day)
+{
+    return kv::core::exchangeExtraAmount(gShopConnection, day);
+}
+
+QVariant zunik_ExchangeItemDifference(std::int32_t bill)
+{
+    return kv::core::exchangeItemDifference(gShopConnection, bill);
 }

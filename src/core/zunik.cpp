@@ -178,19 +178,17 @@ QString cashMemoDesign(const QString &companyPart)
 
 } // namespace kv::core
 
-void zunik_NextBillNumber()
+QString kv::core::nextBillNumber(kv::db::Database &db, const QString &billTable)
 {
     // A table name cannot be bound: only the shop's own tables are accepted.
-    const kv::core::TableDef *table = kv::core::findTable(gBillTable.trimmed());
+    const TableDef *table = findTable(billTable.trimmed());
     if (!table)
         throw kv::db::DbError(
-            QStringLiteral("'%1' is not a table of the shop database.").arg(gBillTable));
-    const QVariant highest = gShopConnection.scalar(
-        QStringLiteral("SELECT MAX(SBillno) FROM %1").arg(QLatin1String(table->name)));
-    if (highest.isNull()) {
-        gNextBillNo = QStringLiteral("0000001");
-        return;
-    }
+            QStringLiteral("'%1' is not a table of the shop database.").arg(billTable));
+    const QVariant highest
+        = db.scalar(QStringLiteral("SELECT MAX(SBillno) FROM %1").arg(QLatin1String(table->name)));
+    if (highest.isNull())
+        return QStringLiteral("0000001");
     bool ok = false;
     qlonglong number = highest.toString().trimmed().toLongLong(&ok);
     if (!ok) {
@@ -201,7 +199,12 @@ void zunik_NextBillNumber()
         number = qRound64(d);
     }
     QString next = QString::number(number + 1);
-    gNextBillNo = zunik_PadBillNumber(next);
+    return zunik_PadBillNumber(next);
+}
+
+void zunik_NextBillNumber()
+{
+    gNextBillNo = kv::core::nextBillNumber(gShopConnection, gBillTable);
 }
 
 QString zunik_PadBillNumber(QString &text)

@@ -6,8 +6,20 @@
 
 #include <cstdint>
 
-// Sets gNextBillNo to one more than the highest bill number of the table in gBillTable,
-// 7 digits ("0000001" for an empty table).
+namespace kv::db {
+class Database;
+}
+
+namespace kv::core {
+
+// One more than the highest bill number (SBillno) of the shop table, 7 digits ("0000001"
+// for an empty table). Throws kv::db::DbError for a name that is not a shop table.
+QString nextBillNumber(kv::db::Database &db, const QString &billTable);
+
+} // namespace kv::core
+
+// Sets gNextBillNo to the next bill number of the table in gBillTable (on the shop
+// connection).
 void zunik_NextBillNumber();
 // Leading zeros to 7 characters; the argument is rewritten with the same value.
 QString zunik_PadBillNumber(QString &text);

@@ -52,7 +52,8 @@ protected:
     void fillRow(const RecordSet &row) override
     {
         field(QStringLiteral("txtPurpose")).setText(row.field(0).toString());
-        field(QStringLiteral("txtAmount")).setText(kv::Money::fromVariant(row.field(1)).formatWhole());
+        field(QStringLiteral("txtAmount"))
+            .setText(kv::Money::fromVariant(row.field(1)).formatWhole());
     }
     void addToTotals(const RecordSet &row) override
     {
@@ -86,13 +87,15 @@ public:
 protected:
     void reportStart() override
     {
-        groups = openRecordSet(QStringLiteral("SELECT emp_code FROM EmployeeInfo ORDER BY emp_code"));
+        groups
+            = openRecordSet(QStringLiteral("SELECT emp_code FROM EmployeeInfo ORDER BY emp_code"));
     }
     RecordSet openGroup(const RecordSet &group) override
     {
-        return openRecordSet(QStringLiteral("SELECT AdvanceReason, AdvanceAmount FROM "
-                                            "EmployeeAdvance WHERE emp_code = ? ORDER BY AdvanceReason"),
-                             {group.field(0)});
+        return openRecordSet(
+            QStringLiteral("SELECT AdvanceReason, AdvanceAmount FROM "
+                           "EmployeeAdvance WHERE emp_code = ? ORDER BY AdvanceReason"),
+            {group.field(0)});
     }
     void beginGroup(const RecordSet &group) override
     {
@@ -129,8 +132,10 @@ protected:
         m_bill = openRecordSet(QStringLiteral("SELECT * FROM SaleAccount WHERE SBillNo = ?"),
                                {gNextBillNo.toInt()});
         if (m_bill.eof()) {
-            missingRecord(QStringLiteral("Bill not found."), kv::ui::Icon::Critical,
-                          QStringLiteral("Print Cash Memo"), 1);
+            missingRecord(QStringLiteral("Bill not found."),
+                          kv::ui::Icon::Critical,
+                          QStringLiteral("Print Cash Memo"),
+                          1);
             return;
         }
         field(QStringLiteral("txtTotal")).setText(m_bill.field(1).toString());
@@ -148,10 +153,7 @@ class TestDesignContract : public QObject
 
     std::unique_ptr<kv::test::ShopDb> m_shop;
 
-    void exec(const QString &sql, const QVariantList &values)
-    {
-        gShopConnection.exec(sql, values);
-    }
+    void exec(const QString &sql, const QVariantList &values) { gShopConnection.exec(sql, values); }
 
 private slots:
     void init()
@@ -196,6 +198,23 @@ private slots:
                                               "Printed By : KARIM")));
         QVERIFY(!report.toolbar().tool(0).isVisible());
         QVERIFY(!report.toolbar().tool(2).isEnabled());
+    }
+
+    void designReadsThroughTheConnectionItIsGiven()
+    {
+        exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
+                            "ExpDate) VALUES (?, ?, ?, ?)"),
+             {1, QStringLiteral("Tea"), 20.5, QDate(2026, 3, 2)});
+        gStartDate = QStringLiteral("01/03/2026");
+        gEndDate = QStringLiteral("31/03/2026");
+        gShopConnection.close(); // a worker thread's design never touches the shop connection
+
+        kv::db::Database own;
+        QVERIFY(own.open(m_shop->spec()));
+        ExpenseList report;
+        report.setConnection(own);
+        QVERIFY(report.run());
+        QVERIFY(report.renderedPages().pages[0].texts().contains(QStringLiteral("Tea")));
     }
 
     void emptyListKeepsHeadersOrEndsSilently()
@@ -260,7 +279,8 @@ private slots:
         QCOMPARE(tab, 1);
 
         // with the bill there it prints; a preview's print tool follows the duplicate setting
-        exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount) VALUES (?, ?)"), {41, 1250});
+        exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount) VALUES (?, ?)"),
+             {41, 1250});
         QVERIFY(printDesignNow(QStringLiteral("rtestbill")));
         QCOMPARE(prints.jobs.size(), size_t(1));
         OneBill noDuplicates;
@@ -278,12 +298,14 @@ private slots:
 
     void previewTwiceShowsTheSameTotals()
     {
-        exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, ExpDate) "
-                            "VALUES (?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, ExpDate) "
+                 "VALUES (?, ?, ?, ?)"),
              {1, QStringLiteral("Tea"), 20, QDate(2026, 3, 2)});
         gStartDate = QStringLiteral("01/03/2026");
         gEndDate = QStringLiteral("31/03/2026");
-        registerDesign(QStringLiteral("rtestexpenses"), [] { return std::make_unique<ExpenseList>(); });
+        registerDesign(QStringLiteral("rtestexpenses"),
+                       [] { return std::make_unique<ExpenseList>(); });
         QVERIFY(!previewDesign(QStringLiteral("rnosuchdesign")));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(previewDesign(QStringLiteral("rtestexpenses")));

@@ -3,7 +3,7 @@
 
 #include "support/fixture.h"
 
-#include "core/daybook.h"
+#include "core/daysales.h"
 #include "core/session.h"
 
 #include <QTest>
@@ -367,6 +367,24 @@ private slots:
         // The count starts afresh and still finds the two items.
         QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 2);
         QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 2);
+    }
+
+    void figuresOnAConnectionOfTheirOwnAreExactCurrency()
+    {
+        QVERIFY(openShop(EngineUnderTest::Sqlite));
+        bill(1, kDay1, 0.1, 0.05, "Cash", "1", 1);
+        bill(2, kDay1, 0.2, 0, "Card", "1", 1);
+        bill(3, kDay1, 0.7, 0.05, "Cash", "1", 1);
+        gShopConnection.close(); // the routine must not need the shop connection
+
+        kv::db::Database own;
+        QVERIFY(own.open(m_shop->spec()));
+        const kv::core::DayFigures f = kv::core::computeDaySales(own, kDay1);
+        QCOMPARE(f.total, kv::Money::fromUnits(11000));
+        QCOMPARE(f.cash, kv::Money::fromUnits(8000));
+        QCOMPARE(f.card, kv::Money::fromUnits(2000));
+        QCOMPARE(f.discount, kv::Money::fromUnits(1000));
+        QCOMPARE(kv::core::countItemsSold(own, kDay1).toInt(), 3);
     }
 
     void missingReplacedBillIsSkipped()

@@ -45,6 +45,12 @@ private slots:
         gBillTable = QStringLiteral("SaleAccount");
         zunik_NextBillNumber();
         QCOMPARE(gNextBillNo, next);
+
+        // The same on a connection of its own, without the shop connection.
+        gShopConnection.close();
+        kv::db::Database own;
+        QVERIFY(own.open(shop.spec()));
+        QCOMPARE(kv::core::nextBillNumber(own, QStringLiteral("SaleAccount")), next);
     }
 
     void nextBillNumberRefusesOtherNames()

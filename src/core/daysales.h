@@ -1,0 +1,36 @@
+#pragma once
+
+// The day's sale figures: what the shop sold on one day, read from the shop database.
+
+#include "platform/db/database.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace kv::core {
+
+struct DayFigures
+{
+    kv::Money total;
+    kv::Money cash;
+    kv::Money card;
+    kv::Money discount;
+};
+
+// The four day figures of the day on a given connection.
+DayFigures computeDaySales(kv::db::Database &db, const QDate &day);
+QVariant countItemsSold(kv::db::Database &db, const QDate &day);
+QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
+QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);
+
+} // namespace kv::core
+
+// On the shop connection. Sets gDaySaleTotal, gDayCashSale, gDayCardSale and gDayDiscount
+// for the day.
+void zunik_ComputeDaySales(const QDate &day);
+QVariant zunik_CountItemsSold(const QDate &day); // a whole number of items
+QVariant zunik_ExchangeExtraAmount(const QDate &day); // the refund, a double
+QVariant zunik_ExchangeItemDifference(std::int32_t bill); // empty, or a whole number > 0

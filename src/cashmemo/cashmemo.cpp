@@ -102,9 +102,9 @@ QString timeText(const QVariant &v)
     if (v.isNull())
         return {};
     const QTime t = timeOf(v);
-    return t.isValid() ? QLocale(QLocale::English, QLocale::UnitedStates)
-                             .toString(t, QStringLiteral("h:mm:ss AP"))
-                       : v.toString();
+    return t.isValid()
+        ? QLocale(QLocale::English, QLocale::UnitedStates).toString(t, QStringLiteral("h:mm:ss AP"))
+        : v.toString();
 }
 
 // A number compared with 0: null is neither 0 nor anything else.
@@ -141,7 +141,7 @@ QString policyText(const QString &companyPart, const QString &mark)
 {
     return QStringLiteral("Exchange is not applicable without this receipt.item may be exchange "
                           "subject to ")
-         + companyPart + mark + QStringLiteral(" sales policies within 7 days.");
+        + companyPart + mark + QStringLiteral(" sales policies within 7 days.");
 }
 
 QString thankYouText()
@@ -185,7 +185,8 @@ kv::report::PageSetup receiptPageSetup()
     const double length = kv::setting(QStringLiteral("CashMemo/PaperLengthMm"), 297).toDouble();
     kv::report::PageSetup setup;
     setup.paper = QPageSize(QSizeF(width > 0 ? width : 80, length > 0 ? length : 297),
-                            QPageSize::Millimeter, QStringLiteral("Cash memo roll"));
+                            QPageSize::Millimeter,
+                            QStringLiteral("Cash memo roll"));
     const int paperTwips = qRound(setup.paper.size(QPageSize::Millimeter).width() * 1440 / 25.4);
     // A small margin on each side; on paper narrower than that the memo is centred.
     const int side = std::clamp((paperTwips - 3900) / 2, 0, 300);
@@ -218,18 +219,22 @@ void addShopBlock(kv::report::Section &header, int top, bool wideTop, int firstR
 {
     const int topWidth = wideTop ? 3900 : 3870;
     header.addLine(QStringLiteral("Line5"), 0, top, topWidth, top).setLineWidth(firstRuleWidth);
-    header.addLabel(QStringLiteral("lblshopaddress"), {0, top, topWidth, 450},
-                    QStringLiteral("Shop Address"))
+    header
+        .addLabel(QStringLiteral("lblshopaddress"),
+                  {0, top, topWidth, 450},
+                  QStringLiteral("Shop Address"))
         .setFont(courier(9))
         .setAlignment(Align::Center);
     header.addLine(QStringLiteral("Line3"), 0, top + 450, topWidth, top + 450);
-    header.addLabel(QStringLiteral("lblshopphoe"), {0, top + 450, 3870, 180},
-                    QStringLiteral("Phone"))
+    header
+        .addLabel(QStringLiteral("lblshopphoe"), {0, top + 450, 3870, 180}, QStringLiteral("Phone"))
         .setFont(courier(9))
         .setAlignment(Align::Center)
         .setWordWrap(false);
-    header.addLabel(QStringLiteral("lblvatregno"), {0, top + 630, 3870, 180},
-                    QStringLiteral("VAT Registration No."))
+    header
+        .addLabel(QStringLiteral("lblvatregno"),
+                  {0, top + 630, 3870, 180},
+                  QStringLiteral("VAT Registration No."))
         .setFont(courier(9))
         .setAlignment(Align::Center)
         .setWordWrap(false)
@@ -285,7 +290,8 @@ void CashMemo::buildDetail()
     s.addLabel(QStringLiteral("lblamount"), {2970, 0, 810, 270})
         .setFont(arial(10))
         .setAlignment(Align::Right);
-    s.addLabel(QStringLiteral("lblstyle_no"), {one ? 90 : 1170, 180, 1530, 180}).setFont(arial(8.5));
+    s.addLabel(QStringLiteral("lblstyle_no"), {one ? 90 : 1170, 180, 1530, 180})
+        .setFont(arial(8.5));
     for (const auto &c : s.controls())
         static_cast<kv::report::TextControl &>(*c).setWordWrap(false);
 }
@@ -295,11 +301,10 @@ void CashMemo::buildCalculation()
     const bool one = m_design.bodyLayout == 1;
     auto &s = addSection(SectionKind::GroupFooter, QStringLiteral("calculation"));
     // The marks lie lowest: every caption and figure prints over them.
-    s.addImage(QStringLiteral("Imagechange"), {90, 90, 3780, 1800},
-               changeMark(QSize(3780, 1800)))
+    s.addImage(QStringLiteral("Imagechange"), {90, 90, 3780, 1800}, changeMark(QSize(3780, 1800)))
         .setVisible(false);
-    s.addImage(QStringLiteral("imageduplicate"), {0, 0, 3900, 1980},
-               duplicateMark(QSize(3900, 1980)))
+    s.addImage(
+         QStringLiteral("imageduplicate"), {0, 0, 3900, 1980}, duplicateMark(QSize(3900, 1980)))
         .setVisible(false);
     auto &policy = s.addLabel(QStringLiteral("worrning"),
                               one ? QRect(0, 1980, 3900, 810) : QRect(0, 2070, 3870, 1440));
@@ -307,15 +312,18 @@ void CashMemo::buildCalculation()
     if (!one)
         policy.setAlignment(Align::Center);
 
-    auto label = [&](const char *name, QRect rect, const char *caption, Align align,
+    auto label = [&](const char *name,
+                     QRect rect,
+                     const char *caption,
+                     Align align,
                      double size = 9) -> kv::report::Label & {
         auto &l = s.addLabel(S(name), rect, S(caption));
         l.setFont(courier(size)).setAlignment(align);
         fitOneRow(l);
         return l;
     };
-    auto field = [&](const char *name, QRect rect, const char *text, Align align,
-                     double size) -> kv::report::Field & {
+    auto field = [&](const char *name, QRect rect, const char *text, Align align, double size)
+        -> kv::report::Field & {
         auto &f = s.addField(S(name), rect, S(text));
         f.setFont(courier(size)).setAlignment(align);
         f.setWordWrap(false);
@@ -341,13 +349,15 @@ void CashMemo::buildCalculation()
     field("txtvat", {3240, 630, 630, 270}, "0", Align::Right, 10);
     if (one) {
         s.addShape(QStringLiteral("shapcompany"), {90, 2790, 3600, 360});
-        s.addLabel(QStringLiteral("lblcompany"), {180, 2810, 3420, 270},
+        s.addLabel(QStringLiteral("lblcompany"),
+                   {180, 2810, 3420, 270},
                    QStringLiteral("Shop software: Kelvora"))
             .setFont(Font {QStringLiteral("Arial Narrow"), 8})
             .setAlignment(Align::Center);
     } else {
         s.addShape(QStringLiteral("shapcompany"), {160, 3420, 3640, 270});
-        s.addLabel(QStringLiteral("lblcompany"), {200, 3440, 3560, 225},
+        s.addLabel(QStringLiteral("lblcompany"),
+                   {200, 3440, 3560, 225},
                    QStringLiteral("Shop software: Kelvora"))
             .setFont(Font {QStringLiteral("Arial Narrow"), 7.5})
             .setAlignment(Align::Center);
@@ -376,7 +386,8 @@ void CashMemo::reportStart()
         image(QStringLiteral("Imagechange")).setVisible(true);
     }
 
-    label(QStringLiteral("lblshopphoe")).setCaption(QStringLiteral("Phone : ") + textOf(profile(2)));
+    label(QStringLiteral("lblshopphoe"))
+        .setCaption(QStringLiteral("Phone : ") + textOf(profile(2)));
     label(QStringLiteral("lblshopaddress")).setCaption(textOf(profile(4)));
 
     const QVariant vatPercent = profile(9);
@@ -405,8 +416,10 @@ void CashMemo::reportStart()
             {billNo});
     }
     if (m_bill.eof()) {
-        missingRecord(QString::fromLatin1(kMissingBillMessage), kv::ui::Icon::Critical,
-                      QStringLiteral("Print Cash Memo"), 1);
+        missingRecord(QString::fromLatin1(kMissingBillMessage),
+                      kv::ui::Icon::Critical,
+                      QStringLiteral("Print Cash Memo"),
+                      1);
         return;
     }
 
@@ -428,7 +441,8 @@ void CashMemo::reportStart()
         label(QStringLiteral("lblvatregno"))
             .setCaption(QStringLiteral("VAT Registration No. : ") + textOf(profile(8)));
         auto &vatCaption = label(QStringLiteral("lblvat"));
-        vatCaption.setCaption(QStringLiteral("Total VAT (") + numberText(vatPercent) + QStringLiteral("%)"));
+        vatCaption.setCaption(QStringLiteral("Total VAT (") + numberText(vatPercent)
+                              + QStringLiteral("%)"));
         fitOneRow(vatCaption);
         fitOneRow(label(QStringLiteral("lblvatregno")));
     }
@@ -545,9 +559,9 @@ void CashMemo::detailFormat()
         // The bill's VAT is rounded up to a whole unit once, after the last line.
         auto &vat = field(QStringLiteral("txtvat"));
         vat.setText(QString::number(totalOf(QStringLiteral("txtvat")).toWholeUp()));
-        const kv::Money net = kv::Money::fromVariant(label(QStringLiteral("lbltotal_amount")).caption())
-                            + totalOf(QStringLiteral("txtvat"))
-                            - totalOf(QStringLiteral("totaldiscount"));
+        const kv::Money net
+            = kv::Money::fromVariant(label(QStringLiteral("lbltotal_amount")).caption())
+            + totalOf(QStringLiteral("txtvat")) - totalOf(QStringLiteral("totaldiscount"));
         field(QStringLiteral("txtgross_amount")).setText(net.toPlainString());
     }
     detail().emitSection();
@@ -566,7 +580,8 @@ bool chooseDesign(const QString &billNo, bool reprint, bool isExchange)
     if (hasDesign(gCashMemoReport))
         return true;
     kv::ui::msgBox(QString::fromLatin1(kNoDesignMessage).arg(gShopNameParts.value(0).trimmed()),
-                   kv::ui::Icon::Information, kv::ui::Buttons::Ok);
+                   kv::ui::Icon::Information,
+                   kv::ui::Buttons::Ok);
     return false;
 }
 

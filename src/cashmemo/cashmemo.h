@@ -23,10 +23,10 @@ class CashMemo;
 
 struct MemoDesign
 {
-    const char *name;      // "rcashmemo_vantu"
+    const char *name; // "rcashmemo_vantu"
     MemoVariant variant;
-    int bodyLayout;        // 1 or 2
-    int shopBlockTop;      // twips from the top of the page header
+    int bodyLayout; // 1 or 2
+    int shopBlockTop; // twips from the top of the page header
     // Builds the page header: the brand controls and the shop block, in stored order.
     void (*pageHeader)(kv::report::Section &header, int shopBlockTop);
 };
@@ -38,7 +38,9 @@ const MemoDesign *findMemoDesign(const QString &name);
 // The shop block of every page header: rules, address, phone and the VAT registration
 // line with its rule (both hidden until the preparation shows them). wideTop: the address
 // and its two rules are 3900 wide instead of 3870; firstRuleWidth: the pen of Line5 (twips).
-void addShopBlock(kv::report::Section &header, int top, bool wideTop = false,
+void addShopBlock(kv::report::Section &header,
+                  int top,
+                  bool wideTop = false,
                   int firstRuleWidth = 15);
 
 // The texts the preparation writes.

@@ -16,7 +16,8 @@ constexpr double kDotsPerTwip = 200.0 / 1440.0;
 QImage blank(const QSize &twips, const QColor &paper)
 {
     QImage image(std::max(1, qRound(twips.width() * kDotsPerTwip)),
-                 std::max(1, qRound(twips.height() * kDotsPerTwip)), QImage::Format_RGB32);
+                 std::max(1, qRound(twips.height() * kDotsPerTwip)),
+                 QImage::Format_RGB32);
     image.fill(paper);
     return image;
 }
@@ -44,7 +45,8 @@ QImage greyWord(const QString &word, const QSize &twips, double degrees)
     const double w = image.width(), h = image.height();
     const double rad = std::abs(degrees) * M_PI / 180.0;
     // The run of the word along its slope, fitted inside the box.
-    const double along = degrees == 0 ? w * 0.9 : std::min(w / std::cos(rad), h / std::sin(rad)) * 0.9;
+    const double along
+        = degrees == 0 ? w * 0.9 : std::min(w / std::cos(rad), h / std::sin(rad)) * 0.9;
     const double across = degrees == 0 ? h * 0.7 : h * 0.35;
     p.translate(w / 2, h / 2);
     p.rotate(-degrees);

@@ -12,7 +12,6 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/startup.h"
-#include "core/zunik.h"
 
 #include "platform/report/preview.h"
 #include "platform/report/printtarget.h"
@@ -39,6 +38,7 @@ struct Piece
     double price;
     double discount;
     const char *style;
+    int quantity = 1;
 };
 
 struct Bill
@@ -90,6 +90,15 @@ struct BandView
         const auto t = this->text(text);
         return t ? t->rect.top() - band.top : -1;
     }
+    // The text printed at that place of the section; nothing when none is.
+    std::optional<QString> textAt(int left, int top) const
+    {
+        for (const TextItem &t : items<TextItem>()) {
+            if (t.rect.left() - this->left == left && t.rect.top() - band.top == top)
+                return t.text;
+        }
+        return std::nullopt;
+    }
     int leftOf(const QString &text) const
     {
         const auto t = this->text(text);
@@ -118,6 +127,8 @@ BandView bandOf(const RenderedPages &pages, const QString &section, int index = 
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::vector<Piece>)
+
 class TestCashMemo : public QObject
 {
     Q_OBJECT
@@ -131,15 +142,23 @@ class TestCashMemo : public QObject
     }
 
     // The shop profile, as the login loads it.
-    void shop(const QString &name, const QVariant &vatPercent, const QVariant &regNo,
+    void shop(const QString &name,
+              const QVariant &vatPercent,
+              const QVariant &regNo,
               const QString &mark = QStringLiteral("®"))
     {
         exec(QStringLiteral("DELETE FROM AppConfigure"));
-        exec(QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sphone, Smark, Saddress, "
-                            "Sinitial, VatRegNo, VatRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {QStringLiteral("KV-0104"), name, QStringLiteral("01711-000000"), mark,
-              QStringLiteral("House 12, Road 5, Dhanmondi, Dhaka"), QStringLiteral("K"), regNo,
-              vatPercent});
+        exec(
+            QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sphone, Smark, Saddress, "
+                           "Sinitial, VatRegNo, VatRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("KV-0104"),
+             name,
+             QStringLiteral("01711-000000"),
+             mark,
+             QStringLiteral("House 12, Road 5, Dhanmondi, Dhaka"),
+             QStringLiteral("K"),
+             regNo,
+             vatPercent});
         gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
         gShopNameParts = kv::core::splitShopName(name);
         gVatRate = kv::Money::fromVariant(vatPercent) / 100;
@@ -151,27 +170,43 @@ class TestCashMemo : public QObject
                             "GrossAmount, PaymentType, CardName, Status, SaleDate, ReceiveAmount, "
                             "ChangeAmount, UserName, SaleTime, ComputerName) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {number, b.total, b.discount, b.total - b.discount, b.payment,
-              b.card.isNull() ? QVariant() : QVariant(b.card), QStringLiteral("1"),
-              QDate(2009, 3, 5), b.received, b.change, QStringLiteral("RAHIM"),
-              QTime(15, 45, 12), QStringLiteral("TILL1")});
+             {number,
+              b.total,
+              b.discount,
+              b.total - b.discount,
+              b.payment,
+              b.card.isNull() ? QVariant() : QVariant(b.card),
+              QStringLiteral("1"),
+              QDate(2009, 3, 5),
+              b.received,
+              b.change,
+              QStringLiteral("RAHIM"),
+              QTime(15, 45, 12),
+              QStringLiteral("TILL1")});
         int n = 0;
         for (const Piece &p : pieces) {
-            const QString code = QStringLiteral("%1%2").arg(number).arg(++n, 4, 10, QLatin1Char('0'));
+            const QString code
+                = QStringLiteral("%1%2").arg(number).arg(++n, 4, 10, QLatin1Char('0'));
             const QString pid = QStringLiteral("P") + QString::fromLatin1(p.style);
-            if (gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Product WHERE Pid = ?"), {pid})
+            if (gShopConnection
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM Product WHERE Pid = ?"), {pid})
                     .toInt()
                 == 0)
                 exec(QStringLiteral("INSERT INTO Product (Pid, Pname) VALUES (?, ?)"),
                      {pid, p.name ? QVariant(QString::fromLatin1(p.name)) : QVariant()});
             if (p.style[0])
-                exec(QStringLiteral("INSERT INTO Barcode (Billno, Pid, Barcodenum, Status, StyleNo) "
-                                    "VALUES (?, ?, ?, ?, ?)"),
-                     {QStringLiteral("C000001"), pid, code, QStringLiteral("0"),
-                      QString::fromLatin1(p.style)});
-            exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, Quantity, "
-                                "UnitPrice, UnitDiscount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                 {number, QStringLiteral("C000001"), code, pid, 1, p.price, p.discount});
+                exec(
+                    QStringLiteral("INSERT INTO Barcode (Billno, Pid, Barcodenum, Status, StyleNo) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {QStringLiteral("C000001"),
+                     pid,
+                     code,
+                     QStringLiteral("0"),
+                     QString::fromLatin1(p.style)});
+            exec(QStringLiteral(
+                     "INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, Quantity, "
+                     "UnitPrice, UnitDiscount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {number, QStringLiteral("C000001"), code, pid, p.quantity, p.price, p.discount});
         }
     }
 
@@ -184,8 +219,10 @@ class TestCashMemo : public QObject
         return memo->renderedPages();
     }
 
-    RenderedPages memo(const QString &design, const QString &billNo = QStringLiteral("0000123"),
-                       bool reprint = false, bool exchange = false)
+    RenderedPages memo(const QString &design,
+                       const QString &billNo = QStringLiteral("0000123"),
+                       bool reprint = false,
+                       bool exchange = false)
     {
         gNextBillNo = billNo;
         gMemoReprint = reprint;
@@ -242,7 +279,8 @@ private slots:
         const BandView header = bandOf(pages, QStringLiteral("PageHeader"));
         QCOMPARE(header.topOf(QStringLiteral("House 12, Road 5, Dhanmondi, Dhaka")), shopBlockTop);
         QCOMPARE(header.topOf(QStringLiteral("Phone : 01711-000000")), shopBlockTop + 450);
-        QCOMPARE(header.topOf(QStringLiteral("VAT Registration No. : 19011007788")), shopBlockTop + 630);
+        QCOMPARE(header.topOf(QStringLiteral("VAT Registration No. : 19011007788")),
+                 shopBlockTop + 630);
         QCOMPARE(header.text(QStringLiteral(" [VAT-11]")).has_value(), vatTypeMark);
 
         const BandView top = bandOf(pages, QStringLiteral("BillHeader"));
@@ -262,15 +300,81 @@ private slots:
         // VAT 15% of 1125 and 890.5 is 302.325, rounded up once; net 2140 + 303 - 125.
         const BandView footer = bandOf(pages, QStringLiteral("calculation"));
         const QStringList t = footer.texts();
-        for (const char *s : {"Total Quantity =", "2", "Gross Total =", "2140", "Total Discount",
-                              "125", "Total VAT (15%)", "303", "Net Payable", "2318", "Payment Type",
-                              "Cash", "Recv.Amount", "2500", "Change Amount", "182"})
+        for (const char *s : {"Total Quantity =",
+                              "2",
+                              "Gross Total =",
+                              "2140",
+                              "Total Discount",
+                              "125",
+                              "Total VAT (15%)",
+                              "303",
+                              "Net Payable",
+                              "2318",
+                              "Payment Type",
+                              "Cash",
+                              "Recv.Amount",
+                              "2500",
+                              "Change Amount",
+                              "182"})
             QVERIFY2(t.contains(QString::fromUtf8(s)), s);
         const QString policy = thankYou ? thankYouText()
                                         : QStringLiteral("Exchange is not applicable without this "
                                                          "receipt.item may be exchange subject to "
                                                          "Vantu® sales policies within 7 days.");
         QVERIFY(t.contains(policy));
+    }
+
+    // A VAT-registered shop at 15%, bills without a total discount (footer case 3: the VAT
+    // row at 360, the net payable at 630).
+    void linesAndTotals_data()
+    {
+        QTest::addColumn<std::vector<Piece>>("pieces");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("net");
+        // clang-format off
+        QTest::newRow("half prices round to even, VAT on the exact ones")
+            << std::vector<Piece>{{"A", 1250.5, 0, "S1"}, {"B", 1251.5, 0, "S2"}} << 2502.0
+            << QStringList{"1250", "1252"} << "2" << "376" << "2878";
+        QTest::newRow("amount is per row, not times the quantity")
+            << std::vector<Piece>{{"A", 500, 0, "S1", 2}} << 500.0 << QStringList{"500"} << "2" << "75" << "575";
+        QTest::newRow("discount above the price lowers the VAT")
+            << std::vector<Piece>{{"A", 200, 0, "S1"}, {"B", 100, 150, "S2"}} << 300.0
+            << QStringList{"200", "-50"} << "2" << "23" << "323";
+        QTest::newRow("a negative VAT rounds up towards 0")
+            << std::vector<Piece>{{"A", 100, 150, "S1"}} << 100.0 << QStringList{"-50"} << "1" << "-7" << "93";
+        QTest::newRow("VAT that ends whole stays")
+            << std::vector<Piece>{{"A", 2000, 0, "S1"}} << 2000.0 << QStringList{"2000"} << "1" << "300" << "2300";
+        QTest::newRow("a bill without lines")
+            << std::vector<Piece>{} << 0.0 << QStringList{} << "0" << "0" << "";
+        // clang-format on
+    }
+    void linesAndTotals()
+    {
+        QFETCH(std::vector<Piece>, pieces);
+        QFETCH(double, total);
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, quantity);
+        QFETCH(QString, vat);
+        QFETCH(QString, net);
+        Bill b;
+        b.total = total;
+        b.discount = 0;
+        bill(123, b, pieces);
+        const RenderedPages pages = memo(QStringLiteral("rcashmemo_vantu"));
+        QCOMPARE(pages.count(), 1);
+        QStringList printed;
+        for (int i = 0; i < amounts.size(); ++i)
+            printed << bandOf(pages, QStringLiteral("Detail"), i).textAt(2970, 0).value_or("none");
+        QCOMPARE(printed, amounts);
+        QVERIFY(!bandOf(pages, QStringLiteral("Detail"), amounts.size()).found());
+        QVERIFY(bandOf(pages, QStringLiteral("BillHeader")).found());
+        const BandView f = bandOf(pages, QStringLiteral("calculation"));
+        QCOMPARE(f.textAt(1620, 90), quantity);
+        QCOMPARE(f.textAt(3240, 360), vat);
+        QCOMPARE(f.textAt(3240, 630), net);
     }
 
     // Rows of the footer by case (VAT, discount) and payment; 0: the row does not print.
@@ -299,6 +403,8 @@ private slots:
         QTest::newRow("B: 1 cash keeps its place") << q << 15 << 125.0 << cash << QList<int>{360, 630, 900, 1170, 1440, 1710} << 2070 << 3420;
         QTest::newRow("B: 2 card 50 lower")  << q << 0 << 125.0 << card << QList<int>{360, 0, 630, 900, 1200, 0} << 1450 << 2400;
         QTest::newRow("B: 4 cash 50 lower")  << q << 0 <<   0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1550 << 2500;
+        QTest::newRow("C: 3 card, VAT type mark") << "rcashmemo_sepir" << 15 << 0.0 << card << QList<int>{0, 360, 630, 900, 1200, 0} << 1550 << 2500;
+        QTest::newRow("C: 4 cash, no VAT type mark") << "rcashmemo_sepir" << 0 << 0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1550 << 2500;
         // clang-format on
     }
     void footerFollowsVatDiscountAndPayment()
@@ -321,11 +427,15 @@ private slots:
         const BandView f = bandOf(pages, QStringLiteral("calculation"));
 
         const bool cash = payment == QLatin1String("Cash");
-        const QString vatCaption = vat ? QStringLiteral("Total VAT (15%)") : QStringLiteral("Total VAT");
+        const QString vatCaption
+            = vat ? QStringLiteral("Total VAT (15%)") : QStringLiteral("Total VAT");
         const QString received = cash ? QStringLiteral("Recv.Amount") : QStringLiteral("Card Name");
-        const QStringList captions = {QStringLiteral("Total Discount"), vatCaption,
-                                      QStringLiteral("Net Payable"), QStringLiteral("Payment Type"),
-                                      received, QStringLiteral("Change Amount")};
+        const QStringList captions = {QStringLiteral("Total Discount"),
+                                      vatCaption,
+                                      QStringLiteral("Net Payable"),
+                                      QStringLiteral("Payment Type"),
+                                      received,
+                                      QStringLiteral("Change Amount")};
         for (int i = 0; i < captions.size(); ++i)
             QVERIFY2(f.topOf(captions[i]) == (tops[i] ? tops[i] : -1), qPrintable(captions[i]));
         QCOMPARE(f.topOf(payment), tops[3]);
@@ -357,6 +467,9 @@ private slots:
         const BandView h = bandOf(pages, QStringLiteral("PageHeader"));
         QCOMPARE(h.text(QStringLiteral("VAT Registration No. : 19011007788")).has_value(), vatLine);
         QCOMPARE(h.band.height, 990 + (vatLine ? 810 : 630));
+        // Designs that have a VAT type mark print it for a shop with VAT, whatever the bill.
+        const bool hasMark = findMemoDesign(design)->variant >= MemoVariant::C;
+        QCOMPARE(h.text(QStringLiteral(" [VAT-11]")).has_value(), hasMark && vat != 0);
     }
 
     void marksOfReprintAndExchange_data()
@@ -377,23 +490,25 @@ private slots:
         QFETCH(bool, duplicate);
         QFETCH(bool, change);
         bill(123, Bill {}, {kShirt});
-        const RenderedPages pages = memo(QStringLiteral("rcashmemo_dewlin"), QStringLiteral("0000123"),
-                                         reprint, exchange);
+        const RenderedPages pages = memo(
+            QStringLiteral("rcashmemo_dewlin"), QStringLiteral("0000123"), reprint, exchange);
         const BandView f = bandOf(pages, QStringLiteral("calculation"));
         const auto images = f.items<ImageItem>();
         const auto has = [&](QSize size) {
-            return std::any_of(images.begin(), images.end(),
-                               [&](const ImageItem &i) { return i.rect.size() == size; });
+            return std::any_of(images.begin(), images.end(), [&](const ImageItem &i) {
+                return i.rect.size() == size;
+            });
         };
         QCOMPARE(has(QSize(3900, 1980)), duplicate);
         QCOMPARE(has(QSize(3780, 1800)), change);
         // A mark lies under the figures: it is painted before the footer's texts.
         if (duplicate || change) {
             const Page &page = *f.page;
-            const auto firstImage = std::find_if(page.items.begin(), page.items.end(), [&](const auto &i) {
-                const auto *img = std::get_if<ImageItem>(&i);
-                return img && img->rect.top() >= f.band.top;
-            });
+            const auto firstImage
+                = std::find_if(page.items.begin(), page.items.end(), [&](const auto &i) {
+                      const auto *img = std::get_if<ImageItem>(&i);
+                      return img && img->rect.top() >= f.band.top;
+                  });
             const auto net = std::find_if(page.items.begin(), page.items.end(), [](const auto &i) {
                 const auto *t = std::get_if<TextItem>(&i);
                 return t && t->text == QLatin1String("Net Payable");
@@ -501,15 +616,18 @@ private slots:
 
         // Empty values print empty.
         answers.clear();
-        exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType) VALUES (?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType) VALUES (?, ?, ?)"),
              {124, 500, QVariant()});
-        exec(QStringLiteral("INSERT INTO Product (Pid, Pname) VALUES (?, ?)"), {QStringLiteral("PX"), QVariant()});
+        exec(QStringLiteral("INSERT INTO Product (Pid, Pname) VALUES (?, ?)"),
+             {QStringLiteral("PX"), QVariant()});
         exec(QStringLiteral("INSERT INTO Barcode (Billno, Barcodenum, StyleNo) VALUES (?, ?, ?)"),
              {QStringLiteral("C000002"), QStringLiteral("1"), QVariant()});
         exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, UnitPrice) "
                             "VALUES (?, ?, ?, ?, ?)"),
              {124, QStringLiteral("C000002"), QStringLiteral("1"), QStringLiteral("PX"), 500});
-        const RenderedPages pages = memo(QStringLiteral("rcashmemo_vantu"), QStringLiteral("0000124"));
+        const RenderedPages pages
+            = memo(QStringLiteral("rcashmemo_vantu"), QStringLiteral("0000124"));
         QCOMPARE(pages.count(), 1);
         QVERIFY(answers.messages.empty());
         const BandView line = bandOf(pages, QStringLiteral("Detail"));
@@ -525,10 +643,14 @@ private slots:
         QTest::addColumn<QVariant>("regNo");
         QTest::addColumn<QString>("vat");
         QTest::addColumn<QString>("net");
-        QTest::newRow("registered") << QVariant("19011007788") << "303" << "2318";
-        QTest::newRow("\"0\" adds none") << QVariant("0") << "0" << "2015";
-        QTest::newRow("none adds none") << QVariant() << "0" << "2015";
-        QTest::newRow("not a number counts as registered") << QVariant("pending") << "303" << "2318";
+        QTest::newRow("registered") << QVariant("19011007788") << "303"
+                                    << "2318";
+        QTest::newRow("\"0\" adds none") << QVariant("0") << "0"
+                                         << "2015";
+        QTest::newRow("none adds none") << QVariant() << "0"
+                                        << "2015";
+        QTest::newRow("not a number counts as registered") << QVariant("pending") << "303"
+                                                           << "2318";
     }
     void vatFollowsTheRegistrationNumber()
     {
@@ -551,10 +673,11 @@ private slots:
         for (const MemoDesign &d : memoDesigns()) {
             QString company = QString::fromLatin1(d.name).mid(10);
             company[0] = company[0].toUpper();
-            QTest::newRow(d.name) << company + QStringLiteral("-Dhanmondi") << QString::fromLatin1(d.name)
-                                  << d.shopBlockTop;
+            QTest::newRow(d.name) << company + QStringLiteral("-Dhanmondi")
+                                  << QString::fromLatin1(d.name) << d.shopBlockTop;
         }
-        QTest::newRow("second name of a design") << "Fennick -Mirpur" << "rcashmemo_dewlin" << 810;
+        QTest::newRow("second name of a design") << "Fennick -Mirpur"
+                                                 << "rcashmemo_dewlin" << 810;
     }
     void designChosenByTheCompanyPartPrintsAtOnce()
     {
@@ -571,7 +694,8 @@ private slots:
         QCOMPARE(prints.jobs.size(), size_t(1));
         QCOMPARE(prints.jobs[0].mode, kv::report::PrintMode::DefaultPrinter);
         const RenderedPages &pages = prints.jobs[0].pages;
-        QCOMPARE(bandOf(pages, QStringLiteral("PageHeader")).topOf(QStringLiteral("House 12, Road 5, Dhanmondi, Dhaka")),
+        QCOMPARE(bandOf(pages, QStringLiteral("PageHeader"))
+                     .topOf(QStringLiteral("House 12, Road 5, Dhanmondi, Dhaka")),
                  shopBlockTop);
         const auto *made = findMemoDesign(design);
         QVERIFY(made);
@@ -599,7 +723,8 @@ private slots:
                  QStringLiteral("No cash memo design matches the shop name \"vantu\", so no cash "
                                 "memo was printed."));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
-        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount")).toInt(), 1);
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount")).toInt(),
+                 1);
     }
 
     void serverDatabasePrintsTheSameMemo()
@@ -644,8 +769,13 @@ private slots:
             const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
             QVERIFY(kv::report::exportPdf(pages, pdf));
             QProcess p;
-            p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
-                               QStringLiteral("-singlefile"), pdf, dir.filePath(name)});
+            p.start(pdftoppm,
+                    {QStringLiteral("-png"),
+                     QStringLiteral("-r"),
+                     QStringLiteral("150"),
+                     QStringLiteral("-singlefile"),
+                     pdf,
+                     dir.filePath(name)});
             QVERIFY(p.waitForFinished(30000));
             QCOMPARE(p.exitCode(), 0);
             const QImage picture(dir.filePath(name + QStringLiteral(".png")));
@@ -656,13 +786,15 @@ private slots:
             }
             QVERIFY(qAbs(picture.width() - 80 / 25.4 * 150) <= 1.0); // the 80 mm roll
             // The rule above the shop's address is printed where the design puts it.
-            const int margin = receiptPageSetup().leftMargin, topMargin = receiptPageSetup().topMargin;
+            const int margin = receiptPageSetup().leftMargin,
+                      topMargin = receiptPageSetup().topMargin;
             const auto darkestNear = [&](int x, int y) {
                 int darkest = 255;
                 for (int dy = -2; dy <= 2; ++dy)
-                    darkest = std::min(darkest, picture.pixelColor(qRound(x * 150.0 / 1440),
-                                                                   qRound(y * 150.0 / 1440) + dy)
-                                                    .lightness());
+                    darkest = std::min(
+                        darkest,
+                        picture.pixelColor(qRound(x * 150.0 / 1440), qRound(y * 150.0 / 1440) + dy)
+                            .lightness());
                 return darkest;
             };
             QVERIFY2(darkestNear(margin + 1900, topMargin + designs[i].shopBlockTop) < 128,

@@ -1,13 +1,13 @@
 #include "register.h"
 
-#include "design.h"
+#include "cashmemo.h"
 
 namespace kv::cashmemo {
 
 void registerDesigns()
 {
-    // Each cash memo design registers here under its name:
-    // registerDesign(QStringLiteral("<design>"), [] { return std::make_unique<...>(); });
+    for (const MemoDesign &d : memoDesigns())
+        registerDesign(QString::fromLatin1(d.name), [&d] { return std::make_unique<CashMemo>(d); });
 }
 
 } // namespace kv::cashmemo

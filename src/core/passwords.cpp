@@ -36,12 +36,17 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 QString hashPassword(const QString &password)
 {
+    return hashPassword(password, kIterations);
+}
+
+QString hashPassword(const QString &password, int iterations)
+{
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    const QByteArray hash = derive(password, salt, kIterations);
+    const QByteArray hash = derive(password, salt, iterations);
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
-        .arg(kIterations)
+        .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 

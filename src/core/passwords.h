@@ -7,6 +7,9 @@ namespace kv::core {
 // Salted password hashes: "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in
 // base64). Nothing here ever keeps or logs the password itself.
 QString hashPassword(const QString &password);
+// The same with a given number of iterations (the hash records it; verification uses the
+// recorded number).
+QString hashPassword(const QString &password, int iterations);
 
 // True when `typed` matches `stored`. A stored value without the scheme prefix is an old
 // plain password: it is compared as it stands (exactly, with case) and *isPlain is set, so

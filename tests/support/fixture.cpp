@@ -22,8 +22,8 @@ ProgramFolder::ProgramFolder()
     d.mkpath(QStringLiteral("Image"));
     writeServerFile({});
     // The shipped settings file, as the build lays it out.
-    const QString shipped = QStringLiteral(KELVORA_SOURCE_DIR) + QStringLiteral(
-                                "/resources/program/Help/Kelvora.ini");
+    const QString shipped = QStringLiteral(KELVORA_SOURCE_DIR)
+        + QStringLiteral("/resources/program/Help/Kelvora.ini");
     QFile::copy(shipped, file(QStringLiteral("Help/Kelvora.ini")));
     QFile::setPermissions(file(QStringLiteral("Help/Kelvora.ini")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -88,7 +88,7 @@ QString PgServer::unavailableReason()
     return reason;
 }
 
-PgDatabase::PgDatabase(const QString &prefix)
+PgDatabase::PgDatabase(const QString &prefix, const QString &templateName)
     : m_server(PgServer::fromEnvironment())
 {
     if (!PgServer::unavailableReason().isEmpty()) {
@@ -109,7 +109,10 @@ PgDatabase::PgDatabase(const QString &prefix)
     try {
         // Identifiers cannot be bound; the name is made here from digits and the prefix.
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name));
-        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+        if (templateName.isEmpty())
+            admin.exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+        else
+            admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, templateName));
         m_ok = true;
     } catch (const kv::db::DbError &e) {
         m_error = e.text();
@@ -144,15 +147,80 @@ kv::db::ConnectionSpec PgDatabase::spec() const
     return s;
 }
 
+namespace {
+
+// The shop schema is made once per test program and engine; every ShopDb starts as a copy
+// of it (a file copy, or a PostgreSQL database made from a template database).
+struct ShopTemplate
+{
+    std::unique_ptr<QTemporaryDir> dir; // SQLite: the file Kelvora.db in it
+    std::unique_ptr<PgDatabase> pg;
+    QString error;
+};
+
+void dropPgTemplate();
+
+ShopTemplate &shopTemplate(EngineUnderTest engine)
+{
+    static ShopTemplate sqlite, postgres;
+    ShopTemplate &t = engine == EngineUnderTest::Sqlite ? sqlite : postgres;
+    if (t.dir || t.pg || !t.error.isEmpty())
+        return t;
+    kv::db::ConnectionSpec spec;
+    if (engine == EngineUnderTest::Sqlite) {
+        t.dir = std::make_unique<QTemporaryDir>();
+        spec.engine = kv::db::Engine::Sqlite;
+        spec.database = t.dir->filePath(QStringLiteral("Kelvora.db"));
+        spec.createIfMissing = true;
+    } else {
+        t.pg = std::make_unique<PgDatabase>(QStringLiteral("kvtpl"));
+        if (!t.pg->ok()) {
+            t.error = t.pg->error();
+            t.pg.reset();
+            return t;
+        }
+        spec = t.pg->spec();
+        qAddPostRoutine(dropPgTemplate);
+    }
+    kv::db::Database db;
+    if (!db.open(spec)) {
+        t.error = db.errorText();
+        return t;
+    }
+    try {
+        kv::core::createShopSchema(db);
+    } catch (const kv::db::DbError &e) {
+        t.error = e.text();
+    }
+    db.close(); // a template database takes no copies while it has a connection
+    return t;
+}
+
+void dropPgTemplate()
+{
+    shopTemplate(EngineUnderTest::Postgres).pg.reset();
+}
+
+} // namespace
+
 ShopDb::ShopDb(EngineUnderTest engine)
 {
+    const ShopTemplate &t = shopTemplate(engine);
+    if (!t.error.isEmpty()) {
+        m_error = t.error;
+        return;
+    }
     if (engine == EngineUnderTest::Sqlite) {
         m_dir = std::make_unique<QTemporaryDir>();
         m_spec.engine = kv::db::Engine::Sqlite;
         m_spec.database = m_dir->filePath(QStringLiteral("Kelvora.db"));
-        m_spec.createIfMissing = true;
+        if (!QFile::copy(t.dir->filePath(QStringLiteral("Kelvora.db")), m_spec.database)) {
+            m_error = QStringLiteral("cannot copy the shop template");
+            return;
+        }
+        QFile::setPermissions(m_spec.database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else {
-        m_pg = std::make_unique<PgDatabase>();
+        m_pg = std::make_unique<PgDatabase>(QStringLiteral("kvtest"), t.pg->name());
         if (!m_pg->ok()) {
             m_error = m_pg->error();
             return;
@@ -163,12 +231,7 @@ ShopDb::ShopDb(EngineUnderTest engine)
         m_error = m_db.errorText();
         return;
     }
-    try {
-        kv::core::createShopSchema(m_db);
-        m_ok = true;
-    } catch (const kv::db::DbError &e) {
-        m_error = e.text();
-    }
+    m_ok = true;
 }
 
 ShopDb::~ShopDb()

@@ -42,7 +42,9 @@ struct PgServer
 class PgDatabase
 {
 public:
-    explicit PgDatabase(const QString &prefix = QStringLiteral("kvtest"));
+    // An empty database, or a copy of the template database when one is named.
+    explicit PgDatabase(const QString &prefix = QStringLiteral("kvtest"),
+                        const QString &templateName = QString());
     ~PgDatabase();
     bool ok() const { return m_ok; }
     QString name() const { return m_name; }
@@ -63,7 +65,8 @@ enum class EngineUnderTest { Sqlite, Postgres };
 class ShopDb
 {
 public:
-    // Opens a fresh shop database. For Postgres, ok() is false when no server is reachable.
+    // Opens a fresh shop database (a copy of the schema made once per test program). For
+    // Postgres, ok() is false when no server is reachable.
     explicit ShopDb(EngineUnderTest engine);
     ~ShopDb();
     bool ok() const { return m_ok; }
@@ -84,12 +87,12 @@ private:
 
 // Skips the current Qt test when the PostgreSQL test server is not reachable. In CI
 // (CI=true) it fails instead, so a missing server never passes silently.
-#define KV_REQUIRE_PG()                                                                           \
-    do {                                                                                          \
-        const QString why = kv::test::PgServer::unavailableReason();                             \
-        if (!why.isEmpty()) {                                                                     \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                             \
-                QFAIL(qPrintable(why));                                                           \
-            QSKIP(qPrintable(why));                                                               \
-        }                                                                                         \
+#define KV_REQUIRE_PG()                                                                            \
+    do {                                                                                           \
+        const QString why = kv::test::PgServer::unavailableReason();                               \
+        if (!why.isEmpty()) {                                                                      \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                               \
+                QFAIL(qPrintable(why));                                                            \
+            QSKIP(qPrintable(why));                                                                \
+        }                                                                                          \
     } while (0)

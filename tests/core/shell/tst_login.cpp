@@ -21,15 +21,24 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 using kv::ui::Icon;
 
 // This test's own master passwords (string literals, so that the data tables can use them).
 #define kSession "mst-sess1"
 #define kTool "Mst@tool2"
+
+// The test's stored hashes take few iterations; verification follows the stored count, so
+// the roads are the same as with the program's own hashes (checked in passwordHashes).
+static QString cheapHash(const QString &password)
+{
+    return kv::core::hashPassword(password, 2);
+}
 
 class TestLogin : public QObject
 {
@@ -61,7 +70,7 @@ class TestLogin : public QObject
                               0,
                               QStringLiteral("E2"),
                               QStringLiteral("BOSS"),
-                              kv::core::hashPassword(QStringLiteral("Boss#9")),
+                              cheapHash(QStringLiteral("Boss#9")),
                               1});
         gShopConnection.close();
     }
@@ -104,10 +113,8 @@ private slots:
         kv::core::resetSession();
         m_folder = std::make_unique<kv::test::ProgramFolder>();
         // This test's own master passwords; the shipped ones are checked below.
-        m_folder->setSetting(QStringLiteral("Master/Session"),
-                             kv::core::hashPassword(QStringLiteral(kSession)));
-        m_folder->setSetting(QStringLiteral("Master/AdminTool"),
-                             kv::core::hashPassword(QStringLiteral(kTool)));
+        m_folder->setSetting(QStringLiteral("Master/Session"), cheapHash(QStringLiteral(kSession)));
+        m_folder->setSetting(QStringLiteral("Master/AdminTool"), cheapHash(QStringLiteral(kTool)));
         m_ends = 0;
         kv::setProgramEndHandler([this](int) { ++m_ends; });
     }
@@ -340,7 +347,11 @@ private slots:
         QCOMPARE(welcome->windowTitle(), QStringLiteral("Admin Login"));
         QVERIFY(welcome->isModal());
         QVERIFY(!openWindow<frmSplash>());
-        QTRY_VERIFY_WITH_TIMEOUT(openWindow<frmSplash>(), 3000);
+        // After 1.5 seconds the welcome gives way to the splash.
+        QVERIFY(welcome->Timer1->isActive());
+        QCOMPARE(welcome->Timer1->interval(), 1500);
+        welcome->Timer1_Timer();
+        QVERIFY(openWindow<frmSplash>());
         QVERIFY(!openWindow<frmadmin_log_in>());
     }
 
@@ -354,9 +365,11 @@ private slots:
         w->cmdOK->click();
         auto *welcome = openWindow<frmadmin_log_in>();
         QVERIFY(welcome);
+        QPointer<frmadmin_log_in> alive(welcome);
         QTest::keyClick(welcome, Qt::Key_Space);
-        QTest::qWait(1800);
         QVERIFY(!openWindow<frmadmin_log_in>());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alive); // gone with its timer: no splash can follow
         QVERIFY(!openWindow<frmSplash>());
     }
 
@@ -434,7 +447,7 @@ private slots:
                 != shipped.value(QStringLiteral("Master/AdminTool")));
         // Another hash in the settings changes the road.
         m_folder->setSetting(QStringLiteral("Master/Session"),
-                             kv::core::hashPassword(QStringLiteral("n3wpass")));
+                             cheapHash(QStringLiteral("n3wpass")));
         QCOMPARE(kv::core::masterRoad(QStringLiteral("AD"), QStringLiteral("n3wpass")),
                  kv::core::MasterRoad::Session);
         QCOMPARE(kv::core::masterRoad(QStringLiteral("AD"), QStringLiteral(kSession)),
@@ -443,13 +456,18 @@ private slots:
 
     void passwordHashes()
     {
-        const QString a = kv::core::hashPassword(QStringLiteral("pässwort"));
-        const QString b = kv::core::hashPassword(QStringLiteral("pässwort"));
-        QVERIFY(a != b); // salted
-        QVERIFY(a.startsWith(QStringLiteral("pbkdf2-sha256$")));
+        // The program's own hashes take the full count of iterations.
+        const QString full = kv::core::hashPassword(QStringLiteral("pässwort"));
+        QVERIFY(full.startsWith(QStringLiteral("pbkdf2-sha256$100000$")));
         bool plain = true;
-        QVERIFY(kv::core::verifyPassword(a, QStringLiteral("pässwort"), &plain));
+        QVERIFY(kv::core::verifyPassword(full, QStringLiteral("pässwort"), &plain));
         QVERIFY(!plain);
+
+        const QString a = cheapHash(QStringLiteral("pässwort"));
+        const QString b = cheapHash(QStringLiteral("pässwort"));
+        QVERIFY(a != b); // salted
+        QVERIFY(a.startsWith(QStringLiteral("pbkdf2-sha256$2$")));
+        QVERIFY(kv::core::verifyPassword(a, QStringLiteral("pässwort"), &plain));
         QVERIFY(!kv::core::verifyPassword(a, QStringLiteral("passwort")));
         QVERIFY(!kv::core::verifyPassword(a + QStringLiteral("x"), QStringLiteral("pässwort")));
         QVERIFY(kv::core::verifyPassword(QStringLiteral("old"), QStringLiteral("old"), &plain));

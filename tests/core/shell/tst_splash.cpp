@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 // A small HTTP server on 127.0.0.1: answers every request with one fixed reply, or not at
 // all when `silent`.
@@ -190,17 +191,33 @@ private slots:
         QCOMPARE(splash->translucency()->hWnd() != nullptr, splash->translucency()->Supported());
         QVERIFY(!havrel_instance(false));
 
-        // At 1.5 seconds the main window is loaded behind the splash, not shown.
-        QTRY_VERIFY_WITH_TIMEOUT(havrel_instance(false), 3000);
+        // At 1.5 seconds (the third tick of Timer2) the main window is loaded behind the
+        // splash, not shown.
+        QVERIFY(splash->Timer1->isActive() && splash->Timer2->isActive());
+        QCOMPARE(splash->Timer2->interval(), 500);
+        splash->Timer2_Timer();
+        splash->Timer2_Timer();
+        QVERIFY(!havrel_instance(false));
+        splash->Timer2_Timer();
+        QVERIFY(!splash->Timer2->isActive());
+        QVERIFY(havrel_instance(false));
         QVERIFY(!havrel_instance(false)->isVisible());
         QVERIFY(splashUp());
         QCOMPARE(gHeadOfficeServer, headOffice);
         QCOMPARE(gHeadOfficeUrl, QStringLiteral("http://") + headOffice + QStringLiteral("/"));
         QCOMPARE(web.asked(), !headOffice.isEmpty());
 
-        // At about 5.2 seconds the splash gives way to the main window.
-        QTRY_VERIFY_WITH_TIMEOUT(havrel_instance(false)->isVisible(), 8000);
-        QTRY_VERIFY(!splashUp());
+        // At about 5.2 seconds (Timer1 every 0.1 second raises the opacity by 5 up to 255)
+        // the splash gives way to the main window.
+        QCOMPARE(splash->Timer1->interval(), 100);
+        for (int tick = 1; tick <= 51; ++tick)
+            splash->Timer1_Timer();
+        QCOMPARE(splash->opacity(), 255);
+        QVERIFY(!havrel_instance(false)->isVisible());
+        splash->Timer1_Timer();
+        QVERIFY(havrel_instance(false)->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!splashUp());
         QVERIFY(gShopConnection.isOpen());
         // From now on another copy finds this one running.
         QLocalSocket probe;

@@ -162,6 +162,21 @@ private slots:
         QCOMPARE(road.waitExit(), 0);
     }
 
+    // A key on the welcome window closes it before the splash: no window is left, so the
+    // program ends.
+    void keyOnTheWelcomeEndsTheProgram()
+    {
+        Road road(*m_display);
+        road.seedShop(kUsers);
+        road.start();
+        road.logIn(QStringLiteral("BOSS"), QStringLiteral("Boss#9"));
+        const auto welcome = road.waitWindow(QStringLiteral("^Admin Login$"));
+        QVERIFY(!welcome.isEmpty());
+        road.clickIn(welcome, QPoint(20, 20));
+        road.key(QStringLiteral("space"));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
     // The master user's first password opens the session as typed, without a row in login
     // and without the Login button; no exit backup for the master user.
     void masterUserFirstPassword()

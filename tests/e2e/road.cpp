@@ -40,6 +40,7 @@ QPoint twips(int left, int top)
 XvfbDisplay::XvfbDisplay()
 {
     // -displayfd 1: Xvfb picks a free display number and writes it to its standard output.
+    m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_xvfb.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1280x1024x24"),
@@ -59,8 +60,7 @@ XvfbDisplay::XvfbDisplay()
     bool number = false;
     const int display = out.trimmed().toInt(&number);
     if (!got || !number) {
-        m_error = QStringLiteral("Xvfb reported no display: ")
-            + QString::fromLocal8Bit(out + m_xvfb.readAllStandardError());
+        m_error = QStringLiteral("Xvfb reported no display: ") + QString::fromLocal8Bit(out);
         return;
     }
     m_name = QStringLiteral(":%1").arg(display);

@@ -4,6 +4,7 @@
 #include "core/shell/register.h"
 
 #include "platform/dialogs.h"
+#include "platform/programend.h"
 
 #include <QApplication>
 
@@ -18,6 +19,10 @@ int main(int argc, char *argv[])
     // other; windows open one another through these registrations.
     kv::shell::registerScreens();
     kv::cashmemo::registerDesigns();
+
+    // The program runs while one of its windows is shown (the splash and the tool windows
+    // included); it ends when the last one is gone, or where a start-up step ends it.
+    kv::endWithLastWindow();
 
     // The login window is the first window; its load may hand over to the first-run set-up.
     kv::core::openScreen(QStringLiteral("frmLogin"));

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
+#include "platform/programend.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 
@@ -47,6 +48,46 @@ private slots:
         QVERIFY(!clock::computerName().isEmpty());
     }
 
+    // Any kind of window keeps the program running; it ends only when the last one is gone.
+    // Each row shows its windows in order, then closes them in order, every window opening
+    // the next before it closes (as the login hands over to the splash).
+    void programRunsWhileAnyWindowIsShown_data()
+    {
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::newRow("login, then the splash")
+            << QList<int> {Qt::Window | Qt::FramelessWindowHint, Qt::SplashScreen};
+        QTest::newRow("login, welcome, splash, main window")
+            << QList<int> {Qt::Window, Qt::Tool, Qt::SplashScreen, Qt::Window};
+        QTest::newRow("set-up window with a message box over it")
+            << QList<int> {Qt::Tool | Qt::FramelessWindowHint, Qt::Dialog, Qt::Tool};
+        QTest::newRow("login, then the administrative tool")
+            << QList<int> {Qt::Window, Qt::Tool | Qt::WindowTitleHint};
+    }
+    void programRunsWhileAnyWindowIsShown()
+    {
+        QFETCH(QList<int>, kinds);
+        int ends = 0;
+        endWithLastWindow([&ends] { ++ends; });
+        std::vector<std::unique_ptr<QWidget>> windows;
+        auto open = [&windows](int kind) {
+            windows.push_back(std::make_unique<QWidget>(nullptr, Qt::WindowFlags(kind)));
+            windows.back()->resize(40, 30);
+            windows.back()->show();
+        };
+        open(kinds.front());
+        for (qsizetype i = 1; i < kinds.size(); ++i) {
+            open(kinds[i]);
+            windows[i - 1]->close();
+            QCoreApplication::processEvents();
+            QCOMPARE(ends, 0);
+            QVERIFY(anyWindowShown());
+        }
+        windows.back()->close();
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 2000);
+        QVERIFY(!anyWindowShown());
+        endWithLastWindow([] {});
+    }
+
     void dialogsGoThroughTheAnswerer()
     {
         ui::setProgramTitle(QStringLiteral("Kelvora"));
@@ -54,7 +95,9 @@ private slots:
         a.queue(ui::Answer::No);
         QCOMPARE(ui::msgBox(QStringLiteral("Sure?"), ui::Icon::Question, ui::Buttons::YesNo),
                  ui::Answer::No);
-        QCOMPARE(ui::msgBox(QStringLiteral("Saved"), ui::Icon::Information, ui::Buttons::Ok,
+        QCOMPARE(ui::msgBox(QStringLiteral("Saved"),
+                            ui::Icon::Information,
+                            ui::Buttons::Ok,
                             QStringLiteral("Save")),
                  ui::Answer::Ok);
         QCOMPARE(a.messages.size(), size_t(2));
@@ -73,7 +116,8 @@ private slots:
         QLineEdit digits;
         ui::EntryFilter::install(&digits, ui::EntryFilter::DigitsOnly)
             ->onRefusal(ui::EntryFilter::DigitsOnly,
-                        {QStringLiteral("Only numbers are allowed."), QStringLiteral("Amount"),
+                        {QStringLiteral("Only numbers are allowed."),
+                         QStringLiteral("Amount"),
                          ui::Icon::Exclamation});
         digits.show();
         QTest::keyClicks(&digits, QStringLiteral("12a/3"));
@@ -82,7 +126,8 @@ private slots:
         QCOMPARE(a.messages[0].text, QStringLiteral("Only numbers are allowed."));
 
         QLineEdit name;
-        ui::EntryFilter::install(&name, ui::EntryFilter::NoApostrophe | ui::EntryFilter::UpperOnLeave);
+        ui::EntryFilter::install(&name,
+                                 ui::EntryFilter::NoApostrophe | ui::EntryFilter::UpperOnLeave);
         QTest::keyClicks(&name, QStringLiteral("o'neil"));
         QCOMPARE(name.text(), QStringLiteral("oneil"));
         QFocusEvent out(QEvent::FocusOut);

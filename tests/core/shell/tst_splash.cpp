@@ -195,11 +195,14 @@ private slots:
         // splash, not shown.
         QVERIFY(splash->Timer1->isActive() && splash->Timer2->isActive());
         QCOMPARE(splash->Timer2->interval(), 500);
+        QCOMPARE(splash->Timer1->interval(), 100);
+        // From here the test is the clock: the timers tick only through their slots.
+        splash->Timer1->stop();
+        splash->Timer2->stop();
         splash->Timer2_Timer();
         splash->Timer2_Timer();
         QVERIFY(!havrel_instance(false));
         splash->Timer2_Timer();
-        QVERIFY(!splash->Timer2->isActive());
         QVERIFY(havrel_instance(false));
         QVERIFY(!havrel_instance(false)->isVisible());
         QVERIFY(splashUp());
@@ -209,7 +212,6 @@ private slots:
 
         // At about 5.2 seconds (Timer1 every 0.1 second raises the opacity by 5 up to 255)
         // the splash gives way to the main window.
-        QCOMPARE(splash->Timer1->interval(), 100);
         for (int tick = 1; tick <= 51; ++tick)
             splash->Timer1_Timer();
         QCOMPARE(splash->opacity(), 255);

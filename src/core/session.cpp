@@ -1,58 +1,66 @@
 #include "session.h"
 
-QString gServerName;
-QString gDateDelimiter;
+namespace {
+
+// The names below are bound to its members at compile time (constant initialisation), so
+// they are valid whatever the order in which the program's statics are constructed.
+kv::core::SessionState g_session;
+
+} // namespace
+
+QString &gServerName = g_session.serverName;
+QString &gDateDelimiter = g_session.dateDelimiter;
 kv::db::Database &gShopConnection = *new kv::db::Database;
-kv::db::Command gShopCommand;
-kv::db::RecordSet gAppConfig;
-QStringList gShopNameParts;
+kv::db::Command &gShopCommand = g_session.shopCommand;
+kv::db::RecordSet &gAppConfig = g_session.appConfig;
+QStringList &gShopNameParts = g_session.shopNameParts;
 
-QString gNotReadyMessage;
-QString gDisplayMessage;
+QString &gNotReadyMessage = g_session.notReadyMessage;
+QString &gDisplayMessage = g_session.displayMessage;
 
-QString gCurrentUser;
-std::int16_t gUserStatus = 0;
-QString gComputerName;
-QString gTransferMedia;
-QString gCurrentScreen;
-bool gInstanceFound = false;
-kv::Money gVatRate;
-std::intptr_t gKeyboardHook = 0;
+QString &gCurrentUser = g_session.currentUser;
+std::int16_t &gUserStatus = g_session.userStatus;
+QString &gComputerName = g_session.computerName;
+QString &gTransferMedia = g_session.transferMedia;
+QString &gCurrentScreen = g_session.currentScreen;
+bool &gInstanceFound = g_session.instanceFound;
+kv::Money &gVatRate = g_session.vatRate;
+std::intptr_t &gKeyboardHook = g_session.keyboardHook;
 
-QString gHeadOfficeServer;
-QString gHeadOfficeUrl;
+QString &gHeadOfficeServer = g_session.headOfficeServer;
+QString &gHeadOfficeUrl = g_session.headOfficeUrl;
 kv::db::Database &gHeadOfficeConnection = *new kv::db::Database;
-kv::db::Command gHeadOfficeCommand;
-bool gHeadOfficeOnline = false;
-std::int16_t gSyncInterval = 0;
-bool gChallanCheckDone = false;
+kv::db::Command &gHeadOfficeCommand = g_session.headOfficeCommand;
+bool &gHeadOfficeOnline = g_session.headOfficeOnline;
+std::int16_t &gSyncInterval = g_session.syncInterval;
+bool &gChallanCheckDone = g_session.challanCheckDone;
 
 kv::db::Database &gExchangeConnection = *new kv::db::Database;
-kv::db::Command gExchangeCommand;
-QString gExchangeDirection;
-QString gPacketName;
+kv::db::Command &gExchangeCommand = g_session.exchangeCommand;
+QString &gExchangeDirection = g_session.exchangeDirection;
+QString &gPacketName = g_session.packetName;
 
-QString gNextBillNo;
-QString gReportKeyFrom;
-QString gReportKeyTo;
-QString gStartDate;
-QString gEndDate;
-QString gReportMode;
-QString gCashMemoReport;
-bool gMemoReprint = false;
-bool gMemoIsExchange = false;
-QString gBillTable;
-QString gItemBillNo;
-QString gItemBarcode;
-QString gDiscountReference;
-kv::Money gExchangeNewTotal;
-QString gStockListMode;
+QString &gNextBillNo = g_session.nextBillNo;
+QString &gReportKeyFrom = g_session.reportKeyFrom;
+QString &gReportKeyTo = g_session.reportKeyTo;
+QString &gStartDate = g_session.startDate;
+QString &gEndDate = g_session.endDate;
+QString &gReportMode = g_session.reportMode;
+QString &gCashMemoReport = g_session.cashMemoReport;
+bool &gMemoReprint = g_session.memoReprint;
+bool &gMemoIsExchange = g_session.memoIsExchange;
+QString &gBillTable = g_session.billTable;
+QString &gItemBillNo = g_session.itemBillNo;
+QString &gItemBarcode = g_session.itemBarcode;
+QString &gDiscountReference = g_session.discountReference;
+kv::Money &gExchangeNewTotal = g_session.exchangeNewTotal;
+QString &gStockListMode = g_session.stockListMode;
 
-double gDaySaleTotal = 0;
-double gDayCashSale = 0;
-double gDayCardSale = 0;
-double gDayDiscount = 0;
-std::int32_t gLastExchangeBill = 0;
+double &gDaySaleTotal = g_session.daySaleTotal;
+double &gDayCashSale = g_session.dayCashSale;
+double &gDayCardSale = g_session.dayCardSale;
+double &gDayDiscount = g_session.dayDiscount;
+std::int32_t &gLastExchangeBill = g_session.lastExchangeBill;
 
 namespace kv::core {
 
@@ -73,49 +81,17 @@ QString programVersionText()
         .arg(KELVORA_VERSION_PATCH);
 }
 
+SessionState &sessionState()
+{
+    return g_session;
+}
+
 void resetSession()
 {
     gShopConnection.close();
     gHeadOfficeConnection.close();
     gExchangeConnection.close();
-    gServerName.clear();
-    gDateDelimiter.clear();
-    gAppConfig = {};
-    gShopNameParts.clear();
-    gNotReadyMessage.clear();
-    gDisplayMessage.clear();
-    gCurrentUser.clear();
-    gUserStatus = 0;
-    gComputerName.clear();
-    gTransferMedia.clear();
-    gCurrentScreen.clear();
-    gInstanceFound = false;
-    gVatRate = {};
-    gKeyboardHook = 0;
-    gHeadOfficeServer.clear();
-    gHeadOfficeUrl.clear();
-    gHeadOfficeOnline = false;
-    gSyncInterval = 0;
-    gChallanCheckDone = false;
-    gExchangeDirection.clear();
-    gPacketName.clear();
-    gNextBillNo.clear();
-    gReportKeyFrom.clear();
-    gReportKeyTo.clear();
-    gStartDate.clear();
-    gEndDate.clear();
-    gReportMode.clear();
-    gCashMemoReport.clear();
-    gMemoReprint = false;
-    gMemoIsExchange = false;
-    gBillTable.clear();
-    gItemBillNo.clear();
-    gItemBarcode.clear();
-    gDiscountReference.clear();
-    gExchangeNewTotal = {};
-    gStockListMode.clear();
-    gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 0;
-    gLastExchangeBill = 0;
+    g_session = SessionState {};
 }
 
 } // namespace kv::core

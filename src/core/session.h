@@ -16,66 +16,134 @@
 // The connections live for the whole run and are never destroyed: they may still be
 // referenced while the program ends.
 
+namespace kv::core {
+
+// Every value of the session in one place. The program-wide names below (gCurrentUser,
+// gAppConfig...) are names for its members; resetSession() starts them all afresh at once.
+struct SessionState
+{
+    // ---- Shop database
+    QString serverName; // last line of Help/APPCONFIG.dat; "" = file database
+    QString dateDelimiter; // "#" file database, "'" server (never spliced)
+    kv::db::Command shopCommand; // runs every statement without rows
+    kv::db::RecordSet appConfig; // snapshot of the shop profile (AppConfigure)
+    QStringList shopNameParts; // shop name split at "-"; [0] is the company part
+
+    // ---- Messages
+    QString notReadyMessage; // shown for features that are not available
+    QString displayMessage; // scrolling text of the sale and exchange screens
+
+    // ---- Session
+    QString currentUser;
+    std::int16_t userStatus = 0; // 0 ordinary user, 1 administrator, 2 master user
+    QString computerName;
+    QString transferMedia; // "By Pen Drive", "By E-mail", "By FTP" or "By HTTP"
+    QString currentScreen; // context marker and caller tag of the look-up dialogs
+    bool instanceFound = false;
+    kv::Money vatRate; // VAT percent / 100
+    std::intptr_t keyboardHook = 0; // non-zero while the Print Screen filter is installed
+
+    // ---- Head-office link
+    QString headOfficeServer; // host name or address, at most 15 characters; "" = none
+    QString headOfficeUrl; // "http://" + gHeadOfficeServer + "/"
+    kv::db::Command headOfficeCommand;
+    bool headOfficeOnline = false;
+    std::int16_t syncInterval = 0; // minute of the hour of the new-challan check
+    bool challanCheckDone = false;
+
+    // ---- Exchange link (packets)
+    kv::db::Command exchangeCommand;
+    QString exchangeDirection;
+    QString packetName;
+
+    // ---- Report and hand-over parameters (set by the caller right before a screen or report
+    // opens)
+    QString nextBillNo;
+    QString reportKeyFrom;
+    QString reportKeyTo;
+    QString startDate; // short date text
+    QString endDate; // short date text
+    QString reportMode;
+    QString cashMemoReport; // name of the shop's cash memo design
+    bool memoReprint = false;
+    bool memoIsExchange = false;
+    QString billTable; // table whose next bill number is asked for
+    QString itemBillNo; // piece key handed between the till's screens
+    QString itemBarcode;
+    QString discountReference; // name@contact@approver
+    kv::Money exchangeNewTotal;
+    QString stockListMode; // mode word of the shop stock list ("All" or empty)
+
+    // ---- Day figures (computed by the day routines)
+    double daySaleTotal = 0;
+    double dayCashSale = 0;
+    double dayCardSale = 0;
+    double dayDiscount = 0;
+    std::int32_t lastExchangeBill = 0;
+};
+
+SessionState &sessionState();
+
+} // namespace kv::core
+
+// The program-wide names of the session values (see SessionState for what each holds).
+
 // ---- Shop database
-extern QString gServerName;               // last line of Help/APPCONFIG.dat; "" = file database
-extern QString gDateDelimiter;            // "#" file database, "'" server (never spliced)
-extern kv::db::Database &gShopConnection;  // the shop database
-extern kv::db::Command gShopCommand;      // runs every statement without rows
-extern kv::db::RecordSet gAppConfig;      // snapshot of the shop profile (AppConfigure)
-extern QStringList gShopNameParts;        // shop name split at "-"; [0] is the company part
+extern QString &gServerName;
+extern QString &gDateDelimiter;
+extern kv::db::Database &gShopConnection;
+extern kv::db::Command &gShopCommand;
+extern kv::db::RecordSet &gAppConfig;
+extern QStringList &gShopNameParts;
 
 // ---- Messages
-extern QString gNotReadyMessage; // shown for features that are not available
-extern QString gDisplayMessage;  // scrolling text of the sale and exchange screens
+extern QString &gNotReadyMessage;
+extern QString &gDisplayMessage;
 
 // ---- Session
-extern QString gCurrentUser;
-extern std::int16_t gUserStatus; // 0 ordinary user, 1 administrator, 2 master user
-extern QString gComputerName;
-extern QString gTransferMedia;   // "By Pen Drive", "By E-mail", "By FTP" or "By HTTP"
-extern QString gCurrentScreen;   // context marker and caller tag of the look-up dialogs
-extern bool gInstanceFound;
-extern kv::Money gVatRate;       // VAT percent / 100
-extern std::intptr_t gKeyboardHook; // non-zero while the Print Screen filter is installed
+extern QString &gCurrentUser;
+extern std::int16_t &gUserStatus;
+extern QString &gComputerName;
+extern QString &gTransferMedia;
+extern QString &gCurrentScreen;
+extern bool &gInstanceFound;
+extern kv::Money &gVatRate;
+extern std::intptr_t &gKeyboardHook;
 
 // ---- Head-office link
-extern QString gHeadOfficeServer; // host name or address, at most 15 characters; "" = none
-extern QString gHeadOfficeUrl;    // "http://" + gHeadOfficeServer + "/"
+extern QString &gHeadOfficeServer;
+extern QString &gHeadOfficeUrl;
 extern kv::db::Database &gHeadOfficeConnection;
-extern kv::db::Command gHeadOfficeCommand;
-extern bool gHeadOfficeOnline;
-extern std::int16_t gSyncInterval; // minute of the hour of the new-challan check
-extern bool gChallanCheckDone;
-
-// ---- Exchange link (packets)
+extern kv::db::Command &gHeadOfficeCommand;
+extern bool &gHeadOfficeOnline;
+extern std::int16_t &gSyncInterval;
+extern bool &gChallanCheckDone;
 extern kv::db::Database &gExchangeConnection;
-extern kv::db::Command gExchangeCommand;
-extern QString gExchangeDirection;
-extern QString gPacketName;
-
-// ---- Report and hand-over parameters (set by the caller right before a screen or report opens)
-extern QString gNextBillNo;
-extern QString gReportKeyFrom;
-extern QString gReportKeyTo;
-extern QString gStartDate; // short date text
-extern QString gEndDate;   // short date text
-extern QString gReportMode;
-extern QString gCashMemoReport; // name of the shop's cash memo design
-extern bool gMemoReprint;
-extern bool gMemoIsExchange;
-extern QString gBillTable;        // table whose next bill number is asked for
-extern QString gItemBillNo;       // piece key handed between the till's screens
-extern QString gItemBarcode;
-extern QString gDiscountReference; // name@contact@approver
-extern kv::Money gExchangeNewTotal;
-extern QString gStockListMode;    // mode word of the shop stock list ("All" or empty)
+extern kv::db::Command &gExchangeCommand;
+extern QString &gExchangeDirection;
+extern QString &gPacketName;
+extern QString &gNextBillNo;
+extern QString &gReportKeyFrom;
+extern QString &gReportKeyTo;
+extern QString &gStartDate;
+extern QString &gEndDate;
+extern QString &gReportMode;
+extern QString &gCashMemoReport;
+extern bool &gMemoReprint;
+extern bool &gMemoIsExchange;
+extern QString &gBillTable;
+extern QString &gItemBillNo;
+extern QString &gItemBarcode;
+extern QString &gDiscountReference;
+extern kv::Money &gExchangeNewTotal;
+extern QString &gStockListMode;
 
 // ---- Day figures (computed by the day routines)
-extern double gDaySaleTotal;
-extern double gDayCashSale;
-extern double gDayCardSale;
-extern double gDayDiscount;
-extern std::int32_t gLastExchangeBill;
+extern double &gDaySaleTotal;
+extern double &gDayCashSale;
+extern double &gDayCardSale;
+extern double &gDayDiscount;
+extern std::int32_t &gLastExchangeBill;
 
 namespace kv::core {
 

@@ -1,6 +1,7 @@
 // The day book: VAT of cash sales and the deductions move the day's AccountRecord row,
 // carrying the balances forward from an earlier day; the day sums.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/daybook.h"
@@ -100,8 +101,8 @@ class TestDayBook : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { kv::core::resetSession(); }
-    void cleanup() { kv::core::resetSession(); }
+    void init() { kv::test::CleanSlate::clean(); }
+    void cleanup() { kv::test::CleanSlate::clean(); }
 
     void addVat_data()
     {

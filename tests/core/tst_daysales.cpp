@@ -1,6 +1,7 @@
 // The day's sale figures, items sold and exchange refund: ordinary bills, exchanges on the
 // same day and on a later day, wholesale invoices and customer payments.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/daysales.h"
@@ -318,10 +319,10 @@ class TestDaySales : public QObject
     }
 
 private slots:
-    void init() { kv::core::resetSession(); }
+    void init() { kv::test::CleanSlate::clean(); }
     void cleanup()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_shop.reset();
     }
 

@@ -1,6 +1,7 @@
 // The head-office link against a PostgreSQL stand-in: reachability, connecting, bound
 // procedure calls, the sync minute and the new-challan check.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 #include "support/headoffice_standin.h"
 
@@ -34,15 +35,10 @@ class TestHeadOffice : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         kv::clock::setFixed(QDateTime(QDate(2024, 5, 30), QTime(10, 0)));
     }
-    void cleanup()
-    {
-        kv::core::clearScreenRegistry();
-        kv::clock::reset();
-        kv::core::resetSession();
-    }
+    void cleanup() { kv::test::CleanSlate::clean(); }
 
     void syncMinute_data()
     {

@@ -1,6 +1,7 @@
 // Opening the shop database from the server file: which database, the failures that end the
 // program, and the shared command after every reopening.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/opendatabase.h"
@@ -33,15 +34,11 @@ class TestOpenDatabase : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_ends = 0;
         kv::setProgramEndHandler([this](int) { ++m_ends; });
     }
-    void cleanup()
-    {
-        kv::setProgramEndHandler({});
-        kv::core::resetSession();
-    }
+    void cleanup() { kv::test::CleanSlate::clean(); }
 
     void serverFileLines_data()
     {
@@ -61,8 +58,8 @@ private slots:
         kv::test::ProgramFolder folder;
         folder.writeServerFile(content);
         QString got = QStringLiteral("KEPT"), error;
-        QVERIFY(kv::core::readServerFile(folder.file(QStringLiteral("Help/APPCONFIG.dat")), got,
-                                         error));
+        QVERIFY(kv::core::readServerFile(
+            folder.file(QStringLiteral("Help/APPCONFIG.dat")), got, error));
         QCOMPARE(got, name);
     }
 
@@ -93,7 +90,8 @@ private slots:
             gShopConnection.close();
             QVERIFY(!open());
         }
-        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Designation")).toInt(), 3);
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Designation")).toInt(),
+                 3);
     }
 
     void failuresShowTheirTextAndEndTheProgram()
@@ -160,7 +158,8 @@ private slots:
                              {QStringLiteral("1"), QStringLiteral("Manager")});
         gShopConnection.close();
         QVERIFY(!open());
-        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Designation")).toInt(), 1);
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Designation")).toInt(),
+                 1);
         gShopConnection.close();
 
         // a last line of blanks tries a server of that name and fails

@@ -1,6 +1,7 @@
 // The shared routines: bill numbers, padding, amounts in words, employee codes, e-mail
 // addresses, the cash memo design, grid rows and the internet test.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/session.h"
@@ -16,12 +17,8 @@ class TestZunik : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { kv::core::resetSession(); }
-    void cleanup()
-    {
-        kv::core::setInternetProbe(nullptr);
-        kv::core::resetSession();
-    }
+    void init() { kv::test::CleanSlate::clean(); }
+    void cleanup() { kv::test::CleanSlate::clean(); }
 
     void nextBillNumber_data()
     {

@@ -1,6 +1,7 @@
 // The about window and the credits window: their texts, the user-level button, the dot
 // field, the system information start and the way back from the credits.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/screens.h"
@@ -40,7 +41,7 @@ class TestAbout : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_db = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
         QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
         gAppConfig = profileOf(m_db->db(),
@@ -53,10 +54,7 @@ private slots:
     }
     void cleanup()
     {
-        delete frmmoreinfo::instance();
-        delete frmabout::instance();
-        kv::core::clearScreenRegistry();
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_db.reset();
     }
 

@@ -2,6 +2,7 @@
 // rights check, the Sale Goods guard, the toolbar switch, the hidden challan button, the
 // context menus, the closing of its children, and the administrative tool's two roads.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/headoffice.h"
@@ -132,8 +133,7 @@ class TestHavrel : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
-        kv::core::clearScreenRegistry();
+        kv::test::CleanSlate::clean();
         kv::shell::registerScreens();
         kv::clock::setComputerName(QStringLiteral("TILL1"));
         m_folder = std::make_unique<kv::test::ProgramFolder>();
@@ -147,11 +147,7 @@ private slots:
     }
     void cleanup()
     {
-        delete havrel_instance(false);
-        delete frmadmintool::instance();
-        kv::core::clearScreenRegistry();
-        kv::core::resetSession();
-        kv::clock::reset();
+        kv::test::CleanSlate::clean();
         m_folder.reset();
     }
 

@@ -1,6 +1,7 @@
 // The login window's start: version check, one running copy, the login check with its
 // refusals, the administrator's welcome and the master user's two roads; password hashes.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/opendatabase.h"
@@ -110,7 +111,7 @@ class TestLogin : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder = std::make_unique<kv::test::ProgramFolder>();
         // This test's own master passwords; the shipped ones are checked below.
         m_folder->setSetting(QStringLiteral("Master/Session"), cheapHash(QStringLiteral(kSession)));
@@ -120,14 +121,7 @@ private slots:
     }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            w->hide();
-            w->deleteLater();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kv::core::stopAnnouncingCopy();
-        kv::setProgramEndHandler({});
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder.reset();
     }
 

@@ -1,5 +1,6 @@
 // The first-run set-up: its checks in their order, the rows a save writes, and its roads out.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/opendatabase.h"
@@ -71,7 +72,7 @@ class TestSetup : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder = std::make_unique<kv::test::ProgramFolder>();
         m_ends = 0;
         kv::setProgramEndHandler([this](int) { ++m_ends; });
@@ -79,14 +80,7 @@ private slots:
     }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            w->hide();
-            w->deleteLater();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kv::clock::reset();
-        kv::setProgramEndHandler({});
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder.reset();
     }
 

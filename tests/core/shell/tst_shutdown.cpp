@@ -1,5 +1,6 @@
 // Closing the main session: the question, the exit backup and the Print Screen block.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/opendatabase.h"
@@ -89,15 +90,14 @@ class TestShutdown : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder = std::make_unique<kv::test::ProgramFolder>();
         kv::clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(21, 15, 30)));
     }
     void cleanup()
     {
         kv::core::removePrintScreenBlock();
-        kv::clock::reset();
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder.reset();
     }
 

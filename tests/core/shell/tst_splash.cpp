@@ -1,6 +1,7 @@
 // The splash: the head-office address fetch, the hand-over to the main window, and the
 // translucent-window class.
 
+#include "support/cleanslate.h"
 #include "support/fixture.h"
 
 #include "core/hoaddress.h"
@@ -90,21 +91,13 @@ class TestSplash : public QObject
 private slots:
     void init()
     {
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder = std::make_unique<kv::test::ProgramFolder>();
         kv::setProgramEndHandler([](int) {});
     }
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            w->hide();
-            w->deleteLater();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        kv::core::setInternetProbe(nullptr);
-        kv::core::stopAnnouncingCopy();
-        kv::setProgramEndHandler({});
-        kv::core::resetSession();
+        kv::test::CleanSlate::clean();
         m_folder.reset();
     }
 

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${KELVORA_BUILD_DIR:-build}
 cmake --build "$BUILD" --target tst_report_engine
-KELVORA_SCREENS_DIR="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
     "$BUILD/tests/platform/report/tst_report_engine" sampleDesignRendersWhereItIsPlaced

@@ -792,7 +792,7 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
     // Pictures for people only on request (scripts/screens.sh); a test run writes nothing
     // outside its temporary folder.
     QTemporaryDir dir;
-    const QString screens = qEnvironmentVariable("KELVORA_SCREENS_DIR", dir.path());
+    const QString screens = qEnvironmentVariable("KELVORA_WRITE_DOCS", dir.path());
     QVERIFY(QDir().mkpath(screens));
     QVERIFY(image.save(QDir(screens).filePath(QStringLiteral("report-sample.png"))));
     // Pixels where the design puts a rule, the shading and blank paper.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -189,11 +190,15 @@ QStringList runOnConnections(const kv::db::ConnectionSpec &spec, int workers, in
         const std::lock_guard<std::mutex> hold(lock);
         failures << why;
     };
+    // Every worker connects first; then all start at once, so that their first units meet.
+    std::latch connected(workers);
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w)
         threads.emplace_back([&, w] {
             kv::db::Database db;
-            if (!db.open(spec)) {
+            const bool open = db.open(spec);
+            connected.arrive_and_wait();
+            if (!open) {
                 for (int i = 0; i < units; ++i)
                     fail(db.errorText());
                 return;

@@ -20,12 +20,11 @@
 #include "platform/ui/windowshape.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -77,6 +76,11 @@ frmLogin::frmLogin(QWidget *parent)
     connect(txtPassword, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
     connect(txtUserName, &QLineEdit::textChanged, this, &frmLogin::txtUserName_Change);
     connect(txtPassword, &QLineEdit::textChanged, this, &frmLogin::txtPassword_Change);
+    tmrMasterCheck = new QTimer(this);
+    tmrMasterCheck->setObjectName(QStringLiteral("tmrMasterCheck"));
+    tmrMasterCheck->setSingleShot(true);
+    tmrMasterCheck->setInterval(150);
+    connect(tmrMasterCheck, &QTimer::timeout, this, &frmLogin::tmrMasterCheck_Timer);
     kv::ui::centreOnScreen(this);
 }
 
@@ -122,6 +126,18 @@ void frmLogin::txtUserName_Change()
 
 void frmLogin::txtPassword_Change()
 {
+    // Each check derives two slow password hashes: it waits for a pause in the typing.
+    tmrMasterCheck->start();
+}
+
+void frmLogin::tmrMasterCheck_Timer()
+{
+    tmrMasterCheck->stop();
+    checkMasterUser();
+}
+
+bool frmLogin::checkMasterUser()
+{
     using kv::core::MasterRoad;
     const QString user = txtUserName->text();
     switch (kv::core::masterRoad(user, txtPassword->text())) {
@@ -129,20 +145,27 @@ void frmLogin::txtPassword_Change()
         acceptLogin(user, 2);
         showSplash();
         close();
-        break;
+        return true;
     case MasterRoad::AdminTool:
         // The administrative tool runs without the shop connection.
         acceptLogin(user, 2);
         showAdminTool();
         close();
-        break;
+        return true;
     case MasterRoad::None:
         break;
     }
+    return false;
 }
 
 void frmLogin::cmdOK_Click()
 {
+    // Login pressed before the pause ended: the master check comes first, as it would have.
+    if (tmrMasterCheck->isActive()) {
+        tmrMasterCheck->stop();
+        if (checkMasterUser())
+            return;
+    }
     using Focus = kv::core::LoginRefusal::Focus;
     kv::core::LoginResult r;
     try {

@@ -47,7 +47,8 @@ void run(QSqlQuery &q, const QString &sql, const QVariantList &values)
 RecordSet::RecordSet(QSqlRecord header, std::vector<QSqlRecord> rows)
     : m_header(std::move(header))
     , m_rows(std::move(rows))
-{}
+{
+}
 
 const QSqlRecord &RecordSet::current() const
 {
@@ -98,7 +99,8 @@ QVariant RecordSet::value(int row, const QString &name) const
 
 Database::Database()
     : m_name(QStringLiteral("kv_db_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
-{}
+{
+}
 
 Database::~Database()
 {
@@ -128,8 +130,8 @@ bool Database::open(const ConnectionSpec &spec)
         QSqlDatabase::removeDatabase(m_name);
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.qtDriver(), m_name);
     if (!db.isValid()) {
-        m_error = QStringLiteral("The database driver %1 is not installed.")
-                      .arg(m_dialect.qtDriver());
+        m_error
+            = QStringLiteral("The database driver %1 is not installed.").arg(m_dialect.qtDriver());
         return false;
     }
 
@@ -140,7 +142,9 @@ bool Database::open(const ConnectionSpec &spec)
             return false;
         }
         db.setDatabaseName(spec.database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(
+            spec.readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                          : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         break;
     case Engine::Postgres: {
         db.setDatabaseName(spec.database);
@@ -158,12 +162,13 @@ bool Database::open(const ConnectionSpec &spec)
         // add a keyword of its own.
         auto braced = [](QString v) {
             return QLatin1Char('{') + v.replace(QLatin1Char('}'), QLatin1String("}}"))
-                 + QLatin1Char('}');
+                + QLatin1Char('}');
         };
         QString cs = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;")
                          .arg(braced(spec.odbcDriver.isEmpty() ? QStringLiteral("FreeTDS")
                                                                : spec.odbcDriver),
-                              braced(spec.host), braced(spec.database));
+                              braced(spec.host),
+                              braced(spec.database));
         if (spec.port > 0)
             cs += QStringLiteral("PORT=%1;").arg(spec.port);
         db.setDatabaseName(cs);
@@ -186,7 +191,7 @@ bool Database::open(const ConnectionSpec &spec)
     db.setPassword(QString());
 
     try {
-        if (spec.engine == Engine::Sqlite) {
+        if (spec.engine == Engine::Sqlite && !spec.readOnly) {
             query(QStringLiteral("PRAGMA journal_mode=WAL"));
             exec(QStringLiteral("PRAGMA synchronous=FULL"));
         } else if (spec.engine == Engine::Postgres) {
@@ -260,9 +265,14 @@ void Database::beginTransaction()
     if (m_depth == 0) {
         if (!isOpen())
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        QSqlDatabase db = handle();
-        if (!db.transaction())
-            throw DbError(errorOf(db.lastError()));
+        const QString begin = m_dialect.beginWriteTransactionSql();
+        if (begin.isEmpty()) {
+            QSqlDatabase db = handle();
+            if (!db.transaction())
+                throw DbError(errorOf(db.lastError()));
+        } else {
+            exec(begin);
+        }
         m_rollbackOnly = false;
     }
     ++m_depth;

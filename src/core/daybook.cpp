@@ -77,9 +77,9 @@ void addToDay(
     tx.commit();
 }
 
-double daySum(const QString &sql, const QVariantList &values)
+Money daySum(Database &db, const QString &sql, const QVariantList &values)
 {
-    return Money::fromVariant(gShopConnection.scalar(sql, values)).toDouble();
+    return Money::fromVariant(db.scalar(sql, values));
 }
 
 } // namespace
@@ -112,12 +112,68 @@ void zunik_AddVatToDayBook(double vat, const QDate &businessDate)
     kv::core::addVatToDayBook(gShopConnection, vat, businessDate);
 }
 
-kv::Money korv_CurrentBalance(const QString &accountType)
+namespace kv::core {
+
+kv::Money currentBalance(Database &db, const QString &accountType)
 {
-    const kv::db::RecordSet latest = latestRow(gShopConnection);
+    const kv::db::RecordSet latest = latestRow(db);
     if (latest.eof())
         return {};
     return Money::fromVariant(latest.field(accountType == kVatAccount ? 1 : 0));
+}
+
+bool dayHasTransactions(Database &db, const QDate &day)
+{
+    static const char *const tails[] = {
+        "SBillNo FROM SaleAccount WHERE SaleDate = ?",
+        "ExpDate FROM ShopExpense WHERE ExpDate = ?",
+        "DepositDate FROM BankAccount WHERE DepositDate = ?",
+        "AdvanceAmount FROM EmployeeAdvance WHERE AdvanceDate = ?",
+        "SBillNo FROM CustomerAccount WHERE InvoiceDate = ?",
+    };
+    const auto &d = db.dialect();
+    for (const char *tail : tails)
+        if (!db.query(d.selectFirst(1, QLatin1String(tail)), {day}).isEmpty())
+            return true;
+    return false;
+}
+
+kv::Money dayBankDeposits(Database &db, const QDate &day)
+{
+    return daySum(db,
+                  QStringLiteral("SELECT SUM(DepositAmount) FROM Bank INNER JOIN BankAccount ON "
+                                 "Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> ? "
+                                 "AND DepositDate = ?"),
+                  {kVatAccount, day});
+}
+
+kv::Money dayExpenses(Database &db, const QDate &day)
+{
+    return daySum(
+        db, QStringLiteral("SELECT SUM(ExpenseAmount) FROM ShopExpense WHERE ExpDate = ?"), {day});
+}
+
+kv::Money dayAdvances(Database &db, const QDate &day)
+{
+    return daySum(
+        db,
+        QStringLiteral("SELECT SUM(AdvanceAmount) FROM EmployeeAdvance WHERE AdvanceDate = ?"),
+        {day});
+}
+
+kv::Money dayCardCashReceived(Database &db, const QDate &day)
+{
+    return daySum(
+        db,
+        QStringLiteral("SELECT SUM(Reciveamount) FROM ReciveCardCash WHERE Recivedate = ?"),
+        {day});
+}
+
+} // namespace kv::core
+
+kv::Money korv_CurrentBalance(const QString &accountType)
+{
+    return kv::core::currentBalance(gShopConnection, accountType);
 }
 
 void korv_DeductFromDayBook(const QDate &businessDate,
@@ -129,43 +185,25 @@ void korv_DeductFromDayBook(const QDate &businessDate,
 
 bool korv_DayHasTransactions(const QDate &day)
 {
-    static const char *const tails[] = {
-        "SBillNo FROM SaleAccount WHERE SaleDate = ?",
-        "ExpDate FROM ShopExpense WHERE ExpDate = ?",
-        "DepositDate FROM BankAccount WHERE DepositDate = ?",
-        "AdvanceAmount FROM EmployeeAdvance WHERE AdvanceDate = ?",
-        "SBillNo FROM CustomerAccount WHERE InvoiceDate = ?",
-    };
-    const auto &d = gShopConnection.dialect();
-    for (const char *tail : tails)
-        if (!gShopConnection.query(d.selectFirst(1, QLatin1String(tail)), {day}).isEmpty())
-            return true;
-    return false;
+    return kv::core::dayHasTransactions(gShopConnection, day);
 }
 
 double zunik_DayBankDeposits(const QDate &day)
 {
-    return daySum(QStringLiteral("SELECT SUM(DepositAmount) FROM Bank INNER JOIN BankAccount ON "
-                                 "Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> ? "
-                                 "AND DepositDate = ?"),
-                  {kVatAccount, day});
+    return kv::core::dayBankDeposits(gShopConnection, day).toDouble();
 }
 
 double zunik_DayExpenses(const QDate &day)
 {
-    return daySum(QStringLiteral("SELECT SUM(ExpenseAmount) FROM ShopExpense WHERE ExpDate = ?"),
-                  {day});
+    return kv::core::dayExpenses(gShopConnection, day).toDouble();
 }
 
 double zunik_DayAdvances(const QDate &day)
 {
-    return daySum(
-        QStringLiteral("SELECT SUM(AdvanceAmount) FROM EmployeeAdvance WHERE AdvanceDate = ?"),
-        {day});
+    return kv::core::dayAdvances(gShopConnection, day).toDouble();
 }
 
 double zunik_DayCardCashReceived(const QDate &day)
 {
-    return daySum(
-        QStringLiteral("SELECT SUM(Reciveamount) FROM ReciveCardCash WHERE Recivedate = ?"), {day});
+    return kv::core::dayCardCashReceived(gShopConnection, day).toDouble();
 }

@@ -21,6 +21,14 @@ void deductFromDayBook(kv::db::Database &db,
                        const QDate &businessDate,
                        const QString &accountType,
                        const kv::Money &amount);
+
+// The day book's readings on a given connection (the routines below pass the shop's).
+kv::Money currentBalance(kv::db::Database &db, const QString &accountType);
+bool dayHasTransactions(kv::db::Database &db, const QDate &day);
+kv::Money dayBankDeposits(kv::db::Database &db, const QDate &day);
+kv::Money dayExpenses(kv::db::Database &db, const QDate &day);
+kv::Money dayAdvances(kv::db::Database &db, const QDate &day);
+kv::Money dayCardCashReceived(kv::db::Database &db, const QDate &day);
 } // namespace kv::core
 
 void zunik_AddVatToDayBook(double vat, const QDate &businessDate);

@@ -331,6 +331,14 @@ private slots:
         QCOMPARE(zunik_DayExpenses(quiet), 0.0);
         QCOMPARE(zunik_DayAdvances(quiet), 0.0);
         QCOMPARE(zunik_DayCardCashReceived(quiet), 0.0);
+
+        // The same readings on a connection of their own, as currency.
+        gShopConnection.close();
+        kv::db::Database own;
+        QVERIFY(own.open(shop.spec()));
+        QCOMPARE(kv::core::dayBankDeposits(own, kDay), money("1500.5"));
+        QCOMPARE(kv::core::dayExpenses(own, kDay), money("150.25"));
+        QVERIFY(kv::core::dayHasTransactions(own, kDay));
     }
 
     void dayHasTransactions_data()

@@ -118,186 +118,132 @@ havrel::addItem(QMenu *menu, const QString &name, const QString &caption, const 
     return a;
 }
 
+namespace {
+
+constexpr int ctrl(Qt::Key key)
+{
+    return (Qt::CTRL | key).toCombined();
+}
+
+} // namespace
+
 void havrel::buildMenus()
 {
-    QMenuBar *bar = menuBar();
-    auto top = [&](const QString &name, const QString &caption) {
-        QMenu *m = bar->addMenu(caption);
-        m->setObjectName(name);
-        m_items.insert(name, m->menuAction());
-        return m;
+    // One row per entry of the menu bar, in order: a menu (or submenu), an item or a
+    // separator, placed in the menu named by `parent` (none: the menu bar). An item opens
+    // its screen (with the report centre's tab when one is given; for administrators only
+    // when so marked) or runs its handler.
+    enum Kind { Menu, Item, Line };
+    struct Row
+    {
+        Kind kind;
+        const char *parent;
+        const char *name = nullptr;
+        const char *caption = nullptr;
+        int key = 0;
+        const char *screen = nullptr;
+        void (havrel::*handler)() = nullptr;
+        int tab = -1;
+        bool administratorOnly = false;
     };
-    auto sub = [&](QMenu *parent, const QString &name, const QString &caption) {
-        QMenu *m = parent->addMenu(caption);
-        m->setObjectName(name);
-        m_items.insert(name, m->menuAction());
-        return m;
+    // clang-format off
+    static const Row rows[] = {
+        {Menu, nullptr,    "mfile",              "&File"},
+        {Menu, "mfile",    "mopen",              "Open             "},
+        {Item, "mopen",    "mChangeGoods",       "Change Goods",        0,                "frmchange"},
+        {Item, "mopen",    "mFactoryReturn",     "Central Return",      0,                "frmfactoryreturn", nullptr, -1, true},
+        {Item, "mopen",    "mRecieveProduct",    "Receive Goods",       0,                nullptr, &havrel::runReceiveGoods},
+        {Item, "mopen",    "mGoodsSale",         "Sale Goods",          0,                nullptr, &havrel::mGoodsSale_Click},
+        {Item, "mopen",    "mWholeSale",         "Whole Sale",          0,                "frmproduct_sales"},
+        {Item, "mopen",    "mSendInfomation",    "Send Information",    0,                nullptr, &havrel::runSendInformation},
+        {Item, "mopen",    "mGoodsInformation",  "Goods Information",   0,                "frmgoodsinfo"},
+        {Line, "mfile"},
+        {Item, "mfile",    "mCheckBarcode",      "Check Goods",         0,                "frmcheck_barcode"},
+        {Item, "mfile",    "mBaranchChange",     "Baranch Change",      0,                "frmbranch_change"},
+        {Item, "mfile",    "mCustomerReturn",    "Customer Return",     0,                "frmCustomer_Return"},
+        {Item, "mfile",    "mVeltoSearch",       "Velto Search",        0,                "frmvelto_search"},
+        {Item, "mfile",    "mSundryDebtors",     "Sundry Debtors",      0,                "frmcreditor_info"},
+        {Line, "mfile"},
+        {Item, "mfile",    "mPrint",             "Print",               ctrl(Qt::Key_P),  "frmprint"},
+        {Item, "mfile",    "mPageSetup",         "Printer Select...",   0,                nullptr, &havrel::mPageSetup_Click},
+        {Line, "mfile"},
+        {Item, "mfile",    "mexit",              "E&xit",               ctrl(Qt::Key_E),  nullptr, &havrel::mexit_Click},
+        {Menu, nullptr,    "mview",              "&View"},
+        {Item, "mview",    "mtoolbar",           "Toolbar",             0,                nullptr, &havrel::mtoolbar_Click},
+        {Line, "mview"},
+        {Item, "mview",    "mCalculator",        "Calculator",          Qt::Key_F12,      nullptr, &havrel::mCalculator_Click},
+        {Item, "mview",    "mCalendar",          "Calendar",            Qt::Key_F2,       nullptr, &havrel::mCalendar_Click},
+        {Line, "mview"},
+        {Item, "mview",    "mConfigure",         "Initialization",      Qt::Key_F11,      "frmconfigure"},
+        {Item, "mview",    "mUserAccount",       "Manage User",         Qt::Key_F9,       "frmuseracc"},
+        {Item, "mview",    "mMailConfiguration", "Media Setup",         0,                "frmmail_setup"},
+        {Item, "mview",    "mOption",            "Option.....",         ctrl(Qt::Key_O),  "frmoption"},
+        {Menu, nullptr,    "mPayroll",           "Payroll"},
+        {Item, "mPayroll", "mEmployeAdvance",    "Employee Advance",    0,                "frmemp_advance"},
+        {Menu, "mPayroll", "mEmployeAttendance", "Employee Attendance"},
+        {Item, "mEmployeAttendance", "mEmployeeArrived",  "Employee Arrival",   0,        "frmemp_atten_barcode"},
+        {Item, "mEmployeAttendance", "mEmployeDeparture", "Employee Departure", 0,        "frmemp_leav_barcode"},
+        {Line, "mPayroll"},
+        {Item, "mPayroll", "mEmployePenalty",    "Employee Penalty",    0,                "frmemp_panalty", nullptr, -1, true},
+        {Menu, nullptr,    "maccount",           "A&ccount"},
+        {Item, "maccount", "mDipositAccount",    "Account Deposit",     0,                "frmbank_deposit"},
+        {Item, "maccount", "mConditionSale",     "Condition Sale",      0,                "frmconditionsale"},
+        {Item, "maccount", "mReciveCardCash",    "Receive Card Amount", 0,                "frmcardrecive"},
+        {Item, "maccount", "mMoneyReceive",      "Money Receive",       0,                "frmmoney_receive"},
+        {Line, "maccount"},
+        {Item, "maccount", "mShopAccount",       "Operation  Summary",  0,                "frmshopacc"},
+        {Item, "maccount", "mShopExpence",       "Daily Expence",       0,                "frmshopexpence"},
+        {Menu, nullptr,    "mReport",            "&Report"},
+        {Item, "mReport",  "mAccountReport",     "Account Report",      0,                "frmall_report", nullptr, 0},
+        {Item, "mReport",  "mEmployeeReport",    "Employee Report",     0,                "frmall_report", nullptr, 1},
+        {Item, "mReport",  "mGoodsReport",       "Goods Report",        0,                "frmall_report", nullptr, 2},
+        {Menu, nullptr,    "mhelp",              "&Help"},
+        {Item, "mhelp",    "mHelpContent",       "User Manual",         Qt::Key_F1,       nullptr, &havrel::mHelpContent_Click},
+        {Line, "mhelp"},
+        {Item, "mhelp",    "mabout",             "About ",              0,                nullptr, &havrel::mabout_Click},
+        {Menu, nullptr,    "mAudit",             "Audit"},
+        {Item, "mAudit",   "mScanBarcode",       "Scan Barcode",        0,                nullptr, &havrel::mScanBarcode_Click},
     };
-    auto opens = [this](QAction *a, const QString &screen) {
-        connect(a, &QAction::triggered, this, [this, screen] { open(screen); });
-    };
+    // clang-format on
 
-    QMenu *mfile = top(QStringLiteral("mfile"), QStringLiteral("&File"));
-    QMenu *mopen = sub(mfile, QStringLiteral("mopen"), QStringLiteral("Open             "));
-    opens(addItem(mopen, QStringLiteral("mChangeGoods"), QStringLiteral("Change Goods")),
-          QStringLiteral("frmchange"));
-    connect(addItem(mopen, QStringLiteral("mFactoryReturn"), QStringLiteral("Central Return")),
-            &QAction::triggered,
-            this,
-            [this] { openForAdministrator(QStringLiteral("frmfactoryreturn")); });
-    connect(addItem(mopen, QStringLiteral("mRecieveProduct"), QStringLiteral("Receive Goods")),
-            &QAction::triggered,
-            this,
-            &havrel::runReceiveGoods);
-    connect(addItem(mopen, QStringLiteral("mGoodsSale"), QStringLiteral("Sale Goods")),
-            &QAction::triggered,
-            this,
-            &havrel::mGoodsSale_Click);
-    opens(addItem(mopen, QStringLiteral("mWholeSale"), QStringLiteral("Whole Sale")),
-          QStringLiteral("frmproduct_sales"));
-    connect(addItem(mopen, QStringLiteral("mSendInfomation"), QStringLiteral("Send Information")),
-            &QAction::triggered,
-            this,
-            &havrel::runSendInformation);
-    opens(addItem(mopen, QStringLiteral("mGoodsInformation"), QStringLiteral("Goods Information")),
-          QStringLiteral("frmgoodsinfo"));
-    mfile->addSeparator();
-    opens(addItem(mfile, QStringLiteral("mCheckBarcode"), QStringLiteral("Check Goods")),
-          QStringLiteral("frmcheck_barcode"));
-    opens(addItem(mfile, QStringLiteral("mBaranchChange"), QStringLiteral("Baranch Change")),
-          QStringLiteral("frmbranch_change"));
-    opens(addItem(mfile, QStringLiteral("mCustomerReturn"), QStringLiteral("Customer Return")),
-          QStringLiteral("frmCustomer_Return"));
-    opens(addItem(mfile, QStringLiteral("mVeltoSearch"), QStringLiteral("Velto Search")),
-          QStringLiteral("frmvelto_search"));
-    opens(addItem(mfile, QStringLiteral("mSundryDebtors"), QStringLiteral("Sundry Debtors")),
-          QStringLiteral("frmcreditor_info"));
-    mfile->addSeparator();
-    opens(addItem(mfile,
-                  QStringLiteral("mPrint"),
-                  QStringLiteral("Print"),
-                  QKeySequence(Qt::CTRL | Qt::Key_P)),
-          QStringLiteral("frmprint"));
-    connect(addItem(mfile, QStringLiteral("mPageSetup"), QStringLiteral("Printer Select...")),
-            &QAction::triggered,
-            this,
-            &havrel::mPageSetup_Click);
-    mfile->addSeparator();
-    connect(addItem(mfile,
-                    QStringLiteral("mexit"),
-                    QStringLiteral("E&xit"),
-                    QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered,
-            this,
-            &havrel::mexit_Click);
-
-    QMenu *mview = top(QStringLiteral("mview"), QStringLiteral("&View"));
-    QAction *toolbarItem = addItem(mview, QStringLiteral("mtoolbar"), QStringLiteral("Toolbar"));
+    QHash<QString, QMenu *> menus;
+    for (const Row &row : rows) {
+        QMenu *parent = row.parent ? menus.value(QLatin1String(row.parent)) : nullptr;
+        const QString name = QLatin1String(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        switch (row.kind) {
+        case Menu: {
+            QMenu *m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+            m->setObjectName(name);
+            m_items.insert(name, m->menuAction());
+            menus.insert(name, m);
+            break;
+        }
+        case Line:
+            parent->addSeparator();
+            break;
+        case Item: {
+            QAction *a = addItem(parent, name, caption, QKeySequence(row.key));
+            if (row.handler) {
+                connect(a, &QAction::triggered, this, row.handler);
+            } else {
+                const QString screen = QLatin1String(row.screen);
+                const QVariant argument = row.tab >= 0 ? QVariant(row.tab) : QVariant();
+                const bool administratorOnly = row.administratorOnly;
+                connect(a, &QAction::triggered, this, [this, screen, argument, administratorOnly] {
+                    if (administratorOnly)
+                        openForAdministrator(screen);
+                    else
+                        open(screen, argument);
+                });
+            }
+            break;
+        }
+        }
+    }
+    QAction *toolbarItem = m_items.value(QStringLiteral("mtoolbar"));
     toolbarItem->setCheckable(true);
     toolbarItem->setChecked(true);
-    connect(toolbarItem, &QAction::triggered, this, &havrel::mtoolbar_Click);
-    mview->addSeparator();
-    connect(addItem(mview,
-                    QStringLiteral("mCalculator"),
-                    QStringLiteral("Calculator"),
-                    QKeySequence(Qt::Key_F12)),
-            &QAction::triggered,
-            this,
-            &havrel::mCalculator_Click);
-    connect(addItem(mview,
-                    QStringLiteral("mCalendar"),
-                    QStringLiteral("Calendar"),
-                    QKeySequence(Qt::Key_F2)),
-            &QAction::triggered,
-            this,
-            &havrel::mCalendar_Click);
-    mview->addSeparator();
-    opens(addItem(mview,
-                  QStringLiteral("mConfigure"),
-                  QStringLiteral("Initialization"),
-                  QKeySequence(Qt::Key_F11)),
-          QStringLiteral("frmconfigure"));
-    opens(addItem(mview,
-                  QStringLiteral("mUserAccount"),
-                  QStringLiteral("Manage User"),
-                  QKeySequence(Qt::Key_F9)),
-          QStringLiteral("frmuseracc"));
-    opens(addItem(mview, QStringLiteral("mMailConfiguration"), QStringLiteral("Media Setup")),
-          QStringLiteral("frmmail_setup"));
-    opens(addItem(mview,
-                  QStringLiteral("mOption"),
-                  QStringLiteral("Option....."),
-                  QKeySequence(Qt::CTRL | Qt::Key_O)),
-          QStringLiteral("frmoption"));
-
-    QMenu *mPayroll = top(QStringLiteral("mPayroll"), QStringLiteral("Payroll"));
-    opens(addItem(mPayroll, QStringLiteral("mEmployeAdvance"), QStringLiteral("Employee Advance")),
-          QStringLiteral("frmemp_advance"));
-    QMenu *attendance = sub(
-        mPayroll, QStringLiteral("mEmployeAttendance"), QStringLiteral("Employee Attendance"));
-    opens(
-        addItem(attendance, QStringLiteral("mEmployeeArrived"), QStringLiteral("Employee Arrival")),
-        QStringLiteral("frmemp_atten_barcode"));
-    opens(addItem(attendance,
-                  QStringLiteral("mEmployeDeparture"),
-                  QStringLiteral("Employee Departure")),
-          QStringLiteral("frmemp_leav_barcode"));
-    mPayroll->addSeparator();
-    connect(
-        addItem(mPayroll, QStringLiteral("mEmployePenalty"), QStringLiteral("Employee Penalty")),
-        &QAction::triggered,
-        this,
-        [this] { openForAdministrator(QStringLiteral("frmemp_panalty")); });
-
-    QMenu *maccount = top(QStringLiteral("maccount"), QStringLiteral("A&ccount"));
-    opens(addItem(maccount, QStringLiteral("mDipositAccount"), QStringLiteral("Account Deposit")),
-          QStringLiteral("frmbank_deposit"));
-    opens(addItem(maccount, QStringLiteral("mConditionSale"), QStringLiteral("Condition Sale")),
-          QStringLiteral("frmconditionsale"));
-    opens(
-        addItem(maccount, QStringLiteral("mReciveCardCash"), QStringLiteral("Receive Card Amount")),
-        QStringLiteral("frmcardrecive"));
-    opens(addItem(maccount, QStringLiteral("mMoneyReceive"), QStringLiteral("Money Receive")),
-          QStringLiteral("frmmoney_receive"));
-    maccount->addSeparator();
-    opens(addItem(maccount, QStringLiteral("mShopAccount"), QStringLiteral("Operation  Summary")),
-          QStringLiteral("frmshopacc"));
-    opens(addItem(maccount, QStringLiteral("mShopExpence"), QStringLiteral("Daily Expence")),
-          QStringLiteral("frmshopexpence"));
-
-    QMenu *mReport = top(QStringLiteral("mReport"), QStringLiteral("&Report"));
-    const QString reports[] = {QStringLiteral("mAccountReport"),
-                               QStringLiteral("mEmployeeReport"),
-                               QStringLiteral("mGoodsReport")};
-    const QString reportCaptions[] = {QStringLiteral("Account Report"),
-                                      QStringLiteral("Employee Report"),
-                                      QStringLiteral("Goods Report")};
-    for (int tab = 0; tab < 3; ++tab) {
-        connect(addItem(mReport, reports[tab], reportCaptions[tab]),
-                &QAction::triggered,
-                this,
-                [this, tab] { open(QStringLiteral("frmall_report"), tab); });
-    }
-
-    QMenu *mhelp = top(QStringLiteral("mhelp"), QStringLiteral("&Help"));
-    connect(addItem(mhelp,
-                    QStringLiteral("mHelpContent"),
-                    QStringLiteral("User Manual"),
-                    QKeySequence(Qt::Key_F1)),
-            &QAction::triggered,
-            this,
-            &havrel::mHelpContent_Click);
-    mhelp->addSeparator();
-    connect(addItem(mhelp, QStringLiteral("mabout"), QStringLiteral("About ")),
-            &QAction::triggered,
-            this,
-            &havrel::mabout_Click);
-
-    QMenu *mAudit = top(QStringLiteral("mAudit"), QStringLiteral("Audit"));
-    connect(addItem(mAudit, QStringLiteral("mScanBarcode"), QStringLiteral("Scan Barcode")),
-            &QAction::triggered,
-            this,
-            &havrel::mScanBarcode_Click);
 }
 
 void havrel::buildToolbar()
@@ -600,6 +546,21 @@ void havrel::mabout_Click()
 
 void havrel::Toolbar1_ButtonClick(int index)
 {
+    // Most buttons do what a menu item does.
+    static const QHash<int, QString> sameAsItem = {
+        {2, QStringLiteral("mRecieveProduct")},
+        {5, QStringLiteral("mWholeSale")},
+        {6, QStringLiteral("mGoodsSale")},
+        {7, QStringLiteral("mChangeGoods")},
+        {9, QStringLiteral("mGoodsInformation")},
+        {11, QStringLiteral("mShopAccount")},
+        {14, QStringLiteral("mSendInfomation")},
+        {17, QStringLiteral("mCalendar")},
+    };
+    if (const auto it = sameAsItem.constFind(index); it != sameAsItem.constEnd()) {
+        m_items.value(it.value())->trigger();
+        return;
+    }
     switch (index) {
     case 1:
         if (!m_chooser) {
@@ -610,34 +571,11 @@ void havrel::Toolbar1_ButtonClick(int index)
             showChild(m_chooser);
         }
         break;
-    case 2:
-        runReceiveGoods();
-        break;
-    case 5:
-        open(QStringLiteral("frmproduct_sales"));
-        break;
-    case 6:
-        mGoodsSale_Click();
-        break;
-    case 7:
-        open(QStringLiteral("frmchange"));
-        break;
-    case 9:
-        open(QStringLiteral("frmgoodsinfo"));
-        break;
-    case 11:
-        open(QStringLiteral("frmshopacc"));
-        break;
-    case 14:
-        runSendInformation();
-        break;
     case 16:
-        open(QStringLiteral("frmall_report"));
-        break;
-    case 17:
-        mCalendar_Click();
+        open(QStringLiteral("frmall_report")); // the report centre keeps its tab
         break;
     case 18:
+        // The sale screen gives way to the challan preview.
         if (QMdiSubWindow *active = m_mdi->activeSubWindow(); active && active->widget()
             && active->widget()->objectName() == QLatin1String("frmsaleproduct"))
             active->showMinimized();
@@ -651,9 +589,9 @@ void havrel::Toolbar1_ButtonClick(int index)
 void havrel::Toolbar1_ButtonMenuClick(const QString &key)
 {
     if (key == QLatin1String("shop_acc"))
-        open(QStringLiteral("frmshopacc"));
+        m_items.value(QStringLiteral("mShopAccount"))->trigger();
     else if (key == QLatin1String("shop_exp"))
-        open(QStringLiteral("frmshopexpence"));
+        m_items.value(QStringLiteral("mShopExpence"))->trigger();
 }
 
 bool havrel::closeChildren()

@@ -22,61 +22,59 @@ QLatin1String balanceColumn(const QString &accountType)
     return accountType == kVatAccount ? QLatin1String("VatAmount") : QLatin1String("RestAmount");
 }
 
-int addToDayRow(const QDate &day, QLatin1String column, const Money &amount)
+int addToDayRow(kv::db::Database &db, const QDate &day, QLatin1String column, const Money &amount)
 {
-    return gShopConnection.exec(QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? "
-                                               "WHERE RecordDate = ?")
-                                    .arg(column),
-                                {amount.toVariant(), day});
+    return db.exec(QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? "
+                                  "WHERE RecordDate = ?")
+                       .arg(column),
+                   {amount.toVariant(), day});
 }
 
 // Holds the latest day-book row for the rest of the caller's transaction. Every till that
 // adds a day row takes this lock first.
-void lockLatestRow()
+void lockLatestRow(kv::db::Database &db)
 {
-    gShopConnection.exec(QStringLiteral("UPDATE AccountRecord SET Spare = Spare WHERE RecordDate "
-                                        "= (SELECT MAX(RecordDate) FROM AccountRecord)"));
+    db.exec(QStringLiteral("UPDATE AccountRecord SET Spare = Spare WHERE RecordDate "
+                           "= (SELECT MAX(RecordDate) FROM AccountRecord)"));
 }
 
-bool dayRowExists(const QDate &day)
+bool dayRowExists(kv::db::Database &db, const QDate &day)
 {
-    const auto &d = gShopConnection.dialect();
-    return !gShopConnection
-                .query(d.selectFirst(1,
-                                     QStringLiteral("RecordDate FROM AccountRecord "
-                                                    "WHERE RecordDate = ?")),
-                       {day})
+    const auto &d = db.dialect();
+    return !db.query(d.selectFirst(1,
+                                   QStringLiteral("RecordDate FROM AccountRecord "
+                                                  "WHERE RecordDate = ?")),
+                     {day})
                 .isEmpty();
 }
 
 // Adds the day's row with the balances of the row the query finds (RestAmount, VatAmount),
 // or with nothing when it finds none. The caller holds the lock.
-void addDayRowFrom(const QDate &day, const kv::db::RecordSet &source)
+void addDayRowFrom(kv::db::Database &db, const QDate &day, const kv::db::RecordSet &source)
 {
     Money rest, vat;
     if (!source.eof()) {
         rest = Money::fromVariant(source.field(0));
         vat = Money::fromVariant(source.field(1));
     }
-    gShopConnection.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
-                                        "RecordDate, VatAmount) VALUES (?, ?, ?, ?)"),
-                         {rest.toVariant(), rest.toVariant(), day, vat.toVariant()});
+    db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
+                           "RecordDate, VatAmount) VALUES (?, ?, ?, ?)"),
+            {rest.toVariant(), rest.toVariant(), day, vat.toVariant()});
 }
 
-kv::db::RecordSet latestRow()
+kv::db::RecordSet latestRow(kv::db::Database &db)
 {
-    return gShopConnection.query(gShopConnection.dialect().selectFirst(
+    return db.query(db.dialect().selectFirst(
         1, QStringLiteral("RestAmount, VatAmount FROM AccountRecord ORDER BY RecordDate DESC")));
 }
 
-kv::db::RecordSet latestRowBefore(const QDate &day)
+kv::db::RecordSet latestRowBefore(kv::db::Database &db, const QDate &day)
 {
-    return gShopConnection.query(
-        gShopConnection.dialect().selectFirst(1,
-                                              QStringLiteral("RestAmount, VatAmount FROM "
-                                                             "AccountRecord WHERE RecordDate < ? "
-                                                             "ORDER BY RecordDate DESC")),
-        {day});
+    return db.query(db.dialect().selectFirst(1,
+                                             QStringLiteral("RestAmount, VatAmount FROM "
+                                                            "AccountRecord WHERE RecordDate < ? "
+                                                            "ORDER BY RecordDate DESC")),
+                    {day});
 }
 
 double daySum(const QString &sql, const QVariantList &values)
@@ -88,26 +86,31 @@ double daySum(const QString &sql, const QVariantList &values)
 
 void zunik_AddVatToDayBook(double vat, const QDate &businessDate)
 {
+    zunik_AddVatToDayBook(gShopConnection, vat, businessDate);
+}
+
+void zunik_AddVatToDayBook(kv::db::Database &db, double vat, const QDate &businessDate)
+{
     const Money amount = Money::fromDouble(vat);
-    kv::db::Transaction tx(gShopConnection);
-    if (addToDayRow(businessDate, QLatin1String("VatAmount"), amount) == 0) {
-        lockLatestRow();
-        if (!dayRowExists(businessDate)) {
+    kv::db::Transaction tx(db);
+    if (addToDayRow(db, businessDate, QLatin1String("VatAmount"), amount) == 0) {
+        lockLatestRow(db);
+        if (!dayRowExists(db, businessDate)) {
             // Carried forward from the nearest earlier row however long the shop was shut;
             // with none before the date, from the latest row, as a deduction does.
-            kv::db::RecordSet source = latestRowBefore(businessDate);
+            kv::db::RecordSet source = latestRowBefore(db, businessDate);
             if (source.eof())
-                source = latestRow();
-            addDayRowFrom(businessDate, source);
+                source = latestRow(db);
+            addDayRowFrom(db, businessDate, source);
         }
-        addToDayRow(businessDate, QLatin1String("VatAmount"), amount);
+        addToDayRow(db, businessDate, QLatin1String("VatAmount"), amount);
     }
     tx.commit();
 }
 
 kv::Money korv_CurrentBalance(const QString &accountType)
 {
-    const kv::db::RecordSet latest = latestRow();
+    const kv::db::RecordSet latest = latestRow(gShopConnection);
     if (latest.eof())
         return {};
     return Money::fromVariant(latest.field(accountType == kVatAccount ? 1 : 0));
@@ -119,11 +122,13 @@ void korv_DeductFromDayBook(const QDate &businessDate,
 {
     const QLatin1String column = balanceColumn(accountType);
     kv::db::Transaction tx(gShopConnection);
-    if (addToDayRow(businessDate, column, -amount) == 0) {
-        lockLatestRow();
-        if (!dayRowExists(businessDate))
-            addDayRowFrom(businessDate, latestRow()); // the latest row, whatever its date
-        addToDayRow(businessDate, column, -amount);
+    if (addToDayRow(gShopConnection, businessDate, column, -amount) == 0) {
+        lockLatestRow(gShopConnection);
+        if (!dayRowExists(gShopConnection, businessDate))
+            addDayRowFrom(gShopConnection,
+                          businessDate,
+                          latestRow(gShopConnection)); // the latest row, whatever its date
+        addToDayRow(gShopConnection, businessDate, column, -amount);
     }
     tx.commit();
 }

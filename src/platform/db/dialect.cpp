@@ -106,7 +106,8 @@ QString Dialect::dateDelimiter() const
     return m_engine == Engine::Sqlite ? QStringLiteral("#") : QStringLiteral("'");
 }
 
-QString Dialect::createTable(const QString &table, const QStringList &columnDefinitions,
+QString Dialect::createTable(const QString &table,
+                             const QStringList &columnDefinitions,
                              bool ifMissing) const
 {
     const QString body = columnDefinitions.join(QStringLiteral(", "));
@@ -118,7 +119,9 @@ QString Dialect::createTable(const QString &table, const QStringList &columnDefi
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, body);
 }
 
-QString Dialect::createIndex(const QString &name, const QString &table, const QStringList &columns,
+QString Dialect::createIndex(const QString &name,
+                             const QString &table,
+                             const QStringList &columns,
                              bool unique) const
 {
     const QString u = unique ? QStringLiteral("UNIQUE ") : QString();
@@ -147,6 +150,19 @@ QString Dialect::procedureCall(const QString &schema, const QString &name, int a
     case Engine::Postgres:
         return QStringLiteral("SELECT %1(%2)").arg(qualified, marks);
     case Engine::Sqlite:
+        break;
+    }
+    return {};
+}
+
+QString Dialect::rowId() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("rowid");
+    case Engine::Postgres:
+        return QStringLiteral("ctid");
+    case Engine::SqlServer:
         break;
     }
     return {};

@@ -3,6 +3,8 @@
 #include "core/frmsplash.h"
 #include "core/session.h"
 
+#include "till/register.h"
+
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -17,6 +19,9 @@ int main(int argc, char *argv[])
     // The administrative tool leads back to the login or on to the splash.
     kv::core::setShowLoginHook(&showLoginWindow);
     kv::core::setShowSplashHook(&showSplash);
+
+    kv::till::registerScreens();
+    kv::till::registerDesigns();
 
     // The login window is the first window; its load may hand over to the first-run set-up.
     showLoginWindow();

@@ -238,6 +238,47 @@ private slots:
         QCOMPARE(s->serialnum, std::int16_t(4));
     }
 
+    // The code box swallows c and n; the input boxes come back until an answer is accepted.
+    void keysAndInputBoxes()
+    {
+        openShop(15);
+        gShopConnection.exec(QStringLiteral(
+            "INSERT INTO CreditorsInfo (emp_code, emp_name) VALUES ('AB0001', 'Debtor')"));
+        int entryDialogs = 0;
+        kv::core::registerScreen(QStringLiteral("frmbarcodeentry"), [&] { ++entryDialogs; });
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QTest::keyClicks(s->txtbarcode, QStringLiteral("cCnN"));
+        QCOMPARE(s->txtbarcode->text(), QStringLiteral("N"));
+        QCOMPARE(entryDialogs, 1);
+
+        scan(*s, kStyleA);
+        scan(*s, kStyleB);
+        answers.queueInput(QStringLiteral("100%"));
+        answers.queueInput(QStringLiteral("2000"));
+        answers.queueInput(QStringLiteral("10%"));
+        s->lbltotaldis_DblClick();
+        QCOMPARE(answers.inputs.size(), size_t(3));
+        QCOMPARE(answers.inputs[0].title, QStringLiteral("Total Discount"));
+        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("125"));
+        QCOMPARE(s->txttotal_vat->text(), QStringLiteral("169"));
+        QCOMPARE(s->lblamount_payble->text(), QStringLiteral("1294"));
+
+        answers.clear();
+        answers.queueInput(QStringLiteral("AB001"));
+        answers.queueInput(QStringLiteral("ZZ0001"));
+        answers.queueInput(QStringLiteral("ab0001"));
+        s->pamenttype->setCurrentIndex(2);
+        s->pamenttype_Click();
+        QCOMPARE(answers.inputs.size(), size_t(3));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("AB0001"));
+        QVERIFY(!s->txtgsreceiveamount->isEnabled());
+        s->sbuttonfinish_Click();
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT PaymentType FROM SaleAccount"))
+                     .toString(),
+                 QStringLiteral("Credit"));
+    }
+
     // The dialog hands twelve characters to the sale screen and presses its Add.
     void barcodeEntryDialog()
     {

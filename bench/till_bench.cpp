@@ -30,6 +30,7 @@ kv::bench::ShopSize g_size;
 std::unique_ptr<QTemporaryDir> g_dir;
 QString g_path;
 kv::db::Database *g_db = nullptr;
+kv::db::Database *g_pg = nullptr; // the same shop on PostgreSQL, when asked for
 sqlite3 *g_bare = nullptr;
 int g_soldPerStyle = 0;
 std::map<std::string, std::pair<double, long long>> g_timed; // seconds, iterations
@@ -46,6 +47,35 @@ void record(const std::string &name, Clock::duration d)
     auto &t = g_timed[name];
     t.first += std::chrono::duration<double>(d).count();
     t.second += 1;
+}
+
+// KELVORA_BENCH_PG_HOST (with _PORT, _USER, _PASSWORD, _DATABASE) names an existing
+// PostgreSQL database; an empty one is filled with the same generated shop.
+void openPostgres()
+{
+    const QString host = qEnvironmentVariable("KELVORA_BENCH_PG_HOST");
+    if (host.isEmpty())
+        return;
+    kv::db::ConnectionSpec spec;
+    spec.engine = kv::db::Engine::Postgres;
+    spec.host = host;
+    spec.port = envInt("KELVORA_BENCH_PG_PORT", 5432);
+    spec.user = qEnvironmentVariable("KELVORA_BENCH_PG_USER", QStringLiteral("postgres"));
+    spec.password = qEnvironmentVariable("KELVORA_BENCH_PG_PASSWORD");
+    spec.database
+        = qEnvironmentVariable("KELVORA_BENCH_PG_DATABASE", QStringLiteral("kelvora_bench"));
+    g_pg = new kv::db::Database;
+    if (!g_pg->open(spec))
+        qFatal("cannot open the PostgreSQL database: %s", qPrintable(g_pg->errorText()));
+    if (!kv::core::isShopDatabase(*g_pg)) {
+        const auto start = Clock::now();
+        kv::core::createShopSchema(*g_pg);
+        kv::bench::generateShop(*g_pg, g_size);
+        g_pg->exec(QStringLiteral("ANALYZE"));
+        std::fprintf(stderr,
+                     "generated the PostgreSQL shop in %.1f s\n",
+                     std::chrono::duration<double>(Clock::now() - start).count());
+    }
 }
 
 void openShop()
@@ -82,6 +112,7 @@ void openShop()
                      g_size.pastBills,
                      std::chrono::duration<double>(Clock::now() - start).count());
     }
+    openPostgres();
     if (sqlite3_open(qPrintable(g_path), &g_bare) != SQLITE_OK)
         qFatal("cannot open the bare connection");
     sqlite3_exec(
@@ -125,8 +156,12 @@ int inStockPerStyle()
 
 // ---- style number to piece
 
-void BM_StyleToPiece(benchmark::State &state)
+void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::string &name)
 {
+    if (!db) {
+        state.SkipWithError("no PostgreSQL database given");
+        return;
+    }
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
     const QDate day = kv::bench::lastSaleDay().addDays(1);
@@ -140,7 +175,16 @@ void BM_StyleToPiece(benchmark::State &state)
         benchmark::DoNotOptimize(inStock);
     }
 }
+void BM_StyleToPiece(benchmark::State &state)
+{
+    styleToPiece(state, g_db, "lookup/kelvora");
+}
 BENCHMARK(BM_StyleToPiece);
+void BM_StyleToPiece_Postgres(benchmark::State &state)
+{
+    styleToPiece(state, g_pg, "lookup/postgres");
+}
+BENCHMARK(BM_StyleToPiece_Postgres);
 
 void BM_StyleToPiece_BareSqlite(benchmark::State &state)
 {
@@ -192,8 +236,12 @@ std::pair<int, int> nextPiece()
     return {g_nextStyle, g_nextPiece++};
 }
 
-void BM_Finish23LineCashSale(benchmark::State &state)
+void finish23Lines(benchmark::State &state, kv::db::Database *db, const std::string &name)
 {
+    if (!db) {
+        state.SkipWithError("no PostgreSQL database given");
+        return;
+    }
     kv::till::TillSettings settings;
     settings.initial = QStringLiteral("S");
     settings.vatPercent = kv::Money::whole(15);
@@ -219,12 +267,21 @@ void BM_Finish23LineCashSale(benchmark::State &state)
         in.terminal = QStringLiteral("TILL1");
         state.ResumeTiming();
         const auto start = Clock::now();
-        const kv::till::StoredSale sale = kv::till::storeSale(*g_db, bill, in);
-        record("finish/kelvora", Clock::now() - start);
+        const kv::till::StoredSale sale = kv::till::storeSale(*db, bill, in);
+        record(name, Clock::now() - start);
         benchmark::DoNotOptimize(sale.billNumber);
     }
 }
+void BM_Finish23LineCashSale(benchmark::State &state)
+{
+    finish23Lines(state, g_db, "finish/kelvora");
+}
 BENCHMARK(BM_Finish23LineCashSale)->Unit(benchmark::kMillisecond);
+void BM_Finish23LineCashSale_Postgres(benchmark::State &state)
+{
+    finish23Lines(state, g_pg, "finish/postgres");
+}
+BENCHMARK(BM_Finish23LineCashSale_Postgres)->Unit(benchmark::kMillisecond);
 
 void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
 {
@@ -324,6 +381,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     printRatio("style number -> piece", "lookup/kelvora", "lookup/bare");
     printRatio("Finish, 23-line cash sale", "finish/kelvora", "finish/bare");
+    printRatio("style number -> piece (PG)", "lookup/postgres", "lookup/bare");
+    printRatio("Finish, 23 lines (PG)", "finish/postgres", "finish/bare");
     sqlite3_close(g_bare);
     g_db->close();
     return 0;

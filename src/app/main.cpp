@@ -1,3 +1,4 @@
+#include "cashmemo/register.h"
 #include "core/frmadmintool.h"
 #include "core/frmlogin.h"
 #include "core/frmsplash.h"
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(kv::core::productName());
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::setProgramTitle(kv::core::productName());
+
+    kv::cashmemo::registerDesigns();
 
     // The administrative tool leads back to the login or on to the splash.
     kv::core::setShowLoginHook(&showLoginWindow);

@@ -18,6 +18,7 @@ public:
     InterimMemo()
         : ListReport(kInterimMemo)
     {
+        setTitle(QStringLiteral("Cash Memo"));
         setPrintWidth(4300);
         auto &ph = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         ph.addLabel(QStringLiteral("lblShop"), {0, 0, 4300, 300});

@@ -4,6 +4,7 @@
 #include "support/fixture.h"
 #include "support/shopgoods.h"
 
+#include "cashmemo/register.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "till/frmbarcodeentry.h"
@@ -100,9 +101,22 @@ private slots:
     }
 
     // Two styles, a unit discount, cash at 15 % VAT, Finish: stored, printed, next bill.
+    void wholeCashSale_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("memo"); // the printed title
+        QTest::newRow("the shop's own memo") << "Pintrov"
+                                             << "Shop Cash Memo";
+        QTest::newRow("no memo of its own") << "Shop"
+                                            << "Cash Memo";
+    }
     void wholeCashSale()
     {
+        QFETCH(QString, company);
+        QFETCH(QString, memo);
+        kv::cashmemo::registerDesigns();
         openShop(15);
+        gShopNameParts = QStringList {company, QStringLiteral("Main")};
         kv::ui::ScriptedAnswerer answers;
         kv::report::CapturedPrints prints;
         frmsaleproduct *s = frmsaleproduct::open();
@@ -148,6 +162,7 @@ private slots:
                  2);
         QCOMPARE(prints.jobs.size(), size_t(1));
         QVERIFY(!prints.jobs[0].pages.isEmpty());
+        QCOMPARE(prints.jobs[0].pages.title, memo);
         // Reloaded for the next bill.
         QCOMPARE(s->salebillno->text(), QStringLiteral("S0000002"));
         QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel"));

@@ -174,12 +174,14 @@ void frmsaleproduct::buildControls()
     pamenttype->setObjectName(QStringLiteral("pamenttype"));
     pamenttype->setGeometry(pxRect(1200, 120, 1900, 340));
     pamenttype->installEventFilter(this);
+    kv::ui::openOnFocus(pamenttype);
     lblpayment_type
         = label(Frame3, "lblpayment_type", QStringLiteral("Name :"), pxRect(100, 650, 1100, 300));
     cmbptname = new QComboBox(Frame3);
     cmbptname->setObjectName(QStringLiteral("cmbptname"));
     cmbptname->setGeometry(pxRect(1200, 620, 1900, 340));
     cmbptname->installEventFilter(this);
+    kv::ui::openOnFocus(cmbptname);
     connect(
         pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
     connect(cmbptname, &QComboBox::currentTextChanged, this, [this](const QString &name) {
@@ -401,6 +403,12 @@ void frmsaleproduct::sbuttoadd_Click()
         frmsaleproduct_find_goods();
         return;
     }
+    // A discount beyond the price keeps the piece waiting for a corrected one.
+    const UnitDiscount discount = unitDiscountFrom(txtdiscount->text(), lblprice->text());
+    if (discount.refusal) {
+        showRefusal(*discount.refusal);
+        return;
+    }
     try {
         if (!styleInStock(gShopConnection, m_waiting))
             kv::ui::msgBox(QStringLiteral("This barcode holder's goods style number not found into "
@@ -471,10 +479,6 @@ void frmsaleproduct::frmsaleproduct_find_goods()
 void frmsaleproduct::frmsaleproduct_add_selected_goods()
 {
     const UnitDiscount discount = unitDiscountFrom(txtdiscount->text(), lblprice->text());
-    if (discount.refusal) {
-        showRefusal(*discount.refusal);
-        return;
-    }
     if (const auto refusal = m_bill.addLine(m_waiting, discount.amount)) {
         showRefusal(*refusal);
         return;

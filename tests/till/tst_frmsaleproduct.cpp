@@ -251,6 +251,18 @@ private slots:
                  QStringLiteral("This barcode holder's goods stock is not sufficient."));
         QCOMPARE(s->goods_found, std::int16_t(-1));
         QCOMPARE(s->serialnum, std::int16_t(4));
+
+        // A discount above the price is refused and the piece keeps waiting for another.
+        s->txtbarcode->setText(kStyleA);
+        s->sbuttoadd_Click();
+        s->txtdiscount->setText(QStringLiteral("150%"));
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Discount may not be more than 100%."));
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("A&dd"));
+        s->txtdiscount->setText(QStringLiteral("50%"));
+        s->sbuttoadd_Click();
+        QCOMPARE(s->serialnum, std::int16_t(5));
+        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("500"));
     }
 
     // The code box swallows c and n; the input boxes come back until an answer is accepted.

@@ -273,6 +273,13 @@ private slots:
         QCOMPARE(Money::fromVariant(cs.field(1)), Money::whole(1000));
         QCOMPARE(cs.field(2).toString(), QLocale::system().monthName(5));
 
+        // A debtor who is gone by Finish: refused, nothing stored.
+        SaleBill unknown = scan(db, settings(0), {kStyleB});
+        unknown.paymentType = PaymentType::Credit;
+        unknown.paymentName = QStringLiteral("ZZ9999");
+        QVERIFY_THROWS_EXCEPTION(FinishRefused, storeSale(db, unknown, input()));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 1);
+
         // Commission 2 % of 1250 is 25; a reference discount is stored split and mirrored.
         SaleBill sold = scan(db, settings(0, 2), {kStyleA, kStyleB, kStyleB});
         sold.setUnitDiscount(1, 125);

@@ -168,10 +168,10 @@ void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::stri
     for (auto _ : state) {
         const QString style = kv::bench::styleNo(pick(random));
         const auto start = Clock::now();
-        const kv::till::Lookup l = kv::till::findGoods(*g_db, style, {}, day);
+        const kv::till::Lookup l = kv::till::findGoods(*db, style, {}, day);
         const bool inStock = l.outcome == kv::till::Lookup::Outcome::Found
-            && kv::till::styleInStock(*g_db, l.piece);
-        record("lookup/kelvora", Clock::now() - start);
+            && kv::till::styleInStock(*db, l.piece);
+        record(name, Clock::now() - start);
         benchmark::DoNotOptimize(inStock);
     }
 }
@@ -222,18 +222,35 @@ BENCHMARK(BM_StyleToPiece_BareSqlite);
 
 // ---- Finish of a 23-line cash sale
 
-// Styles are handed out from a cursor: each piece is sold once.
-int g_nextStyle = 0;
-int g_nextPiece = 0;
-std::pair<int, int> nextPiece()
+// Pieces are sold in the text order of their Barcodenum (style, then piece), each once; a
+// database's cursor starts at its first piece still in stock, so a kept database serves
+// many runs.
+struct Cursor
 {
-    if (g_nextPiece >= inStockPerStyle()) {
-        g_nextPiece = 0;
-        ++g_nextStyle;
+    int style = -1;
+    int piece = 0;
+};
+std::map<const kv::db::Database *, Cursor> g_cursors;
+
+std::pair<int, int> nextPiece(kv::db::Database &db)
+{
+    Cursor &c = g_cursors[&db];
+    if (c.style < 0) {
+        const QString first
+            = db.scalar(QStringLiteral("SELECT MIN(Barcodenum) FROM Barcode WHERE Status = '1'"))
+                  .toString();
+        if (first.size() < 9)
+            qFatal("the generated shop has no piece in stock");
+        c.style = first.left(6).toInt();
+        c.piece = first.mid(6).toInt();
     }
-    if (g_nextStyle >= g_size.styles)
+    if (c.piece >= inStockPerStyle()) {
+        c.piece = 0;
+        ++c.style;
+    }
+    if (c.style >= g_size.styles)
         qFatal("the generated shop has run out of pieces");
-    return {g_nextStyle, g_nextPiece++};
+    return {c.style, c.piece++};
 }
 
 void finish23Lines(benchmark::State &state, kv::db::Database *db, const std::string &name)
@@ -250,7 +267,7 @@ void finish23Lines(benchmark::State &state, kv::db::Database *db, const std::str
         state.PauseTiming();
         kv::till::SaleBill bill(settings);
         for (int i = 0; i < kv::till::SaleBill::MaxLines; ++i) {
-            const auto [style, n] = nextPiece();
+            const auto [style, n] = nextPiece(*db);
             kv::till::Piece p;
             p.billNo = kv::bench::pieceBillNo(style);
             p.barcodeNum = kv::bench::pieceBarcode(style, n);
@@ -307,7 +324,7 @@ void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
         state.PauseTiming();
         std::vector<std::pair<int, int>> pieces;
         for (int i = 0; i < kv::till::SaleBill::MaxLines; ++i)
-            pieces.push_back(nextPiece());
+            pieces.push_back(nextPiece(*g_db)); // the same file as the bare connection
         state.ResumeTiming();
         const auto start = Clock::now();
         begin.step();

@@ -2,8 +2,8 @@
 
 #include "saleclock.h"
 #include "salefinish.h"
-#include "salememo.h"
 
+#include "cashmemo/cashmemo.h"
 #include "core/havrel.h"
 #include "core/headoffice.h"
 #include "core/screens.h"
@@ -16,6 +16,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -182,6 +183,9 @@ void frmsaleproduct::buildControls()
     cmbptname->setGeometry(pxRect(1200, 620, 1900, 340));
     cmbptname->installEventFilter(this);
     kv::ui::openOnFocus(cmbptname);
+    // Enter in a dropped-down list takes its item and moves on, as Enter in the box does.
+    pamenttype->view()->installEventFilter(this);
+    cmbptname->view()->installEventFilter(this);
     connect(
         pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
     connect(cmbptname, &QComboBox::currentTextChanged, this, [this](const QString &name) {
@@ -313,7 +317,9 @@ void frmsaleproduct::buildControls()
 
 void frmsaleproduct::Form_Load()
 {
-    m_loading = true;
+    // Every bill starts from the designed amounts.
+    for (QLabel *amount : {lbltotaldis, lbltotalamount, lblgrossamount, lblamount_payble})
+        amount->setText(QStringLiteral("0"));
     frmsaleproduct_tick_clock();
     m_bill = SaleBill(TillSettings::fromProfile());
     saledate->setDate(openingSaleDate(kv::clock::now()));
@@ -369,7 +375,6 @@ void frmsaleproduct::Form_Load()
     showAmounts();
     showwatch->start();
     Timer1->start();
-    m_loading = false;
 }
 
 void frmsaleproduct::reload()
@@ -799,10 +804,7 @@ void frmsaleproduct::sbuttonfinish_Click()
 
 void frmsaleproduct::printMemo()
 {
-    gMemoReprint = false;
-    gMemoIsExchange = false;
-    zunik_SelectCashMemo();
-    printSaleMemo(gCashMemoReport);
+    kv::cashmemo::printCashMemoNow(gNextBillNo, false);
 }
 
 void frmsaleproduct::closeEvent(QCloseEvent *event)
@@ -916,6 +918,16 @@ bool frmsaleproduct::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
+    } else if ((watched == pamenttype->view() || watched == cmbptname->view()) && enter) {
+        QComboBox *box = watched == pamenttype->view() ? pamenttype : cmbptname;
+        const int row = box->view()->currentIndex().row();
+        box->hidePopup();
+        if (row >= 0 && row != box->currentIndex()) {
+            box->setCurrentIndex(row);
+            if (box == pamenttype)
+                pamenttype_Click();
+        }
+        return eventFilter(box, event);
     } else if (watched == pamenttype && enter) {
         cmbptname->setFocus();
         return true;

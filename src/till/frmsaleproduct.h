@@ -130,6 +130,5 @@ private:
     kv::till::Piece m_waiting; // the looked-up piece while "A&dd" shows
     bool m_saleStored = false;
     bool m_headOfficeGreen = false;
-    bool m_loading = false;
     QString m_clockText;
 };

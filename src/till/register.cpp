@@ -4,7 +4,6 @@
 
 #include "frmbarcodeentry.h"
 #include "frmsaleproduct.h"
-#include "salememo.h"
 
 #include "core/screens.h"
 
@@ -33,11 +32,6 @@ void registerScreens()
                                    s->sbuttoadd_Click();
                                }
                            }});
-}
-
-void registerDesigns()
-{
-    registerMemoDesigns();
 }
 
 } // namespace kv::till

@@ -4,7 +4,5 @@ namespace kv::till {
 
 // The sale screen, the barcode entry dialog and their actions, by name.
 void registerScreens();
-// The interim cash memo.
-void registerDesigns();
 
 } // namespace kv::till

@@ -82,7 +82,6 @@ private slots:
         kv::core::resetSession();
         kv::core::clearScreenRegistry();
         kv::till::registerScreens();
-        kv::till::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2024, 5, 30), QTime(10, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
     }
@@ -107,8 +106,7 @@ private slots:
         QTest::addColumn<QString>("memo"); // the printed title
         QTest::newRow("the shop's own memo") << "Pintrov"
                                              << "Shop Cash Memo";
-        QTest::newRow("no memo of its own") << "Shop"
-                                            << "Cash Memo";
+        QTest::newRow("no memo of its own") << "Shop" << QString();
     }
     void wholeCashSale()
     {
@@ -160,14 +158,21 @@ private slots:
         QCOMPARE(kv::test::countRows(
                      gShopConnection, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")),
                  2);
-        QCOMPARE(prints.jobs.size(), size_t(1));
-        QVERIFY(!prints.jobs[0].pages.isEmpty());
-        QCOMPARE(prints.jobs[0].pages.title, memo);
+        // The shop's memo at once, or one message and no memo; the sale is stored either way.
+        if (memo.isEmpty()) {
+            QVERIFY(prints.jobs.empty());
+            QVERIFY(answers.lastText().startsWith(QLatin1String("No cash memo design matches")));
+        } else {
+            QCOMPARE(prints.jobs.size(), size_t(1));
+            QCOMPARE(prints.jobs[0].pages.title, memo);
+        }
         // Reloaded for the next bill.
         QCOMPARE(s->salebillno->text(), QStringLiteral("S0000002"));
         QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel"));
         QVERIFY(s->bill().isEmpty());
         QCOMPARE(s->lbltotalamount->text(), QStringLiteral("0"));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("BDT"));
+        QVERIFY(s->txtgsreceiveamount->isEnabled());
     }
 
     void deleteClearAndClose()

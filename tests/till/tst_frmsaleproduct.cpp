@@ -2,9 +2,11 @@
 // closing question, the business day, the barcode entry dialog, the clock and marquee.
 
 #include "support/fixture.h"
+#include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
 
 #include "cashmemo/register.h"
+#include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "till/frmbarcodeentry.h"
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -309,6 +312,41 @@ private slots:
         QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT PaymentType FROM SaleAccount"))
                      .toString(),
                  QStringLiteral("Credit"));
+    }
+
+    // Green at opening: the stored sale is mirrored. A failed ping at Finish skips every
+    // call and turns the indicator red; the bill is stored all the same.
+    void headOfficeMirror()
+    {
+        KV_REQUIRE_PG();
+        openShop(0);
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(*m_folder);
+        kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QVERIFY(s->HOServer->isVisibleTo(s));
+        QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeGreen().name()));
+
+        const auto sell = [&] {
+            scan(*s, kStyleA);
+            s->txtgsreceiveamount->setText(QStringLiteral("1000"));
+            s->sbuttonfinish_Click();
+        };
+        sell();
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
+
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        const int port = closed.serverPort();
+        closed.close();
+        m_folder->setSetting(QStringLiteral("HeadOffice/Port"), port);
+        sell();
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 2);
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
+        QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeRed().name()));
+        gHeadOfficeConnection.close();
     }
 
     // The dialog hands twelve characters to the sale screen and presses its Add.

@@ -12,12 +12,17 @@
 #include <cstdint>
 
 // ---- Day book
+namespace kv::core {
+// The day book's two changes on a given connection (the routines below pass the shop's).
+// Each is one transaction; the day's row is added when the day has none yet.
+void addVatToDayBook(kv::db::Database &db, double vat, const QDate &businessDate);
+void deductFromDayBook(kv::db::Database &db, const QDate &businessDate,
+                       const QString &accountType, const kv::Money &amount);
+} // namespace kv::core
+
 void zunik_AddVatToDayBook(double vat, const QDate &businessDate);
-// The same on a connection of the caller's (joins the caller's transaction).
-void zunik_AddVatToDayBook(kv::db::Database &db, double vat, const QDate &businessDate);
 kv::Money korv_CurrentBalance(const QString &accountType);
-void korv_DeductFromDayBook(const QDate &businessDate,
-                            const QString &accountType,
+void korv_DeductFromDayBook(const QDate &businessDate, const QString &accountType,
                             const kv::Money &amount);
 bool korv_DayHasTransactions(const QDate &day);
 double zunik_DayBankDeposits(const QDate &day);
@@ -28,6 +33,6 @@ double zunik_DayCardCashReceived(const QDate &day);
 // ---- Day sale figures
 // Sets gDaySaleTotal, gDayCashSale, gDayCardSale and gDayDiscount for the day.
 void zunik_ComputeDaySales(const QDate &day);
-QVariant zunik_CountItemsSold(const QDate &day); // a whole number of items
-QVariant zunik_ExchangeExtraAmount(const QDate &day); // the refund, a double
+QVariant zunik_CountItemsSold(const QDate &day);       // a whole number of items
+QVariant zunik_ExchangeExtraAmount(const QDate &day);  // the refund, a double
 QVariant zunik_ExchangeItemDifference(std::int32_t bill); // empty, or a whole number > 0

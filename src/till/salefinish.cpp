@@ -47,17 +47,27 @@ std::int64_t insertSaleAccount(Database &db, const SaleBill &bill, const FinishI
         number = highestBillNumber(db) + 1;
     for (int attempt = 0; attempt < kBillNumberTries; ++attempt) {
         const int stored = db.exec(
-            QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
-                           "GrossAmount, PaymentType, CardName, Status, SaleDate, ReceiveAmount, "
-                           "ChangeAmount, UserName, SaleTime, ComputerName) "
-                           "VALUES (?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?) "
-                           "ON CONFLICT DO NOTHING"),
+            db.dialect().insertUnlessPresent(QStringLiteral("SaleAccount"),
+                                             {QStringLiteral("SBillNo"),
+                                              QStringLiteral("TotalAmount"),
+                                              QStringLiteral("TotalDiscount"),
+                                              QStringLiteral("GrossAmount"),
+                                              QStringLiteral("PaymentType"),
+                                              QStringLiteral("CardName"),
+                                              QStringLiteral("Status"),
+                                              QStringLiteral("SaleDate"),
+                                              QStringLiteral("ReceiveAmount"),
+                                              QStringLiteral("ChangeAmount"),
+                                              QStringLiteral("UserName"),
+                                              QStringLiteral("SaleTime"),
+                                              QStringLiteral("ComputerName")}),
             {qlonglong(number),
              bill.totalAmount().toVariant(),
              bill.totalDiscount().toVariant(),
              bill.gross().toVariant(),
              paymentTypeText(bill.paymentType),
              bill.paymentName,
+             QStringLiteral("1"), // an ordinary sale
              in.saleDate,
              cash ? Money::parse(bill.received).value_or(Money()).toVariant() : QVariant(),
              cash ? Money::parse(bill.change()).value_or(Money()).toVariant() : QVariant(),
@@ -369,7 +379,7 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
                                             "stock.")));
 
     if (bill.paymentType == PaymentType::Cash && bill.settings().hasVat())
-        zunik_AddVatToDayBook(db, bill.vat().toDouble(), in.saleDate);
+        kv::core::addVatToDayBook(db, bill.vat().toDouble(), in.saleDate);
 
     if (!in.salesperson.isEmpty())
         postCommission(db, bill, in, sale);

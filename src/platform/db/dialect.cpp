@@ -106,8 +106,7 @@ QString Dialect::dateDelimiter() const
     return m_engine == Engine::Sqlite ? QStringLiteral("#") : QStringLiteral("'");
 }
 
-QString Dialect::createTable(const QString &table,
-                             const QStringList &columnDefinitions,
+QString Dialect::createTable(const QString &table, const QStringList &columnDefinitions,
                              bool ifMissing) const
 {
     const QString body = columnDefinitions.join(QStringLiteral(", "));
@@ -119,9 +118,7 @@ QString Dialect::createTable(const QString &table,
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, body);
 }
 
-QString Dialect::createIndex(const QString &name,
-                             const QString &table,
-                             const QStringList &columns,
+QString Dialect::createIndex(const QString &name, const QString &table, const QStringList &columns,
                              bool unique) const
 {
     const QString u = unique ? QStringLiteral("UNIQUE ") : QString();
@@ -178,6 +175,40 @@ QString Dialect::listTablesSql() const
                               "WHERE table_schema = current_schema()");
     case Engine::SqlServer:
         return QStringLiteral("SELECT name FROM sys.tables");
+    }
+    return {};
+}
+
+QString Dialect::beginWriteTransactionSql() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString Dialect::insertUnlessPresent(const QString &table, const QStringList &columns) const
+{
+    const QString cols = columns.join(QStringLiteral(", "));
+    const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
+    case Engine::Postgres:
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
+            .arg(table, cols, marks);
+    case Engine::SqlServer:
+        break;
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
+}
+
+QString Dialect::physicalRowId() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("rowid");
+    case Engine::Postgres:
+        return QStringLiteral("ctid");
+    case Engine::SqlServer:
+        break;
     }
     return {};
 }

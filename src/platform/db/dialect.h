@@ -11,15 +11,15 @@ enum class Engine { Sqlite, Postgres, SqlServer };
 
 // What a column holds, independent of the engine.
 enum class ColumnKind {
-    Text, // case-insensitive text
-    Code, // status and type codes: digit text, compared quoted
-    Integer, // whole number
-    Number, // floating point
-    Money, // fixed point, four decimals
-    Date, // calendar day
-    Time, // time of day
+    Text,     // case-insensitive text
+    Code,     // status and type codes: digit text, compared quoted
+    Integer,  // whole number
+    Number,   // floating point
+    Money,    // fixed point, four decimals
+    Date,     // calendar day
+    Time,     // time of day
     DateTime, // date and time
-    YesNo // boolean
+    YesNo     // boolean
 };
 
 // Everything that differs between the engines lives here and nowhere else.
@@ -28,8 +28,7 @@ class Dialect
 public:
     explicit Dialect(Engine engine = Engine::Sqlite)
         : m_engine(engine)
-    {
-    }
+    {}
 
     Engine engine() const { return m_engine; }
     QString qtDriver() const;
@@ -50,11 +49,9 @@ public:
     QString dateDelimiter() const;
 
     // DDL
-    QString
-    createTable(const QString &table, const QStringList &columnDefinitions, bool ifMissing) const;
-    QString createIndex(const QString &name,
-                        const QString &table,
-                        const QStringList &columns,
+    QString createTable(const QString &table, const QStringList &columnDefinitions,
+                        bool ifMissing) const;
+    QString createIndex(const QString &name, const QString &table, const QStringList &columns,
                         bool unique) const;
 
     // True when the error text of a failed CREATE says the object is already there.
@@ -72,6 +69,19 @@ public:
 
     // A statement that yields the names of the user tables (one column).
     QString listTablesSql() const;
+
+    // The statement that starts a transaction which will write, or empty when the driver's
+    // own start will do. SQLite takes the write lock at once: a transaction that reads first
+    // and upgrades later cannot wait on the busy timeout and fails under a second writer.
+    QString beginWriteTransactionSql() const;
+
+    // "INSERT INTO table (columns) VALUES (?, ...)" that adds nothing, without an error, when
+    // the row would break a unique index (another till added it first).
+    QString insertUnlessPresent(const QString &table, const QStringList &columns) const;
+
+    // The engine's hidden physical row identity, usable in comparisons between two rows of
+    // the same table (to keep one of several duplicates). Empty for SQL Server.
+    QString physicalRowId() const;
 
 private:
     Engine m_engine;

@@ -1,3 +1,4 @@
+#include "cashbook/register.h"
 #include "core/frmadmintool.h"
 #include "core/frmlogin.h"
 #include "core/frmsplash.h"
@@ -13,6 +14,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(kv::core::productName());
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::setProgramTitle(kv::core::productName());
+
+    kv::cashbook::registerScreens();
+    kv::cashbook::registerDesigns();
 
     // The administrative tool leads back to the login or on to the splash.
     kv::core::setShowLoginHook(&showLoginWindow);

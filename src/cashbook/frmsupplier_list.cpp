@@ -133,11 +133,12 @@ void frmsupplier_list::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void showBankList(const QString &modeWord, frmsupplier_list::Result result)
+frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result result)
 {
     gPacketName = modeWord;
     auto *list = new frmsupplier_list(std::move(result));
     list->Form_Load();
     havrel *main = havrel_instance(false);
     showAsChild(list, main ? main->Width() / 3 : 0, main ? int(main->Width() / 8.5) : 0);
+    return list;
 }

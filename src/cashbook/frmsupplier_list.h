@@ -48,4 +48,4 @@ private:
 };
 
 // Sets the mode word and opens the list; result runs when the list closes.
-void showBankList(const QString &modeWord, frmsupplier_list::Result result);
+frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result result);

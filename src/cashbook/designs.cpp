@@ -145,7 +145,7 @@ public:
             h.addLabel(QStringLiteral("cap%1").arg(i), {left, 900, width, 270},
                        QLatin1String(kCaptions[i]))
                 .setBold(true);
-            auto &l = d.addLabel(QLatin1String(kLabels[i]), {left, 0, width, 270},
+            auto &l = d.addLabel(QLatin1String(kLabels[i]), {left + 45, 0, width - 90, 270},
                                  i == 0 ? QString() : QStringLiteral("0"));
             if (i > 0)
                 l.setAlignment(kv::report::Align::Right);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 
 using kv::cashbook::DayFigures;
 
@@ -38,11 +39,12 @@ QLabel *figureLabel(QWidget *parent, const char *name, int left, int top, const 
     return l;
 }
 
-QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top)
+QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top,
+               int width)
 {
     auto *l = new QLabel(QLatin1String(text), parent);
     l->setObjectName(QLatin1String(name));
-    l->setGeometry(kv::pxRect(left, top, 1500, 345));
+    l->setGeometry(kv::pxRect(left, top, width, 345));
     return l;
 }
 
@@ -75,7 +77,7 @@ frmshopacc::frmshopacc(QWidget *parent)
     txtsasaledate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     txtsasaledate->setCalendarPopup(true);
 
-    const int leftCap = 300, leftVal = 1800, rightVal = 3600, rightCap = 4900, top = 1300,
+    const int leftCap = 150, leftVal = 1800, rightVal = 3600, rightCap = 4900, top = 1300,
               step = 450;
     const struct
     {
@@ -103,7 +105,8 @@ frmshopacc::frmshopacc(QWidget *parent)
         const int row = r.left ? leftRow++ : rightRow++;
         const int y = top + row * step;
         *r.value = figureLabel(this, r.name, r.left ? leftVal : rightVal, y, r.colour);
-        QLabel *cap = caption(this, r.capName, r.capText, r.left ? leftCap : rightCap, y);
+        QLabel *cap = caption(this, r.capName, r.capText, r.left ? leftCap : rightCap, y,
+                              r.left ? 1620 : 2400);
         if (*r.value == lblsarestamount)
             lblrestamount = cap;
     }
@@ -117,6 +120,7 @@ frmshopacc::frmshopacc(QWidget *parent)
     btnsend_sms = new QPushButton(this);
     btnsend_sms->setObjectName(QStringLiteral("btnsend_sms"));
     btnsend_sms->setToolTip(QStringLiteral("SMS"));
+    btnsend_sms->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
     btnsend_sms->setGeometry(kv::pxRect(2000, buttonsTop, 700, 420));
     btnsacccancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnsacccancel->setObjectName(QStringLiteral("btnsacccancel"));

@@ -10,14 +10,18 @@
 #include "cashbook/frmsupplier_list.h"
 #include "cashbook/register.h"
 
+#include "cashmemo/design.h"
+
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
+#include "platform/report/render.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kv::test::cashbook;
@@ -42,6 +46,18 @@ QStringList printedTexts(const kv::report::CapturedPrints &prints)
         for (const auto &page : job.pages.pages)
             out += page.texts();
     return out;
+}
+
+// Pictures for a person to look at: kept where KELVORA_SCREENSHOT_DIR points (the
+// project's docs/screens when refreshing them), otherwise in a folder that goes away.
+void snapshot(const QString &name, const QImage &image)
+{
+    QVERIFY(!image.isNull());
+    static QTemporaryDir scratch;
+    const QString dir = qEnvironmentVariableIsSet("KELVORA_SCREENSHOT_DIR")
+                          ? qEnvironmentVariable("KELVORA_SCREENSHOT_DIR")
+                          : scratch.path();
+    QVERIFY(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -80,6 +96,7 @@ private slots:
         QVERIFY(w->btnsend_sms->isEnabled());
         w->lblrestamount_Click();
         QCOMPARE(w->lblsarestamount->text(), QStringLiteral("16950"));
+        snapshot(QStringLiteral("frmshopacc"), w->grab().toImage());
 
         kv::report::CapturedPrints prints;
         w->btnpsaccount->click();
@@ -87,6 +104,8 @@ private slots:
         const QStringList printed = printedTexts(prints);
         for (const char *t : {"Rest Amount + V", "16950", "05/01/2024", "Phone : 0123"})
             QVERIFY2(printed.contains(QLatin1String(t)), t);
+        snapshot(QStringLiteral("rshopaccount"),
+                 kv::report::renderPage(prints.jobs.front().pages, 0, 2.0));
 
         modem.play(kv::test::ScriptedModem::answers("\r\n+CMGS: 7\r\n\r\nOK\r\n"));
         w->btnsend_sms->click();
@@ -107,6 +126,12 @@ private slots:
         QVERIFY(answers.lastText().startsWith(QStringLiteral("Error: ")));
 
         w->close(); // stores the day without the toggle's VAT
+        gStartDate = QStringLiteral("01/01/2024");
+        gEndDate = QStringLiteral("31/01/2024");
+        auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
+        QVERIFY(report->run());
+        snapshot(QStringLiteral("rptopration_summary"),
+                 kv::report::renderPage(report->renderedPages(), 0, 1.2));
         kv::db::RecordSet rs = shop.db().query(
             QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount FROM AccountRecord WHERE "
                            "RecordDate = ?"),

@@ -8,6 +8,8 @@
 
 #include "core/daybook.h"
 
+#include <QHash>
+
 namespace kv::cashbook {
 
 namespace {
@@ -40,18 +42,45 @@ bool isRetailType(const QString &type)
     return type == kCash || type == kCard || type == kCredit;
 }
 
-// An exchange bill N of the date against the bill P it replaced.
-void addExchange(Sales &s, const kv::db::RecordSet &b, const QDate &date)
+// The bill an exchange bill replaced.
+struct Replaced
 {
-    if (b.field(6).isNull())
-        return; // no ChangeProduct row, or the replaced bill is gone
+    Money total, disc, gross;
+    QString type;
+    QDate date;
+};
+
+// The replaced bills of the date's exchange bills, by exchange bill (the lowest replaced
+// number when a bill is linked twice).
+QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const QDate &date)
+{
+    QHash<qint64, Replaced> out;
+    kv::db::RecordSet rs = db.query(
+        QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+                       "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount p "
+                       "ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (SELECT SBillNo FROM "
+                       "SaleAccount WHERE SaleDate = ? AND Status = ?) ORDER BY c.CurBillNo, "
+                       "c.PrevBillNo"),
+        {date, QStringLiteral("2")});
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 bill = rs.field(0).toLongLong();
+        if (!out.contains(bill))
+            out.insert(bill, {Money::fromVariant(rs.field(1)), Money::fromVariant(rs.field(2)),
+                              Money::fromVariant(rs.field(3)), rs.field(4).toString(),
+                              rs.field(5).toDate()});
+    }
+    return out;
+}
+
+// An exchange bill N of the date against the bill P it replaced.
+void addExchange(Sales &s, const kv::db::RecordSet &b, const Replaced &p, const QDate &date)
+{
     const Money nTotal = Money::fromVariant(b.field(1)), nDisc = Money::fromVariant(b.field(2)),
                 nGross = Money::fromVariant(b.field(3));
     const QString nType = b.field(4).toString();
-    const Money pTotal = Money::fromVariant(b.field(7)), pDisc = Money::fromVariant(b.field(8)),
-                pGross = Money::fromVariant(b.field(9));
-    const QString pType = b.field(10).toString();
-    const bool sameDay = b.field(11).toDate() == date;
+    const Money &pTotal = p.total, &pDisc = p.disc, &pGross = p.gross;
+    const QString &pType = p.type;
+    const bool sameDay = p.date == date;
 
     if (sameDay) {
         if (nType == pType) {
@@ -106,14 +135,11 @@ void addReplaced(Sales &s, kv::db::Database &db, const QDate &date, const QStrin
 Sales retailSales(kv::db::Database &db, const QDate &date)
 {
     Sales s;
+    const QHash<qint64, Replaced> replaced = replacedBills(db, date);
     kv::db::RecordSet bills = db.query(
-        QStringLiteral("SELECT n.SBillNo, n.TotalAmount, n.TotalDiscount, n.GrossAmount, "
-                       "n.PaymentType, n.Status, p.SBillNo, p.TotalAmount, p.TotalDiscount, "
-                       "p.GrossAmount, p.PaymentType, p.SaleDate FROM SaleAccount n LEFT JOIN "
-                       "SaleAccount p ON n.Status = ? AND p.SBillNo = (SELECT MIN(c.PrevBillNo) "
-                       "FROM ChangeProduct c WHERE c.CurBillNo = n.SBillNo) WHERE n.SaleDate = ? "
-                       "ORDER BY n.SBillNo"),
-        {QStringLiteral("2"), date});
+        QStringLiteral("SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, PaymentType, "
+                       "Status FROM SaleAccount WHERE SaleDate = ? ORDER BY SBillNo"),
+        {date});
     bool cashReplaced = false, cardReplaced = false;
     for (; !bills.eof(); bills.moveNext()) {
         const QString type = bills.field(4).toString();
@@ -123,7 +149,10 @@ Sales retailSales(kv::db::Database &db, const QDate &date)
             s.discount += Money::fromVariant(bills.field(2));
             s.total += Money::fromVariant(bills.field(1));
         } else if (status == 2 && isRetailType(type)) {
-            addExchange(s, bills, date);
+            // An exchange bill without its link or its replaced bill counts nothing.
+            const auto p = replaced.constFind(bills.field(0).toLongLong());
+            if (p != replaced.cend())
+                addExchange(s, bills, *p, date);
         } else if (status == 0 && type == kCash && !cashReplaced) {
             cashReplaced = true;
             addReplaced(s, db, date, {kCash}, s.cash);

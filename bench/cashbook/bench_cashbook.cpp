@@ -161,14 +161,15 @@ BENCHMARK(BM_BareYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowOneDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareOneDay)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's real time per iteration for the ratios.
+// Keeps each benchmark's CPU time per iteration for the ratios: the program and SQLite run
+// in one process, and CPU time stays steady on a busy machine.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+            g_seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -187,9 +188,9 @@ int main(int argc, char **argv)
         const double b = g_seconds[bare];
         return b > 0 ? g_seconds[ours] / b : 0.0;
     };
-    std::printf("Summary report over the year / bare grouped query: %.1f\n",
+    std::printf("Summary report over the year / bare grouped query (CPU time): %.1f\n",
                 ratio("BM_SummaryReportYear/iterations:2", "BM_BareYear"));
-    std::printf("Show of one day / bare grouped query: %.1f\n",
+    std::printf("Show of one day / bare grouped query (CPU time): %.1f\n",
                 ratio("BM_ShowOneDay", "BM_BareOneDay"));
     gShopConnection.close();
     g_shop.reset();

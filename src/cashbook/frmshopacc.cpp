@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -131,6 +132,11 @@ frmshopacc::frmshopacc(QWidget *parent)
     btnsashow->setDefault(true);
     btnsashow->setAutoDefault(true);
     HOServer = kv::cashbook::makeIndicator(this, 7000, 100);
+    banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setGeometry(kv::pxRect(6240, 960, 1110, 4155));
+    banner->setScaledContents(true);
+    banner->lower();
 
     connect(btnsashow, &QPushButton::clicked, this, &frmshopacc::btnsashow_Click);
     connect(btnpsaccount, &QPushButton::clicked, this, &frmshopacc::btnpsaccount_Click);
@@ -152,6 +158,11 @@ void frmshopacc::Form_Load()
     connect(txtsasaledate, &QDateEdit::dateChanged, this, &frmshopacc::txtsasaledate_Change);
     btnpsaccount->setEnabled(false);
     btnsend_sms->setEnabled(false);
+    const QPixmap picture(kv::programPath(QStringLiteral("Image/banner.JPG")));
+    if (!picture.isNull()) {
+        banner->setGeometry(kv::pxRect(6320, 5, 1110, 5850));
+        banner->setPixmap(picture);
+    }
     m_link = kv::cashbook::HeadOfficeLink::atLoad();
     kv::cashbook::paintIndicator(HOServer, m_link);
 }

@@ -37,6 +37,7 @@ public:
     QLabel *lblsarestamount = nullptr;
     QLabel *lblrestamount = nullptr;
     QLabel *HOServer = nullptr;
+    QLabel *banner = nullptr;
     QDateEdit *txtsasaledate = nullptr;
     QPushButton *btnpsaccount = nullptr;
     QPushButton *btnsend_sms = nullptr;

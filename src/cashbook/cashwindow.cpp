@@ -35,6 +35,22 @@ void bringToFront(QWidget *form)
     form->activateWindow();
 }
 
+void closeWindow(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        sub->close();
+    else
+        form->close();
+}
+
+void hideWindow(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        sub->hide();
+    else
+        form->hide();
+}
+
 QLabel *makeIndicator(QWidget *parent, int leftTwips, int topTwips)
 {
     auto *indicator = new QLabel(parent);

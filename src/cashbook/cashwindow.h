@@ -18,6 +18,10 @@ namespace kv::cashbook {
 void showAsChild(QWidget *form, int leftTwips, int topTwips);
 // Shows a window that is already open again.
 void bringToFront(QWidget *form);
+// Closes a window together with its child-window frame.
+void closeWindow(QWidget *form);
+// Hides a window (its child-window frame too) while a look-up it opened is shown.
+void hideWindow(QWidget *form);
 
 // The small round indicator at the top right; hidden unless the link is shown.
 QLabel *makeIndicator(QWidget *parent, int leftTwips, int topTwips);

@@ -164,7 +164,7 @@ void frmbank_deposit::btnsvebnk_Click()
 
 void frmbank_deposit::btndpcccancel_Click()
 {
-    close();
+    kv::cashbook::closeWindow(this);
 }
 
 bool frmbank_deposit::eventFilter(QObject *watched, QEvent *event)
@@ -173,7 +173,7 @@ bool frmbank_deposit::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (txtbankid->text().isEmpty() || lblacc_title->text().isEmpty()) {
-                hide();
+                hideWindow(this);
                 QPointer<frmbank_deposit> self(this);
                 showBankList(QStringLiteral("Deposit"), [self](const auto &bank) {
                     if (self)
@@ -202,4 +202,5 @@ void showBankDeposit()
     g_deposit->Form_Load();
     havrel *main = havrel_instance(false);
     showAsChild(g_deposit, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    g_deposit->txtbankid->setFocus();
 }

@@ -131,7 +131,7 @@ void frmcardrecive::depositBankChosen(const std::optional<BankChoice> &bank)
 
 void frmcardrecive::openList(const QString &mode)
 {
-    hide();
+    hideWindow(this);
     QPointer<frmcardrecive> self(this);
     const bool deposit = mode == QLatin1String("Card Deposit");
     showBankList(mode, [self, deposit](const auto &bank) {
@@ -189,7 +189,7 @@ void frmcardrecive::btnbclear_all_Click()
 
 void frmcardrecive::btnrccancel_Click()
 {
-    close();
+    kv::cashbook::closeWindow(this);
 }
 
 void frmcardrecive::txtrcamount_DblClick()
@@ -246,4 +246,5 @@ void showCardReceive()
     g_card->Form_Load();
     havrel *main = havrel_instance(false);
     showAsChild(g_card, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    g_card->txtrccbid->setFocus();
 }

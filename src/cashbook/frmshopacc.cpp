@@ -13,6 +13,7 @@
 #include "platform/twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -246,7 +247,7 @@ void frmshopacc::btnsend_sms_Click()
 
 void frmshopacc::btnsacccancel_Click()
 {
-    close();
+    kv::cashbook::closeWindow(this);
 }
 
 void frmshopacc::Form_Unload()
@@ -264,6 +265,16 @@ void frmshopacc::Form_Unload()
     } catch (const kv::db::DbError &e) {
         kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
     }
+}
+
+void frmshopacc::keyPressEvent(QKeyEvent *event)
+{
+    // Show is the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btnsashow_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmshopacc::closeEvent(QCloseEvent *event)
@@ -296,4 +307,5 @@ void showShopAccount()
     const int left = main ? int(main->Width() / 3.7) : 0;
     const int top = main ? main->Height() / 5 : 0;
     kv::cashbook::showAsChild(form, left, top);
+    form->txtsasaledate->setFocus();
 }

@@ -141,7 +141,17 @@ void frmshopexpence::btnsexpcall_Click()
 
 void frmshopexpence::btnsexccancel_Click()
 {
-    close();
+    kv::cashbook::closeWindow(this);
+}
+
+void frmshopexpence::keyPressEvent(QKeyEvent *event)
+{
+    // Save is the default button: Enter in any box saves.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btnsexp_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool frmshopexpence::eventFilter(QObject *watched, QEvent *event)
@@ -175,4 +185,5 @@ void showShopExpense()
     g_expense->Form_Load();
     havrel *main = havrel_instance(false);
     showAsChild(g_expense, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    g_expense->cmbaccount_head->setFocus();
 }

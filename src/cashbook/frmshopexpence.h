@@ -35,6 +35,7 @@ public slots:
     void btnsexccancel_Click();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -93,13 +93,13 @@ void frmsupplier_list::choose()
     m_choice = chooseBank(gShopConnection, id ? id->text() : QString());
     if (m_choice && m_mode == BankListMode::Deposit)
         gDepositBankType = m_choice->bankType;
-    close();
+    closeWindow(this);
 }
 
 void frmsupplier_list::cmdcancel_Click()
 {
     m_choice.reset();
-    close();
+    closeWindow(this);
 }
 
 bool frmsupplier_list::eventFilter(QObject *watched, QEvent *event)
@@ -140,5 +140,6 @@ frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result
     list->Form_Load();
     havrel *main = havrel_instance(false);
     showAsChild(list, main ? main->Width() / 3 : 0, main ? int(main->Width() / 8.5) : 0);
+    list->fgd_list->setFocus();
     return list;
 }

@@ -26,6 +26,13 @@ class TestCashbookRoads : public QObject
         road.key(QStringLiteral("Return"));
     }
 
+    // Waits until the program has stored one row in the table.
+    static bool oneRowIn(const Road &road, const char *table)
+    {
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table));
+        return kv::e2e::poll([&] { return road.database()->scalar(count).toInt() == 1; }, 15000);
+    }
+
 private slots:
     void init()
     {
@@ -64,14 +71,7 @@ private slots:
         road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("500"));
         road.key(QStringLiteral("Return"));
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.database()
-                           ->scalar(QStringLiteral("SELECT COUNT(*) FROM ShopExpense"))
-                           .toInt()
-                    == 1;
-            },
-            15000));
+        QVERIFY(oneRowIn(road, "ShopExpense"));
         road.key(QStringLiteral("Tab Tab Tab Tab space"));
 
         // Account Deposit: Enter in the bank id opens the bank list, Enter takes its first
@@ -83,14 +83,7 @@ private slots:
         road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("3000"));
         road.key(QStringLiteral("Tab space"));
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.database()
-                           ->scalar(QStringLiteral("SELECT COUNT(*) FROM BankAccount"))
-                           .toInt()
-                    == 1;
-            },
-            15000));
+        QVERIFY(oneRowIn(road, "BankAccount"));
         road.key(QStringLiteral("Tab Tab Tab space"));
 
         // Operation Summary: Enter shows the day, Cancel closes it and stores the day.

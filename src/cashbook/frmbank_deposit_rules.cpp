@@ -106,7 +106,7 @@ std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const Deposi
 
     kv::db::Transaction tx(db);
     DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date);
-    korv_DeductFromDayBook(date, bankType, amount);
+    kv::core::deductFromDayBook(db, date, bankType, amount);
     tx.commit();
     return row;
 }

@@ -50,8 +50,7 @@ DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QStr
                          const kv::Money &amount, const QDate &date);
 
 // Saves one deposit. The bank's type is read again from Bank (an id no longer there is
-// refused as no bank); an ordinary user's date is the business day. The day book lives on
-// the shop connection: db is gShopConnection.
+// refused as no bank); an ordinary user's date is the business day.
 std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
                                               std::int16_t userStatus);
 

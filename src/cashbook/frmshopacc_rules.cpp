@@ -319,21 +319,18 @@ std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
     const QVariantList values {day.previous.toVariant(), day.rest.toVariant(), date};
     kv::db::Transaction tx(db);
     if (db.exec(update, values) == 0) {
-        // Every till that adds a day row locks the latest row first, so two tills closing
-        // the same new date add it once.
-        db.exec(QStringLiteral("UPDATE AccountRecord SET Spare = Spare WHERE RecordDate = "
-                               "(SELECT MAX(RecordDate) FROM AccountRecord)"));
-        if (db.exec(update, values) == 0) {
-            const kv::db::RecordSet latest = latestVat(db);
-            if (!vatPercentIsZero(vatPercent) && !latest.eof())
-                db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
-                                       "RecordDate, VatAmount) VALUES (?, ?, ?, ?)"),
-                        values + QVariantList {latest.field(0)});
-            else
-                db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
-                                       "RecordDate) VALUES (?, ?, ?)"),
-                        values);
+        // A new day row; when another till adds it first (the day's row is unique), the
+        // insert does nothing and the update below takes this close's figures.
+        const kv::db::RecordSet latest = latestVat(db);
+        QStringList columns {QStringLiteral("PreviousAmount"), QStringLiteral("RestAmount"),
+                             QStringLiteral("RecordDate")};
+        QVariantList row = values;
+        if (!vatPercentIsZero(vatPercent) && !latest.eof()) {
+            columns << QStringLiteral("VatAmount");
+            row << latest.field(0);
         }
+        db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"), columns), row);
+        db.exec(update, values);
     }
     day.vat = Money::fromVariant(db.scalar(
         db.dialect().selectFirst(1, QStringLiteral("VatAmount FROM AccountRecord WHERE "

@@ -107,7 +107,7 @@ std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const Expe
     db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
                            "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
             {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
-    korv_DeductFromDayBook(saved.date, kCashAccount, amount);
+    kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
     tx.commit();
     return saved;
 }

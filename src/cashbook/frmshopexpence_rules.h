@@ -53,7 +53,6 @@ struct SavedExpense
 // Saves one expense: the row and the deduction from the day book, committed together.
 // The head is looked up again (a head gone meanwhile, or one the user may not use, is
 // refused as no head); an ordinary user's date is the business day whatever the entry says.
-// The day book lives on the shop connection: db is gShopConnection.
 std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
                                                 std::int16_t userStatus);
 

@@ -48,14 +48,14 @@ QStringList printedTexts(const kv::report::CapturedPrints &prints)
     return out;
 }
 
-// Pictures for a person to look at: kept where KELVORA_SCREENSHOT_DIR points (the
+// Pictures for a person to look at: kept where KELVORA_WRITE_DOCS points (the
 // project's docs/screens when refreshing them), otherwise in a folder that goes away.
 void snapshot(const QString &name, const QImage &image)
 {
     QVERIFY(!image.isNull());
     static QTemporaryDir scratch;
-    const QString dir = qEnvironmentVariableIsSet("KELVORA_SCREENSHOT_DIR")
-                          ? qEnvironmentVariable("KELVORA_SCREENSHOT_DIR")
+    const QString dir = qEnvironmentVariableIsSet("KELVORA_WRITE_DOCS")
+                          ? qEnvironmentVariable("KELVORA_WRITE_DOCS")
                           : scratch.path();
     QVERIFY(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }

@@ -271,6 +271,27 @@ private slots:
         QCOMPARE(closed->vat, Money());
     }
 
+    // Four tills close the same new date at once: one day row, no failure.
+    void tillsCloseTheSameDayAtOnce()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        dayRow(shop, D.addDays(-1), "5000", "450");
+        const QStringList failures = kv::test::runOnConnections(
+            shop.spec(), 4, 1, [](kv::db::Database &db, int till) {
+                DayFigures f = closeFigures();
+                f.rest = QString::number(9000 + till);
+                closeDay(db, D, f, Money(), "5");
+            });
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM AccountRecord WHERE RecordDate "
+                                           "= ?"),
+                            {D})
+                     .toInt(),
+                 1);
+    }
+
     void vatToggle_data() { engines_data(); }
     void vatToggle()
     {

@@ -20,6 +20,8 @@ public:
     bool ok() const;
     QString error() const;
     kv::db::Database &db();
+    // Where the database is, for further connections (other tills).
+    kv::db::ConnectionSpec spec() const { return m_db.spec(); }
 
     // Inserts one row: the column names and their values, in order.
     void insert(const QString &table, const QStringList &columns, const QVariantList &values);

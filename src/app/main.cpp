@@ -1,3 +1,4 @@
+#include "cashbook/register.h"
 #include "cashmemo/register.h"
 #include "core/frmadmintool.h"
 #include "core/frmlogin.h"
@@ -18,7 +19,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::setProgramTitle(kv::core::productName());
 
+    kv::till::registerScreens();
     kv::cashmemo::registerDesigns();
+    kv::cashbook::registerScreens();
+    kv::cashbook::registerDesigns();
 
     // The administrative tool leads back to the login or on to the splash.
     kv::core::setShowLoginHook(&showLoginWindow);
@@ -27,8 +31,6 @@ int main(int argc, char *argv[])
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.
     kv::endWithLastWindow();
-
-    kv::till::registerScreens();
 
     // The login window is the first window; its load may hand over to the first-run set-up.
     showLoginWindow();

@@ -1,7 +1,10 @@
+#include "cashbook/register.h"
 #include "cashmemo/register.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/register.h"
+
+#include "till/register.h"
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
@@ -18,7 +21,10 @@ int main(int argc, char *argv[])
     // Every subsystem registers its screens and designs, in the order they build on each
     // other; windows open one another through these registrations.
     kv::shell::registerScreens();
+    kv::till::registerScreens();
     kv::cashmemo::registerDesigns();
+    kv::cashbook::registerScreens();
+    kv::cashbook::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.

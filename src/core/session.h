@@ -56,6 +56,9 @@ struct SessionState
     QString exchangeDirection;
     QString packetName;
 
+    // ---- Cash book
+    QString depositBankType; // BankType of the bank last chosen in the bank list for a deposit
+
     // ---- Report and hand-over parameters (set by the caller right before a screen or report
     // opens)
     QString nextBillNo;
@@ -122,6 +125,9 @@ extern kv::db::Database &gExchangeConnection;
 extern kv::db::Command &gExchangeCommand;
 extern QString &gExchangeDirection;
 extern QString &gPacketName;
+
+// ---- Cash book
+extern QString &gDepositBankType;
 extern QString &gNextBillNo;
 extern QString &gReportKeyFrom;
 extern QString &gReportKeyTo;

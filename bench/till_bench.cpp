@@ -169,8 +169,8 @@ void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::stri
         const QString style = kv::bench::styleNo(pick(random));
         const auto start = Clock::now();
         const kv::till::Lookup l = kv::till::findGoods(*db, style, {}, day);
-        const bool inStock
-            = l.outcome == kv::till::Lookup::Outcome::Found && kv::till::styleInStock(*db, l.piece);
+        const bool inStock = l.outcome == kv::till::Lookup::Outcome::Found
+            && kv::till::styleInStock(*db, l.piece);
         record(name, Clock::now() - start);
         benchmark::DoNotOptimize(inStock);
     }

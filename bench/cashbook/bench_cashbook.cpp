@@ -50,9 +50,8 @@ void generateYear()
     std::mt19937 rnd(7);
     std::uniform_int_distribution<int> price(2, 60);
     kv::db::Transaction tx(gShopConnection);
-    gShopConnection.exec(
-        QStringLiteral("INSERT INTO Bank (BankID, BankName, BankType) VALUES "
-                       "('B1', 'Zeta', 'Current'), ('C1', 'Cards', 'Card Holder')"));
+    gShopConnection.exec(QStringLiteral("INSERT INTO Bank (BankID, BankName, BankType) VALUES "
+                                        "('B1', 'Zeta', 'Current'), ('C1', 'Cards', 'Card Holder')"));
     std::vector<QVariantList> bills, details, changes, expenses, deposits, receipts, days;
     int bill = 0;
     double total = 0;
@@ -75,8 +74,7 @@ void generateYear()
         }
         expenses.push_back({1, QStringLiteral("Tea"), 150, day});
         deposits.push_back({QStringLiteral("B1"), QStringLiteral("S"), 0, 20000, "0", day});
-        receipts.push_back(
-            {QStringLiteral("C1"), QStringLiteral("Visa"), QStringLiteral("R"), 5000, day});
+        receipts.push_back({QStringLiteral("C1"), QStringLiteral("Visa"), QStringLiteral("R"), 5000, day});
         total += 1000;
         days.push_back({total, total + 500, day, 0});
     }
@@ -126,6 +124,7 @@ void bareSums(const QDate &from, const QDate &to)
         ++rows;
     benchmark::DoNotOptimize(rows);
 }
+
 
 void BM_SummaryReportYear(benchmark::State &state)
 {

@@ -1,7 +1,7 @@
 #include "cashwindow.h"
 
-#include "core/headoffice.h"
 #include "core/shell/havrel.h"
+#include "core/headoffice.h"
 
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
@@ -19,9 +19,9 @@ void showAsChild(QWidget *form, int leftTwips, int topTwips)
         form->show();
         return;
     }
-    QMdiSubWindow *sub = main->showChild(form,
-                                         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                             | Qt::WindowCloseButtonHint);
+    QMdiSubWindow *sub = main->showChild(form, Qt::Dialog | Qt::CustomizeWindowHint
+                                                   | Qt::WindowTitleHint
+                                                   | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->move(kv::px(leftTwips), kv::px(topTwips));
 }
@@ -70,14 +70,16 @@ void paintIndicator(QLabel *indicator, const HeadOfficeLink &link)
     indicator->setProperty("green", link.green);
 }
 
-QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips, int widthTwips)
+QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips,
+                     int widthTwips)
 {
     auto *l = new QLabel(QLatin1String(text), parent);
     l->setGeometry(kv::pxRect(leftTwips, topTwips, widthTwips, 300));
     return l;
 }
 
-QLabel *valueLabel(QWidget *parent, const char *name, int leftTwips, int topTwips, int widthTwips)
+QLabel *valueLabel(QWidget *parent, const char *name, int leftTwips, int topTwips,
+                   int widthTwips)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));

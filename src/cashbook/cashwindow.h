@@ -28,9 +28,10 @@ QLabel *makeIndicator(QWidget *parent, int leftTwips, int topTwips);
 void paintIndicator(QLabel *indicator, const HeadOfficeLink &link);
 
 // A caption beside a box, and a sunken label that shows a value.
-QLabel *
-captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips, int widthTwips = 1300);
-QLabel *valueLabel(QWidget *parent, const char *name, int leftTwips, int topTwips, int widthTwips);
+QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips,
+                     int widthTwips = 1300);
+QLabel *valueLabel(QWidget *parent, const char *name, int leftTwips, int topTwips,
+                   int widthTwips);
 
 // An amount box: digits and one point, right-aligned, at most maxLength characters.
 QLineEdit *makeAmountBox(QWidget *parent, int maxLength);

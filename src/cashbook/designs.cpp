@@ -20,8 +20,8 @@ namespace kv::cashbook {
 using kv::cashmemo::ShopReport;
 using kv::db::RecordSet;
 namespace NewPage = kv::report::NewPage;
-using kv::Money;
 using kv::report::SectionKind;
+using kv::Money;
 
 namespace {
 
@@ -75,8 +75,7 @@ public:
                 .setAlignment(kv::report::Align::Right);
         }
         d.addLine(QStringLiteral("Line5"), 600, 270 * 13 + 700, 2600, 270 * 13 + 700);
-        d.addLabel(QStringLiteral("Label15"),
-                   {600, 270 * 13 + 760, 2000, 240},
+        d.addLabel(QStringLiteral("Label15"), {600, 270 * 13 + 760, 2000, 240},
                    QStringLiteral("Authorized Signature"));
     }
 
@@ -126,8 +125,7 @@ public:
         setPrintWidth(14685);
         pageSetup().orientation = QPageLayout::Landscape;
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label1"),
-                   {4500, 0, 6000, 400},
+        h.addLabel(QStringLiteral("Label1"), {4500, 0, 6000, 400},
                    QStringLiteral("Shop Account Information"))
             .setBold(true);
         const std::tuple<const char *, const char *, int> info[] = {
@@ -137,8 +135,7 @@ public:
             {"Total Day :", "lbltotal_day", 10800},
         };
         for (const auto &[cap, name, left] : info) {
-            h.addLabel(QStringLiteral("cap_%1").arg(QLatin1String(name)),
-                       {left, 480, 1200, 270},
+            h.addLabel(QStringLiteral("cap_%1").arg(QLatin1String(name)), {left, 480, 1200, 270},
                        QLatin1String(cap));
             h.addLabel(QLatin1String(name), {left + 1200, 480, 2300, 270});
         }
@@ -146,12 +143,10 @@ public:
         int left = 0;
         for (int i = 0; i < 13; ++i) {
             const int width = i == 0 ? 1125 : 1130;
-            h.addLabel(QStringLiteral("cap%1").arg(i),
-                       {left, 900, width, 270},
+            h.addLabel(QStringLiteral("cap%1").arg(i), {left, 900, width, 270},
                        QLatin1String(kCaptions[i]))
                 .setBold(true);
-            auto &l = d.addLabel(QLatin1String(kLabels[i]),
-                                 {left + 45, 0, width - 90, 270},
+            auto &l = d.addLabel(QLatin1String(kLabels[i]), {left + 45, 0, width - 90, 270},
                                  i == 0 ? QString() : QStringLiteral("0"));
             if (i > 0)
                 l.setAlignment(kv::report::Align::Right);
@@ -164,32 +159,14 @@ public:
     }
 
 protected:
-    static constexpr const char *kCaptions[13] = {"Sale Date",
-                                                  "Previus Balance",
-                                                  "Total Sale",
-                                                  "Cash Amount",
-                                                  "Card Amount",
-                                                  "Discount",
-                                                  "Quantity",
-                                                  "Expense",
-                                                  "Advance",
-                                                  "Refund",
-                                                  "Bank Deposit",
-                                                  "Card Receive",
-                                                  "Rest Amount"};
-    static constexpr const char *kLabels[13] = {"lblsale_date",
-                                                "lblprevious_balance",
-                                                "lbltotal_sale",
-                                                "lblcash_amount",
-                                                "lblcard_amount",
-                                                "lbldiscount",
-                                                "lblsalequantity",
-                                                "lblexpense",
-                                                "lbladvance",
-                                                "lblcus_refund",
-                                                "lblbank_deposit",
-                                                "lblcard_receive",
-                                                "lblrest_amount"};
+    static constexpr const char *kCaptions[13] = {
+        "Sale Date", "Previus Balance", "Total Sale", "Cash Amount", "Card Amount",
+        "Discount",  "Quantity",        "Expense",    "Advance",     "Refund",
+        "Bank Deposit", "Card Receive", "Rest Amount"};
+    static constexpr const char *kLabels[13] = {
+        "lblsale_date", "lblprevious_balance", "lbltotal_sale", "lblcash_amount",
+        "lblcard_amount", "lbldiscount", "lblsalequantity", "lblexpense", "lbladvance",
+        "lblcus_refund", "lblbank_deposit", "lblcard_receive", "lblrest_amount"};
 
     void reportStart() override
     {
@@ -254,9 +231,9 @@ protected:
             for (const auto &[name, text] : figures)
                 label(QLatin1String(name)).setText(text);
             const double recomputed = shown("lblcash_amount") + shown("lblprevious_balance")
-                + shown("lblcard_receive")
-                - (shown("lblbank_deposit") + shown("lblexpense") + shown("lbladvance")
-                   + shown("lblcus_refund"));
+                                    + shown("lblcard_receive")
+                                    - (shown("lblbank_deposit") + shown("lblexpense")
+                                       + shown("lbladvance") + shown("lblcus_refund"));
             rest.setText(plain(recomputed));
             const double stored = Money::fromVariant(row.field(1)).toDouble();
             rest.setForeColor(std::abs(stored - recomputed) > 1e-6 ? kRed : kBlack);
@@ -291,8 +268,7 @@ public:
         h.addLabel(QStringLiteral("lblshopname"), {90, 0, 2970, 270});
         h.addLabel(QStringLiteral("lblshopaddress"), {90, 270, 2970, 360});
         h.addLabel(QStringLiteral("lblshopphoe"), {90, 630, 2970, 180});
-        h.addLabel(
-            QStringLiteral("Label2"), {270, 810, 1400, 240}, QStringLiteral("Expense Date :"));
+        h.addLabel(QStringLiteral("Label2"), {270, 810, 1400, 240}, QStringLiteral("Expense Date :"));
         h.addLabel(QStringLiteral("lblexpdate"), {1710, 810, 1400, 240});
         h.addLine(QStringLiteral("Line1"), 0, 1080, 3150, 1080);
         h.addLine(QStringLiteral("Line2"), 0, 1350, 3150, 1350);
@@ -304,14 +280,12 @@ public:
         d.addField(QStringLiteral("p"), {450, 0, 1710, 270});
         d.addField(QStringLiteral("a"), {2250, 0, 900, 270}).setAlignment(kv::report::Align::Right);
         d.addLine(QStringLiteral("Line3"), 0, 360, 3150, 360).setVisible(false);
-        d.addLabel(
-             QStringLiteral("Label13"), {360, 450, 1400, 240}, QStringLiteral("Total Amount ="))
+        d.addLabel(QStringLiteral("Label13"), {360, 450, 1400, 240}, QStringLiteral("Total Amount ="))
             .setVisible(false);
         d.addLabel(QStringLiteral("lblexptotal"), {1800, 450, 1300, 240}, QStringLiteral("0"))
             .setVisible(false);
         d.addLine(QStringLiteral("Line5"), 540, 1170, 2340, 1170).setVisible(false);
-        d.addLabel(QStringLiteral("Label15"),
-                   {630, 1260, 2000, 240},
+        d.addLabel(QStringLiteral("Label15"), {630, 1260, 2000, 240},
                    QStringLiteral("Authorized Signature"))
             .setVisible(false);
     }
@@ -330,9 +304,7 @@ protected:
                               + QStringLiteral(" date does not match with any expense date.This "
                                                "date out of range or your application\n may be "
                                                "in serious problem.Contract your software vendor."),
-                          kv::ui::Icon::Exclamation,
-                          QStringLiteral("Print Shop Expense"),
-                          2);
+                          kv::ui::Icon::Exclamation, QStringLiteral("Print Shop Expense"), 2);
             return;
         }
         label(QStringLiteral("lblshopname")).setText(profile(1));
@@ -343,8 +315,7 @@ protected:
 
     void fillRow(const RecordSet &row) override
     {
-        field(QStringLiteral("n"))
-            .setText(QStringLiteral("%1.").arg(m_line, 2, 10, QLatin1Char('0')));
+        field(QStringLiteral("n")).setText(QStringLiteral("%1.").arg(m_line, 2, 10, QLatin1Char('0')));
         field(QStringLiteral("p")).setText(row.field(0).toString());
         field(QStringLiteral("a")).setText(Money::fromVariant(row.field(1)).toPlainString());
         ++m_line;
@@ -374,8 +345,7 @@ public:
         setTitle(QStringLiteral("All Expense Information"));
         setPrintWidth(10065);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label9"),
-                   {2340, 0, 5580, 400},
+        h.addLabel(QStringLiteral("Label9"), {2340, 0, 5580, 400},
                    QStringLiteral("All Expense Information"))
             .setBold(true);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
@@ -390,8 +360,7 @@ public:
         d.addLabel(QStringLiteral("lblcus_address"), {5490, 0, 2610, 270});
         d.addLabel(QStringLiteral("lblc_person"), {8280, 0, 1440, 270});
         d.addLine(QStringLiteral("Line22"), 2700, 540, 5400, 540).setVisible(false);
-        d.addLabel(QStringLiteral("lblgross_amount"),
-                   {2790, 630, 1400, 240},
+        d.addLabel(QStringLiteral("lblgross_amount"), {2790, 630, 1400, 240},
                    QStringLiteral("Total Amount ="))
             .setVisible(false);
         d.addField(QStringLiteral("txtgross"), {4230, 630, 1400, 240}, QStringLiteral("0"))
@@ -465,10 +434,8 @@ protected:
         case Stage::LineCaptions:
             showSet(false, true);
             showTotal(false);
-            setLine({QStringLiteral("Expense Purpose"),
-                     QStringLiteral("Expense Amount"),
-                     QStringLiteral("Expense Date"),
-                     QStringLiteral("Expense Time")},
+            setLine({QStringLiteral("Expense Purpose"), QStringLiteral("Expense Amount"),
+                     QStringLiteral("Expense Date"), QStringLiteral("Expense Time")},
                     true);
             m_lines = openRecordSet(
                 QStringLiteral("SELECT Purpose, ExpenseAmount, ExpDate, ExpTime FROM ShopExpense "
@@ -479,8 +446,7 @@ protected:
             break;
         case Stage::Lines: {
             const Money amount = Money::fromVariant(m_lines.field(1));
-            setLine({m_lines.field(0).toString(),
-                     amount.toPlainString(),
+            setLine({m_lines.field(0).toString(), amount.toPlainString(),
                      bodyDate(m_lines.field(2).toDate()),
                      m_lines.field(3).toTime().toString(QStringLiteral("HH:mm"))},
                     false);
@@ -518,8 +484,7 @@ public:
         setTitle(QStringLiteral("Bank Deposit"));
         setPrintWidth(10065);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label8"),
-                   {0, 0, 9630, 400},
+        h.addLabel(QStringLiteral("Label8"), {0, 0, 9630, 400},
                    QStringLiteral("Bank Deposit Information"))
             .setBold(true);
         h.addLabel(QStringLiteral("Label7"), {90, 450, 1300, 270}, QStringLiteral("Bank Name"));
@@ -535,8 +500,8 @@ public:
                                                      {"Deposit Time", 8460}};
         int i = 0;
         for (const auto &[text, left] : caps)
-            h.addLabel(
-                QStringLiteral("Cap%1").arg(i++), {left, 1440, 1700, 270}, QLatin1String(text));
+            h.addLabel(QStringLiteral("Cap%1").arg(i++), {left, 1440, 1700, 270},
+                       QLatin1String(text));
         h.addLine(QStringLiteral("HeadTop"), 0, 1440, 9900, 1440);
         h.addLine(QStringLiteral("HeadBottom"), 0, 1710, 9900, 1710);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
@@ -550,8 +515,7 @@ public:
         for (int x : {0, 1800, 4140, 6750, 8370, 9900})
             d.addLine(QStringLiteral("Up%1").arg(x), x, 0, x, 270);
         d.addLine(QStringLiteral("Rule"), 0, 270, 9910, 270);
-        d.addLabel(QStringLiteral("lbladvance_amount"),
-                   {450, 360, 1900, 270},
+        d.addLabel(QStringLiteral("lbladvance_amount"), {450, 360, 1900, 270},
                    QStringLiteral("Total Deposit Amount"))
             .setVisible(false);
         d.addField(QStringLiteral("txttotal_receive"), {2430, 360, 1800, 270}, QStringLiteral("0"))
@@ -591,10 +555,8 @@ protected:
     void fillRow(const RecordSet &row) override
     {
         field(QStringLiteral("lbldepo_slipno")).setText(row.field(2).toString());
-        field(QStringLiteral("txttotal_deposit"))
-            .setText(groupedAmount(Money::fromVariant(row.field(3))));
-        field(QStringLiteral("txtdepo_amount"))
-            .setText(groupedAmount(Money::fromVariant(row.field(4))));
+        field(QStringLiteral("txttotal_deposit")).setText(groupedAmount(Money::fromVariant(row.field(3))));
+        field(QStringLiteral("txtdepo_amount")).setText(groupedAmount(Money::fromVariant(row.field(4))));
         field(QStringLiteral("txtdeposit_date")).setText(bodyDate(row.field(5).toDate()));
         field(QStringLiteral("txtdeposit_time"))
             .setText(english().toString(row.field(6).toTime(), QStringLiteral("h:mm:ss AP")));
@@ -623,8 +585,8 @@ public:
         setTitle(QStringLiteral("Receive Card Amount"));
         setPrintWidth(9720);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(
-             QStringLiteral("Label1"), {2500, 0, 5000, 400}, QStringLiteral("Receive Card Amount"))
+        h.addLabel(QStringLiteral("Label1"), {2500, 0, 5000, 400},
+                   QStringLiteral("Receive Card Amount"))
             .setBold(true);
         h.addLabel(QStringLiteral("Label2"), {0, 450, 1200, 270}, QStringLiteral("Shop Name:"));
         h.addLabel(QStringLiteral("lblshop_name"), {1250, 450, 5000, 270});
@@ -636,8 +598,8 @@ public:
                                                            {"Receive Date", 8100, 1440}};
         int i = 0;
         for (const auto &[text, left, width] : cols) {
-            h.addLabel(
-                QStringLiteral("Cap%1").arg(i++), {left, 900, width, 270}, QLatin1String(text));
+            h.addLabel(QStringLiteral("Cap%1").arg(i++), {left, 900, width, 270},
+                       QLatin1String(text));
             if (left > 0)
                 h.addLine(QStringLiteral("HeadDiv%1").arg(left), left, 900, left, 1170);
         }
@@ -649,8 +611,7 @@ public:
         d.addField(QStringLiteral("txtreceive_amount"), {6480, 0, 1500, 270})
             .setAlignment(kv::report::Align::Right);
         d.addLabel(QStringLiteral("lblreceive_date"), {8160, 0, 1380, 270});
-        d.addLabel(QStringLiteral("lbladvance_amount"),
-                   {4320, 450, 2000, 270},
+        d.addLabel(QStringLiteral("lbladvance_amount"), {4320, 450, 2000, 270},
                    QStringLiteral("Total Receive Amount"))
             .setVisible(false);
         d.addField(QStringLiteral("txttotal_receive"), {6390, 450, 1500, 270}, QStringLiteral("0"))
@@ -675,11 +636,8 @@ protected:
                            "WHERE Bank.BankID BETWEEN ? AND ? AND Bank.BankType = ? AND "
                            "ReciveCardCash.Recivedate BETWEEN ? AND ? ORDER BY "
                            "ReciveCardCash.Recivedate"),
-            {gReportKeyFrom,
-             gReportKeyTo,
-             QStringLiteral("Card Holder"),
-             parameterDate(gStartDate),
-             parameterDate(gEndDate)});
+            {gReportKeyFrom, gReportKeyTo, QStringLiteral("Card Holder"),
+             parameterDate(gStartDate), parameterDate(gEndDate)});
         label(QStringLiteral("lblshop_name")).setText(profile(1));
     }
     void fillRow(const RecordSet &row) override

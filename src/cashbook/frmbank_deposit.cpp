@@ -4,8 +4,8 @@
 #include "frmbank_deposit_rules.h"
 #include "frmsupplier_list.h"
 
-#include "core/session.h"
 #include "core/shell/havrel.h"
+#include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -138,26 +138,22 @@ void frmbank_deposit::frmbank_deposit_clear_entry()
 
 void frmbank_deposit::btnsvebnk_Click()
 {
-    const DepositEntry entry {txtbankid->text(),
-                              m_bankType,
-                              txtslipnumber->text(),
-                              txtdipamount->text(),
-                              txtdpacdate->date()};
+    const DepositEntry entry {txtbankid->text(), m_bankType, txtslipnumber->text(),
+                              txtdipamount->text(), txtdpacdate->date()};
     try {
         const auto saved = saveDeposit(gShopConnection, entry, gUserStatus);
         if (const auto *refusal = std::get_if<Refusal>(&saved)) {
             QLineEdit *box = refusal->field == DepositBank ? txtbankid
-                : refusal->field == DepositSlip            ? txtslipnumber
+                           : refusal->field == DepositSlip ? txtslipnumber
                                                            : txtdipamount;
             box->setText(box->text().trimmed());
             showRefusal(*refusal, box);
             return;
         }
-        const QString shopName
-            = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
-        m_link.mirror(
-            QStringLiteral("BankDeposit"),
-            std::get<DepositRow>(saved).headOfficeArguments(QStringLiteral("Cash"), shopName));
+        const QString shopName = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
+        m_link.mirror(QStringLiteral("BankDeposit"),
+                      std::get<DepositRow>(saved).headOfficeArguments(QStringLiteral("Cash"),
+                                                                      shopName));
     } catch (const kv::db::DbError &e) {
         kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
         return;

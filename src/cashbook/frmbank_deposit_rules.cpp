@@ -17,9 +17,7 @@ const QString kCardHolder = QStringLiteral("Card Holder");
 Refusal noBank()
 {
     return {QStringLiteral("Please insert your deposit bank id number."),
-            QStringLiteral("Bank ID Number"),
-            Icon::Information,
-            DepositBank};
+            QStringLiteral("Bank ID Number"), Icon::Information, DepositBank};
 }
 
 } // namespace
@@ -27,9 +25,8 @@ Refusal noBank()
 kv::Money runningDeposit(kv::db::Database &db, const QString &bankId)
 {
     return kv::Money::fromVariant(db.scalar(
-        db.dialect().selectFirst(1,
-                                 QStringLiteral("TotalDeposit FROM BankAccount WHERE BankID = "
-                                                "? AND Status = ?")),
+        db.dialect().selectFirst(1, QStringLiteral("TotalDeposit FROM BankAccount WHERE BankID = "
+                                                   "? AND Status = ?")),
         {bankId, kRunning}));
 }
 
@@ -39,47 +36,30 @@ std::optional<Refusal> checkDeposit(const DepositEntry &entry)
         return noBank();
     if (entry.slip.trimmed().isEmpty())
         return Refusal {QStringLiteral("Please insert your deposit slip number."),
-                        QStringLiteral("Slip Number"),
-                        Icon::Information,
-                        DepositSlip};
+                        QStringLiteral("Slip Number"), Icon::Information, DepositSlip};
     if (entry.amount.trimmed().isEmpty())
         return Refusal {QStringLiteral("Please insert your deposit amount."),
-                        QStringLiteral("Deposit Amount"),
-                        Icon::Information,
-                        DepositAmount};
+                        QStringLiteral("Deposit Amount"), Icon::Information, DepositAmount};
     const std::optional<kv::Money> amount = parseAmount(entry.amount);
     if (!amount || *amount <= kv::Money())
         return Refusal {QStringLiteral("Please insert valid deposit amount."),
-                        QStringLiteral("Deposit Amount"),
-                        Icon::Exclamation,
-                        DepositAmount};
+                        QStringLiteral("Deposit Amount"), Icon::Exclamation, DepositAmount};
     const kv::Money cap = korv_CurrentBalance(entry.bankType);
     if (*amount > cap)
         return Refusal {QStringLiteral("Deposit amount may not be greater than : ")
                             + cap.toPlainString(),
-                        QStringLiteral("Deposit Amount"),
-                        Icon::Exclamation,
-                        DepositAmount};
+                        QStringLiteral("Deposit Amount"), Icon::Exclamation, DepositAmount};
     return std::nullopt;
 }
 
 QVariantList DepositRow::headOfficeArguments(const QString &kind, const QString &shopName) const
 {
-    return {bankId,
-            kind,
-            QStringLiteral("None"),
-            shopName,
-            slip,
-            amount.toVariant(),
-            shortDate(date),
-            longTime(time)};
+    return {bankId, kind, QStringLiteral("None"), shopName, slip, amount.toVariant(),
+            shortDate(date), longTime(time)};
 }
 
-DepositRow appendDeposit(kv::db::Database &db,
-                         const QString &bankId,
-                         const QString &slip,
-                         const kv::Money &amount,
-                         const QDate &date)
+DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QString &slip,
+                         const kv::Money &amount, const QDate &date)
 {
     DepositRow row {bankId, slip, amount, amount, date, kv::clock::time()};
     const kv::db::RecordSet running = db.query(
@@ -103,8 +83,8 @@ DepositRow appendDeposit(kv::db::Database &db,
     return row;
 }
 
-std::variant<DepositRow, Refusal>
-saveDeposit(kv::db::Database &db, const DepositEntry &entry, std::int16_t userStatus)
+std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
+                                              std::int16_t userStatus)
 {
     if (entry.bankId.trimmed().isEmpty())
         return noBank();

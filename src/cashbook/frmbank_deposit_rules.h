@@ -20,10 +20,10 @@ enum DepositField { DepositBank = 1, DepositSlip = 2, DepositAmount = 3 };
 
 struct DepositEntry
 {
-    QString bankId; // the bank chosen in the bank list
+    QString bankId;   // the bank chosen in the bank list
     QString bankType; // its BankType, chosen with it
     QString slip;
-    QString amount; // the amount box's text
+    QString amount;   // the amount box's text
     QDate date;
 };
 
@@ -46,15 +46,12 @@ struct DepositRow
     // BankDeposit's arguments; kind is "Cash" for a deposit, "EFT" for a card payment.
     QVariantList headOfficeArguments(const QString &kind, const QString &shopName) const;
 };
-DepositRow appendDeposit(kv::db::Database &db,
-                         const QString &bankId,
-                         const QString &slip,
-                         const kv::Money &amount,
-                         const QDate &date);
+DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QString &slip,
+                         const kv::Money &amount, const QDate &date);
 
 // Saves one deposit. The bank's type is read again from Bank (an id no longer there is
 // refused as no bank); an ordinary user's date is the business day.
-std::variant<DepositRow, Refusal>
-saveDeposit(kv::db::Database &db, const DepositEntry &entry, std::int16_t userStatus);
+std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
+                                              std::int16_t userStatus);
 
 } // namespace kv::cashbook

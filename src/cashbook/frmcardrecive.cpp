@@ -4,8 +4,8 @@
 #include "frmcardrecive_rules.h"
 #include "frmsupplier_list.h"
 
-#include "core/session.h"
 #include "core/shell/havrel.h"
+#include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -66,8 +66,8 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     txtrefenceno->setObjectName(QStringLiteral("txtrefenceno"));
     txtrefenceno->setGeometry(kv::pxRect(1500, 1770, 2500, 315));
     txtrefenceno->setMaxLength(15);
-    kv::ui::EntryFilter::install(
-        txtrefenceno, kv::ui::EntryFilter::NoApostrophe | kv::ui::EntryFilter::UpperOnLeave);
+    kv::ui::EntryFilter::install(txtrefenceno, kv::ui::EntryFilter::NoApostrophe
+                                                   | kv::ui::EntryFilter::UpperOnLeave);
     captionLabel(this, "Amount", 4100, 1800);
     txtrcamount = makeAmountBox(this, 9);
     txtrcamount->setObjectName(QStringLiteral("txtrcamount"));
@@ -146,27 +146,23 @@ void frmcardrecive::openList(const QString &mode)
 
 void frmcardrecive::btnrccrecive_Click()
 {
-    const CardReceiptEntry entry {txtrccbid->text(),
-                                  lblcardnmae->text(),
-                                  txtrefenceno->text(),
-                                  txtrcamount->text(),
-                                  txtrccdate->date(),
-                                  txtdeposit_id->text()};
+    const CardReceiptEntry entry {txtrccbid->text(),     lblcardnmae->text(),
+                                  txtrefenceno->text(),  txtrcamount->text(),
+                                  txtrccdate->date(),    txtdeposit_id->text()};
     try {
         const auto saved = saveCardReceipt(gShopConnection, entry, gUserStatus);
         if (const auto *refusal = std::get_if<Refusal>(&saved)) {
-            QLineEdit *box = refusal->field == ReceiptBank ? txtrccbid
-                : refusal->field == ReceiptReference       ? txtrefenceno
-                : refusal->field == ReceiptAmount          ? txtrcamount
-                                                           : nullptr;
+            QLineEdit *box = refusal->field == ReceiptBank        ? txtrccbid
+                           : refusal->field == ReceiptReference ? txtrefenceno
+                           : refusal->field == ReceiptAmount    ? txtrcamount
+                                                                 : nullptr;
             if (box)
                 box->setText(box->text().trimmed());
             showRefusal(*refusal, box);
             return;
         }
         const QString shopNo = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 0).toString();
-        const QString shopName
-            = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
+        const QString shopName = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
         mirrorCardReceipt(m_link, std::get<SavedCardReceipt>(saved), shopNo, shopName);
         paintIndicator(HOServer, m_link);
     } catch (const kv::db::DbError &e) {
@@ -212,8 +208,8 @@ bool frmcardrecive::eventFilter(QObject *watched, QEvent *event)
         txtrcamount_DblClick();
         return true;
     }
-    if (watched == txtdeposit_id
-        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == txtdeposit_id && (event->type() == QEvent::FocusIn
+                                     || event->type() == QEvent::FocusOut))
         paintDepositBox(event->type() == QEvent::FocusIn);
     if ((watched == txtrccbid || watched == txtdeposit_id) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -12,10 +12,8 @@ const QString kRunning = QStringLiteral("1");
 
 Refusal tooMuch()
 {
-    return {QStringLiteral("Card receive amount may not be grater than due amount."),
-            QString(),
-            Icon::Exclamation,
-            ReceiptAmount};
+    return {QStringLiteral("Card receive amount may not be grater than due amount."), QString(),
+            Icon::Exclamation, ReceiptAmount};
 }
 
 } // namespace
@@ -23,9 +21,8 @@ Refusal tooMuch()
 std::optional<kv::Money> cardDueAmount(kv::db::Database &db, const QString &bankId)
 {
     const kv::db::RecordSet rs = db.query(
-        db.dialect().selectFirst(1,
-                                 QStringLiteral("DueAmount FROM CardAccount WHERE BankID = ? "
-                                                "AND Status = ?")),
+        db.dialect().selectFirst(1, QStringLiteral("DueAmount FROM CardAccount WHERE BankID = ? "
+                                                   "AND Status = ?")),
         {bankId, kRunning});
     if (rs.eof())
         return std::nullopt;
@@ -36,24 +33,16 @@ std::optional<Refusal> checkCardReceipt(const CardReceiptEntry &entry)
 {
     if (entry.bankId.trimmed().isEmpty())
         return Refusal {QStringLiteral("Please insert a card holder bank id number."),
-                        QStringLiteral("Bank ID Number"),
-                        Icon::Information,
-                        ReceiptBank};
+                        QStringLiteral("Bank ID Number"), Icon::Information, ReceiptBank};
     if (entry.reference.trimmed().isEmpty())
         return Refusal {QStringLiteral("Please insert refence number."),
-                        QStringLiteral("Refence Number"),
-                        Icon::Information,
-                        ReceiptReference};
+                        QStringLiteral("Refence Number"), Icon::Information, ReceiptReference};
     if (entry.amount.trimmed().isEmpty())
         return Refusal {QStringLiteral("Please insert receive amount"),
-                        QStringLiteral("Receive Amount"),
-                        Icon::Information,
-                        ReceiptAmount};
+                        QStringLiteral("Receive Amount"), Icon::Information, ReceiptAmount};
     if (!parseAmount(entry.amount))
         return Refusal {QStringLiteral("Please insert valid receive amount"),
-                        QStringLiteral("Receive Amount"),
-                        Icon::Exclamation,
-                        ReceiptAmount};
+                        QStringLiteral("Receive Amount"), Icon::Exclamation, ReceiptAmount};
     return std::nullopt;
 }
 
@@ -62,17 +51,16 @@ QVariantList SavedCardReceipt::headOfficeArguments(const QString &shopNo) const
     return {shopNo, bankId, cardName, reference, amount, shortDate(date)};
 }
 
-std::variant<SavedCardReceipt, Refusal>
-saveCardReceipt(kv::db::Database &db, const CardReceiptEntry &entry, std::int16_t userStatus)
+std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
+                                                        const CardReceiptEntry &entry,
+                                                        std::int16_t userStatus)
 {
     if (const auto refusal = checkCardReceipt(entry))
         return *refusal;
     const std::optional<kv::Money> due = cardDueAmount(db, entry.bankId);
     if (!due)
         return Refusal {QStringLiteral("Your inserted card hoder bank has no tranction."),
-                        QString(),
-                        Icon::Exclamation,
-                        ReceiptNone};
+                        QString(), Icon::Exclamation, ReceiptNone};
     const kv::Money amount = *parseAmount(entry.amount);
     if (amount > *due)
         return tooMuch();
@@ -86,13 +74,14 @@ saveCardReceipt(kv::db::Database &db, const CardReceiptEntry &entry, std::int16_
 
     kv::db::Transaction tx(db);
     if (!entry.depositBankId.isEmpty())
-        saved.deposit = appendDeposit(db, entry.depositBankId, saved.reference, amount, saved.date);
-    const int paid = db.exec(
-        QStringLiteral("UPDATE CardAccount SET PaidAmount = "
-                       "COALESCE(PaidAmount, 0) + ?, DueAmount = DueAmount "
-                       "- ? WHERE BankID = ? AND Status = ? AND DueAmount "
-                       ">= ?"),
-        {amount.toVariant(), amount.toVariant(), entry.bankId, kRunning, amount.toVariant()});
+        saved.deposit = appendDeposit(db, entry.depositBankId, saved.reference, amount,
+                                      saved.date);
+    const int paid = db.exec(QStringLiteral("UPDATE CardAccount SET PaidAmount = "
+                                            "COALESCE(PaidAmount, 0) + ?, DueAmount = DueAmount "
+                                            "- ? WHERE BankID = ? AND Status = ? AND DueAmount "
+                                            ">= ?"),
+                             {amount.toVariant(), amount.toVariant(), entry.bankId, kRunning,
+                              amount.toVariant()});
     if (paid != 1)
         return tooMuch(); // another till took the due amount meanwhile: rolled back
     db.exec(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
@@ -102,9 +91,7 @@ saveCardReceipt(kv::db::Database &db, const CardReceiptEntry &entry, std::int16_
     return saved;
 }
 
-void mirrorCardReceipt(HeadOfficeLink &link,
-                       const SavedCardReceipt &saved,
-                       const QString &shopNo,
+void mirrorCardReceipt(HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,
                        const QString &shopName)
 {
     if (saved.deposit)

@@ -21,10 +21,10 @@ enum CardReceiptField { ReceiptBank = 1, ReceiptReference = 2, ReceiptAmount = 3
 
 struct CardReceiptEntry
 {
-    QString bankId; // the card-holder bank chosen in the bank list
-    QString cardName; // its card name, chosen with it
+    QString bankId;        // the card-holder bank chosen in the bank list
+    QString cardName;      // its card name, chosen with it
     QString reference;
-    QString amount; // the amount box's text
+    QString amount;        // the amount box's text
     QDate date;
     QString depositBankId; // empty: the payment is not deposited
 };
@@ -50,14 +50,13 @@ struct SavedCardReceipt
 // the card account's paid and due amounts, committed together. The due amount guards the
 // card account's update, so two tills cannot take more than is due. An ordinary user's date
 // is the business day.
-std::variant<SavedCardReceipt, Refusal>
-saveCardReceipt(kv::db::Database &db, const CardReceiptEntry &entry, std::int16_t userStatus);
+std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
+                                                        const CardReceiptEntry &entry,
+                                                        std::int16_t userStatus);
 
 // Sends a saved payment to the head office: its deposit ("EFT") first, then the receipt,
 // each with its own ping.
-void mirrorCardReceipt(HeadOfficeLink &link,
-                       const SavedCardReceipt &saved,
-                       const QString &shopNo,
+void mirrorCardReceipt(HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,
                        const QString &shopName);
 
 } // namespace kv::cashbook

@@ -4,8 +4,8 @@
 #include "smssender.h"
 
 #include "cashmemo/design.h"
-#include "core/session.h"
 #include "core/shell/havrel.h"
+#include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -13,9 +13,9 @@
 #include "platform/twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -41,7 +41,8 @@ QLabel *figureLabel(QWidget *parent, const char *name, int left, int top, const 
     return l;
 }
 
-QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top, int width)
+QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top,
+               int width)
 {
     auto *l = new QLabel(QLatin1String(text), parent);
     l->setObjectName(QLatin1String(name));
@@ -106,8 +107,8 @@ frmshopacc::frmshopacc(QWidget *parent)
         const int row = r.left ? leftRow++ : rightRow++;
         const int y = top + row * step;
         *r.value = figureLabel(this, r.name, r.left ? leftVal : rightVal, y, r.colour);
-        QLabel *cap = caption(
-            this, r.capName, r.capText, r.left ? leftCap : rightCap, y, r.left ? 1620 : 2400);
+        QLabel *cap = caption(this, r.capName, r.capText, r.left ? leftCap : rightCap, y,
+                              r.left ? 1620 : 2400);
         if (*r.value == lblsarestamount)
             lblrestamount = cap;
     }
@@ -169,20 +170,11 @@ void frmshopacc::Form_Load()
 
 DayFigures frmshopacc::figures() const
 {
-    return {lblsatotalsale->text(),
-            lblsacashamount->text(),
-            lblsacardamount->text(),
-            lblsacondamount->text(),
-            lbltotal_invoice->text(),
-            lblsatotaldiscount->text(),
-            lblsacastreturn->text(),
-            lblsalequantity->text(),
-            lblsadepoamount->text(),
-            lblsashopexp->text(),
-            lblbefoamount->text(),
-            lblsacardreturn->text(),
-            lblempadvance->text(),
-            lblsarestamount->text()};
+    return {lblsatotalsale->text(),  lblsacashamount->text(), lblsacardamount->text(),
+            lblsacondamount->text(), lbltotal_invoice->text(), lblsatotaldiscount->text(),
+            lblsacastreturn->text(), lblsalequantity->text(),  lblsadepoamount->text(),
+            lblsashopexp->text(),    lblbefoamount->text(),    lblsacardreturn->text(),
+            lblempadvance->text(),   lblsarestamount->text()};
 }
 
 void frmshopacc::setFigures(const DayFigures &f)
@@ -206,8 +198,8 @@ void frmshopacc::setFigures(const DayFigures &f)
 void frmshopacc::btnsashow_Click()
 {
     const QDate opening = gAppConfig.isEmpty() ? QDate() : gAppConfig.value(0, 7).toDate();
-    const kv::cashbook::ShowResult r
-        = kv::cashbook::showDay(gShopConnection, txtsasaledate->date(), opening);
+    const kv::cashbook::ShowResult r =
+        kv::cashbook::showDay(gShopConnection, txtsasaledate->date(), opening);
     if (r.refused) {
         kv::ui::msgBox(kv::cashbook::refusedDateText(), kv::ui::Icon::Information);
         const QString quantity = lblsalequantity->text(), advance = lblempadvance->text();
@@ -265,8 +257,8 @@ void frmshopacc::Form_Unload()
     m_unloaded = true;
     const DayFigures f = figures();
     try {
-        const auto closed = kv::cashbook::closeDay(
-            gShopConnection, txtsasaledate->date(), f, m_addvat, shopProfile(9));
+        const auto closed = kv::cashbook::closeDay(gShopConnection, txtsasaledate->date(), f,
+                                                   m_addvat, shopProfile(9));
         if (closed)
             m_link.mirror(QStringLiteral("OprationSummery"),
                           closed->headOfficeArguments(shopProfile(0), f));

@@ -66,12 +66,9 @@ QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const QDate &date)
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 bill = rs.field(0).toLongLong();
         if (!out.contains(bill))
-            out.insert(bill,
-                       {Money::fromVariant(rs.field(1)),
-                        Money::fromVariant(rs.field(2)),
-                        Money::fromVariant(rs.field(3)),
-                        rs.field(4).toString(),
-                        rs.field(5).toDate()});
+            out.insert(bill, {Money::fromVariant(rs.field(1)), Money::fromVariant(rs.field(2)),
+                              Money::fromVariant(rs.field(3)), rs.field(4).toString(),
+                              rs.field(5).toDate()});
     }
     return out;
 }
@@ -111,8 +108,8 @@ void addExchange(Sales &s, const kv::db::RecordSet &b, const Replaced &p, const 
 }
 
 // The bills of the date replaced by an exchange on a later day, of the given payment types.
-void addReplaced(
-    Sales &s, kv::db::Database &db, const QDate &date, const QStringList &types, Money &into)
+void addReplaced(Sales &s, kv::db::Database &db, const QDate &date, const QStringList &types,
+                 Money &into)
 {
     QStringList marks;
     QVariantList values {date};
@@ -194,21 +191,20 @@ bool vatPercentIsZero(const QString &vatPercent)
 Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate)
 {
     const QDate first = date == openingDate ? date : date.addDays(-1);
-    const kv::db::RecordSet rs
-        = db.query(db.dialect().selectFirst(1,
-                                            QStringLiteral("RestAmount FROM AccountRecord WHERE "
-                                                           "RecordDate BETWEEN ? AND ? ORDER BY "
-                                                           "RecordDate DESC")),
-                   {first.addDays(-15), first});
+    const kv::db::RecordSet rs = db.query(
+        db.dialect().selectFirst(1, QStringLiteral("RestAmount FROM AccountRecord WHERE "
+                                                   "RecordDate BETWEEN ? AND ? ORDER BY "
+                                                   "RecordDate DESC")),
+        {first.addDays(-15), first});
     return rs.eof() ? Money() : Money::fromVariant(rs.field(0));
 }
 
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate)
 {
     ShowResult r;
-    const QString smsHost
-        = db.scalar(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")))
-              .toString();
+    const QString smsHost =
+        db.scalar(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")))
+            .toString();
     if (!korv_DayHasTransactions(date)) {
         r.refused = true;
         return r;
@@ -302,27 +298,14 @@ void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPerce
 QVariantList ClosedDay::headOfficeArguments(const QString &shopNo, const DayFigures &f) const
 {
     const auto n = [](const QString &text) { return Money::fromVariant(text).toVariant(); };
-    return {shopNo,
-            previous.toVariant(),
-            n(f.totalSale),
-            n(f.cash),
-            n(f.card),
-            n(f.discount),
-            n(f.quantity),
-            n(f.expense),
-            n(f.advance),
-            n(f.refund),
-            n(f.deposit),
-            n(f.cardReceive),
-            rest.toVariant(),
-            shortDate(date),
-            vat.toVariant()};
+    return {shopNo,           previous.toVariant(), n(f.totalSale), n(f.cash),
+            n(f.card),        n(f.discount),        n(f.quantity),  n(f.expense),
+            n(f.advance),     n(f.refund),          n(f.deposit),   n(f.cardReceive),
+            rest.toVariant(), shortDate(date),      vat.toVariant()};
 }
 
-std::optional<ClosedDay> closeDay(kv::db::Database &db,
-                                  const QDate &date,
-                                  const DayFigures &figures,
-                                  const Money &addvat,
+std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
+                                  const DayFigures &figures, const Money &addvat,
                                   const QString &vatPercent)
 {
     if (figures.rest.isEmpty() || figures.previous.isEmpty())
@@ -340,8 +323,7 @@ std::optional<ClosedDay> closeDay(kv::db::Database &db,
         // A new day row; when another till adds it first (the day's row is unique), the
         // insert does nothing and the update below takes this close's figures.
         const kv::db::RecordSet latest = latestVat(db);
-        QStringList columns {QStringLiteral("PreviousAmount"),
-                             QStringLiteral("RestAmount"),
+        QStringList columns {QStringLiteral("PreviousAmount"), QStringLiteral("RestAmount"),
                              QStringLiteral("RecordDate")};
         QVariantList row = values;
         if (!vatPercentIsZero(vatPercent) && !latest.eof()) {
@@ -351,11 +333,10 @@ std::optional<ClosedDay> closeDay(kv::db::Database &db,
         db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"), columns), row);
         db.exec(update, values);
     }
-    day.vat = Money::fromVariant(
-        db.scalar(db.dialect().selectFirst(1,
-                                           QStringLiteral("VatAmount FROM AccountRecord WHERE "
-                                                          "RecordDate = ?")),
-                  {date}));
+    day.vat = Money::fromVariant(db.scalar(
+        db.dialect().selectFirst(1, QStringLiteral("VatAmount FROM AccountRecord WHERE "
+                                                   "RecordDate = ?")),
+        {date}));
     tx.commit();
     return day;
 }
@@ -370,18 +351,10 @@ QString genrate_string(QString &text)
 QString smsText(const DayFigures &f)
 {
     const std::pair<const char *, QString> lines[] = {
-        {"Tsl:", f.totalSale},
-        {"Cas:", f.cash},
-        {"Crd:", f.card},
-        {"Dis:", f.discount},
-        {"Crf:", f.refund},
-        {"Qty:", f.quantity},
-        {"Dpo:", f.deposit},
-        {"Exp:", f.expense},
-        {"Pre:", f.previous},
-        {"Cdr:", f.cardReceive},
-        {"Adv:", f.advance},
-        {"Rst:", f.rest},
+        {"Tsl:", f.totalSale}, {"Cas:", f.cash},     {"Crd:", f.card},
+        {"Dis:", f.discount},  {"Crf:", f.refund},   {"Qty:", f.quantity},
+        {"Dpo:", f.deposit},   {"Exp:", f.expense},  {"Pre:", f.previous},
+        {"Cdr:", f.cardReceive}, {"Adv:", f.advance}, {"Rst:", f.rest},
     };
     QStringList out;
     for (const auto &[label, value] : lines) {

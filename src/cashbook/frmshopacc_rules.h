@@ -17,27 +17,27 @@ namespace kv::cashbook {
 // The figures as the window's labels hold them: plain number texts, or empty.
 struct DayFigures
 {
-    QString totalSale; // lblsatotalsale
-    QString cash; // lblsacashamount
-    QString card; // lblsacardamount
-    QString condAmount; // lblsacondamount
+    QString totalSale;   // lblsatotalsale
+    QString cash;        // lblsacashamount
+    QString card;        // lblsacardamount
+    QString condAmount;  // lblsacondamount
     QString condInvoice; // lbltotal_invoice
-    QString discount; // lblsatotaldiscount
-    QString refund; // lblsacastreturn
-    QString quantity; // lblsalequantity
-    QString deposit; // lblsadepoamount
-    QString expense; // lblsashopexp
-    QString previous; // lblbefoamount
+    QString discount;    // lblsatotaldiscount
+    QString refund;      // lblsacastreturn
+    QString quantity;    // lblsalequantity
+    QString deposit;     // lblsadepoamount
+    QString expense;     // lblsashopexp
+    QString previous;    // lblbefoamount
     QString cardReceive; // lblsacardreturn
-    QString advance; // lblempadvance
-    QString rest; // lblsarestamount
+    QString advance;     // lblempadvance
+    QString rest;        // lblsarestamount
     bool operator==(const DayFigures &) const = default;
 };
 
 struct ShowResult
 {
-    bool refused = false; // the date has no activity
-    DayFigures figures; // all empty when refused
+    bool refused = false;    // the date has no activity
+    DayFigures figures;      // all empty when refused
     bool smsEnabled = false; // the SMS number has 11 characters or more
 };
 
@@ -58,7 +58,7 @@ kv::Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &o
 // The VAT toggle on the caption of the Rest figure.
 struct RestToggle
 {
-    QString rest; // lblsarestamount
+    QString rest;                                    // lblsarestamount
     QString caption = QStringLiteral("Rest Amount"); // lblrestamount
     kv::Money addvat;
     bool isOn() const { return caption == QLatin1String("Rest Amount + V"); }
@@ -74,7 +74,7 @@ struct ClosedDay
     kv::Money previous;
     kv::Money rest; // without the toggle's VAT
     QDate date;
-    kv::Money vat; // the day row's VAT balance
+    kv::Money vat;  // the day row's VAT balance
     // OprationSummery's fifteen arguments.
     QVariantList headOfficeArguments(const QString &shopNo, const DayFigures &figures) const;
 };
@@ -82,10 +82,8 @@ struct ClosedDay
 // Closing the window: stores the day's previous amount and rest (less addvat) in the day
 // book, one row per date even when two tills close the same date at once. Nothing when the
 // Rest or the Previous Amount is empty.
-std::optional<ClosedDay> closeDay(kv::db::Database &db,
-                                  const QDate &date,
-                                  const DayFigures &figures,
-                                  const kv::Money &addvat,
+std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
+                                  const DayFigures &figures, const kv::Money &addvat,
                                   const QString &vatPercent);
 
 // Blanks before a figure of one to five characters, up to six; other texts unchanged.

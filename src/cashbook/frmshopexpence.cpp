@@ -3,8 +3,8 @@
 #include "cashwindow.h"
 #include "frmshopexpence_rules.h"
 
-#include "core/session.h"
 #include "core/shell/havrel.h"
+#include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -74,9 +74,7 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     connect(btnsexp, &QPushButton::clicked, this, &frmshopexpence::btnsexp_Click);
     connect(btnsexpcall, &QPushButton::clicked, this, &frmshopexpence::btnsexpcall_Click);
     connect(btnsexccancel, &QPushButton::clicked, this, &frmshopexpence::btnsexccancel_Click);
-    connect(cmbaccount_head,
-            &QComboBox::currentTextChanged,
-            cmbaccount_head,
+    connect(cmbaccount_head, &QComboBox::currentTextChanged, cmbaccount_head,
             [this](const QString &text) { cmbaccount_head->setToolTip(text); });
 }
 
@@ -92,14 +90,12 @@ void frmshopexpence::Form_Load()
 
 void frmshopexpence::btnsexp_Click()
 {
-    const ExpenseEntry entry {cmbaccount_head->currentText(),
-                              txtpurpose->toPlainText(),
-                              txtexamount->text(),
-                              txtsexdate->date()};
+    const ExpenseEntry entry {cmbaccount_head->currentText(), txtpurpose->toPlainText(),
+                              txtexamount->text(), txtsexdate->date()};
     const auto focusOf = [this](int field) -> QWidget * {
-        return field == ExpenseHead   ? static_cast<QWidget *>(cmbaccount_head)
-            : field == ExpensePurpose ? static_cast<QWidget *>(txtpurpose)
-                                      : static_cast<QWidget *>(txtexamount);
+        return field == ExpenseHead ? static_cast<QWidget *>(cmbaccount_head)
+             : field == ExpensePurpose ? static_cast<QWidget *>(txtpurpose)
+                                       : static_cast<QWidget *>(txtexamount);
     };
     if (const auto refusal = checkExpense(entry)) {
         if (refusal->field == ExpensePurpose)
@@ -110,11 +106,9 @@ void frmshopexpence::btnsexp_Click()
         return;
     }
     if (expenseNeedsConfirmation(entry, gUserStatus)
-        && kv::ui::msgBox(expenseConfirmationText(),
-                          kv::ui::Icon::Information,
-                          kv::ui::Buttons::YesNo,
-                          QStringLiteral("Expense Amount"))
-            != kv::ui::Answer::Yes) {
+        && kv::ui::msgBox(expenseConfirmationText(), kv::ui::Icon::Information,
+                          kv::ui::Buttons::YesNo, QStringLiteral("Expense Amount"))
+               != kv::ui::Answer::Yes) {
         txtexamount->setFocus();
         return;
     }

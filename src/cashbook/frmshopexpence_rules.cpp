@@ -17,9 +17,7 @@ const QString kFiveBlanks = QStringLiteral("     ");
 Refusal noHead()
 {
     return {QStringLiteral("Please select a account head.") + kFiveBlanks,
-            QStringLiteral("Account Head"),
-            Icon::Information,
-            ExpenseHead};
+            QStringLiteral("Account Head"), Icon::Information, ExpenseHead};
 }
 
 // Purpose as it is stored: no apostrophes (pasted text loses them too), proper case.
@@ -34,10 +32,11 @@ QString storedPurpose(const QString &purpose)
 
 QStringList ledgerHeads(kv::db::Database &db, std::int16_t userStatus)
 {
-    kv::db::RecordSet rs = userStatus == 0
-        ? db.query(QStringLiteral("SELECT AccountsName FROM AccountsName WHERE AccountsType < ?"),
-                   {2})
-        : db.query(QStringLiteral("SELECT AccountsName FROM AccountsName"));
+    kv::db::RecordSet rs =
+        userStatus == 0
+            ? db.query(QStringLiteral("SELECT AccountsName FROM AccountsName WHERE AccountsType < ?"),
+                       {2})
+            : db.query(QStringLiteral("SELECT AccountsName FROM AccountsName"));
     QStringList heads;
     for (; !rs.eof(); rs.moveNext())
         heads << rs.field(0).toString();
@@ -50,27 +49,19 @@ std::optional<Refusal> checkExpense(const ExpenseEntry &entry)
         return noHead();
     if (entry.purpose.trimmed().isEmpty())
         return Refusal {QStringLiteral("Please enter a purpose name.") + kFiveBlanks,
-                        QStringLiteral("Purpose Name"),
-                        Icon::Information,
-                        ExpensePurpose};
+                        QStringLiteral("Purpose Name"), Icon::Information, ExpensePurpose};
     if (entry.amount.trimmed().isEmpty())
         return Refusal {QStringLiteral("Please enter expense amount.") + kFiveBlanks,
-                        QStringLiteral("Expense Amount"),
-                        Icon::Information,
-                        ExpenseAmount};
+                        QStringLiteral("Expense Amount"), Icon::Information, ExpenseAmount};
     const std::optional<kv::Money> amount = parseAmount(entry.amount);
     if (!amount || *amount <= kv::Money())
         return Refusal {QStringLiteral("Please enter valid expense amount.") + kFiveBlanks,
-                        QStringLiteral("Expense Amount"),
-                        Icon::Exclamation,
-                        ExpenseAmount};
+                        QStringLiteral("Expense Amount"), Icon::Exclamation, ExpenseAmount};
     const kv::Money cap = korv_CurrentBalance(kCashAccount);
     if (*amount > cap)
         return Refusal {QStringLiteral("Expense amount may not be greater than : ")
                             + cap.toPlainString(),
-                        QStringLiteral("Expense Amount"),
-                        Icon::Exclamation,
-                        ExpenseAmount};
+                        QStringLiteral("Expense Amount"), Icon::Exclamation, ExpenseAmount};
     return std::nullopt;
 }
 
@@ -87,19 +78,18 @@ QString expenseConfirmationText()
 
 QVariantList SavedExpense::headOfficeArguments(const QString &shopNo) const
 {
-    return {
-        shopNo, QString::number(accountsCode), purpose, amount, shortDate(date), shortTime(time)};
+    return {shopNo, QString::number(accountsCode), purpose, amount, shortDate(date),
+            shortTime(time)};
 }
 
-std::variant<SavedExpense, Refusal>
-saveExpense(kv::db::Database &db, const ExpenseEntry &entry, std::int16_t userStatus)
+std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
+                                                std::int16_t userStatus)
 {
     if (const auto refusal = checkExpense(entry))
         return *refusal;
     const kv::db::RecordSet head = db.query(
-        db.dialect().selectFirst(1,
-                                 QStringLiteral("AccountsCode, AccountsType FROM AccountsName "
-                                                "WHERE AccountsName = ?")),
+        db.dialect().selectFirst(1, QStringLiteral("AccountsCode, AccountsType FROM AccountsName "
+                                                   "WHERE AccountsName = ?")),
         {entry.head});
     if (head.eof() || (userStatus == 0 && head.field(1).toInt() >= 2))
         return noHead();

@@ -21,10 +21,10 @@ enum ExpenseField { ExpenseHead = 1, ExpensePurpose = 2, ExpenseAmount = 3 };
 
 struct ExpenseEntry
 {
-    QString head; // the ledger head's name as chosen in the list
+    QString head;    // the ledger head's name as chosen in the list
     QString purpose;
-    QString amount; // the amount box's text
-    QDate date; // the date picker's date
+    QString amount;  // the amount box's text
+    QDate date;      // the date picker's date
 };
 
 // The ledger heads a user may book under: heads of a type below 2 for an ordinary user,
@@ -53,7 +53,7 @@ struct SavedExpense
 // Saves one expense: the row and the deduction from the day book, committed together.
 // The head is looked up again (a head gone meanwhile, or one the user may not use, is
 // refused as no head); an ordinary user's date is the business day whatever the entry says.
-std::variant<SavedExpense, Refusal>
-saveExpense(kv::db::Database &db, const ExpenseEntry &entry, std::int16_t userStatus);
+std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
+                                                std::int16_t userStatus);
 
 } // namespace kv::cashbook

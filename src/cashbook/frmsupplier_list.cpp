@@ -2,8 +2,8 @@
 
 #include "cashwindow.h"
 
-#include "core/session.h"
 #include "core/shell/havrel.h"
+#include "core/session.h"
 
 #include "platform/twips.h"
 
@@ -34,9 +34,9 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
     fgd_list = new QTableWidget(1, 2, this);
     fgd_list->setObjectName(QStringLiteral("fgd_list"));
     fgd_list->setGeometry(kv::pxRect(120, 540, 4200, 5200));
-    fgd_list->setHorizontalHeaderLabels(
-        {QStringLiteral("        Code     "),
-         QString(13, QLatin1Char(' ')) + QStringLiteral("Name") + QString(41, QLatin1Char(' '))});
+    fgd_list->setHorizontalHeaderLabels({QStringLiteral("        Code     "),
+                                         QString(13, QLatin1Char(' ')) + QStringLiteral("Name")
+                                             + QString(41, QLatin1Char(' '))});
     fgd_list->verticalHeader()->hide();
     fgd_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fgd_list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -64,17 +64,13 @@ std::optional<BankChoice> chooseBank(kv::db::Database &db, const QString &id)
     if (id.isEmpty())
         return std::nullopt;
     const kv::db::RecordSet rs = db.query(
-        db.dialect().selectFirst(1,
-                                 QStringLiteral("AccTitle, BankName, ServiceType, BankType "
-                                                "FROM Bank WHERE BankID = ?")),
+        db.dialect().selectFirst(1, QStringLiteral("AccTitle, BankName, ServiceType, BankType "
+                                                   "FROM Bank WHERE BankID = ?")),
         {id});
     if (rs.eof())
         return std::nullopt;
-    return BankChoice {id,
-                       rs.field(0).toString(),
-                       rs.field(1).toString(),
-                       rs.field(2).toString(),
-                       rs.field(3).toString()};
+    return BankChoice {id, rs.field(0).toString(), rs.field(1).toString(),
+                       rs.field(2).toString(), rs.field(3).toString()};
 }
 
 } // namespace kv::cashbook

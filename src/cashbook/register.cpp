@@ -25,8 +25,9 @@ void registerScreens()
                              std::function<void()>(&showCardReceive));
     // The list serves the two screens above; opened by name it takes gPacketName's mode and
     // writes into nothing.
-    kv::core::registerScreen(QStringLiteral("frmsupplier_list"),
-                             std::function<void()>([] { showBankList(gPacketName, {}); }));
+    kv::core::registerScreen(QStringLiteral("frmsupplier_list"), std::function<void()>([] {
+                                 showBankList(gPacketName, {});
+                             }));
 }
 
 } // namespace kv::cashbook

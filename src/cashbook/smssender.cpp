@@ -8,10 +8,10 @@ namespace kv::cashbook {
 void sendDaySms(kv::db::Database &db, const DayFigures &figures)
 {
     using kv::ui::Icon;
-    const QString number
-        = db.scalar(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")))
-              .toString()
-              .trimmed();
+    const QString number =
+        db.scalar(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")))
+            .toString()
+            .trimmed();
     kv::modem::GsmModem modem;
     if (number.isEmpty()) {
         kv::ui::msgBox(QStringLiteral("Error: No SMS number is set."), Icon::Critical);

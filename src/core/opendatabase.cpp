@@ -73,7 +73,7 @@ QString quotedPrefix(const QString &text)
 {
     constexpr int kShown = 40;
     return QLatin1Char('"') + (text.size() > kShown ? text.left(kShown) + QChar(0x2026) : text)
-        + QLatin1Char('"');
+         + QLatin1Char('"');
 }
 
 QString checkFileDatabase(const QString &path, bool checkPages)
@@ -200,9 +200,9 @@ void zunik_OpenDatabase()
         spec.engine = kv::db::Engine::Postgres;
         spec.host = gServerName;
         spec.port = settings->value(QStringLiteral("ShopServer/Port"), 5432).toInt();
-        spec.database
-            = settings->value(QStringLiteral("ShopServer/Database"), QStringLiteral("Kelvora"))
-                  .toString();
+        spec.database = settings->value(QStringLiteral("ShopServer/Database"),
+                                        QStringLiteral("Kelvora"))
+                            .toString();
         spec.user = settings->value(QStringLiteral("ShopServer/Login")).toString();
         spec.password = settings->value(QStringLiteral("ShopServer/Password")).toString();
         gDateDelimiter = QStringLiteral("'");
@@ -229,8 +229,8 @@ void zunik_OpenDatabase()
     try {
         if (!isShopDatabase(gShopConnection)) {
             // A new, empty server database is set up; anything else is not ours.
-            const bool empty
-                = gShopConnection.query(gShopConnection.dialect().listTablesSql()).isEmpty();
+            const bool empty = gShopConnection.query(gShopConnection.dialect().listTablesSql())
+                                   .isEmpty();
             if (spec.engine == kv::db::Engine::Sqlite || !empty)
                 failOpening(QStringLiteral("'%1' is not a shop database.")
                                 .arg(spec.engine == kv::db::Engine::Sqlite

@@ -67,10 +67,8 @@ void oneDayBookRowPerDay(Database &db)
                            "AccountRecord.%1)")
                 .arg(id));
     db.exec(QStringLiteral("DROP INDEX IF EXISTS ixAccountRecordDate"));
-    db.exec(d.createIndex(QStringLiteral("uxAccountRecordDate"),
-                          QStringLiteral("AccountRecord"),
-                          {QStringLiteral("RecordDate")},
-                          true));
+    db.exec(d.createIndex(QStringLiteral("uxAccountRecordDate"), QStringLiteral("AccountRecord"),
+                          {QStringLiteral("RecordDate")}, true));
 }
 
 const std::vector<Migration> &migrations()
@@ -83,8 +81,8 @@ const std::vector<Migration> &migrations()
 
 void createVersionTable(Database &db)
 {
-    db.exec(db.dialect().createTable(
-        QStringLiteral("SchemaVersion"), {QStringLiteral("Version INTEGER NOT NULL")}, true));
+    db.exec(db.dialect().createTable(QStringLiteral("SchemaVersion"),
+                                     {QStringLiteral("Version INTEGER NOT NULL")}, true));
 }
 
 void recordVersion(Database &db, int version)
@@ -137,25 +135,14 @@ void createShopSchema(Database &db)
         db.exec(QStringLiteral("INSERT INTO sysinfo (OpeningBalance, ReturnAmount, ChangeDate, "
                                "hoName, hoInitial, start_date, end_date) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {0.0,
-                 0,
-                 0,
-                 QStringLiteral("Head Office"),
-                 QStringLiteral("HO"),
-                 QString(""),
+                {0.0, 0, 0, QStringLiteral("Head Office"), QStringLiteral("HO"), QString(""),
                  QString("")});
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM MediaSetup")).toInt() == 0)
         db.exec(QStringLiteral("INSERT INTO MediaSetup (SMSHost, POP3Host, SMTPHost, SenderEmail, "
                                "RecipientEmail, POP3Password, SMTPPassword, MediaType) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {QString(""),
-                 QString(""),
-                 QString(""),
-                 QString(""),
-                 QString(""),
-                 QString(""),
-                 QString(""),
-                 QStringLiteral("By Pen Drive")});
+                {QString(""), QString(""), QString(""), QString(""), QString(""), QString(""),
+                 QString(""), QStringLiteral("By Pen Drive")});
     recordVersion(db, currentSchemaVersion());
     tx.commit();
 }

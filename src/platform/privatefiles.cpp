@@ -50,9 +50,8 @@ bool createPrivateFile(const QString &path, QString *error)
     const QByteArray p = QFile::encodeName(path);
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        setError(error,
-                 QStringLiteral("Could not create %1: %2")
-                     .arg(QDir::toNativeSeparators(path), systemError()));
+        setError(error, QStringLiteral("Could not create %1: %2")
+                            .arg(QDir::toNativeSeparators(path), systemError()));
         return false;
     }
     // The umask may only take rights away; make sure of the mode all the same.
@@ -80,9 +79,8 @@ bool replaceFile(const QString &temp, const QString &target, QString *error)
     const QByteArray from = QFile::encodeName(temp);
     const QByteArray to = QFile::encodeName(target);
     if (!syncPath(temp, false) || std::rename(from.constData(), to.constData()) != 0) {
-        setError(error,
-                 QStringLiteral("Could not write %1: %2")
-                     .arg(QDir::toNativeSeparators(target), systemError()));
+        setError(error, QStringLiteral("Could not write %1: %2")
+                            .arg(QDir::toNativeSeparators(target), systemError()));
         QFile::remove(temp);
         return false;
     }
@@ -98,9 +96,8 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
         return false;
     QFile f(temp);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
-        setError(error,
-                 QStringLiteral("Could not write %1: %2")
-                     .arg(QDir::toNativeSeparators(path), f.errorString()));
+        setError(error, QStringLiteral("Could not write %1: %2")
+                            .arg(QDir::toNativeSeparators(path), f.errorString()));
         f.close();
         QFile::remove(temp);
         return false;

@@ -58,7 +58,7 @@ void endProgram(int code)
 {
     if (g_handler) {
         g_handler(code);
-        throw ProgramEnded {code};
+        throw ProgramEnded{code};
     }
     std::exit(code);
 }

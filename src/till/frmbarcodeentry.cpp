@@ -1,7 +1,7 @@
 #include "frmbarcodeentry.h"
 
-#include "core/session.h"
 #include "core/shell/havrel.h"
+#include "core/session.h"
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"

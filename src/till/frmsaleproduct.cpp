@@ -4,10 +4,10 @@
 #include "salefinish.h"
 
 #include "cashmemo/cashmemo.h"
+#include "core/shell/havrel.h"
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
-#include "core/shell/havrel.h"
 #include "core/zunik.h"
 #include "core/zunik_paintgridrow.h"
 

@@ -18,30 +18,18 @@ inline QVariant m(const char *amount)
     return kv::Money::parse(QLatin1String(amount))->toVariant();
 }
 
-inline void bill(ShopSession &s,
-                 int no,
-                 const char *total,
-                 const char *disc,
-                 const char *gross,
-                 const char *type,
-                 const char *status,
-                 const QDate &date)
+inline void bill(ShopSession &s, int no, const char *total, const char *disc, const char *gross,
+                 const char *type, const char *status, const QDate &date)
 {
     s.insert(QStringLiteral("SaleAccount"),
-             {"SBillNo",
-              "TotalAmount",
-              "TotalDiscount",
-              "GrossAmount",
-              "PaymentType",
-              "Status",
+             {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType", "Status",
               "SaleDate"},
              {no, m(total), m(disc), m(gross), QLatin1String(type), QLatin1String(status), date});
 }
 
 inline void exchange(ShopSession &s, int prev, int cur, const QDate &date)
 {
-    s.insert(QStringLiteral("ChangeProduct"),
-             {"PrevBillNo", "CurBillNo", "ChangeDate"},
+    s.insert(QStringLiteral("ChangeProduct"), {"PrevBillNo", "CurBillNo", "ChangeDate"},
              {prev, cur, date});
 }
 
@@ -52,54 +40,31 @@ inline void dayRow(ShopSession &s, const QDate &date, const char *rest, const ch
              {m(rest), m(rest), date, m(vat)});
 }
 
-inline void bank(ShopSession &s,
-                 const char *id,
-                 const char *name,
-                 const char *type,
-                 const char *title = "Shop",
-                 const char *service = "ACC-1")
+inline void bank(ShopSession &s, const char *id, const char *name, const char *type,
+                 const char *title = "Shop", const char *service = "ACC-1")
 {
-    s.insert(QStringLiteral("Bank"),
-             {"BankID", "AccTitle", "BankType", "ServiceType", "BankName"},
-             {QLatin1String(id),
-              QLatin1String(title),
-              QLatin1String(type),
-              QLatin1String(service),
-              QLatin1String(name)});
+    s.insert(QStringLiteral("Bank"), {"BankID", "AccTitle", "BankType", "ServiceType", "BankName"},
+             {QLatin1String(id), QLatin1String(title), QLatin1String(type),
+              QLatin1String(service), QLatin1String(name)});
 }
 
-inline void deposit(ShopSession &s,
-                    const char *bankId,
-                    const char *amount,
-                    const QDate &date,
-                    const char *total = nullptr,
-                    const char *status = "1")
+inline void deposit(ShopSession &s, const char *bankId, const char *amount, const QDate &date,
+                    const char *total = nullptr, const char *status = "1")
 {
     s.insert(QStringLiteral("BankAccount"),
              {"BankID", "DpSlipNumber", "TotalDeposit", "DepositAmount", "Status", "DepositDate"},
-             {QLatin1String(bankId),
-              QStringLiteral("S"),
-              m(total ? total : amount),
-              m(amount),
-              QLatin1String(status),
-              date});
+             {QLatin1String(bankId), QStringLiteral("S"), m(total ? total : amount), m(amount),
+              QLatin1String(status), date});
 }
 
-inline void expense(ShopSession &s,
-                    const char *amount,
-                    const QDate &date,
-                    int code = 1,
+inline void expense(ShopSession &s, const char *amount, const QDate &date, int code = 1,
                     const char *purpose = "Tea")
 {
-    s.insert(QStringLiteral("ShopExpense"),
-             {"AccountsCode", "Purpose", "ExpenseAmount", "ExpDate"},
+    s.insert(QStringLiteral("ShopExpense"), {"AccountsCode", "Purpose", "ExpenseAmount", "ExpDate"},
              {code, QLatin1String(purpose), m(amount), date});
 }
 
-inline void cardReceipt(ShopSession &s,
-                        const char *bankId,
-                        const char *amount,
-                        const QDate &date,
+inline void cardReceipt(ShopSession &s, const char *bankId, const char *amount, const QDate &date,
                         const char *ref = "R1")
 {
     s.insert(QStringLiteral("ReciveCardCash"),
@@ -109,15 +74,13 @@ inline void cardReceipt(ShopSession &s,
 
 inline void advance(ShopSession &s, const char *amount, const QDate &date)
 {
-    s.insert(QStringLiteral("EmployeeAdvance"),
-             {"emp_code", "AdvanceAmount", "AdvanceDate"},
+    s.insert(QStringLiteral("EmployeeAdvance"), {"emp_code", "AdvanceAmount", "AdvanceDate"},
              {QStringLiteral("E1"), m(amount), date});
 }
 
 inline void head(ShopSession &s, int code, const char *name, int type)
 {
-    s.insert(QStringLiteral("AccountsName"),
-             {"AccountsCode", "AccountsName", "AccountsType"},
+    s.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
              {code, QLatin1String(name), type});
 }
 

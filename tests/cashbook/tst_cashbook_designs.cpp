@@ -58,12 +58,10 @@ private slots:
         KV_OPEN_SHOP(shop);
         // Day 1 follows from nothing and its rest agrees with the records; day 2's previous
         // does not follow the rest printed above it, and an expense came after its close.
-        shop.insert(QStringLiteral("AccountRecord"),
-                    {"PreviousAmount", "RestAmount", "RecordDate"},
+        shop.insert(QStringLiteral("AccountRecord"), {"PreviousAmount", "RestAmount", "RecordDate"},
                     {m("5000"), m("12345.6"), D});
         bill(shop, 1, "7345.6", "0", "7345.6", "Cash", "1", D);
-        shop.insert(QStringLiteral("AccountRecord"),
-                    {"PreviousAmount", "RestAmount", "RecordDate"},
+        shop.insert(QStringLiteral("AccountRecord"), {"PreviousAmount", "RestAmount", "RecordDate"},
                     {m("12000"), m("12000"), D.addDays(1)});
         expense(shop, "100", D.addDays(1));
         gStartDate = QStringLiteral("01/01/2024");
@@ -78,8 +76,7 @@ private slots:
         QCOMPARE(colourOf(*r, QStringLiteral("12,346")), QColor(0, 0, 0));
         QCOMPARE(colourOf(*r, QStringLiteral("12,000")), QColor(255, 0, 0));
         QCOMPARE(colourOf(*r, QStringLiteral("11,900")), QColor(255, 0, 0));
-        QCOMPARE(r->renderedPages().pages.at(0).bandsOf(QStringLiteral("Detail")).size(),
-                 size_t(2));
+        QCOMPARE(r->renderedPages().pages.at(0).bandsOf(QStringLiteral("Detail")).size(), size_t(2));
     }
 
     void expenseVoucher_data() { engines_data(); }

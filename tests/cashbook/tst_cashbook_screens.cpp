@@ -34,12 +34,8 @@ void loadProfile(kv::test::ShopSession &s)
 {
     s.insert(QStringLiteral("AppConfigure"),
              {"Slicensesno", "Sname", "Sphone", "Saddress", "OpeningDate", "VatRate"},
-             {QStringLiteral("S01"),
-              QStringLiteral("Zeta -North"),
-              QStringLiteral("0123"),
-              QStringLiteral("1 Main Road"),
-              QDate(2023, 1, 1),
-              5});
+             {QStringLiteral("S01"), QStringLiteral("Zeta -North"), QStringLiteral("0123"),
+              QStringLiteral("1 Main Road"), QDate(2023, 1, 1), 5});
     gAppConfig = s.db().query(QStringLiteral("SELECT * FROM AppConfigure"));
 }
 
@@ -59,8 +55,8 @@ void snapshot(const QString &name, const QImage &image)
     QVERIFY(!image.isNull());
     static QTemporaryDir scratch;
     const QString dir = qEnvironmentVariableIsSet("KELVORA_WRITE_DOCS")
-        ? qEnvironmentVariable("KELVORA_WRITE_DOCS")
-        : scratch.path();
+                          ? qEnvironmentVariable("KELVORA_WRITE_DOCS")
+                          : scratch.path();
     QVERIFY(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 

@@ -21,11 +21,8 @@ const QDate D(2024, 1, 5);
 
 DepositEntry entry(const char *bankId, const char *amount, const char *type = "Current")
 {
-    return {QLatin1String(bankId),
-            QLatin1String(type),
-            QStringLiteral("SL-1"),
-            QLatin1String(amount),
-            D};
+    return {QLatin1String(bankId), QLatin1String(type), QStringLiteral("SL-1"),
+            QLatin1String(amount), D};
 }
 
 QList<QStringList> chain(kv::test::ShopSession &shop, const char *bankId)
@@ -44,10 +41,9 @@ QList<QStringList> chain(kv::test::ShopSession &shop, const char *bankId)
 
 Money dayColumn(kv::test::ShopSession &shop, const char *column)
 {
-    return Money::fromVariant(
-        shop.value(QStringLiteral("SELECT %1 FROM AccountRecord WHERE RecordDate = ?")
-                       .arg(QLatin1String(column)),
-                   {D}));
+    return Money::fromVariant(shop.value(
+        QStringLiteral("SELECT %1 FROM AccountRecord WHERE RecordDate = ?").arg(QLatin1String(column)),
+        {D}));
 }
 
 } // namespace
@@ -83,10 +79,8 @@ private slots:
         QStringList texts;
         for (const QVariant &v : args)
             texts << v.toString();
-        QCOMPARE(
-            texts,
-            QStringList(
-                {"B1", "Cash", "None", "Zeta -North", "SL-1", "3000", "05/01/2024", "2:05:09 PM"}));
+        QCOMPARE(texts, QStringList({"B1", "Cash", "None", "Zeta -North", "SL-1", "3000",
+                                     "05/01/2024", "2:05:09 PM"}));
     }
 
     void capsByAccountType_data() { engines_data(); }
@@ -128,7 +122,8 @@ private slots:
         dayRow(shop, D, "20000");
         deposit(shop, "B1", "5000", D.addDays(-1));
         failWritesTo(shop, QStringLiteral("AccountRecord"));
-        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, saveDeposit(shop.db(), entry("B1", "3000"), 0));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
+                                 saveDeposit(shop.db(), entry("B1", "3000"), 0));
         QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));
     }
 };

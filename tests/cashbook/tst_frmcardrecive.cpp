@@ -23,25 +23,20 @@ const QDate D(2024, 1, 5);
 
 CardReceiptEntry entry(const char *amount, const char *depositBank = "")
 {
-    return {QStringLiteral("C1"),
-            QStringLiteral("Visa"),
-            QStringLiteral("ref-9"),
-            QLatin1String(amount),
-            D,
-            QLatin1String(depositBank)};
+    return {QStringLiteral("C1"), QStringLiteral("Visa"), QStringLiteral("ref-9"),
+            QLatin1String(amount), D, QLatin1String(depositBank)};
 }
 
 void cardAccount(kv::test::ShopSession &s, const char *due)
 {
-    s.insert(QStringLiteral("CardAccount"),
-             {"BankID", "PaidAmount", "DueAmount", "Status"},
+    s.insert(QStringLiteral("CardAccount"), {"BankID", "PaidAmount", "DueAmount", "Status"},
              {QStringLiteral("C1"), m("0"), m(due), QStringLiteral("1")});
 }
 
 QStringList card(kv::test::ShopSession &s)
 {
-    kv::db::RecordSet rs
-        = s.db().query(QStringLiteral("SELECT PaidAmount, DueAmount FROM CardAccount"));
+    kv::db::RecordSet rs =
+        s.db().query(QStringLiteral("SELECT PaidAmount, DueAmount FROM CardAccount"));
     QStringList out;
     for (; !rs.eof(); rs.moveNext())
         out << Money::fromVariant(rs.field(0)).toPlainString()
@@ -81,8 +76,8 @@ private slots:
         for (const char *nothing : {"0", "0."})
             QVERIFY(std::holds_alternative<SavedCardReceipt>(
                 saveCardReceipt(shop.db(), entry(nothing), 0)));
-        QVERIFY(
-            std::holds_alternative<SavedCardReceipt>(saveCardReceipt(shop.db(), entry("1365"), 0)));
+        QVERIFY(std::holds_alternative<SavedCardReceipt>(
+            saveCardReceipt(shop.db(), entry("1365"), 0)));
         QCOMPARE(card(shop), QStringList({"1365", "0"})); // changed in place
         QCOMPARE(shop.count(QStringLiteral("ReciveCardCash")), 3);
         QCOMPARE(shop.value(QStringLiteral("SELECT RefenceNo FROM ReciveCardCash")).toString(),
@@ -137,9 +132,7 @@ private slots:
         QVERIFY(std::holds_alternative<SavedCardReceipt>(r));
         HeadOfficeLink link = HeadOfficeLink::atLoad();
         QVERIFY(link.green);
-        mirrorCardReceipt(link,
-                          std::get<SavedCardReceipt>(r),
-                          QStringLiteral("S01"),
+        mirrorCardReceipt(link, std::get<SavedCardReceipt>(r), QStringLiteral("S01"),
                           QStringLiteral("Zeta -North"));
 
         QCOMPARE(shop.value(QStringLiteral("SELECT TotalDeposit FROM BankAccount WHERE Status = "

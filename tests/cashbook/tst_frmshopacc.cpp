@@ -97,12 +97,10 @@ void onlyCardReceipt(ShopSession &s)
 
 void conditionSale(ShopSession &s)
 {
-    s.insert(
-        QStringLiteral("CustomerAccount"),
-        {"SBillno", "TotalAmount", "TotalDiscount", "DueAmount", "InvoiceDate", "CardName"},
-        {QStringLiteral("W1"), m("800"), m("0"), m("800"), D, QStringLiteral("Pre-Condition")});
-    s.insert(QStringLiteral("money_received"),
-             {"amount", "lessamount", "payment_type", "m_date"},
+    s.insert(QStringLiteral("CustomerAccount"),
+             {"SBillno", "TotalAmount", "TotalDiscount", "DueAmount", "InvoiceDate", "CardName"},
+             {QStringLiteral("W1"), m("800"), m("0"), m("800"), D, QStringLiteral("Pre-Condition")});
+    s.insert(QStringLiteral("money_received"), {"amount", "lessamount", "payment_type", "m_date"},
              {m("50"), m("5"), QStringLiteral("Condition"), D});
 }
 
@@ -144,20 +142,11 @@ const ShowCase kShowCases[] = {
 void compareSet(const DayFigures &actual, const DayFigures &expected)
 {
     const std::pair<const char *, QString DayFigures::*> fields[] = {
-        {"totalSale", &F::totalSale},
-        {"cash", &F::cash},
-        {"card", &F::card},
-        {"condAmount", &F::condAmount},
-        {"condInvoice", &F::condInvoice},
-        {"discount", &F::discount},
-        {"refund", &F::refund},
-        {"quantity", &F::quantity},
-        {"deposit", &F::deposit},
-        {"expense", &F::expense},
-        {"previous", &F::previous},
-        {"cardReceive", &F::cardReceive},
-        {"advance", &F::advance},
-        {"rest", &F::rest},
+        {"totalSale", &F::totalSale}, {"cash", &F::cash},         {"card", &F::card},
+        {"condAmount", &F::condAmount}, {"condInvoice", &F::condInvoice},
+        {"discount", &F::discount},   {"refund", &F::refund},     {"quantity", &F::quantity},
+        {"deposit", &F::deposit},     {"expense", &F::expense},   {"previous", &F::previous},
+        {"cardReceive", &F::cardReceive}, {"advance", &F::advance}, {"rest", &F::rest},
     };
     for (const auto &[name, field] : fields)
         if (!(expected.*field).isEmpty())
@@ -169,18 +158,10 @@ void compareSet(const DayFigures &actual, const DayFigures &expected)
 // The figures of the close example: Rest shown with the VAT toggle on.
 DayFigures closeFigures()
 {
-    return fig({{&F::totalSale, "15000"},
-                {&F::cash, "12000"},
-                {&F::card, "2500"},
-                {&F::discount, "500"},
-                {&F::refund, "300"},
-                {&F::quantity, "30"},
-                {&F::deposit, "10000"},
-                {&F::expense, "500"},
-                {&F::previous, "5000"},
-                {&F::cardReceive, "3000"},
-                {&F::advance, "200"},
-                {&F::rest, "9450"}});
+    return fig({{&F::totalSale, "15000"}, {&F::cash, "12000"}, {&F::card, "2500"},
+                {&F::discount, "500"}, {&F::refund, "300"}, {&F::quantity, "30"},
+                {&F::deposit, "10000"}, {&F::expense, "500"}, {&F::previous, "5000"},
+                {&F::cardReceive, "3000"}, {&F::advance, "200"}, {&F::rest, "9450"}});
 }
 
 } // namespace
@@ -223,8 +204,8 @@ private slots:
     void smsNumberLength_data() { engines_data(); }
     void smsNumberLength()
     {
-        for (const auto &[number, enabled] :
-             {std::pair {"01712345678", true}, std::pair {"0171234567", false}}) {
+        for (const auto &[number, enabled] : {std::pair {"01712345678", true},
+                                              std::pair {"0171234567", false}}) {
             KV_OPEN_SHOP(shop);
             smsHost(shop, QLatin1String(number));
             expense(shop, "1", D);
@@ -239,23 +220,10 @@ private slots:
         dayRow(shop, D.addDays(-1), "5000", "450");
         const auto closed = closeDay(shop.db(), D, closeFigures(), Money::whole(450), "5");
         QVERIFY(closed);
-        const QVariantList expected {QStringLiteral("S01"),
-                                     5000,
-                                     15000,
-                                     12000,
-                                     2500,
-                                     500,
-                                     30,
-                                     500,
-                                     200,
-                                     300,
-                                     10000,
-                                     3000,
-                                     9000,
-                                     QStringLiteral("05/01/2024"),
-                                     450};
-        const QVariantList args
-            = closed->headOfficeArguments(QStringLiteral("S01"), closeFigures());
+        const QVariantList expected {QStringLiteral("S01"), 5000, 15000, 12000, 2500, 500, 30,
+                                     500, 200, 300, 10000, 3000, 9000,
+                                     QStringLiteral("05/01/2024"), 450};
+        const QVariantList args = closed->headOfficeArguments(QStringLiteral("S01"), closeFigures());
         QCOMPARE(args.size(), expected.size());
         for (int i = 0; i < args.size(); ++i)
             QCOMPARE(args.at(i).toString(), expected.at(i).toString());
@@ -310,12 +278,12 @@ private slots:
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY(shop.ok());
         dayRow(shop, D.addDays(-1), "5000", "450");
-        const QStringList failures
-            = kv::test::runOnConnections(shop.spec(), 4, 1, [](kv::db::Database &db, int till) {
-                  DayFigures f = closeFigures();
-                  f.rest = QString::number(9000 + till);
-                  closeDay(db, D, f, Money(), "5");
-              });
+        const QStringList failures = kv::test::runOnConnections(
+            shop.spec(), 4, 1, [](kv::db::Database &db, int till) {
+                DayFigures f = closeFigures();
+                f.rest = QString::number(9000 + till);
+                closeDay(db, D, f, Money(), "5");
+            });
         QCOMPARE(failures, QStringList());
         QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM AccountRecord WHERE RecordDate "
                                            "= ?"),
@@ -355,18 +323,9 @@ private slots:
         const QString text = kv::cashbook::smsText(closeFigures());
         QCOMPARE(text.size(), 142);
         QCOMPARE(text.split(QStringLiteral("\r\n")),
-                 QStringList({"Tsl: 15000",
-                              "Cas: 12000",
-                              "Crd:  2500",
-                              "Dis:   500",
-                              "Crf:   300",
-                              "Qty:    30",
-                              "Dpo: 10000",
-                              "Exp:   500",
-                              "Pre:  5000",
-                              "Cdr:  3000",
-                              "Adv:   200",
-                              "Rst:  9450"}));
+                 QStringList({"Tsl: 15000", "Cas: 12000", "Crd:  2500", "Dis:   500",
+                              "Crf:   300", "Qty:    30", "Dpo: 10000", "Exp:   500",
+                              "Pre:  5000", "Cdr:  3000", "Adv:   200", "Rst:  9450"}));
         QString big = QStringLiteral("1234567"), empty;
         QCOMPARE(genrate_string(big), QStringLiteral("1234567"));
         QCOMPARE(genrate_string(empty), QString());
@@ -394,20 +353,8 @@ private slots:
         link.mirror(QStringLiteral("OprationSummery"),
                     closed->headOfficeArguments(QStringLiteral("S01"), closeFigures()));
         QCOMPARE(office.calls(QStringLiteral("OprationSummery")),
-                 QList<QStringList>({{"S01",
-                                      "5000",
-                                      "15000",
-                                      "12000",
-                                      "2500",
-                                      "500",
-                                      "30",
-                                      "500",
-                                      "200",
-                                      "300",
-                                      "10000",
-                                      "3000",
-                                      "9000",
-                                      "05/01/2024",
+                 QList<QStringList>({{"S01", "5000", "15000", "12000", "2500", "500", "30", "500",
+                                      "200", "300", "10000", "3000", "9000", "05/01/2024",
                                       "450"}}));
         QVERIFY(link.green);
 

@@ -113,8 +113,7 @@ private slots:
             QCOMPARE(std::get<Refusal>(r).text, noHead);
         }
         QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
-        QVERIFY(
-            std::holds_alternative<SavedExpense>(saveExpense(shop.db(), entry("10", "Owner"), 1)));
+        QVERIFY(std::holds_alternative<SavedExpense>(saveExpense(shop.db(), entry("10", "Owner"), 1)));
     }
 
     void failedDeductionLeavesNoRow_data() { engines_data(); }

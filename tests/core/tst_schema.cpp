@@ -14,95 +14,52 @@ Q_DECLARE_METATYPE(EngineUnderTest)
 
 namespace {
 const std::vector<std::pair<const char *, const char *>> expectedColumns = {
-    {"AppConfigure",
-     "Slicensesno, Sname, Sphone, Smark, Saddress, Semail, Sinitial, OpeningDate, VatRegNo, "
-     "VatRate, CommisionRate, Appversion, DiscountType"},
-    {"sysinfo",
-     "OpeningBalance, ReturnAmount, ChangeDate, hoName, hoInitial, start_date, end_date"},
-    {"MediaSetup",
-     "SMSHost, POP3Host, SMTPHost, SenderEmail, RecipientEmail, POP3Password, SMTPPassword, "
-     "MediaType, ConfigDate"},
+    {"AppConfigure", "Slicensesno, Sname, Sphone, Smark, Saddress, Semail, Sinitial, OpeningDate, VatRegNo, VatRate, CommisionRate, Appversion, DiscountType"},
+    {"sysinfo", "OpeningBalance, ReturnAmount, ChangeDate, hoName, hoInitial, start_date, end_date"},
+    {"MediaSetup", "SMSHost, POP3Host, SMTPHost, SenderEmail, RecipientEmail, POP3Password, SMTPPassword, MediaType, ConfigDate"},
     {"MSysDV", "Toolvar, backupdrive, backupinterval, dVolumeName, dSerialNumber, ComputerName"},
     {"login", "EMP_CODE, Initial, Password, ustatus"},
     {"Product", "Pid, Pname, Pdiscription, Psize, Modelno, CreationDate"},
     {"ProductGroup", "Initial, GroupName"},
-    {"ReceiveProduct",
-     "Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, ReciveDate, DesignNo, FabricPattan, "
-     "Colour, Reference"},
-    {"temReceiveProduct",
-     "Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, ReciveDate, DesignNo, FabricPattan, "
-     "Colour, Reference"},
-    {"Barcode",
-     "Billno, Pid, Barcodenum, Unitprice, Status, ReciveDate, SaleDate, StyleNo, DesignNo, "
-     "SBillNo"},
-    {"ShopStock",
-     "Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, StyleNo, DesignNo, "
-     "StockStatus, StockDate, FabricPattan, Colour, Reference"},
+    {"ReceiveProduct", "Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, ReciveDate, DesignNo, FabricPattan, Colour, Reference"},
+    {"temReceiveProduct", "Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, ReciveDate, DesignNo, FabricPattan, Colour, Reference"},
+    {"Barcode", "Billno, Pid, Barcodenum, Unitprice, Status, ReciveDate, SaleDate, StyleNo, DesignNo, SBillNo"},
+    {"ShopStock", "Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference"},
     {"ScanData", "StyleNo, Pid, Unitprice, Quantity"},
-    {"SaleAccount",
-     "SBillNo, TotalAmount, TotalDiscount, GrossAmount, PaymentType, CardName, Status, SaleDate, "
-     "ReceiveAmount, ChangeAmount, UserName, SaleTime, ComputerName"},
-    {"SaleDetail",
-     "SBillno, Billno, Barcodenum, Pid, Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus"},
+    {"SaleAccount", "SBillNo, TotalAmount, TotalDiscount, GrossAmount, PaymentType, CardName, Status, SaleDate, ReceiveAmount, ChangeAmount, UserName, SaleTime, ComputerName"},
+    {"SaleDetail", "SBillno, Billno, Barcodenum, Pid, Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus"},
     {"ChangeProduct", "PrevBillNo, CurBillNo, ChangeDate"},
-    {"GoodsScan",
-     "SBillNo, StyleNo, Pid, Unitprice, UserId, Status, TerminalName, ScanDate, ScanTime"},
-    {"SalesCommision",
-     "emp_code, SBillNo, TotalAmount, TotalDiscount, GrossAmount, CommisionAmount, SaleDate, "
-     "Status"},
+    {"GoodsScan", "SBillNo, StyleNo, Pid, Unitprice, UserId, Status, TerminalName, ScanDate, ScanTime"},
+    {"SalesCommision", "emp_code, SBillNo, TotalAmount, TotalDiscount, GrossAmount, CommisionAmount, SaleDate, Status"},
     {"CardAccount", "BankID, SaleAmount, NetAmount, PaidAmount, DueAmount, Status, EntryDate"},
     {"DiscountCard", "CardNo, SBillno, PurchaseAmount, DiscountAmount, PurchaseDate, Status"},
-    {"DiscountReference",
-     "Name, contact_no, SBillno, PurchaseAmount, DiscountAmount, PurchaseDate, ApproveBy, Status"},
+    {"DiscountReference", "Name, contact_no, SBillno, PurchaseAmount, DiscountAmount, PurchaseDate, ApproveBy, Status"},
     {"DiscountDetail", "CardNo, SBillno, PurchaseAmount, DiscountAmount, PurchaseDate, Status"},
     {"DiscountHolderInfo", "CardNo, Name, CellNo"},
-    {"CreditorsInfo",
-     "emp_code, emp_name, designation, work_on, work_area, sandry_type, emp_salary, "
-     "actual_balance, status, adddate"},
+    {"CreditorsInfo", "emp_code, emp_name, designation, work_on, work_area, sandry_type, emp_salary, actual_balance, status, adddate"},
     {"CreditSale", "emp_code, Reference, PurcaseAmount, CreditMonth, SaleDate"},
     {"Designation", "DesignationCode, DesignationName"},
     {"AccountRecord", "PreviousAmount, RestAmount, RecordDate, VatAmount, Spare"},
     {"AccountsName", "AccountsCode, AccountsName, AccountsType, CreationDate"},
     {"ShopExpense", "AccountsCode, Purpose, ExpenseAmount, ExpDate, ExpTime"},
-    {"Bank",
-     "BankID, AccTitle, BankType, ServiceType, BankName, BranchName, BPhone, BAddress, Percentage, "
-     "AddDate"},
-    {"BankAccount",
-     "BankID, DpSlipNumber, TotalDeposit, DepositAmount, Status, DepositDate, DepositTime"},
+    {"Bank", "BankID, AccTitle, BankType, ServiceType, BankName, BranchName, BPhone, BAddress, Percentage, AddDate"},
+    {"BankAccount", "BankID, DpSlipNumber, TotalDeposit, DepositAmount, Status, DepositDate, DepositTime"},
     {"ReciveCardCash", "BankID, CardName, RefenceNo, Reciveamount, Recivedate"},
     {"EmployeeInfo", "emp_code, emp_name, contact_no, joint_date, Status"},
     {"Emp_Promotion", "emp_code, designation, work_on, emp_salary, s_date, e_date, Status"},
-    {"EmployeeAttendance",
-     "emp_code, AttendanceStatus, ArrivedTime, LeaveTime, AttendanceRemarks, LeaveRemarks, "
-     "AttendanceDate"},
-    {"EmployeeAdvance",
-     "emp_code, AdvanceAmount, AdvanceMonth, AdvanceReason, AdvanceDate, AdvanceTime"},
-    {"EmployeePenalty",
-     "emp_code, PenaltyAmount, PenaltyMonth, PenaltyReason, PenaltyDate, PenaltyTime"},
-    {"customer_info",
-     "market_code, cus_code, cus_name, cus_address, contact_person, contract_no, cus_grade, "
-     "openbalance, add_date"},
+    {"EmployeeAttendance", "emp_code, AttendanceStatus, ArrivedTime, LeaveTime, AttendanceRemarks, LeaveRemarks, AttendanceDate"},
+    {"EmployeeAdvance", "emp_code, AdvanceAmount, AdvanceMonth, AdvanceReason, AdvanceDate, AdvanceTime"},
+    {"EmployeePenalty", "emp_code, PenaltyAmount, PenaltyMonth, PenaltyReason, PenaltyDate, PenaltyTime"},
+    {"customer_info", "market_code, cus_code, cus_name, cus_address, contact_person, contract_no, cus_grade, openbalance, add_date"},
     {"market", "market_code, market_name"},
-    {"product_sales",
-     "invoice_no, invoice_date, deli_date, market_code, pro_code, StyleNo, order_qnty, "
-     "invoice_qnty, UnitPrice, cus_code, discount, cur_date, prepared_by, delevered"},
-    {"CustomerAccount",
-     "SBillno, market_code, cus_code, TotalAmount, TotalDiscount, PaidAmount, DueAmount, "
-     "InvoiceDate, Reference, PaymentType, CardName"},
-    {"money_received",
-     "cus_code, amount, lessamount, payment_type, bank_name, Reference, m_date, m_time, "
-     "received_by"},
-    {"SaleCondition",
-     "ConditionNo, cus_code, invoice_no, BookingBy, BookingDate, BookingFrom, Delivarydate, "
-     "DelivaryFrom, Transpoter, Status"},
-    {"CustomerReturn",
-     "invoice_no, market_code, cus_code, pro_code, StyleNo, return_qnty, UnitPrice, return_date, "
-     "return_by"},
-    {"CusReturnScan",
-     "StyleNo, Pid, UnitPrice, Quantity, invoice_no, cus_code, invoice_date, Status"},
+    {"product_sales", "invoice_no, invoice_date, deli_date, market_code, pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, cus_code, discount, cur_date, prepared_by, delevered"},
+    {"CustomerAccount", "SBillno, market_code, cus_code, TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, Reference, PaymentType, CardName"},
+    {"money_received", "cus_code, amount, lessamount, payment_type, bank_name, Reference, m_date, m_time, received_by"},
+    {"SaleCondition", "ConditionNo, cus_code, invoice_no, BookingBy, BookingDate, BookingFrom, Delivarydate, DelivaryFrom, Transpoter, Status"},
+    {"CustomerReturn", "invoice_no, market_code, cus_code, pro_code, StyleNo, return_qnty, UnitPrice, return_date, return_by"},
+    {"CusReturnScan", "StyleNo, Pid, UnitPrice, Quantity, invoice_no, cus_code, invoice_date, Status"},
     {"Shop", "Slicensesno, Sname, Saddress, Status"},
-    {"BranchChange",
-     "Slicensesno, Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, SendDate, DesignNo"},
+    {"BranchChange", "Slicensesno, Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, SendDate, DesignNo"},
     {"BranchScanData", "StyleNo, Pid, SalePrice, Quantity, DesignNo"},
 };
 }
@@ -118,37 +75,31 @@ class TestSchema : public QObject
         QTest::newRow("postgres") << EngineUnderTest::Postgres;
     }
 
-#define OPEN_SHOP_DB(var)                                                                          \
-    QFETCH(EngineUnderTest, engine);                                                               \
-    if (engine == EngineUnderTest::Postgres)                                                       \
-        KV_REQUIRE_PG();                                                                           \
-    ShopDb var(engine);                                                                            \
+#define OPEN_SHOP_DB(var)                                                                         \
+    QFETCH(EngineUnderTest, engine);                                                              \
+    if (engine == EngineUnderTest::Postgres)                                                      \
+        KV_REQUIRE_PG();                                                                          \
+    ShopDb var(engine);                                                                           \
     QVERIFY2(var.ok(), qPrintable(var.error()));
 
 private slots:
-    void everyTableHasItsColumnsInStoredOrder_data()
-    {
-        engines();
-    }
+    void everyTableHasItsColumnsInStoredOrder_data() { engines(); }
     void everyTableHasItsColumnsInStoredOrder()
     {
         OPEN_SHOP_DB(shop);
         QCOMPARE(expectedColumns.size(), size_t(47));
         QCOMPARE(kv::core::shopTables().size(), size_t(47));
         for (const auto &[table, columns] : expectedColumns) {
-            const auto rs
-                = shop.db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+            const auto rs = shop.db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             QStringList got;
             for (int i = 0; i < rs.fieldCount(); ++i)
                 got << rs.fieldName(i).toLower();
-            QCOMPARE(got.join(QStringLiteral(", ")), QString::fromLatin1(columns).toLower());
+            QCOMPARE(got.join(QStringLiteral(", ")),
+                     QString::fromLatin1(columns).toLower());
         }
     }
 
-    void deliveredRowsAndPositionalInserts_data()
-    {
-        engines();
-    }
+    void deliveredRowsAndPositionalInserts_data() { engines(); }
     void deliveredRowsAndPositionalInserts()
     {
         OPEN_SHOP_DB(shop);
@@ -163,11 +114,7 @@ private slots:
         // inserts without a column list fill the columns in stored order
         const QDate d(2026, 5, 4);
         const QTime t(11, 30);
-        const struct
-        {
-            const char *table;
-            QVariantList values;
-        } cases[] = {
+        const struct { const char *table; QVariantList values; } cases[] = {
             {"AccountRecord", {100.0, 100.0, d, 0.0, 0}},
             {"money_received", {"C1", 10.0, 0.0, "Cash", "B", "R1", d, t, "AD"}},
             {"GoodsScan", {"K0000001", "S1", "P1", 5.0, "AD", "QUE", "TILL", d, t}},
@@ -190,10 +137,7 @@ private slots:
         QCOMPARE(ar.field(QStringLiteral("RecordDate")).toDate(), d);
     }
 
-    void upgradeIsIdempotent_data()
-    {
-        engines();
-    }
+    void upgradeIsIdempotent_data() { engines(); }
     void upgradeIsIdempotent()
     {
         OPEN_SHOP_DB(shop);
@@ -205,10 +149,7 @@ private slots:
 
     // A database from before the rule: tills that raced left two rows for one day. The
     // upgrade keeps one row per day; from then on the database refuses a second one.
-    void upgradeLeavesOneDayBookRowPerDay_data()
-    {
-        engines();
-    }
+    void upgradeLeavesOneDayBookRowPerDay_data() { engines(); }
     void upgradeLeavesOneDayBookRowPerDay()
     {
         OPEN_SHOP_DB(shop);
@@ -225,11 +166,10 @@ private slots:
 
         kv::core::upgradeShopSchema(db);
         QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRecord WHERE RecordDate = ?"),
-                      {day})
-                .toInt(),
-            1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRecord WHERE RecordDate = ?"),
+                           {day})
+                     .toInt(),
+                 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRecord")).toInt(), 2);
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, db.exec(add, {day, 1, 1}));
     }

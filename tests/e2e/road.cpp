@@ -1,8 +1,8 @@
 #include "road.h"
 
+#include "core/shell/frminitialization_rules.h"
 #include "core/opendatabase.h"
 #include "core/passwords.h"
-#include "core/shell/frminitialization_rules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,13 +42,9 @@ XvfbDisplay::XvfbDisplay()
     // -displayfd 1: Xvfb picks a free display number and writes it to its standard output.
     m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_xvfb.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"),
-                  QStringLiteral("1"),
-                  QStringLiteral("-screen"),
-                  QStringLiteral("0"),
-                  QStringLiteral("1280x1024x24"),
-                  QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_xvfb.waitForStarted(10000)) {
         m_error = QStringLiteral("Xvfb did not start: ") + m_xvfb.errorString();
         return;
@@ -88,8 +84,8 @@ Road::Road(const XvfbDisplay &display)
     const QDir source(QStringLiteral(KELVORA_PROGRAM_DIR));
     const QDir target(folder());
     target.mkpath(QStringLiteral("."));
-    QDirIterator it(
-        source.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(source.path(), QDir::Files | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = source.relativeFilePath(path);
@@ -213,9 +209,7 @@ QString Road::x(const QString &program, const QStringList &args) const
 QStringList Road::windows(const QString &namePattern) const
 {
     return x(QStringLiteral("xdotool"),
-             {QStringLiteral("search"),
-              QStringLiteral("--onlyvisible"),
-              QStringLiteral("--name"),
+             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
               namePattern})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -235,10 +229,8 @@ bool Road::waitNoWindow(const QString &namePattern, int timeoutMs) const
 WindowId Road::splash() const
 {
     const QStringList ids = x(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"),
-                               QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--classname"),
-                               QStringLiteral(".")})
+                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--classname"), QStringLiteral(".")})
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &id : ids)
         if (x(QStringLiteral("xprop"),
@@ -263,30 +255,22 @@ QString Road::windowName(const WindowId &id) const
 void Road::clickIn(const WindowId &id, QPoint at) const
 {
     x(QStringLiteral("xdotool"),
-      {QStringLiteral("mousemove"),
-       QStringLiteral("--window"),
-       id,
-       QString::number(at.x()),
-       QString::number(at.y()),
-       QStringLiteral("click"),
-       QStringLiteral("1")});
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
+       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void Road::key(const QString &keys) const
 {
     x(QStringLiteral("xdotool"),
-      QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")}
+      QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")}
           + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 void Road::type(const QString &text) const
 {
     x(QStringLiteral("xdotool"),
-      {QStringLiteral("type"),
-       QStringLiteral("--delay"),
-       QStringLiteral("30"),
-       QStringLiteral("--"),
-       text});
+      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+       QStringLiteral("--"), text});
 }
 
 bool Road::answer(const QString &titlePattern, const QString &keys, int timeoutMs) const

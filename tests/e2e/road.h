@@ -11,8 +11,8 @@
 #include "platform/db/database.h"
 
 #include <QPoint>
-#include <QProcess>
 #include <QSize>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -89,8 +89,7 @@ public:
     void type(const QString &text) const;
     // Answers the message box named `title` by clicking into it and pressing `keys`; true
     // when the box was there and is gone afterwards.
-    bool answer(const QString &titlePattern,
-                const QString &keys = QStringLiteral("Return"),
+    bool answer(const QString &titlePattern, const QString &keys = QStringLiteral("Return"),
                 int timeoutMs = 15000) const;
 
     QSize windowSize(const WindowId &id) const;

@@ -103,7 +103,7 @@ private slots:
                 const auto rs = dayRow();
                 return !rs.eof()
                     && kv::Money::fromVariant(rs.field(0)) - kv::Money::fromVariant(rs.field(1))
-                    == kv::Money::whole(3500);
+                           == kv::Money::whole(3500);
             },
             15000));
         QCOMPARE(dayRow().recordCount(), 1);

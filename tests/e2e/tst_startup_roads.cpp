@@ -8,9 +8,9 @@
 
 #include <QTest>
 
+using kv::e2e::XvfbDisplay;
 using kv::e2e::Road;
 using kv::e2e::twips;
-using kv::e2e::XvfbDisplay;
 
 namespace {
 
@@ -18,8 +18,8 @@ const QString kLogin = QStringLiteral("^Login$");
 const QString kMessage = QStringLiteral("^Kelvora$");
 const QString kAdminTool = QStringLiteral("^Administrative Tool$");
 
-const std::vector<Road::User> kUsers {{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0},
-                                      {QStringLiteral("BOSS"), QStringLiteral("Boss#9"), 1}};
+const std::vector<Road::User> kUsers{{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0},
+                                     {QStringLiteral("BOSS"), QStringLiteral("Boss#9"), 1}};
 
 } // namespace
 
@@ -64,10 +64,8 @@ private slots:
         }
         road.clickIn(setup, twips(240 + 2800, 600 + 300)); // the shop number box
         road.type(QStringLiteral("lic7"));
-        for (const QString &entry : {QStringLiteral("pc"),
-                                     QStringLiteral("pintrov-central"),
-                                     QStringLiteral("500"),
-                                     QStringLiteral("0171"),
+        for (const QString &entry : {QStringLiteral("pc"), QStringLiteral("pintrov-central"),
+                                     QStringLiteral("500"), QStringLiteral("0171"),
                                      QStringLiteral("7")}) {
             road.key(QStringLiteral("Tab"));
             road.type(entry);

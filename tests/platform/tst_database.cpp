@@ -27,18 +27,15 @@ class TestDatabase : public QObject
         QTest::newRow("postgres") << EngineUnderTest::Postgres;
     }
 
-#define OPEN_SHOP_DB(var)                                                                          \
-    QFETCH(EngineUnderTest, engine);                                                               \
-    if (engine == EngineUnderTest::Postgres)                                                       \
-        KV_REQUIRE_PG();                                                                           \
-    ShopDb var(engine);                                                                            \
+#define OPEN_SHOP_DB(var)                                                                         \
+    QFETCH(EngineUnderTest, engine);                                                              \
+    if (engine == EngineUnderTest::Postgres)                                                      \
+        KV_REQUIRE_PG();                                                                          \
+    ShopDb var(engine);                                                                           \
     QVERIFY2(var.ok(), qPrintable(var.error()));
 
 private slots:
-    void valuesRoundTrip_data()
-    {
-        engines();
-    }
+    void valuesRoundTrip_data() { engines(); }
     void valuesRoundTrip()
     {
         OPEN_SHOP_DB(shop);
@@ -47,13 +44,11 @@ private slots:
         const QDate day(2026, 2, 28);
         const QTime at(18, 5, 9);
         const Money amount = *Money::parse(QStringLiteral("1234567.8901"));
-        db.exec(
-            QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, "
-                           "UserName, SaleDate, SaleTime, Status) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {41, amount.toVariant(), QStringLiteral("Cash"), name, day, at, QStringLiteral("1")});
-        auto rs = db.query(
-            QStringLiteral("SELECT * FROM SaleAccount WHERE UserName = ? AND SaleDate = ?"),
-            {name, day});
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, "
+                               "UserName, SaleDate, SaleTime, Status) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {41, amount.toVariant(), QStringLiteral("Cash"), name, day, at, QStringLiteral("1")});
+        auto rs = db.query(QStringLiteral("SELECT * FROM SaleAccount WHERE UserName = ? AND SaleDate = ?"),
+                           {name, day});
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.field(10).toString(), name);
         QCOMPARE(rs.field(QStringLiteral("username")).toString(), name); // names case-insensitive
@@ -69,16 +64,13 @@ private slots:
                            {day.addDays(-1), day})
                      .toInt(),
                  1);
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SaleDate > ?"), {day})
-                .toInt(),
-            0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SaleDate > ?"),
+                           {day})
+                     .toInt(),
+                 0);
     }
 
-    void textComparesWithoutCase_data()
-    {
-        engines();
-    }
+    void textComparesWithoutCase_data() { engines(); }
     void textComparesWithoutCase()
     {
         OPEN_SHOP_DB(shop);
@@ -99,10 +91,7 @@ private slots:
                  QStringLiteral("Secret"));
     }
 
-    void codeWrittenAsNumberMatchesQuotedCode_data()
-    {
-        engines();
-    }
+    void codeWrittenAsNumberMatchesQuotedCode_data() { engines(); }
     void codeWrittenAsNumberMatchesQuotedCode()
     {
         OPEN_SHOP_DB(shop);
@@ -121,10 +110,7 @@ private slots:
                  QStringLiteral("0"));
     }
 
-    void yesNoColumns_data()
-    {
-        engines();
-    }
+    void yesNoColumns_data() { engines(); }
     void yesNoColumns()
     {
         OPEN_SHOP_DB(shop);
@@ -143,16 +129,12 @@ private slots:
                                .arg(db.dialect().trueLiteral()))
                      .toInt(),
                  1);
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT ChangeStatus FROM SaleDetail WHERE Barcodenum='2'"))
-                .toBool(),
-            false);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ChangeStatus FROM SaleDetail WHERE Barcodenum='2'"))
+                     .toBool(),
+                 false);
     }
 
-    void moneySumsAreExact_data()
-    {
-        engines();
-    }
+    void moneySumsAreExact_data() { engines(); }
     void moneySumsAreExact()
     {
         OPEN_SHOP_DB(shop);
@@ -168,15 +150,11 @@ private slots:
         QCOMPARE(total, Money::whole(20));
         const Money big = *Money::parse(QStringLiteral("98765432.1234"));
         db.exec(QStringLiteral("UPDATE ShopExpense SET ExpenseAmount = ?"), {big.toVariant()});
-        QCOMPARE(
-            Money::fromVariant(db.scalar(QStringLiteral("SELECT ExpenseAmount FROM ShopExpense"))),
-            big);
+        QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT ExpenseAmount FROM ShopExpense"))),
+                 big);
     }
 
-    void transactionGuard_data()
-    {
-        engines();
-    }
+    void transactionGuard_data() { engines(); }
     void transactionGuard()
     {
         OPEN_SHOP_DB(shop);
@@ -184,8 +162,7 @@ private slots:
         const auto count = [&db] {
             return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toInt();
         };
-        const QString ins
-            = QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)");
+        const QString ins = QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)");
 
         // an exception mid-way leaves nothing written
         try {
@@ -233,10 +210,7 @@ private slots:
 
     // Writers on their own connections whose units read before they write: each waits for
     // the other instead of failing with "database is locked", and no change is lost.
-    void writersReadingFirstWaitForEachOther_data()
-    {
-        engines();
-    }
+    void writersReadingFirstWaitForEachOther_data() { engines(); }
     void writersReadingFirstWaitForEachOther()
     {
         OPEN_SHOP_DB(shop);
@@ -254,25 +228,19 @@ private slots:
                 db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo) VALUES (?)"), {2});
                 tx.commit();
             });
-        QVERIFY2(failures.isEmpty(),
-                 qPrintable(QStringLiteral("%1 failed, first: %2")
-                                .arg(failures.size())
-                                .arg(failures.value(0))));
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 failed, first: %2")
+                                                    .arg(failures.size())
+                                                    .arg(failures.value(0))));
         auto &db = shop.db();
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = 1"))
-                .toInt(),
-            kWriters * kUnits);
-        QCOMPARE(
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 2"))
-                .toInt(),
-            kWriters * kUnits);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = 1"))
+                     .toInt(),
+                 kWriters * kUnits);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 2"))
+                     .toInt(),
+                 kWriters * kUnits);
     }
 
-    void errorsAreLoud_data()
-    {
-        engines();
-    }
+    void errorsAreLoud_data() { engines(); }
     void errorsAreLoud()
     {
         OPEN_SHOP_DB(shop);
@@ -286,24 +254,21 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, rs.field(99));
         db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo) VALUES (?)"), {5});
         // the bill number is unique
-        QVERIFY_THROWS_EXCEPTION(
-            DbError, db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo) VALUES (?)"), {5}));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo) VALUES (?)"),
+                                         {5}));
         db.close();
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("DELETE FROM Product")));
     }
 
-    void firstRowsByDialect_data()
-    {
-        engines();
-    }
+    void firstRowsByDialect_data() { engines(); }
     void firstRowsByDialect()
     {
         OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         for (int i = 1; i <= 5; ++i)
-            db.exec(
-                QStringLiteral("INSERT INTO AccountRecord (RecordDate, RestAmount) VALUES (?, ?)"),
-                {QDate(2026, 1, i), i * 100});
+            db.exec(QStringLiteral("INSERT INTO AccountRecord (RecordDate, RestAmount) VALUES (?, ?)"),
+                    {QDate(2026, 1, i), i * 100});
         auto rs = db.query(db.dialect().selectFirst(
             2, QStringLiteral("RecordDate FROM AccountRecord ORDER BY RecordDate DESC")));
         QCOMPARE(rs.recordCount(), 2);

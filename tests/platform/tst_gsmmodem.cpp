@@ -31,9 +31,7 @@ private slots:
         gsm.SendMessage(QStringLiteral("Tsl: 15000\r\nRst:  9450"), QStringLiteral("01712345678"));
         QVERIFY2(gsm.ErrorNo() == 0, qPrintable(gsm.errorDescription()));
         QCOMPARE(modem.received(),
-                 QList<QByteArray>({"AT+CMGF=1\r",
-                                    "AT+CSCS=\"GSM\"\r",
-                                    "AT+CSMP=17,167,0,0\r",
+                 QList<QByteArray>({"AT+CMGF=1\r", "AT+CSCS=\"GSM\"\r", "AT+CSMP=17,167,0,0\r",
                                     "AT+CMGS=\"01712345678\"\r",
                                     "Tsl: 15000\r\nRst:  9450\x1A"}));
     }
@@ -58,8 +56,7 @@ private slots:
         GsmModem unset;
         QVERIFY(!unset.OpenCOMPort());
         QVERIFY(unset.errorDescription().contains(QLatin1String("[Modem] Port")));
-        folder.setSetting(QStringLiteral("Modem/Port"),
-                          folder.file(QStringLiteral("no-such-port")));
+        folder.setSetting(QStringLiteral("Modem/Port"), folder.file(QStringLiteral("no-such-port")));
         GsmModem missing;
         QVERIFY(!missing.OpenCOMPort());
         QVERIFY(!missing.errorDescription().isEmpty());

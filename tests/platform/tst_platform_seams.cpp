@@ -55,13 +55,13 @@ private slots:
     {
         QTest::addColumn<QList<int>>("kinds");
         QTest::newRow("login, then the splash")
-            << QList<int> {Qt::Window | Qt::FramelessWindowHint, Qt::SplashScreen};
+            << QList<int>{Qt::Window | Qt::FramelessWindowHint, Qt::SplashScreen};
         QTest::newRow("login, welcome, splash, main window")
-            << QList<int> {Qt::Window, Qt::Tool, Qt::SplashScreen, Qt::Window};
+            << QList<int>{Qt::Window, Qt::Tool, Qt::SplashScreen, Qt::Window};
         QTest::newRow("set-up window with a message box over it")
-            << QList<int> {Qt::Tool | Qt::FramelessWindowHint, Qt::Dialog, Qt::Tool};
+            << QList<int>{Qt::Tool | Qt::FramelessWindowHint, Qt::Dialog, Qt::Tool};
         QTest::newRow("login, then the administrative tool")
-            << QList<int> {Qt::Window, Qt::Tool | Qt::WindowTitleHint};
+            << QList<int>{Qt::Window, Qt::Tool | Qt::WindowTitleHint};
     }
     void programRunsWhileAnyWindowIsShown()
     {
@@ -95,9 +95,7 @@ private slots:
         a.queue(ui::Answer::No);
         QCOMPARE(ui::msgBox(QStringLiteral("Sure?"), ui::Icon::Question, ui::Buttons::YesNo),
                  ui::Answer::No);
-        QCOMPARE(ui::msgBox(QStringLiteral("Saved"),
-                            ui::Icon::Information,
-                            ui::Buttons::Ok,
+        QCOMPARE(ui::msgBox(QStringLiteral("Saved"), ui::Icon::Information, ui::Buttons::Ok,
                             QStringLiteral("Save")),
                  ui::Answer::Ok);
         QCOMPARE(a.messages.size(), size_t(2));
@@ -116,8 +114,7 @@ private slots:
         QLineEdit digits;
         ui::EntryFilter::install(&digits, ui::EntryFilter::DigitsOnly)
             ->onRefusal(ui::EntryFilter::DigitsOnly,
-                        {QStringLiteral("Only numbers are allowed."),
-                         QStringLiteral("Amount"),
+                        {QStringLiteral("Only numbers are allowed."), QStringLiteral("Amount"),
                          ui::Icon::Exclamation});
         digits.show();
         QTest::keyClicks(&digits, QStringLiteral("12a/3"));
@@ -126,8 +123,7 @@ private slots:
         QCOMPARE(a.messages[0].text, QStringLiteral("Only numbers are allowed."));
 
         QLineEdit name;
-        ui::EntryFilter::install(&name,
-                                 ui::EntryFilter::NoApostrophe | ui::EntryFilter::UpperOnLeave);
+        ui::EntryFilter::install(&name, ui::EntryFilter::NoApostrophe | ui::EntryFilter::UpperOnLeave);
         QTest::keyClicks(&name, QStringLiteral("o'neil"));
         QCOMPARE(name.text(), QStringLiteral("oneil"));
         QFocusEvent out(QEvent::FocusOut);

@@ -31,17 +31,16 @@ kv::db::Database &ShopSession::db()
     return gShopConnection;
 }
 
-void ShopSession::insert(const QString &table,
-                         const QStringList &columns,
+void ShopSession::insert(const QString &table, const QStringList &columns,
                          const QVariantList &values)
 {
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    gShopConnection.exec(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-        values);
+    gShopConnection.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(table, columns.join(QLatin1Char(',')),
+                                  marks.join(QLatin1Char(','))),
+                         values);
 }
 
 QVariant ShopSession::value(const QString &sql, const QVariantList &values)

@@ -47,8 +47,7 @@ void run(QSqlQuery &q, const QString &sql, const QVariantList &values)
 RecordSet::RecordSet(QSqlRecord header, std::vector<QSqlRecord> rows)
     : m_header(std::move(header))
     , m_rows(std::move(rows))
-{
-}
+{}
 
 const QSqlRecord &RecordSet::current() const
 {
@@ -99,8 +98,7 @@ QVariant RecordSet::value(int row, const QString &name) const
 
 Database::Database()
     : m_name(QStringLiteral("kv_db_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+{}
 
 Database::~Database()
 {
@@ -130,8 +128,8 @@ bool Database::open(const ConnectionSpec &spec)
         QSqlDatabase::removeDatabase(m_name);
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.qtDriver(), m_name);
     if (!db.isValid()) {
-        m_error
-            = QStringLiteral("The database driver %1 is not installed.").arg(m_dialect.qtDriver());
+        m_error = QStringLiteral("The database driver %1 is not installed.")
+                      .arg(m_dialect.qtDriver());
         return false;
     }
 
@@ -142,9 +140,9 @@ bool Database::open(const ConnectionSpec &spec)
             return false;
         }
         db.setDatabaseName(spec.database);
-        db.setConnectOptions(
-            spec.readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
-                          : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(spec.readOnly
+                                 ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         break;
     case Engine::Postgres: {
         db.setDatabaseName(spec.database);
@@ -162,13 +160,12 @@ bool Database::open(const ConnectionSpec &spec)
         // add a keyword of its own.
         auto braced = [](QString v) {
             return QLatin1Char('{') + v.replace(QLatin1Char('}'), QLatin1String("}}"))
-                + QLatin1Char('}');
+                 + QLatin1Char('}');
         };
         QString cs = QStringLiteral("DRIVER=%1;SERVER=%2;DATABASE=%3;")
                          .arg(braced(spec.odbcDriver.isEmpty() ? QStringLiteral("FreeTDS")
                                                                : spec.odbcDriver),
-                              braced(spec.host),
-                              braced(spec.database));
+                              braced(spec.host), braced(spec.database));
         if (spec.port > 0)
             cs += QStringLiteral("PORT=%1;").arg(spec.port);
         db.setDatabaseName(cs);

@@ -21,8 +21,7 @@ public:
     explicit DbError(const QString &text)
         : std::runtime_error(text.toStdString())
         , m_text(text)
-    {
-    }
+    {}
     const QString &text() const { return m_text; }
 
 private:
@@ -38,10 +37,10 @@ struct ConnectionSpec
     int port = 0;
     QString user;
     QString password;
-    QString odbcDriver; // SQL Server through ODBC: the driver's name (e.g. "FreeTDS")
+    QString odbcDriver;      // SQL Server through ODBC: the driver's name (e.g. "FreeTDS")
     int connectTimeoutSeconds = 0;
     bool createIfMissing = false; // SQLite: make a new empty file when there is none
-    bool readOnly = false; // SQLite: only look; nothing, not even the journal mode, changes
+    bool readOnly = false;        // SQLite: only look; nothing, not even the journal mode, changes
 };
 
 // A static, read-only snapshot of a query's rows, read by position and by name.

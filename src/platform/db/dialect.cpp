@@ -106,8 +106,7 @@ QString Dialect::dateDelimiter() const
     return m_engine == Engine::Sqlite ? QStringLiteral("#") : QStringLiteral("'");
 }
 
-QString Dialect::createTable(const QString &table,
-                             const QStringList &columnDefinitions,
+QString Dialect::createTable(const QString &table, const QStringList &columnDefinitions,
                              bool ifMissing) const
 {
     const QString body = columnDefinitions.join(QStringLiteral(", "));
@@ -119,9 +118,7 @@ QString Dialect::createTable(const QString &table,
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, body);
 }
 
-QString Dialect::createIndex(const QString &name,
-                             const QString &table,
-                             const QStringList &columns,
+QString Dialect::createIndex(const QString &name, const QString &table, const QStringList &columns,
                              bool unique) const
 {
     const QString u = unique ? QStringLiteral("UNIQUE ") : QString();
@@ -190,8 +187,7 @@ QString Dialect::beginWriteTransactionSql() const
 QString Dialect::insertUnlessPresent(const QString &table, const QStringList &columns) const
 {
     const QString cols = columns.join(QStringLiteral(", "));
-    const QString marks
-        = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     switch (m_engine) {
     case Engine::Sqlite:
         return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);

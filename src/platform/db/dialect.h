@@ -11,15 +11,15 @@ enum class Engine { Sqlite, Postgres, SqlServer };
 
 // What a column holds, independent of the engine.
 enum class ColumnKind {
-    Text, // case-insensitive text
-    Code, // status and type codes: digit text, compared quoted
-    Integer, // whole number
-    Number, // floating point
-    Money, // fixed point, four decimals
-    Date, // calendar day
-    Time, // time of day
+    Text,     // case-insensitive text
+    Code,     // status and type codes: digit text, compared quoted
+    Integer,  // whole number
+    Number,   // floating point
+    Money,    // fixed point, four decimals
+    Date,     // calendar day
+    Time,     // time of day
     DateTime, // date and time
-    YesNo // boolean
+    YesNo     // boolean
 };
 
 // Everything that differs between the engines lives here and nowhere else.
@@ -28,8 +28,7 @@ class Dialect
 public:
     explicit Dialect(Engine engine = Engine::Sqlite)
         : m_engine(engine)
-    {
-    }
+    {}
 
     Engine engine() const { return m_engine; }
     QString qtDriver() const;
@@ -50,11 +49,9 @@ public:
     QString dateDelimiter() const;
 
     // DDL
-    QString
-    createTable(const QString &table, const QStringList &columnDefinitions, bool ifMissing) const;
-    QString createIndex(const QString &name,
-                        const QString &table,
-                        const QStringList &columns,
+    QString createTable(const QString &table, const QStringList &columnDefinitions,
+                        bool ifMissing) const;
+    QString createIndex(const QString &name, const QString &table, const QStringList &columns,
                         bool unique) const;
 
     // True when the error text of a failed CREATE says the object is already there.

@@ -10,8 +10,7 @@ namespace kv::modem {
 
 GsmModem::GsmModem()
     : m_port(std::make_unique<QSerialPort>())
-{
-}
+{}
 
 GsmModem::~GsmModem() = default;
 
@@ -39,9 +38,8 @@ bool GsmModem::OpenCOMPort()
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        fail(-1,
-             QStringLiteral("The modem port %1 cannot be opened: %2")
-                 .arg(port, m_port->errorString()));
+        fail(-1, QStringLiteral("The modem port %1 cannot be opened: %2")
+                     .arg(port, m_port->errorString()));
         return false;
     }
     fail(0, QString());
@@ -104,15 +102,13 @@ bool GsmModem::command(const QByteArray &line, const QByteArray &expect)
             return false;
         }
         if (text.contains(QLatin1String("\r\nERROR")) || text.startsWith(QLatin1String("ERROR"))) {
-            fail(-1,
-                 QStringLiteral("The modem refused %1").arg(QString::fromLatin1(line).trimmed()));
+            fail(-1, QStringLiteral("The modem refused %1").arg(QString::fromLatin1(line).trimmed()));
             return false;
         }
         if (answer.contains(expect))
             return true;
     }
-    fail(-1,
-         QStringLiteral("The modem did not answer %1").arg(QString::fromLatin1(line).trimmed()));
+    fail(-1, QStringLiteral("The modem did not answer %1").arg(QString::fromLatin1(line).trimmed()));
     return false;
 }
 

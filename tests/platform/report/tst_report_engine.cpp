@@ -567,16 +567,16 @@ private slots:
 
         auto *contents = w->findChild<QDockWidget *>();
         QVERIFY(contents);
-        for (QWidget *target :
-             {static_cast<QWidget *>(w->findChild<QToolBar *>()), static_cast<QWidget *>(w)}) {
+        for (QWidget *target : {static_cast<QWidget *>(w->findChild<QToolBar *>()),
+                                static_cast<QWidget *>(w)}) {
             QWidget *popup = nullptr;
             QTimer::singleShot(0, w, [&popup] {
                 popup = QApplication::activePopupWidget();
                 if (popup)
                     popup->close();
             });
-            QContextMenuEvent menu(
-                QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                   target->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(target, &menu);
             QCoreApplication::processEvents();
             QVERIFY2(!popup, target->metaObject()->className());
@@ -810,13 +810,8 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
     if (pdftoppm.isEmpty())
         QSKIP("pdftoppm is not installed");
     QProcess p;
-    p.start(pdftoppm,
-            {QStringLiteral("-png"),
-             QStringLiteral("-r"),
-             QStringLiteral("96"),
-             QStringLiteral("-singlefile"),
-             pdf,
-             dir.filePath(QStringLiteral("sample"))});
+    p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                       QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("sample"))});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QImage fromPdf(dir.filePath(QStringLiteral("sample.png")));

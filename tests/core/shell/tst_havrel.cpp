@@ -130,6 +130,27 @@ class TestHavrel : public QObject
         return havrel_instance();
     }
 
+    // Whether an item or button opens its screen: the program's "not ready" message while the
+    // screen is not built, the screen with its argument once it is.
+    void checkOpens(QAction *a, const QString &screen, const QVariant &argument)
+    {
+        kv::ui::ScriptedAnswerer answers;
+        a->trigger();
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.lastText(), notReadyText());
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
+
+        answers.clear();
+        stubScreen(screen);
+        gCurrentScreen.clear();
+        a->trigger();
+        QVERIFY(answers.messages.empty());
+        QCOMPARE(m_opened, QStringList {screen});
+        QCOMPARE(m_arguments.value(0), argument);
+        if (screen == QLatin1String("frmdate_interval"))
+            QCOMPARE(gCurrentScreen, QStringLiteral("Send Infomation"));
+    }
+
 private slots:
     void init()
     {
@@ -238,68 +259,81 @@ private slots:
         QToolTip::hideText();
     }
 
-    void everyMenuItemIsThere_data()
+    // One row per menu item: its name, caption and key, and the screen it opens (with the
+    // report centre's tab) when it opens one.
+    void menuItems_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariant>("argument");
         const QKeySequence none;
-        auto row = [](const char *item, const char *caption, const QKeySequence &key) {
-            QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(caption) << key;
+        auto row = [](const char *item,
+                      const char *caption,
+                      const QKeySequence &key,
+                      const char *screen = "",
+                      const QVariant &argument = QVariant()) {
+            QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(caption) << key
+                                << QString::fromLatin1(screen) << argument;
         };
+        // clang-format off
         row("mfile", "&File", none);
         row("mopen", "Open             ", none);
-        row("mChangeGoods", "Change Goods", none);
+        row("mChangeGoods", "Change Goods", none, "frmchange");
         row("mFactoryReturn", "Central Return", none);
         row("mRecieveProduct", "Receive Goods", none);
-        row("mGoodsSale", "Sale Goods", none);
-        row("mWholeSale", "Whole Sale", none);
-        row("mSendInfomation", "Send Information", none);
-        row("mGoodsInformation", "Goods Information", none);
-        row("mCheckBarcode", "Check Goods", none);
-        row("mBaranchChange", "Baranch Change", none);
-        row("mCustomerReturn", "Customer Return", none);
-        row("mVeltoSearch", "Velto Search", none);
-        row("mSundryDebtors", "Sundry Debtors", none);
-        row("mPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P));
+        row("mGoodsSale", "Sale Goods", none, "frmsaleproduct");
+        row("mWholeSale", "Whole Sale", none, "frmproduct_sales");
+        row("mSendInfomation", "Send Information", none, "frmdate_interval");
+        row("mGoodsInformation", "Goods Information", none, "frmgoodsinfo");
+        row("mCheckBarcode", "Check Goods", none, "frmcheck_barcode");
+        row("mBaranchChange", "Baranch Change", none, "frmbranch_change");
+        row("mCustomerReturn", "Customer Return", none, "frmCustomer_Return");
+        row("mVeltoSearch", "Velto Search", none, "frmvelto_search");
+        row("mSundryDebtors", "Sundry Debtors", none, "frmcreditor_info");
+        row("mPrint", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), "frmprint");
         row("mPageSetup", "Printer Select...", none);
         row("mexit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_E));
         row("mview", "&View", none);
         row("mtoolbar", "Toolbar", none);
         row("mCalculator", "Calculator", QKeySequence(Qt::Key_F12));
         row("mCalendar", "Calendar", QKeySequence(Qt::Key_F2));
-        row("mConfigure", "Initialization", QKeySequence(Qt::Key_F11));
-        row("mUserAccount", "Manage User", QKeySequence(Qt::Key_F9));
-        row("mMailConfiguration", "Media Setup", none);
-        row("mOption", "Option.....", QKeySequence(Qt::CTRL | Qt::Key_O));
+        row("mConfigure", "Initialization", QKeySequence(Qt::Key_F11), "frmconfigure");
+        row("mUserAccount", "Manage User", QKeySequence(Qt::Key_F9), "frmuseracc");
+        row("mMailConfiguration", "Media Setup", none, "frmmail_setup");
+        row("mOption", "Option.....", QKeySequence(Qt::CTRL | Qt::Key_O), "frmoption");
         row("mPayroll", "Payroll", none);
-        row("mEmployeAdvance", "Employee Advance", none);
+        row("mEmployeAdvance", "Employee Advance", none, "frmemp_advance");
         row("mEmployeAttendance", "Employee Attendance", none);
-        row("mEmployeeArrived", "Employee Arrival", none);
-        row("mEmployeDeparture", "Employee Departure", none);
+        row("mEmployeeArrived", "Employee Arrival", none, "frmemp_atten_barcode");
+        row("mEmployeDeparture", "Employee Departure", none, "frmemp_leav_barcode");
         row("mEmployePenalty", "Employee Penalty", none);
         row("maccount", "A&ccount", none);
-        row("mDipositAccount", "Account Deposit", none);
-        row("mConditionSale", "Condition Sale", none);
-        row("mReciveCardCash", "Receive Card Amount", none);
-        row("mMoneyReceive", "Money Receive", none);
-        row("mShopAccount", "Operation  Summary", none);
-        row("mShopExpence", "Daily Expence", none);
+        row("mDipositAccount", "Account Deposit", none, "frmbank_deposit");
+        row("mConditionSale", "Condition Sale", none, "frmconditionsale");
+        row("mReciveCardCash", "Receive Card Amount", none, "frmcardrecive");
+        row("mMoneyReceive", "Money Receive", none, "frmmoney_receive");
+        row("mShopAccount", "Operation  Summary", none, "frmshopacc");
+        row("mShopExpence", "Daily Expence", none, "frmshopexpence");
         row("mReport", "&Report", none);
-        row("mAccountReport", "Account Report", none);
-        row("mEmployeeReport", "Employee Report", none);
-        row("mGoodsReport", "Goods Report", none);
+        row("mAccountReport", "Account Report", none, "frmall_report", 0);
+        row("mEmployeeReport", "Employee Report", none, "frmall_report", 1);
+        row("mGoodsReport", "Goods Report", none, "frmall_report", 2);
         row("mhelp", "&Help", none);
         row("mHelpContent", "User Manual", QKeySequence(Qt::Key_F1));
         row("mabout", "About ", none);
         row("mAudit", "Audit", none);
         row("mScanBarcode", "Scan Barcode", none);
+        // clang-format on
     }
-    void everyMenuItemIsThere()
+    void menuItems()
     {
         QFETCH(QString, item);
         QFETCH(QString, caption);
         QFETCH(QKeySequence, key);
+        QFETCH(QString, screen);
+        QFETCH(QVariant, argument);
         havrel *w = fresh();
         QAction *a = w->menuItem(item);
         QVERIFY(a);
@@ -308,78 +342,35 @@ private slots:
         QVERIFY(a->isVisible() && a->isEnabled());
         if (item == QLatin1String("mtoolbar"))
             QVERIFY(a->isChecked());
+        if (!screen.isEmpty())
+            checkOpens(a, screen, argument);
     }
 
-    void itemsOpenTheirScreens_data()
+    void toolbarButtonsOpenTheirScreens_data()
     {
-        QTest::addColumn<QString>("item"); // menu item, or "#n" for toolbar button n
+        QTest::addColumn<int>("button");
         QTest::addColumn<QString>("screen");
-        QTest::addColumn<QVariant>("argument");
-        auto row = [](const char *item, const char *screen, const QVariant &arg = QVariant()) {
-            QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(screen) << arg;
+        auto row = [](int button, const char *screen) {
+            QTest::newRow(qPrintable(QStringLiteral("#%1").arg(button)))
+                << button << QString::fromLatin1(screen);
         };
-        row("mChangeGoods", "frmchange");
-        row("mWholeSale", "frmproduct_sales");
-        row("mGoodsInformation", "frmgoodsinfo");
-        row("mCheckBarcode", "frmcheck_barcode");
-        row("mBaranchChange", "frmbranch_change");
-        row("mCustomerReturn", "frmCustomer_Return");
-        row("mVeltoSearch", "frmvelto_search");
-        row("mSundryDebtors", "frmcreditor_info");
-        row("mPrint", "frmprint");
-        row("mConfigure", "frmconfigure");
-        row("mUserAccount", "frmuseracc");
-        row("mMailConfiguration", "frmmail_setup");
-        row("mOption", "frmoption");
-        row("mEmployeAdvance", "frmemp_advance");
-        row("mEmployeeArrived", "frmemp_atten_barcode");
-        row("mEmployeDeparture", "frmemp_leav_barcode");
-        row("mDipositAccount", "frmbank_deposit");
-        row("mConditionSale", "frmconditionsale");
-        row("mReciveCardCash", "frmcardrecive");
-        row("mMoneyReceive", "frmmoney_receive");
-        row("mShopAccount", "frmshopacc");
-        row("mShopExpence", "frmshopexpence");
-        row("mAccountReport", "frmall_report", 0);
-        row("mEmployeeReport", "frmall_report", 1);
-        row("mGoodsReport", "frmall_report", 2);
-        row("mGoodsSale", "frmsaleproduct");
-        row("mSendInfomation", "frmdate_interval");
-        row("#5", "frmproduct_sales");
-        row("#6", "frmsaleproduct");
-        row("#7", "frmchange");
-        row("#9", "frmgoodsinfo");
-        row("#11", "frmshopacc");
-        row("#14", "frmdate_interval");
-        row("#16", "frmall_report"); // without choosing a tab
-        row("#18", "frmSyncData");
+        row(5, "frmproduct_sales");
+        row(6, "frmsaleproduct");
+        row(7, "frmchange");
+        row(9, "frmgoodsinfo");
+        row(11, "frmshopacc");
+        row(14, "frmdate_interval");
+        row(16, "frmall_report"); // without choosing a tab
+        row(18, "frmSyncData");
     }
-    void itemsOpenTheirScreens()
+    void toolbarButtonsOpenTheirScreens()
     {
-        QFETCH(QString, item);
+        QFETCH(int, button);
         QFETCH(QString, screen);
-        QFETCH(QVariant, argument);
         havrel *w = fresh();
-        QAction *a = item.startsWith(QLatin1Char('#')) ? w->toolButton(item.mid(1).toInt())
-                                                       : w->menuItem(item);
+        QAction *a = w->toolButton(button);
         QVERIFY(a);
-        kv::ui::ScriptedAnswerer answers;
-
-        // Not built yet: the program's own message, nothing else.
-        a->trigger();
-        QCOMPARE(answers.messages.size(), size_t(1));
-        QCOMPARE(answers.lastText(), notReadyText());
-        QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
-
-        answers.clear();
-        stubScreen(screen);
-        gCurrentScreen.clear();
-        a->trigger();
-        QVERIFY(answers.messages.empty());
-        QCOMPARE(m_opened, QStringList {screen});
-        QCOMPARE(m_arguments.value(0), argument);
-        if (screen == QLatin1String("frmdate_interval"))
-            QCOMPARE(gCurrentScreen, QStringLiteral("Send Infomation"));
+        checkOpens(a, screen, QVariant());
     }
 
     void toolbarDropDownAndReceiveGoods()

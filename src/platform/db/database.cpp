@@ -175,6 +175,8 @@ RecordSet Database::query(const QString &sql, const QVariantList &values) const
     q.setForwardOnly(true);
     run(q, sql, values);
     ForwardCursor rows(std::move(q));
+    if (auto held = rows.heldRows())
+        return RecordSet(std::move(held));
     auto store = std::make_shared<RecordStore>(rows.header());
     for (; !rows.atEnd(); rows.next())
         store->appendRow(rows);
@@ -186,10 +188,7 @@ RecordSet Database::openForwardOnly(const QString &sql, const QVariantList &valu
     if (!isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     QSqlQuery q(handle());
-    // A forward-only query on the server engine reads row by row and loses its rows as soon
-    // as another statement runs on the connection; there the client library holds the
-    // result instead, so the walk may look things up as it goes.
-    q.setForwardOnly(engine() == Engine::Sqlite);
+    q.setForwardOnly(true);
     run(q, sql, values);
     return RecordSet(std::make_shared<ForwardCursor>(std::move(q)));
 }
@@ -206,7 +205,8 @@ qint64 Database::forEachRow(const QString &sql, const QVariantList &values,
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 {
-    RecordSet rs = query(sql, values);
+    // Only the first row is read.
+    const RecordSet rs = openForwardOnly(sql, values);
     if (rs.eof() || rs.fieldCount() == 0)
         return {};
     return rs.field(0);

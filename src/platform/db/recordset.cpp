@@ -298,29 +298,35 @@ void RecordStore::appendSqliteValue(sqlite3_stmt *st, int column)
     }
 }
 
-void RecordStore::appendRow(const ForwardCursor &cursor)
+template <class Row> void RecordStore::appendValues(const Row &row)
 {
     if (m_columns == 0) {
         ++m_emptyRows;
         return;
     }
-    if (sqlite3_stmt *st = cursor.sqliteStatement()) {
-        for (int i = 0; i < m_columns; ++i)
-            appendSqliteValue(st, i);
+    for (int i = 0; i < m_columns; ++i)
+        append(row.value(i));
+}
+
+void RecordStore::appendRow(const ForwardCursor &cursor)
+{
+    sqlite3_stmt *st = cursor.sqliteStatement();
+    if (!st || m_columns == 0) {
+        appendValues(cursor);
         return;
     }
     for (int i = 0; i < m_columns; ++i)
-        append(cursor.value(i));
+        appendSqliteValue(st, i);
+}
+
+void RecordStore::appendRow(const QSqlQuery &q)
+{
+    appendValues(q);
 }
 
 void RecordStore::appendRow(const QSqlRecord &r)
 {
-    if (m_columns == 0) {
-        ++m_emptyRows;
-        return;
-    }
-    for (int i = 0; i < m_columns; ++i)
-        append(r.value(i));
+    appendValues(r);
 }
 
 QVariant RecordStore::value(size_t row, int column) const
@@ -390,7 +396,14 @@ ForwardCursor::ForwardCursor(QSqlQuery query)
             done();
         return;
     }
-    fetch();
+    m_held = std::make_shared<RecordStore>(m_header);
+    while (m_query.next())
+        m_held->appendRow(m_query);
+    const QSqlError e = m_query.lastError();
+    m_query.finish();
+    if (e.type() != QSqlError::NoError)
+        throw DbError(engineErrorText(e));
+    m_atEnd = m_held->rowCount() == 0;
 }
 
 void ForwardCursor::done()
@@ -402,24 +415,19 @@ void ForwardCursor::done()
 
 void ForwardCursor::fetch()
 {
-    if (m_stmt) {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return;
-        const QString error = rc == SQLITE_DONE
-                                ? QString()
-                                : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
-        done();
-        if (!error.isNull())
-            throw DbError(error);
+    if (m_held) {
+        m_atEnd = m_pos >= m_held->rowCount();
         return;
     }
-    if (m_query.next())
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
         return;
-    const QSqlError e = m_query.lastError();
+    const QString error = rc == SQLITE_DONE
+                            ? QString()
+                            : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
     done();
-    if (e.type() != QSqlError::NoError)
-        throw DbError(engineErrorText(e));
+    if (!error.isNull())
+        throw DbError(error);
 }
 
 void ForwardCursor::next()
@@ -432,8 +440,8 @@ void ForwardCursor::next()
 
 QVariant ForwardCursor::value(int column) const
 {
-    if (!m_stmt)
-        return m_query.value(column);
+    if (m_held)
+        return m_held->value(m_pos, column);
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));

@@ -32,8 +32,9 @@ public:
     int columnCount() const { return m_columns; }
     size_t rowCount() const { return m_columns > 0 ? m_cells / size_t(m_columns) : m_emptyRows; }
 
-    // Appends the cursor's current row / a whole record.
+    // Appends the cursor's / the query's current row, or a whole record.
     void appendRow(const ForwardCursor &c);
+    void appendRow(const QSqlQuery &q);
     void appendRow(const QSqlRecord &r);
 
     QVariant value(size_t row, int column) const;
@@ -56,6 +57,7 @@ private:
     template <class T> using Block = std::unique_ptr<T, FreeBlock>;
 
     void append(const QVariant &v);
+    template <class Row> void appendValues(const Row &row);
     void appendSqliteValue(sqlite3_stmt *st, int column);
     void appendText(Cell &c, const QString &s);
     void appendLatin1(Cell &c, const char *text, size_t n);
@@ -88,7 +90,9 @@ private:
 
 // The running query of a forward-only record set, at its current row. On SQLite the rows
 // are read straight from the statement QtSql prepared, bound and ran, with the values its
-// driver would give; on other engines through QSqlQuery.
+// driver would give, one at a time. A server engine's client loses a result read row by row
+// as soon as another statement runs on the connection; there the rows are read at once into
+// a packed store, which the cursor then walks.
 class ForwardCursor
 {
 public:
@@ -102,6 +106,8 @@ public:
     QVariant value(int column) const;
     // The SQLite statement at the current row; nullptr on other engines.
     sqlite3_stmt *sqliteStatement() const { return m_stmt; }
+    // Other engines: every row, read when the query ran.
+    std::shared_ptr<const RecordStore> heldRows() const { return m_held; }
 
 private:
     void fetch();
@@ -110,6 +116,7 @@ private:
     QSqlQuery m_query;
     QSqlRecord m_header;
     sqlite3_stmt *m_stmt = nullptr;
+    std::shared_ptr<RecordStore> m_held;
     bool m_atEnd = false;
     size_t m_pos = 0;
 };

@@ -385,6 +385,7 @@ sqlite3_stmt *statementOf(const QSqlQuery &q)
 ForwardCursor::ForwardCursor(QSqlQuery query)
     : m_query(std::move(query))
     , m_header(m_query.record())
+    , m_columns(m_header.count())
     , m_stmt(statementOf(m_query))
 {
     m_header.clearValues();
@@ -566,11 +567,16 @@ void RecordSet::checkField(int index) const
 
 QVariant RecordSet::field(int index) const
 {
+    if (m_cursor) { // the walk's hot path
+        if (m_cursor->atEnd())
+            throw DbError(noRow());
+        if (index < 0 || index >= m_cursor->columnCount())
+            throw DbError(notInCollection(QString::number(index)));
+        return m_cursor->value(index);
+    }
     if (eof())
         throw DbError(noRow());
     checkField(index);
-    if (m_cursor)
-        return m_cursor->value(index);
     return m_store->value(m_pos, index);
 }
 

@@ -99,6 +99,7 @@ public:
     // `query` has been executed and not moved yet.
     explicit ForwardCursor(QSqlQuery query);
     const QSqlRecord &header() const { return m_header; }
+    int columnCount() const { return m_columns; }
     bool atEnd() const { return m_atEnd; }
     size_t position() const { return m_pos; }
     // Moves to the next row. Throws DbError when the engine fails while reading.
@@ -115,6 +116,7 @@ private:
 
     QSqlQuery m_query;
     QSqlRecord m_header;
+    int m_columns;
     sqlite3_stmt *m_stmt = nullptr;
     std::shared_ptr<RecordStore> m_held;
     bool m_atEnd = false;

@@ -1,5 +1,6 @@
 #include "design.h"
 
+#include "core/screens.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -115,6 +116,8 @@ void ShopReport::missingRecord(const QString &message, kv::ui::Icon icon,
     kv::ui::msgBox(message, icon, kv::ui::Buttons::Ok);
     if (printDialogHook())
         printDialogHook()(dialogCaption, tab);
+    else if (kv::core::isScreenRegistered(QStringLiteral("frmprint")))
+        kv::core::openScreen(QStringLiteral("frmprint"), tab); // its tab sets its caption
 }
 
 void ShopReport::addToTotal(const QString &fieldName, const kv::Money &amount)

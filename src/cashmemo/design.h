@@ -125,7 +125,8 @@ bool previewDesign(const QString &name);
 // whether it printed; a design that abandons its run prints nothing.
 bool printDesignNow(const QString &name);
 
-// The print dialog that the missing-record road reopens (the till registers it).
+// The print dialog that the missing-record road reopens. Without a hook the screen
+// "frmprint" is opened on the tab when it is registered; otherwise only the message shows.
 using PrintDialogHook = std::function<void(const QString &caption, int tab)>;
 void setReopenPrintDialogHook(PrintDialogHook hook);
 

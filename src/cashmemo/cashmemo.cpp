@@ -1,0 +1,600 @@
+#include "cashmemo.h"
+
+#include "memopictures.h"
+
+#include "core/session.h"
+#include "core/zunik.h"
+
+#include "platform/programfolder.h"
+
+#include <QLocale>
+#include <QTime>
+
+namespace kv::cashmemo {
+
+using kv::db::RecordSet;
+using kv::report::Align;
+using kv::report::Font;
+using kv::report::SectionKind;
+
+const char *const kMissingBillMessage
+    = "In current record bill number not found.This bill number out of range or your "
+      "application\r\n may be in serious problem.Contract your software vendor.";
+
+const char *const kNoDesignMessage
+    = "No cash memo design matches the shop name \"%1\", so no cash memo was printed.";
+
+namespace {
+
+const QString S(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+Font courier(double size)
+{
+    return Font {QStringLiteral("Courier New"), size};
+}
+
+Font arial(double size)
+{
+    return Font {QStringLiteral("Arial"), size};
+}
+
+// The plain text of a stored value: null prints empty, numbers in their shortest form
+// without grouping.
+QString textOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    return v.toString();
+}
+
+QString numberText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        const auto m = kv::Money::parse(v.toString());
+        return m ? m->toPlainString() : v.toString();
+    }
+    return kv::Money::fromVariant(v).toPlainString();
+}
+
+QDate dateOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString t = v.toString().trimmed();
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    return d.isValid() ? d : ShopReport::parameterDate(t);
+}
+
+QTime timeOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    const QString t = v.toString().trimmed();
+    for (const char *f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "h:mm:ss AP", "h:mm:ss ap"}) {
+        const QTime time = QTime::fromString(t, QLatin1String(f));
+        if (time.isValid())
+            return time;
+    }
+    return {};
+}
+
+// Dates print as DD/MM/YYYY, times in the long time format; a value that is not one
+// prints as stored.
+QString dateText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const QDate d = dateOf(v);
+    return d.isValid() ? ShopReport::bodyDate(d) : v.toString();
+}
+
+QString timeText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const QTime t = timeOf(v);
+    return t.isValid()
+        ? QLocale(QLocale::English, QLocale::UnitedStates).toString(t, QStringLiteral("h:mm:ss AP"))
+        : v.toString();
+}
+
+// A number compared with 0: null is neither 0 nor anything else.
+std::optional<kv::Money> numberOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString)
+        return kv::Money::parse(v.toString());
+    return kv::Money::fromVariant(v);
+}
+
+// Courier New gives every character 0.6 of its size. A one-row caption wider than its box
+// is set a little smaller rather than wrapped onto the row below it.
+void fitOneRow(kv::report::TextControl &c)
+{
+    c.setWordWrap(false);
+    Font f = c.font();
+    if (f.family != QLatin1String("Courier New"))
+        return;
+    qsizetype chars = c.text().size();
+    while (chars > 0 && c.text().at(chars - 1) == QLatin1Char(' '))
+        --chars; // trailing blanks print nothing
+    while (f.size > 6 && chars * f.size * 12 > c.width())
+        f.size -= 0.5;
+    c.setFont(f);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- rules
+
+QString policyText(const QString &companyPart, const QString &mark)
+{
+    return QStringLiteral("Exchange is not applicable without this receipt.item may be exchange "
+                          "subject to ")
+        + companyPart + mark + QStringLiteral(" sales policies within 7 days.");
+}
+
+QString thankYouText()
+{
+    return QStringList {
+        QStringLiteral("We Happily exchange unused & unaltered product within 7 days along with "
+                       "original receipt & Tag."),
+        QString(),
+        QStringLiteral("Our products are also available at "),
+        QStringLiteral("www.market.example/shops/pintrov"),
+        QStringLiteral("Thank you for shopping with us."),
+    }
+        .join(QStringLiteral("\r\n"));
+}
+
+int footerCase(const QVariant &vatPercent, const kv::Money &totalDiscount)
+{
+    const auto vat = numberOf(vatPercent);
+    const kv::Money zero;
+    if (vat && !vat->isZero() && totalDiscount > zero)
+        return 1;
+    if (vat && vat->isZero() && totalDiscount > zero)
+        return 2;
+    if (vat && !vat->isZero() && totalDiscount == zero)
+        return 3;
+    return 4;
+}
+
+bool isVatRegistered(const QVariant &registrationNumber)
+{
+    if (!registrationNumber.isValid() || registrationNumber.isNull()
+        || registrationNumber.toString().trimmed().isEmpty())
+        return false;
+    const auto number = numberOf(registrationNumber);
+    return !number || !number->isZero();
+}
+
+kv::report::PageSetup receiptPageSetup()
+{
+    const double width = kv::setting(QStringLiteral("CashMemo/PaperWidthMm"), 80).toDouble();
+    const double length = kv::setting(QStringLiteral("CashMemo/PaperLengthMm"), 297).toDouble();
+    kv::report::PageSetup setup;
+    setup.paper = QPageSize(QSizeF(width > 0 ? width : 80, length > 0 ? length : 297),
+                            QPageSize::Millimeter,
+                            QStringLiteral("Cash memo roll"));
+    const int paperTwips = qRound(setup.paper.size(QPageSize::Millimeter).width() * 1440 / 25.4);
+    // A small margin on each side; on paper narrower than that the memo is centred.
+    const int side = std::clamp((paperTwips - 3900) / 2, 0, 300);
+    setup.leftMargin = setup.rightMargin = side;
+    setup.topMargin = setup.bottomMargin = 200;
+    setup.orientation = QPageLayout::Portrait;
+    return setup;
+}
+
+// ---------------------------------------------------------------- layout
+
+CashMemo::CashMemo(const MemoDesign &design)
+    : ShopReport(QString::fromLatin1(design.name))
+    , m_design(design)
+{
+    setTitle(QStringLiteral("Shop Cash Memo"));
+    setPrintWidth(3900);
+    setDefaultFont(arial(10));
+    pageSetup() = receiptPageSetup();
+
+    auto &header = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+    design.pageHeader(header, design.shopBlockTop);
+    buildBillHeader();
+    buildDetail();
+    buildCalculation();
+    addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+}
+
+void addShopBlock(kv::report::Section &header, int top, bool wideTop, int firstRuleWidth)
+{
+    const int topWidth = wideTop ? 3900 : 3870;
+    header.addLine(QStringLiteral("Line5"), 0, top, topWidth, top).setLineWidth(firstRuleWidth);
+    header
+        .addLabel(QStringLiteral("lblshopaddress"),
+                  {0, top, topWidth, 450},
+                  QStringLiteral("Shop Address"))
+        .setFont(courier(9))
+        .setAlignment(Align::Center);
+    header.addLine(QStringLiteral("Line3"), 0, top + 450, topWidth, top + 450);
+    header
+        .addLabel(QStringLiteral("lblshopphoe"), {0, top + 450, 3870, 180}, QStringLiteral("Phone"))
+        .setFont(courier(9))
+        .setAlignment(Align::Center)
+        .setWordWrap(false);
+    header
+        .addLabel(QStringLiteral("lblvatregno"),
+                  {0, top + 630, 3870, 180},
+                  QStringLiteral("VAT Registration No."))
+        .setFont(courier(9))
+        .setAlignment(Align::Center)
+        .setWordWrap(false)
+        .setVisible(false);
+    header.addLine(QStringLiteral("vatline"), 0, top + 810, 3870, top + 810).setVisible(false);
+}
+
+void CashMemo::buildBillHeader()
+{
+    const bool one = m_design.bodyLayout == 1;
+    const int h = one ? 450 : 580;
+    auto &s = addSection(SectionKind::GroupHeader, QStringLiteral("BillHeader"));
+    auto text = [&](const char *name, QRect rect, const char *caption) -> kv::report::Label & {
+        auto &l = s.addLabel(S(name), rect, S(caption));
+        l.setFont(courier(9));
+        fitOneRow(l);
+        return l;
+    };
+    text("Label17", {180, 30, 540, 180}, "Date :");
+    text("lblcmdate", {720, 30, 1260, 180}, "");
+    text("Label20", {1980, 30, 630, 180}, "Time:");
+    text("lbltime", {2610, 30, 1260, 180}, "");
+    text("Label22", {0, 240, 1080, 180}, "Served By");
+    text("lbluser_name", {1080, 240, 900, 180}, "");
+    text("Label10", {1890, 240, 900, 180}, "BILL NO: ");
+    text("lblsbinnno", {2790, 240, 1080, 180}, "");
+    if (one)
+        s.addLine(QStringLiteral("Line4"), 0, 450, 3900, 450);
+    else
+        s.addLine(QStringLiteral("Line4"), 0, 540, 3870, 540);
+    text("Label1", {0, h, 1530, 180}, "Goods Details").setAlignment(Align::Center);
+    text("Label2", {1800, h, 360, 180}, "Qty");
+    text("Label3", {2250, h, 810, 180}, "U.Price");
+    text("Label7", {3150, h, 720, 180}, "Amount");
+    if (one)
+        s.addLine(QStringLiteral("Line1"), 0, 630, 3900, 630);
+    else
+        s.addLine(QStringLiteral("Line1"), 0, 810, 3870, 810);
+}
+
+void CashMemo::buildDetail()
+{
+    const bool one = m_design.bodyLayout == 1;
+    const int tall = one ? 270 : 180;
+    auto &s = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+    s.addLabel(QStringLiteral("lblgoods_name"), {90, 0, 1530, 180}).setFont(arial(8.5));
+    s.addLabel(QStringLiteral("lblquantity"), {1800, 0, 360, tall})
+        .setFont(arial(9))
+        .setAlignment(Align::Center);
+    s.addLabel(QStringLiteral("lblunit_price"), {2250, 0, 630, tall})
+        .setFont(arial(10))
+        .setAlignment(Align::Right);
+    s.addLabel(QStringLiteral("lblamount"), {2970, 0, 810, 270})
+        .setFont(arial(10))
+        .setAlignment(Align::Right);
+    s.addLabel(QStringLiteral("lblstyle_no"), {one ? 90 : 1170, 180, 1530, 180})
+        .setFont(arial(8.5));
+    for (const auto &c : s.controls())
+        static_cast<kv::report::TextControl &>(*c).setWordWrap(false);
+}
+
+void CashMemo::buildCalculation()
+{
+    const bool one = m_design.bodyLayout == 1;
+    auto &s = addSection(SectionKind::GroupFooter, QStringLiteral("calculation"));
+    // The marks lie lowest: every caption and figure prints over them.
+    s.addImage(QStringLiteral("Imagechange"), {90, 90, 3780, 1800}, changeMark(QSize(3780, 1800)))
+        .setVisible(false);
+    s.addImage(
+         QStringLiteral("imageduplicate"), {0, 0, 3900, 1980}, duplicateMark(QSize(3900, 1980)))
+        .setVisible(false);
+    auto &policy = s.addLabel(QStringLiteral("worrning"),
+                              one ? QRect(0, 1980, 3900, 810) : QRect(0, 2070, 3870, 1440));
+    policy.setFont(courier(9));
+    if (!one)
+        policy.setAlignment(Align::Center);
+
+    auto label = [&](const char *name,
+                     QRect rect,
+                     const char *caption,
+                     Align align,
+                     double size = 9) -> kv::report::Label & {
+        auto &l = s.addLabel(S(name), rect, S(caption));
+        l.setFont(courier(size)).setAlignment(align);
+        fitOneRow(l);
+        return l;
+    };
+    auto field = [&](const char *name, QRect rect, const char *text, Align align, double size)
+        -> kv::report::Field & {
+        auto &f = s.addField(S(name), rect, S(text));
+        f.setFont(courier(size)).setAlignment(align);
+        f.setWordWrap(false);
+        return f;
+    };
+    label("lblnet_payble", {1620, 900, 1620, 270}, "Net Payable", Align::Right);
+    label("Label15", {1980, 90, 1260, 270}, "Gross Total =", Align::Left);
+    label("Label16", {0, 90, 1620, 270}, "Total Quantity =", Align::Right);
+    field("txttotal_quantity", {1620, 90, 360, 270}, "0", Align::Right, 9);
+    label("lbltotal_amount", {3240, 90, 630, 270}, "0", Align::Right, 10);
+    label("lbltdis", {1620, 360, 1620, 270}, "Total Discount", Align::Right);
+    field("txtgross_amount", {3240, 900, 630, 270}, "", Align::Center, 10);
+    field("totaldiscount", {3240, 360, 630, 270}, "0", Align::Right, 10);
+    field("txtreceive_amount", {2340, 1440, 1530, 270}, "", Align::Right, 9);
+    label("lblpament_type", {1620, 1170, 1620, 270}, "Payment Type", Align::Right);
+    field("txtpament_type", {3240, 1170, 630, 270}, "Cash", Align::Center, 10);
+    label("lblrecvamount", {1620, 1440, 1530, 270}, "Recv.Amount", Align::Right);
+    field("txtchange_amount", {2790, 1710, 1080, 270}, "", Align::Right, 9).setVisible(false);
+    label("lblchange_amount", {1620, 1710, 1530, 270}, "Change Amount", Align::Right)
+        .setVisible(false);
+    s.addLine(QStringLiteral("Line2"), 0, 0, 3900, 0);
+    label("lblvat", {1710, 630, 1620, 270}, "Total VAT", Align::Right);
+    field("txtvat", {3240, 630, 630, 270}, "0", Align::Right, 10);
+    if (one) {
+        s.addShape(QStringLiteral("shapcompany"), {90, 2790, 3600, 360});
+        s.addLabel(QStringLiteral("lblcompany"),
+                   {180, 2810, 3420, 270},
+                   QStringLiteral("Shop software: Kelvora"))
+            .setFont(Font {QStringLiteral("Arial Narrow"), 8})
+            .setAlignment(Align::Center);
+    } else {
+        s.addShape(QStringLiteral("shapcompany"), {160, 3420, 3640, 270});
+        s.addLabel(QStringLiteral("lblcompany"),
+                   {200, 3440, 3560, 225},
+                   QStringLiteral("Shop software: Kelvora"))
+            .setFont(Font {QStringLiteral("Arial Narrow"), 7.5})
+            .setAlignment(Align::Center);
+    }
+}
+
+// ---------------------------------------------------------------- preparation
+
+QVariant CashMemo::profile(int column) const
+{
+    if (gAppConfig.isEmpty() || column >= gAppConfig.fieldCount())
+        return {};
+    return gAppConfig.value(0, column);
+}
+
+void CashMemo::reportStart()
+{
+    switchOffToolA(kv::report::Tools::Contents);
+    switchOffPrintUnlessDuplicatesAllowed();
+
+    if (gMemoReprint) {
+        image(QStringLiteral("imageduplicate")).setVisible(true);
+        image(QStringLiteral("Imagechange")).setVisible(false);
+    } else if (gMemoIsExchange) {
+        image(QStringLiteral("imageduplicate")).setVisible(false);
+        image(QStringLiteral("Imagechange")).setVisible(true);
+    }
+
+    label(QStringLiteral("lblshopphoe"))
+        .setCaption(QStringLiteral("Phone : ") + textOf(profile(2)));
+    label(QStringLiteral("lblshopaddress")).setCaption(textOf(profile(4)));
+
+    const QVariant vatPercent = profile(9);
+    if (m_design.variant == MemoVariant::C || m_design.variant == MemoVariant::D) {
+        const auto vat = numberOf(vatPercent);
+        if (vat && !vat->isZero())
+            label(QStringLiteral("lblvattype")).setVisible(true);
+    }
+    label(QStringLiteral("worrning"))
+        .setCaption(m_design.variant == MemoVariant::D
+                        ? thankYouText()
+                        : policyText(gShopNameParts.value(0), textOf(profile(3))));
+
+    // The bill's number is bound as a number: leading zeros select the same bill, and a
+    // number that is none selects nothing.
+    bool numeric = false;
+    const qlonglong billNo = gNextBillNo.trimmed().toLongLong(&numeric);
+    if (numeric) {
+        m_bill = openRecordSet(QStringLiteral("SELECT * FROM SaleAccount WHERE SBillNo = ?"),
+                               {billNo});
+        m_lines = openRecordSet(
+            QStringLiteral("SELECT Product.Pname, SaleDetail.Quantity, SaleDetail.UnitPrice, "
+                           "SaleDetail.UnitDiscount, SaleDetail.Billno, SaleDetail.Barcodenum "
+                           "FROM SaleDetail INNER JOIN Product ON SaleDetail.Pid = Product.Pid "
+                           "WHERE SaleDetail.SBillno = ?"),
+            {billNo});
+    }
+    if (m_bill.eof()) {
+        missingRecord(QString::fromLatin1(kMissingBillMessage),
+                      kv::ui::Icon::Critical,
+                      QStringLiteral("Print Cash Memo"),
+                      1);
+        return;
+    }
+
+    label(QStringLiteral("lbluser_name")).setCaption(textOf(m_bill.field(10)));
+    label(QStringLiteral("lbltime")).setCaption(timeText(m_bill.field(11)));
+    label(QStringLiteral("lblcmdate")).setCaption(dateText(m_bill.field(7)));
+    label(QStringLiteral("lblsbinnno")).setCaption(textOf(profile(6)) + gNextBillNo);
+    label(QStringLiteral("lbltotal_amount"))
+        .setCaption(QString::number(kv::Money::fromVariant(m_bill.field(1)).toWholeBanker()));
+
+    const kv::Money discount = kv::Money::fromVariant(m_bill.field(2));
+    const int fc = footerCase(vatPercent, discount);
+    const bool cash = textOf(m_bill.field(4)) == QLatin1String("Cash");
+    arrangeFooter(fc, cash);
+
+    if (fc == 1 || fc == 2)
+        field(QStringLiteral("totaldiscount")).setText(numberText(m_bill.field(2)));
+    if (fc == 1 || fc == 3) {
+        label(QStringLiteral("lblvatregno"))
+            .setCaption(QStringLiteral("VAT Registration No. : ") + textOf(profile(8)));
+        auto &vatCaption = label(QStringLiteral("lblvat"));
+        vatCaption.setCaption(QStringLiteral("Total VAT (") + numberText(vatPercent)
+                              + QStringLiteral("%)"));
+        fitOneRow(vatCaption);
+        fitOneRow(label(QStringLiteral("lblvatregno")));
+    }
+    field(QStringLiteral("txtpament_type")).setText(textOf(m_bill.field(4)));
+    if (cash) {
+        field(QStringLiteral("txtreceive_amount")).setText(numberText(m_bill.field(8)));
+        field(QStringLiteral("txtchange_amount")).setText(numberText(m_bill.field(9)));
+    } else {
+        label(QStringLiteral("lblrecvamount")).setAlignment(Align::Left);
+        fitOneRow(label(QStringLiteral("lblrecvamount")).setCaption(QStringLiteral("Card Name")));
+        field(QStringLiteral("txtreceive_amount")).setText(textOf(m_bill.field(5)));
+    }
+
+    m_vatRegistered = isVatRegistered(profile(8));
+}
+
+void CashMemo::moveRow(const QString &labelName, const QString &fieldName, int top)
+{
+    label(labelName).setTop(top);
+    field(fieldName).setTop(top);
+}
+
+void CashMemo::arrangeFooter(int fc, bool cash)
+{
+    struct Rows
+    {
+        int discount, vat, net, payment, received, change; // 0: the row is hidden
+    };
+    // clang-format off
+    static const Rows rows[] = {
+        {360, 630, 900, 1170, 1440, 1710},
+        {360,   0, 630,  900, 1200, 1500},
+        {  0, 360, 630,  900, 1200, 1500},
+        {  0,   0, 360,  630,  900, 1200},
+    };
+    // Where the policy text and the credit box go, by case and payment; 0 keeps the top
+    // the layout stores.
+    struct Below { int policy, credit; };
+    static const Below below[4][2] = { // [case][cash, other]
+        {{   0,    0}, {1700,    0}},
+        {{   0,    0}, {1400, 2400}},
+        {{1700,    0}, {1500, 2500}},
+        {{1500, 2500}, {1500, 2500}},
+    };
+    // clang-format on
+    const Rows &r = rows[fc - 1];
+    const Below &b = below[fc - 1][cash ? 0 : 1];
+
+    auto place = [&](const char *l, const char *f, int top) {
+        const bool shown = top != 0;
+        label(S(l)).setVisible(shown);
+        field(S(f)).setVisible(shown);
+        if (shown)
+            moveRow(S(l), S(f), top);
+    };
+    place("lbltdis", "totaldiscount", r.discount);
+    place("lblvat", "txtvat", r.vat);
+    place("lblnet_payble", "txtgross_amount", r.net);
+    place("lblpament_type", "txtpament_type", r.payment);
+    place("lblrecvamount", "txtreceive_amount", r.received);
+    // A hidden change row still takes its place.
+    moveRow(QStringLiteral("lblchange_amount"), QStringLiteral("txtchange_amount"), r.change);
+    label(QStringLiteral("lblchange_amount")).setVisible(cash);
+    field(QStringLiteral("txtchange_amount")).setVisible(cash);
+
+    if (b.policy != 0) {
+        const int lower = m_design.variant == MemoVariant::A ? 0 : 50;
+        label(QStringLiteral("worrning")).setTop(b.policy + lower);
+    }
+    if (b.credit != 0) {
+        shape(QStringLiteral("shapcompany")).setTop(b.credit);
+        label(QStringLiteral("lblcompany")).setTop(b.credit + 30);
+    }
+
+    const bool vatLine = fc == 1 || fc == 3;
+    label(QStringLiteral("lblvatregno")).setVisible(vatLine);
+    line(QStringLiteral("vatline")).setVisible(vatLine);
+}
+
+// ---------------------------------------------------------------- lines and totals
+
+void CashMemo::detailFormat()
+{
+    if (m_lines.eof())
+        return; // the band ends
+
+    const QVariant billno = m_lines.field(4);
+    const QVariant barcodenum = m_lines.field(5);
+    const RecordSet style = openRecordSet(
+        QStringLiteral("SELECT StyleNo FROM Barcode WHERE Billno = ? AND Barcodenum = ?"),
+        {textOf(billno), textOf(barcodenum)});
+    if (style.eof())
+        throw kv::report::ReportError(
+            QStringLiteral("The piece %1%2 of bill %3 has no barcode record.")
+                .arg(textOf(billno), textOf(barcodenum), gNextBillNo)
+                .toStdString());
+
+    const kv::Money price = kv::Money::fromVariant(m_lines.field(2));
+    const kv::Money discount = kv::Money::fromVariant(m_lines.field(3));
+    label(QStringLiteral("lblgoods_name")).setCaption(textOf(m_lines.field(0)));
+    label(QStringLiteral("lblquantity")).setCaption(numberText(m_lines.field(1)));
+    label(QStringLiteral("lblunit_price")).setCaption(QString::number(price.toWholeBanker()));
+    label(QStringLiteral("lblstyle_no")).setCaption(textOf(style.field(0)));
+    label(QStringLiteral("lblamount"))
+        .setCaption(QString::number(price.toWholeBanker() - discount.toWholeBanker()));
+
+    addToWholeTotal(QStringLiteral("txttotal_quantity"),
+                    kv::Money::fromVariant(m_lines.field(1)).toWholeBanker());
+    if (m_vatRegistered)
+        addToTotal(QStringLiteral("txtvat"), gVatRate * (price - discount));
+
+    m_lines.moveNext();
+    if (m_lines.eof()) {
+        // The bill's VAT is rounded up to a whole unit once, after the last line.
+        auto &vat = field(QStringLiteral("txtvat"));
+        vat.setText(QString::number(totalOf(QStringLiteral("txtvat")).toWholeUp()));
+        const kv::Money net
+            = kv::Money::fromVariant(label(QStringLiteral("lbltotal_amount")).caption())
+            + totalOf(QStringLiteral("txtvat")) - totalOf(QStringLiteral("totaldiscount"));
+        field(QStringLiteral("txtgross_amount")).setText(net.toPlainString());
+    }
+    detail().emitSection();
+}
+
+// ---------------------------------------------------------------- opening
+
+namespace {
+
+bool chooseDesign(const QString &billNo, bool reprint, bool isExchange)
+{
+    gNextBillNo = billNo;
+    gMemoReprint = reprint;
+    gMemoIsExchange = isExchange;
+    zunik_SelectCashMemo();
+    if (hasDesign(gCashMemoReport))
+        return true;
+    kv::ui::msgBox(QString::fromLatin1(kNoDesignMessage).arg(gShopNameParts.value(0).trimmed()),
+                   kv::ui::Icon::Information,
+                   kv::ui::Buttons::Ok);
+    return false;
+}
+
+} // namespace
+
+bool printCashMemoNow(const QString &billNo, bool isExchange)
+{
+    return chooseDesign(billNo, false, isExchange) && printDesignNow(gCashMemoReport);
+}
+
+bool previewCashMemo(const QString &billNo)
+{
+    return chooseDesign(billNo, true, false) && previewDesign(gCashMemoReport);
+}
+
+} // namespace kv::cashmemo

@@ -361,6 +361,14 @@ private slots:
         db.exec(QStringLiteral("DROP TABLE WalkScratch"));
         QVERIFY(!db.tableExists(QStringLiteral("WalkScratch")));
         QVERIFY_THROWS_EXCEPTION(DbError, db.forEachRow(walk, {0}, [](const kv::db::RecordSet &) {}));
+
+        // closing the connection ends a set still reading: going on is refused
+        auto open = db.openForwardOnly(QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"));
+        QCOMPARE(open.field(0).toInt(), 1);
+        db.close();
+        QVERIFY(open.eof());
+        QVERIFY_THROWS_EXCEPTION(DbError, open.field(0));
+        QVERIFY_THROWS_EXCEPTION(DbError, open.moveNext());
     }
 
     void firstRowsByDialect_data() { engines(); }

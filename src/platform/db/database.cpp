@@ -156,6 +156,11 @@ bool Database::open(const ConnectionSpec &spec)
 
 void Database::close()
 {
+    // A set still reading would otherwise read through a statement that closing frees.
+    for (const auto &c : m_cursors)
+        if (const auto cursor = c.lock())
+            cursor->connectionClosed();
+    m_cursors.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -190,7 +195,11 @@ RecordSet Database::openForwardOnly(const QString &sql, const QVariantList &valu
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     run(q, sql, values);
-    return RecordSet(std::make_shared<ForwardCursor>(std::move(q)));
+    auto cursor = std::make_shared<ForwardCursor>(std::move(q));
+    std::erase_if(m_cursors, [](const auto &c) { return c.expired(); });
+    if (!cursor->atEnd())
+        m_cursors.push_back(cursor);
+    return RecordSet(std::move(cursor));
 }
 
 qint64 Database::forEachRow(const QString &sql, const QVariantList &values,

@@ -161,6 +161,8 @@ private:
     QString m_error;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    // Forward-only sets still reading: closing the connection ends them.
+    mutable std::vector<std::weak_ptr<ForwardCursor>> m_cursors;
 };
 
 // Commit or roll back: whatever leaves the scope without commit() is rolled back.

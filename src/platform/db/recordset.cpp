@@ -55,6 +55,11 @@ QString notInCollection(const QString &what)
         .arg(what);
 }
 
+QString closedText()
+{
+    return QStringLiteral("Operation is not allowed when the object is closed.");
+}
+
 QString forwardOnly()
 {
     return QStringLiteral("The rowset does not support fetching backward.");
@@ -431,8 +436,21 @@ void ForwardCursor::fetch()
         throw DbError(error);
 }
 
+void ForwardCursor::connectionClosed()
+{
+    if (m_atEnd)
+        return;
+    m_closed = true;
+    m_atEnd = true;
+    m_stmt = nullptr;
+    m_held.reset();
+    m_query = QSqlQuery();
+}
+
 void ForwardCursor::next()
 {
+    if (m_closed)
+        throw DbError(closedText());
     if (m_atEnd)
         return;
     ++m_pos;
@@ -569,7 +587,7 @@ QVariant RecordSet::field(int index) const
 {
     if (m_cursor) { // the walk's hot path
         if (m_cursor->atEnd())
-            throw DbError(noRow());
+            throw DbError(m_cursor->isClosed() ? closedText() : noRow());
         if (index < 0 || index >= m_cursor->columnCount())
             throw DbError(notInCollection(QString::number(index)));
         return m_cursor->value(index);

@@ -101,9 +101,13 @@ public:
     const QSqlRecord &header() const { return m_header; }
     int columnCount() const { return m_columns; }
     bool atEnd() const { return m_atEnd; }
+    bool isClosed() const { return m_closed; }
     size_t position() const { return m_pos; }
-    // Moves to the next row. Throws DbError when the engine fails while reading.
+    // Moves to the next row. Throws DbError when the engine fails while reading or the
+    // connection was closed.
     void next();
+    // The connection is closing: the set ends, and moving on or reading it throws.
+    void connectionClosed();
     QVariant value(int column) const;
     // The SQLite statement at the current row; nullptr on other engines.
     sqlite3_stmt *sqliteStatement() const { return m_stmt; }
@@ -120,6 +124,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     std::shared_ptr<RecordStore> m_held;
     bool m_atEnd = false;
+    bool m_closed = false;
     size_t m_pos = 0;
 };
 

@@ -52,7 +52,7 @@ class ForwardCursor;
 //
 // A static record set (Database::query) is a snapshot: one shared header and the rows' values
 // packed together, cheap to copy (copies share the rows). A forward-only record set
-// (Database::openForwardOnly) holds only the current row of a query that is still running:
+// (Database::openForwardOnly) reads the rows of a query that is still running as it moves:
 // it moves forward only, its recordCount() is -1 and value(row, ...) reads the current row.
 class RecordSet
 {
@@ -131,11 +131,12 @@ public:
 
     // Reads rows. Throws DbError.
     RecordSet query(const QString &sql, const QVariantList &values = {}) const;
-    // Runs a query and hands back its rows one at a time as they are read, without holding
-    // them: for reports and passes that walk a large result once. On SQLite the statement
-    // stays open while the set is read (other statements may run meanwhile, but should not
-    // change the rows being walked); on the server engine the result is held by the
-    // client library. Throws DbError.
+    // Runs a query and hands back its rows one at a time, forward only: for reports and
+    // passes that walk a large result once. On SQLite the rows are read as the set moves,
+    // without being held (other statements may run meanwhile, but should not change the
+    // rows being walked). A server engine's result read row by row would be lost to the next
+    // statement on the connection, so there the rows are read at once, packed as in query().
+    // Closing the connection ends the set. Throws DbError.
     RecordSet openForwardOnly(const QString &sql, const QVariantList &values = {}) const;
     // Calls fn once for every row of the query, in order; fn reads the row as the current
     // row of the set it is given. An exception from fn ends the walk and leaves the

@@ -371,6 +371,24 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, open.moveNext());
     }
 
+    // An engine failure part-way through a result is an error, never a shorter result.
+    void failurePartWayIsAnError_data() { engines(); }
+    void failurePartWayIsAnError()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        // the first row reads; the second overflows while it is read
+        const QString sql = QStringLiteral(
+            "SELECT abs(v) FROM (SELECT CAST(1 AS BIGINT) AS v UNION ALL "
+            "SELECT CAST(-9223372036854775808 AS BIGINT)) AS t");
+        QVERIFY_THROWS_EXCEPTION(DbError, db.query(sql));
+        int rows = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.forEachRow(sql, {}, [&](const kv::db::RecordSet &) { ++rows; }));
+        QVERIFY(rows <= 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt(), 1);
+    }
+
     void firstRowsByDialect_data() { engines(); }
     void firstRowsByDialect()
     {

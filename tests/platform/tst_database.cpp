@@ -352,6 +352,7 @@ private slots:
         OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         db.exec(QStringLiteral("CREATE TABLE WalkScratch (Prev INTEGER, Cur INTEGER)"));
+        db.exec(QStringLiteral("CREATE TABLE WalkLog (Prev INTEGER)"));
         {
             kv::db::Transaction tx(db);
             for (int i = 0; i < 300; ++i)
@@ -367,8 +368,14 @@ private slots:
             QCOMPARE(db.scalar(QStringLiteral("SELECT Cur FROM WalkScratch WHERE Prev = ?"), {prev})
                          .toInt(),
                      prev + 1);
+            if (prev % 100 == 0) { // a rebuild writes elsewhere as it walks
+                kv::db::Transaction tx(db);
+                db.exec(QStringLiteral("INSERT INTO WalkLog (Prev) VALUES (?)"), {prev});
+                tx.commit();
+            }
         });
         QCOMPARE(n, 300);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM WalkLog")).toInt(), 3);
         QCOMPARE(seen.size(), 300);
         for (int i = 0; i < seen.size(); ++i)
             QCOMPARE(seen[i], i);

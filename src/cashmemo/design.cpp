@@ -82,6 +82,11 @@ RecordSet ShopReport::openRecordSet(const QString &sql, const QVariantList &valu
     return connection().query(sql, values);
 }
 
+RecordSet ShopReport::openForwardOnly(const QString &sql, const QVariantList &values) const
+{
+    return connection().openForwardOnly(sql, values);
+}
+
 void ShopReport::switchOffToolA(int index)
 {
     toolbar().tool(index).setVisible(false);

@@ -4,6 +4,8 @@
 #include "core/frmsplash.h"
 #include "core/session.h"
 
+#include "till/register_dialogs.h"
+
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@ int main(int argc, char *argv[])
     kv::ui::setProgramTitle(kv::core::productName());
 
     kv::cashmemo::registerDesigns();
+    kv::till::registerDialogs();
+    kv::till::registerDiscountReport();
 
     // The administrative tool leads back to the login or on to the splash.
     kv::core::setShowLoginHook(&showLoginWindow);

@@ -7,6 +7,7 @@
 #include "till/register_dialogs.h"
 
 #include "platform/dialogs.h"
+#include "platform/programend.h"
 
 #include <QApplication>
 
@@ -24,6 +25,10 @@ int main(int argc, char *argv[])
     // The administrative tool leads back to the login or on to the splash.
     kv::core::setShowLoginHook(&showLoginWindow);
     kv::core::setShowSplashHook(&showSplash);
+
+    // The program runs while one of its windows is shown (the splash and the tool windows
+    // included); it ends when the last one is gone, or where a start-up step ends it.
+    kv::endWithLastWindow();
 
     // The login window is the first window; its load may hand over to the first-run set-up.
     showLoginWindow();

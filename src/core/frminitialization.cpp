@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 constexpr int kAddressLimit = 150;
 }
@@ -64,10 +66,24 @@ frminitialization::frminitialization(QWidget *parent)
         QStringLiteral("QFrame#Frame2 { background: #e6e0ee; border-radius: 6px; }"));
     Frame2->hide();
 
+    // Each column's labels are as wide as its longest caption, and its boxes start after them,
+    // so that no caption is cut off by its box whatever the font.
+    QList<std::pair<QLabel *, QWidget *>> leftColumn, rightColumn;
     auto label = [this](const QString &text, int l, int t) {
         auto *lb = new QLabel(text, Frame2);
         lb->setGeometry(pxRect(l, t, 1340, 300));
         return lb;
+    };
+    auto placeColumn = [](const QList<std::pair<QLabel *, QWidget *>> &rows, int boxLeft) {
+        int width = 0;
+        for (const auto &[lb, b] : rows)
+            width = std::max(width, lb->sizeHint().width());
+        const int left = rows.front().first->x();
+        const int boxX = std::max(kv::px(boxLeft), left + width + kv::px(90));
+        for (const auto &[lb, b] : rows) {
+            lb->setGeometry(left, lb->y(), std::max(width, lb->width()), lb->height());
+            b->move(boxX, b->y());
+        }
     };
     auto box = [this](const char *name, int l, int t, int w, int maxLength) {
         auto *b = new QLineEdit(Frame2);
@@ -78,52 +94,64 @@ frminitialization::frminitialization(QWidget *parent)
     };
     using kv::ui::EntryFilter;
     // Left column
-    label(QStringLiteral("Shop Number"), 120, 150);
+    QLabel *lb = label(QStringLiteral("Shop Number"), 120, 150);
     txtlincencenumber = box("txtlincencenumber", 1450, 150, 1700, 8);
+    leftColumn.append({lb, txtlincencenumber});
     EntryFilter::install(txtlincencenumber, EntryFilter::UpperOnLeave);
-    label(QStringLiteral("Shop Name"), 120, 550);
+    lb = label(QStringLiteral("Shop Name"), 120, 550);
     txtshopname = box("txtshopname", 1450, 550, 1700, 45);
+    leftColumn.append({lb, txtshopname});
     txtshopname->installEventFilter(this);
-    label(QStringLiteral("Phone"), 120, 950);
+    lb = label(QStringLiteral("Phone"), 120, 950);
     txtphone = box("txtphone", 1450, 950, 1700, 20);
-    label(QStringLiteral("Mark"), 120, 1350);
+    leftColumn.append({lb, txtphone});
+    lb = label(QStringLiteral("Mark"), 120, 1350);
     cmbmark = new QComboBox(Frame2);
     cmbmark->setObjectName(QStringLiteral("cmbmark"));
     cmbmark->setGeometry(pxRect(1450, 1350, 900, 315));
     cmbmark->addItems({kv::core::registeredMark(), kv::core::trademarkMark()});
     cmbmark->setEditable(false);
     cmbmark->setCurrentIndex(-1);
-    label(QStringLiteral("E-mail"), 120, 1750);
+    leftColumn.append({lb, cmbmark});
+    lb = label(QStringLiteral("E-mail"), 120, 1750);
     txtemail = box("txtemail", 1450, 1750, 1700, 30);
+    leftColumn.append({lb, txtemail});
 
     // Right column
-    label(QStringLiteral("Initial"), 3450, 150);
+    lb = label(QStringLiteral("Initial"), 3350, 150);
     txtshopinitial = box("txtshopinitial", 4800, 150, 700, 3);
+    rightColumn.append({lb, txtshopinitial});
     txtshopinitial->setAlignment(Qt::AlignCenter);
     EntryFilter::install(txtshopinitial, EntryFilter::UpperOnLeave);
-    label(QStringLiteral("Opening BDT"), 3450, 550);
+    lb = label(QStringLiteral("Opening BDT"), 3350, 550);
     txtopening_amount = box("txtopening_amount", 4800, 550, 1200, 6);
+    rightColumn.append({lb, txtopening_amount});
     txtopening_amount->setAlignment(Qt::AlignRight);
     EntryFilter::install(txtopening_amount, EntryFilter::DigitsOnly);
-    label(QStringLiteral("Exchange Days"), 3450, 950);
+    lb = label(QStringLiteral("Exchange Days"), 3350, 950);
     txtchangedate = box("txtchangedate", 4800, 950, 500, 2);
+    rightColumn.append({lb, txtchangedate});
     txtchangedate->setAlignment(Qt::AlignRight);
     EntryFilter::install(txtchangedate, EntryFilter::DigitsOnly);
-    label(QStringLiteral("Opening Date"), 3450, 1350);
+    lb = label(QStringLiteral("Opening Date"), 3350, 1350);
     dtpstartdate = new QDateEdit(Frame2);
     dtpstartdate->setObjectName(QStringLiteral("dtpstartdate"));
     dtpstartdate->setCalendarPopup(true);
     dtpstartdate->setGeometry(pxRect(4800, 1350, 1700, 315));
+    rightColumn.append({lb, dtpstartdate});
     chkduplicate = new QCheckBox(QStringLiteral("Print Duplicate Memo"), Frame2);
     chkduplicate->setObjectName(QStringLiteral("chkduplicate"));
-    chkduplicate->setGeometry(pxRect(3450, 1750, 3000, 315));
+    chkduplicate->setGeometry(pxRect(3350, 1750, 3000, 315));
 
-    label(QStringLiteral("Shop Address"), 120, 2200);
+    lb = label(QStringLiteral("Shop Address"), 120, 2200);
     txtaddress = new QPlainTextEdit(Frame2);
     txtaddress->setObjectName(QStringLiteral("txtaddress"));
     txtaddress->setGeometry(pxRect(1450, 2150, 5100, 600));
     txtaddress->setTabChangesFocus(true);
     txtaddress->installEventFilter(this);
+    leftColumn.append({lb, txtaddress});
+    placeColumn(leftColumn, 1450);
+    placeColumn(rightColumn, 4800);
     connect(txtaddress, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = txtaddress->toPlainText();
         if (t.size() > kAddressLimit) {

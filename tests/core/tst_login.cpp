@@ -320,6 +320,39 @@ private slots:
         QVERIFY(!kv::core::verifyPassword(stored, QStringLiteral("Secret1")));
     }
 
+    // Shop staff press Enter after typing: in either box it runs the Login button.
+    void enterInEitherBoxPressesLogin_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("user name box, no password")
+            << "txtUserName" << "" << "Please insert your user password.";
+        QTest::newRow("password box, good password") << "txtPassword" << "secret1" << "";
+    }
+    void enterInEitherBoxPressesLogin()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, password);
+        QFETCH(QString, refusal);
+        makeShop(QStringLiteral("2727"));
+        kv::ui::ScriptedAnswerer answers;
+        frmLogin *w = load();
+        QVERIFY(w);
+        w->txtUserName->setText(QStringLiteral("CLERK"));
+        w->txtPassword->setText(password);
+        QTest::keyClick(w->findChild<QLineEdit *>(box), Qt::Key_Return);
+        if (refusal.isEmpty()) {
+            QVERIFY(answers.messages.empty());
+            QCOMPARE(gCurrentUser, QStringLiteral("CLERK"));
+            QVERIFY(openWindow<frmSplash>());
+        } else {
+            QCOMPARE(answers.messages.size(), size_t(1));
+            QCOMPARE(answers.messages[0].text, refusal);
+            QVERIFY(w->isVisible());
+        }
+    }
+
     void administratorSeesTheWelcomeThenTheSplash()
     {
         makeShop(QStringLiteral("2727"));

@@ -349,6 +349,27 @@ private slots:
         QVERIFY(!visible("frmSplash"));
     }
 
+    // Each caption reads whole: as wide as its text, clear of every box, inside the frame.
+    void captionsReadWhole()
+    {
+        frminitialization w;
+        const QRect frame(QPoint(0, 0), w.Frame2->size());
+        const QList<QLabel *> labels = w.Frame2->findChildren<QLabel *>();
+        QVERIFY(labels.size() >= 10);
+        QList<QWidget *> boxes;
+        for (QWidget *c : w.Frame2->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QLabel *>(c)) {
+                boxes << c;
+                QVERIFY2(frame.contains(c->geometry()), qPrintable(c->objectName()));
+            }
+        for (QLabel *l : labels) {
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
+            for (QWidget *b : boxes)
+                QVERIFY2(!l->geometry().intersects(b->geometry()),
+                         qPrintable(l->text() + QStringLiteral(" / ") + b->objectName()));
+        }
+    }
+
     void windowBeforeClickHere()
     {
         frminitialization w;

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
+#include "platform/programend.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 
@@ -45,6 +46,46 @@ private slots:
         QCOMPARE(clock::computerName(), QStringLiteral("TILL-2"));
         clock::reset();
         QVERIFY(!clock::computerName().isEmpty());
+    }
+
+    // Any kind of window keeps the program running; it ends only when the last one is gone.
+    // Each row shows its windows in order, then closes them in order, every window opening
+    // the next before it closes (as the login hands over to the splash).
+    void programRunsWhileAnyWindowIsShown_data()
+    {
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::newRow("login, then the splash")
+            << QList<int>{Qt::Window | Qt::FramelessWindowHint, Qt::SplashScreen};
+        QTest::newRow("login, welcome, splash, main window")
+            << QList<int>{Qt::Window, Qt::Tool, Qt::SplashScreen, Qt::Window};
+        QTest::newRow("set-up window with a message box over it")
+            << QList<int>{Qt::Tool | Qt::FramelessWindowHint, Qt::Dialog, Qt::Tool};
+        QTest::newRow("login, then the administrative tool")
+            << QList<int>{Qt::Window, Qt::Tool | Qt::WindowTitleHint};
+    }
+    void programRunsWhileAnyWindowIsShown()
+    {
+        QFETCH(QList<int>, kinds);
+        int ends = 0;
+        endWithLastWindow([&ends] { ++ends; });
+        std::vector<std::unique_ptr<QWidget>> windows;
+        auto open = [&windows](int kind) {
+            windows.push_back(std::make_unique<QWidget>(nullptr, Qt::WindowFlags(kind)));
+            windows.back()->resize(40, 30);
+            windows.back()->show();
+        };
+        open(kinds.front());
+        for (qsizetype i = 1; i < kinds.size(); ++i) {
+            open(kinds[i]);
+            windows[i - 1]->close();
+            QCoreApplication::processEvents();
+            QCOMPARE(ends, 0);
+            QVERIFY(anyWindowShown());
+        }
+        windows.back()->close();
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 2000);
+        QVERIFY(!anyWindowShown());
+        endWithLastWindow([] {});
     }
 
     void dialogsGoThroughTheAnswerer()

@@ -1,0 +1,122 @@
+#pragma once
+
+// The end-to-end roads' helper: the real `kelvora` binary in a fresh program folder of its
+// own, on an X display of its own (Xvfb, no window manager), driven by real X input through
+// xdotool and checked by the windows it shows, its exit status and the files it leaves.
+//
+// A road:   XvfbDisplay display;  Road road(display);  road.start();
+//           road.waitWindow("^Login$");  road.clickIn(..);  road.type("CLERK");
+//           road.waitExit() == 0;  road.database() ...
+
+#include "platform/db/database.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kv::e2e {
+
+// Xvfb on the first free display number (it reports the number it took, so parallel runs
+// never collide).
+class XvfbDisplay
+{
+public:
+    XvfbDisplay();
+    ~XvfbDisplay();
+    bool ok() const { return !m_name.isEmpty(); }
+    QString error() const { return m_error; }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_xvfb;
+    QString m_name;
+    QString m_error;
+};
+
+// One X window of the program.
+using WindowId = QString;
+
+class Road
+{
+public:
+    // A fresh program folder copied from the build's (the program, Help/, Image/; never a
+    // database or a backup), with its own temporary folder and home.
+    explicit Road(const XvfbDisplay &display);
+    ~Road();
+
+    QString folder() const { return m_dir.filePath(QStringLiteral("program")); }
+    QString file(const QString &relative) const;
+    bool exists(const QString &relative) const;
+
+    // A shop database as the first-run set-up leaves it (company part "Pintrov"), plus the
+    // given users of `login` as (name, plain password, rights), and the stored version.
+    struct User
+    {
+        QString name;
+        QString password;
+        int status = 0;
+    };
+    void seedShop(const std::vector<User> &users, const QString &version = {});
+    // The shop database the program left behind.
+    std::unique_ptr<kv::db::Database> database() const;
+
+    // Starts one copy of the program; returns its number (0 for the first).
+    int start();
+    bool running(int copy = 0) const;
+    // Waits for the copy to end; its exit status, or -1 when it is still running.
+    int waitExit(int copy = 0, int timeoutMs = 15000);
+
+    // The shown windows whose name matches the (extended, case-insensitive) pattern.
+    QStringList windows(const QString &namePattern) const;
+    // Waits until such a window is shown; its id, or empty after the time-out.
+    WindowId waitWindow(const QString &namePattern, int timeoutMs = 15000) const;
+    bool waitNoWindow(const QString &namePattern, int timeoutMs = 15000) const;
+    // The splash has no name: it is found by its window type.
+    WindowId splash() const;
+    WindowId waitSplash(int timeoutMs = 15000) const;
+    QString windowName(const WindowId &id) const;
+
+    // Real input: a click at a point of a window (pixels from its top-left corner), keys
+    // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.
+    void clickIn(const WindowId &id, QPoint at) const;
+    void key(const QString &keys) const;
+    void type(const QString &text) const;
+    // Answers the message box named `title` by clicking into it and pressing `keys`; true
+    // when the box was there and is gone afterwards.
+    bool answer(const QString &titlePattern, const QString &keys = QStringLiteral("Return"),
+                int timeoutMs = 15000) const;
+
+    QSize windowSize(const WindowId &id) const;
+
+    // Steps many roads share.
+    // The main window of the seeded shop (and of the set-up road's shop).
+    static inline const QString kMainWindow = QStringLiteral("^Pintrov.* Kelvora$");
+    // Types into the login window's boxes (clicking each first); Enter presses Login.
+    void logIn(const QString &user, const QString &password, bool pressEnter = true) const;
+    // The splash, then the main window behind it; the main window's id, or empty.
+    WindowId throughSplashToMainWindow(int timeoutMs = 25000) const;
+    // Ctrl+E (File, Exit) in the main window; the closing question is answered by `keys`.
+    bool exitFromMainWindow(const WindowId &main,
+                            const QString &keys = QStringLiteral("Return")) const;
+
+private:
+    QString x(const QString &program, const QStringList &args) const;
+
+    QTemporaryDir m_dir;
+    QString m_display;
+    std::vector<std::unique_ptr<QProcess>> m_copies;
+};
+
+// Polls `done` every 25 ms until it holds or the time is up; true when it held.
+bool poll(const std::function<bool()> &done, int timeoutMs);
+
+// A point of a window given in twips, as the windows lay out their controls.
+QPoint twips(int left, int top);
+
+} // namespace kv::e2e

@@ -69,6 +69,7 @@ frmprint::frmprint(QWidget *parent)
     dtpexpdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpexpdate->setCalendarPopup(true);
     dtpexpdate->hide();
+    dtpexpdate->installEventFilter(this);
 
     // The form of the number, struck through under the field.
     auto *sample = new QLabel(QStringLiteral("0000045"), this);
@@ -170,6 +171,16 @@ bool frmprint::eventFilter(QObject *watched, QEvent *event)
         else
             txtbillnum->setFocus();
         return false;
+    }
+    if ((watched == txtbillnum || watched == dtpexpdate) && event->type() == QEvent::KeyPress) {
+        // Ctrl+PageDown and Ctrl+PageUp move between the tabs, as on any tab dialog.
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->modifiers() == Qt::ControlModifier
+            && (ke->key() == Qt::Key_PageDown || ke->key() == Qt::Key_PageUp)) {
+            const int step = ke->key() == Qt::Key_PageDown ? 1 : SSTab1->count() - 1;
+            selectTab((SSTab1->currentIndex() + step) % SSTab1->count());
+            return true;
+        }
     }
     if (watched == txtbillnum && event->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent *>(event)->text();

@@ -162,7 +162,8 @@ private slots:
         QCOMPARE(m_answers->last()->title, QStringLiteral(" Receive Bill"));
         QCOMPARE(m_answers->last()->icon, Icon::Information);
 
-        d->selectTab(1);
+        QTest::keyClick(d->txtbillnum, Qt::Key_PageDown, Qt::ControlModifier); // next tab
+        QCOMPARE(d->windowTitle(), QStringLiteral("Print Cash Memo"));
         d->buttonbill_Click();
         QCOMPARE(m_answers->last()->text, QStringLiteral("Please enter a shop bill number."));
         QCOMPARE(m_answers->last()->title, QStringLiteral(" Cash Memo"));

@@ -208,9 +208,27 @@ std::unique_ptr<kv::report::Report> createDesign(const QString &name)
     return (*it)();
 }
 
+namespace {
+
+// A fresh instance of the design; a fault while it is made is reported as a fault of the
+// report's run is, and gives nullptr.
+std::unique_ptr<kv::report::Report> createDesignReported(const QString &name)
+{
+    try {
+        return createDesign(name);
+    } catch (const std::exception &e) {
+        kv::report::reportFault(name, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        kv::report::reportFault(name, QStringLiteral("unknown error"));
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool previewDesign(const QString &name)
 {
-    auto report = createDesign(name);
+    auto report = createDesignReported(name);
     if (!report)
         return false;
     kv::report::showPreview(std::move(report));
@@ -219,7 +237,7 @@ bool previewDesign(const QString &name)
 
 bool printDesignNow(const QString &name)
 {
-    auto report = createDesign(name);
+    auto report = createDesignReported(name);
     if (!report)
         return false;
     return report->printNow();

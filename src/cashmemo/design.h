@@ -113,6 +113,8 @@ bool hasDesign(const QString &name);
 // A fresh instance of the design; nullptr for an unknown name.
 std::unique_ptr<kv::report::Report> createDesign(const QString &name);
 
+// Both below show the report's one fault message and return false when making the design
+// fails (as a fault in one of its handlers does).
 // Opens a fresh instance as a preview (the run follows once the caller has returned).
 bool previewDesign(const QString &name);
 // Runs a fresh instance and prints it on the default printer without a dialog. Returns

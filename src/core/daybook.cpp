@@ -1,10 +1,10 @@
 // The day book: AccountRecord carries the shop's rest of cash and the VAT not yet deposited
-// from day to day, one row per business date.
+// from day to day, one row per business date (a unique index holds it to that).
 //
 // Several tills may share one server database. A balance is therefore never read, changed
-// in memory and written back: every change is one UPDATE ... SET x = x + ?, and a missing
-// day row is added inside a transaction that first locks the latest row, so that two tills
-// adding the same day's row wait for each other and add it once.
+// in memory and written back: every change is one UPDATE ... SET x = x + ?. A missing day
+// row is added with an insert that does nothing when another till added it first (the
+// unique index decides), and the change is then made to the one row there is.
 
 #include "daybook.h"
 
@@ -13,6 +13,7 @@
 namespace {
 
 using kv::Money;
+using kv::db::Database;
 
 const QString kVatAccount = QStringLiteral("Vat Acc");
 
@@ -22,61 +23,58 @@ QLatin1String balanceColumn(const QString &accountType)
     return accountType == kVatAccount ? QLatin1String("VatAmount") : QLatin1String("RestAmount");
 }
 
-int addToDayRow(const QDate &day, QLatin1String column, const Money &amount)
+int addToDayRow(Database &db, const QDate &day, QLatin1String column, const Money &amount)
 {
-    return gShopConnection.exec(QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? "
-                                               "WHERE RecordDate = ?")
-                                    .arg(column),
-                                {amount.toVariant(), day});
+    return db.exec(QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? "
+                                  "WHERE RecordDate = ?")
+                       .arg(column),
+                   {amount.toVariant(), day});
 }
 
-// Holds the latest day-book row for the rest of the caller's transaction. Every till that
-// adds a day row takes this lock first.
-void lockLatestRow()
-{
-    gShopConnection.exec(QStringLiteral("UPDATE AccountRecord SET Spare = Spare WHERE RecordDate "
-                                        "= (SELECT MAX(RecordDate) FROM AccountRecord)"));
-}
-
-bool dayRowExists(const QDate &day)
-{
-    const auto &d = gShopConnection.dialect();
-    return !gShopConnection
-                .query(d.selectFirst(1,
-                                     QStringLiteral("RecordDate FROM AccountRecord "
-                                                    "WHERE RecordDate = ?")),
-                       {day})
-                .isEmpty();
-}
-
-// Adds the day's row with the balances of the row the query finds (RestAmount, VatAmount),
-// or with nothing when it finds none. The caller holds the lock.
-void addDayRowFrom(const QDate &day, const kv::db::RecordSet &source)
+// Adds the day's row with the balances of the row the query found (RestAmount, VatAmount),
+// or with nothing when it found none. Adds nothing when the day's row is already there.
+void addDayRowFrom(Database &db, const QDate &day, const kv::db::RecordSet &source)
 {
     Money rest, vat;
     if (!source.eof()) {
         rest = Money::fromVariant(source.field(0));
         vat = Money::fromVariant(source.field(1));
     }
-    gShopConnection.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
-                                        "RecordDate, VatAmount) VALUES (?, ?, ?, ?)"),
-                         {rest.toVariant(), rest.toVariant(), day, vat.toVariant()});
+    db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"),
+                                             {QStringLiteral("PreviousAmount"),
+                                              QStringLiteral("RestAmount"),
+                                              QStringLiteral("RecordDate"),
+                                              QStringLiteral("VatAmount")}),
+            {rest.toVariant(), rest.toVariant(), day, vat.toVariant()});
 }
 
-kv::db::RecordSet latestRow()
+kv::db::RecordSet latestRow(const Database &db)
 {
-    return gShopConnection.query(gShopConnection.dialect().selectFirst(
+    return db.query(db.dialect().selectFirst(
         1, QStringLiteral("RestAmount, VatAmount FROM AccountRecord ORDER BY RecordDate DESC")));
 }
 
-kv::db::RecordSet latestRowBefore(const QDate &day)
+kv::db::RecordSet latestRowBefore(const Database &db, const QDate &day)
 {
-    return gShopConnection.query(
-        gShopConnection.dialect().selectFirst(1,
-                                              QStringLiteral("RestAmount, VatAmount FROM "
-                                                             "AccountRecord WHERE RecordDate < ? "
-                                                             "ORDER BY RecordDate DESC")),
-        {day});
+    return db.query(db.dialect().selectFirst(1,
+                                             QStringLiteral("RestAmount, VatAmount FROM "
+                                                            "AccountRecord WHERE RecordDate < ? "
+                                                            "ORDER BY RecordDate DESC")),
+                    {day});
+}
+
+// Adds `amount` to `column` of the day's row, adding the row first when the day has none.
+// `carried` reads the balances a new row starts from.
+template<typename Carried>
+void addToDay(Database &db, const QDate &day, QLatin1String column, const Money &amount,
+              Carried carried)
+{
+    kv::db::Transaction tx(db);
+    if (addToDayRow(db, day, column, amount) == 0) {
+        addDayRowFrom(db, day, carried());
+        addToDayRow(db, day, column, amount);
+    }
+    tx.commit();
 }
 
 double daySum(const QString &sql, const QVariantList &values)
@@ -86,28 +84,35 @@ double daySum(const QString &sql, const QVariantList &values)
 
 } // namespace
 
+namespace kv::core {
+
+void addVatToDayBook(Database &db, double vat, const QDate &businessDate)
+{
+    // Carried forward from the nearest earlier row however long the shop was shut; with
+    // none before the date, from the latest row, as a deduction does.
+    addToDay(db, businessDate, QLatin1String("VatAmount"), Money::fromDouble(vat), [&] {
+        kv::db::RecordSet source = latestRowBefore(db, businessDate);
+        return source.eof() ? latestRow(db) : source;
+    });
+}
+
+void deductFromDayBook(Database &db, const QDate &businessDate, const QString &accountType,
+                       const kv::Money &amount)
+{
+    // A new row starts from the latest row, whatever its date.
+    addToDay(db, businessDate, balanceColumn(accountType), -amount, [&] { return latestRow(db); });
+}
+
+} // namespace kv::core
+
 void zunik_AddVatToDayBook(double vat, const QDate &businessDate)
 {
-    const Money amount = Money::fromDouble(vat);
-    kv::db::Transaction tx(gShopConnection);
-    if (addToDayRow(businessDate, QLatin1String("VatAmount"), amount) == 0) {
-        lockLatestRow();
-        if (!dayRowExists(businessDate)) {
-            // Carried forward from the nearest earlier row however long the shop was shut;
-            // with none before the date, from the latest row, as a deduction does.
-            kv::db::RecordSet source = latestRowBefore(businessDate);
-            if (source.eof())
-                source = latestRow();
-            addDayRowFrom(businessDate, source);
-        }
-        addToDayRow(businessDate, QLatin1String("VatAmount"), amount);
-    }
-    tx.commit();
+    kv::core::addVatToDayBook(gShopConnection, vat, businessDate);
 }
 
 kv::Money korv_CurrentBalance(const QString &accountType)
 {
-    const kv::db::RecordSet latest = latestRow();
+    const kv::db::RecordSet latest = latestRow(gShopConnection);
     if (latest.eof())
         return {};
     return Money::fromVariant(latest.field(accountType == kVatAccount ? 1 : 0));
@@ -117,15 +122,7 @@ void korv_DeductFromDayBook(const QDate &businessDate,
                             const QString &accountType,
                             const kv::Money &amount)
 {
-    const QLatin1String column = balanceColumn(accountType);
-    kv::db::Transaction tx(gShopConnection);
-    if (addToDayRow(businessDate, column, -amount) == 0) {
-        lockLatestRow();
-        if (!dayRowExists(businessDate))
-            addDayRowFrom(businessDate, latestRow()); // the latest row, whatever its date
-        addToDayRow(businessDate, column, -amount);
-    }
-    tx.commit();
+    kv::core::deductFromDayBook(gShopConnection, businessDate, accountType, amount);
 }
 
 bool korv_DayHasTransactions(const QDate &day)

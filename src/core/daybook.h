@@ -2,6 +2,7 @@
 
 // The day book (AccountRecord: one row per business date) and the day's sale figures.
 
+#include "platform/db/database.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -11,6 +12,14 @@
 #include <cstdint>
 
 // ---- Day book
+namespace kv::core {
+// The day book's two changes on a given connection (the routines below pass the shop's).
+// Each is one transaction; the day's row is added when the day has none yet.
+void addVatToDayBook(kv::db::Database &db, double vat, const QDate &businessDate);
+void deductFromDayBook(kv::db::Database &db, const QDate &businessDate,
+                       const QString &accountType, const kv::Money &amount);
+} // namespace kv::core
+
 void zunik_AddVatToDayBook(double vat, const QDate &businessDate);
 kv::Money korv_CurrentBalance(const QString &accountType);
 void korv_DeductFromDayBook(const QDate &businessDate, const QString &accountType,

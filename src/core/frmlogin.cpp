@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 void applyWindowShape(QWidget *window, const QLabel *picBox)
 {
@@ -101,6 +102,11 @@ frmLogin::frmLogin(QWidget *parent)
     connect(txtPassword, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
     connect(txtUserName, &QLineEdit::textChanged, this, &frmLogin::txtUserName_Change);
     connect(txtPassword, &QLineEdit::textChanged, this, &frmLogin::txtPassword_Change);
+    tmrMasterCheck = new QTimer(this);
+    tmrMasterCheck->setObjectName(QStringLiteral("tmrMasterCheck"));
+    tmrMasterCheck->setSingleShot(true);
+    tmrMasterCheck->setInterval(150);
+    connect(tmrMasterCheck, &QTimer::timeout, this, &frmLogin::tmrMasterCheck_Timer);
     centreOnScreen(this);
 }
 
@@ -146,6 +152,18 @@ void frmLogin::txtUserName_Change()
 
 void frmLogin::txtPassword_Change()
 {
+    // Each check derives two slow password hashes: it waits for a pause in the typing.
+    tmrMasterCheck->start();
+}
+
+void frmLogin::tmrMasterCheck_Timer()
+{
+    tmrMasterCheck->stop();
+    checkMasterUser();
+}
+
+bool frmLogin::checkMasterUser()
+{
     using kv::core::MasterRoad;
     const QString user = txtUserName->text();
     switch (kv::core::masterRoad(user, txtPassword->text())) {
@@ -153,7 +171,7 @@ void frmLogin::txtPassword_Change()
         acceptLogin(user, 2);
         showSplash();
         close();
-        break;
+        return true;
     case MasterRoad::AdminTool:
         // The administrative tool runs without the shop connection.
         acceptLogin(user, 2);
@@ -161,14 +179,21 @@ void frmLogin::txtPassword_Change()
         kv::core::setShowSplashHook(&showSplash);
         showAdminTool();
         close();
-        break;
+        return true;
     case MasterRoad::None:
         break;
     }
+    return false;
 }
 
 void frmLogin::cmdOK_Click()
 {
+    // Login pressed before the pause ended: the master check comes first, as it would have.
+    if (tmrMasterCheck->isActive()) {
+        tmrMasterCheck->stop();
+        if (checkMasterUser())
+            return;
+    }
     using Focus = kv::core::LoginRefusal::Focus;
     kv::core::LoginResult r;
     try {

@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 // The login window: the program's first window. Its load runs the start-up checks.
 class frmLogin : public QWidget
@@ -25,9 +26,14 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
+    // Runs the master-user check a short pause after the last change of the password box,
+    // so that typing never waits for it.
+    QTimer *tmrMasterCheck = nullptr;
+
 public slots:
     void cmdOK_Click();
     void cmdCancel_Click();
+    void tmrMasterCheck_Timer();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -35,6 +41,8 @@ protected:
 private:
     void txtUserName_Change();
     void txtPassword_Change();
+    // True when the typed user and password opened one of the master user's roads.
+    bool checkMasterUser();
     // A good login: the user, the rights, the window unloads (closing its connection).
     void acceptLogin(const QString &user, int status);
 

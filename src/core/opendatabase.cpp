@@ -4,12 +4,18 @@
 #include "session.h"
 
 #include "platform/dialogs.h"
+#include "platform/privatefiles.h"
 #include "platform/programend.h"
 #include "platform/programfolder.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kv::core {
 
@@ -27,7 +33,13 @@ bool readServerFile(const QString &path, QString &serverName, QString &error)
             error = QStringLiteral("Permission denied: %1").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    const QByteArray all = f.readAll();
+    // A server file is a few short lines; a huge one is not read at all.
+    const QByteArray all = f.read(kMaxServerFileBytes + 1);
+    if (all.size() > kMaxServerFileBytes) {
+        error = QStringLiteral("%1 is too large to be the server file.")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     if (all.isEmpty())
         return true; // no line at all: the name stays as it was
     QString text = QString::fromLocal8Bit(all);
@@ -41,10 +53,88 @@ bool readServerFile(const QString &path, QString &serverName, QString &error)
     return true;
 }
 
+bool isServerName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    if (QHostAddress().setAddress(name))
+        return true;
+    // Host names: labels of letters, digits, '-' (and '_', which LAN names carry), split by dots.
+    static const QRegularExpression label(
+        QStringLiteral("^[A-Za-z0-9_](?:[A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?$"));
+    const QStringList labels = name.split(QLatin1Char('.'));
+    for (const QString &l : labels)
+        if (!label.match(l).hasMatch())
+            return false;
+    return true;
+}
+
+QString quotedPrefix(const QString &text)
+{
+    constexpr int kShown = 40;
+    return QLatin1Char('"') + (text.size() > kShown ? text.left(kShown) + QChar(0x2026) : text)
+         + QLatin1Char('"');
+}
+
+QString checkFileDatabase(const QString &path, bool checkPages)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString notOurs = QStringLiteral("'%1' is not a shop database.").arg(shown);
+    const QFileInfo file(path);
+    if (file.size() == 0)
+        return notOurs;
+    // Writing needs the file and, for the journal beside it, its folder. Checked with the
+    // rights the program actually runs with.
+    const auto writable = [](const QString &p) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(p).constData(), W_OK, AT_EACCESS) == 0;
+    };
+    if (!writable(path))
+        return QStringLiteral("The shop database '%1' is read-only: the program cannot save "
+                              "anything in it.")
+            .arg(shown);
+    if (!writable(file.absolutePath()))
+        return QStringLiteral("The folder '%1' is read-only: the program cannot save anything "
+                              "in the shop database '%2'.")
+            .arg(QDir::toNativeSeparators(file.absolutePath()), shown);
+
+    kv::db::Database db;
+    kv::db::ConnectionSpec spec;
+    spec.engine = kv::db::Engine::Sqlite;
+    spec.database = path;
+    spec.readOnly = true;
+    if (!db.open(spec))
+        return QStringLiteral("'%1': %2").arg(shown, db.errorText());
+    const auto damaged = [&shown](const QString &why) {
+        return QStringLiteral("The shop database '%1' is damaged: %2").arg(shown, why);
+    };
+    try {
+        if (!db.tableExists(QStringLiteral("AppConfigure"))
+            || !db.tableExists(QStringLiteral("SaleAccount")))
+            return notOurs;
+        if (checkPages) {
+            const QString verdict
+                = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString().trimmed();
+            if (verdict.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+                return damaged(verdict);
+        }
+    } catch (const kv::db::DbError &e) {
+        // SQLite's own words for a database file with spoilt pages; any other failure
+        // here means the file is not a database at all.
+        if (e.text().contains(QLatin1String("malformed"), Qt::CaseInsensitive))
+            return damaged(e.text());
+        return notOurs;
+    }
+    return {};
+}
+
 bool createFileDatabase(const QString &path, QString &error)
 {
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
+    // The file holds password hashes and the shop's money: the shop's account only. SQLite
+    // gives its -wal and -shm files the mode of the database file.
+    if (!kv::files::createPrivateFile(temp, &error))
+        return false;
     {
         kv::db::Database db;
         kv::db::ConnectionSpec spec;
@@ -101,6 +191,11 @@ void zunik_OpenDatabase()
 
     kv::db::ConnectionSpec spec;
     if (!gServerName.isEmpty()) {
+        if (!isServerName(gServerName))
+            failOpening(QStringLiteral("The server named in %1 is not a host name or address: %2")
+                            .arg(QDir::toNativeSeparators(
+                                     kv::programPath(QStringLiteral("Help/APPCONFIG.dat"))),
+                                 quotedPrefix(gServerName)));
         const auto settings = kv::openSettings();
         spec.engine = kv::db::Engine::Postgres;
         spec.host = gServerName;
@@ -115,8 +210,17 @@ void zunik_OpenDatabase()
         spec.engine = kv::db::Engine::Sqlite;
         spec.database = shopDatabaseFile();
         gDateDelimiter = QStringLiteral("#");
-        if (!QFileInfo::exists(spec.database) && !createFileDatabase(spec.database, error))
-            failOpening(error);
+        if (!QFileInfo::exists(spec.database)) {
+            if (!createFileDatabase(spec.database, error))
+                failOpening(error);
+        } else {
+            // Looked at before anything changes in it. A journal left beside the file means
+            // the last run did not end properly: then its pages are checked as well.
+            const bool uncleanEnd = QFileInfo::exists(spec.database + QStringLiteral("-wal"));
+            error = checkFileDatabase(spec.database, uncleanEnd);
+            if (!error.isEmpty())
+                failOpening(error);
+        }
     }
 
     if (!gShopConnection.open(spec))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Opens the shop database: the server named on the last line of Help/APPCONFIG.dat, or the
 // file database beside the program when that line is empty. Binds gShopCommand and sets the
@@ -13,9 +14,24 @@ namespace kv::core {
 // The file database beside the program.
 QString shopDatabaseFile();
 
+// The most the server file may hold.
+constexpr qint64 kMaxServerFileBytes = 64 * 1024;
+
 // Reads the server file as zunik_OpenDatabase does: the last line, untrimmed. Returns false
-// with the file system's wording when the file cannot be read.
+// with the file system's wording when the file cannot be read, and with a message naming the
+// file when it is larger than kMaxServerFileBytes.
 bool readServerFile(const QString &path, QString &serverName, QString &error);
+
+// True for a host name (letters, digits, '-', '_' in dot-separated labels) or an IPv4/IPv6
+// address: what the server file's last line may name.
+bool isServerName(const QString &name);
+// The text quoted, cut to a short prefix ("…" marks the cut), for messages.
+QString quotedPrefix(const QString &text);
+
+// Looks at an existing file database without changing anything in it: empty when it may be
+// opened, else the message naming the file (empty or not a shop database, read-only file or
+// folder, and when `checkPages` is set, damaged pages).
+QString checkFileDatabase(const QString &path, bool checkPages);
 
 // Creates a new file database with the shop's schema and delivered rows. Returns false with
 // the engine's wording on failure; nothing is left behind then.

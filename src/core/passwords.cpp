@@ -11,7 +11,9 @@ namespace kv::core {
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
-constexpr int kIterations = 100000;
+// PBKDF2-SHA256 at the work factor current guidance asks for. Older hashes carry their own
+// count and keep verifying; needsRehash() tells the caller to renew them.
+constexpr int kIterations = 600000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
@@ -43,6 +45,13 @@ QString hashPassword(const QString &password)
         .arg(kScheme)
         .arg(kIterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+}
+
+bool needsRehash(const QString &stored)
+{
+    if (!isPasswordHash(stored))
+        return true;
+    return stored.section(QLatin1Char('$'), 1, 1).toInt() < kIterations;
 }
 
 bool isPasswordHash(const QString &stored)

@@ -16,4 +16,8 @@ bool verifyPassword(const QString &stored, const QString &typed, bool *isPlain =
 // True when the stored value is one of our hashes.
 bool isPasswordHash(const QString &stored);
 
+// True when the stored value should be written anew at the next good login: a plain
+// password, or a hash made with fewer iterations than hashPassword() uses now.
+bool needsRehash(const QString &stored);
+
 } // namespace kv::core

@@ -33,7 +33,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixSaleDetailDate", "SaleDetail", {"SaleDate"}, false},
         {"ixShopStockStyle", "ShopStock", {"StyleNo", "StockStatus"}, false},
         {"ixShopStockPid", "ShopStock", {"Pid"}, false},
-        {"ixAccountRecordDate", "AccountRecord", {"RecordDate"}, false},
+        {"uxAccountRecordDate", "AccountRecord", {"RecordDate"}, true},
         {"ixGoodsScanBill", "GoodsScan", {"SBillNo"}, false},
         {"ixShopExpenseDate", "ShopExpense", {"ExpDate"}, false},
         {"ixBankAccountBank", "BankAccount", {"BankID", "Status"}, false},
@@ -56,9 +56,26 @@ struct Migration
     std::function<void(Database &)> apply;
 };
 
+// The day book holds one row per day. Tills that raced to add a day's row could leave
+// several; one of them stays (the first by storage order) before the rule is enforced.
+void oneDayBookRowPerDay(Database &db)
+{
+    const Dialect &d = db.dialect();
+    const QString id = d.physicalRowId();
+    db.exec(QStringLiteral("DELETE FROM AccountRecord WHERE EXISTS (SELECT 1 FROM AccountRecord "
+                           "b WHERE b.RecordDate = AccountRecord.RecordDate AND b.%1 < "
+                           "AccountRecord.%1)")
+                .arg(id));
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS ixAccountRecordDate"));
+    db.exec(d.createIndex(QStringLiteral("uxAccountRecordDate"), QStringLiteral("AccountRecord"),
+                          {QStringLiteral("RecordDate")}, true));
+}
+
 const std::vector<Migration> &migrations()
 {
-    static const std::vector<Migration> m = {};
+    static const std::vector<Migration> m = {
+        {2, oneDayBookRowPerDay},
+    };
     return m;
 }
 

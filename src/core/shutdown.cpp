@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace kv::core {
 
@@ -105,36 +105,37 @@ bool restore_backup(QString *error)
     if (!QFileInfo(driveFolder).isDir()) {
         const bool isDefault
             = kv::setting(QStringLiteral("Backup/Folder")).toString().trimmed().isEmpty();
-        if (!isDefault || !QDir().mkpath(driveFolder))
+        if (!isDefault || !kv::files::makePrivatePath(driveFolder))
             return fail(QStringLiteral("The backup folder %1 is not there.")
                             .arg(QDir::toNativeSeparators(driveFolder)));
     }
-    QDir drive(driveFolder);
-    const QString folder = drive.filePath(productName());
-    if (!QFileInfo(folder).isDir() && !drive.mkdir(productName()))
+    const QString folder = QDir(driveFolder).filePath(productName());
+    if (!kv::files::makePrivatePath(folder))
         return fail(QStringLiteral("Could not create the folder %1.")
                         .arg(QDir::toNativeSeparators(folder)));
 
-    QSaveFile stamp(QDir(folder).filePath(QStringLiteral("Date_Time.txt")));
-    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(backupStampText(kv::clock::now())) < 0
-        || !stamp.commit())
-        return fail(stamp.errorString());
-
-    // A consistent copy of the open database, not a copy of its file.
+    // A consistent copy of the open database, not a copy of its file. It is made beside the
+    // backup and replaces it in one step: a backup interrupted at any point leaves the last
+    // whole one in place (and a leftover copy that the next backup clears away).
     const QString target = QDir(folder).filePath(QFileInfo(shopDatabaseFile()).fileName());
-    const QString temp = target + QStringLiteral(".new");
+    const QString temp = kv::files::temporaryFor(target);
     QFile::remove(temp);
+    QString why;
+    if (!kv::files::createPrivateFile(temp, &why))
+        return fail(why);
     try {
         gShopConnection.exec(QStringLiteral("VACUUM INTO ?"), {QDir::toNativeSeparators(temp)});
     } catch (const kv::db::DbError &e) {
         QFile::remove(temp);
         return fail(e.text());
     }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("Could not write %1.").arg(QDir::toNativeSeparators(target)));
-    }
+    if (!kv::files::replaceFile(temp, target, &why))
+        return fail(why);
+
+    // The stamp follows the copy it dates.
+    if (!kv::files::writeFileAtomically(QDir(folder).filePath(QStringLiteral("Date_Time.txt")),
+                                        backupStampText(kv::clock::now()), &why))
+        return fail(why);
     return true;
 }
 

@@ -31,8 +31,9 @@ inline void removePrintScreenBlock()
 // relative path is taken from the program folder), by default "Backup" beside the program.
 QString backupFolder();
 
-// The exit backup: when MSysDV has a row, writes Date_Time.txt and a consistent copy of the
-// open file database into <backup folder>/Kelvora, replacing the previous backup. Returns
+// The exit backup: when MSysDV has a row, writes a consistent copy of the open file database
+// and then Date_Time.txt into <backup folder>/Kelvora, each replacing its previous file in
+// one step (owner-only files, owner-only folders where it makes them). Returns
 // false with the reason when it could not be written (no MSysDV row is not a failure).
 bool restore_backup(QString *error = nullptr);
 

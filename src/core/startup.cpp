@@ -97,8 +97,9 @@ LoginResult checkLogin(kv::db::Database &db, const QString &userName, const QStr
                      true};
         return r;
     }
-    if (plain) {
-        // An account from before hashing: keep the password, store it hashed from now on.
+    if (plain || needsRehash(stored)) {
+        // An account from before hashing, or hashed with less work than now: keep the
+        // password, store it with a fresh hash from now on.
         db.exec(QStringLiteral("UPDATE login SET Password=? WHERE Initial=? AND Password=?"),
                 {hashPassword(password), row.field(1), stored});
     }

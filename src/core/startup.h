@@ -56,7 +56,8 @@ struct LoginResult
 };
 
 // Checks a typed user against the table login. The user name is looked up as it stands in
-// the box. A good login on a row still holding a plain password rewrites it as a hash.
+// the box. A good login on a row still holding a plain password, or a hash made with fewer
+// iterations than new ones get, rewrites it as a fresh hash.
 LoginResult checkLogin(kv::db::Database &db, const QString &userName, const QString &password);
 
 // The master user's two roads, opened by the user name "AD" and one of the two passwords

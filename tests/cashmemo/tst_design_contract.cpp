@@ -276,6 +276,28 @@ private slots:
         setReopenPrintDialogHook({});
     }
 
+    // A design that fails while it is made: one message, as a fault in a handler gives,
+    // and nothing opened or printed.
+    void designThatFailsToBeMadeGivesOneMessage()
+    {
+        registerDesign(QStringLiteral("rtestbroken"), []() -> std::unique_ptr<kv::report::Report> {
+            throw kv::db::DbError(QStringLiteral("no such table: sysinfo"));
+        });
+        kv::report::CapturedPrints prints;
+        for (const auto &open : {&previewDesign, &printDesignNow}) {
+            kv::ui::ScriptedAnswerer answers;
+            QVERIFY(!open(QStringLiteral("rtestbroken")));
+            QCoreApplication::processEvents();
+            QCOMPARE(answers.messages.size(), size_t(1));
+            QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+            QVERIFY2(answers.lastText().contains(QLatin1String("could not be completed"))
+                         && answers.lastText().contains(QLatin1String("no such table: sysinfo")),
+                     qPrintable(answers.lastText()));
+        }
+        QVERIFY(prints.jobs.empty());
+        QVERIFY(kv::report::PreviewWindow::openWindows().isEmpty());
+    }
+
     void previewTwiceShowsTheSameTotals()
     {
         exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, ExpDate) "

@@ -39,6 +39,7 @@ public:
     }
     ~Shop() { gShopConnection.close(); }
     bool ok() const { return m_db.ok() && gShopConnection.isOpen(); }
+    kv::db::ConnectionSpec spec() const { return m_db.spec(); }
     QString error() const { return m_db.error() + gShopConnection.errorText(); }
 
     void addRows(const QList<Row> &rows)
@@ -271,6 +272,29 @@ private slots:
             tx.commit();
         }
         QCOMPARE(shop.dayRows(kDay).at(0).at(2), money("120"));
+    }
+
+    // Tills sharing the database, each on its own connection, all adding to a day that has
+    // no row yet: the day gets one row and every addition lands on it.
+    void tillsAddingTheFirstRowOfADay_data() { currentBalance_data(); }
+    void tillsAddingTheFirstRowOfADay()
+    {
+        OPEN_SHOP(shop);
+        // Half the tills add VAT, half take cash out of the rest.
+        const QStringList failures = kv::test::runOnConnections(
+            shop.spec(), 4, 100, [](kv::db::Database &db, int till) {
+                if (till % 2 == 0)
+                    kv::core::addVatToDayBook(db, 0.25, kDay);
+                else
+                    kv::core::deductFromDayBook(db, kDay, QStringLiteral("C.D Acc"), money("1.5"));
+            });
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 failed, first: %2")
+                                                    .arg(failures.size())
+                                                    .arg(failures.value(0))));
+        const auto day = shop.dayRows(kDay);
+        QCOMPARE(day.size(), 1);
+        QCOMPARE(day.at(0).at(1), money("-300")); // 2 tills x 100 x 1.5 taken out
+        QCOMPARE(day.at(0).at(2), money("50"));   // 2 tills x 100 x 0.25 added
     }
 
     void daySums_data() { currentBalance_data(); }

@@ -16,11 +16,14 @@
 #include "platform/programend.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QPasswordDigestor>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 using kv::ui::Icon;
 
@@ -34,6 +37,8 @@ class TestLogin : public QObject
 
     std::unique_ptr<kv::test::ProgramFolder> m_folder;
     int m_ends = 0;
+    // Hashes take their full work: made once for every test.
+    QString m_sessionHash, m_toolHash, m_bossHash;
 
     // A shop database with its profile (stored version `version`) and two users.
     void makeShop(const QString &version)
@@ -58,7 +63,7 @@ class TestLogin : public QObject
                               0,
                               QStringLiteral("E2"),
                               QStringLiteral("BOSS"),
-                              kv::core::hashPassword(QStringLiteral("Boss#9")),
+                              m_bossHash,
                               1});
         gShopConnection.close();
     }
@@ -96,15 +101,19 @@ class TestLogin : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        m_sessionHash = kv::core::hashPassword(QStringLiteral(kSession));
+        m_toolHash = kv::core::hashPassword(QStringLiteral(kTool));
+        m_bossHash = kv::core::hashPassword(QStringLiteral("Boss#9"));
+    }
     void init()
     {
         kv::core::resetSession();
         m_folder = std::make_unique<kv::test::ProgramFolder>();
         // This test's own master passwords; the shipped ones are checked below.
-        m_folder->setSetting(QStringLiteral("Master/Session"),
-                             kv::core::hashPassword(QStringLiteral(kSession)));
-        m_folder->setSetting(QStringLiteral("Master/AdminTool"),
-                             kv::core::hashPassword(QStringLiteral(kTool)));
+        m_folder->setSetting(QStringLiteral("Master/Session"), m_sessionHash);
+        m_folder->setSetting(QStringLiteral("Master/AdminTool"), m_toolHash);
         m_ends = 0;
         kv::setProgramEndHandler([this](int) { ++m_ends; });
     }
@@ -316,8 +325,43 @@ private slots:
                                            {QStringLiteral("E1")})
                                    .toString();
         QVERIFY(kv::core::isPasswordHash(stored));
+        QVERIFY(!kv::core::needsRehash(stored));
         QVERIFY(kv::core::verifyPassword(stored, QStringLiteral("secret1")));
         QVERIFY(!kv::core::verifyPassword(stored, QStringLiteral("Secret1")));
+    }
+
+    // A hash made with less work than new ones get keeps working and is renewed by the
+    // next good login; a refused login leaves it as it is.
+    void goodLoginRenewsAnOlderHash()
+    {
+        makeShop(QStringLiteral("2727"));
+        kv::db::Database db;
+        kv::db::ConnectionSpec spec;
+        spec.database = kv::core::shopDatabaseFile();
+        QVERIFY(db.open(spec));
+        const QByteArray salt("0123456789abcdef");
+        const QString older = QStringLiteral("pbkdf2-sha256$1000$%1$%2")
+                                  .arg(QString::fromLatin1(salt.toBase64()),
+                                       QString::fromLatin1(
+                                           QPasswordDigestor::deriveKeyPbkdf2(
+                                               QCryptographicHash::Sha256, "Boss#9", salt, 1000, 32)
+                                               .toBase64()));
+        QVERIFY(kv::core::verifyPassword(older, QStringLiteral("Boss#9")));
+        QVERIFY(kv::core::needsRehash(older));
+        db.exec(QStringLiteral("UPDATE login SET Password = ? WHERE Initial = ?"),
+                {older, QStringLiteral("BOSS")});
+        const auto stored = [&db] {
+            return db.scalar(QStringLiteral("SELECT Password FROM login WHERE Initial = ?"),
+                             {QStringLiteral("BOSS")})
+                .toString();
+        };
+
+        QVERIFY(!kv::core::checkLogin(db, QStringLiteral("BOSS"), QStringLiteral("boss#9")).accepted);
+        QCOMPARE(stored(), older);
+        QVERIFY(kv::core::checkLogin(db, QStringLiteral("BOSS"), QStringLiteral("Boss#9")).accepted);
+        QVERIFY(stored() != older);
+        QVERIFY(!kv::core::needsRehash(stored()));
+        QVERIFY(kv::core::verifyPassword(stored(), QStringLiteral("Boss#9")));
     }
 
     // Shop staff press Enter after typing: in either box it runs the Login button.
@@ -403,9 +447,15 @@ private slots:
         // The focus moves on by itself and the box is in capitals.
         QCOMPARE(QApplication::focusWidget(), w->txtPassword);
         QCOMPARE(w->txtUserName->text(), QStringLiteral("AD"));
+        // Typing only starts the pause; the check runs when it ends.
         QTest::keyClicks(w->txtPassword, QStringLiteral("mst-sess"));
+        QVERIFY(w->tmrMasterCheck->isActive());
+        QCOMPARE(w->tmrMasterCheck->interval(), 150);
+        w->tmrMasterCheck_Timer();
         QVERIFY(!openWindow<frmSplash>());
         QTest::keyClicks(w->txtPassword, QStringLiteral("1"));
+        QVERIFY(!openWindow<frmSplash>());
+        w->tmrMasterCheck_Timer();
         QVERIFY(openWindow<frmSplash>());
         QCOMPARE(gUserStatus, std::int16_t(2));
         QCOMPARE(gCurrentUser, QStringLiteral("AD"));
@@ -420,6 +470,9 @@ private slots:
         QVERIFY(w);
         w->txtUserName->setText(QStringLiteral("AD"));
         w->txtPassword->setText(QStringLiteral(kTool));
+        // Login pressed within the pause: the master check runs first, not the user table.
+        w->cmdOK->click();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
         frmadmintool *tool = frmadmintool::instance();
         QVERIFY(tool && tool->isVisible());
         QCOMPARE(tool->windowTitle(), QStringLiteral("Administrative Tool"));
@@ -460,6 +513,8 @@ private slots:
                           QSettings::IniFormat);
         for (const char *key : {"Master/Session", "Master/AdminTool"})
             QVERIFY2(kv::core::isPasswordHash(shipped.value(QLatin1String(key)).toString()), key);
+        // No unused secret is shipped.
+        QVERIFY(!shipped.childGroups().contains(QStringLiteral("FileDatabase")));
         QVERIFY(shipped.value(QStringLiteral("Master/Session"))
                 != shipped.value(QStringLiteral("Master/AdminTool")));
         // Another hash in the settings changes the road.
@@ -476,7 +531,7 @@ private slots:
         const QString a = kv::core::hashPassword(QStringLiteral("pässwort"));
         const QString b = kv::core::hashPassword(QStringLiteral("pässwort"));
         QVERIFY(a != b); // salted
-        QVERIFY(a.startsWith(QStringLiteral("pbkdf2-sha256$")));
+        QVERIFY(a.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
         bool plain = true;
         QVERIFY(kv::core::verifyPassword(a, QStringLiteral("pässwort"), &plain));
         QVERIFY(!plain);

@@ -10,8 +10,142 @@
 #include "platform/dialogs.h"
 #include "platform/programend.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <functional>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The rights of a plain user for this thread while it lives: root's power to write files
+// and folders that are read-only is set aside (it comes back afterwards).
+class AsPlainUser
+{
+public:
+    AsPlainUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~AsPlainUser()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    AsPlainUser(const AsPlainUser &) = delete;
+    AsPlainUser &operator=(const AsPlainUser &) = delete;
+
+private:
+    __user_cap_header_struct m_header {};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_dropped = false;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+// A shop database whose pages after the first few are spoilt.
+void damageShopDatabase(const QString &path)
+{
+    QString error;
+    QVERIFY2(kv::core::createFileDatabase(path, error), qPrintable(error));
+    {
+        kv::db::Database db;
+        kv::db::ConnectionSpec spec;
+        spec.database = path;
+        QVERIFY(db.open(spec));
+        kv::db::Transaction tx(db);
+        for (int i = 0; i < 3000; ++i)
+            db.exec(QStringLiteral("INSERT INTO ProductGroup (Initial, GroupName) VALUES (?, ?)"),
+                    {QString::number(i), QStringLiteral("Shirts and trousers")});
+        tx.commit();
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    QVERIFY(size > 8 * 4096);
+    f.seek(size - 6 * 4096);
+    f.write(QByteArray(4 * 4096, '\xA5'));
+}
+
+struct BadFile
+{
+    const char *name;
+    std::function<void(const kv::test::ProgramFolder &)> make;
+    const char *named; // the file the message names
+    const char *says;
+};
+
+const QString kDb = QStringLiteral("Kelvora.db");
+
+// clang-format off
+const std::vector<BadFile> &badFiles()
+{
+    static const std::vector<BadFile> rows = {
+        {"empty database file",
+         [](const auto &f) { QFile e(f.file(kDb)); e.open(QIODevice::WriteOnly); },
+         "Kelvora.db", "is not a shop database"},
+        {"another program's SQLite file",
+         [](const auto &f) {
+             kv::db::Database other;
+             kv::db::ConnectionSpec s;
+             s.database = f.file(kDb);
+             s.createIfMissing = true;
+             other.open(s);
+             other.query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+             other.exec(QStringLiteral("CREATE TABLE notes (t TEXT)"));
+         },
+         "Kelvora.db", "is not a shop database"},
+        {"damaged shop database after a run that did not end",
+         [](const auto &f) {
+             damageShopDatabase(f.file(kDb));
+             QFile wal(f.file(kDb + QStringLiteral("-wal")));
+             wal.open(QIODevice::WriteOnly);
+         },
+         "Kelvora.db", "is damaged"},
+        {"read-only database file",
+         [](const auto &f) {
+             QString error;
+             kv::core::createFileDatabase(f.file(kDb), error);
+             QFile::setPermissions(f.file(kDb), QFile::ReadOwner | QFile::ReadGroup);
+         },
+         "Kelvora.db", "is read-only"},
+        {"read-only program folder",
+         [](const auto &f) {
+             QString error;
+             kv::core::createFileDatabase(f.file(kDb), error);
+             QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::ExeOwner);
+         },
+         "Kelvora.db", "is read-only"},
+        {"server file of one huge line",
+         [](const auto &f) { f.writeServerFile(QByteArray(1024 * 1024, 'a')); },
+         "APPCONFIG.dat", "too large"},
+        {"server name that is not a host name",
+         [](const auto &f) { f.writeServerFile("shop srv;sslmode=disable " + QByteArray(5000, 'x')); },
+         "APPCONFIG.dat", "is not a host name or address"},
+    };
+    return rows;
+}
+// clang-format on
+
+} // namespace
 
 class TestOpenDatabase : public QObject
 {
@@ -85,6 +219,14 @@ private slots:
         QCOMPARE(gShopConnection.query(QStringLiteral("PRAGMA journal_mode")).field(0).toString(),
                  QStringLiteral("wal"));
         QCOMPARE(gShopConnection.query(QStringLiteral("PRAGMA synchronous")).field(0).toInt(), 2);
+        // password hashes and the shop's money: the shop's account only, journal files too
+        gShopConnection.exec(QStringLiteral("UPDATE sysinfo SET ChangeDate = ChangeDate"));
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString path = folder.file(QStringLiteral("Kelvora.db") + QLatin1String(suffix));
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
+        }
 
         // the shared command works after every reopening
         for (int phase = 0; phase < 3; ++phase) {
@@ -135,6 +277,65 @@ private slots:
         }
         QVERIFY(open());
         QVERIFY(answers.lastText().contains(QLatin1String("not a shop database")));
+    }
+
+    // A file the program cannot use gets one message naming it, the program ends, and
+    // nothing in the file has changed.
+    void badFilesAreRefusedUntouched_data()
+    {
+        QTest::addColumn<int>("row");
+        for (size_t i = 0; i < badFiles().size(); ++i)
+            QTest::newRow(badFiles()[i].name) << int(i);
+    }
+    void badFilesAreRefusedUntouched()
+    {
+        QFETCH(int, row);
+        const BadFile &bad = badFiles()[size_t(row)];
+        kv::test::ProgramFolder folder;
+        bad.make(folder);
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+        const QByteArray content = contentOf(folder.file(kDb));
+        kv::ui::ScriptedAnswerer answers;
+        {
+            AsPlainUser plain;
+            QVERIFY(open());
+        }
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+        const QString text = answers.lastText();
+        QVERIFY2(text.contains(QLatin1String(bad.named)) && text.contains(QLatin1String(bad.says)),
+                 qPrintable(text));
+        QVERIFY2(text.size() < 400, qPrintable(text.left(400)));
+        QVERIFY(!gShopConnection.isOpen());
+        QCOMPARE(contentOf(folder.file(kDb)), content);
+        QStringList after = QDir(folder.path()).entryList(QDir::Files);
+        after.removeAll(kDb + QStringLiteral("-shm")); // a reader's shared index, nothing written
+        QCOMPARE(after, before);
+    }
+
+    void serverNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        // clang-format off
+        const std::pair<const char *, bool> rows[] = {
+            {"SHOPSRV", true}, {"db-1.shop.example", true}, {"shop_srv", true},
+            {"192.168.10.4", true}, {"::1", true}, {"fe80::1%eth0", true},
+            {"", false}, {" SRV3 ", false}, {"a b", false}, {"host;sslmode=disable", false},
+            {"-lead.example", false}, {"two..dots", false}, {"host/path", false},
+        };
+        // clang-format on
+        for (const auto &[name, ok] : rows)
+            QTest::newRow(*name ? name : "(empty)") << QString::fromLatin1(name) << ok;
+        QTest::newRow("254 characters") << QString(254, QLatin1Char('a')) << false;
+    }
+    void serverNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(kv::core::isServerName(name), accepted);
     }
 
     void lastLineNamesTheServer()

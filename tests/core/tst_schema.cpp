@@ -146,6 +146,33 @@ private slots:
         QCOMPARE(kv::core::storedSchemaVersion(shop.db()), kv::core::currentSchemaVersion());
         QVERIFY(kv::core::isShopDatabase(shop.db()));
     }
+
+    // A database from before the rule: tills that raced left two rows for one day. The
+    // upgrade keeps one row per day; from then on the database refuses a second one.
+    void upgradeLeavesOneDayBookRowPerDay_data() { engines(); }
+    void upgradeLeavesOneDayBookRowPerDay()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("DROP INDEX uxAccountRecordDate"));
+        db.exec(QStringLiteral("CREATE INDEX ixAccountRecordDate ON AccountRecord (RecordDate)"));
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 1"));
+        const QString add = QStringLiteral(
+            "INSERT INTO AccountRecord (RecordDate, RestAmount, VatAmount) VALUES (?, ?, ?)");
+        const QDate day(2026, 3, 9);
+        db.exec(add, {day, 500, 7});
+        db.exec(add, {day, 500, 7});
+        db.exec(add, {day.addDays(1), 600, 8});
+
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRecord WHERE RecordDate = ?"),
+                           {day})
+                     .toInt(),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRecord")).toInt(), 2);
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, db.exec(add, {day, 1, 1}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -9,12 +9,22 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/privatefiles.h"
+#include "platform/programfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 using kv::ui::Answer;
 
@@ -71,6 +81,39 @@ class TestShutdown : public QObject
              rs.moveNext())
             out << rs.field(0).toString();
         return out;
+    }
+
+    // What a backup holds, read without changing anything in it: the groups, or why not.
+    static QStringList groupsInBackup(const QString &file)
+    {
+        kv::db::Database db;
+        kv::db::ConnectionSpec spec;
+        spec.database = file;
+        spec.readOnly = true;
+        if (!db.open(spec))
+            return {QStringLiteral("cannot open: ") + db.errorText()};
+        try {
+            const QString check = db.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check != QLatin1String("ok"))
+                return {check};
+            QStringList out;
+            for (auto rs = db.query(QStringLiteral("SELECT DISTINCT GroupName FROM ProductGroup "
+                                                   "ORDER BY 1"));
+                 !rs.eof();
+                 rs.moveNext())
+                out << rs.field(0).toString();
+            return out;
+        } catch (const kv::db::DbError &e) {
+            return {e.text()};
+        }
+    }
+
+    static int modeOf(const QString &path)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return int(st.st_mode & 0777);
     }
 
     // A head-office connection that is open (any database will do for closing it).
@@ -200,6 +243,82 @@ private slots:
         QVERIFY(QFile::exists(m_folder->file(QStringLiteral("usb/Kelvora/Date_Time.txt"))));
     }
 
+    // The exit backup killed at random points, again and again: the whole last backup is
+    // always there under its own name, and each file is the shop account's only.
+    void killedBackupAlwaysLeavesAWholeOne()
+    {
+        session(1);
+        {
+            // Enough rows that a copy takes a moment to write.
+            kv::db::Transaction tx(gShopConnection);
+            for (int i = 0; i < 3000; ++i)
+                gShopConnection.exec(QStringLiteral("INSERT INTO ProductGroup (Initial, "
+                                                    "GroupName) VALUES (?, ?)"),
+                                     {QString::number(i), QStringLiteral("Shirts")});
+            tx.commit();
+        }
+        QElapsedTimer oneCopy;
+        oneCopy.start();
+        QString error;
+        QVERIFY2(kv::core::restore_backup(&error), qPrintable(error));
+        const qint64 copyNs = std::max<qint64>(oneCopy.nsecsElapsed(), 1'000'000);
+        gShopConnection.close();
+
+        const QString db = backupFile(QStringLiteral("Kelvora.db"));
+        const QString stamp = backupFile(QStringLiteral("Date_Time.txt"));
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rng(seed);
+        int interrupted = 0;
+        constexpr int kRuns = 30;
+        for (int run = 0; run < kRuns; ++run) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--backup-child"), m_folder->path()});
+            QVERIFY(child.waitForStarted(10000));
+            // The child reports each finished backup; the kill lands after 0 to 2 of them
+            // and a random part of the next one.
+            const int finished = int(rng.bounded(3));
+            QByteArray seen;
+            while (seen.count('.') < finished && child.state() == QProcess::Running)
+                if (child.waitForReadyRead(10000))
+                    seen += child.readAllStandardOutput();
+            QElapsedTimer spin;
+            spin.start();
+            const qint64 wait = qint64(rng.bounded(quint32(2 * copyNs / 1000))) * 1000;
+            while (spin.nsecsElapsed() < wait) {
+            }
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished(10000));
+            if (QFile::exists(kv::files::temporaryFor(db))
+                || QFile::exists(kv::files::temporaryFor(stamp)))
+                ++interrupted;
+
+            const QStringList groups = groupsInBackup(db);
+            QVERIFY2(groups == QStringList {QStringLiteral("Shirts")},
+                     qPrintable(QStringLiteral("run %1 (seed %2): %3")
+                                    .arg(run)
+                                    .arg(seed)
+                                    .arg(groups.join(QLatin1Char('|')))));
+            QFile text(stamp);
+            QVERIFY(text.open(QIODevice::ReadOnly));
+            QVERIFY2(text.readAll().endsWith("\"\r\n"), qPrintable(QString::number(run)));
+        }
+        qInfo("%d of %d kills landed inside a backup; a whole backup was there after all %d",
+              interrupted, kRuns, kRuns);
+
+        // The next backup clears what an interrupted one left.
+        session(1, false);
+        QVERIFY2(kv::core::restore_backup(&error), qPrintable(error));
+        const QStringList left
+            = QDir(m_folder->file(QStringLiteral("Backup/Kelvora"))).entryList(QDir::Files);
+        QCOMPARE(left, (QStringList {QStringLiteral("Date_Time.txt"), QStringLiteral("Kelvora.db")}));
+
+        QCOMPARE(modeOf(db), 0600);
+        QCOMPARE(modeOf(stamp), 0600);
+        QCOMPARE(modeOf(m_folder->file(QStringLiteral("Backup"))), 0700);
+        QCOMPARE(modeOf(m_folder->file(QStringLiteral("Backup/Kelvora"))), 0700);
+    }
+
     void printScreenIsSwallowedWhileTheBlockIsUp()
     {
         KeyCounter w;
@@ -222,5 +341,33 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShutdown)
+// The child of the kill test: exit backups of the program folder's database, one after
+// the other, a dot on standard output after each, until it is killed.
+static int backupChild(const QString &folder)
+{
+    kv::setProgramFolder(folder);
+    kv::db::ConnectionSpec spec;
+    spec.database = QDir(folder).filePath(QStringLiteral("Kelvora.db"));
+    if (!gShopConnection.open(spec))
+        return 2;
+    for (;;) {
+        if (!kv::core::restore_backup())
+            return 3;
+        std::fputc('.', stdout);
+        std::fflush(stdout);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--backup-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return backupChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestShutdown test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_shutdown.moc"

@@ -208,6 +208,38 @@ private slots:
         QCOMPARE(count(), 2);
     }
 
+    // Writers on their own connections whose units read before they write: each waits for
+    // the other instead of failing with "database is locked", and no change is lost.
+    void writersReadingFirstWaitForEachOther_data() { engines(); }
+    void writersReadingFirstWaitForEachOther()
+    {
+        OPEN_SHOP_DB(shop);
+        shop.db().exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES "
+                                      "(?, ?)"),
+                       {1, 0});
+        constexpr int kWriters = 4;
+        constexpr int kUnits = 50;
+        const QStringList failures = kv::test::runOnConnections(
+            shop.spec(), kWriters, kUnits, [](kv::db::Database &db, int) {
+                kv::db::Transaction tx(db);
+                db.scalar(QStringLiteral("SELECT CurBillNo FROM ChangeProduct"));
+                db.exec(QStringLiteral("UPDATE ChangeProduct SET CurBillNo = CurBillNo + 1 WHERE "
+                                       "PrevBillNo = 1"));
+                db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo) VALUES (?)"), {2});
+                tx.commit();
+            });
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 failed, first: %2")
+                                                    .arg(failures.size())
+                                                    .arg(failures.value(0))));
+        auto &db = shop.db();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = 1"))
+                     .toInt(),
+                 kWriters * kUnits);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 2"))
+                     .toInt(),
+                 kWriters * kUnits);
+    }
+
     void errorsAreLoud_data() { engines(); }
     void errorsAreLoud()
     {

@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QSettings>
 
+#include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace kv::test {
 
 namespace {
@@ -174,6 +179,41 @@ ShopDb::ShopDb(EngineUnderTest engine)
 ShopDb::~ShopDb()
 {
     m_db.close();
+}
+
+QStringList runOnConnections(const kv::db::ConnectionSpec &spec, int workers, int units,
+                             const std::function<void(kv::db::Database &, int)> &work)
+{
+    QStringList failures;
+    std::mutex lock;
+    const auto fail = [&](const QString &why) {
+        const std::lock_guard<std::mutex> hold(lock);
+        failures << why;
+    };
+    // Every worker connects first; then all start at once, so that their first units meet.
+    std::latch connected(workers);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            kv::db::Database db;
+            const bool open = db.open(spec);
+            connected.arrive_and_wait();
+            if (!open) {
+                for (int i = 0; i < units; ++i)
+                    fail(db.errorText());
+                return;
+            }
+            for (int i = 0; i < units; ++i) {
+                try {
+                    work(db, w);
+                } catch (const kv::db::DbError &e) {
+                    fail(e.text());
+                }
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    return failures;
 }
 
 } // namespace kv::test

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace kv::test {
@@ -79,6 +80,12 @@ private:
     bool m_ok = false;
     QString m_error;
 };
+
+// Several tills at once: `workers` threads, each on its own connection opened from spec,
+// each calling work(db, worker) `units` times. Returns the texts of the failures (a
+// connection that would not open fails all its units).
+QStringList runOnConnections(const kv::db::ConnectionSpec &spec, int workers, int units,
+                             const std::function<void(kv::db::Database &, int)> &work);
 
 } // namespace kv::test
 

@@ -140,7 +140,9 @@ bool Database::open(const ConnectionSpec &spec)
             return false;
         }
         db.setDatabaseName(spec.database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(spec.readOnly
+                                 ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         break;
     case Engine::Postgres: {
         db.setDatabaseName(spec.database);
@@ -186,7 +188,7 @@ bool Database::open(const ConnectionSpec &spec)
     db.setPassword(QString());
 
     try {
-        if (spec.engine == Engine::Sqlite) {
+        if (spec.engine == Engine::Sqlite && !spec.readOnly) {
             query(QStringLiteral("PRAGMA journal_mode=WAL"));
             exec(QStringLiteral("PRAGMA synchronous=FULL"));
         } else if (spec.engine == Engine::Postgres) {
@@ -260,9 +262,14 @@ void Database::beginTransaction()
     if (m_depth == 0) {
         if (!isOpen())
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        QSqlDatabase db = handle();
-        if (!db.transaction())
-            throw DbError(errorOf(db.lastError()));
+        const QString begin = m_dialect.beginWriteTransactionSql();
+        if (begin.isEmpty()) {
+            QSqlDatabase db = handle();
+            if (!db.transaction())
+                throw DbError(errorOf(db.lastError()));
+        } else {
+            exec(begin);
+        }
         m_rollbackOnly = false;
     }
     ++m_depth;

@@ -40,6 +40,7 @@ struct ConnectionSpec
     QString odbcDriver;      // SQL Server through ODBC: the driver's name (e.g. "FreeTDS")
     int connectTimeoutSeconds = 0;
     bool createIfMissing = false; // SQLite: make a new empty file when there is none
+    bool readOnly = false;        // SQLite: only look; nothing, not even the journal mode, changes
 };
 
 // A static, read-only snapshot of a query's rows, read by position and by name.

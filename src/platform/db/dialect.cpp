@@ -166,4 +166,38 @@ QString Dialect::listTablesSql() const
     return {};
 }
 
+QString Dialect::beginWriteTransactionSql() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString Dialect::insertUnlessPresent(const QString &table, const QStringList &columns) const
+{
+    const QString cols = columns.join(QStringLiteral(", "));
+    const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
+    case Engine::Postgres:
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT DO NOTHING")
+            .arg(table, cols, marks);
+    case Engine::SqlServer:
+        break;
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
+}
+
+QString Dialect::physicalRowId() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("rowid");
+    case Engine::Postgres:
+        return QStringLiteral("ctid");
+    case Engine::SqlServer:
+        break;
+    }
+    return {};
+}
+
 } // namespace kv::db

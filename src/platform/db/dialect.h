@@ -66,6 +66,19 @@ public:
     // A statement that yields the names of the user tables (one column).
     QString listTablesSql() const;
 
+    // The statement that starts a transaction which will write, or empty when the driver's
+    // own start will do. SQLite takes the write lock at once: a transaction that reads first
+    // and upgrades later cannot wait on the busy timeout and fails under a second writer.
+    QString beginWriteTransactionSql() const;
+
+    // "INSERT INTO table (columns) VALUES (?, ...)" that adds nothing, without an error, when
+    // the row would break a unique index (another till added it first).
+    QString insertUnlessPresent(const QString &table, const QStringList &columns) const;
+
+    // The engine's hidden physical row identity, usable in comparisons between two rows of
+    // the same table (to keep one of several duplicates). Empty for SQL Server.
+    QString physicalRowId() const;
+
 private:
     Engine m_engine;
 };

@@ -91,6 +91,9 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_report->title());
+    // The window's own menu of bars and panels would open the contents panel behind a
+    // switched-off tool: the tools are the only road.
+    setContextMenuPolicy(Qt::NoContextMenu);
 
     m_view = new PageView(this);
     m_scroll = new QScrollArea(this);
@@ -107,6 +110,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
             setCurrentPage(row);
     });
     m_contents = new QDockWidget(tr("Contents"), this);
+    m_contents->toggleViewAction()->setEnabled(false);
     m_contents->setWidget(m_pageList);
     addDockWidget(Qt::LeftDockWidgetArea, m_contents);
     m_contents->hide();
@@ -216,7 +220,7 @@ void PreviewWindow::syncTools()
         if (tool.isSeparator())
             continue;
         action->setText(tool.caption());
-        action->setEnabled(tool.isUsable());
+        action->setEnabled(isToolUsable(i));
     }
 }
 
@@ -227,10 +231,35 @@ QAction *PreviewWindow::toolAction(int index) const
     return m_actions[size_t(index)];
 }
 
+bool PreviewWindow::isToolUsable(int index) const
+{
+    const ReportToolbar &tools = m_report->toolbar();
+    if (index < 0 || index >= tools.count())
+        return false;
+    const ReportTool &tool = tools.tool(index);
+    if (!tool.isUsable())
+        return false;
+    // A copy of the page is the page let out as much as a print is.
+    if (tool.action() == ToolAction::Copy && !printUsable())
+        return false;
+    return true;
+}
+
+bool PreviewWindow::printUsable() const
+{
+    const ReportToolbar &tools = m_report->toolbar();
+    for (int i = 0; i < tools.count(); ++i) {
+        const ReportTool &tool = tools.tool(i);
+        if (tool.action() == ToolAction::Print && !tool.isUsable())
+            return false;
+    }
+    return true;
+}
+
 void PreviewWindow::clickTool(int index)
 {
     ReportToolbar &tools = m_report->toolbar();
-    if (index < 0 || index >= tools.count() || !tools.tool(index).isUsable())
+    if (!isToolUsable(index))
         return;
     ReportTool &tool = tools.tool(index);
     const ToolAction action = tool.action();
@@ -280,16 +309,15 @@ void PreviewWindow::runBuiltIn(ToolAction action)
 void PreviewWindow::printPages()
 {
     // Guarded again here: the print tool is the one the designs most often switch off.
-    for (int i = 0; i < m_report->toolbar().count(); ++i) {
-        const ReportTool &tool = m_report->toolbar().tool(i);
-        if (tool.action() == ToolAction::Print && !tool.isUsable())
-            return;
-    }
+    if (!printUsable())
+        return;
     printTarget()->print(m_report->renderedPages(), PrintMode::AskPrinter, this);
 }
 
 void PreviewWindow::copyPage()
 {
+    if (!printUsable())
+        return;
     const QImage image = renderPage(m_report->renderedPages(), m_page, 1.0);
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);

@@ -49,6 +49,8 @@ public:
     QAction *toolAction(int index) const;
     // Clicks tool index as the user would; an unusable tool does nothing.
     void clickTool(int index);
+    // Whether tool index can be used: switched on, and for Copy, Print switched on as well.
+    bool isToolUsable(int index) const;
     // Closes the window from code (the close mode the report sees is CloseMode::Code).
     bool closeFromCode();
 
@@ -59,6 +61,7 @@ private:
     void buildToolbar();
     void syncTools();
     void runBuiltIn(ToolAction action);
+    bool printUsable() const;
     void printPages();
     void copyPage();
     void findText();

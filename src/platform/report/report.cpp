@@ -479,11 +479,16 @@ void Report::requestEmit(const Section &section)
     m_emitRequested = true;
 }
 
-void Report::reportFault(const QString &what) const
+void reportFault(const QString &title, const QString &what)
 {
-    ui::msgBox(QStringLiteral("The report \"%1\" could not be completed:\n%2").arg(m_title, what),
+    ui::msgBox(QStringLiteral("The report \"%1\" could not be completed:\n%2").arg(title, what),
                ui::Icon::Critical,
                ui::Buttons::Ok);
+}
+
+void Report::reportFault(const QString &what) const
+{
+    kv::report::reportFault(m_title, what);
 }
 
 template<class F> bool Report::guarded(F &&handler)

@@ -232,4 +232,8 @@ private:
     int m_detailPass = 0;
 };
 
+// The one message of a report that failed: its title and what went wrong. Faults in a
+// design's handlers, and in making a design, go this road.
+void reportFault(const QString &title, const QString &what);
+
 } // namespace kv::report

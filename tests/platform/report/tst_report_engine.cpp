@@ -5,12 +5,17 @@
 #include "platform/report/report.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFontInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include <set>
 
@@ -538,6 +543,57 @@ private slots:
         QVERIFY(prints.jobs[0].pages.pages[1].findText(QStringLiteral("row 12")));
     }
 
+    // With Print switched off the page does not leave the preview by the copy tool either,
+    // and no menu of the window opens what a switched-off tool would.
+    void switchedOffToolsHaveNoOtherRoad()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        auto report = std::make_unique<RowList>(2);
+        report->toolbar().tool(Tools::Contents).setVisible(false);
+        report->toolbar().tool(Tools::Print).setEnabled(false);
+        showPreview(std::move(report));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        PreviewWindow *w = PreviewWindow::openWindows().first();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const int copy = Tools::Copy;
+        QCOMPARE(w->report().toolbar().tool(copy).action(), ToolAction::Copy);
+
+        QVERIFY(!w->toolAction(copy)->isEnabled());
+        w->clickTool(copy);
+        w->toolAction(copy)->trigger();
+        QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+
+        auto *contents = w->findChild<QDockWidget *>();
+        QVERIFY(contents);
+        for (QWidget *target : {static_cast<QWidget *>(w->findChild<QToolBar *>()),
+                                static_cast<QWidget *>(w)}) {
+            QWidget *popup = nullptr;
+            QTimer::singleShot(0, w, [&popup] {
+                popup = QApplication::activePopupWidget();
+                if (popup)
+                    popup->close();
+            });
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                   target->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(target, &menu);
+            QCoreApplication::processEvents();
+            QVERIFY2(!popup, target->metaObject()->className());
+        }
+        contents->toggleViewAction()->trigger();
+        QVERIFY(!contents->isVisible());
+
+        // Print switched on: the copy tool lets the page go to the clipboard.
+        w->close();
+        showPreview(std::make_unique<RowList>(2));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        w = PreviewWindow::openWindows().first();
+        QVERIFY(w->toolAction(copy)->isEnabled());
+        w->clickTool(copy);
+        QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+    }
+
     void queryCloseCanKeepTheWindow()
     {
         auto report = std::make_unique<RowList>(1);
@@ -733,9 +789,12 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
 
     const QImage image = renderPage(pages, 0, 2.0); // two screen pixels per 15 twips
     QVERIFY(!image.isNull());
-    const QString out = QStringLiteral(KELVORA_SOURCE_DIR "/docs/screens/report-sample.png");
-    QDir().mkpath(QFileInfo(out).absolutePath());
-    QVERIFY(image.save(out));
+    // Pictures for people only on request (scripts/screens.sh); a test run writes nothing
+    // outside its temporary folder.
+    QTemporaryDir dir;
+    const QString screens = qEnvironmentVariable("KELVORA_WRITE_DOCS", dir.path());
+    QVERIFY(QDir().mkpath(screens));
+    QVERIFY(image.save(QDir(screens).filePath(QStringLiteral("report-sample.png"))));
     // Pixels where the design puts a rule, the shading and blank paper.
     auto at = [&](int x, int y) {
         return image.pixelColor(qRound(x * 2.0 / 15), qRound(y * 2.0 / 15));
@@ -745,7 +804,6 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
     QCOMPARE(at(360 + 2000, calcTop + 1500), QColor(Qt::white)); // below the report
 
     // The same pages through PDF, turned back into a picture for a person to compare.
-    QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sample.pdf"));
     QVERIFY(exportPdf(pages, pdf));
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
@@ -758,7 +816,7 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
     QCOMPARE(p.exitCode(), 0);
     const QImage fromPdf(dir.filePath(QStringLiteral("sample.png")));
     QVERIFY(!fromPdf.isNull());
-    QVERIFY(fromPdf.save(QStringLiteral(KELVORA_SOURCE_DIR "/docs/screens/report-sample-pdf.png")));
+    QVERIFY(fromPdf.save(QDir(screens).filePath(QStringLiteral("report-sample-pdf.png"))));
     // The rule under the shop's name sits where the design puts it (96 dpi: 15 twips a pixel).
     const auto pdfAt = [&](int x, int y) { return fromPdf.pixelColor(x / 15, y / 15); };
     QVERIFY(pdfAt(360 + 2000, 360 + 450).lightness() < 160);

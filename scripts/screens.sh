@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Makes the pictures of docs/screens for people to look at (the test run itself writes
+# nothing into the source tree). Run after a build: bash scripts/screens.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${KELVORA_BUILD_DIR:-build}
+cmake --build "$BUILD" --target tst_report_engine
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/platform/report/tst_report_engine" sampleDesignRendersWhereItIsPlaced

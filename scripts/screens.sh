@@ -7,3 +7,6 @@ BUILD=${KELVORA_BUILD_DIR:-build}
 cmake --build "$BUILD" --target tst_report_engine
 KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
     "$BUILD/tests/platform/report/tst_report_engine" sampleDesignRendersWhereItIsPlaced
+cmake --build "$BUILD" --target tst_cashbook_screens
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/cashbook/tst_cashbook_screens" dayCloseRoad

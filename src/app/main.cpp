@@ -1,10 +1,11 @@
+#include "cashbook/register.h"
 #include "cashmemo/register.h"
 #include "core/frmadmintool.h"
 #include "core/frmlogin.h"
 #include "core/frmsplash.h"
 #include "core/session.h"
 
-#include "till/register_dialogs.h"
+#include "till/register.h"
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
@@ -18,9 +19,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::setProgramTitle(kv::core::productName());
 
+    kv::till::registerScreens();
+    kv::till::registerDesigns();
     kv::cashmemo::registerDesigns();
-    kv::till::registerDialogs();
-    kv::till::registerDiscountReport();
+    kv::cashbook::registerScreens();
+    kv::cashbook::registerDesigns();
 
     // The administrative tool leads back to the login or on to the splash.
     kv::core::setShowLoginHook(&showLoginWindow);

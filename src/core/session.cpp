@@ -31,6 +31,7 @@ kv::db::Database &gExchangeConnection = *new kv::db::Database;
 kv::db::Command gExchangeCommand;
 QString gExchangeDirection;
 QString gPacketName;
+QString gDepositBankType;
 
 QString gNextBillNo;
 QString gReportKeyFrom;
@@ -99,6 +100,7 @@ void resetSession()
     gChallanCheckDone = false;
     gExchangeDirection.clear();
     gPacketName.clear();
+    gDepositBankType.clear();
     gNextBillNo.clear();
     gReportKeyFrom.clear();
     gReportKeyTo.clear();

@@ -53,6 +53,9 @@ extern kv::db::Command gExchangeCommand;
 extern QString gExchangeDirection;
 extern QString gPacketName;
 
+// ---- Cash book
+extern QString gDepositBankType; // BankType of the bank last chosen in the bank list for a deposit
+
 // ---- Report and hand-over parameters (set by the caller right before a screen or report opens)
 extern QString gNextBillNo;
 extern QString gReportKeyFrom;

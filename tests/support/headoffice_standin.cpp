@@ -38,6 +38,11 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("SaleCom"), {t, t, n, n, n, n, t, t});
     addProcedure(QStringLiteral("DisMember"), {t, t, t, n, n, t, t});
     addProcedure(QStringLiteral("DisReference"), {t, t, t, t, n, n, t, t, t});
+    // The cash book's.
+    addProcedure(QStringLiteral("ShopExpense"), {t, t, t, t, t, t});
+    addProcedure(QStringLiteral("BankDeposit"), {t, t, t, t, t, n, t, t});
+    addProcedure(QStringLiteral("ReciveCard"), {t, t, t, t, t, t});
+    addProcedure(QStringLiteral("OprationSummery"), {t, n, n, n, n, n, n, n, n, n, n, n, n, t, n});
 }
 
 HeadOfficeStandIn::~HeadOfficeStandIn()

@@ -152,6 +152,19 @@ QString Dialect::procedureCall(const QString &schema, const QString &name, int a
     return {};
 }
 
+QString Dialect::rowId() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("rowid");
+    case Engine::Postgres:
+        return QStringLiteral("ctid");
+    case Engine::SqlServer:
+        break;
+    }
+    return {};
+}
+
 QString Dialect::listTablesSql() const
 {
     switch (m_engine) {

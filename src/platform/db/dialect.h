@@ -63,6 +63,10 @@ public:
     // procedures.
     QString procedureCall(const QString &schema, const QString &name, int argCount) const;
 
+    // The engine's hidden address of a row, for tables without a key of their own
+    // ("rowid", "ctid"). Empty for an engine without one.
+    QString rowId() const;
+
     // A statement that yields the names of the user tables (one column).
     QString listTablesSql() const;
 

@@ -1,0 +1,198 @@
+// A generated year on SQLite (800 bills a day, 5% of them exchanged on a later day, daily
+// expenses, deposits and card receipts): the operation summary report over the year and
+// one day's Show, each beside a bare query that makes the same sums in one grouped pass.
+// The ratios are printed at the end.
+
+#include "support/fixture.h"
+
+#include "cashbook/frmshopacc_rules.h"
+#include "cashbook/register.h"
+
+#include "cashmemo/design.h"
+#include "core/session.h"
+
+#include "platform/report/report.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+const QDate kFirst(2024, 1, 1);
+constexpr int kDays = 365;
+constexpr int kBillsPerDay = 800;
+
+std::unique_ptr<kv::test::ShopDb> g_shop;
+std::map<std::string, double> g_seconds;
+
+void insertMany(const QString &sql, const std::vector<QVariantList> &rows)
+{
+    QSqlQuery q(gShopConnection.handle());
+    q.prepare(sql);
+    for (const QVariantList &row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row.at(i));
+        q.exec();
+    }
+}
+
+void generateYear()
+{
+    g_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
+    gShopConnection.open(g_shop->spec());
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> price(2, 60);
+    kv::db::Transaction tx(gShopConnection);
+    gShopConnection.exec(QStringLiteral("INSERT INTO Bank (BankID, BankName, BankType) VALUES "
+                                        "('B1', 'Zeta', 'Current'), ('C1', 'Cards', 'Card Holder')"));
+    std::vector<QVariantList> bills, details, changes, expenses, deposits, receipts, days;
+    int bill = 0;
+    double total = 0;
+    for (int d = 0; d < kDays; ++d) {
+        const QDate day = kFirst.addDays(d);
+        for (int b = 0; b < kBillsPerDay; ++b) {
+            ++bill;
+            const double gross = price(rnd) * 50;
+            const bool exchanged = b % 20 == 0 && d + 1 < kDays;
+            const QString type = b % 3 == 0 ? QStringLiteral("Card") : QStringLiteral("Cash");
+            bills.push_back({bill, gross + 10, 10, gross, type, exchanged ? "0" : "1", day});
+            details.push_back({bill, QStringLiteral("P%1").arg(bill), day});
+            if (exchanged) {
+                // Exchanged the next day for goods of 100 more.
+                ++bill;
+                bills.push_back({bill, gross + 110, 10, gross + 100, type, "2", day.addDays(1)});
+                details.push_back({bill, QStringLiteral("P%1").arg(bill), day.addDays(1)});
+                changes.push_back({bill - 1, bill, day.addDays(1)});
+            }
+        }
+        expenses.push_back({1, QStringLiteral("Tea"), 150, day});
+        deposits.push_back({QStringLiteral("B1"), QStringLiteral("S"), 0, 20000, "0", day});
+        receipts.push_back({QStringLiteral("C1"), QStringLiteral("Visa"), QStringLiteral("R"), 5000, day});
+        total += 1000;
+        days.push_back({total, total + 500, day, 0});
+    }
+    insertMany(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
+                              "GrossAmount, PaymentType, Status, SaleDate) VALUES (?,?,?,?,?,?,?)"),
+               bills);
+    insertMany(QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, SaleDate) VALUES (?,?,?)"),
+               details);
+    insertMany(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, ChangeDate) "
+                              "VALUES (?,?,?)"),
+               changes);
+    insertMany(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
+                              "ExpDate) VALUES (?,?,?,?)"),
+               expenses);
+    insertMany(QStringLiteral("INSERT INTO BankAccount (BankID, DpSlipNumber, TotalDeposit, "
+                              "DepositAmount, Status, DepositDate) VALUES (?,?,?,?,?,?)"),
+               deposits);
+    insertMany(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
+                              "Reciveamount, Recivedate) VALUES (?,?,?,?,?)"),
+               receipts);
+    insertMany(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, RecordDate, "
+                              "VatAmount) VALUES (?,?,?,?)"),
+               days);
+    tx.commit();
+    gShopConnection.exec(QStringLiteral("ANALYZE"));
+}
+
+// The day's sale, card receipt, deposit and expense sums of a date range, in one pass.
+const QString kBareSums = QStringLiteral(
+    "SELECT SaleDate, SUM(CASE WHEN PaymentType = 'Cash' AND Status = '1' THEN GrossAmount END), "
+    "SUM(CASE WHEN PaymentType <> 'Cash' AND Status = '1' THEN GrossAmount END), "
+    "SUM(TotalAmount), SUM(TotalDiscount), "
+    "(SELECT SUM(ExpenseAmount) FROM ShopExpense e WHERE e.ExpDate = s.SaleDate), "
+    "(SELECT SUM(DepositAmount) FROM BankAccount k WHERE k.DepositDate = s.SaleDate), "
+    "(SELECT SUM(Reciveamount) FROM ReciveCardCash r WHERE r.Recivedate = s.SaleDate) "
+    "FROM SaleAccount s WHERE SaleDate BETWEEN ? AND ? GROUP BY SaleDate");
+
+void bareSums(const QDate &from, const QDate &to)
+{
+    QSqlQuery q(gShopConnection.handle());
+    q.prepare(kBareSums);
+    q.bindValue(0, from);
+    q.bindValue(1, to);
+    q.exec();
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    benchmark::DoNotOptimize(rows);
+}
+
+
+void BM_SummaryReportYear(benchmark::State &state)
+{
+    gStartDate = QStringLiteral("01/01/2024");
+    gEndDate = QStringLiteral("30/12/2024");
+    for (auto _ : state) {
+        auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
+        benchmark::DoNotOptimize(report->run());
+    }
+}
+
+void BM_BareYear(benchmark::State &state)
+{
+    for (auto _ : state)
+        bareSums(kFirst, kFirst.addDays(kDays - 1));
+}
+
+void BM_ShowOneDay(benchmark::State &state)
+{
+    const QDate day = kFirst.addDays(180);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::cashbook::showDay(gShopConnection, day, kFirst));
+}
+
+void BM_BareOneDay(benchmark::State &state)
+{
+    const QDate day = kFirst.addDays(180);
+    for (auto _ : state)
+        bareSums(day, day);
+}
+
+BENCHMARK(BM_SummaryReportYear)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowOneDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOneDay)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's CPU time per iteration for the ratios: the program and SQLite run
+// in one process, and CPU time stays steady on a busy machine.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            g_seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    kv::cashbook::registerDesigns();
+    generateYear();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [](const char *ours, const char *bare) {
+        const double b = g_seconds[bare];
+        return b > 0 ? g_seconds[ours] / b : 0.0;
+    };
+    std::printf("Summary report over the year / bare grouped query (CPU time): %.1f\n",
+                ratio("BM_SummaryReportYear/iterations:2", "BM_BareYear"));
+    std::printf("Show of one day / bare grouped query (CPU time): %.1f\n",
+                ratio("BM_ShowOneDay", "BM_BareOneDay"));
+    gShopConnection.close();
+    g_shop.reset();
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the cash-book screens share: reading an amount box, the texts dates and times take
+// in records sent to the head office, a refusal shown by a screen, and the head-office
+// mirror that runs after a save has been committed.
+
+#include "platform/dialogs.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariantList>
+
+#include <optional>
+
+namespace kv::cashbook {
+
+// The amount of an amount box: digits with at most one point ("12", "12.5", "0.", ".5").
+// Anything else, the empty text included, is not an amount.
+std::optional<kv::Money> parseAmount(const QString &text);
+
+// Dates and times as the head office receives them: "05/01/2024", "14:05" (expenses) and
+// "2:05:09 PM" (deposits).
+QString shortDate(const QDate &date);
+QString shortTime(const QTime &time);
+QString longTime(const QTime &time);
+
+// A refused save: the message, its title and icon, and which entry box gets the focus.
+struct Refusal
+{
+    QString text;
+    QString title;
+    kv::ui::Icon icon = kv::ui::Icon::Information;
+    int field = 0; // the screen's own numbering of its boxes
+    bool operator==(const Refusal &) const = default;
+};
+
+// The head-office indicator of a screen: shown when a head-office address is known, green
+// while the link answered.
+struct HeadOfficeLink
+{
+    bool shown = false;
+    bool green = false;
+
+    // Connects when a head-office address is known; the state the screen paints at load.
+    static HeadOfficeLink atLoad();
+    // Pings, and when the server answered and the indicator is green, runs the procedure.
+    // Best effort: a failed ping or call paints the indicator red and reports nothing.
+    void mirror(const QString &procedure, const QVariantList &arguments);
+    // Clearing a screen repaints the indicator from the last ping.
+    void repaintFromLastPing();
+};
+
+} // namespace kv::cashbook

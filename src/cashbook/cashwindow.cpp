@@ -1,0 +1,108 @@
+#include "cashwindow.h"
+
+#include "core/havrel.h"
+#include "core/headoffice.h"
+
+#include "platform/entryfilter.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+namespace kv::cashbook {
+
+void showAsChild(QWidget *form, int leftTwips, int topTwips)
+{
+    havrel *main = havrel_instance(false);
+    if (!main) {
+        form->show();
+        return;
+    }
+    QMdiSubWindow *sub = main->showChild(form, Qt::Dialog | Qt::CustomizeWindowHint
+                                                   | Qt::WindowTitleHint
+                                                   | Qt::WindowCloseButtonHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->move(kv::px(leftTwips), kv::px(topTwips));
+}
+
+void bringToFront(QWidget *form)
+{
+    if (havrel *main = havrel_instance(false); main && main->childOf(form))
+        main->showChild(form);
+    else
+        form->show();
+    form->activateWindow();
+}
+
+void closeWindow(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        sub->close();
+    else
+        form->close();
+}
+
+void hideWindow(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        sub->hide();
+    else
+        form->hide();
+}
+
+QLabel *makeIndicator(QWidget *parent, int leftTwips, int topTwips)
+{
+    auto *indicator = new QLabel(parent);
+    indicator->setObjectName(QStringLiteral("HOServer"));
+    indicator->setGeometry(kv::pxRect(leftTwips, topTwips, 255, 255));
+    indicator->hide();
+    return indicator;
+}
+
+void paintIndicator(QLabel *indicator, const HeadOfficeLink &link)
+{
+    indicator->setVisible(link.shown);
+    const QColor c = link.green ? kv::core::headOfficeGreen() : kv::core::headOfficeRed();
+    indicator->setStyleSheet(QStringLiteral("background-color: %1; border-radius: %2px;")
+                                 .arg(c.name())
+                                 .arg(indicator->width() / 2));
+    indicator->setProperty("green", link.green);
+}
+
+QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips,
+                     int widthTwips)
+{
+    auto *l = new QLabel(QLatin1String(text), parent);
+    l->setGeometry(kv::pxRect(leftTwips, topTwips, widthTwips, 300));
+    return l;
+}
+
+QLabel *valueLabel(QWidget *parent, const char *name, int leftTwips, int topTwips,
+                   int widthTwips)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(kv::pxRect(leftTwips, topTwips, widthTwips, 315));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QLineEdit *makeAmountBox(QWidget *parent, int maxLength)
+{
+    auto *box = new QLineEdit(parent);
+    box->setAlignment(Qt::AlignRight);
+    box->setMaxLength(maxLength);
+    kv::ui::EntryFilter::install(box, kv::ui::EntryFilter::DigitsAndPoint);
+    return box;
+}
+
+void showRefusal(const Refusal &refusal, QWidget *focus)
+{
+    kv::ui::msgBox(refusal.text, refusal.icon, kv::ui::Buttons::Ok, refusal.title);
+    if (focus)
+        focus->setFocus();
+}
+
+} // namespace kv::cashbook

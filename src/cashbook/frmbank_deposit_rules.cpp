@@ -1,0 +1,114 @@
+#include "frmbank_deposit_rules.h"
+
+#include "core/daybook.h"
+
+#include "platform/clock.h"
+
+namespace kv::cashbook {
+
+namespace {
+
+using kv::ui::Icon;
+
+const QString kRunning = QStringLiteral("1");
+const QString kClosed = QStringLiteral("0");
+const QString kCardHolder = QStringLiteral("Card Holder");
+
+Refusal noBank()
+{
+    return {QStringLiteral("Please insert your deposit bank id number."),
+            QStringLiteral("Bank ID Number"), Icon::Information, DepositBank};
+}
+
+} // namespace
+
+kv::Money runningDeposit(kv::db::Database &db, const QString &bankId)
+{
+    return kv::Money::fromVariant(db.scalar(
+        db.dialect().selectFirst(1, QStringLiteral("TotalDeposit FROM BankAccount WHERE BankID = "
+                                                   "? AND Status = ?")),
+        {bankId, kRunning}));
+}
+
+std::optional<Refusal> checkDeposit(const DepositEntry &entry)
+{
+    if (entry.bankId.trimmed().isEmpty())
+        return noBank();
+    if (entry.slip.trimmed().isEmpty())
+        return Refusal {QStringLiteral("Please insert your deposit slip number."),
+                        QStringLiteral("Slip Number"), Icon::Information, DepositSlip};
+    if (entry.amount.trimmed().isEmpty())
+        return Refusal {QStringLiteral("Please insert your deposit amount."),
+                        QStringLiteral("Deposit Amount"), Icon::Information, DepositAmount};
+    const std::optional<kv::Money> amount = parseAmount(entry.amount);
+    if (!amount || *amount <= kv::Money())
+        return Refusal {QStringLiteral("Please insert valid deposit amount."),
+                        QStringLiteral("Deposit Amount"), Icon::Exclamation, DepositAmount};
+    const kv::Money cap = korv_CurrentBalance(entry.bankType);
+    if (*amount > cap)
+        return Refusal {QStringLiteral("Deposit amount may not be greater than : ")
+                            + cap.toPlainString(),
+                        QStringLiteral("Deposit Amount"), Icon::Exclamation, DepositAmount};
+    return std::nullopt;
+}
+
+QVariantList DepositRow::headOfficeArguments(const QString &kind, const QString &shopName) const
+{
+    return {bankId, kind, QStringLiteral("None"), shopName, slip, amount.toVariant(),
+            shortDate(date), longTime(time)};
+}
+
+DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QString &slip,
+                         const kv::Money &amount, const QDate &date)
+{
+    DepositRow row {bankId, slip, amount, amount, date, kv::clock::time()};
+    const kv::db::RecordSet running = db.query(
+        QStringLiteral("SELECT TotalDeposit FROM BankAccount WHERE BankID = ? AND Status = ?"),
+        {bankId, kRunning});
+    if (!running.eof()) {
+        if (running.recordCount() > 1)
+            throw kv::db::DbError(QStringLiteral("The bank has more than one running deposit."));
+        const kv::Money previous = kv::Money::fromVariant(running.field(0));
+        const int closed = db.exec(QStringLiteral("UPDATE BankAccount SET Status = ? WHERE "
+                                                  "BankID = ? AND Status = ?"),
+                                   {kClosed, bankId, kRunning});
+        if (closed != 1)
+            throw kv::db::DbError(QStringLiteral("The bank's running deposit changed meanwhile."));
+        row.total = previous + amount;
+    }
+    db.exec(QStringLiteral("INSERT INTO BankAccount (BankID, DpSlipNumber, TotalDeposit, "
+                           "DepositAmount, Status, DepositDate, DepositTime) VALUES (?, ?, ?, ?, "
+                           "?, ?, ?)"),
+            {bankId, slip, row.total.toVariant(), amount.toVariant(), kRunning, date, row.time});
+    return row;
+}
+
+std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
+                                              std::int16_t userStatus)
+{
+    if (entry.bankId.trimmed().isEmpty())
+        return noBank();
+    const kv::db::RecordSet bank = db.query(
+        db.dialect().selectFirst(1, QStringLiteral("BankType FROM Bank WHERE BankID = ?")),
+        {entry.bankId});
+    if (bank.eof() || bank.field(0).toString() == kCardHolder)
+        return noBank();
+    // The cap and the deduction follow the bank as it stands now.
+    DepositEntry checked = entry;
+    checked.bankType = bank.field(0).toString();
+    if (const auto refusal = checkDeposit(checked))
+        return *refusal;
+    const QString &bankType = checked.bankType;
+    QString slip = entry.slip;
+    slip.remove(QLatin1Char('\''));
+    const kv::Money amount = *parseAmount(entry.amount);
+    const QDate date = userStatus == 0 ? kv::clock::businessDay() : entry.date;
+
+    kv::db::Transaction tx(db);
+    DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date);
+    kv::core::deductFromDayBook(db, date, bankType, amount);
+    tx.commit();
+    return row;
+}
+
+} // namespace kv::cashbook

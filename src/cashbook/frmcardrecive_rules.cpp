@@ -1,0 +1,103 @@
+#include "frmcardrecive_rules.h"
+
+#include "platform/clock.h"
+
+namespace kv::cashbook {
+
+namespace {
+
+using kv::ui::Icon;
+
+const QString kRunning = QStringLiteral("1");
+
+Refusal tooMuch()
+{
+    return {QStringLiteral("Card receive amount may not be grater than due amount."), QString(),
+            Icon::Exclamation, ReceiptAmount};
+}
+
+} // namespace
+
+std::optional<kv::Money> cardDueAmount(kv::db::Database &db, const QString &bankId)
+{
+    const kv::db::RecordSet rs = db.query(
+        db.dialect().selectFirst(1, QStringLiteral("DueAmount FROM CardAccount WHERE BankID = ? "
+                                                   "AND Status = ?")),
+        {bankId, kRunning});
+    if (rs.eof())
+        return std::nullopt;
+    return kv::Money::fromVariant(rs.field(0));
+}
+
+std::optional<Refusal> checkCardReceipt(const CardReceiptEntry &entry)
+{
+    if (entry.bankId.trimmed().isEmpty())
+        return Refusal {QStringLiteral("Please insert a card holder bank id number."),
+                        QStringLiteral("Bank ID Number"), Icon::Information, ReceiptBank};
+    if (entry.reference.trimmed().isEmpty())
+        return Refusal {QStringLiteral("Please insert refence number."),
+                        QStringLiteral("Refence Number"), Icon::Information, ReceiptReference};
+    if (entry.amount.trimmed().isEmpty())
+        return Refusal {QStringLiteral("Please insert receive amount"),
+                        QStringLiteral("Receive Amount"), Icon::Information, ReceiptAmount};
+    if (!parseAmount(entry.amount))
+        return Refusal {QStringLiteral("Please insert valid receive amount"),
+                        QStringLiteral("Receive Amount"), Icon::Exclamation, ReceiptAmount};
+    return std::nullopt;
+}
+
+QVariantList SavedCardReceipt::headOfficeArguments(const QString &shopNo) const
+{
+    return {shopNo, bankId, cardName, reference, amount, shortDate(date)};
+}
+
+std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
+                                                        const CardReceiptEntry &entry,
+                                                        std::int16_t userStatus)
+{
+    if (const auto refusal = checkCardReceipt(entry))
+        return *refusal;
+    const std::optional<kv::Money> due = cardDueAmount(db, entry.bankId);
+    if (!due)
+        return Refusal {QStringLiteral("Your inserted card hoder bank has no tranction."),
+                        QString(), Icon::Exclamation, ReceiptNone};
+    const kv::Money amount = *parseAmount(entry.amount);
+    if (amount > *due)
+        return tooMuch();
+
+    SavedCardReceipt saved;
+    saved.bankId = entry.bankId;
+    saved.cardName = entry.cardName;
+    saved.reference = entry.reference.trimmed().toUpper().remove(QLatin1Char('\'')).left(15);
+    saved.amount = entry.amount.trimmed();
+    saved.date = userStatus == 0 ? kv::clock::businessDay() : entry.date;
+
+    kv::db::Transaction tx(db);
+    if (!entry.depositBankId.isEmpty())
+        saved.deposit = appendDeposit(db, entry.depositBankId, saved.reference, amount,
+                                      saved.date);
+    const int paid = db.exec(QStringLiteral("UPDATE CardAccount SET PaidAmount = "
+                                            "COALESCE(PaidAmount, 0) + ?, DueAmount = DueAmount "
+                                            "- ? WHERE BankID = ? AND Status = ? AND DueAmount "
+                                            ">= ?"),
+                             {amount.toVariant(), amount.toVariant(), entry.bankId, kRunning,
+                              amount.toVariant()});
+    if (paid != 1)
+        return tooMuch(); // another till took the due amount meanwhile: rolled back
+    db.exec(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
+                           "Reciveamount, Recivedate) VALUES (?, ?, ?, ?, ?)"),
+            {saved.bankId, saved.cardName, saved.reference, amount.toVariant(), saved.date});
+    tx.commit();
+    return saved;
+}
+
+void mirrorCardReceipt(HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,
+                       const QString &shopName)
+{
+    if (saved.deposit)
+        link.mirror(QStringLiteral("BankDeposit"),
+                    saved.deposit->headOfficeArguments(QStringLiteral("EFT"), shopName));
+    link.mirror(QStringLiteral("ReciveCard"), saved.headOfficeArguments(shopNo));
+}
+
+} // namespace kv::cashbook

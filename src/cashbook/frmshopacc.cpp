@@ -1,0 +1,311 @@
+#include "frmshopacc.h"
+
+#include "cashwindow.h"
+#include "smssender.h"
+
+#include "cashmemo/design.h"
+#include "core/havrel.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+
+using kv::cashbook::DayFigures;
+
+namespace {
+
+QPointer<frmshopacc> g_shopacc;
+
+QLabel *figureLabel(QWidget *parent, const char *name, int left, int top, const char *colour)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(kv::pxRect(left, top, 1215, 345));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::Box);
+    l->setStyleSheet(QStringLiteral("background: white; font: bold 8.25pt \"MS Sans Serif\"; "
+                                    "color: %1;")
+                         .arg(QLatin1String(colour)));
+    return l;
+}
+
+QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top,
+               int width)
+{
+    auto *l = new QLabel(QLatin1String(text), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(kv::pxRect(left, top, width, 345));
+    return l;
+}
+
+QString shopProfile(int column)
+{
+    return gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, column).toString();
+}
+
+} // namespace
+
+frmshopacc::frmshopacc(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmshopacc"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Operation  Summary"));
+    setFixedSize(kv::pxSize(7410, 5850));
+
+    auto *title = new QLabel(QStringLiteral("Operation  Summary"), this);
+    title->setObjectName(QStringLiteral("Label6"));
+    title->setGeometry(kv::pxRect(1200, 120, 4200, 500));
+    title->setStyleSheet(QStringLiteral("font: 18pt \"Times New Roman\";"));
+    auto *dateCaption = new QLabel(QStringLiteral("Sale Date"), this);
+    dateCaption->setObjectName(QStringLiteral("Label7"));
+    dateCaption->setGeometry(kv::pxRect(1800, 780, 1000, 300));
+    dateCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    txtsasaledate = new QDateEdit(this);
+    txtsasaledate->setObjectName(QStringLiteral("txtsasaledate"));
+    txtsasaledate->setGeometry(kv::pxRect(2900, 740, 1600, 330));
+    txtsasaledate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    txtsasaledate->setCalendarPopup(true);
+
+    const int leftCap = 150, leftVal = 1800, rightVal = 3600, rightCap = 4900, top = 1300,
+              step = 450;
+    const struct
+    {
+        QLabel **value;
+        const char *name, *capName, *capText, *colour;
+        bool left;
+    } rows[] = {
+        {&lblsatotalsale, "lblsatotalsale", "Label1", "Total Sales", "black", true},
+        {&lblsacashamount, "lblsacashamount", "Label2", "Cash Amount", "#800080", true},
+        {&lblsacardamount, "lblsacardamount", "Label3", "Card Amount", "black", true},
+        {&lblsacondamount, "lblsacondamount", "Label24", "Cond. Amount", "#808080", true},
+        {&lblsatotaldiscount, "lblsatotaldiscount", "Label13", "Total Discount", "#FF0000", true},
+        {&lblsacastreturn, "lblsacastreturn", "Label10", "Customer Refund", "#FF0000", true},
+        {&lblsalequantity, "lblsalequantity", "Label11", "Sold Quantity", "black", true},
+        {&lbltotal_invoice, "lbltotal_invoice", "Label16", "Cond. Invoice", "#808080", false},
+        {&lblsadepoamount, "lblsadepoamount", "Label9", "Deposit Amount ", "#008000", false},
+        {&lblsashopexp, "lblsashopexp", "Label12", "Daily Expense", "#FF0000", false},
+        {&lblbefoamount, "lblbefoamount", "Label8", "Previous Amount", "#800080", false},
+        {&lblsacardreturn, "lblsacardreturn", "Label4", "Card Receive", "#800080", false},
+        {&lblempadvance, "lblempadvance", "Label5", "Advanced ", "#FF8000", false},
+        {&lblsarestamount, "lblsarestamount", "lblrestamount", "Rest Amount", "#0000FF", false},
+    };
+    int leftRow = 0, rightRow = 0;
+    for (const auto &r : rows) {
+        const int row = r.left ? leftRow++ : rightRow++;
+        const int y = top + row * step;
+        *r.value = figureLabel(this, r.name, r.left ? leftVal : rightVal, y, r.colour);
+        QLabel *cap = caption(this, r.capName, r.capText, r.left ? leftCap : rightCap, y,
+                              r.left ? 1620 : 2400);
+        if (*r.value == lblsarestamount)
+            lblrestamount = cap;
+    }
+    lblrestamount->setMouseTracking(true);
+    lblrestamount->installEventFilter(this);
+
+    const int buttonsTop = 4700;
+    btnpsaccount = new QPushButton(QStringLiteral("&Print This"), this);
+    btnpsaccount->setObjectName(QStringLiteral("btnpsaccount"));
+    btnpsaccount->setGeometry(kv::pxRect(600, buttonsTop, 1300, 420));
+    btnsend_sms = new QPushButton(this);
+    btnsend_sms->setObjectName(QStringLiteral("btnsend_sms"));
+    btnsend_sms->setToolTip(QStringLiteral("SMS"));
+    btnsend_sms->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    btnsend_sms->setGeometry(kv::pxRect(2000, buttonsTop, 700, 420));
+    btnsacccancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnsacccancel->setObjectName(QStringLiteral("btnsacccancel"));
+    btnsacccancel->setGeometry(kv::pxRect(3600, buttonsTop, 1300, 420));
+    btnsashow = new QPushButton(QStringLiteral("&Show"), this);
+    btnsashow->setObjectName(QStringLiteral("btnsashow"));
+    btnsashow->setGeometry(kv::pxRect(5000, buttonsTop, 1300, 420));
+    btnsashow->setDefault(true);
+    btnsashow->setAutoDefault(true);
+    HOServer = kv::cashbook::makeIndicator(this, 7000, 100);
+    banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setGeometry(kv::pxRect(6240, 960, 1110, 4155));
+    banner->setScaledContents(true);
+    banner->lower();
+
+    connect(btnsashow, &QPushButton::clicked, this, &frmshopacc::btnsashow_Click);
+    connect(btnpsaccount, &QPushButton::clicked, this, &frmshopacc::btnpsaccount_Click);
+    connect(btnsend_sms, &QPushButton::clicked, this, &frmshopacc::btnsend_sms_Click);
+    connect(btnsacccancel, &QPushButton::clicked, this, &frmshopacc::btnsacccancel_Click);
+    g_shopacc = this;
+}
+
+frmshopacc::~frmshopacc() = default;
+
+frmshopacc *frmshopacc::instance()
+{
+    return g_shopacc;
+}
+
+void frmshopacc::Form_Load()
+{
+    txtsasaledate->setDate(kv::clock::businessDay());
+    connect(txtsasaledate, &QDateEdit::dateChanged, this, &frmshopacc::txtsasaledate_Change);
+    btnpsaccount->setEnabled(false);
+    btnsend_sms->setEnabled(false);
+    const QPixmap picture(kv::programPath(QStringLiteral("Image/banner.JPG")));
+    if (!picture.isNull()) {
+        banner->setGeometry(kv::pxRect(6320, 5, 1110, 5850));
+        banner->setPixmap(picture);
+    }
+    m_link = kv::cashbook::HeadOfficeLink::atLoad();
+    kv::cashbook::paintIndicator(HOServer, m_link);
+}
+
+DayFigures frmshopacc::figures() const
+{
+    return {lblsatotalsale->text(),  lblsacashamount->text(), lblsacardamount->text(),
+            lblsacondamount->text(), lbltotal_invoice->text(), lblsatotaldiscount->text(),
+            lblsacastreturn->text(), lblsalequantity->text(),  lblsadepoamount->text(),
+            lblsashopexp->text(),    lblbefoamount->text(),    lblsacardreturn->text(),
+            lblempadvance->text(),   lblsarestamount->text()};
+}
+
+void frmshopacc::setFigures(const DayFigures &f)
+{
+    lblsatotalsale->setText(f.totalSale);
+    lblsacashamount->setText(f.cash);
+    lblsacardamount->setText(f.card);
+    lblsacondamount->setText(f.condAmount);
+    lbltotal_invoice->setText(f.condInvoice);
+    lblsatotaldiscount->setText(f.discount);
+    lblsacastreturn->setText(f.refund);
+    lblsalequantity->setText(f.quantity);
+    lblsadepoamount->setText(f.deposit);
+    lblsashopexp->setText(f.expense);
+    lblbefoamount->setText(f.previous);
+    lblsacardreturn->setText(f.cardReceive);
+    lblempadvance->setText(f.advance);
+    lblsarestamount->setText(f.rest);
+}
+
+void frmshopacc::btnsashow_Click()
+{
+    const QDate opening = gAppConfig.isEmpty() ? QDate() : gAppConfig.value(0, 7).toDate();
+    const kv::cashbook::ShowResult r =
+        kv::cashbook::showDay(gShopConnection, txtsasaledate->date(), opening);
+    if (r.refused) {
+        kv::ui::msgBox(kv::cashbook::refusedDateText(), kv::ui::Icon::Information);
+        const QString quantity = lblsalequantity->text(), advance = lblempadvance->text();
+        setFigures({});
+        // The refusal leaves Sold Quantity and Advanced as they were.
+        lblsalequantity->setText(quantity);
+        lblempadvance->setText(advance);
+        btnpsaccount->setEnabled(false);
+        btnsend_sms->setEnabled(false);
+        txtsasaledate->setFocus();
+        return;
+    }
+    m_addvat = kv::Money();
+    lblrestamount->setText(QStringLiteral("Rest Amount"));
+    gLastExchangeBill = 0;
+    setFigures(r.figures);
+    btnpsaccount->setEnabled(true);
+    if (r.smsEnabled)
+        btnsend_sms->setEnabled(true);
+}
+
+void frmshopacc::lblrestamount_Click()
+{
+    kv::cashbook::RestToggle t {lblsarestamount->text(), lblrestamount->text(), m_addvat};
+    kv::cashbook::toggleVat(gShopConnection, t, shopProfile(9));
+    lblsarestamount->setText(t.rest);
+    lblrestamount->setText(t.caption);
+    m_addvat = t.addvat;
+}
+
+void frmshopacc::txtsasaledate_Change()
+{
+    setFigures({}); // every figure, the condition ones included
+}
+
+void frmshopacc::btnpsaccount_Click()
+{
+    kv::cashmemo::printDesignNow(QStringLiteral("rshopaccount"));
+}
+
+void frmshopacc::btnsend_sms_Click()
+{
+    kv::cashbook::sendDaySms(gShopConnection, figures());
+}
+
+void frmshopacc::btnsacccancel_Click()
+{
+    kv::cashbook::closeWindow(this);
+}
+
+void frmshopacc::Form_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    const DayFigures f = figures();
+    try {
+        const auto closed = kv::cashbook::closeDay(gShopConnection, txtsasaledate->date(), f,
+                                                   m_addvat, shopProfile(9));
+        if (closed)
+            m_link.mirror(QStringLiteral("OprationSummery"),
+                          closed->headOfficeArguments(shopProfile(0), f));
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    }
+}
+
+void frmshopacc::keyPressEvent(QKeyEvent *event)
+{
+    // Show is the default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btnsashow_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmshopacc::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+bool frmshopacc::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblrestamount) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            lblrestamount_Click();
+        else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+            lblrestamount->setToolTip(
+                kv::cashbook::RestToggle {QString(), lblrestamount->text(), m_addvat}.tooltip());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void showShopAccount()
+{
+    if (g_shopacc) {
+        kv::cashbook::bringToFront(g_shopacc);
+        return;
+    }
+    auto *form = new frmshopacc;
+    form->Form_Load();
+    havrel *main = havrel_instance(false);
+    const int left = main ? int(main->Width() / 3.7) : 0;
+    const int top = main ? main->Height() / 5 : 0;
+    kv::cashbook::showAsChild(form, left, top);
+    form->txtsasaledate->setFocus();
+}

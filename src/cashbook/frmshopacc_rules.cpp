@@ -1,0 +1,366 @@
+// The figures are exact currency sums, shown as plain number texts. Records that are not
+// whole (an exchange bill without its ChangeProduct row or its replaced bill, a null
+// amount) add nothing.
+
+#include "frmshopacc_rules.h"
+
+#include "cashentry.h"
+
+#include "core/daybook.h"
+
+#include <QHash>
+
+namespace kv::cashbook {
+
+namespace {
+
+using kv::Money;
+
+const QString kCash = QStringLiteral("Cash");
+const QString kCard = QStringLiteral("Card");
+const QString kCredit = QStringLiteral("Credit");
+const QString kPreCondition = QStringLiteral("Pre-Condition");
+const QString kRestCaption = QStringLiteral("Rest Amount");
+const QString kRestWithVat = QStringLiteral("Rest Amount + V");
+
+struct Sales
+{
+    Money total, cash, card, discount;
+    Money &figure(const QString &type) { return type == kCash ? cash : card; }
+    Money &other(const QString &type) { return type == kCash ? card : cash; }
+};
+
+int statusNumber(const QVariant &value)
+{
+    bool ok = false;
+    const int status = value.toString().trimmed().toInt(&ok);
+    return ok ? status : -1;
+}
+
+bool isRetailType(const QString &type)
+{
+    return type == kCash || type == kCard || type == kCredit;
+}
+
+// The bill an exchange bill replaced.
+struct Replaced
+{
+    Money total, disc, gross;
+    QString type;
+    QDate date;
+};
+
+// The replaced bills of the date's exchange bills, by exchange bill (the lowest replaced
+// number when a bill is linked twice).
+QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const QDate &date)
+{
+    QHash<qint64, Replaced> out;
+    kv::db::RecordSet rs = db.query(
+        QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+                       "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount p "
+                       "ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (SELECT SBillNo FROM "
+                       "SaleAccount WHERE SaleDate = ? AND Status = ?) ORDER BY c.CurBillNo, "
+                       "c.PrevBillNo"),
+        {date, QStringLiteral("2")});
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 bill = rs.field(0).toLongLong();
+        if (!out.contains(bill))
+            out.insert(bill, {Money::fromVariant(rs.field(1)), Money::fromVariant(rs.field(2)),
+                              Money::fromVariant(rs.field(3)), rs.field(4).toString(),
+                              rs.field(5).toDate()});
+    }
+    return out;
+}
+
+// An exchange bill N of the date against the bill P it replaced.
+void addExchange(Sales &s, const kv::db::RecordSet &b, const Replaced &p, const QDate &date)
+{
+    const Money nTotal = Money::fromVariant(b.field(1)), nDisc = Money::fromVariant(b.field(2)),
+                nGross = Money::fromVariant(b.field(3));
+    const QString nType = b.field(4).toString();
+    const Money &pTotal = p.total, &pDisc = p.disc, &pGross = p.gross;
+    const QString &pType = p.type;
+    const bool sameDay = p.date == date;
+
+    if (sameDay) {
+        if (nType == pType) {
+            s.figure(nType) += nGross;
+        } else {
+            s.figure(nType) += nGross - pGross;
+            s.other(nType) += pGross;
+        }
+        s.discount += nDisc;
+        s.total += nTotal;
+    } else if (nTotal >= pTotal && nDisc >= pDisc) {
+        s.figure(nType) += nGross - pGross;
+        s.discount += nDisc - pDisc;
+        s.total += nTotal - pTotal;
+    } else if (nTotal >= pTotal) {
+        // A bigger discount on the new bill: the fall of the gross amount comes off here and
+        // is the day's refund as well.
+        s.figure(nType) += nGross - pGross;
+        s.total += nGross - pGross;
+    } else if (nType == kCash && nGross > pGross) {
+        s.figure(nType) += nGross - pGross;
+        s.total += nGross - pGross;
+    }
+}
+
+// The bills of the date replaced by an exchange on a later day, of the given payment types.
+void addReplaced(Sales &s, kv::db::Database &db, const QDate &date, const QStringList &types,
+                 Money &into)
+{
+    QStringList marks;
+    QVariantList values {date};
+    for (const QString &t : types) {
+        marks << QStringLiteral("?");
+        values << t;
+    }
+    values << QStringLiteral("0");
+    const kv::db::RecordSet rs = db.query(
+        QStringLiteral("SELECT SUM(GrossAmount), SUM(TotalDiscount) FROM ChangeProduct INNER "
+                       "JOIN SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                       "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE SaleDate = ? "
+                       "AND PaymentType IN (%1) AND Status = ?")
+            .arg(marks.join(QLatin1Char(','))),
+        values);
+    if (rs.eof() || rs.field(0).isNull())
+        return;
+    const Money gross = Money::fromVariant(rs.field(0)), disc = Money::fromVariant(rs.field(1));
+    into += gross;
+    s.discount += disc;
+    s.total += gross + disc;
+}
+
+Sales retailSales(kv::db::Database &db, const QDate &date)
+{
+    Sales s;
+    const QHash<qint64, Replaced> replaced = replacedBills(db, date);
+    kv::db::RecordSet bills = db.query(
+        QStringLiteral("SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, PaymentType, "
+                       "Status FROM SaleAccount WHERE SaleDate = ? ORDER BY SBillNo"),
+        {date});
+    bool cashReplaced = false, cardReplaced = false;
+    for (; !bills.eof(); bills.moveNext()) {
+        const QString type = bills.field(4).toString();
+        const int status = statusNumber(bills.field(5));
+        if (status == 1 && isRetailType(type)) {
+            s.figure(type) += Money::fromVariant(bills.field(3));
+            s.discount += Money::fromVariant(bills.field(2));
+            s.total += Money::fromVariant(bills.field(1));
+        } else if (status == 2 && isRetailType(type)) {
+            // An exchange bill without its link or its replaced bill counts nothing.
+            const auto p = replaced.constFind(bills.field(0).toLongLong());
+            if (p != replaced.cend())
+                addExchange(s, bills, *p, date);
+        } else if (status == 0 && type == kCash && !cashReplaced) {
+            cashReplaced = true;
+            addReplaced(s, db, date, {kCash}, s.cash);
+        } else if (!cardReplaced) {
+            cardReplaced = true;
+            addReplaced(s, db, date, {kCard, kCredit}, s.card);
+        }
+    }
+    return s;
+}
+
+Money dayFigure(double value)
+{
+    return Money::fromDouble(value);
+}
+
+QString plain(const Money &m)
+{
+    return m.toPlainString();
+}
+
+kv::db::RecordSet latestVat(kv::db::Database &db)
+{
+    return db.query(db.dialect().selectFirst(
+        1, QStringLiteral("VatAmount FROM AccountRecord ORDER BY RecordDate DESC")));
+}
+
+bool vatPercentIsZero(const QString &vatPercent)
+{
+    return vatPercent.trimmed().isEmpty() || vatPercent.trimmed().toDouble() == 0;
+}
+
+} // namespace
+
+Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate)
+{
+    const QDate first = date == openingDate ? date : date.addDays(-1);
+    const kv::db::RecordSet rs = db.query(
+        db.dialect().selectFirst(1, QStringLiteral("RestAmount FROM AccountRecord WHERE "
+                                                   "RecordDate BETWEEN ? AND ? ORDER BY "
+                                                   "RecordDate DESC")),
+        {first.addDays(-15), first});
+    return rs.eof() ? Money() : Money::fromVariant(rs.field(0));
+}
+
+ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate)
+{
+    ShowResult r;
+    const QString smsHost =
+        db.scalar(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")))
+            .toString();
+    if (!korv_DayHasTransactions(date)) {
+        r.refused = true;
+        return r;
+    }
+
+    const Money previous = previousAmount(db, date, openingDate);
+    Sales s = retailSales(db, date);
+    const Money deposit = dayFigure(zunik_DayBankDeposits(date));
+    const Money expense = dayFigure(zunik_DayExpenses(date));
+    const Money cardReceive = dayFigure(zunik_DayCardCashReceived(date));
+    const qint64 quantity = zunik_CountItemsSold(date).toLongLong();
+    const Money advance = dayFigure(zunik_DayAdvances(date));
+    const Money refund = dayFigure(zunik_ExchangeExtraAmount(date).toDouble());
+
+    // Wholesale invoices (condition sales apart) and customers' payments.
+    const kv::db::RecordSet invoices = db.query(
+        QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
+                       "InvoiceDate = ? AND CardName <> ?"),
+        {date, kPreCondition});
+    if (!invoices.eof()) {
+        s.total += Money::fromVariant(invoices.field(0));
+        s.discount += Money::fromVariant(invoices.field(1));
+    }
+    kv::db::RecordSet payments = db.query(
+        QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
+                       "m_date = ?"),
+        {date});
+    for (; !payments.eof(); payments.moveNext()) {
+        const QString type = payments.field(2).toString();
+        const Money amount = Money::fromVariant(payments.field(0));
+        if (type == kCash || type == QLatin1String("Condition"))
+            s.cash += amount;
+        else
+            s.card += amount;
+        s.discount += Money::fromVariant(payments.field(1));
+    }
+
+    DayFigures &f = r.figures;
+    const kv::db::RecordSet cond = db.query(
+        QStringLiteral("SELECT SUM(DueAmount), COUNT(SBillno) FROM CustomerAccount WHERE "
+                       "InvoiceDate = ? AND CardName = ?"),
+        {date, kPreCondition});
+    if (!cond.eof() && !cond.field(0).isNull()) {
+        f.condAmount = plain(Money::fromVariant(cond.field(0)));
+        f.condInvoice = QString::number(cond.field(1).toLongLong());
+    } else {
+        f.condAmount = f.condInvoice = QStringLiteral("0");
+    }
+
+    f.totalSale = plain(s.total);
+    f.cash = plain(s.cash);
+    f.card = plain(s.card);
+    f.discount = plain(s.discount);
+    f.refund = plain(refund);
+    f.quantity = QString::number(quantity);
+    f.deposit = plain(deposit);
+    f.expense = plain(expense);
+    f.previous = plain(previous);
+    f.cardReceive = plain(cardReceive);
+    f.advance = plain(advance);
+    f.rest = plain(previous + s.cash + cardReceive - (deposit + expense + advance + refund));
+    r.smsEnabled = smsHost.size() >= 11;
+    return r;
+}
+
+QString RestToggle::tooltip() const
+{
+    return isOn() ? QStringLiteral("Total Vat Amount : ") + addvat.toPlainString() : QString();
+}
+
+void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPercent)
+{
+    if (toggle.rest.isEmpty() || vatPercentIsZero(vatPercent))
+        return;
+    const kv::db::RecordSet latest = latestVat(db);
+    if (latest.eof())
+        return;
+    const Money rest = Money::fromVariant(toggle.rest);
+    if (!toggle.isOn()) {
+        toggle.addvat = Money::fromVariant(latest.field(0));
+        toggle.rest = plain(rest + toggle.addvat);
+        toggle.caption = kRestWithVat;
+    } else {
+        // Takes out what was added, even when the balance moved between the clicks.
+        toggle.rest = plain(rest - toggle.addvat);
+        toggle.caption = kRestCaption;
+        toggle.addvat = Money();
+    }
+}
+
+QVariantList ClosedDay::headOfficeArguments(const QString &shopNo, const DayFigures &f) const
+{
+    const auto n = [](const QString &text) { return Money::fromVariant(text).toVariant(); };
+    return {shopNo,           previous.toVariant(), n(f.totalSale), n(f.cash),
+            n(f.card),        n(f.discount),        n(f.quantity),  n(f.expense),
+            n(f.advance),     n(f.refund),          n(f.deposit),   n(f.cardReceive),
+            rest.toVariant(), shortDate(date),      vat.toVariant()};
+}
+
+std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
+                                  const DayFigures &figures, const Money &addvat,
+                                  const QString &vatPercent)
+{
+    if (figures.rest.isEmpty() || figures.previous.isEmpty())
+        return std::nullopt;
+    ClosedDay day;
+    day.date = date;
+    day.previous = Money::fromVariant(figures.previous);
+    day.rest = Money::fromVariant(figures.rest) - addvat;
+
+    const QString update = QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, "
+                                          "RestAmount = ? WHERE RecordDate = ?");
+    const QVariantList values {day.previous.toVariant(), day.rest.toVariant(), date};
+    kv::db::Transaction tx(db);
+    if (db.exec(update, values) == 0) {
+        // A new day row; when another till adds it first (the day's row is unique), the
+        // insert does nothing and the update below takes this close's figures.
+        const kv::db::RecordSet latest = latestVat(db);
+        QStringList columns {QStringLiteral("PreviousAmount"), QStringLiteral("RestAmount"),
+                             QStringLiteral("RecordDate")};
+        QVariantList row = values;
+        if (!vatPercentIsZero(vatPercent) && !latest.eof()) {
+            columns << QStringLiteral("VatAmount");
+            row << latest.field(0);
+        }
+        db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"), columns), row);
+        db.exec(update, values);
+    }
+    day.vat = Money::fromVariant(db.scalar(
+        db.dialect().selectFirst(1, QStringLiteral("VatAmount FROM AccountRecord WHERE "
+                                                   "RecordDate = ?")),
+        {date}));
+    tx.commit();
+    return day;
+}
+
+QString genrate_string(QString &text)
+{
+    if (!text.isEmpty() && text.size() < 6)
+        text = QString(6 - text.size(), QLatin1Char(' ')) + text;
+    return text;
+}
+
+QString smsText(const DayFigures &f)
+{
+    const std::pair<const char *, QString> lines[] = {
+        {"Tsl:", f.totalSale}, {"Cas:", f.cash},     {"Crd:", f.card},
+        {"Dis:", f.discount},  {"Crf:", f.refund},   {"Qty:", f.quantity},
+        {"Dpo:", f.deposit},   {"Exp:", f.expense},  {"Pre:", f.previous},
+        {"Cdr:", f.cardReceive}, {"Adv:", f.advance}, {"Rst:", f.rest},
+    };
+    QStringList out;
+    for (const auto &[label, value] : lines) {
+        QString padded = value;
+        out << QLatin1String(label) + genrate_string(padded);
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
+} // namespace kv::cashbook

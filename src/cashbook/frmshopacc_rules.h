@@ -1,0 +1,94 @@
+#pragma once
+
+// The operation summary of a day: Show's fourteen figures, the close that stores the day in
+// the day book, the VAT toggle on the Rest figure and the SMS text of the day.
+
+#include "platform/db/database.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace kv::cashbook {
+
+// The figures as the window's labels hold them: plain number texts, or empty.
+struct DayFigures
+{
+    QString totalSale;   // lblsatotalsale
+    QString cash;        // lblsacashamount
+    QString card;        // lblsacardamount
+    QString condAmount;  // lblsacondamount
+    QString condInvoice; // lbltotal_invoice
+    QString discount;    // lblsatotaldiscount
+    QString refund;      // lblsacastreturn
+    QString quantity;    // lblsalequantity
+    QString deposit;     // lblsadepoamount
+    QString expense;     // lblsashopexp
+    QString previous;    // lblbefoamount
+    QString cardReceive; // lblsacardreturn
+    QString advance;     // lblempadvance
+    QString rest;        // lblsarestamount
+    bool operator==(const DayFigures &) const = default;
+};
+
+struct ShowResult
+{
+    bool refused = false;    // the date has no activity
+    DayFigures figures;      // all empty when refused
+    bool smsEnabled = false; // the SMS number has 11 characters or more
+};
+
+inline QString refusedDateText()
+{
+    return QStringLiteral("Your selected sale date doesn't match with any sale date.");
+}
+
+// Show: computes every figure of the date from the stored records; writes nothing. The
+// opening date is the shop profile's. The day routines read the shop connection: db is
+// gShopConnection.
+ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate);
+
+// The previous rest: the day book row of the day before (the date itself on the opening
+// date), looking back at most 16 days; 0 when none is found.
+kv::Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate);
+
+// The VAT toggle on the caption of the Rest figure.
+struct RestToggle
+{
+    QString rest;                                    // lblsarestamount
+    QString caption = QStringLiteral("Rest Amount"); // lblrestamount
+    kv::Money addvat;
+    bool isOn() const { return caption == QLatin1String("Rest Amount + V"); }
+    QString tooltip() const;
+};
+// Adds the latest VAT balance into the Rest (off to on) or takes addvat out again (on to
+// off). Nothing without a Rest, with a VAT percent "0", or with no day-book row at all.
+void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPercent);
+
+// What a close stored.
+struct ClosedDay
+{
+    kv::Money previous;
+    kv::Money rest; // without the toggle's VAT
+    QDate date;
+    kv::Money vat;  // the day row's VAT balance
+    // OprationSummery's fifteen arguments.
+    QVariantList headOfficeArguments(const QString &shopNo, const DayFigures &figures) const;
+};
+
+// Closing the window: stores the day's previous amount and rest (less addvat) in the day
+// book, one row per date even when two tills close the same date at once. Nothing when the
+// Rest or the Previous Amount is empty.
+std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
+                                  const DayFigures &figures, const kv::Money &addvat,
+                                  const QString &vatPercent);
+
+// Blanks before a figure of one to five characters, up to six; other texts unchanged.
+QString genrate_string(QString &text);
+// The SMS of the day: twelve lines, "\r\n" between them.
+QString smsText(const DayFigures &figures);
+
+} // namespace kv::cashbook

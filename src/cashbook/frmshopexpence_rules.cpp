@@ -1,0 +1,115 @@
+#include "frmshopexpence_rules.h"
+
+#include "core/daybook.h"
+
+#include "platform/clock.h"
+#include "platform/entryfilter.h"
+
+namespace kv::cashbook {
+
+namespace {
+
+using kv::ui::Icon;
+
+const QString kCashAccount = QStringLiteral("C.D Acc");
+const QString kFiveBlanks = QStringLiteral("     ");
+
+Refusal noHead()
+{
+    return {QStringLiteral("Please select a account head.") + kFiveBlanks,
+            QStringLiteral("Account Head"), Icon::Information, ExpenseHead};
+}
+
+// Purpose as it is stored: no apostrophes (pasted text loses them too), proper case.
+QString storedPurpose(const QString &purpose)
+{
+    QString p = purpose;
+    p.remove(QLatin1Char('\''));
+    return kv::ui::EntryFilter::properCase(p).left(150);
+}
+
+} // namespace
+
+QStringList ledgerHeads(kv::db::Database &db, std::int16_t userStatus)
+{
+    kv::db::RecordSet rs =
+        userStatus == 0
+            ? db.query(QStringLiteral("SELECT AccountsName FROM AccountsName WHERE AccountsType < ?"),
+                       {2})
+            : db.query(QStringLiteral("SELECT AccountsName FROM AccountsName"));
+    QStringList heads;
+    for (; !rs.eof(); rs.moveNext())
+        heads << rs.field(0).toString();
+    return heads;
+}
+
+std::optional<Refusal> checkExpense(const ExpenseEntry &entry)
+{
+    if (entry.head.isEmpty())
+        return noHead();
+    if (entry.purpose.trimmed().isEmpty())
+        return Refusal {QStringLiteral("Please enter a purpose name.") + kFiveBlanks,
+                        QStringLiteral("Purpose Name"), Icon::Information, ExpensePurpose};
+    if (entry.amount.trimmed().isEmpty())
+        return Refusal {QStringLiteral("Please enter expense amount.") + kFiveBlanks,
+                        QStringLiteral("Expense Amount"), Icon::Information, ExpenseAmount};
+    const std::optional<kv::Money> amount = parseAmount(entry.amount);
+    if (!amount || *amount <= kv::Money())
+        return Refusal {QStringLiteral("Please enter valid expense amount.") + kFiveBlanks,
+                        QStringLiteral("Expense Amount"), Icon::Exclamation, ExpenseAmount};
+    const kv::Money cap = korv_CurrentBalance(kCashAccount);
+    if (*amount > cap)
+        return Refusal {QStringLiteral("Expense amount may not be greater than : ")
+                            + cap.toPlainString(),
+                        QStringLiteral("Expense Amount"), Icon::Exclamation, ExpenseAmount};
+    return std::nullopt;
+}
+
+bool expenseNeedsConfirmation(const ExpenseEntry &entry, std::int16_t userStatus)
+{
+    const std::optional<kv::Money> amount = parseAmount(entry.amount);
+    return userStatus == 0 && amount && *amount > kv::Money::whole(10000);
+}
+
+QString expenseConfirmationText()
+{
+    return QStringLiteral("Are your sure about this expense amount.") + kFiveBlanks;
+}
+
+QVariantList SavedExpense::headOfficeArguments(const QString &shopNo) const
+{
+    return {shopNo, QString::number(accountsCode), purpose, amount, shortDate(date),
+            shortTime(time)};
+}
+
+std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
+                                                std::int16_t userStatus)
+{
+    if (const auto refusal = checkExpense(entry))
+        return *refusal;
+    const kv::db::RecordSet head = db.query(
+        db.dialect().selectFirst(1, QStringLiteral("AccountsCode, AccountsType FROM AccountsName "
+                                                   "WHERE AccountsName = ?")),
+        {entry.head});
+    if (head.eof() || (userStatus == 0 && head.field(1).toInt() >= 2))
+        return noHead();
+
+    SavedExpense saved;
+    saved.accountsCode = head.field(0).toInt();
+    saved.purpose = storedPurpose(entry.purpose);
+    saved.amount = entry.amount.trimmed();
+    saved.date = userStatus == 0 ? kv::clock::businessDay() : entry.date;
+    const QTime now = kv::clock::time();
+    saved.time = QTime(now.hour(), now.minute());
+    const kv::Money amount = *parseAmount(entry.amount);
+
+    kv::db::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
+                           "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
+            {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
+    kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
+    tx.commit();
+    return saved;
+}
+
+} // namespace kv::cashbook

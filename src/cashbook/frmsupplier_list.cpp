@@ -1,0 +1,145 @@
+#include "frmsupplier_list.h"
+
+#include "cashwindow.h"
+
+#include "core/havrel.h"
+#include "core/session.h"
+
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace kv::cashbook;
+
+frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
+    : QWidget(parent)
+    , m_result(std::move(result))
+{
+    setObjectName(QStringLiteral("frmsupplier_list"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kv::pxSize(4500, 6540));
+    auto *label = new QLabel(QStringLiteral("Bank Name"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setGeometry(kv::pxRect(120, 120, 1000, 300));
+    txtfind = new QLineEdit(this);
+    txtfind->setObjectName(QStringLiteral("txtfind"));
+    txtfind->setGeometry(kv::pxRect(1150, 100, 3150, 315));
+    txtfind->setEnabled(false);
+    fgd_list = new QTableWidget(1, 2, this);
+    fgd_list->setObjectName(QStringLiteral("fgd_list"));
+    fgd_list->setGeometry(kv::pxRect(120, 540, 4200, 5200));
+    fgd_list->setHorizontalHeaderLabels({QStringLiteral("        Code     "),
+                                         QString(13, QLatin1Char(' ')) + QStringLiteral("Name")
+                                             + QString(41, QLatin1Char(' '))});
+    fgd_list->verticalHeader()->hide();
+    fgd_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fgd_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fgd_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    fgd_list->horizontalHeader()->setStretchLastSection(true);
+    fgd_list->installEventFilter(this);
+    cmdok = new QPushButton(QStringLiteral("&Ok"), this);
+    cmdok->setObjectName(QStringLiteral("cmdok"));
+    cmdok->setGeometry(kv::pxRect(1700, 5900, 1200, 400));
+    cmdcancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdcancel->setObjectName(QStringLiteral("cmdcancel"));
+    cmdcancel->setGeometry(kv::pxRect(3000, 5900, 1200, 400));
+    cmdcancel->setShortcut(QKeySequence(Qt::Key_Escape));
+
+    connect(cmdok, &QPushButton::clicked, this, &frmsupplier_list::choose);
+    connect(cmdcancel, &QPushButton::clicked, this, &frmsupplier_list::cmdcancel_Click);
+    connect(fgd_list, &QTableWidget::cellDoubleClicked, this, &frmsupplier_list::choose);
+    connect(txtfind, &QLineEdit::textChanged, this, &frmsupplier_list::txtfind_Change);
+}
+
+frmsupplier_list::~frmsupplier_list() = default;
+
+void frmsupplier_list::Form_Load()
+{
+    m_mode = bankListMode(gPacketName);
+    fill(listBanks(gShopConnection, m_mode));
+    setWindowTitle(QStringLiteral("Bank List"));
+    fgd_list->setCurrentCell(0, 0);
+    fgd_list->setFocus();
+}
+
+void frmsupplier_list::fill(const QList<BankRow> &rows)
+{
+    // The grid always ends with one empty row.
+    fgd_list->setRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        fgd_list->setItem(i, 0, new QTableWidgetItem(rows.at(i).id));
+        fgd_list->setItem(i, 1, new QTableWidgetItem(rows.at(i).name));
+    }
+    fgd_list->setItem(int(rows.size()), 0, new QTableWidgetItem());
+    fgd_list->setItem(int(rows.size()), 1, new QTableWidgetItem());
+    fgd_list->setCurrentCell(0, 0);
+}
+
+void frmsupplier_list::txtfind_Change()
+{
+    fill(findBanks(gShopConnection, m_mode, txtfind->text()));
+}
+
+void frmsupplier_list::choose()
+{
+    const int row = fgd_list->currentRow();
+    const QTableWidgetItem *id = row >= 0 ? fgd_list->item(row, 0) : nullptr;
+    m_choice = chooseBank(gShopConnection, id ? id->text() : QString());
+    if (m_choice && m_mode == BankListMode::Deposit)
+        gDepositBankType = m_choice->bankType;
+    closeWindow(this);
+}
+
+void frmsupplier_list::cmdcancel_Click()
+{
+    m_choice.reset();
+    closeWindow(this);
+}
+
+bool frmsupplier_list::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fgd_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            choose();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace) {
+            if (!txtfind->text().trimmed().isEmpty())
+                txtfind->setText(txtfind->text().chopped(1));
+            return true;
+        }
+        if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+            txtfind->setText(txtfind->text() + key->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmsupplier_list::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        if (m_result)
+            m_result(m_choice);
+    }
+    event->accept();
+}
+
+frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result result)
+{
+    gPacketName = modeWord;
+    auto *list = new frmsupplier_list(std::move(result));
+    list->Form_Load();
+    havrel *main = havrel_instance(false);
+    showAsChild(list, main ? main->Width() / 3 : 0, main ? int(main->Width() / 8.5) : 0);
+    list->fgd_list->setFocus();
+    return list;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "frmsupplier_list_rules.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// The bank list: the banks of the mode word in gPacketName, narrowed by the keys typed on
+// the grid. A choice goes back to the caller, which shows itself again.
+class frmsupplier_list : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Result = std::function<void(const std::optional<kv::cashbook::BankChoice> &)>;
+    explicit frmsupplier_list(Result result, QWidget *parent = nullptr);
+    ~frmsupplier_list() override;
+    void Form_Load();
+
+    QLineEdit *txtfind = nullptr;
+    QTableWidget *fgd_list = nullptr;
+    QPushButton *cmdok = nullptr;
+    QPushButton *cmdcancel = nullptr;
+
+public slots:
+    void txtfind_Change();
+    void choose();
+    void cmdcancel_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void fill(const QList<kv::cashbook::BankRow> &rows);
+
+    kv::cashbook::BankListMode m_mode = kv::cashbook::BankListMode::CardReceive;
+    Result m_result;
+    std::optional<kv::cashbook::BankChoice> m_choice;
+    bool m_unloaded = false;
+};
+
+// Sets the mode word and opens the list; result runs when the list closes.
+frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result result);

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kv::cashbook {
+
+// The cash book's windows under their names (screens.h).
+void registerScreens();
+// The cash book's report designs under their names (cashmemo/design.h).
+void registerDesigns();
+
+} // namespace kv::cashbook

@@ -1,0 +1,177 @@
+#include "frmbarcodeentry.h"
+
+#include "core/havrel.h"
+#include "core/session.h"
+
+#include "platform/dialogs.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+namespace kv::till {
+
+namespace {
+
+QHash<QString, BarcodeTarget> &targets()
+{
+    static QHash<QString, BarcodeTarget> t;
+    return t;
+}
+
+} // namespace
+
+void registerBarcodeTarget(const QString &caption, BarcodeTarget target)
+{
+    targets().insert(caption, std::move(target));
+}
+
+const BarcodeTarget *barcodeTarget(const QString &caption)
+{
+    const auto &t = targets();
+    auto it = t.constFind(caption);
+    if (it == t.constEnd() && caption != QLatin1String("Sale Goods")
+        && caption != QLatin1String("Central Return Goods"))
+        it = t.constFind(QString());
+    return it == t.constEnd() ? nullptr : &it.value();
+}
+
+} // namespace kv::till
+
+namespace {
+
+// The window the caller lives in: its child window in the main window, or itself.
+QWidget *outerWindow(QWidget *w)
+{
+    if (!w)
+        return nullptr;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        return sub;
+    return w;
+}
+
+} // namespace
+
+frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
+    : QWidget(parent)
+    , m_caller(caller)
+{
+    setObjectName(QStringLiteral("frmbarcodeentry"));
+    setWindowTitle(QStringLiteral("Barcode Entry"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kv::pxSize(4305, 1485) - QSize(0, 25));
+    Label2 = new QLabel(QStringLiteral("Barcode No :"), this);
+    Label2->setGeometry(kv::pxRect(120, 200, 1300, 300));
+    txmbillnumber = new QLineEdit(this);
+    txmbillnumber->setObjectName(QStringLiteral("txmbillnumber"));
+    txmbillnumber->setMaxLength(12);
+    txmbillnumber->setGeometry(kv::pxRect(1400, 150, 2700, 340));
+    QFont bold(QStringLiteral("MS Sans Serif"), 8);
+    bold.setBold(true);
+    txmbillnumber->setFont(bold);
+    btnmbeins = new QPushButton(QStringLiteral("&Insert"), this);
+    btnmbeins->setObjectName(QStringLiteral("btnmbeins"));
+    btnmbeins->setGeometry(kv::pxRect(1400, 650, 1300, 400));
+    btnmbeins->setDefault(true);
+    btnmbeins->setEnabled(false);
+    btnmbecancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnmbecancel->setObjectName(QStringLiteral("btnmbecancel"));
+    btnmbecancel->setGeometry(kv::pxRect(2800, 650, 1300, 400));
+    connect(txmbillnumber, &QLineEdit::textChanged, this, &frmbarcodeentry::txmbillnumber_Change);
+    connect(txmbillnumber, &QLineEdit::returnPressed, this, [this] {
+        if (btnmbeins->isEnabled())
+            btnmbeins_Click();
+    });
+    connect(btnmbeins, &QPushButton::clicked, this, &frmbarcodeentry::btnmbeins_Click);
+    connect(btnmbecancel, &QPushButton::clicked, this, &frmbarcodeentry::btnmbecancel_Click);
+
+    gCurrentScreen = caller ? caller->windowTitle() : QString();
+    if (QWidget *outer = outerWindow(caller))
+        outer->hide();
+}
+
+frmbarcodeentry *frmbarcodeentry::open()
+{
+    QWidget *caller = nullptr;
+    havrel *main = havrel_instance(false);
+    if (main && main->mdiArea()->activeSubWindow())
+        caller = main->mdiArea()->activeSubWindow()->widget();
+    else
+        caller = QApplication::activeWindow();
+    auto *dialog = new frmbarcodeentry(caller);
+    if (main) {
+        QMdiSubWindow *sub = main->showChild(dialog,
+                                             Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+                                                 | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        sub->move(kv::px(int(main->Width() / 3)), kv::px(int(main->Height() / 4.5)));
+    } else {
+        dialog->show();
+    }
+    dialog->txmbillnumber->setFocus();
+    return dialog;
+}
+
+void frmbarcodeentry::txmbillnumber_Change()
+{
+    btnmbeins->setEnabled(txmbillnumber->text().size() == 12);
+}
+
+void frmbarcodeentry::btnmbeins_Click()
+{
+    if (txmbillnumber->text().trimmed().isEmpty()) {
+        kv::ui::msgBox(QStringLiteral("Please enter a barcode number."),
+                       kv::ui::Icon::Information,
+                       kv::ui::Buttons::Ok,
+                       QStringLiteral("Barcode Number"));
+        txmbillnumber->setText(txmbillnumber->text().trimmed());
+        txmbillnumber->setFocus();
+        return;
+    }
+    if (txmbillnumber->text().size() < 12) {
+        kv::ui::msgBox(QStringLiteral("Invaid barcode number."),
+                       kv::ui::Icon::Critical,
+                       kv::ui::Buttons::Ok,
+                       QStringLiteral("Barcode Number"));
+        txmbillnumber->setFocus();
+        return;
+    }
+    const QString code = txmbillnumber->text();
+    const kv::till::BarcodeTarget *target = kv::till::barcodeTarget(gCurrentScreen);
+    unload();
+    if (target) {
+        if (target->show)
+            target->show();
+        if (target->insert)
+            target->insert(code);
+    }
+}
+
+void frmbarcodeentry::btnmbecancel_Click()
+{
+    const kv::till::BarcodeTarget *target = kv::till::barcodeTarget(gCurrentScreen);
+    unload();
+    if (target && target->show)
+        target->show();
+}
+
+void frmbarcodeentry::closeEvent(QCloseEvent *event)
+{
+    if (QWidget *outer = outerWindow(m_caller))
+        outer->show();
+    QWidget::closeEvent(event);
+}
+
+void frmbarcodeentry::unload()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

@@ -1,0 +1,1018 @@
+#include "frmsaleproduct.h"
+
+#include "saleclock.h"
+#include "salefinish.h"
+
+#include "cashmemo/cashmemo.h"
+#include "core/havrel.h"
+#include "core/headoffice.h"
+#include "core/screens.h"
+#include "core/session.h"
+#include "core/zunik.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/entryfilter.h"
+#include "platform/programfolder.h"
+#include "platform/twips.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace kv::till;
+using kv::Money;
+using kv::pxRect;
+using kv::ui::Icon;
+
+namespace {
+
+QPointer<frmsaleproduct> g_screen;
+
+const QString kAdd = QStringLiteral("Add");
+const QString kAddPiece = QStringLiteral("A&dd");
+const QString kCancel = QStringLiteral("&Cancel");
+const QString kFinish = QStringLiteral("Fi&nish");
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    return l;
+}
+
+QFrame *frame(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setGeometry(geometry);
+    return f;
+}
+
+QString terminalName()
+{
+    return kv::clock::computerName();
+}
+
+} // namespace
+
+frmsaleproduct::frmsaleproduct(QWidget *parent)
+    : QWidget(parent)
+    , m_bill(TillSettings::fromProfile())
+{
+    setObjectName(QStringLiteral("frmsaleproduct"));
+    setWindowTitle(QStringLiteral("Sale Goods"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    g_screen = this;
+    Form_Load();
+}
+
+frmsaleproduct::~frmsaleproduct() = default;
+
+frmsaleproduct *frmsaleproduct::instance()
+{
+    return g_screen;
+}
+
+frmsaleproduct *frmsaleproduct::open()
+{
+    if (!g_screen) {
+        // The sale and the exchange screens are never open together.
+        kv::core::runAction(QStringLiteral("frmchangeproduct.close"));
+        new frmsaleproduct;
+    }
+    if (havrel *main = havrel_instance(false)) {
+        QMdiSubWindow *sub = main->showChild(g_screen);
+        sub->showMaximized();
+    } else {
+        g_screen->show();
+        g_screen->activateWindow();
+    }
+    g_screen->txtbarcode->setFocus();
+    return g_screen;
+}
+
+void frmsaleproduct::buildControls()
+{
+    resize(kv::px(15360), kv::px(10500));
+    auto *lblheader
+        = label(this, "lblheader", QStringLiteral("Sale Goods"), pxRect(4200, 60, 3000, 450));
+    lblheader->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
+
+    label(this, "Label1", QStringLiteral("Sale Date :"), pxRect(240, 600, 1200, 300));
+    saledate = new QDateEdit(this);
+    saledate->setObjectName(QStringLiteral("saledate"));
+    saledate->setCalendarPopup(true);
+    saledate->setGeometry(pxRect(1500, 560, 1800, 340));
+    label(this, "Label2", QStringLiteral("Bill No :"), pxRect(3600, 600, 1000, 300));
+    salebillno = label(this, "salebillno", QString(), pxRect(4600, 600, 1800, 300));
+
+    auto *Frame1 = frame(this, "Frame1", pxRect(240, 1000, 7200, 2700));
+    lblbarcode_number = label(
+        Frame1, "lblbarcode_number", QStringLiteral("Barcode No."), pxRect(120, 150, 1500, 300));
+    lblbarcode_number->installEventFilter(this);
+    txtbarcode = new QLineEdit(Frame1);
+    txtbarcode->setObjectName(QStringLiteral("txtbarcode"));
+    txtbarcode->setMaxLength(15);
+    txtbarcode->setGeometry(pxRect(1700, 120, 2800, 340));
+    txtbarcode->installEventFilter(this);
+    lblbarcodenum = label(Frame1, "lblbarcodenum", QString(), pxRect(1700, 120, 2800, 340));
+    lblbarcodenum->hide();
+    const char *captions[] = {"Goods Name", "Description", "Style No.", "Design", "Size", " Price"};
+    const char *names[]
+        = {"lblproductname", "lbldiscription", "lblmodelno", "lbldesign", "lblsize", "lblprice"};
+    std::array<QLabel **, 6> targets
+        = {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize, &lblprice};
+    for (int i = 0; i < 6; ++i) {
+        const int top = 560 + (i / 2) * 380, left = (i % 2) * 3600 + 120;
+        label(Frame1, "caption", QLatin1String(captions[i]), pxRect(left, top, 1300, 300));
+        *targets[size_t(i)]
+            = label(Frame1, names[i], QString(), pxRect(left + 1400, top, 2000, 300));
+    }
+    label(Frame1, "Label9", QStringLiteral("Discount"), pxRect(120, 1760, 1300, 300));
+    txtdiscount = new QLineEdit(Frame1);
+    txtdiscount->setObjectName(QStringLiteral("txtdiscount"));
+    txtdiscount->setMaxLength(6);
+    txtdiscount->setReadOnly(true);
+    txtdiscount->setGeometry(pxRect(1520, 1720, 1200, 340));
+    txtdiscount->installEventFilter(this);
+    connect(txtdiscount, &QLineEdit::textEdited, this, &frmsaleproduct::txtdiscount_Change);
+
+    Frame2 = frame(this, "Frame2", pxRect(240, 3800, 7200, 2500));
+    Frame2->installEventFilter(this);
+    label(Frame2, "Label3", QStringLiteral("Total Discount"), pxRect(120, 120, 1800, 300));
+    lbltotaldis = label(Frame2, "lbltotaldis", QStringLiteral("0"), pxRect(2000, 120, 1500, 300));
+    lbltotaldis->installEventFilter(this);
+    label(Frame2, "Label4", QStringLiteral("Total Amount"), pxRect(120, 500, 1800, 300));
+    lbltotalamount
+        = label(Frame2, "lbltotalamount", QStringLiteral("0"), pxRect(2000, 500, 1500, 300));
+    label(Frame2, "Label5", QStringLiteral("Gross Amount"), pxRect(120, 880, 1800, 300));
+    lblgrossamount
+        = label(Frame2, "lblgrossamount", QStringLiteral("0"), pxRect(2000, 880, 1500, 300));
+    auto *Frame3 = frame(Frame2, "Frame3", pxRect(3700, 100, 3300, 2200));
+    label(Frame3, "Label6", QStringLiteral("Paid By :"), pxRect(100, 150, 1100, 300));
+    pamenttype = new QComboBox(Frame3);
+    pamenttype->setObjectName(QStringLiteral("pamenttype"));
+    pamenttype->setGeometry(pxRect(1200, 120, 1900, 340));
+    pamenttype->installEventFilter(this);
+    kv::ui::openOnFocus(pamenttype);
+    lblpayment_type
+        = label(Frame3, "lblpayment_type", QStringLiteral("Name :"), pxRect(100, 650, 1100, 300));
+    cmbptname = new QComboBox(Frame3);
+    cmbptname->setObjectName(QStringLiteral("cmbptname"));
+    cmbptname->setGeometry(pxRect(1200, 620, 1900, 340));
+    cmbptname->installEventFilter(this);
+    kv::ui::openOnFocus(cmbptname);
+    // Enter in a dropped-down list takes its item and moves on, as Enter in the box does.
+    pamenttype->view()->installEventFilter(this);
+    cmbptname->view()->installEventFilter(this);
+    connect(
+        pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
+    connect(cmbptname, &QComboBox::currentTextChanged, this, [this](const QString &name) {
+        m_bill.paymentName = name;
+    });
+
+    chkcashmemo = new QCheckBox(QStringLiteral("Print Sales Memo"), this);
+    chkcashmemo->setObjectName(QStringLiteral("chkcashmemo"));
+    chkcashmemo->setChecked(true);
+    chkcashmemo->setGeometry(pxRect(240, 6400, 2200, 340));
+    btnsclearall = new QPushButton(QStringLiteral("Clear &All"), this);
+    btnsclearall->setObjectName(QStringLiteral("btnsclearall"));
+    btnsclearall->setGeometry(pxRect(2500, 6400, 1500, 400));
+    sbuttoadd = new QPushButton(kAdd, this);
+    sbuttoadd->setObjectName(QStringLiteral("sbuttoadd"));
+    sbuttoadd->setGeometry(pxRect(4100, 6400, 1500, 400));
+    sbuttoadd->setDefault(true);
+    sbuttoadd->setAutoDefault(true);
+    sbuttonfinish = new QPushButton(kCancel, this);
+    sbuttonfinish->setObjectName(QStringLiteral("sbuttonfinish"));
+    sbuttonfinish->setGeometry(pxRect(5700, 6400, 1500, 400));
+    connect(btnsclearall, &QPushButton::clicked, this, &frmsaleproduct::btnsclearall_Click);
+    connect(sbuttoadd, &QPushButton::clicked, this, &frmsaleproduct::sbuttoadd_Click);
+    connect(sbuttonfinish, &QPushButton::clicked, this, &frmsaleproduct::sbuttonfinish_Click);
+
+    framevat = frame(this, "framevat", pxRect(240, 6900, 7200, 1000));
+    label(framevat, "Label7", QStringLiteral("Total Vat"), pxRect(120, 120, 1500, 300));
+    txttotal_vat = new QLineEdit(QStringLiteral("0"), framevat);
+    txttotal_vat->setObjectName(QStringLiteral("txttotal_vat"));
+    txttotal_vat->setReadOnly(true);
+    txttotal_vat->setGeometry(pxRect(1700, 100, 1500, 340));
+    label(framevat, "Label8", QStringLiteral("Total Amount"), pxRect(3500, 120, 1500, 300));
+    lblamount_payble
+        = label(framevat, "lblamount_payble", QStringLiteral("0"), pxRect(5100, 120, 1800, 300));
+    Frame5 = frame(this, "Frame5", pxRect(240, 6900, 7200, 1000));
+    display = label(Frame5, "display", QString(), pxRect(120, 100, 6900, 800));
+    display->setWordWrap(true);
+
+    framecalculateprice = frame(this, "framecalculateprice", pxRect(240, 8000, 7200, 900));
+    lblreceived = label(framecalculateprice,
+                        "Label10",
+                        QStringLiteral("Received Amount"),
+                        pxRect(120, 120, 1800, 300));
+    txtgsreceiveamount = new QLineEdit(framecalculateprice);
+    txtgsreceiveamount->setObjectName(QStringLiteral("txtgsreceiveamount"));
+    txtgsreceiveamount->setMaxLength(7);
+    txtgsreceiveamount->setGeometry(pxRect(2000, 100, 1500, 340));
+    txtgsreceiveamount->installEventFilter(this);
+    connect(txtgsreceiveamount,
+            &QLineEdit::textChanged,
+            this,
+            &frmsaleproduct::txtgsreceiveamount_Change);
+    lblreturn = label(framecalculateprice,
+                      "Label12",
+                      QStringLiteral("Return Amount"),
+                      pxRect(3700, 120, 1700, 300));
+    txtgsgetback
+        = label(framecalculateprice, "txtgsgetback", QString(), pxRect(5400, 100, 1500, 340));
+
+    // Right half: clock, photo, salespeople, the link indicator and the grid.
+    Frame4 = frame(this, "Frame4", pxRect(10200, 100, 4800, 700));
+    for (int i = 0; i < 9; ++i) {
+        clockPictures[size_t(i)] = new QLabel(Frame4);
+        clockPictures[size_t(i)]->setGeometry(pxRect(60 + i * 520, 60, 500, 580));
+    }
+    emp_image = label(this, "emp_image", QString(), pxRect(8000, 100, 1800, 1900));
+    emp_image->setScaledContents(true);
+    cmbemp_code = new QComboBox(this);
+    cmbemp_code->setObjectName(QStringLiteral("cmbemp_code"));
+    cmbemp_code->setGeometry(pxRect(10200, 1000, 2200, 340));
+    cmbemp_code->hide();
+    connect(cmbemp_code, &QComboBox::currentTextChanged, this, &frmsaleproduct::cmbemp_code_Click);
+    HOServer = label(this, "HOServer", QString(), pxRect(12600, 1050, 240, 240));
+    HOServer->hide();
+    label(this, "Label11", QStringLiteral("Selected Goods"), pxRect(8000, 2100, 3000, 300));
+    selectedproduct = new QTableWidget(24, 8, this);
+    selectedproduct->setObjectName(QStringLiteral("selectedproduct"));
+    selectedproduct->setGeometry(pxRect(8000, 2450, 7100, 6500));
+    selectedproduct->setHorizontalHeaderLabels({QStringLiteral("SN"),
+                                                QStringLiteral("Goods   Name"),
+                                                QStringLiteral("Description"),
+                                                QStringLiteral("Size"),
+                                                QStringLiteral("Unit Price"),
+                                                QStringLiteral("Unit Discount"),
+                                                QStringLiteral("Sub Total"),
+                                                QStringLiteral("bbb")});
+    selectedproduct->verticalHeader()->hide();
+    const int widths[] = {30, 95, 90, 40, 65, 75, 70, 100};
+    for (int c = 0; c < 8; ++c)
+        selectedproduct->setColumnWidth(c, widths[c]);
+    selectedproduct->setSelectionBehavior(QAbstractItemView::SelectRows);
+    selectedproduct->setSelectionMode(QAbstractItemView::SingleSelection);
+    selectedproduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    selectedproduct->setMouseTracking(true);
+    selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(selectedproduct, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        havrel *main = havrel_instance(false);
+        if (!main)
+            return;
+        const int row = selectedproduct->currentRow();
+        if (QAction *del = main->menuItem(QStringLiteral("mDeleteProduct")))
+            del->setEnabled(row >= 0 && row < int(m_bill.lines().size()));
+        if (QMenu *menu = main->contextMenu(QStringLiteral("mSelected")))
+            menu->popup(selectedproduct->viewport()->mapToGlobal(at));
+    });
+    connect(selectedproduct, &QTableWidget::cellEntered, this, [this](int row, int) {
+        selectedproduct->setToolTip(
+            row < int(m_bill.lines().size()) ? m_bill.lines()[size_t(row)].piece.key() : QString());
+    });
+
+    txtdiscount_card = new QLineEdit(this);
+    txtdiscount_card->setObjectName(QStringLiteral("txtdiscount_card"));
+    txtdiscount_card->hide();
+    txtdiscount_reference = new QLineEdit(this);
+    txtdiscount_reference->setObjectName(QStringLiteral("txtdiscount_reference"));
+    txtdiscount_reference->hide();
+
+    lblshow = label(this, "lblshow", QString(), pxRect(0, 9800, 15300, 400));
+
+    showwatch = new QTimer(this);
+    showwatch->setInterval(1000);
+    connect(showwatch, &QTimer::timeout, this, &frmsaleproduct::frmsaleproduct_tick_clock);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(120);
+    connect(Timer1, &QTimer::timeout, this, &frmsaleproduct::Timer1_Timer);
+}
+
+// ---- Opening
+
+void frmsaleproduct::Form_Load()
+{
+    // Every bill starts from the designed amounts.
+    for (QLabel *amount : {lbltotaldis, lbltotalamount, lblgrossamount, lblamount_payble})
+        amount->setText(QStringLiteral("0"));
+    frmsaleproduct_tick_clock();
+    m_bill = SaleBill(TillSettings::fromProfile());
+    saledate->setDate(openingSaleDate(kv::clock::now()));
+    saledate->setEnabled(gUserStatus != 0);
+    if (!gServerName.isEmpty()) {
+        salebillno->setText(QStringLiteral("TBA"));
+    } else {
+        gBillTable = QStringLiteral("SaleAccount");
+        try {
+            zunik_NextBillNumber();
+        } catch (const kv::db::DbError &e) {
+            kv::ui::msgBox(e.text(), Icon::Critical);
+        }
+        salebillno->setText(m_bill.settings().initial + gNextBillNo);
+    }
+    serialnum = 1;
+    sgrossamount = Money();
+    lblshow->setText(gDisplayMessage);
+    fillGrid();
+    frmsaleproduct_color_grid_rows();
+    framevat->setVisible(m_bill.settings().hasVat());
+    Frame5->setVisible(!m_bill.settings().hasVat());
+
+    pamenttype->clear();
+    pamenttype->addItems(
+        {QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Credit")});
+    pamenttype->setCurrentIndex(int(PaymentType::Cash));
+    pamenttype_Click();
+    cmbptname->setCurrentIndex(0);
+
+    cmbemp_code->clear();
+    cmbemp_code->setVisible(m_bill.settings().commissionPercent > Money());
+    if (cmbemp_code->isVisible() || m_bill.settings().commissionPercent > Money()) {
+        try {
+            cmbemp_code->addItems(salespeople(gShopConnection, saledate->date()));
+        } catch (const kv::db::DbError &e) {
+            kv::ui::msgBox(e.text(), Icon::Critical);
+        }
+        cmbemp_code->setCurrentIndex(-1);
+    }
+    m_saleStored = false;
+    sal_com = 0;
+    goods_found = 0;
+
+    if (!gHeadOfficeServer.isEmpty()) {
+        HOServer->show();
+        m_headOfficeGreen = korv_ConnectHeadOffice();
+        setHeadOfficeColour(m_headOfficeGreen ? kv::core::headOfficeGreen()
+                                              : kv::core::headOfficeRed());
+    }
+    frmsaleproduct_reset_goods_entry();
+    sbuttonfinish->setText(kCancel);
+    showAmounts();
+    showwatch->start();
+    Timer1->start();
+}
+
+void frmsaleproduct::reload()
+{
+    txtdiscount_card->clear();
+    txtdiscount_reference->clear();
+    txtgsreceiveamount->clear();
+    txtgsgetback->clear();
+    Form_Load();
+}
+
+void frmsaleproduct::setHeadOfficeColour(const QColor &colour)
+{
+    HOServer->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 8px;").arg(colour.name()));
+    m_headOfficeGreen = colour == kv::core::headOfficeGreen();
+}
+
+// ---- Goods entry
+
+void frmsaleproduct::sbuttoadd_Click()
+{
+    if (sbuttoadd->text() != kAddPiece) {
+        const QString code = txtbarcode->text();
+        if (const auto refusal = checkCode(code)) {
+            if (code.size() > 0)
+                txtbarcode->clear();
+            showRefusal(*refusal);
+            return;
+        }
+        frmsaleproduct_find_goods();
+        return;
+    }
+    // A discount beyond the price keeps the piece waiting for a corrected one.
+    const UnitDiscount discount = unitDiscountFrom(txtdiscount->text(), lblprice->text());
+    if (discount.refusal) {
+        showRefusal(*discount.refusal);
+        return;
+    }
+    try {
+        if (!styleInStock(gShopConnection, m_waiting))
+            kv::ui::msgBox(QStringLiteral("This barcode holder's goods style number not found into "
+                                          "shop stock."),
+                           Icon::Critical);
+        else
+            frmsaleproduct_add_selected_goods();
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+    }
+    frmsaleproduct_reset_goods_entry();
+}
+
+void frmsaleproduct::frmsaleproduct_find_goods()
+{
+    Lookup l;
+    try {
+        l = findGoods(gShopConnection, txtbarcode->text(), m_bill.keys(), saledate->date());
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+        return;
+    }
+    switch (l.outcome) {
+    case Lookup::Outcome::NotSufficient:
+        goods_found = -1;
+        frmsaleproduct_reset_goods_entry();
+        showRefusal(*l.message);
+        return;
+    case Lookup::Outcome::Refused:
+        goods_found = 0;
+        txtbarcode->clear();
+        lblbarcodenum->clear();
+        if (l.message)
+            showRefusal(*l.message);
+        txtbarcode->setFocus();
+        return;
+    case Lookup::Outcome::CloseScreen:
+        showRefusal(*l.message);
+        close();
+        return;
+    case Lookup::Outcome::Found:
+        break;
+    }
+    goods_found = 0;
+    m_waiting = l.piece;
+    gItemBillNo = l.piece.billNo;
+    gItemBarcode = l.piece.barcodeNum;
+    txtbarcode->hide();
+    txtbarcode->clear();
+    lblbarcodenum->setText(l.piece.barcodeNum);
+    lblbarcodenum->show();
+    lblproductname->setText(l.piece.goodsName);
+    lbldiscription->setText(l.piece.description);
+    lblsize->setText(l.piece.size);
+    lblmodelno->setText(l.piece.styleNo);
+    lbldesign->setText(l.piece.designNo);
+    lblprice->setText(l.piece.unitPrice);
+    sgetpid = l.piece.pid;
+    sbuttoadd->setText(kAddPiece);
+    if (m_bill.settings().discountMode != 0) {
+        sbuttoadd_Click();
+    } else {
+        txtdiscount->setReadOnly(false);
+        txtdiscount->setFocus();
+    }
+}
+
+void frmsaleproduct::frmsaleproduct_add_selected_goods()
+{
+    const UnitDiscount discount = unitDiscountFrom(txtdiscount->text(), lblprice->text());
+    if (const auto refusal = m_bill.addLine(m_waiting, discount.amount)) {
+        showRefusal(*refusal);
+        return;
+    }
+    txtdiscount->setText(QString::number(discount.amount));
+    serialnum = std::int16_t(m_bill.serialnum());
+    fillGrid();
+    showAmounts();
+    txtdiscount->setReadOnly(true);
+    sbuttonfinish->setText(kFinish);
+    logScan(gShopConnection,
+            salebillno->text(),
+            m_waiting,
+            gCurrentUser,
+            terminalName(),
+            saledate->date(),
+            kv::clock::time());
+}
+
+void frmsaleproduct::frmsaleproduct_reset_goods_entry()
+{
+    sbuttoadd->setText(kAdd);
+    txtbarcode->show();
+    txtbarcode->clear();
+    for (QLabel *l :
+         {lblbarcodenum, lblproductname, lbldiscription, lblmodelno, lbldesign, lblsize, lblprice})
+        l->clear();
+    lblbarcodenum->hide();
+    txtdiscount->clear();
+    txtdiscount->setReadOnly(true);
+    m_waiting = Piece();
+    txtbarcode->setFocus();
+}
+
+void frmsaleproduct::fillGrid()
+{
+    selectedproduct->clearContents();
+    const auto &lines = m_bill.lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SaleLine &l = lines[i];
+        const QStringList cells = {lineNumberText(int(i) + 1),
+                                   l.piece.goodsName,
+                                   l.piece.description,
+                                   l.piece.size,
+                                   l.piece.unitPrice,
+                                   QString::number(l.unitDiscount),
+                                   l.subTotal(),
+                                   l.piece.key()};
+        for (int c = 0; c < 8; ++c)
+            selectedproduct->setItem(int(i), c, new QTableWidgetItem(cells[c]));
+    }
+    frmsaleproduct_color_grid_rows();
+}
+
+void frmsaleproduct::frmsaleproduct_color_grid_rows()
+{
+    const int row = selectedproduct->currentRow();
+    for (int r = 0; r < selectedproduct->rowCount(); ++r)
+        zunik_PaintGridRow(selectedproduct,
+                           r,
+                           (r + 1) % 2 == 0 ? QColor(0xDF, 0xFF, 0xFF) : QColor(0xF0, 0xF0, 0xFF));
+    selectedproduct->setCurrentCell(row < 0 ? 0 : row, 0);
+}
+
+void frmsaleproduct::Select_Product_delete()
+{
+    const int row = selectedproduct->currentRow();
+    if (row < 0 || row >= int(m_bill.lines().size()))
+        return;
+    m_bill.removeLine(row);
+    serialnum = std::int16_t(m_bill.serialnum());
+    fillGrid();
+    showAmounts();
+    if (m_bill.isEmpty())
+        sbuttonfinish->setText(kCancel);
+    txtbarcode->setFocus();
+}
+
+void frmsaleproduct::btnsclearall_Click()
+{
+    m_bill.clear();
+    serialnum = 1;
+    fillGrid();
+    txtdiscount_card->clear();
+    txtgsreceiveamount->clear();
+    txtgsgetback->clear();
+    showAmounts();
+    frmsaleproduct_reset_goods_entry();
+    pamenttype->setCurrentIndex(int(PaymentType::Cash));
+    pamenttype_Click();
+    cmbptname->setCurrentIndex(0);
+    sbuttonfinish->setText(kCancel);
+    try {
+        clearScans(gShopConnection, salebillno->text(), terminalName());
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+    }
+}
+
+// ---- Amounts and payment
+
+void frmsaleproduct::showAmounts()
+{
+    const QString grossBefore = lblgrossamount->text();
+    lbltotaldis->setText(m_bill.totalDiscount().toPlainString());
+    lbltotalamount->setText(m_bill.totalAmount().toPlainString());
+    lblgrossamount->setText(m_bill.gross().toPlainString());
+    txttotal_vat->setText(m_bill.vat().toPlainString());
+    lblamount_payble->setText(m_bill.settings().hasVat() ? m_bill.payable().toPlainString()
+                                                         : QStringLiteral("0"));
+    display->setText(zunik_AmountInWords(lblgrossamount->text()) + QStringLiteral("Only"));
+    if (m_bill.gross().isZero() && grossBefore != lblgrossamount->text()) {
+        frmsaleproduct_disable_calculateprice();
+        cmbptname->clear();
+    }
+    // The cash to give back follows every change of the amount due.
+    if (!txtgsreceiveamount->text().isEmpty())
+        txtgsgetback->setText(m_bill.change());
+}
+
+// ---- The discount dialogs' view of the bill
+
+int frmsaleproduct::lineCount() const
+{
+    return int(m_bill.lines().size());
+}
+
+Money frmsaleproduct::unitPrice(int line) const
+{
+    return m_bill.lines().at(size_t(line)).price();
+}
+
+void frmsaleproduct::setUnitDiscount(int line, std::int64_t amount)
+{
+    m_bill.setUnitDiscount(line, amount);
+}
+
+Money frmsaleproduct::totalAmount() const
+{
+    return m_bill.totalAmount();
+}
+
+Money frmsaleproduct::totalDiscount() const
+{
+    return m_bill.totalDiscount();
+}
+
+void frmsaleproduct::discountsApplied()
+{
+    // The new gross brings the VAT and the payable with it.
+    fillGrid();
+    showAmounts();
+}
+
+QString frmsaleproduct::discountCard() const
+{
+    return txtdiscount_card->text();
+}
+
+void frmsaleproduct::setDiscountCard(const QString &number)
+{
+    txtdiscount_card->setText(number);
+}
+
+QString frmsaleproduct::discountReference() const
+{
+    return txtdiscount_reference->text();
+}
+
+void frmsaleproduct::setDiscountReference(const QString &text)
+{
+    txtdiscount_reference->setText(text);
+}
+
+void frmsaleproduct::setScreenVisible(bool visible)
+{
+    QWidget *outer = this;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        outer = sub;
+    outer->setVisible(visible);
+}
+
+void frmsaleproduct::lbltotaldis_DblClick()
+{
+    if (m_bill.totalAmount() <= Money())
+        return;
+    const int mode = m_bill.settings().discountMode;
+    if (mode == 1 || mode == 2) {
+        if (mode == 1)
+            gDiscountReference = txtdiscount_reference->text();
+        const QString dialog = mode == 1 ? QStringLiteral("frmdiscount_reference")
+                                         : QStringLiteral("frmdiscount_card");
+        if (!kv::core::openScreen(dialog))
+            kv::ui::msgBox(gNotReadyMessage, Icon::Information);
+        return;
+    }
+    for (;;) {
+        const auto answer = kv::ui::inputBox(QStringLiteral("Please insert your total discount"),
+                                             QStringLiteral("Total Discount"));
+        const TotalDiscountAnswer read = readTotalDiscount(answer, m_bill.totalAmount());
+        if (read.kind == TotalDiscountAnswer::Kind::Unchanged)
+            return;
+        if (read.kind == TotalDiscountAnswer::Kind::AskAgain) {
+            if (read.refusal)
+                showRefusal(*read.refusal);
+            continue;
+        }
+        m_bill.applyTotalPercent(read.percent);
+        fillGrid();
+        showAmounts();
+        return;
+    }
+}
+
+void frmsaleproduct::pamenttype_Click()
+{
+    const auto type = PaymentType(pamenttype->currentIndex());
+    m_bill.paymentType = type;
+    cmbptname->clear();
+    switch (type) {
+    case PaymentType::Cash:
+        cmbptname->addItems({QStringLiteral("BDT"), QStringLiteral("USD")});
+        cmbptname->setCurrentIndex(-1);
+        lblpayment_type->setText(QStringLiteral("Currency"));
+        frmsaleproduct_enable_calculateprice();
+        break;
+    case PaymentType::Card:
+        try {
+            cmbptname->addItems(cardNames(gShopConnection));
+        } catch (const kv::db::DbError &e) {
+            kv::ui::msgBox(e.text(), Icon::Critical);
+        }
+        cmbptname->setCurrentIndex(-1);
+        lblpayment_type->setText(QStringLiteral(" Name "));
+        frmsaleproduct_disable_calculateprice();
+        break;
+    case PaymentType::Credit:
+        for (;;) {
+            const auto code = kv::ui::inputBox(QStringLiteral("Please insert a employee ID"),
+                                               QStringLiteral("Employee ID"));
+            if (!code || code->isEmpty())
+                break;
+            bool known = false;
+            try {
+                known = debtorKnown(gShopConnection, *code);
+            } catch (const kv::db::DbError &e) {
+                kv::ui::msgBox(e.text(), Icon::Critical);
+                break;
+            }
+            if (known) {
+                cmbptname->addItem(code->toUpper());
+                cmbptname->setCurrentIndex(0);
+                break;
+            }
+        }
+        frmsaleproduct_disable_calculateprice();
+        lblpayment_type->setText(QStringLiteral(" Code "));
+        break;
+    case PaymentType::None:
+        break;
+    }
+    m_bill.paymentName = cmbptname->currentText();
+}
+
+void frmsaleproduct::frmsaleproduct_enable_calculateprice()
+{
+    txtgsreceiveamount->setEnabled(true);
+    lblreceived->setEnabled(true);
+    lblreturn->setEnabled(true);
+}
+
+void frmsaleproduct::frmsaleproduct_disable_calculateprice()
+{
+    txtgsreceiveamount->clear();
+    txtgsreceiveamount->setEnabled(false);
+    lblreceived->setEnabled(false);
+    lblreturn->setEnabled(false);
+}
+
+void frmsaleproduct::txtgsreceiveamount_Change()
+{
+    m_bill.received = txtgsreceiveamount->text();
+    if (m_bill.received.isEmpty())
+        return;
+    txtgsgetback->setText(m_bill.change());
+    if (!txtgsgetback->text().isEmpty() && isActiveWindow())
+        sbuttonfinish->setFocus();
+}
+
+void frmsaleproduct::txtdiscount_Change()
+{
+    const QString trimmed = trimUnitDiscountText(txtdiscount->text(), lblprice->text());
+    if (trimmed != txtdiscount->text()) {
+        txtdiscount->setText(trimmed);
+        txtdiscount->setCursorPosition(int(trimmed.size()));
+        txtdiscount->setFocus();
+    }
+}
+
+void frmsaleproduct::cmbemp_code_Click()
+{
+    const QString path = kv::programPath(QStringLiteral("Image/") + cmbemp_code->currentText()
+                                         + QStringLiteral(".jpg"));
+    if (!cmbemp_code->currentText().isEmpty() && QFileInfo::exists(path))
+        emp_image->setPixmap(QPixmap(path));
+    else
+        emp_image->clear();
+}
+
+// ---- Finish
+
+void frmsaleproduct::sbuttonfinish_Click()
+{
+    if (sbuttonfinish->text() != kFinish || m_saleStored) {
+        close();
+        return;
+    }
+    m_bill.paymentType = PaymentType(pamenttype->currentIndex());
+    m_bill.paymentName = cmbptname->currentText();
+    m_bill.received = txtgsreceiveamount->text();
+    if (const auto refusal = checkFinish(m_bill)) {
+        showRefusal(*refusal);
+        return;
+    }
+    if (needsCommissionQuestion(m_bill, cmbemp_code->currentText(), sal_com != 0)) {
+        const Refusal q = commissionQuestion();
+        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
+            != kv::ui::Answer::Yes) {
+            cmbemp_code->setFocus();
+            return;
+        }
+        sal_com = -1;
+    }
+
+    FinishInput in;
+    in.saleDate = saledate->date();
+    in.saleTime = kv::clock::time();
+    in.billLabel = salebillno->text();
+    in.serverDatabase = !gServerName.isEmpty();
+    in.user = gCurrentUser;
+    in.computerName = gComputerName.isEmpty() ? kv::clock::computerName() : gComputerName;
+    in.terminal = terminalName();
+    in.salesperson = cmbemp_code->currentText();
+    in.discountCard = txtdiscount_card->text();
+    in.discountReference = txtdiscount_reference->text();
+
+    // One ping per Finish; the calls follow once the bill is stored.
+    if (HOServer->isVisible())
+        gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
+
+    StoredSale sale;
+    try {
+        sale = storeSale(gShopConnection, m_bill, in);
+    } catch (const FinishRefused &e) {
+        showRefusal(e.refusal());
+        return;
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(
+            e.text(), Icon::Critical, kv::ui::Buttons::Ok, QStringLiteral("Process Error"));
+        return;
+    }
+    m_saleStored = true;
+    salebillno->setText(sale.billLabel);
+    gNextBillNo = padBillNumber(sale.billNumber);
+    for (const Refusal &w : sale.warnings)
+        showRefusal(w);
+
+    if (HOServer->isVisible()) {
+        if (m_headOfficeGreen && gHeadOfficeOnline
+            && mirrorSale(sale, &kv::core::callHeadOfficeProcedure)) {
+            // every call went through
+        } else {
+            setHeadOfficeColour(kv::core::headOfficeRed());
+        }
+    }
+    if (chkcashmemo->isChecked())
+        printMemo();
+    reload();
+}
+
+void frmsaleproduct::printMemo()
+{
+    kv::cashmemo::printCashMemoNow(gNextBillNo, false);
+}
+
+void frmsaleproduct::closeEvent(QCloseEvent *event)
+{
+    if (sbuttonfinish->text() == kFinish && !m_saleStored) {
+        if (kv::ui::msgBox(QStringLiteral("Do you want to sale the selected product."),
+                           Icon::Question,
+                           kv::ui::Buttons::YesNo)
+            == kv::ui::Answer::Yes) {
+            sbuttonfinish_Click();
+            if (!m_saleStored) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    showwatch->stop();
+    Timer1->stop();
+    event->accept();
+}
+
+// ---- Clock and marquee
+
+void frmsaleproduct::frmsaleproduct_tick_clock()
+{
+    const QTime now = kv::clock::time();
+    const ClockFace face = clockFace(now);
+    // The check reads the head office through its connection: not before one is open.
+    if (challanCheckDue(now, gSyncInterval, gChallanCheckDone) && gHeadOfficeConnection.isOpen())
+        korv_CheckNewChallans();
+    frmsaleproduct_draw_clock(face);
+}
+
+void frmsaleproduct::frmsaleproduct_draw_clock(const ClockFace &face)
+{
+    m_clockText = face.text();
+    const QStringList pictures = face.pictures();
+    const QString shown = m_clockText;
+    // Pictures that are missing show their character instead.
+    const QString fallback = shown.left(8).remove(QLatin1Char(' ')) + face.halfDay;
+    for (int i = 0; i < 9; ++i) {
+        QLabel *box = clockPictures[size_t(i)];
+        const QPixmap picture(kv::programPath(pictures[i]));
+        if (!picture.isNull())
+            box->setPixmap(picture);
+        else
+            box->setText(i < 8 ? QString(fallback.at(i)) : face.halfDay);
+    }
+}
+
+void frmsaleproduct::Timer1_Timer()
+{
+    lblshow->setText(rotateMarquee(lblshow->text()));
+}
+
+// ---- Keys and clicks
+
+bool frmsaleproduct::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == lblbarcode_number) {
+            kv::core::openScreen(QStringLiteral("frmbarcodeentry"));
+            return true;
+        }
+        if (watched == lbltotaldis || watched == Frame2) {
+            lbltotaldis_DblClick();
+            return true;
+        }
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    const QChar c = text.isEmpty() ? QChar() : text.at(0);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == txtbarcode) {
+        if (c == QLatin1Char('c') || c == QLatin1Char('C')) {
+            pamenttype->setFocus();
+            return true;
+        }
+        if (c == QLatin1Char('n')) {
+            kv::core::openScreen(QStringLiteral("frmbarcodeentry"));
+            return true;
+        }
+        if (enter) {
+            sbuttoadd_Click();
+            return true;
+        }
+    } else if (watched == txtdiscount) {
+        if (enter) {
+            sbuttoadd_Click();
+            return true;
+        }
+        if (!c.isNull() && c.isPrint()
+            && !unitDiscountKeyAccepted(c, txtdiscount->text(), m_bill.settings().discountMode)) {
+            txtdiscount->setFocus();
+            return true;
+        }
+    } else if (watched == txtgsreceiveamount) {
+        if (enter) {
+            sbuttonfinish->setFocus();
+            return true;
+        }
+        if (c == QLatin1Char('c') || c == QLatin1Char('C')) {
+            txtgsreceiveamount_Change();
+            return true;
+        }
+        if (!c.isNull() && c.isPrint()) {
+            if (const auto refusal = receivedKeyRefusal(c)) {
+                showRefusal(*refusal);
+                return true;
+            }
+        }
+    } else if ((watched == pamenttype->view() || watched == cmbptname->view()) && enter) {
+        QComboBox *box = watched == pamenttype->view() ? pamenttype : cmbptname;
+        const int row = box->view()->currentIndex().row();
+        box->hidePopup();
+        if (row >= 0 && row != box->currentIndex()) {
+            box->setCurrentIndex(row);
+            if (box == pamenttype)
+                pamenttype_Click();
+        }
+        return eventFilter(box, event);
+    } else if (watched == pamenttype && enter) {
+        cmbptname->setFocus();
+        return true;
+    } else if (watched == cmbptname && enter) {
+        if (pamenttype->currentIndex() == int(PaymentType::Cash) && txtgsreceiveamount->isEnabled())
+            txtgsreceiveamount->setFocus();
+        else
+            sbuttonfinish->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmsaleproduct::focusControl(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    if (QWidget *w = findChild<QWidget *>(name))
+        w->setFocus();
+}
+
+void frmsaleproduct::showRefusal(const Refusal &refusal)
+{
+    kv::ui::msgBox(refusal.text, refusal.icon, kv::ui::Buttons::Ok, refusal.title);
+    focusControl(refusal.focus);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kv::till {
+
+// The sale screen, its dialogs (barcode entry, discounts, print) and their actions, by name.
+void registerScreens();
+// The discount report.
+void registerDesigns();
+
+} // namespace kv::till

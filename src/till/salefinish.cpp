@@ -1,0 +1,413 @@
+#include "salefinish.h"
+
+#include "core/daybook.h"
+
+#include <QLocale>
+
+namespace kv::till {
+
+using kv::Money;
+using kv::db::Database;
+using kv::ui::Icon;
+
+namespace {
+
+// A bill number taken by another till between reading the highest and storing ours is
+// skipped; this many tries is far more than a shop's tills can race.
+constexpr int kBillNumberTries = 100;
+
+Refusal processError(const QString &text)
+{
+    return Refusal {text, QStringLiteral("Process Error"), Icon::Critical, QString()};
+}
+
+std::int64_t highestBillNumber(Database &db)
+{
+    const QVariant highest = db.scalar(QStringLiteral("SELECT MAX(SBillNo) FROM SaleAccount"));
+    return highest.isNull() ? 0 : highest.toLongLong();
+}
+
+// The number the screen showed at opening (file database), or 0.
+std::int64_t shownBillNumber(const FinishInput &in, const QString &initial)
+{
+    if (in.serverDatabase || !in.billLabel.startsWith(initial))
+        return 0;
+    bool ok = false;
+    const std::int64_t n = in.billLabel.mid(initial.size()).toLongLong(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+// Appends the bill's row under the first free number from the candidate on. The unique index
+// on SBillNo makes a number that another till stored meanwhile fail to insert.
+std::int64_t insertSaleAccount(Database &db, const SaleBill &bill, const FinishInput &in)
+{
+    const bool cash = bill.paymentType == PaymentType::Cash;
+    std::int64_t number = shownBillNumber(in, bill.settings().initial);
+    if (number == 0)
+        number = highestBillNumber(db) + 1;
+    for (int attempt = 0; attempt < kBillNumberTries; ++attempt) {
+        const int stored = db.exec(
+            db.dialect().insertUnlessPresent(QStringLiteral("SaleAccount"),
+                                             {QStringLiteral("SBillNo"),
+                                              QStringLiteral("TotalAmount"),
+                                              QStringLiteral("TotalDiscount"),
+                                              QStringLiteral("GrossAmount"),
+                                              QStringLiteral("PaymentType"),
+                                              QStringLiteral("CardName"),
+                                              QStringLiteral("Status"),
+                                              QStringLiteral("SaleDate"),
+                                              QStringLiteral("ReceiveAmount"),
+                                              QStringLiteral("ChangeAmount"),
+                                              QStringLiteral("UserName"),
+                                              QStringLiteral("SaleTime"),
+                                              QStringLiteral("ComputerName")}),
+            {qlonglong(number),
+             bill.totalAmount().toVariant(),
+             bill.totalDiscount().toVariant(),
+             bill.gross().toVariant(),
+             paymentTypeText(bill.paymentType),
+             bill.paymentName,
+             QStringLiteral("1"), // an ordinary sale
+             in.saleDate,
+             cash ? Money::parse(bill.received).value_or(Money()).toVariant() : QVariant(),
+             cash ? Money::parse(bill.change()).value_or(Money()).toVariant() : QVariant(),
+             in.user,
+             in.saleTime.toString(QStringLiteral("HH:mm:ss")),
+             in.serverDatabase ? QVariant(in.computerName) : QVariant()});
+        if (stored == 1)
+            return number;
+        number = std::max(number + 1, highestBillNumber(db) + 1);
+    }
+    throw kv::db::DbError(QStringLiteral("No free bill number could be taken."));
+}
+
+struct StoredPiece
+{
+    QString billNo;
+    QString barcodeNum;
+    QString pid;
+    QString styleNo;
+    QString unitPrice;
+    QString headOfficeBill; // Barcode.SBillNo: the number the piece came with
+};
+
+StoredPiece readPiece(Database &db, const SaleLine &line)
+{
+    const kv::db::RecordSet row
+        = db.query(QStringLiteral("SELECT Billno, Barcodenum, Pid, StyleNo, Unitprice, SBillNo "
+                                  "FROM Barcode WHERE Billno = ? AND Barcodenum = ?"),
+                   {line.piece.billNo, line.piece.barcodeNum});
+    if (row.eof())
+        throw FinishRefused(processError(
+            QStringLiteral("Data processing error.barcode number not found in shop barcode.")));
+    return {row.field(0).toString(),
+            row.field(1).toString(),
+            row.field(2).toString(),
+            row.field(3).toString(),
+            row.field(4).toString(),
+            row.field(5).toString()};
+}
+
+// One piece less in stock: the first stock row of the style at the piece's price. Every
+// matching row is locked first, so tills selling the same style wait for each other and
+// count from what the other stored.
+bool lowerStock(Database &db, const StoredPiece &piece)
+{
+    const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ? AND StockStatus = '1' "
+                                         "AND QuantityonHand > 0");
+    const QVariant price = Money::parse(piece.unitPrice).value_or(Money()).toVariant();
+    db.exec(QStringLiteral("UPDATE ShopStock SET StockStatus = StockStatus WHERE ") + where,
+            {piece.styleNo, price});
+    const QString rowId = db.dialect().rowId();
+    const int changed
+        = db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - 1, "
+                                 "SoldQuantity = COALESCE(SoldQuantity, 0) + 1, "
+                                 "StockStatus = CASE WHEN QuantityonHand - 1 <= 0 THEN '0' "
+                                 "ELSE StockStatus END WHERE %1 = (%2)")
+                      .arg(rowId,
+                           db.dialect().selectFirst(
+                               1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where)),
+                  {piece.styleNo, price});
+    return changed > 0;
+}
+
+void postCommission(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
+{
+    const Money commission = bill.gross().percentOf(bill.settings().commissionPercent);
+    db.exec(QStringLiteral("INSERT INTO SalesCommision (emp_code, SBillNo, TotalAmount, "
+                           "TotalDiscount, GrossAmount, CommisionAmount, SaleDate, Status) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, '1')"),
+            {in.salesperson,
+             sale.billLabel,
+             bill.totalAmount().toVariant(),
+             bill.totalDiscount().toVariant(),
+             bill.gross().toVariant(),
+             commission.toVariant(),
+             in.saleDate});
+    sale.mirror.push_back({QStringLiteral("SaleCom"),
+                           {in.salesperson,
+                            sale.billLabel,
+                            bill.totalAmount().toDouble(),
+                            bill.totalDiscount().toDouble(),
+                            bill.gross().toDouble(),
+                            commission.toDouble(),
+                            shortDateText(in.saleDate),
+                            QStringLiteral("Sale")}});
+}
+
+// The card-holder bank's running row is closed and the next one appended. The bank's row is
+// locked first, so two tills posting to one bank take turns.
+void postCard(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
+{
+    const kv::db::RecordSet bank
+        = db.query(db.dialect().selectFirst(1,
+                                            QStringLiteral("BankID, Percentage FROM Bank WHERE "
+                                                           "BankType = 'Card Holder' AND "
+                                                           "ServiceType = ?")),
+                   {bill.paymentName});
+    if (bank.eof()) {
+        sale.warnings.push_back({QStringLiteral("Your ") + bill.paymentName
+                                     + QStringLiteral("card holder bank is not define."),
+                                 QStringLiteral("Bank Not Found"),
+                                 Icon::Exclamation,
+                                 QString()});
+        return;
+    }
+    const QString bankId = bank.field(0).toString();
+    const Money amount = bill.amountDue();
+    const Money share = amount.percentOf(Money::fromVariant(bank.field(1)));
+    const Money net = amount - share;
+
+    db.exec(QStringLiteral("UPDATE Bank SET Percentage = Percentage WHERE BankID = ?"), {bankId});
+    const kv::db::RecordSet running
+        = db.query(db.dialect().selectFirst(1,
+                                            QStringLiteral("SaleAmount, NetAmount, PaidAmount FROM "
+                                                           "CardAccount WHERE BankID = ? AND "
+                                                           "Status = '1'")),
+                   {bankId});
+    Money saleAmount = amount, netAmount = net, paid;
+    if (!running.eof()) {
+        saleAmount += Money::fromVariant(running.field(0));
+        netAmount += Money::fromVariant(running.field(1));
+        paid = Money::fromVariant(running.field(2));
+        db.exec(QStringLiteral("UPDATE CardAccount SET Status = '0' WHERE BankID = ? "
+                               "AND Status = '1'"),
+                {bankId});
+    }
+    db.exec(QStringLiteral("INSERT INTO CardAccount (BankID, SaleAmount, NetAmount, PaidAmount, "
+                           "DueAmount, Status, EntryDate) VALUES (?, ?, ?, ?, ?, '1', ?)"),
+            {bankId,
+             saleAmount.toVariant(),
+             netAmount.toVariant(),
+             paid.toVariant(),
+             (netAmount - paid).toVariant(),
+             in.saleDate});
+}
+
+void postCredit(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
+{
+    const int debtors = db.exec(QStringLiteral("UPDATE CreditorsInfo SET actual_balance = "
+                                               "COALESCE(actual_balance, 0) + ? "
+                                               "WHERE emp_code = ?"),
+                                {bill.gross().toDouble(), bill.paymentName});
+    if (debtors == 0)
+        throw FinishRefused({QStringLiteral("Debtor %1 is not found.").arg(bill.paymentName),
+                             QStringLiteral("Employee ID"),
+                             Icon::Exclamation,
+                             QStringLiteral("pamenttype")});
+    db.exec(QStringLiteral("INSERT INTO CreditSale (emp_code, Reference, PurcaseAmount, "
+                           "CreditMonth, SaleDate) VALUES (?, ?, ?, ?, ?)"),
+            {bill.paymentName,
+             padBillNumber(sale.billNumber),
+             bill.gross().toVariant(),
+             QLocale::system().monthName(in.saleDate.month(), QLocale::LongFormat),
+             in.saleDate});
+}
+
+void postDiscount(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
+{
+    if (bill.totalDiscount().toWholeBanker() <= 0)
+        return;
+    const QString date = shortDateText(in.saleDate);
+    const QString shopNo = bill.settings().shopNo;
+    if (!in.discountCard.isEmpty()) {
+        db.exec(QStringLiteral("INSERT INTO DiscountCard (CardNo, SBillno, PurchaseAmount, "
+                               "DiscountAmount, PurchaseDate, Status) "
+                               "VALUES (?, ?, ?, ?, ?, '1')"),
+                {in.discountCard,
+                 sale.billLabel,
+                 bill.totalAmount().toVariant(),
+                 bill.totalDiscount().toVariant(),
+                 in.saleDate});
+        sale.mirror.push_back({QStringLiteral("DisMember"),
+                               {shopNo,
+                                in.discountCard,
+                                sale.billLabel,
+                                bill.totalAmount().toDouble(),
+                                bill.totalDiscount().toDouble(),
+                                date,
+                                QStringLiteral("Sale")}});
+        return;
+    }
+    if (in.discountReference.isEmpty())
+        return;
+    QStringList parts = in.discountReference.split(QLatin1Char('@'));
+    while (parts.size() < 3)
+        parts << QString();
+    db.exec(QStringLiteral("INSERT INTO DiscountReference (Name, contact_no, SBillno, "
+                           "PurchaseAmount, DiscountAmount, PurchaseDate, ApproveBy, Status) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, '1')"),
+            {parts[0],
+             parts[1],
+             sale.billLabel,
+             bill.totalAmount().toVariant(),
+             bill.totalDiscount().toVariant(),
+             in.saleDate,
+             parts[2]});
+    sale.mirror.push_back({QStringLiteral("DisReference"),
+                           {shopNo,
+                            parts[0],
+                            parts[1],
+                            sale.billLabel,
+                            bill.totalAmount().toDouble(),
+                            bill.totalDiscount().toDouble(),
+                            date,
+                            parts[2],
+                            QStringLiteral("Sale")}});
+}
+
+} // namespace
+
+QString shortDateText(const QDate &date)
+{
+    return QLocale::system().toString(date, QLocale::ShortFormat);
+}
+
+std::optional<Refusal> checkFinish(const SaleBill &bill)
+{
+    if (bill.paymentType == PaymentType::None)
+        return Refusal {QStringLiteral("Please select a payment type."),
+                        QStringLiteral("Payment Type"),
+                        Icon::Information,
+                        QStringLiteral("pamenttype")};
+    if (bill.paymentName.isEmpty())
+        return Refusal {QStringLiteral("Please select a payment type name."),
+                        QStringLiteral("Type Name"),
+                        Icon::Information,
+                        QStringLiteral("cmbptname")};
+    if (bill.paymentType == PaymentType::Cash) {
+        if (bill.received.trimmed().isEmpty())
+            return Refusal {QStringLiteral("Please insert received amount."),
+                            QStringLiteral("Received Amount"),
+                            Icon::Information,
+                            QStringLiteral("txtgsreceiveamount")};
+        // The change is worked out from the final amount due, so money short of it never
+        // passes.
+        if (bill.change().isEmpty())
+            return Refusal {QStringLiteral("Received amount may not be less then total amount."),
+                            QStringLiteral("Received Amount"),
+                            Icon::Exclamation,
+                            QStringLiteral("txtgsreceiveamount")};
+    }
+    return std::nullopt;
+}
+
+bool needsCommissionQuestion(const SaleBill &bill,
+                             const QString &salesperson,
+                             bool noCommissionConfirmed)
+{
+    return bill.settings().commissionPercent > Money() && salesperson.isEmpty()
+        && !noCommissionConfirmed;
+}
+
+Refusal commissionQuestion()
+{
+    return {QStringLiteral("Are you sure no commision for this sale?"),
+            QStringLiteral("Sales Commision"),
+            Icon::Question,
+            QStringLiteral("cmbemp_code")};
+}
+
+StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
+{
+    StoredSale sale;
+    kv::db::Transaction tx(db);
+
+    sale.billNumber = insertSaleAccount(db, bill, in);
+    sale.billLabel = billLabel(bill.settings().initial, sale.billNumber);
+
+    std::vector<StoredPiece> pieces;
+    for (const SaleLine &line : bill.lines()) {
+        const StoredPiece piece = readPiece(db, line);
+        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
+                               "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
+                               "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
+                {qlonglong(sale.billNumber),
+                 piece.billNo,
+                 piece.barcodeNum,
+                 piece.pid,
+                 line.price().toVariant(),
+                 Money::whole(line.unitDiscount).toVariant(),
+                 in.saleDate,
+                 false});
+        pieces.push_back(piece);
+    }
+
+    // A piece that another till sold meanwhile is no longer at status 1: the whole bill goes.
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const StoredPiece &piece = pieces[i];
+        const int sold = db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? "
+                                                "WHERE Billno = ? AND Barcodenum = ? "
+                                                "AND Status = '1'"),
+                                 {in.saleDate, piece.billNo, piece.barcodeNum});
+        if (sold != 1)
+            throw FinishRefused(processError(
+                QStringLiteral("Data processing error.barcode number not found in shop barcode.")));
+        sale.mirror.push_back({QStringLiteral("SaleGoods"),
+                               {piece.billNo,
+                                piece.barcodeNum,
+                                piece.headOfficeBill,
+                                QString::number(bill.lines()[i].unitDiscount),
+                                paymentTypeText(bill.paymentType),
+                                shortDateText(in.saleDate)}});
+    }
+
+    for (const StoredPiece &piece : pieces)
+        if (!lowerStock(db, piece))
+            sale.warnings.push_back(
+                processError(QStringLiteral("Data processing error.style not found in shop "
+                                            "stock.")));
+
+    if (bill.paymentType == PaymentType::Cash && bill.settings().hasVat())
+        kv::core::addVatToDayBook(db, bill.vat().toDouble(), in.saleDate);
+
+    if (!in.salesperson.isEmpty())
+        postCommission(db, bill, in, sale);
+    if (bill.paymentType == PaymentType::Card)
+        postCard(db, bill, in, sale);
+    else if (bill.paymentType == PaymentType::Credit)
+        postCredit(db, bill, in, sale);
+    postDiscount(db, bill, in, sale);
+
+    // This till's scan rows of the open bill become the stored bill's.
+    db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? "
+                           "WHERE SBillNo = ? AND TerminalName = ? AND Status = 'QUE'"),
+            {sale.billLabel, in.billLabel, in.terminal});
+
+    tx.commit();
+    return sale;
+}
+
+bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call)
+{
+    for (const HeadOfficeCall &c : sale.mirror) {
+        try {
+            call(c.procedure, c.arguments);
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kv::till

@@ -1,0 +1,132 @@
+#pragma once
+
+// Rows the cash-book tests seed, written through the session's shop connection.
+
+#include "support/shopsession.h"
+
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/money.h"
+
+#include <QDate>
+
+namespace kv::test::cashbook {
+
+inline QVariant m(const char *amount)
+{
+    return kv::Money::parse(QLatin1String(amount))->toVariant();
+}
+
+inline void bill(ShopSession &s, int no, const char *total, const char *disc, const char *gross,
+                 const char *type, const char *status, const QDate &date)
+{
+    s.insert(QStringLiteral("SaleAccount"),
+             {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType", "Status",
+              "SaleDate"},
+             {no, m(total), m(disc), m(gross), QLatin1String(type), QLatin1String(status), date});
+}
+
+inline void exchange(ShopSession &s, int prev, int cur, const QDate &date)
+{
+    s.insert(QStringLiteral("ChangeProduct"), {"PrevBillNo", "CurBillNo", "ChangeDate"},
+             {prev, cur, date});
+}
+
+inline void dayRow(ShopSession &s, const QDate &date, const char *rest, const char *vat = "0")
+{
+    s.insert(QStringLiteral("AccountRecord"),
+             {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+             {m(rest), m(rest), date, m(vat)});
+}
+
+inline void bank(ShopSession &s, const char *id, const char *name, const char *type,
+                 const char *title = "Shop", const char *service = "ACC-1")
+{
+    s.insert(QStringLiteral("Bank"), {"BankID", "AccTitle", "BankType", "ServiceType", "BankName"},
+             {QLatin1String(id), QLatin1String(title), QLatin1String(type),
+              QLatin1String(service), QLatin1String(name)});
+}
+
+inline void deposit(ShopSession &s, const char *bankId, const char *amount, const QDate &date,
+                    const char *total = nullptr, const char *status = "1")
+{
+    s.insert(QStringLiteral("BankAccount"),
+             {"BankID", "DpSlipNumber", "TotalDeposit", "DepositAmount", "Status", "DepositDate"},
+             {QLatin1String(bankId), QStringLiteral("S"), m(total ? total : amount), m(amount),
+              QLatin1String(status), date});
+}
+
+inline void expense(ShopSession &s, const char *amount, const QDate &date, int code = 1,
+                    const char *purpose = "Tea")
+{
+    s.insert(QStringLiteral("ShopExpense"), {"AccountsCode", "Purpose", "ExpenseAmount", "ExpDate"},
+             {code, QLatin1String(purpose), m(amount), date});
+}
+
+inline void cardReceipt(ShopSession &s, const char *bankId, const char *amount, const QDate &date,
+                        const char *ref = "R1")
+{
+    s.insert(QStringLiteral("ReciveCardCash"),
+             {"BankID", "CardName", "RefenceNo", "Reciveamount", "Recivedate"},
+             {QLatin1String(bankId), QStringLiteral("Visa"), QLatin1String(ref), m(amount), date});
+}
+
+inline void advance(ShopSession &s, const char *amount, const QDate &date)
+{
+    s.insert(QStringLiteral("EmployeeAdvance"), {"emp_code", "AdvanceAmount", "AdvanceDate"},
+             {QStringLiteral("E1"), m(amount), date});
+}
+
+inline void head(ShopSession &s, int code, const char *name, int type)
+{
+    s.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+             {code, QLatin1String(name), type});
+}
+
+inline void smsHost(ShopSession &s, const QString &number)
+{
+    if (s.count(QStringLiteral("MediaSetup")) == 0)
+        s.insert(QStringLiteral("MediaSetup"), {"SMSHost"}, {number});
+    else
+        s.db().exec(QStringLiteral("UPDATE MediaSetup SET SMSHost = ?"), {number});
+}
+
+// Makes every insert and update of the table fail from now on: the last statement of a save
+// fails and the test checks that nothing of the save stayed.
+inline void failWritesTo(ShopSession &s, const QString &table)
+{
+    if (s.db().engine() == kv::db::Engine::Sqlite) {
+        for (const char *op : {"INSERT", "UPDATE"})
+            s.db().exec(QStringLiteral("CREATE TRIGGER kvfail_%1 BEFORE %1 ON %2 BEGIN SELECT "
+                                       "RAISE(ABORT, 'write refused'); END")
+                            .arg(QLatin1String(op), table));
+    } else {
+        s.db().exec(QStringLiteral("CREATE FUNCTION kvfail() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$ BEGIN RAISE EXCEPTION 'write refused'; END $$"));
+        s.db().exec(QStringLiteral("CREATE TRIGGER kvfail BEFORE INSERT OR UPDATE ON %1 FOR EACH "
+                                   "ROW EXECUTE FUNCTION kvfail()")
+                        .arg(table));
+    }
+}
+
+} // namespace kv::test::cashbook
+
+// The slots every cash-book test class starts with: a fresh session and a fixed clock for
+// each test, and the data column of tests run once per engine.
+#define KV_CASHBOOK_TEST_SLOTS(at)                                                                 \
+    void init()                                                                                    \
+    {                                                                                              \
+        kv::core::resetSession();                                                                  \
+        kv::clock::setFixed(at);                                                                   \
+    }                                                                                              \
+    void cleanup()                                                                                 \
+    {                                                                                              \
+        kv::core::resetSession();                                                                  \
+        kv::clock::reset();                                                                        \
+    }                                                                                              \
+    void engines_data()                                                                            \
+    {                                                                                              \
+        QTest::addColumn<kv::test::EngineUnderTest>("engine");                                     \
+        kv::test::addEngineRows("shop", [](QTestData &) {});                                       \
+    }

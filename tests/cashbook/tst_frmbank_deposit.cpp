@@ -1,0 +1,132 @@
+// Bank deposits: the running chain of a bank, the cap by the day book (cash or VAT), and a
+// save failing half-way, on both engines.
+
+#include "cashbook_seed.h"
+
+#include "cashbook/frmbank_deposit_rules.h"
+
+#include "core/session.h"
+
+#include "platform/clock.h"
+
+#include <QTest>
+
+using namespace kv::cashbook;
+using namespace kv::test::cashbook;
+using kv::Money;
+
+namespace {
+
+const QDate D(2024, 1, 5);
+
+DepositEntry entry(const char *bankId, const char *amount, const char *type = "Current")
+{
+    return {QLatin1String(bankId), QLatin1String(type), QStringLiteral("SL-1"),
+            QLatin1String(amount), D};
+}
+
+QList<QStringList> chain(kv::test::ShopSession &shop, const char *bankId)
+{
+    QList<QStringList> rows;
+    kv::db::RecordSet rs = shop.db().query(
+        QStringLiteral("SELECT TotalDeposit, DepositAmount, Status FROM BankAccount WHERE BankID "
+                       "= ? ORDER BY TotalDeposit"),
+        {QLatin1String(bankId)});
+    for (; !rs.eof(); rs.moveNext())
+        rows << QStringList {Money::fromVariant(rs.field(0)).toPlainString(),
+                             Money::fromVariant(rs.field(1)).toPlainString(),
+                             rs.field(2).toString()};
+    return rows;
+}
+
+Money dayColumn(kv::test::ShopSession &shop, const char *column)
+{
+    return Money::fromVariant(shop.value(
+        QStringLiteral("SELECT %1 FROM AccountRecord WHERE RecordDate = ?").arg(QLatin1String(column)),
+        {D}));
+}
+
+} // namespace
+
+class TestBankDeposit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(14, 5, 9)))
+
+    void runningChain_data() { engines_data(); }
+    void runningChain()
+    {
+        KV_OPEN_SHOP(shop);
+        bank(shop, "B1", "Zeta", "Current");
+        bank(shop, "B2", "Other", "Current");
+        dayRow(shop, D, "20000");
+        deposit(shop, "B2", "700", D.addDays(-1)); // another bank's chain is not touched
+
+        auto first = saveDeposit(shop.db(), entry("B1", "5000"), 0);
+        QVERIFY(std::holds_alternative<DepositRow>(first));
+        QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));
+        auto second = saveDeposit(shop.db(), entry("B1", "3000"), 0);
+        QCOMPARE(chain(shop, "B1"),
+                 QList<QStringList>({{"5000", "5000", "0"}, {"8000", "3000", "1"}}));
+        QCOMPARE(runningDeposit(shop.db(), QStringLiteral("B1")), Money::whole(8000));
+        QCOMPARE(chain(shop, "B2"), QList<QStringList>({{"700", "700", "1"}}));
+        QCOMPARE(dayColumn(shop, "RestAmount"), Money::whole(12000));
+
+        const QVariantList args = std::get<DepositRow>(second).headOfficeArguments(
+            QStringLiteral("Cash"), QStringLiteral("Zeta -North"));
+        QStringList texts;
+        for (const QVariant &v : args)
+            texts << v.toString();
+        QCOMPARE(texts, QStringList({"B1", "Cash", "None", "Zeta -North", "SL-1", "3000",
+                                     "05/01/2024", "2:05:09 PM"}));
+    }
+
+    void capsByAccountType_data() { engines_data(); }
+    void capsByAccountType()
+    {
+        KV_OPEN_SHOP(shop);
+        bank(shop, "V1", "Vat Bank", "Vat Acc");
+        bank(shop, "B1", "Zeta", "Current");
+        dayRow(shop, D, "100", "450");
+        // clang-format off
+        const struct { DepositEntry e; QString refusal; } cases[] = {
+            {entry("V1", "451", "Vat Acc"), QStringLiteral("Deposit amount may not be greater than : 450")},
+            {entry("B1", "101"),            QStringLiteral("Deposit amount may not be greater than : 100")},
+            {entry("B1", "..5"),            QStringLiteral("Please insert valid deposit amount.")},
+            {entry("B1", "0."),             QStringLiteral("Please insert valid deposit amount.")},
+            {entry("", "5"),                QStringLiteral("Please insert your deposit bank id number.")},
+            {entry("GONE", "5"),            QStringLiteral("Please insert your deposit bank id number.")},
+        };
+        // clang-format on
+        for (const auto &c : cases) {
+            const auto r = saveDeposit(shop.db(), c.e, 1);
+            QVERIFY(std::holds_alternative<Refusal>(r));
+            QCOMPARE(std::get<Refusal>(r).text, c.refusal);
+        }
+        QCOMPARE(shop.count(QStringLiteral("BankAccount")), 0);
+
+        // The type is the bank's own, whatever the entry carried.
+        QVERIFY(std::holds_alternative<DepositRow>(
+            saveDeposit(shop.db(), entry("V1", "450", "Current"), 1)));
+        QCOMPARE(dayColumn(shop, "VatAmount"), Money());
+        QCOMPARE(dayColumn(shop, "RestAmount"), Money::whole(100));
+    }
+
+    void failedDeductionKeepsTheChain_data() { engines_data(); }
+    void failedDeductionKeepsTheChain()
+    {
+        KV_OPEN_SHOP(shop);
+        bank(shop, "B1", "Zeta", "Current");
+        dayRow(shop, D, "20000");
+        deposit(shop, "B1", "5000", D.addDays(-1));
+        failWritesTo(shop, QStringLiteral("AccountRecord"));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
+                                 saveDeposit(shop.db(), entry("B1", "3000"), 0));
+        QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));
+    }
+};
+
+QTEST_MAIN(TestBankDeposit)
+#include "tst_frmbank_deposit.moc"

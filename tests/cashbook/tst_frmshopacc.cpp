@@ -1,0 +1,371 @@
+// The operation summary: Show's figures from seeded records, the close into the day book,
+// the VAT toggle, the SMS text and the head-office mirror of a close.
+
+#include "cashbook_seed.h"
+
+#include "support/headoffice_standin.h"
+
+#include "cashbook/cashentry.h"
+#include "cashbook/frmshopacc_rules.h"
+
+#include "core/headoffice.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+
+#include <QTest>
+
+using namespace kv::cashbook;
+using namespace kv::test::cashbook;
+using kv::Money;
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate D(2024, 1, 5);
+const QDate kOpening(2023, 1, 1);
+
+struct ShowCase
+{
+    const char *name;
+    void (*seed)(ShopSession &);
+    DayFigures expected; // only the non-empty fields are compared
+    bool refused = false;
+};
+
+void restOfTheDay(ShopSession &s)
+{
+    dayRow(s, D.addDays(-1), "5000");
+    bill(s, 1, "12500", "500", "12000", "Cash", "1", D);
+    cardReceipt(s, "C1", "3000", D);
+    bank(s, "B1", "Zeta", "Current");
+    deposit(s, "B1", "10000", D);
+    expense(s, "500", D);
+    advance(s, "200", D);
+    // An earlier day's bill of 1000 exchanged today for goods of 700: 300 paid back.
+    bill(s, 2, "1000", "0", "1000", "Cash", "0", D.addDays(-3));
+    bill(s, 3, "700", "0", "700", "Cash", "2", D);
+    exchange(s, 2, 3, D);
+}
+
+void sameDayCashToCard(ShopSession &s)
+{
+    bill(s, 1, "1000", "0", "1000", "Cash", "0", D);
+    bill(s, 2, "1200", "0", "1200", "Card", "2", D);
+    exchange(s, 1, 2, D);
+}
+
+void twoReplacedCashBills(ShopSession &s)
+{
+    bill(s, 1, "1000", "100", "900", "Cash", "0", D);
+    bill(s, 2, "500", "0", "500", "Cash", "0", D);
+    bill(s, 3, "900", "0", "900", "Cash", "2", D.addDays(1));
+    bill(s, 4, "500", "0", "500", "Cash", "2", D.addDays(1));
+    exchange(s, 1, 3, D.addDays(1));
+    exchange(s, 2, 4, D.addDays(1));
+}
+
+void refundCountedTwice(ShopSession &s)
+{
+    bill(s, 1, "1000", "0", "1000", "Cash", "0", D.addDays(-2));
+    bill(s, 2, "1000", "100", "900", "Cash", "2", D);
+    exchange(s, 1, 2, D);
+}
+
+void exchangeWithoutLink(ShopSession &s)
+{
+    bill(s, 1, "400", "0", "400", "Cash", "1", D);
+    bill(s, 2, "900", "0", "900", "Cash", "2", D); // its ChangeProduct row is missing
+}
+
+void previous16DaysBack(ShopSession &s)
+{
+    dayRow(s, D.addDays(-16), "777");
+    expense(s, "1", D);
+}
+
+void previous17DaysBack(ShopSession &s)
+{
+    dayRow(s, D.addDays(-17), "777");
+    expense(s, "1", D);
+}
+
+void onlyCardReceipt(ShopSession &s)
+{
+    cardReceipt(s, "C1", "3000", D);
+}
+
+void conditionSale(ShopSession &s)
+{
+    s.insert(QStringLiteral("CustomerAccount"),
+             {"SBillno", "TotalAmount", "TotalDiscount", "DueAmount", "InvoiceDate", "CardName"},
+             {QStringLiteral("W1"), m("800"), m("0"), m("800"), D, QStringLiteral("Pre-Condition")});
+    s.insert(QStringLiteral("money_received"), {"amount", "lessamount", "payment_type", "m_date"},
+             {m("50"), m("5"), QStringLiteral("Condition"), D});
+}
+
+DayFigures fig(std::initializer_list<std::pair<QString DayFigures::*, const char *>> values)
+{
+    DayFigures f;
+    for (const auto &[field, value] : values)
+        f.*field = QLatin1String(value);
+    return f;
+}
+
+using F = DayFigures;
+
+// clang-format off
+const ShowCase kShowCases[] = {
+    {"rest of the day", restOfTheDay,
+     fig({{&F::previous, "5000"}, {&F::cash, "12000"}, {&F::cardReceive, "3000"},
+          {&F::deposit, "10000"}, {&F::expense, "500"}, {&F::advance, "200"},
+          {&F::refund, "300"}, {&F::rest, "9000"}, {&F::totalSale, "12500"},
+          {&F::discount, "500"}, {&F::card, "0"}})},
+    {"cash bill exchanged the same day into a card bill", sameDayCashToCard,
+     fig({{&F::cash, "1000"}, {&F::card, "200"}, {&F::totalSale, "1200"}, {&F::rest, "1000"}})},
+    {"two replaced cash bills added once", twoReplacedCashBills,
+     fig({{&F::cash, "1400"}, {&F::discount, "100"}, {&F::totalSale, "1500"}})},
+    {"bigger discount on an earlier bill: refund counted twice", refundCountedTwice,
+     fig({{&F::cash, "-100"}, {&F::refund, "100"}, {&F::discount, "100"}, {&F::totalSale, "0"},
+          {&F::rest, "-200"}})},
+    {"exchange bill without its link counts nothing", exchangeWithoutLink,
+     fig({{&F::cash, "400"}, {&F::totalSale, "400"}})},
+    {"previous found 16 days back", previous16DaysBack, fig({{&F::previous, "777"}})},
+    {"previous not found 17 days back", previous17DaysBack, fig({{&F::previous, "0"}})},
+    {"only a card receipt is refused", onlyCardReceipt, {}, true},
+    {"condition invoice only in the condition figures", conditionSale,
+     fig({{&F::condAmount, "800"}, {&F::condInvoice, "1"}, {&F::totalSale, "0"},
+          {&F::cash, "50"}, {&F::discount, "5"}})},
+};
+// clang-format on
+
+void compareSet(const DayFigures &actual, const DayFigures &expected)
+{
+    const std::pair<const char *, QString DayFigures::*> fields[] = {
+        {"totalSale", &F::totalSale}, {"cash", &F::cash},         {"card", &F::card},
+        {"condAmount", &F::condAmount}, {"condInvoice", &F::condInvoice},
+        {"discount", &F::discount},   {"refund", &F::refund},     {"quantity", &F::quantity},
+        {"deposit", &F::deposit},     {"expense", &F::expense},   {"previous", &F::previous},
+        {"cardReceive", &F::cardReceive}, {"advance", &F::advance}, {"rest", &F::rest},
+    };
+    for (const auto &[name, field] : fields)
+        if (!(expected.*field).isEmpty())
+            QVERIFY2(actual.*field == expected.*field,
+                     qPrintable(QStringLiteral("%1: %2, expected %3")
+                                    .arg(QLatin1String(name), actual.*field, expected.*field)));
+}
+
+// The figures of the close example: Rest shown with the VAT toggle on.
+DayFigures closeFigures()
+{
+    return fig({{&F::totalSale, "15000"}, {&F::cash, "12000"}, {&F::card, "2500"},
+                {&F::discount, "500"}, {&F::refund, "300"}, {&F::quantity, "30"},
+                {&F::deposit, "10000"}, {&F::expense, "500"}, {&F::previous, "5000"},
+                {&F::cardReceive, "3000"}, {&F::advance, "200"}, {&F::rest, "9450"}});
+}
+
+} // namespace
+
+class TestOperationSummary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+
+    void show_data() { engines_data(); }
+    void show()
+    {
+        for (const ShowCase &c : kShowCases) {
+            KV_OPEN_SHOP(shop);
+            c.seed(shop);
+            const ShowResult r = showDay(shop.db(), D, kOpening);
+            QVERIFY2(r.refused == c.refused, c.name);
+            if (c.refused) {
+                QCOMPARE(r.figures, DayFigures());
+                continue;
+            }
+            compareSet(r.figures, c.expected);
+            if (QTest::currentTestFailed())
+                QFAIL(c.name);
+        }
+    }
+
+    void showOnTheOpeningDate_data() { engines_data(); }
+    void showOnTheOpeningDate()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D, "1234");
+        dayRow(shop, D.addDays(-1), "99");
+        QCOMPARE(previousAmount(shop.db(), D, D), Money::whole(1234));
+        QCOMPARE(previousAmount(shop.db(), D, kOpening), Money::whole(99));
+    }
+
+    void smsNumberLength_data() { engines_data(); }
+    void smsNumberLength()
+    {
+        for (const auto &[number, enabled] : {std::pair {"01712345678", true},
+                                              std::pair {"0171234567", false}}) {
+            KV_OPEN_SHOP(shop);
+            smsHost(shop, QLatin1String(number));
+            expense(shop, "1", D);
+            QCOMPARE(showDay(shop.db(), D, kOpening).smsEnabled, enabled);
+        }
+    }
+
+    void closeAddsThenUpdatesTheDayRow_data() { engines_data(); }
+    void closeAddsThenUpdatesTheDayRow()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000", "450");
+        const auto closed = closeDay(shop.db(), D, closeFigures(), Money::whole(450), "5");
+        QVERIFY(closed);
+        const QVariantList expected {QStringLiteral("S01"), 5000, 15000, 12000, 2500, 500, 30,
+                                     500, 200, 300, 10000, 3000, 9000,
+                                     QStringLiteral("05/01/2024"), 450};
+        const QVariantList args = closed->headOfficeArguments(QStringLiteral("S01"), closeFigures());
+        QCOMPARE(args.size(), expected.size());
+        for (int i = 0; i < args.size(); ++i)
+            QCOMPARE(args.at(i).toString(), expected.at(i).toString());
+
+        const auto row = [&] {
+            return shop.db().query(QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount "
+                                                  "FROM AccountRecord WHERE RecordDate = ?"),
+                                   {D});
+        };
+        kv::db::RecordSet rs = row();
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(Money::fromVariant(rs.field(0)), Money::whole(5000));
+        QCOMPARE(Money::fromVariant(rs.field(1)), Money::whole(9000));
+        QCOMPARE(Money::fromVariant(rs.field(2)), Money::whole(450));
+
+        DayFigures again = closeFigures();
+        again.rest = QStringLiteral("9100");
+        QVERIFY(closeDay(shop.db(), D, again, Money(), "5"));
+        rs = row();
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(Money::fromVariant(rs.field(1)), Money::whole(9100));
+        QCOMPARE(Money::fromVariant(rs.field(2)), Money::whole(450)); // VAT of a row stays
+    }
+
+    void closeWritesNothingWithoutFigures_data() { engines_data(); }
+    void closeWritesNothingWithoutFigures()
+    {
+        KV_OPEN_SHOP(shop);
+        DayFigures noRest = closeFigures();
+        noRest.rest.clear();
+        DayFigures noPrevious = closeFigures();
+        noPrevious.previous.clear();
+        QVERIFY(!closeDay(shop.db(), D, noRest, Money(), "5"));
+        QVERIFY(!closeDay(shop.db(), D, noPrevious, Money(), "5"));
+        QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 0);
+    }
+
+    void closeWithoutVat_data() { engines_data(); }
+    void closeWithoutVat()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000", "450");
+        const auto closed = closeDay(shop.db(), D, closeFigures(), Money(), "0");
+        QVERIFY(closed);
+        QCOMPARE(closed->vat, Money());
+    }
+
+    // Four tills close the same new date at once: one day row, no failure.
+    void tillsCloseTheSameDayAtOnce()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        dayRow(shop, D.addDays(-1), "5000", "450");
+        const QStringList failures = kv::test::runOnConnections(
+            shop.spec(), 4, 1, [](kv::db::Database &db, int till) {
+                DayFigures f = closeFigures();
+                f.rest = QString::number(9000 + till);
+                closeDay(db, D, f, Money(), "5");
+            });
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM AccountRecord WHERE RecordDate "
+                                           "= ?"),
+                            {D})
+                     .toInt(),
+                 1);
+    }
+
+    void vatToggle_data() { engines_data(); }
+    void vatToggle()
+    {
+        KV_OPEN_SHOP(shop);
+        RestToggle t {QStringLiteral("9000")};
+        toggleVat(shop.db(), t, "5"); // no day-book row: nothing
+        QCOMPARE(t.rest, QStringLiteral("9000"));
+        QVERIFY(!t.isOn());
+
+        dayRow(shop, D.addDays(-1), "5000", "450");
+        toggleVat(shop.db(), t, "0"); // no VAT in this shop
+        QVERIFY(!t.isOn());
+        toggleVat(shop.db(), t, "5");
+        QCOMPARE(t.rest, QStringLiteral("9450"));
+        QCOMPARE(t.caption, QStringLiteral("Rest Amount + V"));
+        QCOMPARE(t.tooltip(), QStringLiteral("Total Vat Amount : 450"));
+
+        // The balance moves before the second click: what was added comes off.
+        shop.db().exec(QStringLiteral("UPDATE AccountRecord SET VatAmount = 600"));
+        toggleVat(shop.db(), t, "5");
+        QCOMPARE(t.rest, QStringLiteral("9000"));
+        QCOMPARE(t.caption, QStringLiteral("Rest Amount"));
+        QCOMPARE(t.addvat, Money());
+        QCOMPARE(t.tooltip(), QString());
+    }
+
+    void smsText()
+    {
+        const QString text = kv::cashbook::smsText(closeFigures());
+        QCOMPARE(text.size(), 142);
+        QCOMPARE(text.split(QStringLiteral("\r\n")),
+                 QStringList({"Tsl: 15000", "Cas: 12000", "Crd:  2500", "Dis:   500",
+                              "Crf:   300", "Qty:    30", "Dpo: 10000", "Exp:   500",
+                              "Pre:  5000", "Cdr:  3000", "Adv:   200", "Rst:  9450"}));
+        QString big = QStringLiteral("1234567"), empty;
+        QCOMPARE(genrate_string(big), QStringLiteral("1234567"));
+        QCOMPARE(genrate_string(empty), QString());
+        QString zero = QStringLiteral("0");
+        QCOMPARE(genrate_string(zero), QStringLiteral("     0"));
+        QCOMPARE(zero, QStringLiteral("     0")); // the argument is rewritten too
+    }
+
+    // A close goes to the head office after the commit; an office that went down leaves the
+    // row saved and the indicator red.
+    void closeMirroredToTheHeadOffice()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ProgramFolder folder;
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        office.useAsHeadOffice(folder);
+        dayRow(shop, D.addDays(-1), "5000", "450");
+
+        HeadOfficeLink link = HeadOfficeLink::atLoad();
+        QVERIFY(link.shown && link.green);
+        const auto closed = closeDay(shop.db(), D, closeFigures(), Money::whole(450), "5");
+        link.mirror(QStringLiteral("OprationSummery"),
+                    closed->headOfficeArguments(QStringLiteral("S01"), closeFigures()));
+        QCOMPARE(office.calls(QStringLiteral("OprationSummery")),
+                 QList<QStringList>({{"S01", "5000", "15000", "12000", "2500", "500", "30", "500",
+                                      "200", "300", "10000", "3000", "9000", "05/01/2024",
+                                      "450"}}));
+        QVERIFY(link.green);
+
+        folder.setSetting(QStringLiteral("HeadOffice/Port"), 1); // nothing listens there
+        link.mirror(QStringLiteral("OprationSummery"),
+                    closed->headOfficeArguments(QStringLiteral("S01"), closeFigures()));
+        QVERIFY(!link.green);
+        QVERIFY(!gHeadOfficeOnline);
+        QCOMPARE(office.calls(QStringLiteral("OprationSummery")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestOperationSummary)
+#include "tst_frmshopacc.moc"

@@ -1,0 +1,132 @@
+// Daily expenses: the checks of Save, the rights at save time and the save with its
+// deduction from the day book, on both engines.
+
+#include "cashbook_seed.h"
+
+#include "cashbook/frmshopexpence_rules.h"
+
+#include "core/session.h"
+
+#include "platform/clock.h"
+
+#include <QTest>
+
+using namespace kv::cashbook;
+using namespace kv::test::cashbook;
+using kv::Money;
+
+namespace {
+
+const QDate D(2024, 1, 5);
+const QString kBlanks = QStringLiteral("     ");
+
+ExpenseEntry entry(const char *amount, const char *head = "Office", const char *purpose = "Tea")
+{
+    return {QLatin1String(head), QLatin1String(purpose), QLatin1String(amount), D};
+}
+
+} // namespace
+
+class TestDailyExpense : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(14, 5)))
+
+    void checks_data() { engines_data(); }
+    void checks()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D, "9000");
+        struct Case
+        {
+            ExpenseEntry entry;
+            QString refusal; // empty: passes
+        };
+        // clang-format off
+        const Case cases[] = {
+            {entry("100", ""),        QStringLiteral("Please select a account head.") + kBlanks},
+            {entry("100", "Office", "  "), QStringLiteral("Please enter a purpose name.") + kBlanks},
+            {entry(" "),              QStringLiteral("Please enter expense amount.") + kBlanks},
+            {entry("."),              QStringLiteral("Please enter valid expense amount.") + kBlanks},
+            {entry("0"),              QStringLiteral("Please enter valid expense amount.") + kBlanks},
+            {entry("0."),             QStringLiteral("Please enter valid expense amount.") + kBlanks},
+            {entry("..5"),            QStringLiteral("Please enter valid expense amount.") + kBlanks},
+            {entry("9001"),           QStringLiteral("Expense amount may not be greater than : 9000")},
+            {entry("9000"),           QString()},
+        };
+        // clang-format on
+        for (const Case &c : cases) {
+            const auto refusal = checkExpense(c.entry);
+            QCOMPARE(refusal ? refusal->text : QString(), c.refusal);
+        }
+    }
+
+    void largeAmountAsksOrdinaryUsers()
+    {
+        QVERIFY(expenseNeedsConfirmation(entry("10000.5"), 0));
+        QVERIFY(!expenseNeedsConfirmation(entry("10000"), 0));
+        QVERIFY(!expenseNeedsConfirmation(entry("10000.5"), 1));
+    }
+
+    void saveDeductsFromTheDayBook_data() { engines_data(); }
+    void saveDeductsFromTheDayBook()
+    {
+        KV_OPEN_SHOP(shop);
+        head(shop, 7, "Office", 1);
+        dayRow(shop, D, "9000");
+        ExpenseEntry e = entry("500", "Office", "office TEA bill");
+        e.date = D.addDays(-5); // an ordinary user's date is the business day
+        const auto saved = saveExpense(shop.db(), e, 0);
+        QVERIFY(std::holds_alternative<SavedExpense>(saved));
+        const SavedExpense &s = std::get<SavedExpense>(saved);
+        QCOMPARE(s.headOfficeArguments(QStringLiteral("S01")),
+                 QVariantList({"S01", "7", "Office Tea Bill", "500", "05/01/2024", "14:05"}));
+        kv::db::RecordSet rs = shop.db().query(QStringLiteral(
+            "SELECT AccountsCode, Purpose, ExpenseAmount, ExpDate FROM ShopExpense"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.field(0).toInt(), 7);
+        QCOMPARE(rs.field(1).toString(), QStringLiteral("Office Tea Bill"));
+        QCOMPARE(Money::fromVariant(rs.field(2)), Money::whole(500));
+        QCOMPARE(rs.field(3).toDate(), D);
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM "
+                                                              "AccountRecord WHERE RecordDate = ?"),
+                                               {D})),
+                 Money::whole(8500));
+    }
+
+    void headRightsAtSave_data() { engines_data(); }
+    void headRightsAtSave()
+    {
+        KV_OPEN_SHOP(shop);
+        head(shop, 1, "Office", 1);
+        head(shop, 2, "Owner", 2);
+        dayRow(shop, D, "9000");
+        QCOMPARE(ledgerHeads(shop.db(), 0), QStringList({"Office"}));
+        QCOMPARE(ledgerHeads(shop.db(), 1), QStringList({"Office", "Owner"}));
+
+        const QString noHead = QStringLiteral("Please select a account head.") + kBlanks;
+        for (const auto &[name, user] : {std::pair {"Owner", 0}, std::pair {"Gone", 1}}) {
+            const auto r = saveExpense(shop.db(), entry("10", name), std::int16_t(user));
+            QVERIFY(std::holds_alternative<Refusal>(r));
+            QCOMPARE(std::get<Refusal>(r).text, noHead);
+        }
+        QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
+        QVERIFY(std::holds_alternative<SavedExpense>(saveExpense(shop.db(), entry("10", "Owner"), 1)));
+    }
+
+    void failedDeductionLeavesNoRow_data() { engines_data(); }
+    void failedDeductionLeavesNoRow()
+    {
+        KV_OPEN_SHOP(shop);
+        head(shop, 1, "Office", 1);
+        dayRow(shop, D, "9000");
+        failWritesTo(shop, QStringLiteral("AccountRecord"));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, saveExpense(shop.db(), entry("100"), 0));
+        QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
+    }
+};
+
+QTEST_MAIN(TestDailyExpense)
+#include "tst_frmshopexpence.moc"

@@ -1,0 +1,105 @@
+// The sale road in the real `kelvora`: log in, open Sale Goods from the File menu, enter two
+// style numbers, pay cash, Finish; the bill is stored and its pieces are sold.
+
+#include "road.h"
+
+#include "support/shopgoods.h"
+
+#include <QTest>
+
+using kv::e2e::Road;
+using kv::e2e::XvfbDisplay;
+
+namespace {
+
+const QString kStyleA = QStringLiteral("ST0000000001");
+const QString kStyleB = QStringLiteral("ST0000000002");
+
+int rows(const Road &road, const QString &table, const QString &where = QString())
+{
+    const auto db = road.database();
+    return kv::test::countRows(*db, table, where);
+}
+
+} // namespace
+
+class TestSaleRoad : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<XvfbDisplay> m_display;
+
+private slots:
+    void init()
+    {
+        m_display = std::make_unique<XvfbDisplay>();
+        QVERIFY2(m_display->ok(), qPrintable(m_display->error()));
+    }
+    void cleanup() { m_display.reset(); }
+
+    void cashSaleOfTwoStyles()
+    {
+        Road road(*m_display);
+        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
+        {
+            const auto db = road.database();
+            kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+            kv::test::addPiece(*db, {.barcodeNum = QStringLiteral("A1"), .styleNo = kStyleA});
+            kv::test::addPiece(*db,
+                               {.barcodeNum = QStringLiteral("B1"),
+                                .styleNo = kStyleB,
+                                .unitPrice = QStringLiteral("250")});
+            kv::test::addStock(*db, kStyleA, QStringLiteral("1000"), 1);
+            kv::test::addStock(*db, kStyleB, QStringLiteral("250"), 1);
+        }
+        road.start();
+        QVERIFY(!road.waitWindow(QStringLiteral("^Login$")).isEmpty());
+        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
+        const auto main = road.throughSplashToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        // File, Open, Sale Goods: the till opens maximised in the main window.
+        const QSize size = road.windowSize(main);
+        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2)); // the frame takes the keys
+        road.key(QStringLiteral("alt+f Right Down Down Down Return"));
+        QVERIFY(kv::e2e::poll(
+            [&] { return road.windowName(main).contains(QLatin1String("Sale Goods")); }, 15000));
+
+        // A style number and Enter look the piece up; Enter again adds it without a discount.
+        int line = 0;
+        for (const QString &style : {kStyleA, kStyleB}) {
+            road.type(style);
+            road.key(QStringLiteral("Return Return"));
+            ++line;
+            QVERIFY(kv::e2e::poll([&] { return rows(road, QStringLiteral("GoodsScan")) == line; },
+                                  15000));
+        }
+
+        // c: to the payment type; Enter takes Cash, Enter takes BDT and goes to the cash received.
+        road.key(QStringLiteral("c Return Return"));
+        road.type(QStringLiteral("2000"));
+        road.key(QStringLiteral("Return space"));
+        QVERIFY(
+            kv::e2e::poll([&] { return rows(road, QStringLiteral("SaleAccount")) == 1; }, 15000));
+        // Without a printer the memo is refused in a message of its own.
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+
+        QCOMPARE(rows(road, QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 1")), 2);
+        QCOMPARE(rows(road, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);
+        QCOMPARE(rows(road,
+                      QStringLiteral("SaleAccount"),
+                      QStringLiteral(
+                          "PaymentType = 'Cash' AND ReceiveAmount = 2000 AND ChangeAmount = 750")),
+                 1);
+        QCOMPARE(rows(road, QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 2);
+
+        // File, Exit: first a click on the empty end of the menu bar, where nothing opens.
+        road.clickIn(main, QPoint(road.windowSize(main).width() - 20, 8));
+        road.key(QStringLiteral("ctrl+e"));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        QCOMPARE(road.waitExit(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaleRoad)
+#include "tst_sale_road.moc"

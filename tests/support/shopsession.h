@@ -1,0 +1,50 @@
+#pragma once
+
+// A fresh shop database on one engine that the session's shop connection points to, with
+// small writers for the rows the cash-book tests seed.
+
+#include "fixture.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <functional>
+
+namespace kv::test {
+
+class ShopSession
+{
+public:
+    explicit ShopSession(EngineUnderTest engine);
+    ~ShopSession();
+    bool ok() const;
+    QString error() const;
+    kv::db::Database &db();
+    // Where the database is, for further connections (other tills).
+    kv::db::ConnectionSpec spec() const { return m_db.spec(); }
+
+    // Inserts one row: the column names and their values, in order.
+    void insert(const QString &table, const QStringList &columns, const QVariantList &values);
+    // The first column of the first row of a query.
+    QVariant value(const QString &sql, const QVariantList &values = {});
+    int count(const QString &table);
+
+private:
+    ShopDb m_db;
+};
+
+// Adds one data row per engine: "sqlite: <name>" and "postgres: <name>".
+void addEngineRows(const char *name, const std::function<void(QTestData &)> &fill);
+
+} // namespace kv::test
+
+Q_DECLARE_METATYPE(kv::test::EngineUnderTest)
+
+// Opens the session's shop on the row's engine (column "engine"); skips PostgreSQL rows
+// when no test server is reachable.
+#define KV_OPEN_SHOP(shop)                                                                         \
+    QFETCH(kv::test::EngineUnderTest, engine);                                                     \
+    if (engine == kv::test::EngineUnderTest::Postgres)                                             \
+        KV_REQUIRE_PG();                                                                           \
+    kv::test::ShopSession shop(engine);                                                            \
+    QVERIFY2(shop.ok(), qPrintable(shop.error()))

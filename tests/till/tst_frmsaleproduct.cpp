@@ -1,0 +1,433 @@
+// The sale screen on the offscreen platform: a whole sale through its controls, the
+// closing question, the business day, the barcode entry dialog, the clock and marquee.
+
+#include "support/fixture.h"
+#include "support/headoffice_standin.h"
+#include "support/shopgoods.h"
+
+#include "cashmemo/register.h"
+#include "core/headoffice.h"
+#include "core/screens.h"
+#include "core/session.h"
+#include "till/frmbarcodeentry.h"
+#include "till/frmsaleproduct.h"
+#include "till/register.h"
+#include "till/saleclock.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/report/printtarget.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+const QString kStyleA = QStringLiteral("ST0000000001");
+const QString kStyleB = QStringLiteral("ST0000000002");
+
+} // namespace
+
+class TestFrmSaleProduct : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kv::test::ShopDb> m_shop;
+    std::unique_ptr<kv::test::ProgramFolder> m_folder;
+
+    void openShop(int vat)
+    {
+        m_folder = std::make_unique<kv::test::ProgramFolder>();
+        m_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
+        QVERIFY(gShopConnection.open(m_shop->spec()));
+        gShopCommand.setActiveConnection(&gShopConnection);
+        gShopConnection.exec(
+            QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sinitial, "
+                           "VatRate, CommisionRate, DiscountType) "
+                           "VALUES ('042', 'Shop-Main', 'S', ?, 0, 0)"),
+            {vat});
+        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        kv::test::addProduct(gShopConnection, QStringLiteral("P01"), QStringLiteral("Shirt"));
+        for (int i = 1; i <= 3; ++i) {
+            kv::test::addPiece(gShopConnection,
+                               {.barcodeNum = QStringLiteral("A%1").arg(i), .styleNo = kStyleA});
+            kv::test::addPiece(gShopConnection,
+                               {.barcodeNum = QStringLiteral("B%1").arg(i),
+                                .styleNo = kStyleB,
+                                .unitPrice = QStringLiteral("250")});
+        }
+        kv::test::addStock(gShopConnection, kStyleA, QStringLiteral("1000"), 3);
+        kv::test::addStock(gShopConnection, kStyleB, QStringLiteral("250"), 3);
+    }
+
+    static void scan(frmsaleproduct &s, const QString &style, const QString &discount = QString())
+    {
+        s.txtbarcode->setText(style);
+        s.sbuttoadd_Click();
+        QCOMPARE(s.sbuttoadd->text(), QStringLiteral("A&dd"));
+        QVERIFY(!s.txtdiscount->isReadOnly());
+        s.txtdiscount->setText(discount);
+        s.sbuttoadd_Click();
+        QCOMPARE(s.sbuttoadd->text(), QStringLiteral("Add"));
+    }
+
+private slots:
+    void init()
+    {
+        kv::core::resetSession();
+        kv::core::clearScreenRegistry();
+        kv::till::registerScreens();
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 30), QTime(10, 0)));
+        kv::clock::setComputerName(QStringLiteral("TILL1"));
+    }
+    void cleanup()
+    {
+        if (frmsaleproduct *s = frmsaleproduct::instance()) {
+            s->sbuttonfinish->setText(QStringLiteral("&Cancel"));
+            s->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gShopConnection.close();
+        m_shop.reset();
+        m_folder.reset();
+        kv::clock::reset();
+        kv::core::resetSession();
+    }
+
+    // Two styles, a unit discount, cash at 15 % VAT, Finish: stored, printed, next bill.
+    void wholeCashSale_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("memo"); // the printed title
+        QTest::newRow("the shop's own memo") << "Pintrov"
+                                             << "Shop Cash Memo";
+        QTest::newRow("no memo of its own") << "Shop" << QString();
+    }
+    void wholeCashSale()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, memo);
+        kv::cashmemo::registerDesigns();
+        openShop(15);
+        gShopNameParts = QStringList {company, QStringLiteral("Main")};
+        kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QCOMPARE(s->windowTitle(), QStringLiteral("Sale Goods"));
+        QCOMPARE(s->salebillno->text(), QStringLiteral("S0000001"));
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Cash"));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("BDT"));
+
+        scan(*s, kStyleA, QStringLiteral("10%"));
+        scan(*s, kStyleB);
+        QCOMPARE(s->selectedproduct->item(0, 0)->text(), QStringLiteral("01"));
+        QCOMPARE(s->selectedproduct->item(0, 5)->text(), QStringLiteral("100"));
+        QCOMPARE(s->selectedproduct->item(0, 6)->text(), QStringLiteral("900.00"));
+        QCOMPARE(s->selectedproduct->item(1, 7)->text(), QStringLiteral("C000001B1"));
+        QCOMPARE(s->lbltotalamount->text(), QStringLiteral("1250"));
+        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("100"));
+        QCOMPARE(s->lblgrossamount->text(), QStringLiteral("1150"));
+        QCOMPARE(s->txttotal_vat->text(), QStringLiteral("173"));
+        QCOMPARE(s->lblamount_payble->text(), QStringLiteral("1323"));
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
+        QCOMPARE(kv::test::countRows(gShopConnection,
+                                     QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'QUE'")),
+                 2);
+
+        s->txtgsreceiveamount->setText(QStringLiteral("1000"));
+        QCOMPARE(s->txtgsgetback->text(), QString());
+        s->sbuttonfinish_Click();
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("Received amount may not be less then total amount."));
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 0);
+
+        s->txtgsreceiveamount->setText(QStringLiteral("1500"));
+        QCOMPARE(s->txtgsgetback->text(), QStringLiteral("177"));
+        s->sbuttonfinish_Click();
+        QCOMPARE(kv::test::countRows(
+                     gShopConnection, QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 1")),
+                 1);
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleDetail")), 2);
+        QCOMPARE(kv::test::countRows(
+                     gShopConnection, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")),
+                 2);
+        // The shop's memo at once, or one message and no memo; the sale is stored either way.
+        if (memo.isEmpty()) {
+            QVERIFY(prints.jobs.empty());
+            QVERIFY(answers.lastText().startsWith(QLatin1String("No cash memo design matches")));
+        } else {
+            QCOMPARE(prints.jobs.size(), size_t(1));
+            QCOMPARE(prints.jobs[0].pages.title, memo);
+        }
+        // Reloaded for the next bill.
+        QCOMPARE(s->salebillno->text(), QStringLiteral("S0000002"));
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel"));
+        QVERIFY(s->bill().isEmpty());
+        QCOMPARE(s->lbltotalamount->text(), QStringLiteral("0"));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("BDT"));
+        QVERIFY(s->txtgsreceiveamount->isEnabled());
+    }
+
+    void deleteClearAndClose()
+    {
+        openShop(0);
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmsaleproduct> s = frmsaleproduct::open();
+        scan(*s, kStyleA);
+        scan(*s, kStyleA);
+        scan(*s, kStyleB);
+        s->selectedproduct->setCurrentCell(1, 0);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmsaleproduct.Select_Product_delete")));
+        QCOMPARE(s->selectedproduct->item(1, 0)->text(), QStringLiteral("02"));
+        QCOMPARE(s->selectedproduct->item(1, 7)->text(), QStringLiteral("C000001B1"));
+        QVERIFY(!s->selectedproduct->item(2, 0)
+                || s->selectedproduct->item(2, 0)->text().isEmpty());
+        QCOMPARE(s->lbltotalamount->text(), QStringLiteral("1250"));
+        QCOMPARE(s->display->text(), QStringLiteral(" One Thousand Two Hundred Fifty Only"));
+
+        s->btnsclearall_Click();
+        QVERIFY(s->bill().isEmpty());
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(kv::test::countRows(gShopConnection,
+                                     QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'Clear'")),
+                 3);
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("BDT"));
+
+        // Closing with a line: No drops the lines, nothing is stored.
+        scan(*s, kStyleA);
+        answers.queue(kv::ui::Answer::No);
+        s->close();
+        QCOMPARE(answers.lastText(), QStringLiteral("Do you want to sale the selected product."));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.isNull());
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 0);
+    }
+
+    void businessDayAndRights()
+    {
+        openShop(0);
+        struct Row
+        {
+            QTime at;
+            std::int16_t userStatus;
+            QDate date;
+            bool changeable;
+        };
+        // clang-format off
+        const Row rows[] = {
+            {.at = QTime(9, 0, 59), .userStatus = 0, .date = QDate(2024, 5, 29), .changeable = false},
+            {.at = QTime(9, 1),     .userStatus = 1, .date = QDate(2024, 5, 30), .changeable = true},
+            {.at = QTime(0, 30),    .userStatus = 2, .date = QDate(2024, 5, 29), .changeable = true},
+        };
+        // clang-format on
+        for (const Row &r : rows) {
+            kv::clock::setFixed(QDateTime(QDate(2024, 5, 30), r.at));
+            gUserStatus = r.userStatus;
+            frmsaleproduct s;
+            QCOMPARE(s.saledate->date(), r.date);
+            QCOMPARE(s.saledate->isEnabled(), r.changeable);
+        }
+    }
+
+    void stockOutAndRefusals()
+    {
+        openShop(0);
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please inset a barcode number.   "));
+        s->txtbarcode->setText(QStringLiteral("ST00000000"));
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Invalid barcode number.   "));
+        QVERIFY(s->txtbarcode->text().isEmpty());
+        for (int i = 0; i < 3; ++i)
+            scan(*s, kStyleB);
+        s->txtbarcode->setText(kStyleB);
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("This barcode holder's goods stock is not sufficient."));
+        QCOMPARE(s->goods_found, std::int16_t(-1));
+        QCOMPARE(s->serialnum, std::int16_t(4));
+
+        // A discount above the price is refused and the piece keeps waiting for another.
+        s->txtbarcode->setText(kStyleA);
+        s->sbuttoadd_Click();
+        s->txtdiscount->setText(QStringLiteral("150%"));
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Discount may not be more than 100%."));
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("A&dd"));
+        s->txtdiscount->setText(QStringLiteral("50%"));
+        s->sbuttoadd_Click();
+        QCOMPARE(s->serialnum, std::int16_t(5));
+        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("500"));
+    }
+
+    // The code box swallows c and n; the input boxes come back until an answer is accepted.
+    void keysAndInputBoxes()
+    {
+        openShop(15);
+        gShopConnection.exec(QStringLiteral(
+            "INSERT INTO CreditorsInfo (emp_code, emp_name) VALUES ('AB0001', 'Debtor')"));
+        int entryDialogs = 0;
+        kv::core::registerScreen(QStringLiteral("frmbarcodeentry"), [&] { ++entryDialogs; });
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QTest::keyClicks(s->txtbarcode, QStringLiteral("cCnN"));
+        QCOMPARE(s->txtbarcode->text(), QStringLiteral("N"));
+        QCOMPARE(entryDialogs, 1);
+
+        scan(*s, kStyleA);
+        scan(*s, kStyleB);
+        answers.queueInput(QStringLiteral("100%"));
+        answers.queueInput(QStringLiteral("2000"));
+        answers.queueInput(QStringLiteral("10%"));
+        s->lbltotaldis_DblClick();
+        QCOMPARE(answers.inputs.size(), size_t(3));
+        QCOMPARE(answers.inputs[0].title, QStringLiteral("Total Discount"));
+        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("125"));
+        QCOMPARE(s->txttotal_vat->text(), QStringLiteral("169"));
+        QCOMPARE(s->lblamount_payble->text(), QStringLiteral("1294"));
+
+        answers.clear();
+        answers.queueInput(QStringLiteral("AB001"));
+        answers.queueInput(QStringLiteral("ZZ0001"));
+        answers.queueInput(QStringLiteral("ab0001"));
+        s->pamenttype->setCurrentIndex(2);
+        s->pamenttype_Click();
+        QCOMPARE(answers.inputs.size(), size_t(3));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("AB0001"));
+        QVERIFY(!s->txtgsreceiveamount->isEnabled());
+        s->sbuttonfinish_Click();
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT PaymentType FROM SaleAccount"))
+                     .toString(),
+                 QStringLiteral("Credit"));
+    }
+
+    // Green at opening: the stored sale is mirrored. A failed ping at Finish skips every
+    // call and turns the indicator red; the bill is stored all the same.
+    void headOfficeMirror()
+    {
+        KV_REQUIRE_PG();
+        openShop(0);
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(*m_folder);
+        kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QVERIFY(s->HOServer->isVisibleTo(s));
+        QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeGreen().name()));
+
+        const auto sell = [&] {
+            scan(*s, kStyleA);
+            s->txtgsreceiveamount->setText(QStringLiteral("1000"));
+            s->sbuttonfinish_Click();
+        };
+        sell();
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
+
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        const int port = closed.serverPort();
+        closed.close();
+        m_folder->setSetting(QStringLiteral("HeadOffice/Port"), port);
+        sell();
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 2);
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
+        QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeRed().name()));
+        gHeadOfficeConnection.close();
+    }
+
+    // The dialog hands twelve characters to the sale screen and presses its Add.
+    void barcodeEntryDialog()
+    {
+        openShop(0);
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QPointer<frmbarcodeentry> d = new frmbarcodeentry(s);
+        QCOMPARE(gCurrentScreen, QStringLiteral("Sale Goods"));
+        QVERIFY(s->isHidden());
+        d->txmbillnumber->setText(QStringLiteral("ST000000000"));
+        QVERIFY(!d->btnmbeins->isEnabled());
+        d->txmbillnumber->setText(QStringLiteral("            "));
+        QVERIFY(d->btnmbeins->isEnabled());
+        d->btnmbeins_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please enter a barcode number."));
+        QVERIFY(d->txmbillnumber->text().isEmpty());
+        d->txmbillnumber->setText(kStyleA);
+        d->btnmbeins_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(d.isNull());
+        QVERIFY(!s->isHidden());
+        QCOMPARE(s->sbuttoadd->text(),
+                 QStringLiteral("A&dd")); // looked up, waiting for its discount
+        QCOMPARE(s->lblbarcodenum->text(), QStringLiteral("A1"));
+
+        // Cancel brings the caller back and writes nothing.
+        QPointer<frmbarcodeentry> c = new frmbarcodeentry(s);
+        c->txmbillnumber->setText(kStyleB);
+        c->btnmbecancel_Click();
+        QVERIFY(!s->isHidden());
+        QCOMPARE(s->lblbarcodenum->text(), QStringLiteral("A1"));
+    }
+
+    void clockFaces()
+    {
+        struct Row
+        {
+            QTime at;
+            const char *shown;
+        };
+        // clang-format off
+        const Row rows[] = {
+            {.at = QTime(0, 5, 9),    .shown = "12:05:09 AM"},
+            {.at = QTime(9, 30, 0),   .shown = "09:30:00 AM"},
+            {.at = QTime(12, 0, 30),  .shown = "12:00:30 AM"},
+            {.at = QTime(12, 1, 0),   .shown = "12:01:00 PM"},
+            {.at = QTime(12, 59, 59), .shown = "12:59:59 PM"},
+            {.at = QTime(13, 0, 0),   .shown = "01:00:00 PM"},
+            {.at = QTime(23, 59, 59), .shown = "11:59:59 PM"},
+        };
+        // clang-format on
+        for (const Row &r : rows)
+            QCOMPARE(kv::till::clockFace(r.at).text(), QLatin1String(r.shown));
+        QCOMPARE(kv::till::clockFace(QTime(13, 0, 0)).pictures(),
+                 (QStringList {"Image/c0.gif",
+                               "Image/c1.gif",
+                               "Image/colon.gif",
+                               "Image/c0.gif",
+                               "Image/c0.gif",
+                               "Image/colon.gif",
+                               "Image/c0.gif",
+                               "Image/c0.gif",
+                               "Image/cpm.gif"}));
+        QVERIFY(kv::till::challanCheckDue(QTime(10, 17), 17, false));
+        QVERIFY(!kv::till::challanCheckDue(QTime(11, 17), 17, true));
+        QVERIFY(!kv::till::challanCheckDue(QTime(10, 18), 17, false));
+
+        openShop(0);
+        frmsaleproduct s;
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 30), QTime(12, 1, 0)));
+        s.frmsaleproduct_tick_clock();
+        QCOMPARE(s.clockText(), QStringLiteral("12:01:00 PM"));
+        s.lblshow->setText(QStringLiteral("ABC"));
+        for (const char *expected : {"BCA", "CAB", "ABC"}) {
+            s.Timer1_Timer();
+            QCOMPARE(s.lblshow->text(), QLatin1String(expected));
+        }
+    }
+};
+
+QTEST_MAIN(TestFrmSaleProduct)
+#include "tst_frmsaleproduct.moc"

@@ -1,0 +1,517 @@
+// Finish of a sale on both engines: the rows a sale writes, the card chain, credit,
+// commission and discount records, all-or-nothing, bill numbers, two tills at once and the
+// head-office mirror.
+
+#include "support/fixture.h"
+#include "support/headoffice_standin.h"
+#include "support/shopgoods.h"
+
+#include "core/headoffice.h"
+#include "core/session.h"
+#include "till/frmsaleproduct_rules.h"
+#include "till/salefinish.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <barrier>
+#include <thread>
+
+using namespace kv::till;
+using kv::Money;
+using kv::test::EngineUnderTest;
+
+namespace {
+
+const QDate kSaleDay(2024, 5, 30);
+const QString kStyleA = QStringLiteral("ST0000000001"); // 1000 each
+const QString kStyleB = QStringLiteral("ST0000000002"); // 250 each
+
+TillSettings settings(int vat, int commission = 0)
+{
+    TillSettings s;
+    s.shopNo = QStringLiteral("042");
+    s.initial = QStringLiteral("S");
+    s.vatPercent = Money::whole(vat);
+    s.commissionPercent = Money::whole(commission);
+    return s;
+}
+
+// Pieces 1..n of style A and of style B, their stock rows, a product and yesterday's day book.
+void seed(kv::db::Database &db, int piecesPerStyle = 4)
+{
+    kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+    for (int i = 1; i <= piecesPerStyle; ++i) {
+        kv::test::addPiece(db,
+                           {.barcodeNum = QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')),
+                            .styleNo = kStyleA});
+        kv::test::addPiece(db,
+                           {.barcodeNum = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')),
+                            .styleNo = kStyleB,
+                            .unitPrice = QStringLiteral("250")});
+    }
+    kv::test::addStock(db, kStyleA, QStringLiteral("1000"), piecesPerStyle);
+    kv::test::addStock(db, kStyleB, QStringLiteral("250"), piecesPerStyle);
+    db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, RecordDate, "
+                           "VatAmount, Spare) VALUES (0, 0, ?, 0, 0)"),
+            {kSaleDay.addDays(-1)});
+}
+
+// Scans styles the way the screen does: look-up, stock test, line, scan log.
+SaleBill scan(kv::db::Database &db,
+              const TillSettings &s,
+              const QStringList &styles,
+              const QString &terminal = QStringLiteral("TILL1"),
+              const QString &label = QStringLiteral("TBA"))
+{
+    SaleBill bill(s);
+    for (const QString &style : styles) {
+        const Lookup l = findGoods(db, style, bill.keys(), kSaleDay);
+        if (l.outcome != Lookup::Outcome::Found || !styleInStock(db, l.piece))
+            throw std::runtime_error("piece not found");
+        bill.addLine(l.piece, 0);
+        logScan(db, label, l.piece, QStringLiteral("ANN"), terminal, kSaleDay, QTime(10, 0));
+    }
+    return bill;
+}
+
+FinishInput input(const QString &label = QStringLiteral("TBA"),
+                  const QString &terminal = QStringLiteral("TILL1"))
+{
+    FinishInput in;
+    in.saleDate = kSaleDay;
+    in.saleTime = QTime(10, 5, 0);
+    in.billLabel = label;
+    in.serverDatabase = label == QLatin1String("TBA");
+    in.user = QStringLiteral("ANN");
+    in.computerName = terminal;
+    in.terminal = terminal;
+    return in;
+}
+
+Money money(kv::db::Database &db, const QString &sql, const QVariantList &values = {})
+{
+    return Money::fromVariant(db.scalar(sql, values));
+}
+
+void addEngines()
+{
+    QTest::addColumn<int>("engine");
+    QTest::newRow("sqlite") << int(EngineUnderTest::Sqlite);
+    QTest::newRow("postgres") << int(EngineUnderTest::Postgres);
+}
+
+} // namespace
+
+#define OPEN_SHOP(shop)                                                                            \
+    QFETCH(int, engine);                                                                           \
+    if (engine == int(EngineUnderTest::Postgres))                                                  \
+        KV_REQUIRE_PG();                                                                           \
+    kv::test::ShopDb shop {EngineUnderTest(engine)};                                               \
+    QVERIFY2(shop.ok(), qPrintable(shop.error()));                                                 \
+    seed(shop.db())
+
+class TestSaleFinish : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { kv::core::resetSession(); }
+
+    void twoLineCashSale_data() { addEngines(); }
+    // A cash sale of two lines at 15 % VAT: every row it writes.
+    void twoLineCashSale()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        SaleBill bill = scan(db, settings(15), {kStyleA, kStyleB});
+        bill.setUnitDiscount(0, 100); // gross 1150, VAT 173, payable 1323
+        bill.received = QStringLiteral("1500");
+        QVERIFY(!checkFinish(bill));
+
+        const StoredSale sale = storeSale(db, bill, input());
+        QCOMPARE(sale.billNumber, 1);
+        QCOMPARE(sale.billLabel, QStringLiteral("S0000001"));
+        QVERIFY(sale.warnings.empty());
+
+        const kv::db::RecordSet acc = db.query(QStringLiteral(
+            "SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, PaymentType, CardName, "
+            "Status, SaleDate, ReceiveAmount, ChangeAmount, UserName, ComputerName FROM "
+            "SaleAccount"));
+        QCOMPARE(acc.recordCount(), 1);
+        QCOMPARE(acc.field(0).toLongLong(), 1);
+        QCOMPARE(Money::fromVariant(acc.field(1)), Money::whole(1250));
+        QCOMPARE(Money::fromVariant(acc.field(2)), Money::whole(100));
+        QCOMPARE(Money::fromVariant(acc.field(3)), Money::whole(1150));
+        QCOMPARE(acc.field(4).toString(), QStringLiteral("Cash"));
+        QCOMPARE(acc.field(5).toString(), QStringLiteral("BDT"));
+        QCOMPARE(acc.field(6).toString(), QStringLiteral("1"));
+        QCOMPARE(acc.field(7).toDate(), kSaleDay);
+        QCOMPARE(Money::fromVariant(acc.field(8)), Money::whole(1500));
+        QCOMPARE(Money::fromVariant(acc.field(9)), Money::whole(177));
+        QCOMPARE(acc.field(11).toString(), QStringLiteral("TILL1"));
+
+        QCOMPARE(
+            kv::test::countRows(db, QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 1")),
+            2);
+        QCOMPARE(
+            money(db,
+                  QStringLiteral("SELECT UnitDiscount FROM SaleDetail WHERE Barcodenum = 'A001'")),
+            Money::whole(100));
+        QCOMPARE(kv::test::countRows(db,
+                                     QStringLiteral("Barcode"),
+                                     QStringLiteral("Status = '0' AND SaleDate = ?"),
+                                     {kSaleDay}),
+                 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE StyleNo = ?"),
+                           {kStyleA})
+                     .toInt(),
+                 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SoldQuantity FROM ShopStock WHERE StyleNo = ?"),
+                           {kStyleB})
+                     .toInt(),
+                 1);
+        QCOMPARE(kv::test::countRows(db,
+                                     QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'SOLD' AND SBillNo = 'S0000001'")),
+                 2);
+        QCOMPARE(money(db,
+                       QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
+                       {kSaleDay}),
+                 Money::whole(173));
+
+        // The mirror: one SaleGoods per piece with the number the piece came with.
+        QCOMPARE(sale.mirror.size(), size_t(2));
+        QCOMPARE(sale.mirror[0].procedure, QStringLiteral("SaleGoods"));
+        QCOMPARE(sale.mirror[0].arguments.at(2).toString(), QStringLiteral("HO00077"));
+        QCOMPARE(sale.mirror[0].arguments.at(3).toString(), QStringLiteral("100"));
+
+        // The same bill paid by card adds no VAT to the day book.
+        SaleBill card = scan(db, settings(15), {kStyleA});
+        card.paymentType = PaymentType::Card;
+        card.paymentName = QStringLiteral("VISA");
+        db.exec(QStringLiteral("INSERT INTO Bank (BankID, BankType, ServiceType, Percentage) "
+                               "VALUES ('B1', 'Card Holder', 'VISA', 2)"));
+        QCOMPARE(storeSale(db, card, input()).billNumber, 2);
+        QCOMPARE(money(db,
+                       QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
+                       {kSaleDay}),
+                 Money::whole(173));
+        QVERIFY(db.scalar(QStringLiteral("SELECT ReceiveAmount FROM SaleAccount WHERE SBillNo = 2"))
+                    .isNull());
+        // Payable with VAT: 1000 + 150
+        QCOMPARE(money(db, QStringLiteral("SELECT SaleAmount FROM CardAccount")),
+                 Money::whole(1150));
+    }
+
+    void cardChain_data() { addEngines(); }
+    void cardChain()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("INSERT INTO Bank (BankID, BankType, ServiceType, Percentage) "
+                               "VALUES ('B1', 'Card Holder', 'VISA', 2)"));
+        const auto cardSale = [&](const QStringList &styles, const QString &name) {
+            SaleBill bill = scan(db, settings(0), styles);
+            bill.paymentType = PaymentType::Card;
+            bill.paymentName = name;
+            return storeSale(db, bill, input());
+        };
+        QVERIFY(cardSale({kStyleA}, QStringLiteral("VISA")).warnings.empty());
+        const auto running = [&] {
+            const kv::db::RecordSet r = db.query(QStringLiteral(
+                "SELECT SaleAmount, NetAmount, PaidAmount, DueAmount FROM CardAccount "
+                "WHERE BankID = 'B1' AND Status = '1'"));
+            QList<Money> v;
+            for (int i = 0; i < 4; ++i)
+                v << Money::fromVariant(r.field(i));
+            return v;
+        };
+        QCOMPARE(
+            running(),
+            (QList<Money> {Money::whole(1000), Money::whole(980), Money(), Money::whole(980)}));
+        // The cash book records 500 paid by the bank, in place.
+        db.exec(QStringLiteral(
+            "UPDATE CardAccount SET PaidAmount = 500, DueAmount = 480 WHERE Status = '1'"));
+        cardSale({kStyleB, kStyleB}, QStringLiteral("VISA"));
+        QCOMPARE(
+            running(),
+            (QList<Money> {
+                Money::whole(1500), Money::whole(1470), Money::whole(500), Money::whole(970)}));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("CardAccount")), 2);
+        QCOMPARE(
+            kv::test::countRows(db, QStringLiteral("CardAccount"), QStringLiteral("Status = '1'")),
+            1);
+
+        // A card without a card-holder bank: the bill is stored, no card row, a warning.
+        const StoredSale unknown = cardSale({kStyleA}, QStringLiteral("AMEX"));
+        QCOMPARE(unknown.warnings.size(), size_t(1));
+        QCOMPARE(unknown.warnings[0].text,
+                 QStringLiteral("Your AMEXcard holder bank is not define."));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("CardAccount")), 2);
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 3);
+    }
+
+    void creditCommissionAndDiscounts_data() { addEngines(); }
+    void creditCommissionAndDiscounts()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("INSERT INTO CreditorsInfo (emp_code, emp_name, actual_balance) "
+                               "VALUES ('AB0001', 'Debtor', 50)"));
+
+        // Credit at 15 % VAT: the debtor is charged the gross, without VAT.
+        SaleBill credit = scan(db, settings(15), {kStyleA});
+        credit.paymentType = PaymentType::Credit;
+        credit.paymentName = QStringLiteral("AB0001");
+        QCOMPARE(storeSale(db, credit, input()).billNumber, 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT actual_balance FROM CreditorsInfo")).toDouble(),
+                 1050.0);
+        const kv::db::RecordSet cs = db.query(
+            QStringLiteral("SELECT Reference, PurcaseAmount, CreditMonth FROM CreditSale"));
+        QCOMPARE(cs.field(0).toString(), QStringLiteral("0000001"));
+        QCOMPARE(Money::fromVariant(cs.field(1)), Money::whole(1000));
+        QCOMPARE(cs.field(2).toString(), QLocale::system().monthName(5));
+
+        // A debtor who is gone by Finish: refused, nothing stored.
+        SaleBill unknown = scan(db, settings(0), {kStyleB});
+        unknown.paymentType = PaymentType::Credit;
+        unknown.paymentName = QStringLiteral("ZZ9999");
+        QVERIFY_THROWS_EXCEPTION(FinishRefused, storeSale(db, unknown, input()));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 1);
+
+        // Commission 2 % of 1250 is 25; a reference discount is stored split and mirrored.
+        SaleBill sold = scan(db, settings(0, 2), {kStyleA, kStyleB, kStyleB});
+        sold.setUnitDiscount(1, 125);
+        sold.setUnitDiscount(2, 125); // gross 1250
+        sold.received = QStringLiteral("1250");
+        FinishInput in = input();
+        in.salesperson = QStringLiteral("S00001");
+        in.discountReference = QStringLiteral("Rana@0171@Boss");
+        const StoredSale sale = storeSale(db, sold, in);
+        QCOMPARE(money(db, QStringLiteral("SELECT CommisionAmount FROM SalesCommision")),
+                 Money::whole(25));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SBillNo FROM SalesCommision")).toString(),
+                 QStringLiteral("S0000002"));
+        const kv::db::RecordSet ref = db.query(QStringLiteral(
+            "SELECT Name, contact_no, SBillno, DiscountAmount, ApproveBy FROM DiscountReference"));
+        QCOMPARE(ref.field(0).toString(), QStringLiteral("Rana"));
+        QCOMPARE(ref.field(1).toString(), QStringLiteral("0171"));
+        QCOMPARE(ref.field(2).toString(), QStringLiteral("S0000002"));
+        QCOMPARE(Money::fromVariant(ref.field(3)), Money::whole(250));
+        QCOMPARE(ref.field(4).toString(), QStringLiteral("Boss"));
+        QStringList procedures;
+        for (const HeadOfficeCall &c : sale.mirror)
+            procedures << c.procedure;
+        QCOMPARE(procedures,
+                 (QStringList {"SaleGoods", "SaleGoods", "SaleGoods", "SaleCom", "DisReference"}));
+        QCOMPARE(sale.mirror[3].arguments.at(5).toDouble(), 25.0);
+
+        // A discount card with no discount writes no record.
+        SaleBill plain = scan(db, settings(0), {kStyleA});
+        plain.received = QStringLiteral("1000");
+        FinishInput withCard = input();
+        withCard.discountCard = QStringLiteral("M123");
+        storeSale(db, plain, withCard);
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("DiscountCard")), 0);
+    }
+
+    void allOrNothing_data() { addEngines(); }
+    // A Finish that fails anywhere leaves no row of the bill behind.
+    void allOrNothing()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        const auto nothingWritten = [&] {
+            QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 0);
+            QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleDetail")), 0);
+            QCOMPARE(
+                kv::test::countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")),
+                0);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(QuantityonHand) FROM ShopStock")).toInt(),
+                     8);
+            QCOMPARE(kv::test::countRows(db, QStringLiteral("AccountRecord")), 1);
+        };
+
+        // Another till sold the second piece meanwhile: the Part's message, nothing stored.
+        SaleBill bill = scan(db, settings(15), {kStyleA, kStyleB});
+        bill.received = QStringLiteral("5000");
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = '0' WHERE Barcodenum = 'B001'"));
+        try {
+            storeSale(db, bill, input());
+            QFAIL("a piece sold elsewhere was sold again");
+        } catch (const FinishRefused &e) {
+            QCOMPARE(
+                e.refusal().text,
+                QStringLiteral("Data processing error.barcode number not found in shop barcode."));
+            QCOMPARE(e.refusal().title, QStringLiteral("Process Error"));
+        }
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Barcodenum = 'B001'"));
+        nothingWritten();
+
+        // The last statement fails: everything before it is rolled back too.
+        db.exec(QStringLiteral("DROP TABLE GoodsScan"));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, storeSale(db, bill, input()));
+        nothingWritten();
+        QVERIFY(!db.inTransaction());
+    }
+
+    void billNumbers_data() { addEngines(); }
+    void billNumbers()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        const auto sell = [&](const QString &label) {
+            SaleBill bill = scan(db, settings(0), {kStyleB}, QStringLiteral("TILL1"), label);
+            bill.received = QStringLiteral("250");
+            return storeSale(db, bill, input(label));
+        };
+        // File database: the number shown at opening.
+        QCOMPARE(sell(QStringLiteral("S0000005")).billNumber, 5);
+        // Taken meanwhile: the next free one.
+        QCOMPARE(sell(QStringLiteral("S0000005")).billNumber, 6);
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, Status) VALUES (9999999, '1')"));
+        // Server database: the highest plus one, stored whole above seven digits.
+        const StoredSale big = sell(QStringLiteral("TBA"));
+        QCOMPARE(big.billNumber, 10000000);
+        QCOMPARE(big.billLabel, QStringLiteral("S10000000"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT MAX(SBillNo) FROM SaleAccount")).toLongLong(),
+                 10000000);
+        QCOMPARE(kv::test::countRows(db,
+                                     QStringLiteral("GoodsScan"),
+                                     QStringLiteral("SBillNo = 'S10000000' AND Status = 'SOLD'")),
+                 1);
+    }
+
+    // Two tills finishing at the same moment on the server database: distinct bill numbers,
+    // each piece sold once, stock and card balances counted without a lost update.
+    void twoTillsAtOnce()
+    {
+        KV_REQUIRE_PG();
+        constexpr int rounds = 6;
+        kv::test::ShopDb shop(EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop.db(), 2 * rounds);
+        shop.db().exec(
+            QStringLiteral("INSERT INTO Bank (BankID, BankType, ServiceType, Percentage) "
+                           "VALUES ('B1', 'Card Holder', 'VISA', 0)"));
+
+        std::atomic<int> stored {0}, refused {0}, failed {0};
+        std::barrier sync(2);
+        const auto till = [&](int number) {
+            kv::db::Database db;
+            if (!db.open(shop.spec())) {
+                ++failed;
+                return;
+            }
+            const QString terminal = QStringLiteral("TILL%1").arg(number);
+            for (int round = 0; round < rounds; ++round) {
+                sync.arrive_and_wait();
+                try {
+                    // Each round both tills sell one piece of A by card; on odd rounds both
+                    // try the very same piece of B as well.
+                    SaleBill bill(settings(0));
+                    Piece a;
+                    a.billNo = QStringLiteral("C000001");
+                    a.barcodeNum
+                        = QStringLiteral("A%1").arg(2 * round + number, 3, 10, QLatin1Char('0'));
+                    a.unitPrice = QStringLiteral("1000");
+                    bill.addLine(a, 0);
+                    if (round % 2 == 1) {
+                        Piece b = a;
+                        b.barcodeNum = QStringLiteral("B%1").arg(round, 3, 10, QLatin1Char('0'));
+                        b.unitPrice = QStringLiteral("250");
+                        bill.addLine(b, 0);
+                    }
+                    bill.paymentType = PaymentType::Card;
+                    bill.paymentName = QStringLiteral("VISA");
+                    storeSale(db, bill, input(QStringLiteral("TBA"), terminal));
+                    ++stored;
+                } catch (const FinishRefused &) {
+                    ++refused;
+                } catch (const std::exception &) {
+                    ++failed;
+                }
+            }
+            db.close();
+        };
+        std::thread t1(till, 1), t2(till, 2);
+        t1.join();
+        t2.join();
+
+        auto &db = shop.db();
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(refused.load(), rounds / 2); // one of each pair sharing a piece of B
+        QCOMPARE(stored.load(), 2 * rounds - rounds / 2);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(DISTINCT SBillNo) FROM SaleAccount")).toInt(),
+            stored.load());
+        // Every SaleDetail row of a piece belongs to one bill only.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT Barcodenum FROM SaleDetail "
+                                          "GROUP BY Billno, Barcodenum HAVING COUNT(*) > 1) x"))
+                     .toInt(),
+                 0);
+        const int soldA = kv::test::countRows(db,
+                                              QStringLiteral("Barcode"),
+                                              QStringLiteral("Status = '0' AND StyleNo = ?"),
+                                              {kStyleA});
+        const int soldB = kv::test::countRows(db,
+                                              QStringLiteral("Barcode"),
+                                              QStringLiteral("Status = '0' AND StyleNo = ?"),
+                                              {kStyleB});
+        QCOMPARE(soldB, rounds / 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SoldQuantity FROM ShopStock WHERE StyleNo = ?"),
+                           {kStyleA})
+                     .toInt(),
+                 soldA);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SoldQuantity FROM ShopStock WHERE StyleNo = ?"),
+                           {kStyleB})
+                     .toInt(),
+                 soldB);
+        QCOMPARE(
+            kv::test::countRows(db, QStringLiteral("CardAccount"), QStringLiteral("Status = '1'")),
+            1);
+        QCOMPARE(money(db, QStringLiteral("SELECT SaleAmount FROM CardAccount WHERE Status = '1'")),
+                 money(db, QStringLiteral("SELECT SUM(GrossAmount) FROM SaleAccount")));
+    }
+
+    // The stored sale goes to the head office stand-in; a failing call stops the rest.
+    void mirrorToHeadOffice()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ProgramFolder folder;
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(folder);
+        QVERIFY(korv_ConnectHeadOffice());
+
+        kv::test::ShopDb shop(EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop.db());
+        SaleBill bill = scan(shop.db(), settings(0, 2), {kStyleA, kStyleB});
+        bill.received = QStringLiteral("1250");
+        FinishInput in = input();
+        in.salesperson = QStringLiteral("S00001");
+        const StoredSale sale = storeSale(shop.db(), bill, in);
+        QVERIFY(mirrorSale(sale, &kv::core::callHeadOfficeProcedure));
+        const QString day = shortDateText(kSaleDay);
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")),
+                 (QList<QStringList> {{"C000001", "A001", "HO00077", "0", "Cash", day},
+                                      {"C000001", "B001", "HO00077", "0", "Cash", day}}));
+        QCOMPARE(
+            office.calls(QStringLiteral("SaleCom")),
+            (QList<QStringList> {{"S00001", "S0000001", "1250", "0", "1250", "25", day, "Sale"}}));
+
+        // The head office refuses the first call: the rest of this Finish is skipped.
+        int made = 0;
+        QVERIFY(!mirrorSale(sale, [&](const QString &, const QVariantList &) {
+            ++made;
+            throw kv::db::DbError(QStringLiteral("gone"));
+        }));
+        QCOMPARE(made, 1);
+        gHeadOfficeConnection.close();
+    }
+};
+
+QTEST_MAIN(TestSaleFinish)
+#include "tst_salefinish.moc"

@@ -34,12 +34,10 @@ class TestRptDiscountDetail : public QObject
         return page.findText(text);
     }
 
-private slots:
-    void init()
+    void openShop(kv::test::EngineUnderTest engine)
     {
-        kv::core::resetSession();
-        m_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
-        QVERIFY(m_shop->ok());
+        m_shop = std::make_unique<kv::test::ShopDb>(engine);
+        QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
         QVERIFY(gShopConnection.open(m_shop->spec()));
         gShopConnection.exec(QStringLiteral("DELETE FROM AppConfigure"));
         gShopConnection.exec(QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname) VALUES (?, ?)"),
@@ -50,15 +48,32 @@ private slots:
         gEndDate = QStringLiteral("10/12/2026");
         kv::clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(17, 5, 0)));
     }
+
+private slots:
+    void init()
+    {
+        kv::core::resetSession();
+    }
     void cleanup()
     {
         kv::clock::reset();
         kv::core::resetSession();
+        gShopConnection.close();
         m_shop.reset();
     }
 
+    void referenceModeTotalsLeaveReplacedBillsOut_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("file database") << false;
+        QTest::newRow("server database") << true;
+    }
     void referenceModeTotalsLeaveReplacedBillsOut()
     {
+        QFETCH(bool, postgres);
+        if (postgres)
+            KV_REQUIRE_PG();
+        openShop(postgres ? kv::test::EngineUnderTest::Postgres : kv::test::EngineUnderTest::Sqlite);
         reference(QStringLiteral("S0000012"), 850, 85, QDate(2026, 12, 10), QStringLiteral("1"));
         reference(QStringLiteral("S0000003"), 1200, 120, QDate(2026, 12, 1), QStringLiteral("1"));
         reference(QStringLiteral("S0000007"), 5000, 500, QDate(2026, 12, 5), QStringLiteral("0"));
@@ -94,6 +109,7 @@ private slots:
 
     void memberModeJoinsTheCardHolders()
     {
+        openShop(kv::test::EngineUnderTest::Sqlite);
         gShopConnection.exec(QStringLiteral("INSERT INTO DiscountHolderInfo (CardNo, Name, CellNo) "
                                             "VALUES (?, ?, ?)"),
                              {QStringLiteral("501500060362421"), QStringLiteral("Nila Akter"),
@@ -117,6 +133,7 @@ private slots:
 
     void aRangeWithoutDiscountsPrintsHeaderAndFooterOnly()
     {
+        openShop(kv::test::EngineUnderTest::Sqlite);
         rptdiscount_detail report;
         QVERIFY(report.run());
         const auto &page = report.renderedPages().pages.at(0);

@@ -2,7 +2,7 @@
 // same work: a style number becoming the piece added to the bill, and Finish of a 23-line
 // cash sale (durable: WAL with synchronous=FULL, as the program opens the file).
 
-#include "shopgen.h"
+#include "tillshop.h"
 
 #include "core/schema.h"
 #include "till/frmsaleproduct_rules.h"
@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-kv::bench::ShopSize g_size;
+kv::bench::tillshop::ShopSize g_size;
 std::unique_ptr<QTemporaryDir> g_dir;
 QString g_path;
 kv::db::Database *g_db = nullptr;
@@ -70,7 +70,7 @@ void openPostgres()
     if (!kv::core::isShopDatabase(*g_pg)) {
         const auto start = Clock::now();
         kv::core::createShopSchema(*g_pg);
-        kv::bench::generateShop(*g_pg, g_size);
+        kv::bench::tillshop::generateShop(*g_pg, g_size);
         g_pg->exec(QStringLiteral("ANALYZE"));
         std::fprintf(stderr,
                      "generated the PostgreSQL shop in %.1f s\n",
@@ -103,7 +103,7 @@ void openShop()
     if (fresh) {
         const auto start = Clock::now();
         kv::core::createShopSchema(*g_db);
-        const long long inStock = kv::bench::generateShop(*g_db, g_size);
+        const long long inStock = kv::bench::tillshop::generateShop(*g_db, g_size);
         std::fprintf(stderr,
                      "generated %d styles, %lld pieces (%lld in stock), %d bills in %.1f s\n",
                      g_size.styles,
@@ -164,9 +164,9 @@ void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::stri
     }
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
-    const QDate day = kv::bench::lastSaleDay().addDays(1);
+    const QDate day = kv::bench::tillshop::lastSaleDay().addDays(1);
     for (auto _ : state) {
-        const QString style = kv::bench::styleNo(pick(random));
+        const QString style = kv::bench::tillshop::styleNo(pick(random));
         const auto start = Clock::now();
         const kv::till::Lookup l = kv::till::findGoods(*db, style, {}, day);
         const bool inStock = l.outcome == kv::till::Lookup::Outcome::Found
@@ -200,7 +200,7 @@ void BM_StyleToPiece_BareSqlite(benchmark::State &state)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
     for (auto _ : state) {
-        const QByteArray style = kv::bench::styleNo(pick(random)).toUtf8();
+        const QByteArray style = kv::bench::tillshop::styleNo(pick(random)).toUtf8();
         const auto start = Clock::now();
         bool found = false;
         if (candidates.text(1, style).step()) {
@@ -262,16 +262,16 @@ void finish23Lines(benchmark::State &state, kv::db::Database *db, const std::str
     kv::till::TillSettings settings;
     settings.initial = QStringLiteral("S");
     settings.vatPercent = kv::Money::whole(15);
-    const QDate day = kv::bench::lastSaleDay().addDays(1);
+    const QDate day = kv::bench::tillshop::lastSaleDay().addDays(1);
     for (auto _ : state) {
         state.PauseTiming();
         kv::till::SaleBill bill(settings);
         for (int i = 0; i < kv::till::SaleBill::MaxLines; ++i) {
             const auto [style, n] = nextPiece(*db);
             kv::till::Piece p;
-            p.billNo = kv::bench::pieceBillNo(style);
-            p.barcodeNum = kv::bench::pieceBarcode(style, n);
-            p.unitPrice = QString::number(kv::bench::stylePrice(style));
+            p.billNo = kv::bench::tillshop::pieceBillNo(style);
+            p.barcodeNum = kv::bench::tillshop::pieceBarcode(style, n);
+            p.unitPrice = QString::number(kv::bench::tillshop::stylePrice(style));
             bill.addLine(p, 0);
         }
         bill.received = QStringLiteral("9999999");
@@ -319,7 +319,7 @@ void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
                "AND SalePrice = ? AND StockStatus = '1' AND QuantityonHand > 0 LIMIT 1)");
     Stmt vat("UPDATE AccountRecord SET VatAmount = VatAmount + ? WHERE RecordDate = ?");
     Stmt scans("UPDATE GoodsScan SET Status = 'SOLD' WHERE SBillNo = ? AND TerminalName = ?");
-    const QByteArray day = kv::bench::lastSaleDay().addDays(1).toString(Qt::ISODate).toUtf8();
+    const QByteArray day = kv::bench::tillshop::lastSaleDay().addDays(1).toString(Qt::ISODate).toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::pair<int, int>> pieces;
@@ -334,7 +334,7 @@ void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
         highest.done();
         double total = 0;
         for (const auto &[style, n] : pieces)
-            total += kv::bench::stylePrice(style);
+            total += kv::bench::tillshop::stylePrice(style);
         sqlite3_bind_int64(account.s, 1, bill);
         account.number(2, total)
             .number(3, total)
@@ -344,8 +344,8 @@ void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
             .step();
         account.done();
         for (const auto &[style, n] : pieces) {
-            const QByteArray billNo = kv::bench::pieceBillNo(style).toUtf8();
-            const QByteArray barcode = kv::bench::pieceBarcode(style, n).toUtf8();
+            const QByteArray billNo = kv::bench::tillshop::pieceBillNo(style).toUtf8();
+            const QByteArray barcode = kv::bench::tillshop::pieceBarcode(style, n).toUtf8();
             read.text(1, billNo).text(2, barcode).step();
             const QByteArray pid = read.column(0), styleNo = read.column(1);
             const double price = sqlite3_column_double(read.s, 2);

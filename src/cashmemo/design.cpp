@@ -76,6 +76,11 @@ RecordSet ShopReport::openRecordSet(const QString &sql, const QVariantList &valu
     return gShopConnection.query(sql, values);
 }
 
+RecordSet ShopReport::openForwardOnly(const QString &sql, const QVariantList &values) const
+{
+    return gShopConnection.openForwardOnly(sql, values);
+}
+
 void ShopReport::switchOffToolA(int index)
 {
     toolbar().tool(index).setVisible(false);

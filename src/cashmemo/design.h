@@ -36,6 +36,9 @@ public:
 protected:
     // A record set of the design's own on gShopConnection, read-only; values are bound.
     kv::db::RecordSet openRecordSet(const QString &sql, const QVariantList &values = {}) const;
+    // The same, forward only: its rows are read as the report prints them and never held
+    // all at once. For rows a design walks once (a list over a month or a year).
+    kv::db::RecordSet openForwardOnly(const QString &sql, const QVariantList &values = {}) const;
 
     // Preview toolbar rules.
     void switchOffToolA(int index); // the tool is hidden
@@ -63,6 +66,8 @@ protected:
 
 // A list of rows from one record set: one row per pass; the pass after the last row ends
 // the band. The controls that print totals start hidden and are shown with the last row.
+// The list walks its rows once: a design opens them with openForwardOnly unless it reads
+// them again elsewhere.
 class ListReport : public ShopReport
 {
 public:
@@ -80,7 +85,8 @@ protected:
 
 // A list in groups: an outer record set of group keys and, per key, an inner record set of
 // the group's rows. Every group after the first starts on a new page, whose header shows
-// that group's heading; a key without rows prints nothing.
+// that group's heading; a key without rows prints nothing. A group's rows are walked once:
+// openGroup opens them with openForwardOnly unless the design reads them again elsewhere.
 class GroupedListReport : public ShopReport
 {
 public:

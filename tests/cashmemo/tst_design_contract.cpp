@@ -22,9 +22,10 @@ namespace {
 class ExpenseList : public ListReport
 {
 public:
-    explicit ExpenseList(bool selfUnloading = false)
+    explicit ExpenseList(bool selfUnloading = false, bool forwardOnly = false)
         : ListReport(QStringLiteral("rtestexpenses"))
         , m_selfUnloading(selfUnloading)
+        , m_forwardOnly(forwardOnly)
     {
         setPrintWidth(6000);
         auto &ph = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
@@ -43,9 +44,10 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        rows = openRecordSet(QStringLiteral("SELECT Purpose, ExpenseAmount FROM ShopExpense "
-                                            "WHERE ExpDate >= ? AND ExpDate <= ? ORDER BY Purpose"),
-                             {parameterDate(gStartDate), parameterDate(gEndDate)});
+        const QString sql = QStringLiteral("SELECT Purpose, ExpenseAmount FROM ShopExpense "
+                                           "WHERE ExpDate >= ? AND ExpDate <= ? ORDER BY Purpose");
+        const QVariantList period = {parameterDate(gStartDate), parameterDate(gEndDate)};
+        rows = m_forwardOnly ? openForwardOnly(sql, period) : openRecordSet(sql, period);
         if (m_selfUnloading && rows.eof())
             emptyResult();
     }
@@ -67,14 +69,16 @@ protected:
 
 private:
     bool m_selfUnloading;
+    bool m_forwardOnly;
 };
 
 // Advances grouped by employee: one page per employee with rows.
 class AdvancesByEmployee : public GroupedListReport
 {
 public:
-    AdvancesByEmployee()
+    explicit AdvancesByEmployee(bool forwardOnly = false)
         : GroupedListReport(QStringLiteral("rtestadvances"))
+        , m_forwardOnly(forwardOnly)
     {
         auto &ph = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         ph.addLabel(QStringLiteral("lblEmployee"), {0, 0, 4000, 300});
@@ -90,9 +94,10 @@ protected:
     }
     RecordSet openGroup(const RecordSet &group) override
     {
-        return openRecordSet(QStringLiteral("SELECT AdvanceReason, AdvanceAmount FROM "
-                                            "EmployeeAdvance WHERE emp_code = ? ORDER BY AdvanceReason"),
-                             {group.field(0)});
+        const QString sql = QStringLiteral("SELECT AdvanceReason, AdvanceAmount FROM "
+                                           "EmployeeAdvance WHERE emp_code = ? ORDER BY AdvanceReason");
+        return m_forwardOnly ? openForwardOnly(sql, {group.field(0)})
+                             : openRecordSet(sql, {group.field(0)});
     }
     void beginGroup(const RecordSet &group) override
     {
@@ -109,7 +114,18 @@ protected:
                         kv::Money::fromVariant(row.field(1)).toWholeBanker());
     }
     void endGroup() override { field(QStringLiteral("txtGroupTotal")).setVisible(true); }
+
+private:
+    bool m_forwardOnly;
 };
+
+QList<QStringList> pageTexts(const kv::report::Report &report)
+{
+    QList<QStringList> texts;
+    for (const auto &page : report.renderedPages().pages)
+        texts << page.texts();
+    return texts;
+}
 
 // A memo of one bill: the missing-record road.
 class OneBill : public ShopReport
@@ -236,6 +252,40 @@ private slots:
         QVERIFY(pages[1].texts().contains(QStringLiteral("KB0003")));
         QVERIFY(!pages[1].texts().contains(QStringLiteral("KB0001")));
         QVERIFY(pages[1].texts().contains(QStringLiteral("70")));
+    }
+
+    // Rows walked forward only print the same pages, totals included, as rows held whole.
+    void forwardOnlyRowsPrintTheSamePages()
+    {
+        const QString ins = QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, "
+                                           "ExpenseAmount, ExpDate) VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < 60; ++i) // more than one page
+            exec(ins, {1, QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 10 + i,
+                       QDate(2026, 3, 1 + i % 28)});
+        for (const char *e : {"KB0001", "KB0002", "KB0003"})
+            exec(QStringLiteral("INSERT INTO EmployeeInfo (emp_code) VALUES (?)"),
+                 {QString::fromLatin1(e)});
+        const QString adv = QStringLiteral("INSERT INTO EmployeeAdvance (emp_code, AdvanceAmount, "
+                                           "AdvanceReason) VALUES (?, ?, ?)");
+        exec(adv, {QStringLiteral("KB0001"), 100, QStringLiteral("a")});
+        exec(adv, {QStringLiteral("KB0001"), 50, QStringLiteral("b")});
+        exec(adv, {QStringLiteral("KB0003"), 70, QStringLiteral("c")});
+        gStartDate = QStringLiteral("01/03/2026");
+        gEndDate = QStringLiteral("31/03/2026");
+        kv::clock::setFixed(QDateTime(QDate(2026, 3, 31), QTime(17, 5, 0)));
+
+        ExpenseList held, walked(false, true);
+        QVERIFY(held.run());
+        QVERIFY(walked.run());
+        QVERIFY(held.renderedPages().count() > 1);
+        QCOMPARE(pageTexts(walked), pageTexts(held));
+        QCOMPARE(pageTexts(walked).last().count(QStringLiteral("2370")), 1); // the total, once
+
+        AdvancesByEmployee heldGroups, walkedGroups(true);
+        QVERIFY(heldGroups.run());
+        QVERIFY(walkedGroups.run());
+        QCOMPARE(pageTexts(walkedGroups), pageTexts(heldGroups));
+        QCOMPARE(pageTexts(walkedGroups).size(), 2);
     }
 
     void missingRecordReopensThePrintDialog()

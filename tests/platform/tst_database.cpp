@@ -5,6 +5,7 @@
 
 #include "platform/money.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <stdexcept>
@@ -25,6 +26,17 @@ class TestDatabase : public QObject
         QTest::addColumn<EngineUnderTest>("engine");
         QTest::newRow("sqlite") << EngineUnderTest::Sqlite;
         QTest::newRow("postgres") << EngineUnderTest::Postgres;
+    }
+
+    // Both engines, each read into a static record set and walked forward only.
+    static void enginesAndWays()
+    {
+        QTest::addColumn<EngineUnderTest>("engine");
+        QTest::addColumn<bool>("forwardOnly");
+        QTest::newRow("sqlite, static") << EngineUnderTest::Sqlite << false;
+        QTest::newRow("sqlite, forward-only") << EngineUnderTest::Sqlite << true;
+        QTest::newRow("postgres, static") << EngineUnderTest::Postgres << false;
+        QTest::newRow("postgres, forward-only") << EngineUnderTest::Postgres << true;
     }
 
 #define OPEN_SHOP_DB(var)                                                                         \
@@ -259,6 +271,161 @@ private slots:
                                          {5}));
         db.close();
         QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("DELETE FROM Product")));
+    }
+
+    // Every value reads back as the driver gave it: same type, same value, nulls typed,
+    // text of any script; by position and by name, at the current row and by row number.
+    void recordSetGivesWhatTheDriverGives_data() { enginesAndWays(); }
+    void recordSetGivesWhatTheDriverGives()
+    {
+        QFETCH(bool, forwardOnly);
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString ins = QStringLiteral(
+            "INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, CardName, Status, "
+            "SaleDate, UserName, SaleTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        // clang-format off
+        db.exec(ins, {1, 1250.5, QStringLiteral("Cash"), QString(""), QStringLiteral("1"), QDate(2026, 3, 1), QStringLiteral("KARIM AHMED CHOWDHURY"), QTime(12, 30, 15)});
+        db.exec(ins, {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        db.exec(ins, {3, -0.0001, QStringLiteral("Card"), QStringLiteral("Müller"), QStringLiteral("2"), QDate(2025, 12, 31), QStringLiteral("রহিম করিম"), QTime(0, 0)});
+        // clang-format on
+        const QString sql = QStringLiteral("SELECT * FROM SaleAccount WHERE SBillNo >= ? ORDER BY SBillNo");
+
+        QSqlQuery driver(db.handle());
+        QVERIFY(driver.prepare(sql));
+        driver.addBindValue(1);
+        QVERIFY(driver.exec());
+        auto rs = forwardOnly ? db.openForwardOnly(sql, {1}) : db.query(sql, {1});
+        QCOMPARE(rs.isForwardOnly(), forwardOnly);
+        QCOMPARE(rs.recordCount(), forwardOnly ? -1 : 3);
+        QCOMPARE(rs.fieldCount(), driver.record().count());
+        int row = 0;
+        for (; driver.next(); ++row, rs.moveNext()) {
+            QVERIFY(!rs.eof());
+            QCOMPARE(rs.position(), row);
+            for (int c = 0; c < rs.fieldCount(); ++c) {
+                const QVariant want = driver.value(c);
+                const QString name = driver.record().fieldName(c);
+                const QString at = QStringLiteral("row %1 %2").arg(row).arg(name);
+                QCOMPARE(rs.fieldName(c), name);
+                QCOMPARE(rs.indexOf(name.toUpper()), c);
+                for (const QVariant &got : {rs.field(c), rs.field(name.toLower()), rs.value(row, c),
+                                            rs.value(row, name)}) {
+                    QVERIFY2(got.metaType() == want.metaType(), qPrintable(at));
+                    QVERIFY2(got.isNull() == want.isNull(), qPrintable(at));
+                    QVERIFY2(got == want, qPrintable(at));
+                }
+            }
+        }
+        QCOMPARE(row, 3);
+        QVERIFY(rs.eof());
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.field(0));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.value(3, 0));
+        if (forwardOnly) {
+            QVERIFY_THROWS_EXCEPTION(DbError, rs.moveFirst()); // no way back
+        } else {
+            QCOMPARE(rs.value(2, QStringLiteral("UserName")).toString(), QStringLiteral("রহিম করিম"));
+            rs.moveFirst();
+            QCOMPARE(rs.field(QStringLiteral("SBillNo")).toInt(), 1);
+            const auto copy = rs; // copies share the rows and keep their own place
+            rs.moveNext();
+            QCOMPARE(copy.field(0).toInt(), 1);
+            QCOMPARE(rs.field(0).toInt(), 2);
+        }
+
+        // an empty result still knows its fields
+        auto none = forwardOnly ? db.openForwardOnly(sql, {99}) : db.query(sql, {99});
+        QVERIFY(none.eof());
+        QVERIFY(none.isEmpty());
+        QCOMPARE(none.recordCount(), forwardOnly ? -1 : 0);
+        QCOMPARE(none.fieldCount(), rs.fieldCount());
+        QCOMPARE(none.indexOf(QStringLiteral("UserName")), 10);
+        QVERIFY_THROWS_EXCEPTION(DbError, none.field(0));
+        QVERIFY_THROWS_EXCEPTION(DbError, none.value(0, 0));
+    }
+
+    // A walk sees every row once, in order, even when it looks other rows up as it goes,
+    // and it leaves the connection free however it ends.
+    void walkSeesEveryRowOnceAndLeavesTheConnectionFree_data() { engines(); }
+    void walkSeesEveryRowOnceAndLeavesTheConnectionFree()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("CREATE TABLE WalkScratch (Prev INTEGER, Cur INTEGER)"));
+        db.exec(QStringLiteral("CREATE TABLE WalkLog (Prev INTEGER)"));
+        {
+            kv::db::Transaction tx(db);
+            for (int i = 0; i < 300; ++i)
+                db.exec(QStringLiteral("INSERT INTO WalkScratch (Prev, Cur) VALUES (?, ?)"),
+                        {i, i + 1});
+            tx.commit();
+        }
+        const QString walk = QStringLiteral("SELECT Prev FROM WalkScratch WHERE Prev >= ? ORDER BY Prev");
+        QList<int> seen;
+        const qint64 n = db.forEachRow(walk, {0}, [&](const kv::db::RecordSet &row) {
+            const int prev = row.field(QStringLiteral("Prev")).toInt();
+            seen << prev;
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Cur FROM WalkScratch WHERE Prev = ?"), {prev})
+                         .toInt(),
+                     prev + 1);
+            if (prev % 100 == 0) { // a rebuild writes elsewhere as it walks
+                kv::db::Transaction tx(db);
+                db.exec(QStringLiteral("INSERT INTO WalkLog (Prev) VALUES (?)"), {prev});
+                tx.commit();
+            }
+        });
+        QCOMPARE(n, 300);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM WalkLog")).toInt(), 3);
+        QCOMPARE(seen.size(), 300);
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen[i], i);
+        QCOMPARE(db.forEachRow(walk, {250}, [](const kv::db::RecordSet &) {}), 50);
+        QCOMPARE(db.forEachRow(walk, {300}, [](const kv::db::RecordSet &) { QFAIL("no row"); }), 0);
+
+        // a failure in the middle of the walk
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 db.forEachRow(walk, {0}, [&](const kv::db::RecordSet &) {
+                                     if (++calls == 5)
+                                         throw std::runtime_error("report failed");
+                                 }));
+        QCOMPARE(calls, 5);
+        {
+            kv::db::Transaction tx(db);
+            db.exec(QStringLiteral("DELETE FROM WalkScratch WHERE Prev < ?"), {100});
+            tx.commit();
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM WalkScratch")).toInt(), 200);
+        // a statement still open on the table would keep it from being dropped
+        db.exec(QStringLiteral("DROP TABLE WalkScratch"));
+        QVERIFY(!db.tableExists(QStringLiteral("WalkScratch")));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.forEachRow(walk, {0}, [](const kv::db::RecordSet &) {}));
+
+        // closing the connection ends a set still reading: going on is refused
+        auto open = db.openForwardOnly(QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"));
+        QCOMPARE(open.field(0).toInt(), 1);
+        db.close();
+        QVERIFY(open.eof());
+        QVERIFY_THROWS_EXCEPTION(DbError, open.field(0));
+        QVERIFY_THROWS_EXCEPTION(DbError, open.moveNext());
+    }
+
+    // An engine failure part-way through a result is an error, never a shorter result.
+    void failurePartWayIsAnError_data() { engines(); }
+    void failurePartWayIsAnError()
+    {
+        OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        // the first row reads; the second overflows while it is read
+        const QString sql = QStringLiteral(
+            "SELECT abs(v) FROM (SELECT CAST(1 AS BIGINT) AS v UNION ALL "
+            "SELECT CAST(-9223372036854775808 AS BIGINT)) AS t");
+        QVERIFY_THROWS_EXCEPTION(DbError, db.query(sql));
+        int rows = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 db.forEachRow(sql, {}, [&](const kv::db::RecordSet &) { ++rows; }));
+        QVERIFY(rows <= 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt(), 1);
     }
 
     void firstRowsByDialect_data() { engines(); }

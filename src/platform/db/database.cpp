@@ -1,4 +1,5 @@
 #include "database.h"
+#include "recordstore.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -42,56 +43,9 @@ void run(QSqlQuery &q, const QString &sql, const QVariantList &values)
 
 } // namespace
 
-// ---------------------------------------------------------------- RecordSet
-
-RecordSet::RecordSet(QSqlRecord header, std::vector<QSqlRecord> rows)
-    : m_header(std::move(header))
-    , m_rows(std::move(rows))
-{}
-
-const QSqlRecord &RecordSet::current() const
+QString engineErrorText(const QSqlError &e)
 {
-    if (m_pos >= m_rows.size())
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been "
-                                     "deleted."));
-    return m_rows[m_pos];
-}
-
-int RecordSet::checkedIndex(const QString &name) const
-{
-    const int i = m_header.indexOf(name);
-    if (i < 0)
-        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                     "requested name or ordinal: %1")
-                          .arg(name));
-    return i;
-}
-
-QVariant RecordSet::field(int index) const
-{
-    const QSqlRecord &r = current();
-    if (index < 0 || index >= r.count())
-        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                     "requested name or ordinal: %1")
-                          .arg(index));
-    return r.value(index);
-}
-
-QVariant RecordSet::field(const QString &name) const
-{
-    return current().value(checkedIndex(name));
-}
-
-QVariant RecordSet::value(int row, int index) const
-{
-    if (row < 0 || size_t(row) >= m_rows.size() || index < 0 || index >= m_header.count())
-        throw DbError(QStringLiteral("No row %1, field %2").arg(row).arg(index));
-    return m_rows[size_t(row)].value(index);
-}
-
-QVariant RecordSet::value(int row, const QString &name) const
-{
-    return value(row, checkedIndex(name));
+    return errorOf(e);
 }
 
 // ---------------------------------------------------------------- Database
@@ -204,6 +158,11 @@ bool Database::open(const ConnectionSpec &spec)
 
 void Database::close()
 {
+    // A set still reading would otherwise read through a statement that closing frees.
+    for (const auto &c : m_cursors)
+        if (const auto cursor = c.lock())
+            cursor->connectionClosed();
+    m_cursors.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -222,16 +181,43 @@ RecordSet Database::query(const QString &sql, const QVariantList &values) const
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     run(q, sql, values);
-    QSqlRecord header = q.record();
-    std::vector<QSqlRecord> rows;
-    while (q.next())
-        rows.push_back(q.record());
-    return RecordSet(std::move(header), std::move(rows));
+    ForwardCursor rows(std::move(q));
+    if (auto held = rows.heldRows())
+        return RecordSet(std::move(held));
+    auto store = std::make_shared<RecordStore>(rows.header());
+    for (; !rows.atEnd(); rows.next())
+        store->appendRow(rows);
+    return RecordSet(std::shared_ptr<const RecordStore>(std::move(store)));
+}
+
+RecordSet Database::openForwardOnly(const QString &sql, const QVariantList &values) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    run(q, sql, values);
+    auto cursor = std::make_shared<ForwardCursor>(std::move(q));
+    std::erase_if(m_cursors, [](const auto &c) { return c.expired(); });
+    if (!cursor->atEnd())
+        m_cursors.push_back(cursor);
+    return RecordSet(std::move(cursor));
+}
+
+qint64 Database::forEachRow(const QString &sql, const QVariantList &values,
+                            const std::function<void(const RecordSet &row)> &fn) const
+{
+    RecordSet rows = openForwardOnly(sql, values);
+    qint64 n = 0;
+    for (; !rows.eof(); rows.moveNext(), ++n)
+        fn(rows);
+    return n;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 {
-    RecordSet rs = query(sql, values);
+    // Only the first row is read.
+    const RecordSet rs = openForwardOnly(sql, values);
     if (rs.eof() || rs.fieldCount() == 0)
         return {};
     return rs.field(0);

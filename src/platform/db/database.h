@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -43,30 +45,43 @@ struct ConnectionSpec
     bool readOnly = false;        // SQLite: only look; nothing, not even the journal mode, changes
 };
 
-// A static, read-only snapshot of a query's rows, read by position and by name.
+class RecordStore;
+class ForwardCursor;
+
+// A read-only view of a query's rows, read by position and by name.
 // Walks like the record sets the screens were written against: eof(), moveNext().
+//
+// A static record set (Database::query) is a snapshot: one shared header and the rows' values
+// packed together, cheap to copy (copies share the rows). A forward-only record set
+// (Database::openForwardOnly) reads the rows of a query that is still running as it moves:
+// it moves forward only, its recordCount() is -1 and value(row, ...) reads the current row.
 class RecordSet
 {
 public:
-    RecordSet() = default;
+    RecordSet();
     RecordSet(QSqlRecord header, std::vector<QSqlRecord> rows);
+    ~RecordSet();
+    RecordSet(const RecordSet &);
+    RecordSet(RecordSet &&) noexcept;
+    RecordSet &operator=(const RecordSet &);
+    RecordSet &operator=(RecordSet &&) noexcept;
 
-    bool isEmpty() const { return m_rows.empty(); }
-    int recordCount() const { return int(m_rows.size()); }
-    int fieldCount() const { return m_header.count(); }
-    QString fieldName(int index) const { return m_header.fieldName(index); }
-    int indexOf(const QString &name) const { return m_header.indexOf(name); }
+    bool isForwardOnly() const { return m_cursor != nullptr; }
+    bool isEmpty() const;
+    // Rows in the set; -1 for a forward-only set, whose rows are not known in advance.
+    int recordCount() const;
+    int fieldCount() const { return header().count(); }
+    QString fieldName(int index) const { return header().fieldName(index); }
+    int indexOf(const QString &name) const { return header().indexOf(name); }
 
-    bool eof() const { return m_pos >= m_rows.size(); }
-    bool bof() const { return m_rows.empty(); }
-    void moveFirst() { m_pos = 0; }
-    void moveNext()
-    {
-        if (m_pos < m_rows.size())
-            ++m_pos;
-    }
-    void move(int row) { m_pos = size_t(row); }
-    int position() const { return int(m_pos); }
+    bool eof() const;
+    bool bof() const;
+    // A forward-only set cannot go back: moveFirst() and move() throw DbError unless they
+    // stay where the set is or move forward.
+    void moveFirst();
+    void moveNext();
+    void move(int row);
+    int position() const;
 
     // Current row. Throws DbError at the end of the set or for an unknown field.
     QVariant field(int index) const;
@@ -74,18 +89,22 @@ public:
     QVariant operator[](int index) const { return field(index); }
     QVariant operator[](const QString &name) const { return field(name); }
 
-    // Any row, without moving.
+    // Any row, without moving (a forward-only set: the current row only).
     QVariant value(int row, int index) const;
     QVariant value(int row, const QString &name) const;
 
-    const QSqlRecord &header() const { return m_header; }
+    const QSqlRecord &header() const;
 
 private:
-    const QSqlRecord &current() const;
-    int checkedIndex(const QString &name) const;
+    friend class Database;
+    explicit RecordSet(std::shared_ptr<const RecordStore> store);
+    explicit RecordSet(std::shared_ptr<ForwardCursor> cursor);
 
-    QSqlRecord m_header;
-    std::vector<QSqlRecord> m_rows;
+    int checkedIndex(const QString &name) const;
+    void checkField(int index) const;
+
+    std::shared_ptr<const RecordStore> m_store;
+    std::shared_ptr<ForwardCursor> m_cursor;
     size_t m_pos = 0;
 };
 
@@ -113,6 +132,18 @@ public:
 
     // Reads rows. Throws DbError.
     RecordSet query(const QString &sql, const QVariantList &values = {}) const;
+    // Runs a query and hands back its rows one at a time, forward only: for reports and
+    // passes that walk a large result once. On SQLite the rows are read as the set moves,
+    // without being held (other statements may run meanwhile, but should not change the
+    // rows being walked). A server engine's result read row by row would be lost to the next
+    // statement on the connection, so there the rows are read at once, packed as in query().
+    // Closing the connection ends the set. Throws DbError.
+    RecordSet openForwardOnly(const QString &sql, const QVariantList &values = {}) const;
+    // Calls fn once for every row of the query, in order; fn reads the row as the current
+    // row of the set it is given. An exception from fn ends the walk and leaves the
+    // connection as it was. Returns the number of rows walked. Throws DbError.
+    qint64 forEachRow(const QString &sql, const QVariantList &values,
+                      const std::function<void(const RecordSet &row)> &fn) const;
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     // Runs a statement without rows; returns the rows it touched. Throws DbError.
@@ -132,6 +163,8 @@ private:
     QString m_error;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    // Forward-only sets still reading: closing the connection ends them.
+    mutable std::vector<std::weak_ptr<ForwardCursor>> m_cursors;
 };
 
 // Commit or roll back: whatever leaves the scope without commit() is rolled back.

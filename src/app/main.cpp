@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     // other; windows open one another through these registrations.
     kv::shell::registerScreens();
     kv::till::registerScreens();
+    kv::till::registerDesigns();
     kv::cashmemo::registerDesigns();
     kv::cashbook::registerScreens();
     kv::cashbook::registerDesigns();

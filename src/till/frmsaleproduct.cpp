@@ -605,6 +605,68 @@ void frmsaleproduct::showAmounts()
         txtgsgetback->setText(m_bill.change());
 }
 
+// ---- The discount dialogs' view of the bill
+
+int frmsaleproduct::lineCount() const
+{
+    return int(m_bill.lines().size());
+}
+
+Money frmsaleproduct::unitPrice(int line) const
+{
+    return m_bill.lines().at(size_t(line)).price();
+}
+
+void frmsaleproduct::setUnitDiscount(int line, std::int64_t amount)
+{
+    m_bill.setUnitDiscount(line, amount);
+}
+
+Money frmsaleproduct::totalAmount() const
+{
+    return m_bill.totalAmount();
+}
+
+Money frmsaleproduct::totalDiscount() const
+{
+    return m_bill.totalDiscount();
+}
+
+void frmsaleproduct::discountsApplied()
+{
+    // The new gross brings the VAT and the payable with it.
+    fillGrid();
+    showAmounts();
+}
+
+QString frmsaleproduct::discountCard() const
+{
+    return txtdiscount_card->text();
+}
+
+void frmsaleproduct::setDiscountCard(const QString &number)
+{
+    txtdiscount_card->setText(number);
+}
+
+QString frmsaleproduct::discountReference() const
+{
+    return txtdiscount_reference->text();
+}
+
+void frmsaleproduct::setDiscountReference(const QString &text)
+{
+    txtdiscount_reference->setText(text);
+}
+
+void frmsaleproduct::setScreenVisible(bool visible)
+{
+    QWidget *outer = this;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        outer = sub;
+    outer->setVisible(visible);
+}
+
 void frmsaleproduct::lbltotaldis_DblClick()
 {
     if (m_bill.totalAmount() <= Money())

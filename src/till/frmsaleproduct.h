@@ -3,6 +3,7 @@
 // The sale screen "Sale Goods": the till. Its rules live in frmsaleproduct_rules.h and
 // salefinish.h; this window maps them onto its controls.
 
+#include "discounttarget.h"
 #include "frmsaleproduct_rules.h"
 #include "saleclock.h"
 
@@ -21,7 +22,7 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 
-class frmsaleproduct : public QWidget
+class frmsaleproduct : public QWidget, public kv::till::DiscountTarget
 {
     Q_OBJECT
 
@@ -100,6 +101,19 @@ public:
     const kv::till::SaleBill &bill() const { return m_bill; }
     bool saleStored() const { return m_saleStored; }
     QString clockText() const { return m_clockText; }
+
+    // ---- what the discount dialogs rewrite (discounttarget.h)
+    int lineCount() const override;
+    kv::Money unitPrice(int line) const override;
+    void setUnitDiscount(int line, std::int64_t amount) override;
+    kv::Money totalAmount() const override;
+    kv::Money totalDiscount() const override;
+    void discountsApplied() override;
+    QString discountCard() const override;
+    void setDiscountCard(const QString &number) override;
+    QString discountReference() const override;
+    void setDiscountReference(const QString &text) override;
+    void setScreenVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

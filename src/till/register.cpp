@@ -4,6 +4,7 @@
 
 #include "frmbarcodeentry.h"
 #include "frmsaleproduct.h"
+#include "register_dialogs.h"
 
 #include "core/screens.h"
 
@@ -32,6 +33,14 @@ void registerScreens()
                                    s->sbuttoadd_Click();
                                }
                            }});
+    registerDiscountTarget(saleScreenCaption(),
+                           []() -> DiscountTarget * { return frmsaleproduct::instance(); });
+    registerDialogs();
+}
+
+void registerDesigns()
+{
+    registerDiscountReport();
 }
 
 } // namespace kv::till

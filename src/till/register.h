@@ -2,7 +2,9 @@
 
 namespace kv::till {
 
-// The sale screen, the barcode entry dialog and their actions, by name.
+// The sale screen, its dialogs (barcode entry, discounts, print) and their actions, by name.
 void registerScreens();
+// The discount report.
+void registerDesigns();
 
 } // namespace kv::till

@@ -1,5 +1,7 @@
 #include "road.h"
 
+#include "support/shopgoods.h"
+
 #include "core/shell/frminitialization_rules.h"
 #include "core/opendatabase.h"
 #include "core/passwords.h"
@@ -259,6 +261,14 @@ void Road::clickIn(const WindowId &id, QPoint at) const
        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void Road::doubleClickIn(const WindowId &id, QPoint at) const
+{
+    x(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
+       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
 void Road::key(const QString &keys) const
 {
     x(QStringLiteral("xdotool"),
@@ -312,6 +322,19 @@ WindowId Road::throughSplashToMainWindow(int timeoutMs) const
     if (main.isEmpty() || !poll([&] { return splash().isEmpty(); }, timeoutMs))
         return {};
     return main;
+}
+
+bool Road::openSaleGoods(const WindowId &main) const
+{
+    const QSize size = windowSize(main);
+    clickIn(main, QPoint(size.width() / 2, size.height() / 2)); // the frame takes the keys
+    key(QStringLiteral("alt+f Right Down Down Down Return"));
+    return poll([&] { return windowName(main).contains(QLatin1String("Sale Goods")); }, 15000);
+}
+
+int Road::rows(const QString &table, const QString &where) const
+{
+    return kv::test::countRows(*database(), table, where);
 }
 
 bool Road::exitFromMainWindow(const WindowId &main, const QString &keys) const

@@ -85,6 +85,7 @@ public:
     // Real input: a click at a point of a window (pixels from its top-left corner), keys
     // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.
     void clickIn(const WindowId &id, QPoint at) const;
+    void doubleClickIn(const WindowId &id, QPoint at) const;
     void key(const QString &keys) const;
     void type(const QString &text) const;
     // Answers the message box named `title` by clicking into it and pressing `keys`; true
@@ -101,6 +102,10 @@ public:
     void logIn(const QString &user, const QString &password, bool pressEnter = true) const;
     // The splash, then the main window behind it; the main window's id, or empty.
     WindowId throughSplashToMainWindow(int timeoutMs = 25000) const;
+    // File, Open, Sale Goods: the till opens maximised in the main window; true once it shows.
+    bool openSaleGoods(const WindowId &main) const;
+    // Rows of a table of the shop database the program uses, with an optional condition.
+    int rows(const QString &table, const QString &where = QString()) const;
     // Ctrl+E (File, Exit) in the main window; the closing question is answered by `keys`.
     bool exitFromMainWindow(const WindowId &main,
                             const QString &keys = QStringLiteral("Return")) const;

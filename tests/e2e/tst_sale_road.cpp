@@ -15,12 +15,6 @@ namespace {
 const QString kStyleA = QStringLiteral("ST0000000001");
 const QString kStyleB = QStringLiteral("ST0000000002");
 
-int rows(const Road &road, const QString &table, const QString &where = QString())
-{
-    const auto db = road.database();
-    return kv::test::countRows(*db, table, where);
-}
-
 } // namespace
 
 class TestSaleRoad : public QObject
@@ -59,11 +53,7 @@ private slots:
         QVERIFY(!main.isEmpty());
 
         // File, Open, Sale Goods: the till opens maximised in the main window.
-        const QSize size = road.windowSize(main);
-        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2)); // the frame takes the keys
-        road.key(QStringLiteral("alt+f Right Down Down Down Return"));
-        QVERIFY(kv::e2e::poll(
-            [&] { return road.windowName(main).contains(QLatin1String("Sale Goods")); }, 15000));
+        QVERIFY(road.openSaleGoods(main));
 
         // A style number and Enter look the piece up; Enter again adds it without a discount.
         int line = 0;
@@ -71,7 +61,7 @@ private slots:
             road.type(style);
             road.key(QStringLiteral("Return Return"));
             ++line;
-            QVERIFY(kv::e2e::poll([&] { return rows(road, QStringLiteral("GoodsScan")) == line; },
+            QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == line; },
                                   15000));
         }
 
@@ -80,18 +70,18 @@ private slots:
         road.type(QStringLiteral("2000"));
         road.key(QStringLiteral("Return space"));
         QVERIFY(
-            kv::e2e::poll([&] { return rows(road, QStringLiteral("SaleAccount")) == 1; }, 15000));
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
         // Without a printer the memo is refused in a message of its own.
         road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
 
-        QCOMPARE(rows(road, QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 1")), 2);
-        QCOMPARE(rows(road, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);
-        QCOMPARE(rows(road,
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 1")), 2);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);
+        QCOMPARE(road.rows(
                       QStringLiteral("SaleAccount"),
                       QStringLiteral(
                           "PaymentType = 'Cash' AND ReceiveAmount = 2000 AND ChangeAmount = 750")),
                  1);
-        QCOMPARE(rows(road, QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 2);
+        QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 2);
 
         // File, Exit: first a click on the empty end of the menu bar, where nothing opens.
         road.clickIn(main, QPoint(road.windowSize(main).width() - 20, 8));

@@ -1,0 +1,122 @@
+#include "frmdiscount_card.h"
+
+#include "activescreen.h"
+
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/entryfilter.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using kv::pxRect;
+using kv::till::CardResult;
+using kv::till::DiscountTarget;
+using kv::ui::EntryFilter;
+
+frmdiscount_card::frmdiscount_card(const QString &callerCaption, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmdiscount_card"));
+    setWindowTitle(QStringLiteral("Discount Card"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(kv::pxSize(4455, 1920));
+
+    Label1 = new QLabel(QStringLiteral("Card No."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(pxRect(240, 300, 1000, 300));
+    txtbarcode = new QLineEdit(this);
+    txtbarcode->setObjectName(QStringLiteral("txtbarcode"));
+    txtbarcode->setGeometry(pxRect(1260, 240, 2940, 375));
+    txtbarcode->setMaxLength(16);
+    QFont f(QStringLiteral("MS Sans Serif"), 10);
+    f.setBold(true);
+    txtbarcode->setFont(f);
+    EntryFilter::install(txtbarcode, EntryFilter::DigitsOnly);
+
+    btndis_barcode_receive = new QPushButton(QStringLiteral("&Receive"), this);
+    btndis_barcode_receive->setObjectName(QStringLiteral("btndis_barcode_receive"));
+    btndis_barcode_receive->setGeometry(pxRect(1260, 960, 1380, 420));
+    btndis_barcode_receive->setDefault(true);
+    connect(btndis_barcode_receive, &QPushButton::clicked, this,
+            &frmdiscount_card::btndis_barcode_receive_Click);
+    btndis_barcode_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btndis_barcode_cancel->setObjectName(QStringLiteral("btndis_barcode_cancel"));
+    btndis_barcode_cancel->setGeometry(pxRect(2820, 960, 1380, 420));
+    connect(btndis_barcode_cancel, &QPushButton::clicked, this,
+            &frmdiscount_card::btndis_barcode_cancel_Click);
+
+    gCurrentScreen = callerCaption;
+    Form_Load();
+}
+
+frmdiscount_card *frmdiscount_card::showOverActiveScreen()
+{
+    auto *dialog = new frmdiscount_card(kv::till::activeScreenCaption());
+    kv::till::showOverMainWindow(dialog, 1.0 / 3, 1.0 / 4.5);
+    dialog->txtbarcode->setFocus();
+    return dialog;
+}
+
+DiscountTarget *frmdiscount_card::target() const
+{
+    return kv::till::discountTarget(gCurrentScreen);
+}
+
+void frmdiscount_card::Form_Load()
+{
+    if (DiscountTarget *t = target()) {
+        t->setScreenVisible(false);
+        txtbarcode->setText(t->discountCard());
+    }
+}
+
+void frmdiscount_card::btndis_barcode_receive_Click()
+{
+    DiscountTarget *t = target();
+    if (!t) { // the screen was closed meanwhile
+        close();
+        return;
+    }
+    QString chain;
+    try {
+        chain = kv::till::chainCode(gShopConnection);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        return;
+    }
+    const CardResult r = kv::till::receiveCard(txtbarcode->text(), chain,
+                                               kv::clock::now().date());
+    if (r.outcome == CardResult::Outcome::Refused) {
+        kv::ui::msgBox(r.message->text, r.message->icon, kv::ui::Buttons::Ok, r.message->title);
+        if (r.trimBox)
+            txtbarcode->setText(txtbarcode->text().trimmed());
+        if (r.emptyBox)
+            txtbarcode->clear();
+        txtbarcode->setFocus();
+        return;
+    }
+    kv::till::applyDiscountPercent(*t, r.percent, kv::till::VatSettings::fromSession());
+    // A card discount replaces a discount reference.
+    t->setDiscountReference(QString());
+    t->setDiscountCard(r.number);
+    close();
+}
+
+void frmdiscount_card::btndis_barcode_cancel_Click()
+{
+    close();
+}
+
+void frmdiscount_card::closeEvent(QCloseEvent *event)
+{
+    if (DiscountTarget *t = target())
+        t->setScreenVisible(true);
+    QDialog::closeEvent(event);
+}

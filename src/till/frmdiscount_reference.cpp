@@ -1,0 +1,167 @@
+#include "frmdiscount_reference.h"
+
+#include "activescreen.h"
+
+#include "core/session.h"
+
+#include "platform/entryfilter.h"
+#include "platform/twips.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using kv::Money;
+using kv::pxRect;
+using kv::till::DiscountTarget;
+using kv::ui::EntryFilter;
+
+frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmdiscount_reference"));
+    setWindowTitle(QStringLiteral("Discount Information"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(kv::pxSize(4815, 2835));
+
+    auto label = [this](const QString &text, int top) {
+        auto *l = new QLabel(text, this);
+        l->setGeometry(pxRect(240, top, 1300, 300));
+    };
+    auto box = [this](const char *name, int top, int width, int maxLength) {
+        auto *b = new QLineEdit(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(pxRect(1620, top, width, 315));
+        b->setMaxLength(maxLength);
+        return b;
+    };
+    label(QStringLiteral("Name"), 240);
+    txtdiscount_name = box("txtdiscount_name", 240, 2880, 30);
+    EntryFilter::install(txtdiscount_name, EntryFilter::ProperOnLeave);
+    label(QStringLiteral("Contact No."), 660);
+    txtdiscount_contact = box("txtdiscount_contact", 660, 2880, 25);
+    label(QStringLiteral("Approved By"), 1080);
+    txtapproved_by = box("txtapproved_by", 1080, 2880, 25);
+    EntryFilter::install(txtapproved_by, EntryFilter::UpperOnLeave);
+    label(QStringLiteral("Discount"), 1500);
+    txtref_discount = box("txtref_discount", 1500, 1200, 5);
+    txtref_discount->setAlignment(Qt::AlignRight);
+    txtref_discount->installEventFilter(this);
+    connect(txtref_discount, &QLineEdit::textChanged, this,
+            &frmdiscount_reference::txtref_discount_Change);
+
+    btnsave_data = new QPushButton(QStringLiteral("Di&scount"), this);
+    btnsave_data->setObjectName(QStringLiteral("btnsave_data"));
+    btnsave_data->setGeometry(pxRect(1620, 2040, 1300, 420));
+    btnsave_data->setDefault(true);
+    connect(btnsave_data, &QPushButton::clicked, this, &frmdiscount_reference::btnsave_data_Click);
+    btncancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btncancel->setObjectName(QStringLiteral("btncancel"));
+    btncancel->setGeometry(pxRect(3200, 2040, 1300, 420));
+    connect(btncancel, &QPushButton::clicked, this, &frmdiscount_reference::btncancel_Click);
+
+    gCurrentScreen = callerCaption;
+    Form_Load();
+}
+
+frmdiscount_reference *frmdiscount_reference::showOverActiveScreen()
+{
+    auto *dialog = new frmdiscount_reference(kv::till::activeScreenCaption());
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        dialog->move(s->availableGeometry().center() - dialog->rect().center());
+    dialog->show();
+    dialog->txtdiscount_name->setFocus();
+    return dialog;
+}
+
+DiscountTarget *frmdiscount_reference::target() const
+{
+    return kv::till::discountTarget(gCurrentScreen);
+}
+
+Money frmdiscount_reference::callerTotal() const
+{
+    const DiscountTarget *t = target();
+    return t ? t->totalAmount() : Money();
+}
+
+void frmdiscount_reference::Form_Load()
+{
+    if (gDiscountReference.isEmpty())
+        return;
+    const kv::till::ReferenceEntries e = kv::till::splitReference(gDiscountReference);
+    txtdiscount_name->setText(e.name);
+    txtdiscount_contact->setText(e.contact);
+    txtapproved_by->setText(e.approver);
+    DiscountTarget *t = target();
+    if (!t)
+        return;
+    txtref_discount->setText(t->totalDiscount().toPlainString());
+    if (t->isExchange()) {
+        // The earlier bill's reference stays as it was given.
+        txtdiscount_name->setReadOnly(true);
+        txtdiscount_contact->setReadOnly(true);
+        txtapproved_by->setReadOnly(true);
+    }
+}
+
+bool frmdiscount_reference::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtref_discount && event->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(event)->text();
+        if (t.size() == 1 && t[0].isPrint()
+            && !kv::till::referenceKeyAccepted(t[0], txtref_discount->text())) {
+            txtref_discount->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmdiscount_reference::txtref_discount_Change()
+{
+    const QString trimmed = kv::till::trimReferenceDiscount(txtref_discount->text(), callerTotal());
+    if (trimmed == txtref_discount->text())
+        return;
+    txtref_discount->setText(trimmed);
+    txtref_discount->setCursorPosition(int(trimmed.size()));
+    txtref_discount->setFocus();
+}
+
+void frmdiscount_reference::btnsave_data_Click()
+{
+    DiscountTarget *t = target();
+    if (!t) { // the screen was closed meanwhile
+        close();
+        return;
+    }
+    const kv::till::ReferenceEntries e {txtdiscount_name->text(), txtdiscount_contact->text(),
+                                        txtapproved_by->text(), txtref_discount->text()};
+    const kv::till::ReferenceResult r = kv::till::checkReference(e, t->totalAmount());
+    if (r.refusal) {
+        kv::ui::msgBox(r.refusal->text, r.refusal->icon, kv::ui::Buttons::Ok, r.refusal->title);
+        if (auto *box = findChild<QWidget *>(r.refusal->focus))
+            box->setFocus();
+        return;
+    }
+    // The percentage sign leaves the box before the discount is spread.
+    if (txtref_discount->text().endsWith(QLatin1Char('%'))) {
+        QSignalBlocker block(txtref_discount);
+        txtref_discount->setText(txtref_discount->text().chopped(1));
+    }
+    kv::till::applyDiscountPercent(*t, r.discount.percent, kv::till::VatSettings::fromSession());
+    // A reference discount replaces a card discount; a discount of 0 takes the reference off.
+    t->setDiscountCard(QString());
+    t->setDiscountReference(r.discount.keepsReference ? kv::till::joinReference(e) : QString());
+    close();
+}
+
+void frmdiscount_reference::btncancel_Click()
+{
+    close();
+}

@@ -1,0 +1,251 @@
+#include "frmprint.h"
+
+#include "cashmemo/cashmemo.h"
+#include "core/shell/havrel.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+
+using kv::pxRect;
+using kv::till::PrintOrder;
+using kv::till::PrintTab;
+
+namespace {
+
+QPointer<frmprint> &openDialog()
+{
+    static QPointer<frmprint> d;
+    return d;
+}
+
+} // namespace
+
+frmprint::frmprint(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmprint"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kv::pxSize(4920, 1905));
+
+    SSTab1 = new QTabBar(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setGeometry(pxRect(60, 60, 4800, 360));
+    SSTab1->addTab(QStringLiteral("Receive"));
+    SSTab1->addTab(QStringLiteral("Shop"));
+    SSTab1->addTab(QStringLiteral("Daily Expense"));
+    SSTab1->addTab(QStringLiteral("Invoice"));
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(pxRect(180, 600, 1620, 360));
+    Text1->setFrame(false);
+    Text1->setReadOnly(true);
+    Text1->setAlignment(Qt::AlignCenter);
+    Text1->setCursor(Qt::ArrowCursor);
+    Text1->setStyleSheet(QStringLiteral("background: palette(button);"));
+    Text1->installEventFilter(this);
+
+    txtbillnum = new QLineEdit(this);
+    txtbillnum->setObjectName(QStringLiteral("txtbillnum"));
+    txtbillnum->setGeometry(pxRect(1860, 570, 1800, 420));
+    txtbillnum->setMaxLength(10);
+    txtbillnum->setFont(QFont(QStringLiteral("Impact"), 11));
+    txtbillnum->installEventFilter(this);
+
+    dtpexpdate = new QDateEdit(this);
+    dtpexpdate->setObjectName(QStringLiteral("dtpexpdate"));
+    dtpexpdate->setGeometry(pxRect(1860, 570, 1800, 420));
+    dtpexpdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpexpdate->setCalendarPopup(true);
+    dtpexpdate->hide();
+    dtpexpdate->installEventFilter(this);
+
+    // The form of the number, struck through under the field.
+    auto *sample = new QLabel(QStringLiteral("0000045"), this);
+    QFont struck = sample->font();
+    struck.setStrikeOut(true);
+    sample->setFont(struck);
+    sample->setGeometry(pxRect(1860, 1020, 1800, 240));
+
+    buttonbill = new QPushButton(QStringLiteral("&Show"), this);
+    buttonbill->setObjectName(QStringLiteral("buttonbill"));
+    buttonbill->setGeometry(pxRect(3720, 540, 1080, 420));
+    buttonbill->setDefault(true);
+    buttonbill->setAutoDefault(true);
+    connect(buttonbill, &QPushButton::clicked, this, &frmprint::buttonbill_Click);
+    btnpcancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnpcancel->setObjectName(QStringLiteral("btnpcancel"));
+    btnpcancel->setGeometry(pxRect(3720, 1080, 1080, 420));
+    connect(btnpcancel, &QPushButton::clicked, this, &frmprint::btnpcancel_Click);
+    // Enter in the number box presses Show, as the default button of the window.
+    connect(txtbillnum, &QLineEdit::returnPressed, this, &frmprint::buttonbill_Click);
+
+    Form_Load();
+    connect(SSTab1, &QTabBar::currentChanged, this, &frmprint::SSTab1_Click);
+}
+
+frmprint::~frmprint()
+{
+    if (openDialog() == this)
+        openDialog() = nullptr;
+}
+
+frmprint *frmprint::instance()
+{
+    return openDialog();
+}
+
+frmprint *frmprint::open(const QVariant &tab)
+{
+    frmprint *d = openDialog();
+    if (!d) {
+        d = new frmprint;
+        openDialog() = d;
+    }
+    if (havrel *main = havrel_instance(false)) {
+        QMdiSubWindow *sub = main->showChild(d, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+                                                    | Qt::WindowTitleHint
+                                                    | Qt::WindowCloseButtonHint);
+        sub->move(kv::px(main->Width() / 3), kv::px(main->Height() / 5));
+    } else {
+        d->show();
+    }
+    if (!tab.isNull())
+        d->selectTab(tab.toInt());
+    else
+        d->txtbillnum->setFocus();
+    return d;
+}
+
+void frmprint::Form_Load()
+{
+    setWindowTitle(kv::till::printDesignCaption());
+    Text1->setText(kv::till::printDesignLabel());
+    dtpexpdate->setDate(kv::clock::today());
+}
+
+PrintTab frmprint::currentTab() const
+{
+    return PrintTab(qBound(0, SSTab1->currentIndex(), 3));
+}
+
+void frmprint::selectTab(int tab)
+{
+    // Selecting a tab runs the tab's handling even when it is the current one.
+    const QSignalBlocker block(SSTab1);
+    SSTab1->setCurrentIndex(qBound(0, tab, 3));
+    SSTab1_Click();
+}
+
+void frmprint::SSTab1_Click()
+{
+    const kv::till::PrintTabLook look = kv::till::printTabLook(currentTab());
+    Text1->setText(look.label);
+    setWindowTitle(look.caption);
+    txtbillnum->clear();
+    txtbillnum->setVisible(!look.byDate);
+    dtpexpdate->setVisible(look.byDate);
+    if (look.byDate)
+        dtpexpdate->setFocus();
+    else
+        txtbillnum->setFocus();
+}
+
+bool frmprint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text1 && event->type() == QEvent::FocusIn) {
+        // The label never keeps the focus.
+        if (dtpexpdate->isVisible())
+            dtpexpdate->setFocus();
+        else
+            txtbillnum->setFocus();
+        return false;
+    }
+    if ((watched == txtbillnum || watched == dtpexpdate) && event->type() == QEvent::KeyPress) {
+        // Ctrl+PageDown and Ctrl+PageUp move between the tabs, as on any tab dialog.
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->modifiers() == Qt::ControlModifier
+            && (ke->key() == Qt::Key_PageDown || ke->key() == Qt::Key_PageUp)) {
+            const int step = ke->key() == Qt::Key_PageDown ? 1 : SSTab1->count() - 1;
+            selectTab((SSTab1->currentIndex() + step) % SSTab1->count());
+            return true;
+        }
+    }
+    if (watched == txtbillnum && event->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(event)->text();
+        if (t.size() == 1 && t[0].isPrint() && !t[0].isDigit()) {
+            const kv::till::DialogMessage m = kv::till::notIntegerMessage(Text1->text());
+            kv::ui::msgBox(m.text, m.icon, kv::ui::Buttons::Ok, m.title);
+            txtbillnum->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmprint::buttonbill_Click()
+{
+    const PrintOrder order = kv::till::printOrder(currentTab(), txtbillnum->text(),
+                                                  dtpexpdate->date(), windowTitle(), Text1->text());
+    switch (order.kind) {
+    case PrintOrder::Kind::Nothing:
+        return;
+    case PrintOrder::Kind::Refused:
+        kv::ui::msgBox(order.refusal->text, order.refusal->icon, kv::ui::Buttons::Ok,
+                       order.refusal->title);
+        txtbillnum->setFocus();
+        return;
+    case PrintOrder::Kind::Open:
+        if (openDesign(order))
+            unload();
+        return;
+    }
+}
+
+bool frmprint::openDesign(const PrintOrder &order)
+{
+    if (order.design.isEmpty()) // the cash memo, as a duplicate
+        return kv::cashmemo::previewCashMemo(order.number);
+    gNextBillNo = order.number;
+    if (!order.reportMode.isEmpty())
+        gReportMode = order.reportMode;
+    if (!kv::cashmemo::previewDesign(order.design)) {
+        kv::ui::msgBox(gNotReadyMessage, kv::ui::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+void frmprint::btnpcancel_Click()
+{
+    unload();
+}
+
+void frmprint::closeEvent(QCloseEvent *event)
+{
+    // A design may reopen the dialog before this one is gone: it then gets a fresh one.
+    if (openDialog() == this)
+        openDialog() = nullptr;
+    QWidget::closeEvent(event);
+}
+
+void frmprint::unload()
+{
+    if (openDialog() == this)
+        openDialog() = nullptr;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

@@ -1,0 +1,62 @@
+// The print dialog's road in the real program: File, Print (Ctrl+P), the cash memo tab, a bill
+// that is not on file (the memo says so and brings the dialog back on its tab), then a bill
+// that is, previewed as a duplicate.
+
+#include "road.h"
+
+#include <QTest>
+
+using kv::e2e::Road;
+using kv::e2e::XvfbDisplay;
+
+class TestPrintRoads : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<XvfbDisplay> m_display;
+
+private slots:
+    void init()
+    {
+        m_display = std::make_unique<XvfbDisplay>();
+        QVERIFY2(m_display->ok(), qPrintable(m_display->error()));
+    }
+    void cleanup() { m_display.reset(); }
+
+    void reprintCashMemo()
+    {
+        Road road(*m_display);
+        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
+                                    "GrossAmount, PaymentType, Status, SaleDate, UserName) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {7, 500, 0, 500, QStringLiteral("Cash"), QStringLiteral("1"),
+                      QDate::currentDate(), QStringLiteral("CLERK")});
+        }
+        road.start();
+        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
+        const auto main = road.throughSplashToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        // Into the empty middle of the frame, then File, Print: the dialog opens on its first tab.
+        const QSize size = road.windowSize(main);
+        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+        road.key(QStringLiteral("ctrl+p"));
+        road.key(QStringLiteral("ctrl+Next")); // the cash memo tab
+        road.type(QStringLiteral("99"));
+        road.key(QStringLiteral("Return"));
+        // Bill 0000099 is not on file: the memo's message, then the dialog again on its tab
+        // with an empty, focused number box.
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        road.type(QStringLiteral("7"));
+        road.key(QStringLiteral("Return"));
+        const auto preview = road.waitWindow(QStringLiteral("^Shop Cash Memo$"));
+        QVERIFY(!preview.isEmpty());
+        QVERIFY(road.running());
+    }
+};
+
+QTEST_MAIN(TestPrintRoads)
+#include "tst_print_roads.moc"

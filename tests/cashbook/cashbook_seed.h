@@ -127,6 +127,5 @@ inline void failWritesTo(ShopSession &s, const QString &table)
     }                                                                                              \
     void engines_data()                                                                            \
     {                                                                                              \
-        QTest::addColumn<kv::test::EngineUnderTest>("engine");                                     \
-        kv::test::addEngineRows("shop", [](QTestData &) {});                                       \
+        kv::test::engineRowsOnly();                                                                \
     }

@@ -3,6 +3,7 @@
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/shopsession.h"
 
 #include "core/daybook.h"
 #include "core/session.h"
@@ -10,7 +11,6 @@
 #include <QTest>
 
 using kv::Money;
-using kv::test::EngineUnderTest;
 
 namespace {
 
@@ -28,20 +28,12 @@ Money money(const QString &text)
     return *Money::parse(text);
 }
 
-// A fresh shop database that the session's shop connection points to.
-class Shop
+// A fresh shop database that the session's shop connection points to, with the day book's
+// rows.
+class Shop : public kv::test::ShopSession
 {
 public:
-    explicit Shop(EngineUnderTest engine)
-        : m_db(engine)
-    {
-        if (m_db.ok() && gShopConnection.open(m_db.spec()))
-            gShopCommand.setActiveConnection(&gShopConnection);
-    }
-    ~Shop() { gShopConnection.close(); }
-    bool ok() const { return m_db.ok() && gShopConnection.isOpen(); }
-    kv::db::ConnectionSpec spec() const { return m_db.spec(); }
-    QString error() const { return m_db.error() + gShopConnection.errorText(); }
+    using ShopSession::ShopSession;
 
     void addRows(const QList<Row> &rows)
     {
@@ -54,10 +46,7 @@ public:
                                   kDay.addDays(r.offset),
                                   money(r.vat).toVariant()});
     }
-    int rowCount()
-    {
-        return gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRecord")).toInt();
-    }
+    int rowCount() { return count(QStringLiteral("AccountRecord")); }
     // PreviousAmount, RestAmount, VatAmount of the day's rows.
     QList<QList<Money>> dayRows(const QDate &day)
     {
@@ -72,30 +61,12 @@ public:
                                  Money::fromVariant(rs.field(2))};
         return out;
     }
-
-private:
-    kv::test::ShopDb m_db;
 };
-
-void addEngines(const char *name, const std::function<void(QTestData &)> &fill)
-{
-    fill(QTest::newRow(qPrintable(QStringLiteral("sqlite: %1").arg(QLatin1String(name))))
-         << EngineUnderTest::Sqlite);
-    fill(QTest::newRow(qPrintable(QStringLiteral("postgres: %1").arg(QLatin1String(name))))
-         << EngineUnderTest::Postgres);
-}
 
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Row>)
-Q_DECLARE_METATYPE(EngineUnderTest)
-
-#define OPEN_SHOP(shop)                                                                            \
-    QFETCH(EngineUnderTest, engine);                                                               \
-    if (engine == EngineUnderTest::Postgres)                                                       \
-        KV_REQUIRE_PG();                                                                           \
-    Shop shop(engine);                                                                             \
-    QVERIFY2(shop.ok(), qPrintable(shop.error()))
+#define OPEN_SHOP(shop) KV_OPEN_SHOP_AS(Shop, shop)
 
 class TestDayBook : public QObject
 {
@@ -107,7 +78,7 @@ private slots:
 
     void addVat_data()
     {
-        QTest::addColumn<EngineUnderTest>("engine");
+        kv::test::addEngineColumn();
         QTest::addColumn<QList<Row>>("before");
         QTest::addColumn<QString>("vat");
         QTest::addColumn<QString>("previous");
@@ -121,7 +92,7 @@ private slots:
                       const char *rest,
                       const char *vatAfter,
                       int rows) {
-            addEngines(name, [&](QTestData &d) {
+            kv::test::addEngineRows(name, [&](QTestData &d) {
                 d << before << QString::fromLatin1(vat) << QString::fromLatin1(prev)
                   << QString::fromLatin1(rest) << QString::fromLatin1(vatAfter) << rows;
             });
@@ -173,7 +144,7 @@ private slots:
 
     void deduct_data()
     {
-        QTest::addColumn<EngineUnderTest>("engine");
+        kv::test::addEngineColumn();
         QTest::addColumn<QList<Row>>("before");
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("amount");
@@ -187,7 +158,7 @@ private slots:
                       const char *prev,
                       const char *rest,
                       const char *vatAfter) {
-            addEngines(name, [&](QTestData &d) {
+            kv::test::addEngineRows(name, [&](QTestData &d) {
                 d << before << QString::fromLatin1(account) << QString::fromLatin1(amount)
                   << QString::fromLatin1(prev) << QString::fromLatin1(rest)
                   << QString::fromLatin1(vatAfter);
@@ -240,8 +211,8 @@ private slots:
 
     void currentBalance_data()
     {
-        QTest::addColumn<EngineUnderTest>("engine");
-        addEngines("latest row", [](QTestData &) {});
+        kv::test::addEngineColumn();
+        kv::test::addEngineRows("latest row", [](QTestData &) {});
     }
     void currentBalance()
     {
@@ -343,7 +314,7 @@ private slots:
 
     void dayHasTransactions_data()
     {
-        QTest::addColumn<EngineUnderTest>("engine");
+        kv::test::addEngineColumn();
         QTest::addColumn<QString>("insert");
         const char *inserts[] = {
             "INSERT INTO SaleAccount (SBillNo, SaleDate) VALUES (1, ?)",
@@ -353,7 +324,7 @@ private slots:
             "INSERT INTO CustomerAccount (SBillno, InvoiceDate) VALUES ('W1', ?)",
         };
         for (const char *sql : inserts)
-            addEngines(QByteArray(sql).split(' ').at(2).constData(),
+            kv::test::addEngineRows(QByteArray(sql).split(' ').at(2).constData(),
                        [&](QTestData &d) { d << QString::fromLatin1(sql); });
     }
     void dayHasTransactions()

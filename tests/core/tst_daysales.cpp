@@ -293,8 +293,6 @@ const std::vector<Scenario> &scenarios()
 
 } // namespace
 
-Q_DECLARE_METATYPE(EngineUnderTest)
-
 class TestDaySales : public QObject
 {
     Q_OBJECT
@@ -307,17 +305,6 @@ class TestDaySales : public QObject
         return m_shop->ok() && gShopConnection.open(m_shop->spec());
     }
 
-    static void addEngineRows()
-    {
-        for (size_t i = 0; i < scenarios().size(); ++i) {
-            const QString name = QLatin1String(scenarios()[i].name);
-            QTest::newRow(qPrintable(QStringLiteral("sqlite: ") + name))
-                << EngineUnderTest::Sqlite << int(i);
-            QTest::newRow(qPrintable(QStringLiteral("postgres: ") + name))
-                << EngineUnderTest::Postgres << int(i);
-        }
-    }
-
 private slots:
     void init() { kv::test::CleanSlate::clean(); }
     void cleanup()
@@ -328,16 +315,15 @@ private slots:
 
     void figures_data()
     {
-        QTest::addColumn<EngineUnderTest>("engine");
+        kv::test::addEngineColumn();
         QTest::addColumn<int>("scenario");
-        addEngineRows();
+        for (size_t i = 0; i < scenarios().size(); ++i)
+            kv::test::addEngineRows(scenarios()[i].name, [&](QTestData &d) { d << int(i); });
     }
     void figures()
     {
-        QFETCH(EngineUnderTest, engine);
+        KV_FETCH_ENGINE();
         QFETCH(int, scenario);
-        if (engine == EngineUnderTest::Postgres)
-            KV_REQUIRE_PG();
         QVERIFY(openShop(engine));
         const Scenario &s = scenarios()[size_t(scenario)];
         s.fill();

@@ -7,10 +7,6 @@
 
 #include <QTest>
 
-using kv::test::EngineUnderTest;
-using kv::test::ShopDb;
-
-Q_DECLARE_METATYPE(EngineUnderTest)
 
 namespace {
 const std::vector<std::pair<const char *, const char *>> expectedColumns = {
@@ -68,25 +64,11 @@ class TestSchema : public QObject
 {
     Q_OBJECT
 
-    static void engines()
-    {
-        QTest::addColumn<EngineUnderTest>("engine");
-        QTest::newRow("sqlite") << EngineUnderTest::Sqlite;
-        QTest::newRow("postgres") << EngineUnderTest::Postgres;
-    }
-
-#define OPEN_SHOP_DB(var)                                                                         \
-    QFETCH(EngineUnderTest, engine);                                                              \
-    if (engine == EngineUnderTest::Postgres)                                                      \
-        KV_REQUIRE_PG();                                                                          \
-    ShopDb var(engine);                                                                           \
-    QVERIFY2(var.ok(), qPrintable(var.error()));
-
 private slots:
-    void everyTableHasItsColumnsInStoredOrder_data() { engines(); }
+    void everyTableHasItsColumnsInStoredOrder_data() { kv::test::engineRowsOnly(); }
     void everyTableHasItsColumnsInStoredOrder()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         QCOMPARE(expectedColumns.size(), size_t(47));
         QCOMPARE(kv::core::shopTables().size(), size_t(47));
         for (const auto &[table, columns] : expectedColumns) {
@@ -99,10 +81,10 @@ private slots:
         }
     }
 
-    void deliveredRowsAndPositionalInserts_data() { engines(); }
+    void deliveredRowsAndPositionalInserts_data() { kv::test::engineRowsOnly(); }
     void deliveredRowsAndPositionalInserts()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         // the one-row settings tables are delivered with their row
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt(), 1);
@@ -137,10 +119,10 @@ private slots:
         QCOMPARE(ar.field(QStringLiteral("RecordDate")).toDate(), d);
     }
 
-    void upgradeIsIdempotent_data() { engines(); }
+    void upgradeIsIdempotent_data() { kv::test::engineRowsOnly(); }
     void upgradeIsIdempotent()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         kv::core::upgradeShopSchema(shop.db());
         kv::core::upgradeShopSchema(shop.db());
         QCOMPARE(kv::core::storedSchemaVersion(shop.db()), kv::core::currentSchemaVersion());
@@ -149,10 +131,10 @@ private slots:
 
     // A database from before the rule: tills that raced left two rows for one day. The
     // upgrade keeps one row per day; from then on the database refuses a second one.
-    void upgradeLeavesOneDayBookRowPerDay_data() { engines(); }
+    void upgradeLeavesOneDayBookRowPerDay_data() { kv::test::engineRowsOnly(); }
     void upgradeLeavesOneDayBookRowPerDay()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         db.exec(QStringLiteral("DROP INDEX uxAccountRecordDate"));
         db.exec(QStringLiteral("CREATE INDEX ixAccountRecordDate ON AccountRecord (RecordDate)"));

@@ -12,45 +12,25 @@
 
 using kv::Money;
 using kv::db::DbError;
-using kv::test::EngineUnderTest;
-using kv::test::ShopDb;
-
-Q_DECLARE_METATYPE(EngineUnderTest)
 
 class TestDatabase : public QObject
 {
     Q_OBJECT
 
-    static void engines()
-    {
-        QTest::addColumn<EngineUnderTest>("engine");
-        QTest::newRow("sqlite") << EngineUnderTest::Sqlite;
-        QTest::newRow("postgres") << EngineUnderTest::Postgres;
-    }
-
     // Both engines, each read into a static record set and walked forward only.
     static void enginesAndWays()
     {
-        QTest::addColumn<EngineUnderTest>("engine");
+        kv::test::addEngineColumn();
         QTest::addColumn<bool>("forwardOnly");
-        QTest::newRow("sqlite, static") << EngineUnderTest::Sqlite << false;
-        QTest::newRow("sqlite, forward-only") << EngineUnderTest::Sqlite << true;
-        QTest::newRow("postgres, static") << EngineUnderTest::Postgres << false;
-        QTest::newRow("postgres, forward-only") << EngineUnderTest::Postgres << true;
+        kv::test::addEngineRows("static", [](QTestData &d) { d << false; });
+        kv::test::addEngineRows("forward-only", [](QTestData &d) { d << true; });
     }
 
-#define OPEN_SHOP_DB(var)                                                                         \
-    QFETCH(EngineUnderTest, engine);                                                              \
-    if (engine == EngineUnderTest::Postgres)                                                      \
-        KV_REQUIRE_PG();                                                                          \
-    ShopDb var(engine);                                                                           \
-    QVERIFY2(var.ok(), qPrintable(var.error()));
-
 private slots:
-    void valuesRoundTrip_data() { engines(); }
+    void valuesRoundTrip_data() { kv::test::engineRowsOnly(); }
     void valuesRoundTrip()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         const QString name = QStringLiteral("Rahim's \"best\" -- shop; DROP TABLE Product");
         const QDate day(2026, 2, 28);
@@ -82,10 +62,10 @@ private slots:
                  0);
     }
 
-    void textComparesWithoutCase_data() { engines(); }
+    void textComparesWithoutCase_data() { kv::test::engineRowsOnly(); }
     void textComparesWithoutCase()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         db.exec(QStringLiteral("INSERT INTO login (EMP_CODE, Initial, Password, ustatus) "
                                "VALUES (?, ?, ?, ?)"),
@@ -103,10 +83,10 @@ private slots:
                  QStringLiteral("Secret"));
     }
 
-    void codeWrittenAsNumberMatchesQuotedCode_data() { engines(); }
+    void codeWrittenAsNumberMatchesQuotedCode_data() { kv::test::engineRowsOnly(); }
     void codeWrittenAsNumberMatchesQuotedCode()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         db.exec(QStringLiteral("INSERT INTO Barcode (Billno, Barcodenum, Status) VALUES (?, ?, ?)"),
                 {QStringLiteral("0000007"), QStringLiteral("0001"), 1});
@@ -122,10 +102,10 @@ private slots:
                  QStringLiteral("0"));
     }
 
-    void yesNoColumns_data() { engines(); }
+    void yesNoColumns_data() { kv::test::engineRowsOnly(); }
     void yesNoColumns()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, ChangeStatus) "
                                "VALUES (?, ?, ?, ?)"),
@@ -146,10 +126,10 @@ private slots:
                  false);
     }
 
-    void moneySumsAreExact_data() { engines(); }
+    void moneySumsAreExact_data() { kv::test::engineRowsOnly(); }
     void moneySumsAreExact()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         kv::db::Transaction tx(db);
         for (int i = 0; i < 2000; ++i)
@@ -166,10 +146,10 @@ private slots:
                  big);
     }
 
-    void transactionGuard_data() { engines(); }
+    void transactionGuard_data() { kv::test::engineRowsOnly(); }
     void transactionGuard()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         const auto count = [&db] {
             return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toInt();
@@ -222,10 +202,10 @@ private slots:
 
     // Writers on their own connections whose units read before they write: each waits for
     // the other instead of failing with "database is locked", and no change is lost.
-    void writersReadingFirstWaitForEachOther_data() { engines(); }
+    void writersReadingFirstWaitForEachOther_data() { kv::test::engineRowsOnly(); }
     void writersReadingFirstWaitForEachOther()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         shop.db().exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES "
                                       "(?, ?)"),
                        {1, 0});
@@ -252,10 +232,10 @@ private slots:
                  kWriters * kUnits);
     }
 
-    void errorsAreLoud_data() { engines(); }
+    void errorsAreLoud_data() { kv::test::engineRowsOnly(); }
     void errorsAreLoud()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         QVERIFY_THROWS_EXCEPTION(DbError, db.query(QStringLiteral("SELECT * FROM Nowhere")));
         auto rs = db.query(QStringLiteral("SELECT * FROM AppConfigure"));
@@ -279,7 +259,7 @@ private slots:
     void recordSetGivesWhatTheDriverGives()
     {
         QFETCH(bool, forwardOnly);
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         const QString ins = QStringLiteral(
             "INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, CardName, Status, "
@@ -346,10 +326,10 @@ private slots:
 
     // A walk sees every row once, in order, even when it looks other rows up as it goes,
     // and it leaves the connection free however it ends.
-    void walkSeesEveryRowOnceAndLeavesTheConnectionFree_data() { engines(); }
+    void walkSeesEveryRowOnceAndLeavesTheConnectionFree_data() { kv::test::engineRowsOnly(); }
     void walkSeesEveryRowOnceAndLeavesTheConnectionFree()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         db.exec(QStringLiteral("CREATE TABLE WalkScratch (Prev INTEGER, Cur INTEGER)"));
         db.exec(QStringLiteral("CREATE TABLE WalkLog (Prev INTEGER)"));
@@ -411,10 +391,10 @@ private slots:
     }
 
     // An engine failure part-way through a result is an error, never a shorter result.
-    void failurePartWayIsAnError_data() { engines(); }
+    void failurePartWayIsAnError_data() { kv::test::engineRowsOnly(); }
     void failurePartWayIsAnError()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         // the first row reads; the second overflows while it is read
         const QString sql = QStringLiteral(
@@ -428,10 +408,10 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt(), 1);
     }
 
-    void firstRowsByDialect_data() { engines(); }
+    void firstRowsByDialect_data() { kv::test::engineRowsOnly(); }
     void firstRowsByDialect()
     {
-        OPEN_SHOP_DB(shop);
+        KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         for (int i = 1; i <= 5; ++i)
             db.exec(QStringLiteral("INSERT INTO AccountRecord (RecordDate, RestAmount) VALUES (?, ?)"),

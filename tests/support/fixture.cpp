@@ -78,15 +78,7 @@ QString PgServer::unavailableReason()
             return QStringLiteral("PostgreSQL tests need KELVORA_TEST_PG_HOST (the README's test "
                                   "command starts a server and sets it)");
         kv::db::Database db;
-        kv::db::ConnectionSpec spec;
-        spec.engine = kv::db::Engine::Postgres;
-        spec.host = s.host;
-        spec.port = s.port;
-        spec.user = s.user;
-        spec.password = s.password;
-        spec.database = QStringLiteral("postgres");
-        spec.connectTimeoutSeconds = 3;
-        if (!db.open(spec))
+        if (!db.open(s.spec(QStringLiteral("postgres"), 3)))
             return QStringLiteral("PostgreSQL test server not reachable: ") + db.errorText();
         return QString();
     }();
@@ -105,9 +97,7 @@ PgDatabase::PgDatabase(const QString &prefix, const QString &templateName)
                  .arg(QCoreApplication::applicationPid())
                  .arg(g_counter.fetchAndAddRelaxed(1));
     kv::db::Database admin;
-    kv::db::ConnectionSpec s = spec();
-    s.database = QStringLiteral("postgres");
-    if (!admin.open(s)) {
+    if (!admin.open(m_server.spec(QStringLiteral("postgres")))) {
         m_error = admin.errorText();
         return;
     }
@@ -129,9 +119,7 @@ PgDatabase::~PgDatabase()
     if (!m_ok)
         return;
     kv::db::Database admin;
-    kv::db::ConnectionSpec s = spec();
-    s.database = QStringLiteral("postgres");
-    if (admin.open(s)) {
+    if (admin.open(m_server.spec(QStringLiteral("postgres")))) {
         try {
             admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
         } catch (const kv::db::DbError &) {
@@ -139,17 +127,40 @@ PgDatabase::~PgDatabase()
     }
 }
 
-kv::db::ConnectionSpec PgDatabase::spec() const
+kv::db::ConnectionSpec PgServer::spec(const QString &database, int connectTimeoutSeconds) const
 {
     kv::db::ConnectionSpec s;
     s.engine = kv::db::Engine::Postgres;
-    s.host = m_server.host;
-    s.port = m_server.port;
-    s.user = m_server.user;
-    s.password = m_server.password;
-    s.database = m_name;
-    s.connectTimeoutSeconds = 5;
+    s.host = host;
+    s.port = port;
+    s.user = user;
+    s.password = password;
+    s.database = database;
+    s.connectTimeoutSeconds = connectTimeoutSeconds;
     return s;
+}
+
+kv::db::ConnectionSpec PgDatabase::spec() const
+{
+    return m_server.spec(m_name);
+}
+
+void addEngineColumn()
+{
+    QTest::addColumn<EngineUnderTest>("engine");
+}
+
+void addEngineRows(const char *name, const std::function<void(QTestData &)> &fill)
+{
+    for (const auto &[engine, label] : {std::pair {EngineUnderTest::Sqlite, "sqlite"},
+                                        std::pair {EngineUnderTest::Postgres, "postgres"}}) {
+        const QString row = name && *name
+            ? QStringLiteral("%1: %2").arg(QLatin1String(label), QLatin1String(name))
+            : QLatin1String(label);
+        QTestData &d = QTest::newRow(qPrintable(row)) << engine;
+        if (fill)
+            fill(d);
+    }
 }
 
 namespace {

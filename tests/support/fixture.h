@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ struct PgServer
     QString user;
     QString password;
     bool available() const { return !host.isEmpty(); }
+    // How a test connects to one database on this server.
+    kv::db::ConnectionSpec spec(const QString &database, int connectTimeoutSeconds = 5) const;
     static PgServer fromEnvironment();
     // Why PostgreSQL tests are skipped on this machine; empty when a server is reachable.
     static QString unavailableReason();
@@ -62,6 +65,20 @@ private:
 
 // A shop database on each engine, made from the real schema.
 enum class EngineUnderTest { Sqlite, Postgres };
+
+// Tests that run on both engines: a data column "engine" (addEngineColumn), and one row per
+// engine, "sqlite: <name>" and "postgres: <name>" (just "sqlite" and "postgres" without a
+// name), to which fill adds the row's further columns. The test opens its database with
+// KV_OPEN_SHOP_DB or, when the session's shop connection should point to it, KV_OPEN_SHOP.
+void addEngineColumn();
+void addEngineRows(const char *name = nullptr,
+                   const std::function<void(QTestData &)> &fill = {});
+// The whole data function of a test that takes nothing but its engine.
+inline void engineRowsOnly()
+{
+    addEngineColumn();
+    addEngineRows();
+}
 
 class ShopDb
 {
@@ -94,6 +111,8 @@ QStringList runOnConnections(const kv::db::ConnectionSpec &spec,
 
 } // namespace kv::test
 
+Q_DECLARE_METATYPE(kv::test::EngineUnderTest)
+
 // Skips the current Qt test when the PostgreSQL test server is not reachable. In CI
 // (CI=true) it fails instead, so a missing server never passes silently.
 #define KV_REQUIRE_PG()                                                                            \
@@ -105,3 +124,20 @@ QStringList runOnConnections(const kv::db::ConnectionSpec &spec,
             QSKIP(qPrintable(why));                                                                \
         }                                                                                          \
     } while (0)
+
+// Fetches the row's engine into `engine`; skips (or in CI fails) PostgreSQL rows when no
+// test server is reachable.
+#define KV_FETCH_ENGINE()                                                                          \
+    QFETCH(kv::test::EngineUnderTest, engine);                                                     \
+    if (engine == kv::test::EngineUnderTest::Postgres)                                             \
+        KV_REQUIRE_PG()
+
+// A fresh shop `var` of type Type (made from the engine, with ok() and error()) on the row's
+// engine.
+#define KV_OPEN_SHOP_AS(Type, var)                                                                 \
+    KV_FETCH_ENGINE();                                                                             \
+    Type var(engine);                                                                              \
+    QVERIFY2(var.ok(), qPrintable(var.error()))
+
+// A fresh shop database `var` (kv::test::ShopDb) on the row's engine.
+#define KV_OPEN_SHOP_DB(var) KV_OPEN_SHOP_AS(kv::test::ShopDb, var)

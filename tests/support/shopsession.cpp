@@ -53,12 +53,4 @@ int ShopSession::count(const QString &table)
     return gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
 }
 
-void addEngineRows(const char *name, const std::function<void(QTestData &)> &fill)
-{
-    fill(QTest::newRow(qPrintable(QStringLiteral("sqlite: %1").arg(QLatin1String(name))))
-         << EngineUnderTest::Sqlite);
-    fill(QTest::newRow(qPrintable(QStringLiteral("postgres: %1").arg(QLatin1String(name))))
-         << EngineUnderTest::Postgres);
-}
-
 } // namespace kv::test

@@ -33,18 +33,8 @@ private:
     ShopDb m_db;
 };
 
-// Adds one data row per engine: "sqlite: <name>" and "postgres: <name>".
-void addEngineRows(const char *name, const std::function<void(QTestData &)> &fill);
-
 } // namespace kv::test
-
-Q_DECLARE_METATYPE(kv::test::EngineUnderTest)
 
 // Opens the session's shop on the row's engine (column "engine"); skips PostgreSQL rows
 // when no test server is reachable.
-#define KV_OPEN_SHOP(shop)                                                                         \
-    QFETCH(kv::test::EngineUnderTest, engine);                                                     \
-    if (engine == kv::test::EngineUnderTest::Postgres)                                             \
-        KV_REQUIRE_PG();                                                                           \
-    kv::test::ShopSession shop(engine);                                                            \
-    QVERIFY2(shop.ok(), qPrintable(shop.error()))
+#define KV_OPEN_SHOP(shop) KV_OPEN_SHOP_AS(kv::test::ShopSession, shop)

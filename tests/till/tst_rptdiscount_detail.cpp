@@ -64,16 +64,12 @@ private slots:
 
     void referenceModeTotalsLeaveReplacedBillsOut_data()
     {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("file database") << false;
-        QTest::newRow("server database") << true;
+        kv::test::engineRowsOnly();
     }
     void referenceModeTotalsLeaveReplacedBillsOut()
     {
-        QFETCH(bool, postgres);
-        if (postgres)
-            KV_REQUIRE_PG();
-        openShop(postgres ? kv::test::EngineUnderTest::Postgres : kv::test::EngineUnderTest::Sqlite);
+        KV_FETCH_ENGINE();
+        openShop(engine);
         reference(QStringLiteral("S0000012"), 850, 85, QDate(2026, 12, 10), QStringLiteral("1"));
         reference(QStringLiteral("S0000003"), 1200, 120, QDate(2026, 12, 1), QStringLiteral("1"));
         reference(QStringLiteral("S0000007"), 5000, 500, QDate(2026, 12, 5), QStringLiteral("0"));

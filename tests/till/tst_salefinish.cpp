@@ -94,21 +94,10 @@ Money money(kv::db::Database &db, const QString &sql, const QVariantList &values
     return Money::fromVariant(db.scalar(sql, values));
 }
 
-void addEngines()
-{
-    QTest::addColumn<int>("engine");
-    QTest::newRow("sqlite") << int(EngineUnderTest::Sqlite);
-    QTest::newRow("postgres") << int(EngineUnderTest::Postgres);
-}
-
 } // namespace
 
 #define OPEN_SHOP(shop)                                                                            \
-    QFETCH(int, engine);                                                                           \
-    if (engine == int(EngineUnderTest::Postgres))                                                  \
-        KV_REQUIRE_PG();                                                                           \
-    kv::test::ShopDb shop {EngineUnderTest(engine)};                                               \
-    QVERIFY2(shop.ok(), qPrintable(shop.error()));                                                 \
+    KV_OPEN_SHOP_DB(shop);                                                                         \
     seed(shop.db())
 
 class TestSaleFinish : public QObject
@@ -118,7 +107,7 @@ class TestSaleFinish : public QObject
 private slots:
     void init() { kv::core::resetSession(); }
 
-    void twoLineCashSale_data() { addEngines(); }
+    void twoLineCashSale_data() { kv::test::engineRowsOnly(); }
     // A cash sale of two lines at 15 % VAT: every row it writes.
     void twoLineCashSale()
     {
@@ -204,7 +193,7 @@ private slots:
                  Money::whole(1150));
     }
 
-    void cardChain_data() { addEngines(); }
+    void cardChain_data() { kv::test::engineRowsOnly(); }
     void cardChain()
     {
         OPEN_SHOP(shop);
@@ -252,7 +241,7 @@ private slots:
         QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 3);
     }
 
-    void creditCommissionAndDiscounts_data() { addEngines(); }
+    void creditCommissionAndDiscounts_data() { kv::test::engineRowsOnly(); }
     void creditCommissionAndDiscounts()
     {
         OPEN_SHOP(shop);
@@ -316,7 +305,7 @@ private slots:
         QCOMPARE(kv::test::countRows(db, QStringLiteral("DiscountCard")), 0);
     }
 
-    void allOrNothing_data() { addEngines(); }
+    void allOrNothing_data() { kv::test::engineRowsOnly(); }
     // A Finish that fails anywhere leaves no row of the bill behind.
     void allOrNothing()
     {
@@ -356,7 +345,7 @@ private slots:
         QVERIFY(!db.inTransaction());
     }
 
-    void billNumbers_data() { addEngines(); }
+    void billNumbers_data() { kv::test::engineRowsOnly(); }
     void billNumbers()
     {
         OPEN_SHOP(shop);

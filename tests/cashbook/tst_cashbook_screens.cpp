@@ -5,6 +5,7 @@
 #include "cashbook_seed.h"
 
 #include "support/scriptedmodem.h"
+#include "support/shopprofile.h"
 
 #include "cashbook/frmshopacc.h"
 #include "cashbook/frmsupplier_list.h"
@@ -32,11 +33,13 @@ const QDate D(2024, 1, 5);
 
 void loadProfile(kv::test::ShopSession &s)
 {
-    s.insert(QStringLiteral("AppConfigure"),
-             {"Slicensesno", "Sname", "Sphone", "Saddress", "OpeningDate", "VatRate"},
-             {QStringLiteral("S01"), QStringLiteral("Zeta -North"), QStringLiteral("0123"),
-              QStringLiteral("1 Main Road"), QDate(2023, 1, 1), 5});
-    gAppConfig = s.db().query(QStringLiteral("SELECT * FROM AppConfigure"));
+    gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S01"),
+                                        .name = QStringLiteral("Zeta -North"),
+                                        .phone = QStringLiteral("0123"),
+                                        .address = QStringLiteral("1 Main Road"),
+                                        .openingDate = QDate(2023, 1, 1),
+                                        .vatRate = 5}
+                     .insert(s.db());
 }
 
 QStringList printedTexts(const kv::report::CapturedPrints &prints)

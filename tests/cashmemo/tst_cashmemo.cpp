@@ -6,6 +6,7 @@
 // there (scripts/cashmemo-pictures.sh writes them to docs/cashmemo/).
 
 #include "support/fixture.h"
+#include "support/shopprofile.h"
 
 #include "cashmemo/cashmemo.h"
 #include "cashmemo/register.h"
@@ -147,19 +148,15 @@ class TestCashMemo : public QObject
               const QVariant &regNo,
               const QString &mark = QStringLiteral("®"))
     {
-        exec(QStringLiteral("DELETE FROM AppConfigure"));
-        exec(
-            QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sphone, Smark, Saddress, "
-                           "Sinitial, VatRegNo, VatRate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("KV-0104"),
-             name,
-             QStringLiteral("01711-000000"),
-             mark,
-             QStringLiteral("House 12, Road 5, Dhanmondi, Dhaka"),
-             QStringLiteral("K"),
-             regNo,
-             vatPercent});
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("KV-0104"),
+                                            .name = name,
+                                            .phone = QStringLiteral("01711-000000"),
+                                            .mark = mark,
+                                            .address = QStringLiteral("House 12, Road 5, Dhanmondi, Dhaka"),
+                                            .initial = QStringLiteral("K"),
+                                            .vatRegNo = regNo,
+                                            .vatRate = vatPercent}
+                         .insert(gShopConnection);
         gShopNameParts = kv::core::splitShopName(name);
         gVatRate = kv::Money::fromVariant(vatPercent) / 100;
     }

@@ -2,6 +2,7 @@
 // procedure calls, the sync minute and the new-challan check.
 
 #include "support/cleanslate.h"
+#include "support/shopprofile.h"
 #include "support/fixture.h"
 #include "support/headoffice_standin.h"
 
@@ -175,9 +176,7 @@ private slots:
         kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QVERIFY(gShopConnection.open(shop.spec()));
-        gShopConnection.exec(QStringLiteral("INSERT INTO AppConfigure (Slicensesno) VALUES (?)"),
-                             {QStringLiteral("1'01")});
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("1'01")}.insert(gShopConnection);
         gShopConnection.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, Pid) VALUES "
                                             "('C1', 'a'), ('C1', 'b'), ('C2', 'c')"));
         int shown = 0;

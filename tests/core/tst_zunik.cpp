@@ -2,6 +2,7 @@
 // addresses, the cash memo design, grid rows and the internet test.
 
 #include "support/cleanslate.h"
+#include "support/shopprofile.h"
 #include "support/fixture.h"
 
 #include "core/session.h"
@@ -196,10 +197,9 @@ private slots:
         kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QVERIFY(gShopConnection.open(shop.spec()));
-        gShopConnection.exec(QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sinitial) "
-                                            "VALUES (?, ?)"),
-                             {QStringLiteral("101"), QStringLiteral("XYZ")});
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("101"),
+                                            .initial = QStringLiteral("XYZ")}
+                         .insert(gShopConnection);
         QString typed = QStringLiteral("45");
         QCOMPARE(zunik_ExpandEmployeeCode(typed), QStringLiteral("XYZ045"));
         QCOMPARE(typed, QStringLiteral("XYZ045"));

@@ -3,6 +3,7 @@
 // stand-in that keeps its lines and totals the way the screens do).
 
 #include "support/fixture.h"
+#include "support/shopprofile.h"
 
 #include "core/session.h"
 #include "till/frmdiscount_card.h"
@@ -101,12 +102,12 @@ class TestDiscountDialogs : public QObject
     // A shop profile with a VAT percent, the chain code, and the screen as the caller.
     void setUpShop(int vatPercent, const QString &caption = saleScreenCaption())
     {
-        gShopConnection.exec(QStringLiteral("DELETE FROM AppConfigure"));
         gShopConnection.exec(QStringLiteral("DELETE FROM sysinfo"));
-        gShopConnection.exec(QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, VatRate, "
-                                            "DiscountType) VALUES (?, ?, ?, ?)"),
-                             {QStringLiteral("1001"), QStringLiteral("Vantu-Mirpur"), vatPercent, 1});
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("1001"),
+                                            .name = QStringLiteral("Vantu-Mirpur"),
+                                            .vatRate = vatPercent,
+                                            .discountType = 1}
+                         .insert(gShopConnection);
         gVatRate = Money::whole(vatPercent) / 100;
         gShopConnection.exec(QStringLiteral("INSERT INTO sysinfo (hoName, hoInitial) VALUES (?, ?)"),
                              {QStringLiteral("Head Office"), QStringLiteral("HK")});

@@ -2,6 +2,7 @@
 // closing question, the business day, the barcode entry dialog, the clock and marquee.
 
 #include "support/fixture.h"
+#include "support/shopprofile.h"
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
 
@@ -49,12 +50,13 @@ class TestFrmSaleProduct : public QObject
         QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
         QVERIFY(gShopConnection.open(m_shop->spec()));
         gShopCommand.setActiveConnection(&gShopConnection);
-        gShopConnection.exec(
-            QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sinitial, "
-                           "VatRate, CommisionRate, DiscountType) "
-                           "VALUES ('042', 'Shop-Main', 'S', ?, 0, 0)"),
-            {vat});
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
+                                            .name = QStringLiteral("Shop-Main"),
+                                            .initial = QStringLiteral("S"),
+                                            .vatRate = vat,
+                                            .commissionRate = 0,
+                                            .discountType = 0}
+                         .insert(gShopConnection);
         kv::test::addProduct(gShopConnection, QStringLiteral("P01"), QStringLiteral("Shirt"));
         for (int i = 1; i <= 3; ++i) {
             kv::test::addPiece(gShopConnection,

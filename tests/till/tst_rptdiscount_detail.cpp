@@ -2,6 +2,7 @@
 // bills left out of the totals, the totals under the last row only.
 
 #include "support/fixture.h"
+#include "support/shopprofile.h"
 
 #include "core/session.h"
 #include "till/rptdiscount_detail.h"
@@ -39,10 +40,9 @@ class TestRptDiscountDetail : public QObject
         m_shop = std::make_unique<kv::test::ShopDb>(engine);
         QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
         QVERIFY(gShopConnection.open(m_shop->spec()));
-        gShopConnection.exec(QStringLiteral("DELETE FROM AppConfigure"));
-        gShopConnection.exec(QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname) VALUES (?, ?)"),
-                             {QStringLiteral("1001"), QStringLiteral("Vantu-Mirpur")});
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("1001"),
+                                            .name = QStringLiteral("Vantu-Mirpur")}
+                         .insert(gShopConnection);
         gCurrentUser = QStringLiteral("KARIM");
         gStartDate = QStringLiteral("01/12/2026");
         gEndDate = QStringLiteral("10/12/2026");

@@ -3,6 +3,7 @@
 // card replacing it.
 
 #include "support/fixture.h"
+#include "support/shopprofile.h"
 #include "support/shopgoods.h"
 
 #include "core/screens.h"
@@ -44,11 +45,13 @@ class TestSaleDiscounts : public QObject
         QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
         QVERIFY(gShopConnection.open(m_shop->spec()));
         gShopCommand.setActiveConnection(&gShopConnection);
-        gShopConnection.exec(QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sinitial, "
-                                            "VatRate, CommisionRate, DiscountType) "
-                                            "VALUES ('042', 'Shop-Main', 'S', 15, 0, ?)"),
-                             {discountMode});
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
+                                            .name = QStringLiteral("Shop-Main"),
+                                            .initial = QStringLiteral("S"),
+                                            .vatRate = 15,
+                                            .commissionRate = 0,
+                                            .discountType = discountMode}
+                         .insert(gShopConnection);
         gVatRate = kv::Money::whole(15) / 100;
         gShopConnection.exec(QStringLiteral("DELETE FROM sysinfo"));
         gShopConnection.exec(QStringLiteral("INSERT INTO sysinfo (hoName, hoInitial) VALUES (?, ?)"),

@@ -2,6 +2,7 @@
 // field, the system information start and the way back from the credits.
 
 #include "support/cleanslate.h"
+#include "support/shopprofile.h"
 #include "support/fixture.h"
 
 #include "core/screens.h"
@@ -24,10 +25,12 @@ namespace {
 kv::db::RecordSet
 profileOf(kv::db::Database &db, const QString &name, const QString &mark, const QString &address)
 {
-    db.exec(QStringLiteral("Insert into AppConfigure (Slicensesno, Sname, Smark, Saddress, "
-                           "Sinitial) values (?,?,?,?,?)"),
-            {QStringLiteral("SH0101"), name, mark, address, QStringLiteral("PT")});
-    return db.query(QStringLiteral("Select *from AppConfigure"));
+    return kv::test::ShopProfile {.licence = QStringLiteral("SH0101"),
+                                  .name = name,
+                                  .mark = mark,
+                                  .address = address,
+                                  .initial = QStringLiteral("PT")}
+        .insert(db);
 }
 
 } // namespace

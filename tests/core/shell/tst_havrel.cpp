@@ -4,6 +4,7 @@
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/shopprofile.h"
 
 #include "core/headoffice.h"
 #include "core/opendatabase.h"
@@ -75,26 +76,20 @@ class TestHavrel : public QObject
     void
     loadShop(const QString &name, const QString &mark, const QString &vat = QStringLiteral("15"))
     {
-        gShopConnection.exec(QStringLiteral("Delete from AppConfigure"));
-        gShopConnection.exec(
-            QStringLiteral("Insert into AppConfigure (Slicensesno, Sname, Sphone, Smark, "
-                           "Saddress, Semail, Sinitial, OpeningDate, VatRegNo, VatRate, "
-                           "CommisionRate, Appversion, DiscountType) values "
-                           "(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {QStringLiteral("SH0101"),
-             name,
-             QStringLiteral("0123"),
-             mark,
-             QStringLiteral("12 Market Road"),
-             QStringLiteral("shop@example.com"),
-             QStringLiteral("PT"),
-             QDate(2024, 1, 1),
-             QStringLiteral("VAT-1"),
-             vat,
-             QStringLiteral("1"),
-             QStringLiteral("2727"),
-             0});
-        gAppConfig = gShopConnection.query(QStringLiteral("Select *from AppConfigure"));
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("SH0101"),
+                                            .name = name,
+                                            .phone = QStringLiteral("0123"),
+                                            .mark = mark,
+                                            .address = QStringLiteral("12 Market Road"),
+                                            .email = QStringLiteral("shop@example.com"),
+                                            .initial = QStringLiteral("PT"),
+                                            .openingDate = QDate(2024, 1, 1),
+                                            .vatRegNo = QStringLiteral("VAT-1"),
+                                            .vatRate = vat,
+                                            .commissionRate = QStringLiteral("1"),
+                                            .appVersion = QStringLiteral("2727"),
+                                            .discountType = 0}
+                         .insert(gShopConnection);
         gShopNameParts = name.split(QLatin1Char('-'));
     }
 

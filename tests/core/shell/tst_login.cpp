@@ -2,6 +2,7 @@
 // refusals, the administrator's welcome and the master user's two roads; password hashes.
 
 #include "support/cleanslate.h"
+#include "support/shopprofile.h"
 #include "support/fixture.h"
 
 #include "core/opendatabase.h"
@@ -55,17 +56,15 @@ class TestLogin : public QObject
     void makeShop(const QString &version)
     {
         zunik_OpenDatabase();
-        gShopConnection.exec(
-            QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sphone, Smark, Saddress, "
-                           "Sinitial, Appversion, DiscountType) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("LIC1"),
-             QStringLiteral("Quarn - North Gate"),
-             QStringLiteral("0171"),
-             QString(QChar(0x00AE)),
-             QStringLiteral("Road 1"),
-             QStringLiteral("NG"),
-             version,
-             0});
+        kv::test::ShopProfile {.licence = QStringLiteral("LIC1"),
+                               .name = QStringLiteral("Quarn - North Gate"),
+                               .phone = QStringLiteral("0171"),
+                               .mark = QString(QChar(0x00AE)),
+                               .address = QStringLiteral("Road 1"),
+                               .initial = QStringLiteral("NG"),
+                               .appVersion = version,
+                               .discountType = 0}
+            .insert(gShopConnection);
         gShopConnection.exec(QStringLiteral("INSERT INTO login (EMP_CODE, Initial, Password, "
                                             "ustatus) VALUES (?, ?, ?, ?), (?, ?, ?, ?)"),
                              {QStringLiteral("E1"),

@@ -2,6 +2,7 @@
 // translucent-window class.
 
 #include "support/cleanslate.h"
+#include "support/shopprofile.h"
 #include "support/fixture.h"
 
 #include "core/hoaddress.h"
@@ -153,17 +154,15 @@ private slots:
         QFETCH(QString, media);
         QFETCH(QString, headOffice);
         zunik_OpenDatabase();
-        gShopConnection.exec(
-            QStringLiteral("INSERT INTO AppConfigure (Slicensesno, Sname, Sphone, Smark, Saddress, "
-                           "Sinitial, Appversion, DiscountType) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("LIC1"),
-             QStringLiteral("Sepir - East Mall"),
-             QStringLiteral("0171"),
-             QString(QChar(0x00AE)),
-             QStringLiteral("Road 1"),
-             QStringLiteral("NG"),
-             QStringLiteral("2727"),
-             0});
+        kv::test::ShopProfile {.licence = QStringLiteral("LIC1"),
+                               .name = QStringLiteral("Sepir - East Mall"),
+                               .phone = QStringLiteral("0171"),
+                               .mark = QString(QChar(0x00AE)),
+                               .address = QStringLiteral("Road 1"),
+                               .initial = QStringLiteral("NG"),
+                               .appVersion = QStringLiteral("2727"),
+                               .discountType = 0}
+            .insert(gShopConnection);
         gShopConnection.exec(QStringLiteral("UPDATE MediaSetup SET MediaType = ?"), {media});
         gShopConnection.close();
         Responder web("127.0.0.1");

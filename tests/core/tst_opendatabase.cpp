@@ -343,10 +343,7 @@ private slots:
         kv::test::PgDatabase pg;
         QVERIFY2(pg.ok(), qPrintable(pg.error()));
         kv::test::ProgramFolder folder;
-        folder.setSetting(QStringLiteral("ShopServer/Port"), pg.server().port);
-        folder.setSetting(QStringLiteral("ShopServer/Database"), pg.name());
-        folder.setSetting(QStringLiteral("ShopServer/Login"), pg.server().user);
-        folder.setSetting(QStringLiteral("ShopServer/Password"), pg.server().password);
+        pg.writeSettings(folder, QStringLiteral("ShopServer"));
         folder.writeServerFile("no-such-server.invalid\r\n" + pg.server().host.toUtf8() + "\r\n");
         kv::ui::ScriptedAnswerer answers;
         QVERIFY(!open());

@@ -145,6 +145,14 @@ kv::db::ConnectionSpec PgDatabase::spec() const
     return m_server.spec(m_name);
 }
 
+void PgDatabase::writeSettings(const ProgramFolder &folder, const QString &group) const
+{
+    folder.setSetting(group + QStringLiteral("/Port"), m_server.port);
+    folder.setSetting(group + QStringLiteral("/Database"), m_name);
+    folder.setSetting(group + QStringLiteral("/Login"), m_server.user);
+    folder.setSetting(group + QStringLiteral("/Password"), m_server.password);
+}
+
 void addEngineColumn()
 {
     QTest::addColumn<EngineUnderTest>("engine");

@@ -54,6 +54,9 @@ public:
     QString name() const { return m_name; }
     const PgServer &server() const { return m_server; }
     kv::db::ConnectionSpec spec() const;
+    // Points the program's settings group (ShopServer, HeadOffice) at this database: port,
+    // database, login and password. The server's name comes from where the program reads it.
+    void writeSettings(const ProgramFolder &folder, const QString &group) const;
     QString error() const { return m_error; }
 
 private:

@@ -99,13 +99,9 @@ QList<QStringList> HeadOfficeStandIn::calls(const QString &procedure) const
 
 void HeadOfficeStandIn::useAsHeadOffice(const ProgramFolder &folder) const
 {
-    const PgServer &s = m_pg.server();
     folder.setSetting(QStringLiteral("HeadOffice/Engine"), QStringLiteral("Postgres"));
-    folder.setSetting(QStringLiteral("HeadOffice/Port"), s.port);
-    folder.setSetting(QStringLiteral("HeadOffice/Database"), m_pg.name());
-    folder.setSetting(QStringLiteral("HeadOffice/Login"), s.user);
-    folder.setSetting(QStringLiteral("HeadOffice/Password"), s.password);
-    gHeadOfficeServer = s.host;
+    m_pg.writeSettings(folder, QStringLiteral("HeadOffice"));
+    gHeadOfficeServer = m_pg.server().host;
 }
 
 } // namespace kv::test

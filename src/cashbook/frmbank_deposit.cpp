@@ -4,13 +4,13 @@
 #include "frmbank_deposit_rules.h"
 #include "frmsupplier_list.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -200,7 +200,6 @@ void showBankDeposit()
     }
     g_deposit = new frmbank_deposit;
     g_deposit->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(g_deposit, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    showAsChild(g_deposit, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
     g_deposit->txtbankid->setFocus();
 }

@@ -4,13 +4,13 @@
 #include "frmcardrecive_rules.h"
 #include "frmsupplier_list.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -244,7 +244,6 @@ void showCardReceive()
     }
     g_card = new frmcardrecive;
     g_card->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(g_card, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    showAsChild(g_card, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
     g_card->txtrccbid->setFocus();
 }

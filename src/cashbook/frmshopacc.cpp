@@ -4,13 +4,13 @@
 #include "smssender.h"
 
 #include "cashmemo/design.h"
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -303,9 +303,6 @@ void showShopAccount()
     }
     auto *form = new frmshopacc;
     form->Form_Load();
-    havrel *main = havrel_instance(false);
-    const int left = main ? int(main->Width() / 3.7) : 0;
-    const int top = main ? main->Height() / 5 : 0;
-    kv::cashbook::showAsChild(form, left, top);
+    kv::cashbook::showAsChild(form, int(kv::ui::frameWidth() / 3.7), kv::ui::frameHeight() / 5);
     form->txtsasaledate->setFocus();
 }

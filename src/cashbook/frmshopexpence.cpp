@@ -3,13 +3,13 @@
 #include "cashwindow.h"
 #include "frmshopexpence_rules.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -183,7 +183,6 @@ void showShopExpense()
     }
     g_expense = new frmshopexpence;
     g_expense->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(g_expense, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    showAsChild(g_expense, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
     g_expense->cmbaccount_head->setFocus();
 }

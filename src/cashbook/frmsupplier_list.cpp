@@ -2,10 +2,10 @@
 
 #include "cashwindow.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -138,8 +138,7 @@ frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result
     gPacketName = modeWord;
     auto *list = new frmsupplier_list(std::move(result));
     list->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(list, main ? main->Width() / 3 : 0, main ? int(main->Width() / 8.5) : 0);
+    showAsChild(list, kv::ui::frameWidth() / 3, int(kv::ui::frameWidth() / 8.5));
     list->fgd_list->setFocus();
     return list;
 }

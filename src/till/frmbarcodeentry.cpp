@@ -1,17 +1,17 @@
 #include "frmbarcodeentry.h"
 
-#include "core/shell/havrel.h"
+#include "activescreen.h"
+
 #include "core/session.h"
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -99,21 +99,11 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
 
 frmbarcodeentry *frmbarcodeentry::open()
 {
-    QWidget *caller = nullptr;
-    havrel *main = havrel_instance(false);
-    if (main && main->mdiArea()->activeSubWindow())
-        caller = main->mdiArea()->activeSubWindow()->widget();
-    else
-        caller = QApplication::activeWindow();
-    auto *dialog = new frmbarcodeentry(caller);
-    if (main) {
-        QMdiSubWindow *sub = main->showChild(dialog,
-                                             Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-                                                 | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        sub->move(kv::px(int(main->Width() / 3)), kv::px(int(main->Height() / 4.5)));
-    } else {
-        dialog->show();
-    }
+    auto *dialog = new frmbarcodeentry(kv::till::activeScreen());
+    if (QMdiSubWindow *sub = kv::ui::showChild(dialog, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+                                                           | Qt::WindowTitleHint
+                                                           | Qt::WindowCloseButtonHint))
+        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(int(kv::ui::frameHeight() / 4.5)));
     dialog->txmbillnumber->setFocus();
     return dialog;
 }

@@ -1,11 +1,11 @@
 #include "frmprint.h"
 
 #include "cashmemo/cashmemo.h"
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -113,14 +113,10 @@ frmprint *frmprint::open(const QVariant &tab)
         d = new frmprint;
         openDialog() = d;
     }
-    if (havrel *main = havrel_instance(false)) {
-        QMdiSubWindow *sub = main->showChild(d, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-                                                    | Qt::WindowTitleHint
-                                                    | Qt::WindowCloseButtonHint);
-        sub->move(kv::px(main->Width() / 3), kv::px(main->Height() / 5));
-    } else {
-        d->show();
-    }
+    if (QMdiSubWindow *sub = kv::ui::showChild(d, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+                                                      | Qt::WindowTitleHint
+                                                      | Qt::WindowCloseButtonHint))
+        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameHeight() / 5));
     if (!tab.isNull())
         d->selectTab(tab.toInt());
     else

@@ -16,6 +16,7 @@
 #include "platform/entryfilter.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPixmap>
@@ -102,13 +102,8 @@ frmsaleproduct *frmsaleproduct::open()
         kv::core::runAction(QStringLiteral("frmchangeproduct.close"));
         new frmsaleproduct;
     }
-    if (havrel *main = havrel_instance(false)) {
-        QMdiSubWindow *sub = main->showChild(g_screen);
+    if (QMdiSubWindow *sub = kv::ui::showChild(g_screen))
         sub->showMaximized();
-    } else {
-        g_screen->show();
-        g_screen->activateWindow();
-    }
     g_screen->txtbarcode->setFocus();
     return g_screen;
 }

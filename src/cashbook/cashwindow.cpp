@@ -14,9 +14,9 @@ namespace kv::cashbook {
 
 void showAsChild(QWidget *form, int leftTwips, int topTwips)
 {
-    QMdiSubWindow *sub = kv::ui::showChild(form, Qt::Dialog | Qt::CustomizeWindowHint
-                                                     | Qt::WindowTitleHint
-                                                     | Qt::WindowCloseButtonHint);
+    QMdiSubWindow *sub = kv::ui::showChild(form,
+                                           Qt::Dialog | Qt::CustomizeWindowHint
+                                               | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (!sub)
         return;
     sub->setAttribute(Qt::WA_DeleteOnClose);

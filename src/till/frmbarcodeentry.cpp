@@ -100,9 +100,9 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
 frmbarcodeentry *frmbarcodeentry::open()
 {
     auto *dialog = new frmbarcodeentry(kv::till::activeScreen());
-    if (QMdiSubWindow *sub = kv::ui::showChild(dialog, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-                                                           | Qt::WindowTitleHint
-                                                           | Qt::WindowCloseButtonHint))
+    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (QMdiSubWindow *sub = kv::ui::showChild(dialog, fixedDialog))
         sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(int(kv::ui::frameHeight() / 4.5)));
     dialog->txmbillnumber->setFocus();
     return dialog;

@@ -6,13 +6,12 @@
 
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 using kv::Money;
 using kv::pxRect;
@@ -72,8 +71,7 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
 frmdiscount_reference *frmdiscount_reference::showOverActiveScreen()
 {
     auto *dialog = new frmdiscount_reference(kv::till::activeScreenCaption());
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        dialog->move(s->availableGeometry().center() - dialog->rect().center());
+    kv::ui::centreOnScreen(dialog);
     dialog->show();
     dialog->txtdiscount_name->setFocus();
     return dialog;

@@ -113,9 +113,9 @@ frmprint *frmprint::open(const QVariant &tab)
         d = new frmprint;
         openDialog() = d;
     }
-    if (QMdiSubWindow *sub = kv::ui::showChild(d, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-                                                      | Qt::WindowTitleHint
-                                                      | Qt::WindowCloseButtonHint))
+    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (QMdiSubWindow *sub = kv::ui::showChild(d, fixedDialog))
         sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameHeight() / 5));
     if (!tab.isNull())
         d->selectTab(tab.toInt());

@@ -4,6 +4,7 @@
 
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 #include "platform/ui/mdichild.h"
 
 #include <QLabel>
@@ -61,17 +62,15 @@ void paintIndicator(QLabel *indicator, const HeadOfficeLink &link)
 QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips,
                      int widthTwips)
 {
-    auto *l = new QLabel(QLatin1String(text), parent);
-    l->setGeometry(kv::pxRect(leftTwips, topTwips, widthTwips, 300));
-    return l;
+    return kv::ui::label(
+        parent, QString(), QLatin1String(text), QRect(leftTwips, topTwips, widthTwips, 300));
 }
 
 QLabel *valueLabel(QWidget *parent, const char *name, int leftTwips, int topTwips,
                    int widthTwips)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(kv::pxRect(leftTwips, topTwips, widthTwips, 315));
+    QLabel *l = kv::ui::label(
+        parent, QLatin1String(name), QString(), QRect(leftTwips, topTwips, widthTwips, 315));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     return l;

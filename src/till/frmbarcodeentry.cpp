@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 #include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
@@ -76,14 +77,14 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
     QFont bold(QStringLiteral("MS Sans Serif"), 8);
     bold.setBold(true);
     txmbillnumber->setFont(bold);
-    btnmbeins = new QPushButton(QStringLiteral("&Insert"), this);
-    btnmbeins->setObjectName(QStringLiteral("btnmbeins"));
-    btnmbeins->setGeometry(kv::pxRect(1400, 650, 1300, 400));
+    btnmbeins = kv::ui::button(
+        this, QStringLiteral("btnmbeins"), QStringLiteral("&Insert"), QRect(1400, 650, 1300, 400));
     btnmbeins->setDefault(true);
     btnmbeins->setEnabled(false);
-    btnmbecancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnmbecancel->setObjectName(QStringLiteral("btnmbecancel"));
-    btnmbecancel->setGeometry(kv::pxRect(2800, 650, 1300, 400));
+    btnmbecancel = kv::ui::button(this,
+                                  QStringLiteral("btnmbecancel"),
+                                  QStringLiteral("&Cancel"),
+                                  QRect(2800, 650, 1300, 400));
     connect(txmbillnumber, &QLineEdit::textChanged, this, &frmbarcodeentry::txmbillnumber_Change);
     connect(txmbillnumber, &QLineEdit::returnPressed, this, [this] {
         if (btnmbeins->isEnabled())

@@ -186,17 +186,16 @@ void frmsaleproduct::buildControls()
     chkcashmemo->setObjectName(QStringLiteral("chkcashmemo"));
     chkcashmemo->setChecked(true);
     chkcashmemo->setGeometry(pxRect(240, 6400, 2200, 340));
-    btnsclearall = new QPushButton(QStringLiteral("Clear &All"), this);
-    btnsclearall->setObjectName(QStringLiteral("btnsclearall"));
-    btnsclearall->setGeometry(pxRect(2500, 6400, 1500, 400));
-    sbuttoadd = new QPushButton(kAdd, this);
-    sbuttoadd->setObjectName(QStringLiteral("sbuttoadd"));
-    sbuttoadd->setGeometry(pxRect(4100, 6400, 1500, 400));
+    btnsclearall = kv::ui::button(this,
+                                  QStringLiteral("btnsclearall"),
+                                  QStringLiteral("Clear &All"),
+                                  QRect(2500, 6400, 1500, 400));
+    sbuttoadd
+        = kv::ui::button(this, QStringLiteral("sbuttoadd"), kAdd, QRect(4100, 6400, 1500, 400));
     sbuttoadd->setDefault(true);
     sbuttoadd->setAutoDefault(true);
-    sbuttonfinish = new QPushButton(kCancel, this);
-    sbuttonfinish->setObjectName(QStringLiteral("sbuttonfinish"));
-    sbuttonfinish->setGeometry(pxRect(5700, 6400, 1500, 400));
+    sbuttonfinish = kv::ui::button(
+        this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5700, 6400, 1500, 400));
     connect(btnsclearall, &QPushButton::clicked, this, &frmsaleproduct::btnsclearall_Click);
     connect(sbuttoadd, &QPushButton::clicked, this, &frmsaleproduct::sbuttoadd_Click);
     connect(sbuttonfinish, &QPushButton::clicked, this, &frmsaleproduct::sbuttonfinish_Click);

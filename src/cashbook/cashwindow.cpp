@@ -1,10 +1,11 @@
 #include "cashwindow.h"
 
-#include "core/shell/havrel.h"
 #include "core/headoffice.h"
 
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,41 +15,29 @@ namespace kv::cashbook {
 
 void showAsChild(QWidget *form, int leftTwips, int topTwips)
 {
-    havrel *main = havrel_instance(false);
-    if (!main) {
-        form->show();
+    QMdiSubWindow *sub = kv::ui::showChild(form,
+                                           Qt::Dialog | Qt::CustomizeWindowHint
+                                               | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (!sub)
         return;
-    }
-    QMdiSubWindow *sub = main->showChild(form, Qt::Dialog | Qt::CustomizeWindowHint
-                                                   | Qt::WindowTitleHint
-                                                   | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->move(kv::px(leftTwips), kv::px(topTwips));
 }
 
 void bringToFront(QWidget *form)
 {
-    if (havrel *main = havrel_instance(false); main && main->childOf(form))
-        main->showChild(form);
-    else
-        form->show();
+    kv::ui::showChild(form);
     form->activateWindow();
 }
 
 void closeWindow(QWidget *form)
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
-        sub->close();
-    else
-        form->close();
+    kv::ui::closeChild(form);
 }
 
 void hideWindow(QWidget *form)
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
-        sub->hide();
-    else
-        form->hide();
+    kv::ui::hideChild(form);
 }
 
 QLabel *makeIndicator(QWidget *parent, int leftTwips, int topTwips)
@@ -73,17 +62,15 @@ void paintIndicator(QLabel *indicator, const HeadOfficeLink &link)
 QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips,
                      int widthTwips)
 {
-    auto *l = new QLabel(QLatin1String(text), parent);
-    l->setGeometry(kv::pxRect(leftTwips, topTwips, widthTwips, 300));
-    return l;
+    return kv::ui::label(
+        parent, QString(), QLatin1String(text), QRect(leftTwips, topTwips, widthTwips, 300));
 }
 
 QLabel *valueLabel(QWidget *parent, const char *name, int leftTwips, int topTwips,
                    int widthTwips)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(kv::pxRect(leftTwips, topTwips, widthTwips, 315));
+    QLabel *l = kv::ui::label(
+        parent, QLatin1String(name), QString(), QRect(leftTwips, topTwips, widthTwips, 315));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     return l;

@@ -4,13 +4,14 @@
 #include "frmbank_deposit_rules.h"
 #include "frmsupplier_list.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -39,9 +40,7 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
     heading->setStyleSheet(QStringLiteral("font: bold 12pt;"));
 
     captionLabel(this, "Bank ID", 120, 600);
-    txtbankid = new QLineEdit(this);
-    txtbankid->setObjectName(QStringLiteral("txtbankid"));
-    txtbankid->setGeometry(kv::pxRect(1500, 570, 1400, 315));
+    txtbankid = kv::ui::lineBox(this, QStringLiteral("txtbankid"), QRect(1500, 570, 1400, 315));
     txtbankid->setAlignment(Qt::AlignCenter);
     txtbankid->setMaxLength(8);
     txtbankid->installEventFilter(this);
@@ -55,9 +54,8 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
     captionLabel(this, "Bank Name", 120, 1400);
     lblbankname = valueLabel(this, "lblbankname", 1500, 1370, 4600);
     captionLabel(this, "Reference", 120, 1800);
-    txtslipnumber = new QLineEdit(this);
-    txtslipnumber->setObjectName(QStringLiteral("txtslipnumber"));
-    txtslipnumber->setGeometry(kv::pxRect(1500, 1770, 1400, 315));
+    txtslipnumber
+        = kv::ui::lineBox(this, QStringLiteral("txtslipnumber"), QRect(1500, 1770, 1400, 315));
     txtslipnumber->setMaxLength(16);
     kv::ui::EntryFilter::install(txtslipnumber, kv::ui::EntryFilter::NoApostrophe);
     captionLabel(this, "Acc. Number", 3100, 1800);
@@ -71,12 +69,14 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
     lbltotaldepamount = valueLabel(this, "lbltotaldepamount", 4400, 2170, 1700);
     lbltotaldepamount->setStyleSheet(QStringLiteral("font-weight: bold;"));
 
-    btnsvebnk = new QPushButton(QStringLiteral("&Deposit"), this);
-    btnsvebnk->setObjectName(QStringLiteral("btnsvebnk"));
-    btnsvebnk->setGeometry(kv::pxRect(3400, 2800, 1300, 420));
-    btndpcccancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btndpcccancel->setObjectName(QStringLiteral("btndpcccancel"));
-    btndpcccancel->setGeometry(kv::pxRect(4800, 2800, 1300, 420));
+    btnsvebnk = kv::ui::button(this,
+                               QStringLiteral("btnsvebnk"),
+                               QStringLiteral("&Deposit"),
+                               QRect(3400, 2800, 1300, 420));
+    btndpcccancel = kv::ui::button(this,
+                                   QStringLiteral("btndpcccancel"),
+                                   QStringLiteral("&Cancel"),
+                                   QRect(4800, 2800, 1300, 420));
     HOServer = makeIndicator(this, 5950, 80);
 
     connect(btnsvebnk, &QPushButton::clicked, this, &frmbank_deposit::btnsvebnk_Click);
@@ -200,7 +200,6 @@ void showBankDeposit()
     }
     g_deposit = new frmbank_deposit;
     g_deposit->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(g_deposit, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    showAsChild(g_deposit, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
     g_deposit->txtbankid->setFocus();
 }

@@ -4,13 +4,14 @@
 #include "frmcardrecive_rules.h"
 #include "frmsupplier_list.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -27,9 +28,7 @@ QPointer<frmcardrecive> g_card;
 
 QLineEdit *idBox(QWidget *parent, const char *name, int left, int top)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(kv::pxRect(left, top, 1200, 315));
+    auto *box = kv::ui::lineBox(parent, QLatin1String(name), QRect(left, top, 1200, 315));
     box->setAlignment(Qt::AlignCenter);
     box->setMaxLength(8);
     box->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -62,9 +61,8 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     captionLabel(this, "Card Name", 120, 1400);
     lblcardnmae = valueLabel(this, "lblcardnmae", 1500, 1370, 2500);
     captionLabel(this, "Refence", 120, 1800);
-    txtrefenceno = new QLineEdit(this);
-    txtrefenceno->setObjectName(QStringLiteral("txtrefenceno"));
-    txtrefenceno->setGeometry(kv::pxRect(1500, 1770, 2500, 315));
+    txtrefenceno
+        = kv::ui::lineBox(this, QStringLiteral("txtrefenceno"), QRect(1500, 1770, 2500, 315));
     txtrefenceno->setMaxLength(15);
     kv::ui::EntryFilter::install(txtrefenceno, kv::ui::EntryFilter::NoApostrophe
                                                    | kv::ui::EntryFilter::UpperOnLeave);
@@ -74,15 +72,18 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     txtrcamount->setGeometry(kv::pxRect(5200, 1770, 1500, 315));
     txtrcamount->installEventFilter(this);
 
-    btnrccrecive = new QPushButton(QStringLiteral("&Receive"), this);
-    btnrccrecive->setObjectName(QStringLiteral("btnrccrecive"));
-    btnrccrecive->setGeometry(kv::pxRect(2500, 2500, 1300, 420));
-    btnbclear_all = new QPushButton(QStringLiteral("Clear &All"), this);
-    btnbclear_all->setObjectName(QStringLiteral("btnbclear_all"));
-    btnbclear_all->setGeometry(kv::pxRect(3900, 2500, 1300, 420));
-    btnrccancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnrccancel->setObjectName(QStringLiteral("btnrccancel"));
-    btnrccancel->setGeometry(kv::pxRect(5300, 2500, 1300, 420));
+    btnrccrecive = kv::ui::button(this,
+                                  QStringLiteral("btnrccrecive"),
+                                  QStringLiteral("&Receive"),
+                                  QRect(2500, 2500, 1300, 420));
+    btnbclear_all = kv::ui::button(this,
+                                   QStringLiteral("btnbclear_all"),
+                                   QStringLiteral("Clear &All"),
+                                   QRect(3900, 2500, 1300, 420));
+    btnrccancel = kv::ui::button(this,
+                                 QStringLiteral("btnrccancel"),
+                                 QStringLiteral("&Cancel"),
+                                 QRect(5300, 2500, 1300, 420));
     HOServer = makeIndicator(this, 6450, 80);
 
     for (QLineEdit *box : {txtrccbid, txtdeposit_id})
@@ -244,7 +245,6 @@ void showCardReceive()
     }
     g_card = new frmcardrecive;
     g_card->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(g_card, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    showAsChild(g_card, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
     g_card->txtrccbid->setFocus();
 }

@@ -4,13 +4,14 @@
 #include "smssender.h"
 
 #include "cashmemo/design.h"
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -116,20 +117,23 @@ frmshopacc::frmshopacc(QWidget *parent)
     lblrestamount->installEventFilter(this);
 
     const int buttonsTop = 4700;
-    btnpsaccount = new QPushButton(QStringLiteral("&Print This"), this);
-    btnpsaccount->setObjectName(QStringLiteral("btnpsaccount"));
-    btnpsaccount->setGeometry(kv::pxRect(600, buttonsTop, 1300, 420));
+    btnpsaccount = kv::ui::button(this,
+                                  QStringLiteral("btnpsaccount"),
+                                  QStringLiteral("&Print This"),
+                                  QRect(600, buttonsTop, 1300, 420));
     btnsend_sms = new QPushButton(this);
     btnsend_sms->setObjectName(QStringLiteral("btnsend_sms"));
     btnsend_sms->setToolTip(QStringLiteral("SMS"));
     btnsend_sms->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
     btnsend_sms->setGeometry(kv::pxRect(2000, buttonsTop, 700, 420));
-    btnsacccancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnsacccancel->setObjectName(QStringLiteral("btnsacccancel"));
-    btnsacccancel->setGeometry(kv::pxRect(3600, buttonsTop, 1300, 420));
-    btnsashow = new QPushButton(QStringLiteral("&Show"), this);
-    btnsashow->setObjectName(QStringLiteral("btnsashow"));
-    btnsashow->setGeometry(kv::pxRect(5000, buttonsTop, 1300, 420));
+    btnsacccancel = kv::ui::button(this,
+                                   QStringLiteral("btnsacccancel"),
+                                   QStringLiteral("&Cancel"),
+                                   QRect(3600, buttonsTop, 1300, 420));
+    btnsashow = kv::ui::button(this,
+                               QStringLiteral("btnsashow"),
+                               QStringLiteral("&Show"),
+                               QRect(5000, buttonsTop, 1300, 420));
     btnsashow->setDefault(true);
     btnsashow->setAutoDefault(true);
     HOServer = kv::cashbook::makeIndicator(this, 7000, 100);
@@ -303,9 +307,6 @@ void showShopAccount()
     }
     auto *form = new frmshopacc;
     form->Form_Load();
-    havrel *main = havrel_instance(false);
-    const int left = main ? int(main->Width() / 3.7) : 0;
-    const int top = main ? main->Height() / 5 : 0;
-    kv::cashbook::showAsChild(form, left, top);
+    kv::cashbook::showAsChild(form, int(kv::ui::frameWidth() / 3.7), kv::ui::frameHeight() / 5);
     form->txtsasaledate->setFocus();
 }

@@ -3,13 +3,14 @@
 #include "cashwindow.h"
 #include "frmshopexpence_rules.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -59,16 +60,17 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     txtexamount->setObjectName(QStringLiteral("txtexamount"));
     txtexamount->setGeometry(kv::pxRect(4200, 1420, 1300, 315));
 
-    btnsexp = new QPushButton(QStringLiteral("&Save"), this);
-    btnsexp->setObjectName(QStringLiteral("btnsexp"));
-    btnsexp->setGeometry(kv::pxRect(1600, 1900, 1200, 400));
+    btnsexp = kv::ui::button(
+        this, QStringLiteral("btnsexp"), QStringLiteral("&Save"), QRect(1600, 1900, 1200, 400));
     btnsexp->setDefault(true);
-    btnsexpcall = new QPushButton(QStringLiteral("Clear &All"), this);
-    btnsexpcall->setObjectName(QStringLiteral("btnsexpcall"));
-    btnsexpcall->setGeometry(kv::pxRect(2900, 1900, 1200, 400));
-    btnsexccancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnsexccancel->setObjectName(QStringLiteral("btnsexccancel"));
-    btnsexccancel->setGeometry(kv::pxRect(4200, 1900, 1200, 400));
+    btnsexpcall = kv::ui::button(this,
+                                 QStringLiteral("btnsexpcall"),
+                                 QStringLiteral("Clear &All"),
+                                 QRect(2900, 1900, 1200, 400));
+    btnsexccancel = kv::ui::button(this,
+                                   QStringLiteral("btnsexccancel"),
+                                   QStringLiteral("&Cancel"),
+                                   QRect(4200, 1900, 1200, 400));
     HOServer = makeIndicator(this, 5350, 80);
 
     connect(btnsexp, &QPushButton::clicked, this, &frmshopexpence::btnsexp_Click);
@@ -183,7 +185,6 @@ void showShopExpense()
     }
     g_expense = new frmshopexpence;
     g_expense->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(g_expense, main ? main->Width() / 3 : 0, main ? main->Height() / 3 : 0);
+    showAsChild(g_expense, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
     g_expense->cmbaccount_head->setFocus();
 }

@@ -2,10 +2,11 @@
 
 #include "cashwindow.h"
 
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -27,9 +28,7 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
     auto *label = new QLabel(QStringLiteral("Bank Name"), this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setGeometry(kv::pxRect(120, 120, 1000, 300));
-    txtfind = new QLineEdit(this);
-    txtfind->setObjectName(QStringLiteral("txtfind"));
-    txtfind->setGeometry(kv::pxRect(1150, 100, 3150, 315));
+    txtfind = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(1150, 100, 3150, 315));
     txtfind->setEnabled(false);
     fgd_list = new QTableWidget(1, 2, this);
     fgd_list->setObjectName(QStringLiteral("fgd_list"));
@@ -43,12 +42,10 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
     fgd_list->setSelectionMode(QAbstractItemView::SingleSelection);
     fgd_list->horizontalHeader()->setStretchLastSection(true);
     fgd_list->installEventFilter(this);
-    cmdok = new QPushButton(QStringLiteral("&Ok"), this);
-    cmdok->setObjectName(QStringLiteral("cmdok"));
-    cmdok->setGeometry(kv::pxRect(1700, 5900, 1200, 400));
-    cmdcancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdcancel->setObjectName(QStringLiteral("cmdcancel"));
-    cmdcancel->setGeometry(kv::pxRect(3000, 5900, 1200, 400));
+    cmdok = kv::ui::button(
+        this, QStringLiteral("cmdok"), QStringLiteral("&Ok"), QRect(1700, 5900, 1200, 400));
+    cmdcancel = kv::ui::button(
+        this, QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), QRect(3000, 5900, 1200, 400));
     cmdcancel->setShortcut(QKeySequence(Qt::Key_Escape));
 
     connect(cmdok, &QPushButton::clicked, this, &frmsupplier_list::choose);
@@ -138,8 +135,7 @@ frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result
     gPacketName = modeWord;
     auto *list = new frmsupplier_list(std::move(result));
     list->Form_Load();
-    havrel *main = havrel_instance(false);
-    showAsChild(list, main ? main->Width() / 3 : 0, main ? int(main->Width() / 8.5) : 0);
+    showAsChild(list, kv::ui::frameWidth() / 3, int(kv::ui::frameWidth() / 8.5));
     list->fgd_list->setFocus();
     return list;
 }

@@ -1,8 +1,7 @@
 #include "activescreen.h"
 
-#include "core/shell/havrel.h"
-
 #include "platform/twips.h"
+#include "platform/ui/mdichild.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -12,9 +11,9 @@ namespace kv::till {
 
 QWidget *activeScreen()
 {
-    havrel *main = havrel_instance(false);
-    if (main && main->mdiArea()->activeSubWindow())
-        return main->mdiArea()->activeSubWindow()->widget();
+    QMdiArea *frame = kv::ui::frameArea();
+    if (frame && frame->activeSubWindow())
+        return frame->activeSubWindow()->widget();
     return QApplication::activeWindow();
 }
 
@@ -26,15 +25,16 @@ QString activeScreenCaption()
 
 void showOverMainWindow(QWidget *dialog, double leftFraction, double topFraction)
 {
-    havrel *main = havrel_instance(false);
-    if (!main) {
+    QMdiArea *frame = kv::ui::frameArea();
+    if (!frame) {
         dialog->show();
         return;
     }
+    QWidget *main = frame->window();
     dialog->setParent(main, dialog->windowFlags());
     dialog->move(main->frameGeometry().topLeft()
-                 + QPoint(kv::px(int(main->Width() * leftFraction)),
-                          kv::px(int(main->Height() * topFraction))));
+                 + QPoint(kv::px(int(kv::ui::frameWidth() * leftFraction)),
+                          kv::px(int(kv::ui::frameHeight() * topFraction))));
     dialog->show();
 }
 

@@ -1,17 +1,18 @@
 #include "frmbarcodeentry.h"
 
-#include "core/shell/havrel.h"
+#include "activescreen.h"
+
 #include "core/session.h"
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -76,14 +77,14 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
     QFont bold(QStringLiteral("MS Sans Serif"), 8);
     bold.setBold(true);
     txmbillnumber->setFont(bold);
-    btnmbeins = new QPushButton(QStringLiteral("&Insert"), this);
-    btnmbeins->setObjectName(QStringLiteral("btnmbeins"));
-    btnmbeins->setGeometry(kv::pxRect(1400, 650, 1300, 400));
+    btnmbeins = kv::ui::button(
+        this, QStringLiteral("btnmbeins"), QStringLiteral("&Insert"), QRect(1400, 650, 1300, 400));
     btnmbeins->setDefault(true);
     btnmbeins->setEnabled(false);
-    btnmbecancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnmbecancel->setObjectName(QStringLiteral("btnmbecancel"));
-    btnmbecancel->setGeometry(kv::pxRect(2800, 650, 1300, 400));
+    btnmbecancel = kv::ui::button(this,
+                                  QStringLiteral("btnmbecancel"),
+                                  QStringLiteral("&Cancel"),
+                                  QRect(2800, 650, 1300, 400));
     connect(txmbillnumber, &QLineEdit::textChanged, this, &frmbarcodeentry::txmbillnumber_Change);
     connect(txmbillnumber, &QLineEdit::returnPressed, this, [this] {
         if (btnmbeins->isEnabled())
@@ -99,21 +100,11 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
 
 frmbarcodeentry *frmbarcodeentry::open()
 {
-    QWidget *caller = nullptr;
-    havrel *main = havrel_instance(false);
-    if (main && main->mdiArea()->activeSubWindow())
-        caller = main->mdiArea()->activeSubWindow()->widget();
-    else
-        caller = QApplication::activeWindow();
-    auto *dialog = new frmbarcodeentry(caller);
-    if (main) {
-        QMdiSubWindow *sub = main->showChild(dialog,
-                                             Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-                                                 | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        sub->move(kv::px(int(main->Width() / 3)), kv::px(int(main->Height() / 4.5)));
-    } else {
-        dialog->show();
-    }
+    auto *dialog = new frmbarcodeentry(kv::till::activeScreen());
+    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (QMdiSubWindow *sub = kv::ui::showChild(dialog, fixedDialog))
+        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(int(kv::ui::frameHeight() / 4.5)));
     dialog->txmbillnumber->setFocus();
     return dialog;
 }

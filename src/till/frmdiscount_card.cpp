@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -31,24 +32,24 @@ frmdiscount_card::frmdiscount_card(const QString &callerCaption, QWidget *parent
     Label1 = new QLabel(QStringLiteral("Card No."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(pxRect(240, 300, 1000, 300));
-    txtbarcode = new QLineEdit(this);
-    txtbarcode->setObjectName(QStringLiteral("txtbarcode"));
-    txtbarcode->setGeometry(pxRect(1260, 240, 2940, 375));
+    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1260, 240, 2940, 375));
     txtbarcode->setMaxLength(16);
     QFont f(QStringLiteral("MS Sans Serif"), 10);
     f.setBold(true);
     txtbarcode->setFont(f);
     EntryFilter::install(txtbarcode, EntryFilter::DigitsOnly);
 
-    btndis_barcode_receive = new QPushButton(QStringLiteral("&Receive"), this);
-    btndis_barcode_receive->setObjectName(QStringLiteral("btndis_barcode_receive"));
-    btndis_barcode_receive->setGeometry(pxRect(1260, 960, 1380, 420));
+    btndis_barcode_receive = kv::ui::button(this,
+                                            QStringLiteral("btndis_barcode_receive"),
+                                            QStringLiteral("&Receive"),
+                                            QRect(1260, 960, 1380, 420));
     btndis_barcode_receive->setDefault(true);
     connect(btndis_barcode_receive, &QPushButton::clicked, this,
             &frmdiscount_card::btndis_barcode_receive_Click);
-    btndis_barcode_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btndis_barcode_cancel->setObjectName(QStringLiteral("btndis_barcode_cancel"));
-    btndis_barcode_cancel->setGeometry(pxRect(2820, 960, 1380, 420));
+    btndis_barcode_cancel = kv::ui::button(this,
+                                           QStringLiteral("btndis_barcode_cancel"),
+                                           QStringLiteral("&Cancel"),
+                                           QRect(2820, 960, 1380, 420));
     connect(btndis_barcode_cancel, &QPushButton::clicked, this,
             &frmdiscount_card::btndis_barcode_cancel_Click);
 

@@ -6,13 +6,12 @@
 
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 using kv::Money;
 using kv::pxRect;
@@ -34,9 +33,7 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
         l->setGeometry(pxRect(240, top, 1300, 300));
     };
     auto box = [this](const char *name, int top, int width, int maxLength) {
-        auto *b = new QLineEdit(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(pxRect(1620, top, width, 315));
+        auto *b = kv::ui::lineBox(this, QString::fromLatin1(name), QRect(1620, top, width, 315));
         b->setMaxLength(maxLength);
         return b;
     };
@@ -55,14 +52,14 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
     connect(txtref_discount, &QLineEdit::textChanged, this,
             &frmdiscount_reference::txtref_discount_Change);
 
-    btnsave_data = new QPushButton(QStringLiteral("Di&scount"), this);
-    btnsave_data->setObjectName(QStringLiteral("btnsave_data"));
-    btnsave_data->setGeometry(pxRect(1620, 2040, 1300, 420));
+    btnsave_data = kv::ui::button(this,
+                                  QStringLiteral("btnsave_data"),
+                                  QStringLiteral("Di&scount"),
+                                  QRect(1620, 2040, 1300, 420));
     btnsave_data->setDefault(true);
     connect(btnsave_data, &QPushButton::clicked, this, &frmdiscount_reference::btnsave_data_Click);
-    btncancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btncancel->setObjectName(QStringLiteral("btncancel"));
-    btncancel->setGeometry(pxRect(3200, 2040, 1300, 420));
+    btncancel = kv::ui::button(
+        this, QStringLiteral("btncancel"), QStringLiteral("&Cancel"), QRect(3200, 2040, 1300, 420));
     connect(btncancel, &QPushButton::clicked, this, &frmdiscount_reference::btncancel_Click);
 
     gCurrentScreen = callerCaption;
@@ -72,8 +69,7 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
 frmdiscount_reference *frmdiscount_reference::showOverActiveScreen()
 {
     auto *dialog = new frmdiscount_reference(kv::till::activeScreenCaption());
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        dialog->move(s->availableGeometry().center() - dialog->rect().center());
+    kv::ui::centreOnScreen(dialog);
     dialog->show();
     dialog->txtdiscount_name->setFocus();
     return dialog;

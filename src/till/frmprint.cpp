@@ -1,11 +1,12 @@
 #include "frmprint.h"
 
 #include "cashmemo/cashmemo.h"
-#include "core/shell/havrel.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -46,9 +47,7 @@ frmprint::frmprint(QWidget *parent)
     SSTab1->addTab(QStringLiteral("Daily Expense"));
     SSTab1->addTab(QStringLiteral("Invoice"));
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(pxRect(180, 600, 1620, 360));
+    Text1 = kv::ui::lineBox(this, QStringLiteral("Text1"), QRect(180, 600, 1620, 360));
     Text1->setFrame(false);
     Text1->setReadOnly(true);
     Text1->setAlignment(Qt::AlignCenter);
@@ -56,9 +55,7 @@ frmprint::frmprint(QWidget *parent)
     Text1->setStyleSheet(QStringLiteral("background: palette(button);"));
     Text1->installEventFilter(this);
 
-    txtbillnum = new QLineEdit(this);
-    txtbillnum->setObjectName(QStringLiteral("txtbillnum"));
-    txtbillnum->setGeometry(pxRect(1860, 570, 1800, 420));
+    txtbillnum = kv::ui::lineBox(this, QStringLiteral("txtbillnum"), QRect(1860, 570, 1800, 420));
     txtbillnum->setMaxLength(10);
     txtbillnum->setFont(QFont(QStringLiteral("Impact"), 11));
     txtbillnum->installEventFilter(this);
@@ -78,15 +75,15 @@ frmprint::frmprint(QWidget *parent)
     sample->setFont(struck);
     sample->setGeometry(pxRect(1860, 1020, 1800, 240));
 
-    buttonbill = new QPushButton(QStringLiteral("&Show"), this);
-    buttonbill->setObjectName(QStringLiteral("buttonbill"));
-    buttonbill->setGeometry(pxRect(3720, 540, 1080, 420));
+    buttonbill = kv::ui::button(
+        this, QStringLiteral("buttonbill"), QStringLiteral("&Show"), QRect(3720, 540, 1080, 420));
     buttonbill->setDefault(true);
     buttonbill->setAutoDefault(true);
     connect(buttonbill, &QPushButton::clicked, this, &frmprint::buttonbill_Click);
-    btnpcancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnpcancel->setObjectName(QStringLiteral("btnpcancel"));
-    btnpcancel->setGeometry(pxRect(3720, 1080, 1080, 420));
+    btnpcancel = kv::ui::button(this,
+                                QStringLiteral("btnpcancel"),
+                                QStringLiteral("&Cancel"),
+                                QRect(3720, 1080, 1080, 420));
     connect(btnpcancel, &QPushButton::clicked, this, &frmprint::btnpcancel_Click);
     // Enter in the number box presses Show, as the default button of the window.
     connect(txtbillnum, &QLineEdit::returnPressed, this, &frmprint::buttonbill_Click);
@@ -113,14 +110,10 @@ frmprint *frmprint::open(const QVariant &tab)
         d = new frmprint;
         openDialog() = d;
     }
-    if (havrel *main = havrel_instance(false)) {
-        QMdiSubWindow *sub = main->showChild(d, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-                                                    | Qt::WindowTitleHint
-                                                    | Qt::WindowCloseButtonHint);
-        sub->move(kv::px(main->Width() / 3), kv::px(main->Height() / 5));
-    } else {
-        d->show();
-    }
+    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (QMdiSubWindow *sub = kv::ui::showChild(d, fixedDialog))
+        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameHeight() / 5));
     if (!tab.isNull())
         d->selectTab(tab.toInt());
     else

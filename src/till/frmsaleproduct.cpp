@@ -16,6 +16,8 @@
 #include "platform/entryfilter.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,7 +31,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPixmap>
@@ -51,14 +52,6 @@ const QString kAdd = QStringLiteral("Add");
 const QString kAddPiece = QStringLiteral("A&dd");
 const QString kCancel = QStringLiteral("&Cancel");
 const QString kFinish = QStringLiteral("Fi&nish");
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(geometry);
-    return l;
-}
 
 QFrame *frame(QWidget *parent, const char *name, const QRect &geometry)
 {
@@ -102,13 +95,8 @@ frmsaleproduct *frmsaleproduct::open()
         kv::core::runAction(QStringLiteral("frmchangeproduct.close"));
         new frmsaleproduct;
     }
-    if (havrel *main = havrel_instance(false)) {
-        QMdiSubWindow *sub = main->showChild(g_screen);
+    if (QMdiSubWindow *sub = kv::ui::showChild(g_screen))
         sub->showMaximized();
-    } else {
-        g_screen->show();
-        g_screen->activateWindow();
-    }
     g_screen->txtbarcode->setFocus();
     return g_screen;
 }
@@ -116,28 +104,28 @@ frmsaleproduct *frmsaleproduct::open()
 void frmsaleproduct::buildControls()
 {
     resize(kv::px(15360), kv::px(10500));
-    auto *lblheader
-        = label(this, "lblheader", QStringLiteral("Sale Goods"), pxRect(4200, 60, 3000, 450));
+    auto *lblheader = kv::ui::label(
+        this, "lblheader", QStringLiteral("Sale Goods"), QRect(4200, 60, 3000, 450));
     lblheader->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
 
-    label(this, "Label1", QStringLiteral("Sale Date :"), pxRect(240, 600, 1200, 300));
+    kv::ui::label(this, "Label1", QStringLiteral("Sale Date :"), QRect(240, 600, 1200, 300));
     saledate = new QDateEdit(this);
     saledate->setObjectName(QStringLiteral("saledate"));
     saledate->setCalendarPopup(true);
     saledate->setGeometry(pxRect(1500, 560, 1800, 340));
-    label(this, "Label2", QStringLiteral("Bill No :"), pxRect(3600, 600, 1000, 300));
-    salebillno = label(this, "salebillno", QString(), pxRect(4600, 600, 1800, 300));
+    kv::ui::label(this, "Label2", QStringLiteral("Bill No :"), QRect(3600, 600, 1000, 300));
+    salebillno = kv::ui::label(this, "salebillno", QString(), QRect(4600, 600, 1800, 300));
 
     auto *Frame1 = frame(this, "Frame1", pxRect(240, 1000, 7200, 2700));
-    lblbarcode_number = label(
-        Frame1, "lblbarcode_number", QStringLiteral("Barcode No."), pxRect(120, 150, 1500, 300));
+    lblbarcode_number = kv::ui::label(
+        Frame1, "lblbarcode_number", QStringLiteral("Barcode No."), QRect(120, 150, 1500, 300));
     lblbarcode_number->installEventFilter(this);
     txtbarcode = new QLineEdit(Frame1);
     txtbarcode->setObjectName(QStringLiteral("txtbarcode"));
     txtbarcode->setMaxLength(15);
     txtbarcode->setGeometry(pxRect(1700, 120, 2800, 340));
     txtbarcode->installEventFilter(this);
-    lblbarcodenum = label(Frame1, "lblbarcodenum", QString(), pxRect(1700, 120, 2800, 340));
+    lblbarcodenum = kv::ui::label(Frame1, "lblbarcodenum", QString(), QRect(1700, 120, 2800, 340));
     lblbarcodenum->hide();
     const char *captions[] = {"Goods Name", "Description", "Style No.", "Design", "Size", " Price"};
     const char *names[]
@@ -146,11 +134,11 @@ void frmsaleproduct::buildControls()
         = {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize, &lblprice};
     for (int i = 0; i < 6; ++i) {
         const int top = 560 + (i / 2) * 380, left = (i % 2) * 3600 + 120;
-        label(Frame1, "caption", QLatin1String(captions[i]), pxRect(left, top, 1300, 300));
+        kv::ui::label(Frame1, "caption", QLatin1String(captions[i]), QRect(left, top, 1300, 300));
         *targets[size_t(i)]
-            = label(Frame1, names[i], QString(), pxRect(left + 1400, top, 2000, 300));
+            = kv::ui::label(Frame1, names[i], QString(), QRect(left + 1400, top, 2000, 300));
     }
-    label(Frame1, "Label9", QStringLiteral("Discount"), pxRect(120, 1760, 1300, 300));
+    kv::ui::label(Frame1, "Label9", QStringLiteral("Discount"), QRect(120, 1760, 1300, 300));
     txtdiscount = new QLineEdit(Frame1);
     txtdiscount->setObjectName(QStringLiteral("txtdiscount"));
     txtdiscount->setMaxLength(6);
@@ -161,24 +149,25 @@ void frmsaleproduct::buildControls()
 
     Frame2 = frame(this, "Frame2", pxRect(240, 3800, 7200, 2500));
     Frame2->installEventFilter(this);
-    label(Frame2, "Label3", QStringLiteral("Total Discount"), pxRect(120, 120, 1800, 300));
-    lbltotaldis = label(Frame2, "lbltotaldis", QStringLiteral("0"), pxRect(2000, 120, 1500, 300));
+    kv::ui::label(Frame2, "Label3", QStringLiteral("Total Discount"), QRect(120, 120, 1800, 300));
+    lbltotaldis
+        = kv::ui::label(Frame2, "lbltotaldis", QStringLiteral("0"), QRect(2000, 120, 1500, 300));
     lbltotaldis->installEventFilter(this);
-    label(Frame2, "Label4", QStringLiteral("Total Amount"), pxRect(120, 500, 1800, 300));
+    kv::ui::label(Frame2, "Label4", QStringLiteral("Total Amount"), QRect(120, 500, 1800, 300));
     lbltotalamount
-        = label(Frame2, "lbltotalamount", QStringLiteral("0"), pxRect(2000, 500, 1500, 300));
-    label(Frame2, "Label5", QStringLiteral("Gross Amount"), pxRect(120, 880, 1800, 300));
+        = kv::ui::label(Frame2, "lbltotalamount", QStringLiteral("0"), QRect(2000, 500, 1500, 300));
+    kv::ui::label(Frame2, "Label5", QStringLiteral("Gross Amount"), QRect(120, 880, 1800, 300));
     lblgrossamount
-        = label(Frame2, "lblgrossamount", QStringLiteral("0"), pxRect(2000, 880, 1500, 300));
+        = kv::ui::label(Frame2, "lblgrossamount", QStringLiteral("0"), QRect(2000, 880, 1500, 300));
     auto *Frame3 = frame(Frame2, "Frame3", pxRect(3700, 100, 3300, 2200));
-    label(Frame3, "Label6", QStringLiteral("Paid By :"), pxRect(100, 150, 1100, 300));
+    kv::ui::label(Frame3, "Label6", QStringLiteral("Paid By :"), QRect(100, 150, 1100, 300));
     pamenttype = new QComboBox(Frame3);
     pamenttype->setObjectName(QStringLiteral("pamenttype"));
     pamenttype->setGeometry(pxRect(1200, 120, 1900, 340));
     pamenttype->installEventFilter(this);
     kv::ui::openOnFocus(pamenttype);
-    lblpayment_type
-        = label(Frame3, "lblpayment_type", QStringLiteral("Name :"), pxRect(100, 650, 1100, 300));
+    lblpayment_type = kv::ui::label(
+        Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 650, 1100, 300));
     cmbptname = new QComboBox(Frame3);
     cmbptname->setObjectName(QStringLiteral("cmbptname"));
     cmbptname->setGeometry(pxRect(1200, 620, 1900, 340));
@@ -197,39 +186,38 @@ void frmsaleproduct::buildControls()
     chkcashmemo->setObjectName(QStringLiteral("chkcashmemo"));
     chkcashmemo->setChecked(true);
     chkcashmemo->setGeometry(pxRect(240, 6400, 2200, 340));
-    btnsclearall = new QPushButton(QStringLiteral("Clear &All"), this);
-    btnsclearall->setObjectName(QStringLiteral("btnsclearall"));
-    btnsclearall->setGeometry(pxRect(2500, 6400, 1500, 400));
-    sbuttoadd = new QPushButton(kAdd, this);
-    sbuttoadd->setObjectName(QStringLiteral("sbuttoadd"));
-    sbuttoadd->setGeometry(pxRect(4100, 6400, 1500, 400));
+    btnsclearall = kv::ui::button(this,
+                                  QStringLiteral("btnsclearall"),
+                                  QStringLiteral("Clear &All"),
+                                  QRect(2500, 6400, 1500, 400));
+    sbuttoadd
+        = kv::ui::button(this, QStringLiteral("sbuttoadd"), kAdd, QRect(4100, 6400, 1500, 400));
     sbuttoadd->setDefault(true);
     sbuttoadd->setAutoDefault(true);
-    sbuttonfinish = new QPushButton(kCancel, this);
-    sbuttonfinish->setObjectName(QStringLiteral("sbuttonfinish"));
-    sbuttonfinish->setGeometry(pxRect(5700, 6400, 1500, 400));
+    sbuttonfinish = kv::ui::button(
+        this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5700, 6400, 1500, 400));
     connect(btnsclearall, &QPushButton::clicked, this, &frmsaleproduct::btnsclearall_Click);
     connect(sbuttoadd, &QPushButton::clicked, this, &frmsaleproduct::sbuttoadd_Click);
     connect(sbuttonfinish, &QPushButton::clicked, this, &frmsaleproduct::sbuttonfinish_Click);
 
     framevat = frame(this, "framevat", pxRect(240, 6900, 7200, 1000));
-    label(framevat, "Label7", QStringLiteral("Total Vat"), pxRect(120, 120, 1500, 300));
+    kv::ui::label(framevat, "Label7", QStringLiteral("Total Vat"), QRect(120, 120, 1500, 300));
     txttotal_vat = new QLineEdit(QStringLiteral("0"), framevat);
     txttotal_vat->setObjectName(QStringLiteral("txttotal_vat"));
     txttotal_vat->setReadOnly(true);
     txttotal_vat->setGeometry(pxRect(1700, 100, 1500, 340));
-    label(framevat, "Label8", QStringLiteral("Total Amount"), pxRect(3500, 120, 1500, 300));
-    lblamount_payble
-        = label(framevat, "lblamount_payble", QStringLiteral("0"), pxRect(5100, 120, 1800, 300));
+    kv::ui::label(framevat, "Label8", QStringLiteral("Total Amount"), QRect(3500, 120, 1500, 300));
+    lblamount_payble = kv::ui::label(
+        framevat, "lblamount_payble", QStringLiteral("0"), QRect(5100, 120, 1800, 300));
     Frame5 = frame(this, "Frame5", pxRect(240, 6900, 7200, 1000));
-    display = label(Frame5, "display", QString(), pxRect(120, 100, 6900, 800));
+    display = kv::ui::label(Frame5, "display", QString(), QRect(120, 100, 6900, 800));
     display->setWordWrap(true);
 
     framecalculateprice = frame(this, "framecalculateprice", pxRect(240, 8000, 7200, 900));
-    lblreceived = label(framecalculateprice,
-                        "Label10",
-                        QStringLiteral("Received Amount"),
-                        pxRect(120, 120, 1800, 300));
+    lblreceived = kv::ui::label(framecalculateprice,
+                                "Label10",
+                                QStringLiteral("Received Amount"),
+                                QRect(120, 120, 1800, 300));
     txtgsreceiveamount = new QLineEdit(framecalculateprice);
     txtgsreceiveamount->setObjectName(QStringLiteral("txtgsreceiveamount"));
     txtgsreceiveamount->setMaxLength(7);
@@ -239,12 +227,12 @@ void frmsaleproduct::buildControls()
             &QLineEdit::textChanged,
             this,
             &frmsaleproduct::txtgsreceiveamount_Change);
-    lblreturn = label(framecalculateprice,
-                      "Label12",
-                      QStringLiteral("Return Amount"),
-                      pxRect(3700, 120, 1700, 300));
-    txtgsgetback
-        = label(framecalculateprice, "txtgsgetback", QString(), pxRect(5400, 100, 1500, 340));
+    lblreturn = kv::ui::label(framecalculateprice,
+                              "Label12",
+                              QStringLiteral("Return Amount"),
+                              QRect(3700, 120, 1700, 300));
+    txtgsgetback = kv::ui::label(
+        framecalculateprice, "txtgsgetback", QString(), QRect(5400, 100, 1500, 340));
 
     // Right half: clock, photo, salespeople, the link indicator and the grid.
     Frame4 = frame(this, "Frame4", pxRect(10200, 100, 4800, 700));
@@ -252,16 +240,16 @@ void frmsaleproduct::buildControls()
         clockPictures[size_t(i)] = new QLabel(Frame4);
         clockPictures[size_t(i)]->setGeometry(pxRect(60 + i * 520, 60, 500, 580));
     }
-    emp_image = label(this, "emp_image", QString(), pxRect(8000, 100, 1800, 1900));
+    emp_image = kv::ui::label(this, "emp_image", QString(), QRect(8000, 100, 1800, 1900));
     emp_image->setScaledContents(true);
     cmbemp_code = new QComboBox(this);
     cmbemp_code->setObjectName(QStringLiteral("cmbemp_code"));
     cmbemp_code->setGeometry(pxRect(10200, 1000, 2200, 340));
     cmbemp_code->hide();
     connect(cmbemp_code, &QComboBox::currentTextChanged, this, &frmsaleproduct::cmbemp_code_Click);
-    HOServer = label(this, "HOServer", QString(), pxRect(12600, 1050, 240, 240));
+    HOServer = kv::ui::label(this, "HOServer", QString(), QRect(12600, 1050, 240, 240));
     HOServer->hide();
-    label(this, "Label11", QStringLiteral("Selected Goods"), pxRect(8000, 2100, 3000, 300));
+    kv::ui::label(this, "Label11", QStringLiteral("Selected Goods"), QRect(8000, 2100, 3000, 300));
     selectedproduct = new QTableWidget(24, 8, this);
     selectedproduct->setObjectName(QStringLiteral("selectedproduct"));
     selectedproduct->setGeometry(pxRect(8000, 2450, 7100, 6500));
@@ -304,7 +292,7 @@ void frmsaleproduct::buildControls()
     txtdiscount_reference->setObjectName(QStringLiteral("txtdiscount_reference"));
     txtdiscount_reference->hide();
 
-    lblshow = label(this, "lblshow", QString(), pxRect(0, 9800, 15300, 400));
+    lblshow = kv::ui::label(this, "lblshow", QString(), QRect(0, 9800, 15300, 400));
 
     showwatch = new QTimer(this);
     showwatch->setInterval(1000);

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 #include "platform/ui/mdichild.h"
 
 #include <QFileInfo>
@@ -104,10 +105,7 @@ frmabout::frmabout(QWidget *parent)
     setObjectName(QStringLiteral("frmabout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kv::pxSize(4815, 5130));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x40, 0x40, 0x00)); // 0x004040
-    setPalette(pal);
+    kv::ui::fillBackground(this, QColor(0x40, 0x40, 0x00)); // 0x004040
 
     lblapp_name = label(this,
                         "lblapp_name",

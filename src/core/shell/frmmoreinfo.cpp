@@ -5,6 +5,7 @@
 #include "core/session.h"
 
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 #include "platform/ui/mdichild.h"
 
 #include <QCloseEvent>
@@ -74,10 +75,7 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
     setWindowTitle(QStringLiteral("More Information"));
     resize(kv::pxSize(4830, 5550));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0xFF)); // 0xFF8080
-    setPalette(pal);
+    kv::ui::fillBackground(this, QColor(0x80, 0x80, 0xFF)); // 0xFF8080
 
     Label1 = label(this,
                    "Label1",

@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/formkit.h"
 #include "platform/ui/mdichild.h"
 
 #include <QLabel>
@@ -18,10 +19,7 @@ frmselected::frmselected(QWidget *parent)
     setObjectName(QStringLiteral("frmselected"));
     setWindowTitle(QStringLiteral("Attendance"));
     setFixedSize(kv::pxSize(3600, 1500));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x80, 0x00, 0x80));
-    setPalette(pal);
+    kv::ui::fillBackground(this, QColor(0x80, 0x00, 0x80));
 
     // Three dark labels frame the purple face.
     const QRect frames[] = {
@@ -29,10 +27,7 @@ frmselected::frmselected(QWidget *parent)
     for (const QRect &r : frames) {
         auto *l = new QLabel(this);
         l->setGeometry(r);
-        l->setAutoFillBackground(true);
-        QPalette lp = l->palette();
-        lp.setColor(QPalette::Window, QColor(0x30, 0x00, 0x30));
-        l->setPalette(lp);
+        kv::ui::fillBackground(l, QColor(0x30, 0x00, 0x30));
     }
 
     auto *title = new QLabel(QStringLiteral("Employee Attendance"), this);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -57,6 +58,14 @@ void centreOnScreen(QWidget *window)
 {
     if (QScreen *s = QGuiApplication::primaryScreen())
         window->move(s->availableGeometry().center() - window->rect().center());
+}
+
+void fillBackground(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, colour);
+    widget->setPalette(pal);
 }
 
 } // namespace kv::ui

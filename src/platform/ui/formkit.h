@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class QColor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,9 @@ button(QWidget *parent, const QString &name, const QString &caption, const QRect
 // "picBox" beside the visible area (the window's outline is taken from it). Returns the
 // picture box.
 QLabel *pictureBackground(QWidget *window, const QImage &picture);
+
+// Fills a window's (or a control's) background with one colour.
+void fillBackground(QWidget *widget, const QColor &colour);
 
 // Centres a top-level window on the primary screen's available area.
 void centreOnScreen(QWidget *window);

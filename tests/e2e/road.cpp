@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -344,6 +345,17 @@ bool Road::exitFromMainWindow(const WindowId &main, const QString &keys) const
     clickIn(main, QPoint(size.width() / 2, size.height() / 2));
     key(QStringLiteral("ctrl+e"));
     return answer(QStringLiteral("^Kelvora$"), keys);
+}
+
+void RoadTest::init()
+{
+    m_display = std::make_unique<XvfbDisplay>();
+    QVERIFY2(m_display->ok(), qPrintable(m_display->error()));
+}
+
+void RoadTest::cleanup()
+{
+    m_display.reset();
 }
 
 } // namespace kv::e2e

@@ -10,6 +10,7 @@
 
 #include "platform/db/database.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QProcess>
@@ -123,5 +124,21 @@ bool poll(const std::function<bool()> &done, int timeoutMs);
 
 // A point of a window given in twips, as the windows lay out their controls.
 QPoint twips(int left, int top);
+
+// A road program's test object: every road gets an Xvfb display of its own.
+class RoadTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    XvfbDisplay &display() { return *m_display; }
+
+private slots:
+    void init();
+    void cleanup();
+
+private:
+    std::unique_ptr<XvfbDisplay> m_display;
+};
 
 } // namespace kv::e2e

@@ -9,13 +9,10 @@
 #include <QTest>
 
 using kv::e2e::Road;
-using kv::e2e::XvfbDisplay;
 
-class TestCashbookRoads : public QObject
+class TestCashbookRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
-
-    std::unique_ptr<XvfbDisplay> m_display;
 
     // Opens the n-th item of the menu "A&ccount" (0 the first) by keys.
     static void accountMenu(const Road &road, int item)
@@ -34,16 +31,9 @@ class TestCashbookRoads : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_display = std::make_unique<XvfbDisplay>();
-        QVERIFY2(m_display->ok(), qPrintable(m_display->error()));
-    }
-    void cleanup() { m_display.reset(); }
-
     void dayClose()
     {
-        Road road(*m_display);
+        Road road(display());
         road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
         {
             const auto db = road.database();

@@ -9,7 +9,6 @@
 #include <QTest>
 
 using kv::e2e::Road;
-using kv::e2e::XvfbDisplay;
 
 namespace {
 
@@ -18,23 +17,14 @@ const QString kStyleB = QStringLiteral("ST0000000002");
 
 } // namespace
 
-class TestDiscountRoads : public QObject
+class TestDiscountRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
 
-    std::unique_ptr<XvfbDisplay> m_display;
-
 private slots:
-    void init()
-    {
-        m_display = std::make_unique<XvfbDisplay>();
-        QVERIFY2(m_display->ok(), qPrintable(m_display->error()));
-    }
-    void cleanup() { m_display.reset(); }
-
     void referenceDiscountOnASale()
     {
-        Road road(*m_display);
+        Road road(display());
         road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
         {
             const auto db = road.database();

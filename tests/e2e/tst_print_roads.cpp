@@ -7,25 +7,15 @@
 #include <QTest>
 
 using kv::e2e::Road;
-using kv::e2e::XvfbDisplay;
 
-class TestPrintRoads : public QObject
+class TestPrintRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
 
-    std::unique_ptr<XvfbDisplay> m_display;
-
 private slots:
-    void init()
-    {
-        m_display = std::make_unique<XvfbDisplay>();
-        QVERIFY2(m_display->ok(), qPrintable(m_display->error()));
-    }
-    void cleanup() { m_display.reset(); }
-
     void reprintCashMemo()
     {
-        Road road(*m_display);
+        Road road(display());
         road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
         {
             const auto db = road.database();

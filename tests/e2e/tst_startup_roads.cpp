@@ -8,7 +8,6 @@
 
 #include <QTest>
 
-using kv::e2e::XvfbDisplay;
 using kv::e2e::Road;
 using kv::e2e::twips;
 
@@ -23,11 +22,9 @@ const std::vector<Road::User> kUsers{{QStringLiteral("CLERK"), QStringLiteral("s
 
 } // namespace
 
-class TestStartupRoads : public QObject
+class TestStartupRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
-
-    std::unique_ptr<XvfbDisplay> m_display;
 
     // A shop without users; the master user types a password (the login completes as typed).
     static void startAsMaster(Road &road, const QString &password)
@@ -38,18 +35,11 @@ class TestStartupRoads : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_display = std::make_unique<XvfbDisplay>();
-        QVERIFY2(m_display->ok(), qPrintable(m_display->error()));
-    }
-    void cleanup() { m_display.reset(); }
-
     // First start: the set-up (refusals over it keep the program), splash, main window as
     // SYSTEM; the exit backup follows the closing question; the next start shows the login.
     void firstStartSetUpToMainWindow()
     {
-        Road road(*m_display);
+        Road road(display());
         road.start();
         const auto setup = road.waitWindow(QStringLiteral("ApplicationInitialization$"));
         QVERIFY(!setup.isEmpty());
@@ -106,7 +96,7 @@ private slots:
     // splash to the main window; a second copy is refused; the exit backs the database up.
     void ordinaryUserToMainWindow()
     {
-        Road road(*m_display);
+        Road road(display());
         road.seedShop(kUsers);
         road.start();
         road.logIn(QStringLiteral("clerk"), QStringLiteral("wrong"));
@@ -146,7 +136,7 @@ private slots:
     // closing question keeps the program, Yes ends it.
     void administratorThroughWelcome()
     {
-        Road road(*m_display);
+        Road road(display());
         road.seedShop(kUsers);
         road.start();
         road.logIn(QStringLiteral("BOSS"), QStringLiteral("Boss#9"));
@@ -166,7 +156,7 @@ private slots:
     // program ends.
     void keyOnTheWelcomeEndsTheProgram()
     {
-        Road road(*m_display);
+        Road road(display());
         road.seedShop(kUsers);
         road.start();
         road.logIn(QStringLiteral("BOSS"), QStringLiteral("Boss#9"));
@@ -181,7 +171,7 @@ private slots:
     // and without the Login button; no exit backup for the master user.
     void masterUserFirstPassword()
     {
-        Road road(*m_display);
+        Road road(display());
         startAsMaster(road, QStringLiteral("quespira"));
         const auto main = road.throughSplashToMainWindow();
         QVERIFY(!main.isEmpty());
@@ -194,7 +184,7 @@ private slots:
     // (whose Cancel ends the program), its menu entry on into the session.
     void masterUserToolBackToLogin()
     {
-        Road road(*m_display);
+        Road road(display());
         startAsMaster(road, QStringLiteral("Bop@kir58"));
         const auto tool = road.waitWindow(kAdminTool);
         QVERIFY(!tool.isEmpty());
@@ -211,7 +201,7 @@ private slots:
     }
     void masterUserToolOnToSession()
     {
-        Road road(*m_display);
+        Road road(display());
         startAsMaster(road, QStringLiteral("Bop@kir58"));
         const auto tool = road.waitWindow(kAdminTool);
         QVERIFY(!tool.isEmpty());
@@ -228,7 +218,7 @@ private slots:
     // A database written by a newer program refuses this one: the message, then status 1.
     void newerDatabaseRefusesTheProgram()
     {
-        Road road(*m_display);
+        Road road(display());
         road.seedShop(kUsers, QStringLiteral("9999"));
         road.start();
         QVERIFY(road.answer(kMessage));

@@ -61,7 +61,7 @@ struct Migration
 void oneDayBookRowPerDay(Database &db)
 {
     const Dialect &d = db.dialect();
-    const QString id = d.physicalRowId();
+    const QString id = d.rowId();
     db.exec(QStringLiteral("DELETE FROM AccountRecord WHERE EXISTS (SELECT 1 FROM AccountRecord "
                            "b WHERE b.RecordDate = AccountRecord.RecordDate AND b.%1 < "
                            "AccountRecord.%1)")

@@ -2,6 +2,7 @@
 // closing question, the business day, the barcode entry dialog, the clock and marquee.
 
 #include "support/fixture.h"
+#include "till/salescreen_fixture.h"
 #include "support/shopprofile.h"
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
@@ -40,23 +41,17 @@ class TestFrmSaleProduct : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<kv::test::ShopDb> m_shop;
-    std::unique_ptr<kv::test::ProgramFolder> m_folder;
+    kv::test::SaleScreenFixture m_fixture;
 
     void openShop(int vat)
     {
-        m_folder = std::make_unique<kv::test::ProgramFolder>();
-        m_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
-        QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
-        QVERIFY(gShopConnection.open(m_shop->spec()));
-        gShopCommand.setActiveConnection(&gShopConnection);
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
+        m_fixture.openShop(kv::test::ShopProfile {.licence = QStringLiteral("042"),
                                             .name = QStringLiteral("Shop-Main"),
                                             .initial = QStringLiteral("S"),
                                             .vatRate = vat,
                                             .commissionRate = 0,
-                                            .discountType = 0}
-                         .insert(gShopConnection);
+                                            .discountType = 0});
+        QVERIFY2(m_fixture.ok(), qPrintable(m_fixture.error()));
         kv::test::addProduct(gShopConnection, QStringLiteral("P01"), QStringLiteral("Shirt"));
         for (int i = 1; i <= 3; ++i) {
             kv::test::addPiece(gShopConnection,
@@ -82,27 +77,8 @@ class TestFrmSaleProduct : public QObject
     }
 
 private slots:
-    void init()
-    {
-        kv::core::resetSession();
-        kv::core::clearScreenRegistry();
-        kv::till::registerScreens();
-        kv::clock::setFixed(QDateTime(QDate(2024, 5, 30), QTime(10, 0)));
-        kv::clock::setComputerName(QStringLiteral("TILL1"));
-    }
-    void cleanup()
-    {
-        if (frmsaleproduct *s = frmsaleproduct::instance()) {
-            s->sbuttonfinish->setText(QStringLiteral("&Cancel"));
-            s->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        gShopConnection.close();
-        m_shop.reset();
-        m_folder.reset();
-        kv::clock::reset();
-        kv::core::resetSession();
-    }
+    void init() { m_fixture.start(QDateTime(QDate(2024, 5, 30), QTime(10, 0))); }
+    void cleanup() { m_fixture.finish(); }
 
     // Two styles, a unit discount, cash at 15 % VAT, Finish: stored, printed, next bill.
     void wholeCashSale_data()
@@ -324,7 +300,7 @@ private slots:
         openShop(0);
         kv::test::HeadOfficeStandIn office;
         QVERIFY2(office.ok(), qPrintable(office.error()));
-        office.useAsHeadOffice(*m_folder);
+        office.useAsHeadOffice(m_fixture.folder());
         kv::ui::ScriptedAnswerer answers;
         kv::report::CapturedPrints prints;
         frmsaleproduct *s = frmsaleproduct::open();
@@ -343,7 +319,7 @@ private slots:
         closed.listen(QHostAddress::LocalHost, 0);
         const int port = closed.serverPort();
         closed.close();
-        m_folder->setSetting(QStringLiteral("HeadOffice/Port"), port);
+        m_fixture.folder().setSetting(QStringLiteral("HeadOffice/Port"), port);
         sell();
         QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 2);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);

@@ -3,6 +3,7 @@
 // card replacing it.
 
 #include "support/fixture.h"
+#include "till/salescreen_fixture.h"
 #include "support/shopprofile.h"
 #include "support/shopgoods.h"
 
@@ -34,24 +35,18 @@ class TestSaleDiscounts : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<kv::test::ShopDb> m_shop;
-    std::unique_ptr<kv::test::ProgramFolder> m_folder;
+    kv::test::SaleScreenFixture m_fixture;
 
     // A shop at 15 % VAT in the given discount mode, with pieces at 500 and 300.
     void openShop(int discountMode)
     {
-        m_folder = std::make_unique<kv::test::ProgramFolder>();
-        m_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
-        QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
-        QVERIFY(gShopConnection.open(m_shop->spec()));
-        gShopCommand.setActiveConnection(&gShopConnection);
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
+        m_fixture.openShop(kv::test::ShopProfile {.licence = QStringLiteral("042"),
                                             .name = QStringLiteral("Shop-Main"),
                                             .initial = QStringLiteral("S"),
                                             .vatRate = 15,
                                             .commissionRate = 0,
-                                            .discountType = discountMode}
-                         .insert(gShopConnection);
+                                            .discountType = discountMode});
+        QVERIFY2(m_fixture.ok(), qPrintable(m_fixture.error()));
         gVatRate = kv::Money::whole(15) / 100;
         gShopConnection.exec(QStringLiteral("DELETE FROM sysinfo"));
         gShopConnection.exec(QStringLiteral("INSERT INTO sysinfo (hoName, hoInitial) VALUES (?, ?)"),
@@ -77,27 +72,8 @@ class TestSaleDiscounts : public QObject
     }
 
 private slots:
-    void init()
-    {
-        kv::core::resetSession();
-        kv::core::clearScreenRegistry();
-        kv::till::registerScreens();
-        kv::clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
-        kv::clock::setComputerName(QStringLiteral("TILL1"));
-    }
-    void cleanup()
-    {
-        if (frmsaleproduct *s = frmsaleproduct::instance()) {
-            s->sbuttonfinish->setText(QStringLiteral("&Cancel"));
-            s->close();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        gShopConnection.close();
-        m_shop.reset();
-        m_folder.reset();
-        kv::clock::reset();
-        kv::core::resetSession();
-    }
+    void init() { m_fixture.start(QDateTime(QDate(2026, 12, 12), QTime(10, 0))); }
+    void cleanup() { m_fixture.finish(); }
 
     void referenceDiscountIsStoredAtFinish()
     {

@@ -200,17 +200,4 @@ QString Dialect::insertUnlessPresent(const QString &table, const QStringList &co
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
 }
 
-QString Dialect::physicalRowId() const
-{
-    switch (m_engine) {
-    case Engine::Sqlite:
-        return QStringLiteral("rowid");
-    case Engine::Postgres:
-        return QStringLiteral("ctid");
-    case Engine::SqlServer:
-        break;
-    }
-    return {};
-}
-
 } // namespace kv::db

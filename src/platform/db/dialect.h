@@ -64,7 +64,8 @@ public:
     QString procedureCall(const QString &schema, const QString &name, int argCount) const;
 
     // The engine's hidden address of a row, for tables without a key of their own
-    // ("rowid", "ctid"). Empty for an engine without one.
+    // ("rowid", "ctid"); comparable between two rows of one table (to keep one of several
+    // duplicates). Empty for an engine without one.
     QString rowId() const;
 
     // A statement that yields the names of the user tables (one column).
@@ -78,10 +79,6 @@ public:
     // "INSERT INTO table (columns) VALUES (?, ...)" that adds nothing, without an error, when
     // the row would break a unique index (another till added it first).
     QString insertUnlessPresent(const QString &table, const QStringList &columns) const;
-
-    // The engine's hidden physical row identity, usable in comparisons between two rows of
-    // the same table (to keep one of several duplicates). Empty for SQL Server.
-    QString physicalRowId() const;
 
 private:
     Engine m_engine;

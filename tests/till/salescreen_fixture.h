@@ -1,0 +1,76 @@
+#pragma once
+
+// What the sale-screen tests share: a clean session with the till's screens registered and a
+// fixed clock, a SQLite shop with a profile on the shop connection, and the screen closed and
+// everything reset afterwards.
+
+#include "support/fixture.h"
+#include "support/shopprofile.h"
+
+#include "core/screens.h"
+#include "core/session.h"
+#include "till/frmsaleproduct.h"
+#include "till/register.h"
+
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace kv::test {
+
+class SaleScreenFixture
+{
+public:
+    // For init(): the till's screens on a clean session, the clock fixed at `now` on "TILL1".
+    void start(const QDateTime &now)
+    {
+        kv::core::resetSession();
+        kv::core::clearScreenRegistry();
+        kv::till::registerScreens();
+        kv::clock::setFixed(now);
+        kv::clock::setComputerName(QStringLiteral("TILL1"));
+    }
+
+    // A SQLite shop in a program folder of its own, open as the shop connection, with the
+    // profile inserted and taken as the session's. Check with QVERIFY(ok()).
+    void openShop(const ShopProfile &profile)
+    {
+        m_folder = std::make_unique<ProgramFolder>();
+        m_shop = std::make_unique<ShopDb>(EngineUnderTest::Sqlite);
+        if (!m_shop->ok() || !gShopConnection.open(m_shop->spec()))
+            return;
+        gShopCommand.setActiveConnection(&gShopConnection);
+        gAppConfig = profile.insert(gShopConnection);
+        m_open = true;
+    }
+    bool ok() const { return m_open; }
+    QString error() const { return m_shop ? m_shop->error() : QString(); }
+    ProgramFolder &folder() { return *m_folder; }
+
+    // For cleanup(): an open sale screen is closed without its question, then all is reset.
+    void finish()
+    {
+        if (frmsaleproduct *s = frmsaleproduct::instance()) {
+            s->sbuttonfinish->setText(QStringLiteral("&Cancel"));
+            s->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gShopConnection.close();
+        m_shop.reset();
+        m_folder.reset();
+        m_open = false;
+        kv::clock::reset();
+        kv::core::resetSession();
+    }
+
+private:
+    std::unique_ptr<ShopDb> m_shop;
+    std::unique_ptr<ProgramFolder> m_folder;
+    bool m_open = false;
+};
+
+} // namespace kv::test

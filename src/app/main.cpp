@@ -3,7 +3,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/register.h"
-
+#include "exchange/register.h"
 #include "till/register.h"
 
 #include "platform/dialogs.h"
@@ -24,6 +24,8 @@ int main(int argc, char *argv[])
     kv::till::registerScreens();
     kv::till::registerDesigns();
     kv::cashmemo::registerDesigns();
+    kv::exchange::registerScreens();
+    kv::exchange::registerDesigns();
     kv::cashbook::registerScreens();
     kv::cashbook::registerDesigns();
 

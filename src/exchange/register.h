@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kv::exchange {
+
+// The exchange's windows and public procedures under their names (core/screens.h).
+void registerScreens();
+// The exchange report under its name (cashmemo/design.h).
+void registerDesigns();
+
+} // namespace kv::exchange

@@ -120,4 +120,10 @@ bool mirrorExchange(const StoredExchange &stored, bool indicatorGreen);
 // once with the exchange mark. Returns false when no memo could be printed.
 bool printExchangeMemo(const StoredExchange &stored, bool print);
 
+// Everything that follows a stored exchange, in order: gNextBillNo, the main window's Change
+// Goods entries enabled again, the head-office mirror when an address is known, the memo when
+// "Print Sales Memo" is ticked. Returns whether the head-office indicator is green afterwards.
+// The window shows the stored exchange's warnings before it calls this, and closes after.
+bool completeExchange(const StoredExchange &stored, const ExchangeBill &bill);
+
 } // namespace kv::exchange

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/entryfilter.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
@@ -108,7 +109,7 @@ void setBackground(QWidget *w, QPalette::ColorRole systemColour)
     w->setAutoFillBackground(true);
 }
 
-void setFont(QWidget *w, const QString &family, double points, bool bold = false)
+void useFont(QWidget *w, const QString &family, double points, bool bold = false)
 {
     QFont f(family);
     f.setPointSizeF(points);
@@ -165,18 +166,20 @@ void frmchangeproduct::buildControls()
     resize(kv::px(13635), kv::px(9870));
 
     // Top: date, bill numbers, heading, clock, photo, salesperson, head-office indicator.
-    Label6 = kv::ui::label(this, "Label6", QStringLiteral("Change Date"), QRect(120, 180, 1300, 300));
+    Label6
+        = kv::ui::label(this, "Label6", QStringLiteral("Change Date"), QRect(120, 180, 1300, 300));
     changedate = new QDateEdit(this);
     changedate->setObjectName(QStringLiteral("changedate"));
     changedate->setCalendarPopup(true);
     changedate->setGeometry(pxRect(1440, 140, 1700, 340));
-    Label14 = kv::ui::label(this, "Label14", QStringLiteral("Bill Number "), QRect(120, 600, 1300, 300));
+    Label14 = kv::ui::label(
+        this, "Label14", QStringLiteral("Bill Number "), QRect(120, 600, 1300, 300));
     Label14->setMouseTracking(true);
     Label14->installEventFilter(this);
     lblcrbiino = kv::ui::label(this, "lblcrbiino", QString(), QRect(1440, 560, 1700, 360));
     lblcrbiino->setAlignment(Qt::AlignCenter);
     lblcrbiino->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(kOrange.name()));
-    setFont(lblcrbiino, QStringLiteral("Impact"), 11.25);
+    useFont(lblcrbiino, QStringLiteral("Impact"), 11.25);
     lblcrbiino->setMouseTracking(true);
     lblcrbiino->installEventFilter(this);
     lblprebillno = kv::ui::label(this, "lblprebillno", QString(), QRect(1440, 980, 1700, 300));
@@ -186,9 +189,10 @@ void frmchangeproduct::buildControls()
     Shape3 = frame(this, "Shape3", QRect(3300, 120, 3400, 820), false);
     Shape3->setStyleSheet(QStringLiteral("#Shape3 { border: 2px solid %1; border-radius: 12px; }")
                               .arg(kOrange.name()));
-    lblheader = kv::ui::label(Shape3, "lblheader", QStringLiteral("Change Goods"), QRect(60, 60, 3280, 700));
+    lblheader = kv::ui::label(
+        Shape3, "lblheader", QStringLiteral("Change Goods"), QRect(60, 60, 3280, 700));
     lblheader->setAlignment(Qt::AlignCenter);
-    setFont(lblheader, QStringLiteral("Impact"), 26.25, true);
+    useFont(lblheader, QStringLiteral("Impact"), 26.25, true);
     setForeground(lblheader, kOrange);
 
     emp_image = kv::ui::label(this, "emp_image", QString(), QRect(6840, 100, 1440, 1575));
@@ -201,7 +205,8 @@ void frmchangeproduct::buildControls()
     for (int i = 0; i < 9; ++i) {
         const bool colon = i == 2 || i == 5;
         const int width = colon ? 300 : 560;
-        QLabel *box = kv::ui::label(Frame4, QLatin1String(clockNames[i]), QString(), QRect(left, 90, width, 580));
+        QLabel *box = kv::ui::label(
+            Frame4, QLatin1String(clockNames[i]), QString(), QRect(left, 90, width, 580));
         box->setAlignment(Qt::AlignCenter);
         box->setScaledContents(true);
         setForeground(box, Qt::white);
@@ -213,13 +218,15 @@ void frmchangeproduct::buildControls()
     cmbemp_code->setObjectName(QStringLiteral("cmbemp_code"));
     cmbemp_code->setGeometry(pxRect(8460, 1000, 2200, 340));
     cmbemp_code->hide();
-    connect(cmbemp_code, &QComboBox::currentTextChanged, this, &frmchangeproduct::cmbemp_code_Click);
+    connect(
+        cmbemp_code, &QComboBox::currentTextChanged, this, &frmchangeproduct::cmbemp_code_Click);
     HOServer = kv::ui::label(this, "HOServer", QString(), QRect(10860, 1050, 240, 240));
     HOServer->hide();
 
     // Goods entry.
     Frame1 = frame(this, "Frame1", QRect(120, 1950, 6600, 2650));
-    lblchange_barcode_no = kv::ui::label(Frame1, "lblchange_barcode_no", QStringLiteral("Barcode No."), QRect(120, 180, 1300, 300));
+    lblchange_barcode_no = kv::ui::label(
+        Frame1, "lblchange_barcode_no", QStringLiteral("Barcode No."), QRect(120, 180, 1300, 300));
     lblchange_barcode_no->installEventFilter(this);
     txtbarcode = kv::ui::lineBox(Frame1, QStringLiteral("txtbarcode"), QRect(1500, 140, 2800, 340));
     txtbarcode->setMaxLength(15);
@@ -227,15 +234,20 @@ void frmchangeproduct::buildControls()
     lblbarcodenum = bordered(Frame1, "lblbarcodenum", QString(), QRect(1500, 140, 2800, 340));
     lblbarcodenum->hide();
     const char *captions[] = {"Goods Name", "Description", "Style No.", "Design", "Size", " Price"};
-    const char *names[] = {"lblproductname", "lbldiscription", "lblmodelno", "lbldesign", "lblsize", "lblprice"};
-    std::array<QLabel **, 6> targets = {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize, &lblprice};
+    const char *names[]
+        = {"lblproductname", "lbldiscription", "lblmodelno", "lbldesign", "lblsize", "lblprice"};
+    std::array<QLabel **, 6> targets
+        = {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize, &lblprice};
     for (int i = 0; i < 6; ++i) {
         const int top = 620 + (i / 2) * 420, x = (i % 2) * 3300 + 120;
         kv::ui::label(Frame1, QString(), QLatin1String(captions[i]), QRect(x, top, 1250, 300));
-        *targets[size_t(i)] = bordered(Frame1, names[i], QString(), QRect(x + 1300, top - 20, 1800, 340));
+        *targets[size_t(i)]
+            = bordered(Frame1, names[i], QString(), QRect(x + 1300, top - 20, 1800, 340));
     }
-    lbldiscout = kv::ui::label(Frame1, "lbldiscout", QStringLiteral("Discount"), QRect(120, 1940, 1250, 300));
-    txtdiscount = kv::ui::lineBox(Frame1, QStringLiteral("txtdiscount"), QRect(1420, 1900, 1200, 340));
+    lbldiscout = kv::ui::label(
+        Frame1, "lbldiscout", QStringLiteral("Discount"), QRect(120, 1940, 1250, 300));
+    txtdiscount
+        = kv::ui::lineBox(Frame1, QStringLiteral("txtdiscount"), QRect(1420, 1900, 1200, 340));
     txtdiscount->setMaxLength(6);
     txtdiscount->setReadOnly(true);
     setForeground(txtdiscount, kBlue);
@@ -244,18 +256,27 @@ void frmchangeproduct::buildControls()
 
     // Totals.
     Frame2 = frame(this, "Frame2", QRect(120, 4700, 3300, 2350));
-    const char *totalCaptions[] = {"Total Discount", "Total Amount", "Gross Amount", "Change Amount"};
+    const char *totalCaptions[]
+        = {"Total Discount", "Total Amount", "Gross Amount", "Change Amount"};
     const char *totalCaptionNames[] = {"Label22", "Label23", "Label24", "Label1"};
-    const char *totalNames[] = {"lbltotaldis", "lbltotalamount", "lblgrossamount", "lblchangeamount"};
-    std::array<QLabel **, 4> totals = {&lbltotaldis, &lbltotalamount, &lblgrossamount, &lblchangeamount};
+    const char *totalNames[]
+        = {"lbltotaldis", "lbltotalamount", "lblgrossamount", "lblchangeamount"};
+    std::array<QLabel **, 4> totals
+        = {&lbltotaldis, &lbltotalamount, &lblgrossamount, &lblchangeamount};
     for (int i = 0; i < 4; ++i) {
         const int top = 150 + i * 430;
-        kv::ui::label(Frame2, QLatin1String(totalCaptionNames[i]), QLatin1String(totalCaptions[i]), QRect(120, top, 1500, 300));
-        *totals[size_t(i)] = bordered(Frame2, totalNames[i], QStringLiteral("0"), QRect(1700, top - 20, 1450, 340));
+        kv::ui::label(Frame2,
+                      QLatin1String(totalCaptionNames[i]),
+                      QLatin1String(totalCaptions[i]),
+                      QRect(120, top, 1500, 300));
+        *totals[size_t(i)] = bordered(
+            Frame2, totalNames[i], QStringLiteral("0"), QRect(1700, top - 20, 1450, 340));
     }
     lbltotaldis->installEventFilter(this);
-    lblpamount = kv::ui::label(Frame2, "lblpamount", QStringLiteral("Return Amount"), QRect(120, 1870, 1550, 300));
-    lblreturnamount = bordered(Frame2, "lblreturnamount", QStringLiteral("0"), QRect(1700, 1850, 1450, 340));
+    lblpamount = kv::ui::label(
+        Frame2, "lblpamount", QStringLiteral("Return Amount"), QRect(120, 1870, 1550, 300));
+    lblreturnamount
+        = bordered(Frame2, "lblreturnamount", QStringLiteral("0"), QRect(1700, 1850, 1450, 340));
     setForeground(lblreturnamount, kDarkRed);
 
     // Payment and settlement.
@@ -266,39 +287,62 @@ void frmchangeproduct::buildControls()
     pamenttype->setGeometry(pxRect(1200, 140, 1900, 340));
     pamenttype->setEnabled(false);
     pamenttype->installEventFilter(this);
-    connect(pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
-    lblpayment_type = kv::ui::label(Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 640, 1100, 300));
+    connect(
+        pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
+    lblpayment_type = kv::ui::label(
+        Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 640, 1100, 300));
     cmbptname = new QComboBox(Frame3);
     cmbptname->setObjectName(QStringLiteral("cmbptname"));
     cmbptname->setGeometry(pxRect(1200, 600, 1900, 340));
     cmbptname->setEnabled(false);
     cmbptname->installEventFilter(this);
+    kv::ui::openOnFocus(pamenttype);
+    kv::ui::openOnFocus(cmbptname);
+    // Enter in a dropped-down list takes its item and moves on, as Enter in the box does.
+    pamenttype->view()->installEventFilter(this);
+    cmbptname->view()->installEventFilter(this);
+    connect(cmbptname, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_state->setPaymentName(cmbptname->currentText());
+    });
 
     framecalculateprice = frame(this, "framecalculateprice", QRect(3500, 5900, 3220, 1150));
-    lblgsreceivedamount = kv::ui::label(framecalculateprice, "lblgsreceivedamount", QStringLiteral("Received Amount"), QRect(100, 180, 1600, 300));
-    txtgsreceiveamount = kv::ui::lineBox(framecalculateprice, QStringLiteral("txtgsreceiveamount"), QRect(1750, 140, 1350, 340));
+    lblgsreceivedamount = kv::ui::label(framecalculateprice,
+                                        "lblgsreceivedamount",
+                                        QStringLiteral("Received Amount"),
+                                        QRect(100, 180, 1600, 300));
+    txtgsreceiveamount = kv::ui::lineBox(
+        framecalculateprice, QStringLiteral("txtgsreceiveamount"), QRect(1750, 140, 1350, 340));
     txtgsreceiveamount->setMaxLength(7);
     txtgsreceiveamount->setAlignment(Qt::AlignCenter);
     txtgsreceiveamount->installEventFilter(this);
-    connect(txtgsreceiveamount, &QLineEdit::textChanged, this, &frmchangeproduct::txtgsreceiveamount_Change);
-    lblgsgetback = kv::ui::label(framecalculateprice, "lblgsgetback", QStringLiteral("Return Amount"), QRect(100, 640, 1600, 300));
-    txtgsgetback = bordered(framecalculateprice, "txtgsgetback", QString(), QRect(1750, 600, 1350, 340));
+    connect(txtgsreceiveamount,
+            &QLineEdit::textChanged,
+            this,
+            &frmchangeproduct::txtgsreceiveamount_Change);
+    lblgsgetback = kv::ui::label(framecalculateprice,
+                                 "lblgsgetback",
+                                 QStringLiteral("Return Amount"),
+                                 QRect(100, 640, 1600, 300));
+    txtgsgetback
+        = bordered(framecalculateprice, "txtgsgetback", QString(), QRect(1750, 600, 1350, 340));
     setForeground(txtgsgetback, kRed);
 
     // The amount in words, and the VAT frame over it.
     Frame5 = frame(this, "Frame5", QRect(120, 7150, 6600, 950));
     display = kv::ui::label(Frame5, "display", QString(), QRect(100, 60, 6400, 830));
     display->setWordWrap(true);
-    setFont(display, QStringLiteral("System"), 19.5, true);
+    useFont(display, QStringLiteral("System"), 19.5, true);
     setForeground(display, kRed);
     framevat = frame(this, "framevat", QRect(120, 7150, 6600, 950));
     kv::ui::label(framevat, "Label4", QStringLiteral("Total Vat"), QRect(120, 320, 1100, 300));
-    txttotal_vat = kv::ui::lineBox(framevat, QStringLiteral("txttotal_vat"), QRect(1250, 280, 1500, 340));
+    txttotal_vat
+        = kv::ui::lineBox(framevat, QStringLiteral("txttotal_vat"), QRect(1250, 280, 1500, 340));
     txttotal_vat->setText(QStringLiteral("0"));
     txttotal_vat->setMaxLength(7);
     txttotal_vat->setReadOnly(true);
     kv::ui::label(framevat, "Label2", QStringLiteral("Total Amount"), QRect(3000, 320, 1400, 300));
-    lblamount_payble = bordered(framevat, "lblamount_payble", QStringLiteral("0"), QRect(4450, 280, 1900, 340));
+    lblamount_payble
+        = bordered(framevat, "lblamount_payble", QStringLiteral("0"), QRect(4450, 280, 1900, 340));
     framevat->hide();
 
     // Buttons.
@@ -306,24 +350,31 @@ void frmchangeproduct::buildControls()
     chkcashmemo->setObjectName(QStringLiteral("chkcashmemo"));
     chkcashmemo->setChecked(true);
     chkcashmemo->setGeometry(pxRect(120, 8260, 1900, 340));
-    btnsclearall = kv::ui::button(this, QStringLiteral("btnsclearall"), QStringLiteral("Clear &All"), QRect(2100, 8220, 1500, 420));
+    btnsclearall = kv::ui::button(this,
+                                  QStringLiteral("btnsclearall"),
+                                  QStringLiteral("Clear &All"),
+                                  QRect(2100, 8220, 1500, 420));
     btnsclearall->setEnabled(false);
-    sbuttoadd = kv::ui::button(this, QStringLiteral("sbuttoadd"), kAdd, QRect(3660, 8220, 1500, 420));
+    sbuttoadd
+        = kv::ui::button(this, QStringLiteral("sbuttoadd"), kAdd, QRect(3660, 8220, 1500, 420));
     sbuttoadd->setDefault(true);
     sbuttoadd->setAutoDefault(true);
-    sbuttonfinish = kv::ui::button(this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5220, 8220, 1500, 420));
+    sbuttonfinish = kv::ui::button(
+        this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5220, 8220, 1500, 420));
     connect(sbuttoadd, &QPushButton::clicked, this, &frmchangeproduct::sbuttoadd_Click);
     connect(sbuttonfinish, &QPushButton::clicked, this, &frmchangeproduct::sbuttonfinish_Click);
 
     buildGrid();
 
-    txtdiscount_card = kv::ui::lineBox(this, QStringLiteral("txtdiscount_card"), QRect(0, 0, 100, 100));
+    txtdiscount_card
+        = kv::ui::lineBox(this, QStringLiteral("txtdiscount_card"), QRect(0, 0, 100, 100));
     txtdiscount_card->hide();
-    txtdiscount_reference = kv::ui::lineBox(this, QStringLiteral("txtdiscount_reference"), QRect(0, 0, 100, 100));
+    txtdiscount_reference
+        = kv::ui::lineBox(this, QStringLiteral("txtdiscount_reference"), QRect(0, 0, 100, 100));
     txtdiscount_reference->hide();
 
     lblshow = kv::ui::label(this, "lblshow", QString(), QRect(0, 9200, 13635, 500));
-    setFont(lblshow, QStringLiteral("Arial"), 21.75);
+    useFont(lblshow, QStringLiteral("Arial"), 21.75);
     setForeground(lblshow, kOrange);
 
     Timer1 = new QTimer(this);
@@ -343,10 +394,12 @@ void frmchangeproduct::buildGrid()
     Label10->setStyleSheet(QStringLiteral("background: %1;").arg(kOrange.name()));
     QLabel *Label8 = kv::ui::label(this, "Label8", QString(), QRect(6900, 1860, 6580, 580));
     Label8->setStyleSheet(QStringLiteral("background: %1;").arg(kBrown.name()));
-    QLabel *Label7 = kv::ui::label(this, "Label7", QStringLiteral(" Sold Goods"), QRect(6960, 1870, 6460, 560));
-    QLabel *Label11 = kv::ui::label(this, "Label11", QStringLiteral(" Sold Goods"), QRect(6930, 1850, 6460, 560));
+    QLabel *Label7 = kv::ui::label(
+        this, "Label7", QStringLiteral(" Sold Goods"), QRect(6960, 1870, 6460, 560));
+    QLabel *Label11 = kv::ui::label(
+        this, "Label11", QStringLiteral(" Sold Goods"), QRect(6930, 1850, 6460, 560));
     for (QLabel *heading : {Label7, Label11}) {
-        setFont(heading, QStringLiteral("Arial"), 26.25, true);
+        useFont(heading, QStringLiteral("Arial"), 26.25, true);
         setForeground(heading, kLightGrey);
     }
     Label7->hide(); // the brown block carries one heading; the second stays for the orange one
@@ -363,15 +416,816 @@ void frmchangeproduct::buildGrid()
     selectedproduct->setSelectionBehavior(QAbstractItemView::SelectItems);
     selectedproduct->setSelectionMode(QAbstractItemView::ContiguousSelection);
     selectedproduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    selectedproduct->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: %1; }")
-                                       .arg(kOrange.name()));
+    selectedproduct->setStyleSheet(
+        QStringLiteral("QTableWidget { selection-background-color: %1; }").arg(kOrange.name()));
     selectedproduct->setMouseTracking(true);
     selectedproduct->viewport()->setMouseTracking(true);
     selectedproduct->viewport()->installEventFilter(this);
     selectedproduct->installEventFilter(this);
     selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(selectedproduct, &QWidget::customContextMenuRequested, this, &frmchangeproduct::selectedproduct_RightClick);
+    connect(selectedproduct,
+            &QWidget::customContextMenuRequested,
+            this,
+            &frmchangeproduct::selectedproduct_RightClick);
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c)
             selectedproduct->setItem(r, c, new QTableWidgetItem);
+}
+
+// ---- Opening
+
+void frmchangeproduct::Form_Load()
+{
+    m_state = std::make_unique<kv::exchange::ExchangeState>(gShopConnection);
+    lblshow->setText(gDisplayMessage);
+    changedate->setDate(kv::exchange::businessDay(kv::clock::now()));
+    changedate->setEnabled(kv::exchange::changeDateEditable(gUserStatus));
+    connect(changedate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        m_state->setChangeDate(kv::exchange::exchangeDate(gUserStatus, d, kv::clock::now()));
+    });
+    frmchangeproduct_tick_clock();
+    try {
+        m_state->open(gNextBillNo, changedate->date());
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+        m_closing = true;
+    }
+    lblprebillno->setText(m_state->oldBill());
+    lblcrbiino->setText(m_state->newBill());
+    fillGrid();
+
+    const bool vat = m_state->settings().hasVat();
+    framevat->setVisible(vat);
+    Frame5->setVisible(!vat);
+
+    pamenttype->clear();
+    pamenttype->addItems(
+        {QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Credit")});
+    pamenttype->setCurrentIndex(-1);
+
+    if (m_state->salespersonShown()) {
+        const QSignalBlocker quiet(cmbemp_code);
+        cmbemp_code->show();
+        cmbemp_code->clear();
+        cmbemp_code->addItems(m_state->salespeople());
+        cmbemp_code->setCurrentIndex(int(m_state->salespeople().indexOf(m_state->salesperson())));
+    }
+    // The old bill's salesperson stays the exchange's until the balance turns payable.
+    emp_image->clear();
+    cmbemp_code->setEnabled(m_state->salespersonEnabled());
+
+    txtdiscount_card->setText(m_state->discountCard());
+    txtdiscount_reference->setText(m_state->discountReference());
+
+    if (!gHeadOfficeServer.isEmpty()) {
+        HOServer->show();
+        setHeadOfficeColour(korv_ConnectHeadOffice());
+    }
+    frmchangeproduct_reset_goods_entry();
+    showAmounts();
+    showPayment();
+    m_loaded = true;
+    showwatch->start();
+    Timer1->start();
+}
+
+void frmchangeproduct::Form_Activate()
+{
+    if (!m_loaded || m_closing || !m_state->changeAmount().isZero())
+        return;
+    const auto missing = m_state->loadPaymentType();
+    if (missing) {
+        showMessage(*missing);
+        kv::ui::closeChild(this);
+        return;
+    }
+    showPayment();
+    // The sale screen and the exchange screen are never open together.
+    kv::core::runAction(QStringLiteral("frmsaleproduct.close"));
+}
+
+void frmchangeproduct::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        Form_Activate();
+}
+
+void frmchangeproduct::setHeadOfficeColour(bool green)
+{
+    const QColor colour = green ? kv::core::headOfficeGreen() : kv::core::headOfficeRed();
+    HOServer->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 8px;").arg(colour.name()));
+    m_headOfficeGreen = green;
+}
+
+void frmchangeproduct::cmbemp_code_Click()
+{
+    m_state->setSalesperson(cmbemp_code->currentText());
+    const QString path = kv::exchange::photoPath(cmbemp_code->currentText());
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        emp_image->setPixmap(QPixmap(path));
+    else
+        emp_image->clear();
+}
+
+// ---- The grid
+
+void frmchangeproduct::fillGrid()
+{
+    const auto &lines = m_state->lines();
+    for (int row = 1; row <= kGridRows; ++row) {
+        QStringList cells;
+        if (row <= int(lines.size())) {
+            const kv::exchange::ExchangeLine &l = lines[size_t(row - 1)];
+            cells = {l.serial,
+                     l.goodsName,
+                     l.description,
+                     l.size,
+                     l.unitPrice,
+                     l.unitDiscount,
+                     l.subTotal,
+                     l.pieceKey};
+        } else {
+            cells = QStringList(8, QString());
+        }
+        cells << m_state->oldDiscountAt(row);
+        for (int c = 0; c < kGridColumns; ++c)
+            selectedproduct->item(row - 1, c)->setText(cells[c]);
+    }
+    frmchangeproduct_color_grid_rows();
+}
+
+void frmchangeproduct::frmchangeproduct_color_grid_rows()
+{
+    const int current = selectedproduct->currentRow();
+    for (int row = 1; row <= kGridRows; ++row)
+        zunik_PaintGridRow(selectedproduct, row - 1, kv::exchange::gridRowColour(row));
+    if (current >= 0)
+        selectedproduct->setCurrentCell(current, 0);
+}
+
+void frmchangeproduct::selectedproduct_RightClick(const QPoint &at)
+{
+    const int row = selectedproduct->currentRow() + 1;
+    const auto menu = m_state->rowMenu(row);
+    havrel *main = havrel_instance(false);
+    if (!main)
+        return;
+    if (QAction *del = main->menuItem(QStringLiteral("mDeletechange")))
+        del->setEnabled(menu.deleteEnabled);
+    if (QAction *back = main->menuItem(QStringLiteral("mShopReturn")))
+        back->setEnabled(menu.shopReturnEnabled);
+    if (QMenu *popup = main->contextMenu(QStringLiteral("mChange")))
+        popup->popup(selectedproduct->viewport()->mapToGlobal(at));
+}
+
+void frmchangeproduct::selectedproduct_MouseUp()
+{
+    // Whole lines: columns 0 to 7 of the selected rows (never column 8).
+    const int current = selectedproduct->currentRow();
+    if (current < 0)
+        return;
+    int top = current, bottom = current;
+    for (const QTableWidgetSelectionRange &r : selectedproduct->selectedRanges()) {
+        top = std::min(top, r.topRow());
+        bottom = std::max(bottom, r.bottomRow());
+    }
+    const QSignalBlocker quiet(selectedproduct);
+    selectedproduct->clearSelection();
+    selectedproduct->setRangeSelected(QTableWidgetSelectionRange(top, 0, bottom, 7), true);
+    selectedproduct->setFocus();
+    selectedproduct->viewport()->setUpdatesEnabled(true);
+    selectedproduct->viewport()->update();
+}
+
+void frmchangeproduct::selectedproduct_MouseMove()
+{
+    const int row = selectedproduct->currentRow() + 1;
+    if (row >= 1 && row < kGridRows && !cellText(selectedproduct, row - 1, 0).isEmpty())
+        selectedproduct->setToolTip(cellText(selectedproduct, row - 1, 7));
+    else
+        selectedproduct->setToolTip(QString());
+}
+
+// ---- Goods entry
+
+void frmchangeproduct::sbuttoadd_Click()
+{
+    using Outcome = kv::exchange::ExchangeState::AddResult::Outcome;
+    auto result = m_state->pressAdd(txtbarcode->text(), txtdiscount->text());
+    if (result.outcome == Outcome::AskNoDiscount && result.message) {
+        const auto &q = *result.message;
+        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
+            == kv::ui::Answer::Yes) {
+            result = m_state->pressAdd(txtbarcode->text(), txtdiscount->text(), true);
+        } else {
+            txtdiscount->setText(result.discount.value_or(QStringLiteral("0")));
+            txtdiscount->setReadOnly(false);
+            txtdiscount->setFocus();
+            return;
+        }
+    }
+    if (result.code)
+        txtbarcode->setText(*result.code);
+    if (result.discount)
+        txtdiscount->setText(*result.discount);
+
+    // The goods entry as the rules left it.
+    const kv::till::Piece *piece = m_state->lookedUpPiece();
+    sbuttoadd->setText(m_state->addCaption());
+    txtbarcode->setVisible(!piece);
+    lblbarcodenum->setVisible(piece);
+    lblbarcodenum->setText(piece ? piece->barcodeNum : QString());
+    lblproductname->setText(piece ? piece->goodsName : QString());
+    lbldiscription->setText(piece ? piece->description : QString());
+    lblmodelno->setText(piece ? piece->styleNo : QString());
+    lbldesign->setText(piece ? piece->designNo : QString());
+    lblsize->setText(piece ? piece->size : QString());
+    lblprice->setText(piece ? piece->unitPrice : QString());
+    if (!piece) {
+        txtbarcode->setText(result.code.value_or(txtbarcode->text()));
+        if (result.outcome == Outcome::Appended || result.entryReset)
+            txtdiscount->clear();
+    }
+    txtdiscount->setReadOnly(!piece || m_state->settings().discountMode != 0);
+    txtdiscount_card->setText(m_state->discountCard());
+
+    if (result.outcome == Outcome::Appended) {
+        fillGrid();
+        showAmounts();
+        showPayment();
+    }
+    if (result.message)
+        showMessage(*result.message);
+    if (!result.message || result.message->focus.isEmpty()) {
+        if (piece && m_state->settings().discountMode == 0)
+            txtdiscount->setFocus();
+        else
+            txtbarcode->setFocus();
+    }
+}
+
+void frmchangeproduct::frmchangeproduct_reset_goods_entry()
+{
+    m_state->resetGoodsEntry();
+    sbuttoadd->setText(kAdd);
+    txtbarcode->show();
+    txtbarcode->clear();
+    for (QLabel *l :
+         {lblbarcodenum, lblproductname, lbldiscription, lblmodelno, lbldesign, lblsize, lblprice})
+        l->clear();
+    lblbarcodenum->hide();
+    txtdiscount->clear();
+    txtdiscount->setReadOnly(true);
+    txtdiscount_card->setText(m_state->discountCard());
+    txtbarcode->setFocus();
+}
+
+void frmchangeproduct::txtdiscount_Change()
+{
+    const QString trimmed = kv::till::trimUnitDiscountText(txtdiscount->text(), lblprice->text());
+    if (trimmed != txtdiscount->text()) {
+        txtdiscount->setText(trimmed);
+        txtdiscount->setCursorPosition(int(trimmed.size()));
+        txtdiscount->setFocus();
+    }
+}
+
+// ---- Taking back and removing
+
+void frmchangeproduct::Shop_Return()
+{
+    if (kv::ui::msgBox(QStringLiteral("Are you sure about to return this goods?"),
+                       Icon::Question,
+                       kv::ui::Buttons::YesNo,
+                       QStringLiteral("Return Goods"))
+        != kv::ui::Answer::Yes)
+        return;
+    kv::exchange::ExchangeState::RemoveResult result;
+    try {
+        result = m_state->shopReturn(selectedproduct->currentRow() + 1);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+        return;
+    }
+    if (result.message)
+        showMessage(*result.message);
+    if (!result.done)
+        return;
+    if (m_state->started())
+        sbuttonfinish->setText(kFinish);
+    fillGrid();
+    showAmounts();
+    showPayment();
+}
+
+void frmchangeproduct::Change_Product_delete()
+{
+    const int row = selectedproduct->currentRow() + 1;
+    // A line of the old bill leaves the grid only by being taken back.
+    if (m_state->isOldRow(row)) {
+        Shop_Return();
+        return;
+    }
+    const auto result = m_state->removeNewLine(row);
+    if (result.message)
+        showMessage(*result.message);
+    if (!result.done)
+        return;
+    fillGrid();
+    showAmounts();
+    showPayment();
+}
+
+// ---- Amounts and settlement
+
+void frmchangeproduct::showAmounts()
+{
+    const QString grossBefore = lblgrossamount->text();
+    const auto &s = *m_state;
+    lbltotaldis->setText(s.totalDiscount().toPlainString());
+    lbltotalamount->setText(s.totalAmount().toPlainString());
+    lblgrossamount->setText(s.grossAmount().toPlainString());
+    lblchangeamount->setText(s.changeAmount().toPlainString());
+    lblreturnamount->setText(s.returnAmount().toPlainString());
+    setForeground(lblreturnamount, s.payable() ? kGreen : kDarkRed);
+    lblpamount->setText(s.balanceCaption());
+    txttotal_vat->setText(s.totalVat().toPlainString());
+    lblamount_payble->setText(s.amountPayable().toPlainString());
+    setBackground(lblamount_payble, s.payable() ? QPalette::Base : QPalette::Button);
+    switch (s.vatShade()) {
+    case kv::exchange::VatShade::Addition:
+        setBackground(txttotal_vat, QPalette::Base);
+        setForeground(txttotal_vat, kPurple);
+        break;
+    case kv::exchange::VatShade::Reduction:
+        setBackground(txttotal_vat, QPalette::Button);
+        setForeground(txttotal_vat, kDarkRed);
+        break;
+    case kv::exchange::VatShade::Unchanged:
+        break;
+    }
+    display->setText(s.amountInWords());
+    if (grossBefore != lblgrossamount->text()) {
+        m_state->grossChanged();
+        showPayment();
+    }
+}
+
+void frmchangeproduct::showPayment()
+{
+    const auto &s = *m_state;
+    {
+        const QSignalBlocker quietType(pamenttype);
+        const QSignalBlocker quietName(cmbptname);
+        pamenttype->setCurrentIndex(int(s.paymentIndex()));
+        cmbptname->clear();
+        cmbptname->addItems(s.paymentNames());
+        cmbptname->setCurrentIndex(int(s.paymentNames().indexOf(s.paymentName())));
+        if (!s.paymentName().isEmpty() && cmbptname->currentIndex() < 0) {
+            cmbptname->addItem(s.paymentName());
+            cmbptname->setCurrentIndex(cmbptname->count() - 1);
+        }
+    }
+    lblpayment_type->setText(s.paymentNameCaption().isEmpty() ? QStringLiteral("Name :")
+                                                              : s.paymentNameCaption());
+    pamenttype->setEnabled(s.paymentEnabled());
+    cmbptname->setEnabled(s.paymentEnabled());
+    if (m_state->salespersonShown())
+        cmbemp_code->setEnabled(s.salespersonEnabled());
+
+    // The received-amount calculator.
+    const bool on = s.calculatorOn();
+    {
+        const QSignalBlocker quiet(txtgsreceiveamount);
+        if (txtgsreceiveamount->text() != s.received())
+            txtgsreceiveamount->setText(s.received());
+    }
+    txtgsgetback->setText(s.change());
+    txtgsreceiveamount->setEnabled(on);
+    setBackground(txtgsreceiveamount, on ? QPalette::Base : QPalette::Button);
+    setBackground(txtgsgetback, on ? QPalette::Base : QPalette::Button);
+    const QColor caption
+        = on ? QApplication::palette().color(QPalette::WindowText) : QColor(0xAB, 0xAB, 0xAB);
+    setForeground(lblgsreceivedamount, caption);
+    setForeground(lblgsgetback, caption);
+}
+
+void frmchangeproduct::pamenttype_Click()
+{
+    m_state->choosePaymentType(kv::exchange::PaymentIndex(pamenttype->currentIndex()));
+    if (m_state->asksDebtor()) {
+        // The debtor of a credit exchange: the till's employee ID box, until a known code.
+        for (;;) {
+            const auto code = kv::ui::inputBox(QStringLiteral("Please insert a employee ID"),
+                                               QStringLiteral("Employee ID"));
+            if (!code || code->isEmpty())
+                break;
+            bool known = false;
+            try {
+                known = m_state->debtorKnown(*code);
+            } catch (const kv::db::DbError &e) {
+                kv::ui::msgBox(e.text(), Icon::Critical);
+                break;
+            }
+            if (known) {
+                m_state->setPaymentName(code->toUpper());
+                break;
+            }
+        }
+    }
+    showPayment();
+}
+
+void frmchangeproduct::enabale_calculateprice()
+{
+    m_state->enableCalculator();
+    showPayment();
+}
+
+void frmchangeproduct::disable_calculateprice()
+{
+    m_state->disableCalculator();
+    showPayment();
+}
+
+void frmchangeproduct::txtgsreceiveamount_Change()
+{
+    const bool covered = m_state->setReceived(txtgsreceiveamount->text());
+    txtgsgetback->setText(m_state->change());
+    if (covered && isActiveWindow())
+        sbuttonfinish->setFocus();
+}
+
+void frmchangeproduct::lbltotaldis_Click()
+{
+    using Dialog = kv::exchange::ExchangeState::DiscountDialog;
+    switch (m_state->totalDiscountDialog()) {
+    case Dialog::Reference:
+        gDiscountReference = txtdiscount_reference->text();
+        kv::core::openScreenOrSayNotReady(QStringLiteral("frmdiscount_reference"));
+        break;
+    case Dialog::Card:
+        kv::core::openScreenOrSayNotReady(QStringLiteral("frmdiscount_card"));
+        break;
+    case Dialog::None:
+        break;
+    }
+}
+
+// ---- The discount dialogs' view of the exchange
+
+int frmchangeproduct::lineCount() const
+{
+    return m_state->lineCount();
+}
+
+Money frmchangeproduct::unitPrice(int line) const
+{
+    return m_state->unitPrice(line);
+}
+
+void frmchangeproduct::setUnitDiscount(int line, std::int64_t amount)
+{
+    m_state->setUnitDiscount(line, amount);
+}
+
+Money frmchangeproduct::totalAmount() const
+{
+    return m_state->totalAmount();
+}
+
+Money frmchangeproduct::totalDiscount() const
+{
+    return m_state->totalDiscount();
+}
+
+void frmchangeproduct::discountsApplied()
+{
+    m_state->discountsApplied();
+    fillGrid();
+    showAmounts();
+}
+
+QString frmchangeproduct::discountCard() const
+{
+    return m_state->discountCard();
+}
+
+void frmchangeproduct::setDiscountCard(const QString &number)
+{
+    m_state->setDiscountCard(number);
+    txtdiscount_card->setText(number);
+}
+
+QString frmchangeproduct::discountReference() const
+{
+    return m_state->discountReference();
+}
+
+void frmchangeproduct::setDiscountReference(const QString &text)
+{
+    m_state->setDiscountReference(text);
+    txtdiscount_reference->setText(text);
+}
+
+void frmchangeproduct::setScreenVisible(bool visible)
+{
+    QWidget *outer = this;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        outer = sub;
+    outer->setVisible(visible);
+    if (visible)
+        Form_Activate();
+}
+
+Money frmchangeproduct::changeAmount() const
+{
+    return m_state->changeAmount();
+}
+
+bool frmchangeproduct::balancePayable() const
+{
+    return m_state->payable();
+}
+
+Money frmchangeproduct::returnAmount() const
+{
+    return m_state->returnAmount();
+}
+
+void frmchangeproduct::showBalance(const kv::till::ExchangeBalance &balance)
+{
+    m_state->showBalance(balance);
+    showAmounts();
+    showPayment();
+}
+
+// ---- Finish and closing
+
+void frmchangeproduct::sbuttonfinish_Click()
+{
+    using Outcome = kv::exchange::FinishCheck::Outcome;
+    if (m_finished) {
+        kv::ui::closeChild(this);
+        return;
+    }
+    m_state->setPrintMemo(chkcashmemo->isChecked());
+    m_state->setHeadOffice(HOServer->isVisible(), m_headOfficeGreen);
+    if (m_state->salespersonShown())
+        m_state->setSalesperson(cmbemp_code->currentText());
+    const kv::exchange::ExchangeBill bill = m_state->bill();
+    const auto ctx = kv::exchange::FinishContext::fromSession();
+    const kv::exchange::FinishCheck check = kv::exchange::checkFinish(bill, ctx);
+    switch (check.outcome) {
+    case Outcome::Close:
+        if (!m_closing)
+            kv::ui::closeChild(this);
+        return;
+    case Outcome::NeedGoods:
+        if (check.message)
+            showMessage(*check.message);
+        txtbarcode->setFocus();
+        return;
+    case Outcome::Refused:
+        m_state->setExchangePending(true);
+        if (check.message)
+            showMessage(*check.message);
+        return;
+    case Outcome::AskCommission: {
+        const auto &q = *check.message;
+        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
+            == kv::ui::Answer::Yes) {
+            m_state->setNoCommissionOk(true);
+            sbuttonfinish_Click();
+        } else {
+            focusControl(q.focus.isEmpty() ? QStringLiteral("cmbemp_code") : q.focus);
+        }
+        return;
+    }
+    case Outcome::Commit:
+        break;
+    }
+    finishExchange();
+}
+
+void frmchangeproduct::finishExchange()
+{
+    const kv::exchange::ExchangeBill bill = m_state->bill();
+    kv::exchange::StoredExchange stored;
+    try {
+        stored = kv::exchange::storeExchange(
+            gShopConnection, bill, kv::exchange::FinishContext::fromSession());
+    } catch (const kv::exchange::ExchangeRefused &e) {
+        // Nothing was written: the exchange stays pending on the screen.
+        m_state->setExchangePending(true);
+        showMessage(e.refusal());
+        return;
+    } catch (const kv::db::DbError &e) {
+        m_state->setExchangePending(true);
+        kv::ui::msgBox(
+            e.text(), Icon::Critical, kv::ui::Buttons::Ok, QStringLiteral("Process Error"));
+        return;
+    }
+    m_state->setExchangePending(false);
+    m_finished = true;
+    lblcrbiino->setText(stored.billLabel);
+    for (const kv::till::Refusal &w : stored.warnings)
+        showMessage(w);
+    if (HOServer->isVisible() || bill.headOfficeShown)
+        setHeadOfficeColour(kv::exchange::completeExchange(stored, bill));
+    else
+        kv::exchange::completeExchange(stored, bill);
+    if (!m_closing)
+        kv::ui::closeChild(this);
+}
+
+bool frmchangeproduct::Form_QueryUnload()
+{
+    // Closing a started exchange finishes it; a refused Finish keeps the screen.
+    if (!m_finished && sbuttonfinish->text() != kCancel && m_state->exchangePending())
+        sbuttonfinish_Click();
+    return m_finished || !m_state->exchangePending();
+}
+
+void frmchangeproduct::closeEvent(QCloseEvent *event)
+{
+    if (m_closing && !m_loaded) {
+        event->accept();
+        return;
+    }
+    const bool wasClosing = m_closing;
+    m_closing = true;
+    const bool allowed = Form_QueryUnload();
+    if (!allowed) {
+        m_closing = wasClosing;
+        event->ignore();
+        return;
+    }
+    showwatch->stop();
+    Timer1->stop();
+    kv::exchange::setChangeGoodsEntriesEnabled(true);
+    event->accept();
+}
+
+// ---- Clock and marquee
+
+void frmchangeproduct::frmchangeproduct_tick_clock()
+{
+    frmchangeproduct_draw_clock(kv::till::clockFace(kv::clock::time()));
+}
+
+void frmchangeproduct::frmchangeproduct_draw_clock(const kv::till::ClockFace &face)
+{
+    m_clockText = face.text();
+    const QStringList pictures = face.pictures();
+    for (int i = 0; i < 9; ++i) {
+        QLabel *box = clockPictures[size_t(i)];
+        const QPixmap picture(kv::programPath(pictures[i]));
+        // A missing picture leaves its box empty.
+        if (picture.isNull())
+            box->clear();
+        else
+            box->setPixmap(picture);
+    }
+}
+
+void frmchangeproduct::Timer1_Timer()
+{
+    lblshow->setText(kv::till::rotateMarquee(lblshow->text()));
+}
+
+// ---- Keys and clicks
+
+bool frmchangeproduct::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == lblchange_barcode_no && type == QEvent::MouseButtonDblClick) {
+        kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
+        return true;
+    }
+    if (watched == lbltotaldis && type == QEvent::MouseButtonRelease) {
+        lbltotaldis_Click();
+        return true;
+    }
+    if ((watched == Label14 || watched == lblcrbiino) && type == QEvent::MouseMove) {
+        static_cast<QWidget *>(watched)->setToolTip(m_state->tooltip());
+        return false;
+    }
+    if (watched == selectedproduct->viewport()) {
+        if (type == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            // The menu follows the row selected before the click.
+            selectedproduct_RightClick(static_cast<QMouseEvent *>(event)->position().toPoint());
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease)
+            QTimer::singleShot(0, this, &frmchangeproduct::selectedproduct_MouseUp);
+        if (type == QEvent::MouseMove)
+            selectedproduct_MouseMove();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == selectedproduct) {
+        if (type == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+                && key->modifiers() == Qt::ShiftModifier;
+            selectedproduct->viewport()->setUpdatesEnabled(!shiftArrow);
+        } else if (type == QEvent::KeyRelease) {
+            QTimer::singleShot(0, this, &frmchangeproduct::selectedproduct_MouseUp);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (type != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+
+    auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    const QChar c = text.isEmpty() ? QChar() : text.at(0);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == txtbarcode) {
+        switch (kv::exchange::codeKey(c)) {
+        case kv::exchange::CodeKey::ToPaymentOrFinish:
+            if (pamenttype->isEnabled())
+                pamenttype->setFocus();
+            else
+                sbuttonfinish->setFocus();
+            return true;
+        case kv::exchange::CodeKey::OpenBarcodeEntry:
+            kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
+            return true;
+        case kv::exchange::CodeKey::Pass:
+            break;
+        }
+        if (enter) {
+            sbuttoadd_Click();
+            return true;
+        }
+    } else if (watched == txtdiscount) {
+        if (enter) {
+            sbuttoadd_Click();
+            return true;
+        }
+        if (!c.isNull() && c.isPrint()
+            && !kv::exchange::discountKeyAccepted(
+                c, txtdiscount->text(), m_state->settings().discountMode)) {
+            txtdiscount->setFocus();
+            return true;
+        }
+    } else if (watched == txtgsreceiveamount) {
+        if (enter) {
+            sbuttonfinish->setFocus();
+            return true;
+        }
+        if (kv::exchange::isRecalculateKey(c)) {
+            if (m_state->recalculateChange() && isActiveWindow())
+                sbuttonfinish->setFocus();
+            txtgsgetback->setText(m_state->change());
+            return true;
+        }
+        if (!c.isNull() && c.isPrint()) {
+            if (const auto refusal = kv::till::receivedKeyRefusal(c)) {
+                showMessage(*refusal);
+                return true;
+            }
+        }
+    } else if ((watched == pamenttype->view() || watched == cmbptname->view()) && enter) {
+        QComboBox *box = watched == pamenttype->view() ? pamenttype : cmbptname;
+        const int row = box->view()->currentIndex().row();
+        box->hidePopup();
+        if (row >= 0 && row != box->currentIndex()) {
+            box->setCurrentIndex(row);
+            if (box == pamenttype)
+                pamenttype_Click();
+            else
+                m_state->setPaymentName(cmbptname->currentText());
+        }
+        return eventFilter(box, event);
+    } else if (watched == pamenttype && enter) {
+        cmbptname->setFocus();
+        return true;
+    } else if (watched == cmbptname && enter) {
+        if (pamenttype->currentIndex() == int(kv::exchange::PaymentIndex::Cash)
+            && txtgsreceiveamount->isEnabled())
+            txtgsreceiveamount->setFocus();
+        else
+            sbuttonfinish->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmchangeproduct::focusControl(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    if (QWidget *w = findChild<QWidget *>(name); w && w->isVisible())
+        w->setFocus();
+}
+
+void frmchangeproduct::showMessage(const kv::exchange::Message &message)
+{
+    kv::ui::msgBox(message.text, message.icon, kv::ui::Buttons::Ok, message.title);
+    focusControl(message.focus);
 }

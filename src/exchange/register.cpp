@@ -2,16 +2,50 @@
 
 #include "register.h"
 
+#include "frmchangeproduct.h"
+
 #include "core/screens.h"
+#include "platform/ui/mdichild.h"
+#include "till/discounttarget.h"
+#include "till/frmbarcodeentry.h"
+
+#include <QLineEdit>
 
 namespace kv::exchange {
 
 void registerScreens()
 {
+    // The exchange screen, its public procedures behind havrel's mChange, and the till
+    // dialogs' way back to it (every caption but the till's own).
+    kv::core::registerScreen(QStringLiteral("frmchangeproduct"), [] { frmchangeproduct::open(); });
+    kv::core::registerAction(QStringLiteral("frmchangeproduct.Change_Product_delete"), [] {
+        if (frmchangeproduct *s = frmchangeproduct::instance())
+            s->Change_Product_delete();
+    });
+    kv::core::registerAction(QStringLiteral("frmchangeproduct.Shop_Return"), [] {
+        if (frmchangeproduct *s = frmchangeproduct::instance())
+            s->Shop_Return();
+    });
+    // The bill check and the sale screen close an open exchange screen through its guard.
+    kv::core::registerAction(QStringLiteral("frmchangeproduct.close"), [] {
+        if (frmchangeproduct *s = frmchangeproduct::instance())
+            kv::ui::closeChild(s);
+    });
+    kv::till::registerBarcodeTarget(QString(),
+                                    {[] {
+                                         if (frmchangeproduct *s = frmchangeproduct::instance())
+                                             s->setScreenVisible(true);
+                                     },
+                                     [](const QString &code) {
+                                         if (frmchangeproduct *s = frmchangeproduct::instance()) {
+                                             s->txtbarcode->setText(code);
+                                             s->sbuttoadd_Click();
+                                         }
+                                     }});
+    kv::till::registerDiscountTarget(
+        QString(), []() -> kv::till::DiscountTarget * { return frmchangeproduct::instance(); });
 }
 
-void registerDesigns()
-{
-}
+void registerDesigns() { }
 
 } // namespace kv::exchange

@@ -1,0 +1,380 @@
+// The exchange screen on the offscreen platform: an earlier bill of three lines opened, a
+// piece taken back through the main window's pop-up menu, a new piece added, the close
+// guard, Finish with cash, the barcode entry dialog and the discount dialogs' way in.
+
+#include "support/fixture.h"
+#include "support/shopgoods.h"
+#include "support/shopprofile.h"
+
+#include "cashmemo/register.h"
+#include "core/screens.h"
+#include "core/session.h"
+#include "core/shell/havrel.h"
+#include "exchange/changeentries.h"
+#include "exchange/frmchangeproduct.h"
+#include "exchange/register.h"
+#include "till/discounttarget.h"
+#include "till/frmbarcodeentry.h"
+#include "till/register.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/report/printtarget.h"
+#include "platform/ui/mdichild.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kStyleA = QStringLiteral("ST0000000001"); // 1000
+const QString kStyleB = QStringLiteral("ST0000000002"); // 800
+
+QString cell(const frmchangeproduct *s, int gridRow, int column)
+{
+    const QTableWidgetItem *item = s->selectedproduct->item(gridRow - 1, column);
+    return item ? item->text() : QString();
+}
+
+void selectRow(frmchangeproduct *s, int gridRow)
+{
+    s->selectedproduct->setCurrentCell(gridRow - 1, 0);
+}
+
+// Pictures for a person to look at: kept where KELVORA_WRITE_DOCS points (the project's
+// docs/screens when refreshing them), otherwise in a folder that goes away.
+void snapshot(const QString &name, const QImage &image)
+{
+    QVERIFY(!image.isNull());
+    static QTemporaryDir scratch;
+    const QString dir = qEnvironmentVariableIsSet("KELVORA_WRITE_DOCS")
+        ? qEnvironmentVariable("KELVORA_WRITE_DOCS")
+        : scratch.path();
+    QVERIFY(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestFrmChangeProduct : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kv::test::ProgramFolder> m_folder;
+    std::unique_ptr<kv::test::ShopDb> m_shop;
+
+    // A shop with bill 12 of three lines (A1 1000, B1 800, A2 1000, paid cash) and one more
+    // piece of each style in stock.
+    void openShop()
+    {
+        m_folder = std::make_unique<kv::test::ProgramFolder>();
+        m_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
+        QVERIFY(gShopConnection.open(m_shop->spec()));
+        gShopCommand.setActiveConnection(&gShopConnection);
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S01"),
+                                            .name = QStringLiteral("Pintrov-Main"),
+                                            .mark = QStringLiteral("(R)"),
+                                            .initial = QStringLiteral("S"),
+                                            .vatRate = 0,
+                                            .commissionRate = 0,
+                                            .discountType = 0}
+                         .insert(gShopConnection);
+        gShopNameParts = QStringList {QStringLiteral("Pintrov"), QStringLiteral("Main")};
+        auto &db = gShopConnection;
+        kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+        kv::test::addProduct(db, QStringLiteral("P02"), QStringLiteral("Trouser"));
+        const auto piece = [&](const QString &num,
+                               const QString &style,
+                               const QString &price,
+                               const QString &pid,
+                               const QString &status) {
+            kv::test::addPiece(db,
+                               {.barcodeNum = num,
+                                .styleNo = style,
+                                .unitPrice = price,
+                                .pid = pid,
+                                .status = status});
+        };
+        piece(QStringLiteral("A1"), kStyleA, QStringLiteral("1000"), QStringLiteral("P01"), "0");
+        piece(QStringLiteral("B1"), kStyleB, QStringLiteral("800"), QStringLiteral("P02"), "0");
+        piece(QStringLiteral("A2"), kStyleA, QStringLiteral("1000"), QStringLiteral("P01"), "0");
+        piece(QStringLiteral("A3"), kStyleA, QStringLiteral("1000"), QStringLiteral("P01"), "1");
+        piece(QStringLiteral("B2"), kStyleB, QStringLiteral("800"), QStringLiteral("P02"), "1");
+        kv::test::addStock(db, kStyleA, QStringLiteral("1000"), 1, QStringLiteral("P01"));
+        kv::test::addStock(db, kStyleB, QStringLiteral("800"), 1, QStringLiteral("P02"));
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
+                               "GrossAmount, PaymentType, CardName, Status, SaleDate, "
+                               "ReceiveAmount, ChangeAmount, UserName) "
+                               "VALUES (12, 2800, 0, 2800, 'Cash', 'BDT', '1', ?, 3000, 200, "
+                               "'CLERK')"),
+                {QDate(2024, 5, 29)});
+        const QStringList nums = {QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("A2")};
+        for (const QString &num : nums)
+            db.exec(
+                QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
+                               "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
+                               "VALUES (12, 'C000001', ?, ?, 1, ?, 0, ?, ?)"),
+                {num,
+                 num.startsWith(QLatin1Char('A')) ? QStringLiteral("P01") : QStringLiteral("P02"),
+                 num.startsWith(QLatin1Char('A')) ? 1000 : 800,
+                 QDate(2024, 5, 29),
+                 false});
+        gNextBillNo = QStringLiteral("0000012");
+        gExchangeNewTotal = kv::Money();
+        gDisplayMessage = QStringLiteral("Welcome ");
+    }
+
+    int rows(const QString &table, const QString &where = QString())
+    {
+        return kv::test::countRows(gShopConnection, table, where);
+    }
+    QString pieceStatus(const QString &num)
+    {
+        return gShopConnection
+            .scalar(QStringLiteral("SELECT Status FROM Barcode WHERE Barcodenum = ?"), {num})
+            .toString();
+    }
+
+    // The right-click on a grid row: which of havrel's two items it leaves enabled.
+    static std::pair<bool, bool> menuFor(frmchangeproduct *s, int gridRow)
+    {
+        selectRow(s, gridRow);
+        s->selectedproduct_RightClick(QPoint(5, 5));
+        havrel *main = havrel_instance(false);
+        if (QMenu *m = main->contextMenu(QStringLiteral("mChange")))
+            m->hide();
+        return {main->menuItem(QStringLiteral("mDeletechange"))->isEnabled(),
+                main->menuItem(QStringLiteral("mShopReturn"))->isEnabled()};
+    }
+
+    static void add(frmchangeproduct *s, const QString &style)
+    {
+        s->txtbarcode->setText(style);
+        s->sbuttoadd_Click();
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("A&dd"));
+        s->sbuttoadd_Click();
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("Add"));
+    }
+
+private slots:
+    void init()
+    {
+        kv::core::resetSession();
+        kv::core::clearScreenRegistry();
+        kv::till::clearDiscountTargets();
+        kv::till::registerScreens();
+        kv::exchange::registerScreens();
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 30), QTime(10, 0)));
+        kv::clock::setComputerName(QStringLiteral("TILL1"));
+    }
+
+    void cleanup()
+    {
+        // Away without its guard.
+        delete frmchangeproduct::instance();
+        delete havrel_instance(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gShopConnection.close();
+        m_shop.reset();
+        m_folder.reset();
+        kv::clock::reset();
+        kv::core::resetSession();
+    }
+
+    // The whole road: open bill 12, take line 2 back, add a piece, close (Finish asks for
+    // the cash), pay and finish: bill 12 replaced by bill 13, the memo printed.
+    void takeBackAddAndFinishWithCash()
+    {
+        openShop();
+        kv::cashmemo::registerDesigns();
+        kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
+        havrel_instance();
+        kv::exchange::setChangeGoodsEntriesEnabled(false);
+
+        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        QVERIFY(s);
+        QCOMPARE(s->windowTitle(), QStringLiteral("Change Goods"));
+        QCOMPARE(s->lblprebillno->text(), QStringLiteral("S0000012"));
+        QCOMPARE(s->lblcrbiino->text(), QStringLiteral("S0000013"));
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(s->selectedproduct->rowCount(), 25);
+        QCOMPARE(s->selectedproduct->columnCount(), 9);
+        for (int row = 1; row <= 3; ++row)
+            QCOMPARE(cell(s, row, 0), QStringLiteral("0%1").arg(row));
+        QCOMPARE(cell(s, 2, 7), QStringLiteral("C000001B1"));
+        QCOMPARE(cell(s, 2, 6), QStringLiteral("800.00"));
+        QVERIFY(cell(s, 4, 0).isEmpty());
+        QCOMPARE(s->lbltotalamount->text(), QStringLiteral("2800"));
+        QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Cash"));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("BDT"));
+        QVERIFY(!s->pamenttype->isEnabled());
+
+        // Nothing may be sold before a piece is taken back.
+        s->txtbarcode->setText(kStyleA);
+        s->sbuttoadd_Click();
+        QVERIFY(answers.lastText().startsWith(
+            QLatin1String("You may not add any goods at this time.")));
+        QVERIFY(s->txtbarcode->text().isEmpty());
+
+        // Right-click: an old line offers Shop Return, an empty row nothing.
+        QCOMPARE(menuFor(s, 2), std::make_pair(false, true));
+        QCOMPARE(menuFor(s, 4), std::make_pair(false, false));
+
+        // No keeps the line; Yes takes the piece back at once.
+        selectRow(s, 2);
+        answers.queue(kv::ui::Answer::No);
+        havrel_instance(false)->menuItem(QStringLiteral("mShopReturn"))->setEnabled(true);
+        havrel_instance(false)->menuItem(QStringLiteral("mShopReturn"))->trigger();
+        QCOMPARE(answers.lastText(), QStringLiteral("Are you sure about to return this goods?"));
+        QCOMPARE(cell(s, 2, 7), QStringLiteral("C000001B1"));
+        QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("0"));
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("9"));
+        QCOMPARE(rows(QStringLiteral("ShopStock"),
+                      QStringLiteral("StyleNo = 'ST0000000002' AND QuantityonHand = 2")),
+                 1);
+        QCOMPARE(cell(s, 2, 7), QStringLiteral("C000001A2"));
+        QVERIFY(cell(s, 3, 0).isEmpty());
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
+        QCOMPARE(s->lblchangeamount->text(), QStringLiteral("800"));
+        QCOMPARE(s->lblpamount->text(), QStringLiteral("Return Amount"));
+        QCOMPARE(s->lblreturnamount->text(), QStringLiteral("800"));
+
+        // A new piece turns the balance payable and opens the payment.
+        add(s, kStyleA);
+        QCOMPARE(cell(s, 3, 0), QStringLiteral("03"));
+        QCOMPARE(cell(s, 3, 7), QStringLiteral("C000001A3"));
+        QCOMPARE(s->lblpamount->text(), QStringLiteral("Amount Payable"));
+        QCOMPARE(s->lblreturnamount->text(), QStringLiteral("200"));
+        QVERIFY(s->pamenttype->isEnabled());
+        QCOMPARE(menuFor(s, 3), std::make_pair(true, false));
+        QCOMPARE(menuFor(s, 2), std::make_pair(false, true));
+        snapshot(QStringLiteral("frmchangeproduct"), s->grab().toImage());
+
+        // Closing a started exchange runs Finish; refused, the screen stays.
+        s->pamenttype->setCurrentIndex(1);
+        s->pamenttype_Click();
+        s->cmbptname->setCurrentIndex(0);
+        emit s->cmbptname->activated(0);
+        answers.clear();
+        QVERIFY(!kv::ui::closeChild(s));
+        QCOMPARE(answers.lastText(), QStringLiteral("Please insert received amount."));
+        s->txtgsreceiveamount->setText(QStringLiteral("100"));
+        QVERIFY(s->txtgsgetback->text().isEmpty());
+        s->sbuttonfinish_Click();
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("Received amount may not be less then payable amount."));
+        QCOMPARE(rows(QStringLiteral("SaleAccount")), 1);
+        QVERIFY(s);
+        QVERIFY(!kv::exchange::changeGoodsEntriesEnabled());
+
+        s->txtgsreceiveamount->setText(QStringLiteral("500"));
+        QCOMPARE(s->txtgsgetback->text(), QStringLiteral("300"));
+        s->sbuttonfinish_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.isNull());
+        QCOMPARE(
+            rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 12 AND Status = '0'")),
+            1);
+        QCOMPARE(
+            rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 13 AND Status = '2'")),
+            1);
+        QCOMPARE(rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 13")), 3);
+        QCOMPARE(rows(QStringLiteral("ChangeProduct"),
+                      QStringLiteral("PrevBillNo = 12 AND CurBillNo = 13")),
+                 1);
+        QCOMPARE(pieceStatus(QStringLiteral("A3")), QStringLiteral("0"));
+        QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("1"));
+        QVERIFY(kv::exchange::changeGoodsEntriesEnabled());
+        QCOMPARE(prints.jobs.size(), size_t(1));
+    }
+
+    // Cancel before anything is taken back closes the screen and gives the main window its
+    // entries back; a bill without its sale row closes at once after its message.
+    void cancelAndMissingPaymentType()
+    {
+        openShop();
+        kv::ui::ScriptedAnswerer answers;
+        kv::exchange::setChangeGoodsEntriesEnabled(false);
+        havrel_instance();
+        kv::exchange::setChangeGoodsEntriesEnabled(false);
+        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        QVERIFY(s);
+        // The clock and the marquee move by their timers' slots.
+        QCOMPARE(s->clockText(), QStringLiteral("10:00:00 AM"));
+        s->Timer1_Timer();
+        QCOMPARE(s->lblshow->text(), QStringLiteral("elcome W"));
+        // A picture that is missing leaves its box empty.
+        QVERIFY(s->clockPictures[0]->pixmap().isNull());
+        QVERIFY(s->clockPictures[0]->text().isEmpty());
+
+        s->sbuttonfinish_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.isNull());
+        QVERIFY(kv::exchange::changeGoodsEntriesEnabled());
+        QVERIFY(answers.messages.empty());
+        QCOMPARE(rows(QStringLiteral("SaleAccount"), QStringLiteral("Status = '1'")), 1);
+
+        gShopConnection.exec(QStringLiteral("DELETE FROM SaleAccount"));
+        gNextBillNo = QStringLiteral("0000012");
+        QVERIFY(!frmchangeproduct::open());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmchangeproduct::instance());
+        QVERIFY(answers.lastText().startsWith(
+            QLatin1String("In current record pament type not found.")));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+    }
+
+    // The code box's letters, the barcode entry dialog (Insert presses Add, Cancel comes
+    // back) and the discount dialogs finding the screen by its caption.
+    void barcodeEntryAndKeys()
+    {
+        openShop();
+        kv::ui::ScriptedAnswerer answers;
+        int entryDialogs = 0;
+        kv::core::registerScreen(QStringLiteral("frmbarcodeentry"), [&] { ++entryDialogs; });
+        frmchangeproduct *s = frmchangeproduct::open();
+        QVERIFY(s);
+        QCOMPARE(kv::till::discountTarget(QStringLiteral("Change Goods")),
+                 static_cast<kv::till::DiscountTarget *>(s));
+        s->txtbarcode->setFocus();
+        QTest::keyClicks(s->txtbarcode, QStringLiteral("cCnNx"));
+        QCOMPARE(s->txtbarcode->text(), QStringLiteral("x"));
+        QCOMPARE(entryDialogs, 2);
+
+        selectRow(s, 1);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
+
+        QPointer<frmbarcodeentry> d = new frmbarcodeentry(s);
+        QCOMPARE(gCurrentScreen, QStringLiteral("Change Goods"));
+        QVERIFY(s->isHidden());
+        d->btnmbecancel_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!s->isHidden());
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("Add"));
+
+        d = new frmbarcodeentry(s);
+        d->txmbillnumber->setText(kStyleB);
+        d->btnmbeins_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!s->isHidden());
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("A&dd"));
+        QCOMPARE(s->lblbarcodenum->text(), QStringLiteral("B2"));
+    }
+};
+
+QTEST_MAIN(TestFrmChangeProduct)
+#include "tst_frmchangeproduct.moc"

@@ -284,7 +284,9 @@ std::optional<Message> ExchangeState::loadPaymentType()
         index = PaymentIndex::Cash;
     else if (type == QLatin1String("Credit"))
         index = PaymentIndex::Credit;
-    if (index != PaymentIndex::None && index != m_paymentIndex)
+    // Chosen afresh even when it is already shown: the names and the calculator follow the
+    // balance as it stands now.
+    if (index != PaymentIndex::None)
         choosePaymentType(index);
     const QString name = row.field(1).toString();
     if (!m_paymentNames.contains(name))

@@ -91,9 +91,12 @@ private:
     Refusal m_refusal;
 };
 
-// Called with each writer's name right before it runs ("frmchangeproduct_save_sale_account",
-// ..., "zunik_AddVatToDayBook", "frmchangeproduct_post_card_account",
-// "frmchangeproduct_save_credit_sale", "discount_record"). Throwing from it ends the commit.
+// Called with each writer's name right before it runs, in this order, each only when it
+// applies: "frmchangeproduct_save_sale_account", "frmchangeproduct_save_sale_detail",
+// "frmchangeproduct_save_change_product", "frmchangeproduct_update_shop_stock",
+// "frmchangeproduct_mark_barcodes_exchanged", "frmchangeproduct_save_sales_commission",
+// "zunik_AddVatToDayBook", "frmchangeproduct_post_card_account" or
+// "frmchangeproduct_save_credit_sale", "discount_record". Throwing from it ends the commit.
 using WriterTrace = std::function<void(QStringView writer)>;
 
 // Stores the exchange in one transaction on db, the new bill's number taken inside it.

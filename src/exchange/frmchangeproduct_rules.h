@@ -32,8 +32,7 @@ using Message = kv::till::Refusal;
 struct ExchangeSettings
 {
     QString initial; // shop initial, the bill prefix (profile column 6)
-    QString vatPercentText; // profile column 9 as text; "0" (or empty): no VAT
-    kv::Money vatRate; // gVatRate: the percent / 100
+    kv::Money vatPercent; // profile column 9; 0: the shop charges no VAT
     kv::Money commissionPercent; // profile column 10
     int discountMode = 0; // profile column 12: 0 unit discount, 1 reference, 2 card
     QString company; // gShopNameParts[0] as split, not trimmed
@@ -41,7 +40,8 @@ struct ExchangeSettings
     int userStatus = 0; // 0 ordinary user, 1 administrator, 2 master user
     bool serverDatabase = false; // gServerName not empty: the bill number is taken at Finish
 
-    bool hasVat() const;
+    bool hasVat() const { return !vatPercent.isZero(); }
+    kv::Money vatRate() const { return vatPercent / 100; } // gVatRate
     bool hasCommission() const { return commissionPercent > kv::Money(); }
     static ExchangeSettings fromSession();
 };
@@ -84,7 +84,8 @@ CodeKey codeKey(QChar key);
 // The received amount's "c"/"C": swallowed, the change is worked out again.
 bool isRecalculateKey(QChar key);
 
-// The exchange screen's state: one per open screen.
+// The exchange screen's state: one per open screen. A database failure throws
+// kv::db::DbError; the state is then as it was before the call.
 class ExchangeState
 {
 public:
@@ -230,8 +231,10 @@ public:
     // payable exchange the window asks the debtor's code (debtorKnown) and sets it as name.
     void choosePaymentType(PaymentIndex index);
     void setPaymentName(const QString &name) { m_paymentName = name; }
-    bool asksDebtor() const; // Credit on a payable exchange
-    bool debtorKnown(const QString &code) const;
+    bool asksDebtor() const; // Credit chosen on a payable exchange
+    // The code typed into the "Employee ID" box for Credit: a known debtor (six characters,
+    // in CreditorsInfo) becomes the only name, upper-cased, and is chosen; false otherwise.
+    bool setDebtor(const QString &code);
 
     bool calculatorOn() const { return m_calculatorOn; }
     void enableCalculator(); // enabale_calculateprice
@@ -282,6 +285,8 @@ private:
     AddResult append(const QString &discountText, bool noDiscountConfirmed);
     void removeRow(int row); // shift-up, totals, VAT and balance
     void turnRefund();
+    void recomputeVat(); // the VAT on the difference and its shade
+    void renumber(); // serials and column 8 follow the rows
     void updateWords(const kv::Money &amount);
 
     kv::db::Database &m_db;

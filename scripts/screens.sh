@@ -10,3 +10,6 @@ KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
 cmake --build "$BUILD" --target tst_cashbook_screens
 KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
     "$BUILD/tests/cashbook/tst_cashbook_screens" dayCloseRoad
+cmake --build "$BUILD" --target tst_frmchangeproduct
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/exchange/tst_frmchangeproduct" takeBackAddAndFinishWithCash

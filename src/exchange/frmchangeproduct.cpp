@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -117,6 +118,16 @@ void useFont(QWidget *w, const QString &family, double points, bool bold = false
     w->setFont(f);
 }
 
+// A heading in a font that is not installed may come out wider than its box: the font is
+// made smaller until the caption fits.
+void fitCaption(QLabel *label)
+{
+    QFont f = label->font();
+    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width())
+        f.setPointSizeF(f.pointSizeF() - 0.75);
+    label->setFont(f);
+}
+
 QString cellText(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
@@ -146,14 +157,18 @@ frmchangeproduct *frmchangeproduct::instance()
 frmchangeproduct *frmchangeproduct::open()
 {
     if (!g_screen) {
-        new frmchangeproduct;
-        // A bill whose payment type cannot be found closes the screen while it loads.
-        if (!g_screen || g_screen->m_closing)
+        auto *screen = new frmchangeproduct;
+        // An old bill that cannot be read leaves no screen behind.
+        if (!screen->m_loaded) {
+            g_screen = nullptr;
+            screen->deleteLater();
             return nullptr;
+        }
     }
     if (QMdiSubWindow *sub = kv::ui::showChild(g_screen))
         sub->showMaximized();
     g_screen->Form_Activate();
+    // A bill whose payment type cannot be found closes the screen at once.
     if (g_screen)
         g_screen->txtbarcode->setFocus();
     return g_screen;
@@ -193,6 +208,7 @@ void frmchangeproduct::buildControls()
         Shape3, "lblheader", QStringLiteral("Change Goods"), QRect(60, 60, 3280, 700));
     lblheader->setAlignment(Qt::AlignCenter);
     useFont(lblheader, QStringLiteral("Impact"), 26.25, true);
+    fitCaption(lblheader);
     setForeground(lblheader, kOrange);
 
     emp_image = kv::ui::label(this, "emp_image", QString(), QRect(6840, 100, 1440, 1575));
@@ -400,6 +416,7 @@ void frmchangeproduct::buildGrid()
         this, "Label11", QStringLiteral(" Sold Goods"), QRect(6930, 1850, 6460, 560));
     for (QLabel *heading : {Label7, Label11}) {
         useFont(heading, QStringLiteral("Arial"), 26.25, true);
+        fitCaption(heading);
         setForeground(heading, kLightGrey);
     }
     Label7->hide(); // the brown block carries one heading; the second stays for the orange one
@@ -411,8 +428,9 @@ void frmchangeproduct::buildGrid()
     const QStringList headers = kGridFormat.split(QLatin1Char('|'));
     selectedproduct->setHorizontalHeaderLabels(headers);
     for (int c = 0; c < kGridColumns; ++c)
-        selectedproduct->setColumnWidth(c, 7 * int(headers[c].size()) + 8);
+        selectedproduct->setColumnWidth(c, 6 * int(headers[c].size()) + 6);
     selectedproduct->verticalHeader()->hide();
+    selectedproduct->verticalHeader()->setDefaultSectionSize(kv::px(240));
     selectedproduct->setSelectionBehavior(QAbstractItemView::SelectItems);
     selectedproduct->setSelectionMode(QAbstractItemView::ContiguousSelection);
     selectedproduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -448,7 +466,7 @@ void frmchangeproduct::Form_Load()
         m_state->open(gNextBillNo, changedate->date());
     } catch (const kv::db::DbError &e) {
         kv::ui::msgBox(e.text(), Icon::Critical);
-        m_closing = true;
+        return;
     }
     lblprebillno->setText(m_state->oldBill());
     lblcrbiino->setText(m_state->newBill());
@@ -824,15 +842,13 @@ void frmchangeproduct::pamenttype_Click()
                 break;
             bool known = false;
             try {
-                known = m_state->debtorKnown(*code);
+                known = m_state->setDebtor(*code);
             } catch (const kv::db::DbError &e) {
                 kv::ui::msgBox(e.text(), Icon::Critical);
                 break;
             }
-            if (known) {
-                m_state->setPaymentName(code->toUpper());
+            if (known)
                 break;
-            }
         }
     }
     showPayment();
@@ -1051,10 +1067,6 @@ bool frmchangeproduct::Form_QueryUnload()
 
 void frmchangeproduct::closeEvent(QCloseEvent *event)
 {
-    if (m_closing && !m_loaded) {
-        event->accept();
-        return;
-    }
     const bool wasClosing = m_closing;
     m_closing = true;
     const bool allowed = Form_QueryUnload();
@@ -1066,6 +1078,8 @@ void frmchangeproduct::closeEvent(QCloseEvent *event)
     showwatch->stop();
     Timer1->stop();
     kv::exchange::setChangeGoodsEntriesEnabled(true);
+    if (g_screen == this)
+        g_screen = nullptr; // the next exchange opens a screen of its own
     event->accept();
 }
 
@@ -1113,6 +1127,8 @@ bool frmchangeproduct::eventFilter(QObject *watched, QEvent *event)
         static_cast<QWidget *>(watched)->setToolTip(m_state->tooltip());
         return false;
     }
+    if (!selectedproduct) // still being built
+        return QWidget::eventFilter(watched, event);
     if (watched == selectedproduct->viewport()) {
         if (type == QEvent::MouseButtonPress
             && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {

@@ -200,7 +200,7 @@ private slots:
         kv::cashmemo::registerDesigns();
         kv::ui::ScriptedAnswerer answers;
         kv::report::CapturedPrints prints;
-        havrel_instance();
+        havrel_instance()->resize(960, 760);
         kv::exchange::setChangeGoodsEntriesEnabled(false);
 
         QPointer<frmchangeproduct> s = frmchangeproduct::open();
@@ -314,8 +314,10 @@ private slots:
         QVERIFY(s);
         // The clock and the marquee move by their timers' slots.
         QCOMPARE(s->clockText(), QStringLiteral("10:00:00 AM"));
+        const QString message = s->lblshow->text();
+        QCOMPARE(message, gDisplayMessage);
         s->Timer1_Timer();
-        QCOMPARE(s->lblshow->text(), QStringLiteral("elcome W"));
+        QCOMPARE(s->lblshow->text(), message.mid(1) + message.left(1));
         // A picture that is missing leaves its box empty.
         QVERIFY(s->clockPictures[0]->pixmap().isNull());
         QVERIFY(s->clockPictures[0]->text().isEmpty());

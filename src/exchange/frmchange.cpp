@@ -68,7 +68,7 @@ frmchange::frmchange(QWidget *parent)
 
     // A sample number struck through under the box: it shows what is typed, not how.
     Label2 = kv::ui::label(
-        this, QStringLiteral("Label2"), QStringLiteral("0000123"), QRect(1335, 420, 1455, 480));
+        this, QStringLiteral("Label2"), QStringLiteral("0000123"), QRect(1200, 405, 1740, 495));
     QFont sample(QStringLiteral("Times New Roman"), 24);
     sample.setItalic(true);
     sample.setStrikeOut(true);

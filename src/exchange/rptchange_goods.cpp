@@ -82,6 +82,9 @@ rptchange_goods::rptchange_goods()
 {
     setTitle(QStringLiteral("Changes Goods Information"));
     setPrintWidth(kWidth);
+    // The lines are wider than an A4 page inside the usual inch: narrow side margins.
+    pageSetup().leftMargin = pageSetup().rightMargin = 540;
+    setDefaultFont({QStringLiteral("Arial"), 8});
 
     auto &header = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
     header
@@ -112,7 +115,8 @@ rptchange_goods::rptchange_goods()
             .addLabel(QLatin1String(c.captionName),
                       {c.left + 30, 840, next - c.left - 60, 240},
                       QLatin1String(c.caption))
-            .setBold(true);
+            .setBold(true)
+            .setWordWrap(false);
     }
 
     auto &detail = addSection(SectionKind::Detail, QStringLiteral("Detail"));

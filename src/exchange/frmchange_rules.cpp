@@ -2,6 +2,8 @@
 
 #include "core/zunik.h"
 
+#include <algorithm>
+
 namespace kv::exchange {
 
 using kv::ui::Icon;
@@ -79,10 +81,12 @@ BillCheck checkBill(kv::db::Database &db, const QString &typed, int allowedDays,
         return check;
     };
     // Only digits can be typed; a pasted text that is not a number names no bill.
-    bool isNumber = false;
-    const qint64 number = padded.toLongLong(&isNumber);
-    if (!isNumber || number < 0)
+    const bool digitsOnly = std::all_of(padded.cbegin(), padded.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!digitsOnly)
         return refuse(notANumberMessage());
+    const qint64 number = padded.toLongLong();
 
     const kv::db::RecordSet bill
         = db.query(QStringLiteral("SELECT SaleDate, Status FROM SaleAccount WHERE SBillNo = ? AND "

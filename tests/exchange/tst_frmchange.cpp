@@ -98,6 +98,7 @@ const CheckCase kCases[] = {
     {.name = "blanks only", .typed = "   ", .outcome = Outcome::Refused, .message = "Please enter a shop bill number.", .box = ""},
     {.name = "longer than 7: nothing", .typed = "12345678", .outcome = Outcome::Ignored, .box = "12345678"},
     {.name = "pasted text", .typed = "4 5", .outcome = Outcome::Refused, .message = "Bill number should be integer number,like [1,2,3......].", .box = ""},
+    {.name = "a sign", .typed = "+000045", .outcome = Outcome::Refused, .message = "Bill number should be integer number,like [1,2,3......].", .box = ""},
 };
 // clang-format on
 

@@ -13,3 +13,8 @@ KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
 cmake --build "$BUILD" --target tst_frmchangeproduct
 KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
     "$BUILD/tests/exchange/tst_frmchangeproduct" takeBackAddAndFinishWithCash
+cmake --build "$BUILD" --target tst_frmchange tst_rptchange_goods
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/exchange/tst_frmchange" aPassingBillOpensTheExchangeScreen
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/exchange/tst_rptchange_goods" twoBackOneNew:sqlite

@@ -2,8 +2,11 @@
 
 #include "register.h"
 
+#include "frmchange.h"
 #include "frmchangeproduct.h"
+#include "rptchange_goods.h"
 
+#include "cashmemo/design.h"
 #include "core/screens.h"
 #include "platform/ui/mdichild.h"
 #include "till/discounttarget.h"
@@ -15,6 +18,8 @@ namespace kv::exchange {
 
 void registerScreens()
 {
+    kv::core::registerScreen(QStringLiteral("frmchange"), [] { frmchange::open(); });
+
     // The exchange screen, its public procedures behind havrel's mChange, and the till
     // dialogs' way back to it (every caption but the till's own).
     kv::core::registerScreen(QStringLiteral("frmchangeproduct"), [] { frmchangeproduct::open(); });
@@ -46,6 +51,10 @@ void registerScreens()
         QString(), []() -> kv::till::DiscountTarget * { return frmchangeproduct::instance(); });
 }
 
-void registerDesigns() { }
+void registerDesigns()
+{
+    kv::cashmemo::registerDesign(rptchange_goods::designName(),
+                                 [] { return std::make_unique<rptchange_goods>(); });
+}
 
 } // namespace kv::exchange

@@ -40,6 +40,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -406,7 +407,7 @@ void frmchangeproduct::buildControls()
 void frmchangeproduct::buildGrid()
 {
     // Orange and brown blocks frame the grid, its heading on them.
-    QLabel *Label10 = kv::ui::label(this, "Label10", QString(), QRect(6840, 1800, 6700, 7300));
+    QLabel *Label10 = kv::ui::label(this, "Label10", QString(), QRect(6840, 1800, 6700, 7360));
     Label10->setStyleSheet(QStringLiteral("background: %1;").arg(kOrange.name()));
     QLabel *Label8 = kv::ui::label(this, "Label8", QString(), QRect(6900, 1860, 6580, 580));
     Label8->setStyleSheet(QStringLiteral("background: %1;").arg(kBrown.name()));
@@ -423,7 +424,7 @@ void frmchangeproduct::buildGrid()
 
     selectedproduct = new QTableWidget(kGridRows, kGridColumns, this);
     selectedproduct->setObjectName(QStringLiteral("selectedproduct"));
-    selectedproduct->setGeometry(pxRect(6900, 2500, 6580, 6540));
+    selectedproduct->setGeometry(pxRect(6900, 2500, 6580, 6600));
     selectedproduct->setToolTip(QStringLiteral("Sold Goods List"));
     const QStringList headers = kGridFormat.split(QLatin1Char('|'));
     selectedproduct->setHorizontalHeaderLabels(headers);
@@ -436,15 +437,13 @@ void frmchangeproduct::buildGrid()
     selectedproduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
     selectedproduct->setStyleSheet(
         QStringLiteral("QTableWidget { selection-background-color: %1; }").arg(kOrange.name()));
+    selectedproduct->setAutoScroll(false);
     selectedproduct->setMouseTracking(true);
     selectedproduct->viewport()->setMouseTracking(true);
     selectedproduct->viewport()->installEventFilter(this);
     selectedproduct->installEventFilter(this);
-    selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(selectedproduct,
-            &QWidget::customContextMenuRequested,
-            this,
-            &frmchangeproduct::selectedproduct_RightClick);
+    // The right button's press opens the pop-up (eventFilter); no context menu of its own.
+    selectedproduct->setContextMenuPolicy(Qt::PreventContextMenu);
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c)
             selectedproduct->setItem(r, c, new QTableWidgetItem);
@@ -576,11 +575,13 @@ void frmchangeproduct::fillGrid()
 
 void frmchangeproduct::frmchangeproduct_color_grid_rows()
 {
+    // Painting walks the current cell down the rows: the view stays where it was.
     const int current = selectedproduct->currentRow();
+    const int scrolled = selectedproduct->verticalScrollBar()->value();
     for (int row = 1; row <= kGridRows; ++row)
         zunik_PaintGridRow(selectedproduct, row - 1, kv::exchange::gridRowColour(row));
-    if (current >= 0)
-        selectedproduct->setCurrentCell(current, 0);
+    selectedproduct->setCurrentCell(current, current >= 0 ? 0 : -1);
+    selectedproduct->verticalScrollBar()->setValue(scrolled);
 }
 
 void frmchangeproduct::selectedproduct_RightClick(const QPoint &at)
@@ -594,8 +595,10 @@ void frmchangeproduct::selectedproduct_RightClick(const QPoint &at)
         del->setEnabled(menu.deleteEnabled);
     if (QAction *back = main->menuItem(QStringLiteral("mShopReturn")))
         back->setEnabled(menu.shopReturnEnabled);
-    if (QMenu *popup = main->contextMenu(QStringLiteral("mChange")))
+    if (QMenu *popup = main->contextMenu(QStringLiteral("mChange"))) {
+        popup->setWindowTitle(popup->title()); // "Change", also as its window's name
         popup->popup(selectedproduct->viewport()->mapToGlobal(at));
+    }
 }
 
 void frmchangeproduct::selectedproduct_MouseUp()
@@ -736,6 +739,7 @@ void frmchangeproduct::Shop_Return()
     fillGrid();
     showAmounts();
     showPayment();
+    txtbarcode->setFocus();
 }
 
 void frmchangeproduct::Change_Product_delete()
@@ -754,6 +758,7 @@ void frmchangeproduct::Change_Product_delete()
     fillGrid();
     showAmounts();
     showPayment();
+    txtbarcode->setFocus();
 }
 
 // ---- Amounts and settlement

@@ -270,6 +270,13 @@ void Road::doubleClickIn(const WindowId &id, QPoint at) const
        QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
 
+void Road::rightClickIn(const WindowId &id, QPoint at) const
+{
+    x(QStringLiteral("xdotool"),
+      {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
+       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+}
+
 void Road::key(const QString &keys) const
 {
     x(QStringLiteral("xdotool"),

@@ -87,6 +87,7 @@ public:
     // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.
     void clickIn(const WindowId &id, QPoint at) const;
     void doubleClickIn(const WindowId &id, QPoint at) const;
+    void rightClickIn(const WindowId &id, QPoint at) const;
     void key(const QString &keys) const;
     void type(const QString &text) const;
     // Answers the message box named `title` by clicking into it and pressing `keys`; true

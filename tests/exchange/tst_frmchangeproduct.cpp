@@ -259,6 +259,8 @@ private slots:
         QCOMPARE(s->lblpamount->text(), QStringLiteral("Amount Payable"));
         QCOMPARE(s->lblreturnamount->text(), QStringLiteral("200"));
         QVERIFY(s->pamenttype->isEnabled());
+        QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Cash")); // the old bill's
+        QVERIFY(s->txtgsreceiveamount->isEnabled());
         QCOMPARE(menuFor(s, 3), std::make_pair(true, false));
         QCOMPARE(menuFor(s, 2), std::make_pair(false, true));
         snapshot(QStringLiteral("frmchangeproduct"), s->grab().toImage());

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -166,8 +167,20 @@ frmchangeproduct *frmchangeproduct::open()
             return nullptr;
         }
     }
-    if (QMdiSubWindow *sub = kv::ui::showChild(g_screen))
+    if (QMdiSubWindow *sub = kv::ui::showChild(g_screen)) {
         sub->showMaximized();
+        // Coming back to the screen from another child window is an activation too.
+        if (QMdiArea *area = sub->mdiArea())
+            QObject::connect(
+                area,
+                &QMdiArea::subWindowActivated,
+                g_screen,
+                [screen = g_screen.data()](QMdiSubWindow *active) {
+                    if (active && active->widget() == screen)
+                        screen->Form_Activate();
+                },
+                Qt::UniqueConnection);
+    }
     g_screen->Form_Activate();
     // A bill whose payment type cannot be found closes the screen at once.
     if (g_screen)
@@ -510,7 +523,13 @@ void frmchangeproduct::Form_Activate()
 {
     if (!m_loaded || m_closing || !m_state->changeAmount().isZero())
         return;
-    const auto missing = m_state->loadPaymentType();
+    std::optional<kv::exchange::Message> missing;
+    try {
+        missing = m_state->loadPaymentType();
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+        return;
+    }
     if (missing) {
         showMessage(*missing);
         kv::ui::closeChild(this);
@@ -634,12 +653,21 @@ void frmchangeproduct::selectedproduct_MouseMove()
 void frmchangeproduct::sbuttoadd_Click()
 {
     using Outcome = kv::exchange::ExchangeState::AddResult::Outcome;
-    auto result = m_state->pressAdd(txtbarcode->text(), txtdiscount->text());
+    const auto press = [this](bool noDiscountConfirmed) {
+        try {
+            return m_state->pressAdd(txtbarcode->text(), txtdiscount->text(), noDiscountConfirmed);
+        } catch (const kv::db::DbError &e) {
+            kv::exchange::ExchangeState::AddResult failed;
+            failed.message = kv::exchange::Message {e.text(), QString(), Icon::Critical, QString()};
+            return failed;
+        }
+    };
+    auto result = press(false);
     if (result.outcome == Outcome::AskNoDiscount && result.message) {
         const auto &q = *result.message;
         if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
             == kv::ui::Answer::Yes) {
-            result = m_state->pressAdd(txtbarcode->text(), txtdiscount->text(), true);
+            result = press(true);
         } else {
             txtdiscount->setText(result.discount.value_or(QStringLiteral("0")));
             txtdiscount->setReadOnly(false);
@@ -750,7 +778,13 @@ void frmchangeproduct::Change_Product_delete()
         Shop_Return();
         return;
     }
-    const auto result = m_state->removeNewLine(row);
+    kv::exchange::ExchangeState::RemoveResult result;
+    try {
+        result = m_state->removeNewLine(row);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+        return;
+    }
     if (result.message)
         showMessage(*result.message);
     if (!result.done)
@@ -837,7 +871,11 @@ void frmchangeproduct::showPayment()
 
 void frmchangeproduct::pamenttype_Click()
 {
-    m_state->choosePaymentType(kv::exchange::PaymentIndex(pamenttype->currentIndex()));
+    try {
+        m_state->choosePaymentType(kv::exchange::PaymentIndex(pamenttype->currentIndex()));
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), Icon::Critical);
+    }
     if (m_state->asksDebtor()) {
         // The debtor of a credit exchange: the till's employee ID box, until a known code.
         for (;;) {

@@ -15,6 +15,7 @@
 #include "exchange/register.h"
 #include "till/discounttarget.h"
 #include "till/frmbarcodeentry.h"
+#include "till/frmsaleproduct.h"
 #include "till/register.h"
 
 #include "platform/clock.h"
@@ -312,8 +313,13 @@ private slots:
         kv::exchange::setChangeGoodsEntriesEnabled(false);
         havrel_instance();
         kv::exchange::setChangeGoodsEntriesEnabled(false);
+        // The sale screen gives way to the exchange screen.
+        QPointer<frmsaleproduct> sale = frmsaleproduct::open();
+        gNextBillNo = QStringLiteral("0000012"); // the bill check hands the old bill over
         QPointer<frmchangeproduct> s = frmchangeproduct::open();
         QVERIFY(s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sale.isNull());
         // The clock and the marquee move by their timers' slots.
         QCOMPARE(s->clockText(), QStringLiteral("10:00:00 AM"));
         const QString message = s->lblshow->text();
@@ -377,6 +383,18 @@ private slots:
         QVERIFY(!s->isHidden());
         QCOMPARE(s->sbuttoadd->text(), QStringLiteral("A&dd"));
         QCOMPARE(s->lblbarcodenum->text(), QStringLiteral("B2"));
+        s->sbuttoadd_Click();
+        QCOMPARE(cell(s, 3, 7), QStringLiteral("C000001B2"));
+
+        // A discount dialog's percent rewrites every line and the totals through the screen.
+        kv::till::DiscountTarget *target = kv::till::discountTarget(s->windowTitle());
+        QVERIFY(target);
+        kv::till::applyDiscountPercent(*target, kv::Money::whole(10), kv::till::VatSettings {});
+        QCOMPARE(cell(s, 1, 5), QStringLiteral("80"));
+        QCOMPARE(cell(s, 1, 6), QStringLiteral("720.00"));
+        QCOMPARE(cell(s, 3, 5), QStringLiteral("80"));
+        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("260"));
+        QCOMPARE(s->lblgrossamount->text(), QStringLiteral("2340"));
     }
 };
 

@@ -10,3 +10,8 @@ KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
 cmake --build "$BUILD" --target tst_cashbook_screens
 KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
     "$BUILD/tests/cashbook/tst_cashbook_screens" dayCloseRoad
+cmake --build "$BUILD" --target tst_frmchange tst_rptchange_goods
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/exchange/tst_frmchange" aPassingBillOpensTheExchangeScreen
+KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
+    "$BUILD/tests/exchange/tst_rptchange_goods" twoBackOneNew:sqlite

@@ -1,0 +1,163 @@
+#include "frmchange.h"
+
+#include "changeentries.h"
+#include "frmchange_rules.h"
+
+#include "core/screens.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/entryfilter.h"
+#include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/mdichild.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+using kv::exchange::BillCheck;
+
+namespace {
+
+QPointer<frmchange> g_billCheck;
+
+void showMessage(const kv::exchange::BillCheckMessage &message)
+{
+    kv::ui::msgBox(message.text, message.icon, kv::ui::Buttons::Ok, message.title);
+}
+
+} // namespace
+
+frmchange::frmchange(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmchange"));
+    setWindowTitle(QStringLiteral("Change Goods"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kv::pxSize(4365, 1290) - QSize(0, 25)); // less the caption bar
+
+    Label1 = kv::ui::label(this,
+                           QStringLiteral("Label1"),
+                           QStringLiteral("Bill Number :"),
+                           QRect(120, 150, 1215, 255));
+    txtshopbill = kv::ui::lineBox(this, QStringLiteral("txtshopbill"), QRect(1335, 90, 1455, 360));
+    txtshopbill->setMaxLength(7);
+    QFont system(QStringLiteral("System"));
+    system.setPointSizeF(9.75);
+    system.setBold(true);
+    txtshopbill->setFont(system);
+    txtshopbill->setMouseTracking(true);
+    txtshopbill->installEventFilter(this);
+    kv::ui::EntryFilter::install(txtshopbill, kv::ui::EntryFilter::DigitsOnly)
+        ->onRefusal(kv::ui::EntryFilter::DigitsOnly,
+                    {kv::exchange::notANumberMessage().text,
+                     kv::exchange::notANumberMessage().title,
+                     kv::ui::Icon::Exclamation});
+
+    cbttopen = kv::ui::button(
+        this, QStringLiteral("cbttopen"), QStringLiteral("&Open"), QRect(2940, 60, 1215, 360));
+    cbttopen->setDefault(true);
+    cbttcancel = kv::ui::button(
+        this, QStringLiteral("cbttcancel"), QStringLiteral("&Cancel"), QRect(2940, 480, 1215, 360));
+
+    // A sample number struck through under the box: it shows what is typed, not how.
+    Label2 = kv::ui::label(
+        this, QStringLiteral("Label2"), QStringLiteral("0000123"), QRect(1200, 405, 1740, 495));
+    QFont sample(QStringLiteral("Times New Roman"), 24);
+    sample.setItalic(true);
+    sample.setStrikeOut(true);
+    Label2->setFont(sample);
+    Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setGeometry(kv::pxRect(1200, 645, 1725, 15));
+
+    connect(cbttopen, &QPushButton::clicked, this, &frmchange::cbttopen_Click);
+    connect(cbttcancel, &QPushButton::clicked, this, &frmchange::cbttcancel_Click);
+    // Open is the default button: Enter in the box presses it.
+    connect(txtshopbill, &QLineEdit::returnPressed, this, &frmchange::cbttopen_Click);
+}
+
+frmchange *frmchange::open()
+{
+    auto [dialog, fresh] = kv::ui::oneOfItsKind(g_billCheck, [] { return new frmchange; });
+    if (!fresh) {
+        kv::ui::showChild(dialog);
+        return dialog;
+    }
+    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
+        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (QMdiSubWindow *sub = kv::ui::showChild(dialog, fixedDialog))
+        sub->move(kv::px(int(kv::ui::frameWidth() / 2.9)),
+                  kv::px(int(kv::ui::frameHeight() / 3.3)));
+    dialog->Form_Load();
+    dialog->txtshopbill->setFocus();
+    return dialog;
+}
+
+void frmchange::Form_Load()
+{
+    // An exchange screen still open goes first; its own close guard decides.
+    kv::core::runAction(QStringLiteral("frmchangeproduct.close"));
+    try {
+        allowed_days = kv::exchange::allowedExchangeDays(gShopConnection, gUserStatus);
+    } catch (const kv::db::DbError &e) {
+        allowed_days = 0;
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    }
+    gExchangeNewTotal = kv::Money();
+}
+
+void frmchange::cbttopen_Click()
+{
+    BillCheck check;
+    try {
+        check = kv::exchange::checkBill(
+            gShopConnection, txtshopbill->text(), allowed_days, kv::clock::today());
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        txtshopbill->setFocus();
+        return;
+    }
+    if (check.outcome == BillCheck::Outcome::Ignored)
+        return;
+    txtshopbill->setText(check.boxText);
+    if (check.outcome == BillCheck::Outcome::Refused) {
+        if (check.message)
+            showMessage(*check.message);
+        txtshopbill->setFocus();
+        return;
+    }
+
+    gNextBillNo = check.billNo;
+    unload();
+    kv::exchange::setChangeGoodsEntriesEnabled(false);
+    // Without an exchange screen the entries would stay off for nothing.
+    if (!kv::core::openScreenOrSayNotReady(QStringLiteral("frmchangeproduct")))
+        kv::exchange::setChangeGoodsEntriesEnabled(true);
+}
+
+void frmchange::cbttcancel_Click()
+{
+    unload();
+}
+
+bool frmchange::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtshopbill && event->type() == QEvent::MouseMove
+        && txtshopbill->text().isEmpty())
+        txtshopbill->setToolTip(QStringLiteral("Please insert a bill number."));
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmchange::unload()
+{
+    kv::ui::closeChild(this);
+}

@@ -1,0 +1,265 @@
+#include "rptchange_goods.h"
+
+#include "core/session.h"
+#include "till/frmsaleproduct_rules.h"
+
+namespace kv::exchange {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::Align;
+using kv::report::SectionKind;
+
+namespace {
+
+constexpr int kWidth = 10755;
+constexpr int kRuleEnd = 10710;
+
+const QColor kReturnedColour = kv::report::winColor(0xFF0000); // blue
+const QColor kNewColour = kv::report::winColor(0x0080FF); // orange
+
+struct Column
+{
+    const char *caption;
+    const char *captionName;
+    const char *field;
+    int left;
+    int fieldLeft;
+    int width;
+};
+
+// clang-format off
+const Column kColumns[] = {
+    {"Sale Date",                         "Label12", "lblsale_date",     0,    0,    1080},
+    {" Bill Number ",                     "Label13", "txtmodel_no",      1080, 1080, 1260},
+    {"      Goods Description       ",    "Label14", "txtproduct_name",  2340, 2340, 2790},
+    {"Barcode No.",                       "Label15", "txtbarcode_no",    5130, 5130, 1350},
+    {"     StyleNo.   ",                  "Label16", "txtstyle_no",      6480, 6480, 1440},
+    {"Unit Price",                        "Label17", "txtunit_price",    7920, 7920, 990},
+    {" Unit Dis..   ",                    "Label18", "txtunit_discount", 8910, 9000, 810},
+    {"Pay Type",                          "Label19", "txtsale_type",     9810, 9810, 900},
+};
+// clang-format on
+
+// Uprights of the caption row and of a line.
+const int kUprights[] = {0, 1080, 2340, 5130, 6480, 7920, 8910, 9810, 10710};
+const char *const kHeaderUprights[]
+    = {"Line18", "Line13", "Line14", "Line15", "Line16", "Line17", "Line21", "Line31", "Line20"};
+const char *const kDetailUprights[]
+    = {"Line11", "Line3", "Line6", "Line7", "Line22", "Line33", "Line32", "Line9", "Line8"};
+const int kDetailUprightAt[] = {0, 1080, 2340, 5130, 6460, 7920, 8910, 9810, 10710};
+
+// The controls of the summary under the very last line.
+const char *const kSummary[] = {"Shape_indv_shop",
+                                "lbltotal_cash",
+                                "txtrefund_qty",
+                                "txtcard",
+                                "lbltotal_card",
+                                "txtrecv_qty",
+                                "txtcash",
+                                "lbltotal_quantity",
+                                "totalquantity"};
+
+// A piece's line: its goods name, key, prices and date, its style and its bill's payment.
+QString piecesSql(const QString &condition)
+{
+    return QStringLiteral(
+               "SELECT Product.Pname, SaleDetail.Billno, SaleDetail.Barcodenum, "
+               "SaleDetail.UnitPrice, SaleDetail.UnitDiscount, SaleDetail.SaleDate, "
+               "(SELECT MIN(Barcode.StyleNo) FROM Barcode WHERE Barcode.Billno = "
+               "SaleDetail.Billno AND Barcode.Barcodenum = SaleDetail.Barcodenum) AS StyleNo, "
+               "SaleAccount.PaymentType FROM (SaleDetail INNER JOIN Product ON Product.Pid = "
+               "SaleDetail.Pid) LEFT JOIN SaleAccount ON SaleAccount.SBillNo = SaleDetail.SBillno "
+               "WHERE SaleDetail.SBillno = ? AND %1 ORDER BY SaleDetail.Billno, "
+               "SaleDetail.Barcodenum")
+        .arg(condition);
+}
+
+} // namespace
+
+rptchange_goods::rptchange_goods()
+    : ShopReport(designName())
+{
+    setTitle(QStringLiteral("Changes Goods Information"));
+    setPrintWidth(kWidth);
+    // The lines are wider than an A4 page inside the usual inch: narrow side margins.
+    pageSetup().leftMargin = pageSetup().rightMargin = 540;
+    setDefaultFont({QStringLiteral("Arial"), 8});
+
+    auto &header = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+    header
+        .addLabel(QStringLiteral("Label1"),
+                  {3420, 0, 4050, 330},
+                  QStringLiteral("Changes Goods Information"))
+        .setFont({QStringLiteral("Arial"), 14, true});
+    header.addLabel(QStringLiteral("Label9"), {3420, 360, 1800, 270}, QStringLiteral("Shop Name:"))
+        .setBold(true);
+    header.addLabel(QStringLiteral("lblshop_name"), {5220, 360, 3330, 270});
+    header.addLabel(QStringLiteral("Field1"), {8100, 0, 720, 270}, QStringLiteral("From :"));
+    header.addLabel(QStringLiteral("lblstart_date"), {8820, 0, 1890, 270});
+    header.addLabel(QStringLiteral("Field2"), {8370, 360, 450, 270}, QStringLiteral("To :"));
+    header.addLabel(QStringLiteral("lblend_date"), {8820, 360, 1890, 270});
+    header
+        .addLabel(QStringLiteral("Label20"), {1620, 90, 1350, 270}, QStringLiteral("Previous Bill"))
+        .setForeColor(kReturnedColour);
+    header
+        .addLabel(QStringLiteral("Label21"), {1620, 360, 1350, 270}, QStringLiteral("Changed Bill"))
+        .setForeColor(kNewColour);
+    header.addLine(QStringLiteral("Line19"), 0, 810, kRuleEnd, 810);
+    header.addLine(QStringLiteral("Line12"), 0, 1080, kRuleEnd, 1080);
+    for (int i = 0; i < 9; ++i)
+        header.addLine(QLatin1String(kHeaderUprights[i]), kUprights[i], 810, kUprights[i], 1080);
+    for (const Column &c : kColumns) {
+        const int next = &c == &kColumns[7] ? kRuleEnd : (&c + 1)->left;
+        header
+            .addLabel(QLatin1String(c.captionName),
+                      {c.left + 30, 840, next - c.left - 60, 240},
+                      QLatin1String(c.caption))
+            .setBold(true)
+            .setWordWrap(false);
+    }
+
+    auto &detail = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+    for (const Column &c : kColumns) {
+        auto &f = detail.addField(QLatin1String(c.field), {c.fieldLeft + 30, 0, c.width - 60, 270});
+        if (c.fieldLeft == 7920 || c.fieldLeft == 9000)
+            f.setAlignment(Align::Right);
+    }
+    for (int i = 0; i < 9; ++i)
+        detail.addLine(
+            QLatin1String(kDetailUprights[i]), kDetailUprightAt[i], 0, kDetailUprightAt[i], 270);
+    detail.addLine(QStringLiteral("Line10"), 0, 270, kRuleEnd, 270).setVisible(false);
+    detail.addShape(QStringLiteral("Shape_indv_shop"), {1440, 450, 7830, 450});
+    detail
+        .addLabel(
+            QStringLiteral("lbltotal_cash"), {1440 + 60, 540, 930, 270}, QStringLiteral("Refund ="))
+        .setBold(true);
+    detail.addField(QStringLiteral("txtrefund_qty"), {2430, 540, 690, 270}, QStringLiteral("0"));
+    detail.addField(QStringLiteral("txtcard"), {3150, 540, 1110, 270}, QStringLiteral("0"));
+    detail
+        .addLabel(
+            QStringLiteral("lbltotal_card"), {4320, 540, 1050, 270}, QStringLiteral("Receive ="))
+        .setBold(true);
+    detail.addField(QStringLiteral("txtrecv_qty"), {5400, 540, 690, 270}, QStringLiteral("0"));
+    detail.addField(QStringLiteral("txtcash"), {6120, 540, 1110, 270}, QStringLiteral("0"));
+    detail
+        .addLabel(QStringLiteral("lbltotal_quantity"),
+                  {7290, 540, 1050, 270},
+                  QStringLiteral("Total Bill="))
+        .setBold(true);
+    detail.addField(QStringLiteral("totalquantity"), {8370, 540, 840, 270}, QStringLiteral("0"));
+    for (const char *name : kSummary)
+        control(QLatin1String(name)).setVisible(false);
+
+    auto &footer = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+    footer.addLabel(QStringLiteral("lblPage"), {8280, 0, 600, 240}, QStringLiteral("Page"));
+    footer.addField(QStringLiteral("txtPage"), {8910, 0, 500, 240});
+    footer.addLabel(QStringLiteral("lblOf"), {9450, 0, 250, 240}, QStringLiteral("of"));
+    footer.addField(QStringLiteral("txtPageCount"), {9720, 0, 600, 240});
+}
+
+void rptchange_goods::reportStart()
+{
+    switchOffToolA(kv::report::Tools::Contents);
+    switchOffPrint();
+    const auto profile = [](int column) {
+        return gAppConfig.isEmpty() || gAppConfig.fieldCount() <= column
+            ? QString()
+            : gAppConfig.value(0, column).toString();
+    };
+    label(QStringLiteral("lblshop_name")).setText(profile(1));
+    m_initial = profile(6);
+    const QDate start = parameterDate(gStartDate);
+    const QDate end = parameterDate(gEndDate);
+    label(QStringLiteral("lblstart_date")).setText(periodDate(start));
+    label(QStringLiteral("lblend_date")).setText(periodDate(end));
+    m_exchanges = openRecordSet(
+        QStringLiteral("SELECT PrevBillNo, CurBillNo FROM ChangeProduct WHERE ChangeDate BETWEEN "
+                       "? AND ? ORDER BY ChangeDate, CurBillNo"),
+        {start, end});
+    m_open = openNextExchange();
+}
+
+bool rptchange_goods::openNextExchange()
+{
+    // The old bill's lines taken back carry the mark; the new bill's new pieces are the
+    // lines whose piece (challan and barcode together) is not on the old bill.
+    const QString taken
+        = QStringLiteral("SaleDetail.ChangeStatus = %1").arg(connection().dialect().trueLiteral());
+    const QString notKept = QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM SaleDetail kept WHERE kept.SBillno = ? AND kept.Billno = "
+        "SaleDetail.Billno AND kept.Barcodenum = SaleDetail.Barcodenum)");
+    for (; !m_exchanges.eof(); m_exchanges.moveNext()) {
+        const QVariant previous = m_exchanges.field(0);
+        m_returned = openRecordSet(piecesSql(taken), {previous});
+        m_new = openRecordSet(piecesSql(notKept), {m_exchanges.field(1), previous});
+        m_returnedSum = Money();
+        m_newSum = Money();
+        if (!m_returned.eof() || !m_new.eof())
+            return true;
+        countExchange(); // nothing to print, but it was an exchange
+    }
+    m_returned = {};
+    m_new = {};
+    return false;
+}
+
+void rptchange_goods::countExchange()
+{
+    addToWholeTotal(QStringLiteral("totalquantity"), 1);
+    if (m_returnedSum >= m_newSum)
+        addToTotal(QStringLiteral("txtcard"), m_returnedSum - m_newSum);
+    else
+        addToTotal(QStringLiteral("txtcash"), m_newSum - m_returnedSum);
+}
+
+void rptchange_goods::fillLine(const RecordSet &piece, const QVariant &billNo, const QColor &colour)
+{
+    const auto set = [this, &colour](const char *name, const QString &text) {
+        field(QLatin1String(name)).setText(text).setForeColor(colour);
+    };
+    set("lblsale_date", bodyDate(piece.field(5).toDate()));
+    set("txtproduct_name", piece.field(0).toString());
+    set("txtmodel_no", m_initial + kv::till::padBillNumber(billNo.toLongLong()));
+    set("txtbarcode_no", piece.field(1).toString() + piece.field(2).toString());
+    set("txtstyle_no", piece.field(6).toString());
+    set("txtunit_price", Money::fromVariant(piece.field(3)).toPlainString());
+    set("txtunit_discount", Money::fromVariant(piece.field(4)).toPlainString());
+    field(QStringLiteral("txtsale_type")).setText(piece.field(7).toString());
+}
+
+void rptchange_goods::detailFormat()
+{
+    if (!m_open)
+        return; // the exchanges are at their end: the band ends
+
+    const auto net = [](const RecordSet &piece) {
+        return Money::fromVariant(piece.field(3)) - Money::fromVariant(piece.field(4));
+    };
+    if (!m_returned.eof()) {
+        fillLine(m_returned, m_exchanges.field(0), kReturnedColour);
+        addToWholeTotal(QStringLiteral("txtrefund_qty"), 1);
+        m_returnedSum += net(m_returned);
+        m_returned.moveNext();
+    } else {
+        fillLine(m_new, m_exchanges.field(1), kNewColour);
+        addToWholeTotal(QStringLiteral("txtrecv_qty"), 1);
+        m_newSum += net(m_new);
+        m_new.moveNext();
+    }
+
+    const bool lastOfExchange = m_returned.eof() && m_new.eof();
+    line(QStringLiteral("Line10")).setVisible(lastOfExchange);
+    if (lastOfExchange) {
+        countExchange();
+        m_exchanges.moveNext();
+        m_open = openNextExchange();
+        if (!m_open) {
+            for (const char *name : kSummary)
+                control(QLatin1String(name)).setVisible(true);
+        }
+    }
+    detail().emitSection();
+}
+
+} // namespace kv::exchange

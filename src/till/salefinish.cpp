@@ -27,58 +27,25 @@ std::int64_t highestBillNumber(Database &db)
     return highest.isNull() ? 0 : highest.toLongLong();
 }
 
-// The number the screen showed at opening (file database), or 0.
-std::int64_t shownBillNumber(const FinishInput &in, const QString &initial)
-{
-    if (in.serverDatabase || !in.billLabel.startsWith(initial))
-        return 0;
-    bool ok = false;
-    const std::int64_t n = in.billLabel.mid(initial.size()).toLongLong(&ok);
-    return ok && n > 0 ? n : 0;
-}
-
-// Appends the bill's row under the first free number from the candidate on. The unique index
-// on SBillNo makes a number that another till stored meanwhile fail to insert.
+// Appends the bill's row under the first free bill number.
 std::int64_t insertSaleAccount(Database &db, const SaleBill &bill, const FinishInput &in)
 {
     const bool cash = bill.paymentType == PaymentType::Cash;
-    std::int64_t number = shownBillNumber(in, bill.settings().initial);
-    if (number == 0)
-        number = highestBillNumber(db) + 1;
-    for (int attempt = 0; attempt < kBillNumberTries; ++attempt) {
-        const int stored = db.exec(
-            db.dialect().insertUnlessPresent(QStringLiteral("SaleAccount"),
-                                             {QStringLiteral("SBillNo"),
-                                              QStringLiteral("TotalAmount"),
-                                              QStringLiteral("TotalDiscount"),
-                                              QStringLiteral("GrossAmount"),
-                                              QStringLiteral("PaymentType"),
-                                              QStringLiteral("CardName"),
-                                              QStringLiteral("Status"),
-                                              QStringLiteral("SaleDate"),
-                                              QStringLiteral("ReceiveAmount"),
-                                              QStringLiteral("ChangeAmount"),
-                                              QStringLiteral("UserName"),
-                                              QStringLiteral("SaleTime"),
-                                              QStringLiteral("ComputerName")}),
-            {qlonglong(number),
-             bill.totalAmount().toVariant(),
-             bill.totalDiscount().toVariant(),
-             bill.gross().toVariant(),
-             paymentTypeText(bill.paymentType),
-             bill.paymentName,
-             QStringLiteral("1"), // an ordinary sale
-             in.saleDate,
-             cash ? Money::parse(bill.received).value_or(Money()).toVariant() : QVariant(),
-             cash ? Money::parse(bill.change()).value_or(Money()).toVariant() : QVariant(),
-             in.user,
-             in.saleTime.toString(QStringLiteral("HH:mm:ss")),
-             in.serverDatabase ? QVariant(in.computerName) : QVariant()});
-        if (stored == 1)
-            return number;
-        number = std::max(number + 1, highestBillNumber(db) + 1);
-    }
-    throw kv::db::DbError(QStringLiteral("No free bill number could be taken."));
+    return insertSaleAccountRow(
+        db,
+        shownBillNumber(in.billLabel, bill.settings().initial, in.serverDatabase),
+        {bill.totalAmount().toVariant(),
+         bill.totalDiscount().toVariant(),
+         bill.gross().toVariant(),
+         paymentTypeText(bill.paymentType),
+         bill.paymentName,
+         QStringLiteral("1"), // an ordinary sale
+         in.saleDate,
+         cash ? Money::parse(bill.received).value_or(Money()).toVariant() : QVariant(),
+         cash ? Money::parse(bill.change()).value_or(Money()).toVariant() : QVariant(),
+         in.user,
+         in.saleTime.toString(QStringLiteral("HH:mm:ss")),
+         in.serverDatabase ? QVariant(in.computerName) : QVariant()});
 }
 
 struct StoredPiece
@@ -108,27 +75,9 @@ StoredPiece readPiece(Database &db, const SaleLine &line)
             row.field(5).toString()};
 }
 
-// One piece less in stock: the first stock row of the style at the piece's price. Every
-// matching row is locked first, so tills selling the same style wait for each other and
-// count from what the other stored.
 bool lowerStock(Database &db, const StoredPiece &piece)
 {
-    const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ? AND StockStatus = '1' "
-                                         "AND QuantityonHand > 0");
-    const QVariant price = Money::parse(piece.unitPrice).value_or(Money()).toVariant();
-    db.exec(QStringLiteral("UPDATE ShopStock SET StockStatus = StockStatus WHERE ") + where,
-            {piece.styleNo, price});
-    const QString rowId = db.dialect().rowId();
-    const int changed
-        = db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - 1, "
-                                 "SoldQuantity = COALESCE(SoldQuantity, 0) + 1, "
-                                 "StockStatus = CASE WHEN QuantityonHand - 1 <= 0 THEN '0' "
-                                 "ELSE StockStatus END WHERE %1 = (%2)")
-                      .arg(rowId,
-                           db.dialect().selectFirst(
-                               1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where)),
-                  {piece.styleNo, price});
-    return changed > 0;
+    return lowerStockByOne(db, piece.styleNo, Money::parse(piece.unitPrice).value_or(Money()));
 }
 
 void postCommission(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
@@ -178,30 +127,7 @@ void postCard(Database &db, const SaleBill &bill, const FinishInput &in, StoredS
     const Money share = amount.percentOf(Money::fromVariant(bank.field(1)));
     const Money net = amount - share;
 
-    db.exec(QStringLiteral("UPDATE Bank SET Percentage = Percentage WHERE BankID = ?"), {bankId});
-    const kv::db::RecordSet running
-        = db.query(db.dialect().selectFirst(1,
-                                            QStringLiteral("SaleAmount, NetAmount, PaidAmount FROM "
-                                                           "CardAccount WHERE BankID = ? AND "
-                                                           "Status = '1'")),
-                   {bankId});
-    Money saleAmount = amount, netAmount = net, paid;
-    if (!running.eof()) {
-        saleAmount += Money::fromVariant(running.field(0));
-        netAmount += Money::fromVariant(running.field(1));
-        paid = Money::fromVariant(running.field(2));
-        db.exec(QStringLiteral("UPDATE CardAccount SET Status = '0' WHERE BankID = ? "
-                               "AND Status = '1'"),
-                {bankId});
-    }
-    db.exec(QStringLiteral("INSERT INTO CardAccount (BankID, SaleAmount, NetAmount, PaidAmount, "
-                           "DueAmount, Status, EntryDate) VALUES (?, ?, ?, ?, ?, '1', ?)"),
-            {bankId,
-             saleAmount.toVariant(),
-             netAmount.toVariant(),
-             paid.toVariant(),
-             (netAmount - paid).toVariant(),
-             in.saleDate});
+    appendCardRunningRow(db, bankId, amount, net, in.saleDate);
 }
 
 void postCredit(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
@@ -277,6 +203,96 @@ void postDiscount(Database &db, const SaleBill &bill, const FinishInput &in, Sto
 }
 
 } // namespace
+
+std::int64_t shownBillNumber(const QString &label, const QString &initial, bool serverDatabase)
+{
+    if (serverDatabase || !label.startsWith(initial))
+        return 0;
+    bool ok = false;
+    const std::int64_t n = label.mid(initial.size()).toLongLong(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+std::int64_t
+insertSaleAccountRow(Database &db, std::int64_t candidate, const QVariantList &valuesAfterNumber)
+{
+    std::int64_t number = candidate > 0 ? candidate : highestBillNumber(db) + 1;
+    for (int attempt = 0; attempt < kBillNumberTries; ++attempt) {
+        QVariantList values {qlonglong(number)};
+        values += valuesAfterNumber;
+        const int stored
+            = db.exec(db.dialect().insertUnlessPresent(QStringLiteral("SaleAccount"),
+                                                       {QStringLiteral("SBillNo"),
+                                                        QStringLiteral("TotalAmount"),
+                                                        QStringLiteral("TotalDiscount"),
+                                                        QStringLiteral("GrossAmount"),
+                                                        QStringLiteral("PaymentType"),
+                                                        QStringLiteral("CardName"),
+                                                        QStringLiteral("Status"),
+                                                        QStringLiteral("SaleDate"),
+                                                        QStringLiteral("ReceiveAmount"),
+                                                        QStringLiteral("ChangeAmount"),
+                                                        QStringLiteral("UserName"),
+                                                        QStringLiteral("SaleTime"),
+                                                        QStringLiteral("ComputerName")}),
+                      values);
+        if (stored == 1)
+            return number;
+        number = std::max(number + 1, highestBillNumber(db) + 1);
+    }
+    throw kv::db::DbError(QStringLiteral("No free bill number could be taken."));
+}
+
+// Every matching row is locked first, so tills selling the same style wait for each other and
+// count from what the other stored.
+bool lowerStockByOne(Database &db, const QString &styleNo, const Money &price)
+{
+    const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ? AND StockStatus = '1' "
+                                         "AND QuantityonHand > 0");
+    db.exec(QStringLiteral("UPDATE ShopStock SET StockStatus = StockStatus WHERE ") + where,
+            {styleNo, price.toVariant()});
+    const QString rowId = db.dialect().rowId();
+    const int changed
+        = db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - 1, "
+                                 "SoldQuantity = COALESCE(SoldQuantity, 0) + 1, "
+                                 "StockStatus = CASE WHEN QuantityonHand - 1 <= 0 THEN '0' "
+                                 "ELSE StockStatus END WHERE %1 = (%2)")
+                      .arg(rowId,
+                           db.dialect().selectFirst(
+                               1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where)),
+                  {styleNo, price.toVariant()});
+    return changed > 0;
+}
+
+// The bank's row is locked first, so two tills posting to one bank take turns.
+void appendCardRunningRow(
+    Database &db, const QString &bankId, const Money &amount, const Money &net, const QDate &date)
+{
+    db.exec(QStringLiteral("UPDATE Bank SET Percentage = Percentage WHERE BankID = ?"), {bankId});
+    const kv::db::RecordSet running
+        = db.query(db.dialect().selectFirst(1,
+                                            QStringLiteral("SaleAmount, NetAmount, PaidAmount FROM "
+                                                           "CardAccount WHERE BankID = ? AND "
+                                                           "Status = '1'")),
+                   {bankId});
+    Money saleAmount = amount, netAmount = net, paid;
+    if (!running.eof()) {
+        saleAmount += Money::fromVariant(running.field(0));
+        netAmount += Money::fromVariant(running.field(1));
+        paid = Money::fromVariant(running.field(2));
+        db.exec(QStringLiteral("UPDATE CardAccount SET Status = '0' WHERE BankID = ? "
+                               "AND Status = '1'"),
+                {bankId});
+    }
+    db.exec(QStringLiteral("INSERT INTO CardAccount (BankID, SaleAmount, NetAmount, PaidAmount, "
+                           "DueAmount, Status, EntryDate) VALUES (?, ?, ?, ?, ?, '1', ?)"),
+            {bankId,
+             saleAmount.toVariant(),
+             netAmount.toVariant(),
+             paid.toVariant(),
+             (netAmount - paid).toVariant(),
+             date});
+}
 
 QString shortDateText(const QDate &date)
 {

@@ -85,4 +85,29 @@ bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call);
 // Short date text as the head office receives it.
 QString shortDateText(const QDate &date);
 
+// ---- Pieces of Finish that the exchange's Finish shares
+
+// The number the screen showed at opening (file database), or 0: take the highest plus one.
+std::int64_t shownBillNumber(const QString &label, const QString &initial, bool serverDatabase);
+
+// Appends a SaleAccount row under the first free bill number from candidate on (0: the
+// highest stored plus one). valuesAfterNumber are the row's other twelve columns in stored
+// order. The unique index on SBillNo makes a number that another till stored meanwhile fail
+// to insert, and the next one is tried. Returns the number stored.
+std::int64_t insertSaleAccountRow(kv::db::Database &db,
+                                  std::int64_t candidate,
+                                  const QVariantList &valuesAfterNumber);
+
+// One piece less in the first current stock row of the style at the price (its status "0"
+// once none is left on hand). False when the style has no such row.
+bool lowerStockByOne(kv::db::Database &db, const QString &styleNo, const kv::Money &price);
+
+// Closes the card-holder bank's running CardAccount row and appends the next one with the
+// amount and net amount added (the first row of a bank starts the chain).
+void appendCardRunningRow(kv::db::Database &db,
+                          const QString &bankId,
+                          const kv::Money &amount,
+                          const kv::Money &net,
+                          const QDate &date);
+
 } // namespace kv::till

@@ -38,6 +38,9 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("SaleCom"), {t, t, n, n, n, n, t, t});
     addProcedure(QStringLiteral("DisMember"), {t, t, t, n, n, t, t});
     addProcedure(QStringLiteral("DisReference"), {t, t, t, t, n, n, t, t, t});
+    // The exchange's.
+    addProcedure(QStringLiteral("ChangeGoods"), {t, t, t, t, t, t, t});
+    addProcedure(QStringLiteral("ChangeGoodsDetail"), {t, t, t, t, n, t});
     // The cash book's.
     addProcedure(QStringLiteral("ShopExpense"), {t, t, t, t, t, t});
     addProcedure(QStringLiteral("BankDeposit"), {t, t, t, t, t, n, t, t});

@@ -1,0 +1,570 @@
+#include "exchangefinish.h"
+
+#include "exchange/changeentries.h"
+
+#include "cashmemo/cashmemo.h"
+#include "core/daybook.h"
+#include "core/headoffice.h"
+#include "core/session.h"
+#include "platform/clock.h"
+
+#include <QLocale>
+
+namespace kv::exchange {
+
+using kv::Money;
+using kv::db::Database;
+using kv::ui::Icon;
+
+namespace {
+
+const QString kProcessError = QStringLiteral("Process Error");
+
+Refusal processError(const QString &text)
+{
+    return Refusal {text, kProcessError, Icon::Critical, QString()};
+}
+
+const Refusal &barcodeNotFound()
+{
+    static const Refusal r
+        = processError(QStringLiteral("Data processing error.barcode number not found."));
+    return r;
+}
+
+QString profileValue(int column)
+{
+    if (gAppConfig.isEmpty() || column >= gAppConfig.fieldCount())
+        return QString();
+    return gAppConfig.value(0, column).toString();
+}
+
+// A new piece that is no longer in stock when the exchange is stored. Thrown inside the
+// transaction; the message is read after the rollback, so it names the bill that sold it.
+struct PieceGone
+{
+    QString billNo;
+    QString barcodeNum;
+};
+
+// What the writers share: the bill, the context, the numbers and what goes out afterwards.
+class ExchangeWriter
+{
+public:
+    ExchangeWriter(Database &db,
+                   const ExchangeBill &bill,
+                   const FinishContext &ctx,
+                   const WriterTrace &trace)
+        : m_db(db)
+        , m_bill(bill)
+        , m_ctx(ctx)
+        , m_trace(trace)
+    {
+        m_oldNumber = bill.oldBill.right(7).toLongLong();
+        m_date = bill.changeDate;
+        m_dateText = kv::till::shortDateText(m_date);
+    }
+
+    StoredExchange run()
+    {
+        kv::db::Transaction tx(m_db);
+        step(u"frmchangeproduct_save_sale_account");
+        frmchangeproduct_save_sale_account();
+        step(u"frmchangeproduct_save_sale_detail");
+        frmchangeproduct_save_sale_detail();
+        step(u"frmchangeproduct_save_change_product");
+        frmchangeproduct_save_change_product();
+        step(u"frmchangeproduct_update_shop_stock");
+        frmchangeproduct_update_shop_stock();
+        step(u"frmchangeproduct_mark_barcodes_exchanged");
+        frmchangeproduct_mark_barcodes_exchanged();
+        if (!m_bill.salesperson.isEmpty()) {
+            step(u"frmchangeproduct_save_sales_commission");
+            frmchangeproduct_save_sales_commission();
+        }
+        if (m_ctx.hasVat() && m_bill.payable && m_bill.paymentType == QLatin1String("Cash")) {
+            step(u"zunik_AddVatToDayBook");
+            kv::core::addVatToDayBook(m_db, m_bill.totalVat.toDouble(), m_date);
+        }
+        if (m_bill.payable && m_bill.paymentIndex == PaymentIndex::Card) {
+            step(u"frmchangeproduct_post_card_account");
+            frmchangeproduct_post_card_account();
+        } else if (m_bill.paymentIndex == PaymentIndex::Credit) {
+            step(u"frmchangeproduct_save_credit_sale");
+            frmchangeproduct_save_credit_sale();
+        }
+        step(u"discount_record");
+        saveDiscountRecord();
+        tx.commit();
+        return std::move(m_out);
+    }
+
+private:
+    void step(QStringView writer)
+    {
+        if (m_trace)
+            m_trace(writer);
+    }
+
+    void call(const char *procedure, QVariantList arguments)
+    {
+        m_out.mirror.push_back({QString::fromLatin1(procedure), std::move(arguments)});
+    }
+
+    QString newBill() const { return m_out.billLabel; }
+
+    // The old bill is replaced and the new one appended under the first free number.
+    void frmchangeproduct_save_sale_account()
+    {
+        // Another till may have finished an exchange of the same bill meanwhile.
+        const int replaced = m_db.exec(QStringLiteral("UPDATE SaleAccount SET Status = '0' "
+                                                      "WHERE SBillNo = ? AND Status = '1'"),
+                                       {qlonglong(m_oldNumber)});
+        if (replaced != 1)
+            throw ExchangeRefused({QStringLiteral("This bill number allrady damaged."),
+                                   QString(),
+                                   Icon::Critical,
+                                   QString()});
+        const bool cashPaid = m_bill.payable && m_bill.paymentIndex == PaymentIndex::Cash;
+        const QVariant received = cashPaid
+            ? Money::parse(m_bill.received).value_or(Money()).toVariant()
+            : m_bill.grossAmount.toVariant();
+        const QVariant change = cashPaid ? Money::parse(m_bill.change).value_or(Money()).toVariant()
+                                         : Money().toVariant();
+        m_out.billNumber = kv::till::insertSaleAccountRow(
+            m_db,
+            kv::till::shownBillNumber(m_bill.newBill, m_ctx.initial, m_ctx.serverDatabase),
+            {m_bill.totalAmount.toVariant(),
+             m_bill.totalDiscount.toVariant(),
+             m_bill.grossAmount.toVariant(),
+             m_bill.paymentType,
+             m_bill.paymentName,
+             QStringLiteral("2"), // a bill made by an exchange
+             m_date,
+             received,
+             change,
+             m_ctx.user,
+             m_ctx.time.toString(QStringLiteral("HH:mm:ss")),
+             m_ctx.serverDatabase ? QVariant(m_ctx.computerName) : QVariant()});
+        m_out.billLabel = kv::till::billLabel(m_ctx.initial, m_out.billNumber);
+    }
+
+    void frmchangeproduct_save_sale_detail()
+    {
+        for (const ExchangeLine &line : m_bill.lines) {
+            const kv::db::RecordSet piece
+                = m_db.query(QStringLiteral("SELECT Billno, Barcodenum, Pid FROM Barcode "
+                                            "WHERE Billno = ? AND Barcodenum = ?"),
+                             {line.billNo(), line.barcodeNum()});
+            if (piece.eof())
+                throw ExchangeRefused(barcodeNotFound());
+            m_db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
+                                     "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
+                                     "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
+                      {qlonglong(m_out.billNumber),
+                       piece.field(0),
+                       piece.field(1),
+                       piece.field(2),
+                       Money::parse(line.unitPrice).value_or(Money()).toVariant(),
+                       Money::parse(line.unitDiscount).value_or(Money()).toVariant(),
+                       m_date,
+                       false});
+        }
+    }
+
+    void frmchangeproduct_save_change_product()
+    {
+        m_db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, ChangeDate) "
+                                 "VALUES (?, ?, ?)"),
+                  {qlonglong(m_oldNumber), qlonglong(m_out.billNumber), m_date});
+    }
+
+    // A line of the old bill stays sold; any other line is a new good, which must still be in
+    // stock.
+    bool isOldLine(const ExchangeLine &line)
+    {
+        return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleDetail WHERE SBillno = ? "
+                                          "AND Billno = ? AND Barcodenum = ?"),
+                           {qlonglong(m_oldNumber), line.billNo(), line.barcodeNum()})
+                   .toInt()
+            > 0;
+    }
+
+    void frmchangeproduct_update_shop_stock()
+    {
+        for (const ExchangeLine &line : m_bill.lines) {
+            if (isOldLine(line))
+                continue;
+            const kv::db::RecordSet piece
+                = m_db.query(QStringLiteral("SELECT Status, StyleNo, Unitprice FROM Barcode "
+                                            "WHERE Billno = ? AND Barcodenum = ?"),
+                             {line.billNo(), line.barcodeNum()});
+            if (piece.eof())
+                throw ExchangeRefused(barcodeNotFound());
+            if (piece.field(0).toString().trimmed() != QLatin1String("1"))
+                throw PieceGone {line.billNo(), line.barcodeNum()};
+            m_newLines.push_back(&line);
+            // A price that is not a number has no stock row.
+            const std::optional<Money> price = Money::parse(piece.field(2).toString().trimmed());
+            if (!price || !kv::till::lowerStockByOne(m_db, piece.field(1).toString(), *price))
+                m_out.warnings.push_back(processError(
+                    QStringLiteral("Data processing error.style not found in shop stock.")));
+        }
+    }
+
+    void frmchangeproduct_mark_barcodes_exchanged()
+    {
+        // The new pieces are sold. A piece that another till sold meanwhile is no longer at
+        // "1" and the whole exchange goes.
+        for (const ExchangeLine *line : m_newLines) {
+            const int sold = m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', "
+                                                      "SaleDate = ? WHERE Billno = ? AND "
+                                                      "Barcodenum = ? AND Status = '1'"),
+                                       {m_date, line->billNo(), line->barcodeNum()});
+            if (sold != 1)
+                throw PieceGone {line->billNo(), line->barcodeNum()};
+            const QVariant headOfficeBill = m_db.scalar(
+                QStringLiteral("SELECT SBillNo FROM Barcode WHERE Billno = ? AND Barcodenum = ?"),
+                {line->billNo(), line->barcodeNum()});
+            call("SaleGoods",
+                 {line->billNo(),
+                  line->barcodeNum(),
+                  headOfficeBill.toString(),
+                  line->unitDiscount,
+                  m_bill.paymentType,
+                  m_dateText});
+            call("ChangeGoodsDetail",
+                 {m_ctx.shopNo,
+                  newBill(),
+                  line->billNo(),
+                  line->barcodeNum(),
+                  Money::parse(line->unitDiscount).value_or(Money()).toDouble(),
+                  m_bill.paymentType});
+        }
+
+        // The pieces taken back are in stock again (their stock was counted back when they
+        // were taken).
+        const kv::db::RecordSet back = m_db.query(
+            QStringLiteral("SELECT Barcode.Status, Barcode.Billno, Barcode.Barcodenum, "
+                           "Barcode.SBillNo FROM Barcode INNER JOIN SaleDetail ON "
+                           "Barcode.Barcodenum = SaleDetail.Barcodenum AND Barcode.Billno = "
+                           "SaleDetail.Billno WHERE SaleDetail.SBillno = ? AND "
+                           "SaleDetail.ChangeStatus = ? ORDER BY Barcode.Billno, "
+                           "Barcode.Barcodenum"),
+            {qlonglong(m_oldNumber), true});
+        for (int row = 0; row < back.recordCount(); ++row) {
+            const QString billNo = back.value(row, 1).toString();
+            const QString barcodeNum = back.value(row, 2).toString();
+            if (back.value(row, 0).toString().trimmed() == QLatin1String("9"))
+                m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Billno = ? "
+                                         "AND Barcodenum = ? AND Status = '9'"),
+                          {billNo, barcodeNum});
+            call("ChangeGoods",
+                 {m_ctx.shopNo,
+                  billNo,
+                  barcodeNum,
+                  back.value(row, 3).toString(),
+                  m_bill.oldBill,
+                  newBill(),
+                  m_dateText});
+            call("ChangeGoodsDetail",
+                 {m_ctx.shopNo, m_bill.oldBill, billNo, barcodeNum, 0, m_bill.paymentType});
+        }
+    }
+
+    // The commission on what the new bill adds to (or takes from) the old bill's gross.
+    void frmchangeproduct_save_sales_commission()
+    {
+        const Money oldGross = Money::fromVariant(
+            m_db.scalar(QStringLiteral("SELECT GrossAmount FROM SaleAccount WHERE SBillNo = ?"),
+                        {qlonglong(m_oldNumber)}));
+        const Money commission = Money::fromDouble(m_ctx.commissionPercent.toDouble() / 100.0
+                                                   * (m_bill.grossAmount - oldGross).toDouble());
+        m_db.exec(QStringLiteral("INSERT INTO SalesCommision (emp_code, SBillNo, TotalAmount, "
+                                 "TotalDiscount, GrossAmount, CommisionAmount, SaleDate, Status) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, '2')"),
+                  {m_bill.salesperson,
+                   newBill(),
+                   m_bill.totalAmount.toVariant(),
+                   m_bill.totalDiscount.toVariant(),
+                   m_bill.grossAmount.toVariant(),
+                   commission.toVariant(),
+                   m_date});
+        call("SaleCom",
+             {m_bill.salesperson,
+              newBill(),
+              m_bill.totalAmount.toDouble(),
+              m_bill.totalDiscount.toDouble(),
+              m_bill.grossAmount.toDouble(),
+              commission.toDouble(),
+              m_dateText,
+              m_bill.oldBill});
+    }
+
+    void frmchangeproduct_post_card_account()
+    {
+        const kv::db::RecordSet bank = m_db.query(
+            m_db.dialect().selectFirst(1,
+                                       QStringLiteral("BankID, Percentage FROM Bank WHERE "
+                                                      "BankType = 'Card Holder' AND "
+                                                      "ServiceType = ?")),
+            {m_bill.paymentName});
+        if (bank.eof()) {
+            m_out.warnings.push_back({QStringLiteral("Your ") + m_bill.paymentName
+                                          + QStringLiteral("card holder bank is not define."),
+                                      QStringLiteral("Bank Not Found"),
+                                      Icon::Information,
+                                      QString()});
+            return;
+        }
+        const Money amount = m_ctx.hasVat() ? m_bill.amountPayable : m_bill.balance;
+        const Money rate = Money::fromVariant(bank.field(1)) / 100;
+        kv::till::appendCardRunningRow(
+            m_db, bank.field(0).toString(), amount, amount - rate * amount, m_date);
+    }
+
+    void frmchangeproduct_save_credit_sale()
+    {
+        m_db.exec(QStringLiteral("INSERT INTO CreditSale (emp_code, Reference, PurcaseAmount, "
+                                 "CreditMonth, SaleDate) VALUES (?, ?, ?, ?, ?)"),
+                  {m_bill.paymentName,
+                   kv::till::padBillNumber(m_out.billNumber),
+                   (m_bill.payable ? m_bill.balance : -m_bill.balance).toVariant(),
+                   QLocale::system().monthName(m_date.month(), QLocale::LongFormat),
+                   m_date});
+    }
+
+    // The old bill's discount card or reference moves to the new bill: card first.
+    void saveDiscountRecord()
+    {
+        if (m_bill.totalDiscount.toWholeBanker() <= 0)
+            return;
+        if (!m_bill.discountCard.isEmpty()) {
+            m_db.exec(QStringLiteral("UPDATE DiscountCard SET Status = '0' WHERE SBillno = ?"),
+                      {m_bill.oldBill});
+            m_db.exec(QStringLiteral("INSERT INTO DiscountCard (CardNo, SBillno, PurchaseAmount, "
+                                     "DiscountAmount, PurchaseDate, Status) "
+                                     "VALUES (?, ?, ?, ?, ?, '2')"),
+                      {m_bill.discountCard,
+                       newBill(),
+                       m_bill.totalAmount.toVariant(),
+                       m_bill.totalDiscount.toVariant(),
+                       m_date});
+            call("DisMember",
+                 {m_ctx.shopNo,
+                  m_bill.discountCard,
+                  newBill(),
+                  m_bill.totalAmount.toDouble(),
+                  m_bill.totalDiscount.toDouble(),
+                  m_dateText,
+                  m_bill.oldBill});
+            return;
+        }
+        if (m_bill.discountReference.isEmpty())
+            return;
+        QStringList parts = m_bill.discountReference.split(QLatin1Char('@'));
+        while (parts.size() < 3)
+            parts << QString();
+        m_db.exec(QStringLiteral("UPDATE DiscountReference SET Status = '0' WHERE SBillno = ?"),
+                  {m_bill.oldBill});
+        m_db.exec(QStringLiteral("INSERT INTO DiscountReference (Name, contact_no, SBillno, "
+                                 "PurchaseAmount, DiscountAmount, PurchaseDate, ApproveBy, "
+                                 "Status) VALUES (?, ?, ?, ?, ?, ?, ?, '2')"),
+                  {parts[0],
+                   parts[1],
+                   newBill(),
+                   m_bill.totalAmount.toVariant(),
+                   m_bill.totalDiscount.toVariant(),
+                   m_date,
+                   parts[2]});
+        call("DisReference",
+             {m_ctx.shopNo,
+              parts[0],
+              parts[1],
+              newBill(),
+              m_bill.totalAmount.toDouble(),
+              m_bill.totalDiscount.toDouble(),
+              m_dateText,
+              parts[2],
+              m_bill.oldBill});
+    }
+
+    Database &m_db;
+    const ExchangeBill &m_bill;
+    const FinishContext &m_ctx;
+    const WriterTrace &m_trace;
+    std::int64_t m_oldNumber = 0;
+    QDate m_date;
+    QString m_dateText;
+    std::vector<const ExchangeLine *> m_newLines;
+    StoredExchange m_out;
+};
+
+Refusal
+companyRefusal(const FinishContext &ctx, const char *before, const char *after, const char *title)
+{
+    return {QString::fromLatin1(before) + ctx.companyPart + ctx.mark + QString::fromLatin1(after),
+            QString::fromLatin1(title),
+            Icon::Exclamation,
+            QString()};
+}
+
+FinishCheck refused(Refusal r)
+{
+    return {FinishCheck::Outcome::Refused, std::move(r)};
+}
+
+} // namespace
+
+FinishContext FinishContext::fromSession()
+{
+    FinishContext ctx;
+    ctx.shopNo = profileValue(0).trimmed();
+    ctx.mark = profileValue(3);
+    ctx.initial = profileValue(6).trimmed();
+    ctx.vatPercent = Money::parse(profileValue(9).trimmed()).value_or(Money());
+    ctx.commissionPercent = Money::parse(profileValue(10).trimmed()).value_or(Money());
+    ctx.companyPart = gShopNameParts.value(0);
+    ctx.serverDatabase = !gServerName.isEmpty();
+    ctx.user = gCurrentUser;
+    ctx.computerName = gComputerName.isEmpty() ? kv::clock::computerName() : gComputerName;
+    ctx.time = kv::clock::time();
+    return ctx;
+}
+
+QString StoredExchange::billDigits() const
+{
+    return kv::till::padBillNumber(billNumber);
+}
+
+FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
+{
+    using O = FinishCheck::Outcome;
+    if (!bill.started || bill.totalAmount < Money())
+        return {O::Close, std::nullopt};
+    if (bill.totalAmount.isZero()) {
+        Refusal r = companyRefusal(
+            ctx, "You must add at least one goods in terms of ", " sales policies.", "");
+        r.focus = QStringLiteral("txtbarcode");
+        return {O::NeedGoods, r};
+    }
+
+    const bool refund = !bill.payable;
+    // 1: everything taken back would be refunded.
+    if (refund && bill.balance == bill.changeAmount)
+        return refused(companyRefusal(ctx,
+                                      "Opration is not allowed you have to add at least one "
+                                      "goods in terms of ",
+                                      " sales police.",
+                                      "Add New Goods"));
+    if (bill.paymentType.isEmpty())
+        return refused({QStringLiteral("Please select a payment type."),
+                        QStringLiteral("Payment Type"),
+                        Icon::Information,
+                        QString()});
+    if (bill.paymentName.isEmpty())
+        return refused({QStringLiteral("Please select a payment type name."),
+                        QStringLiteral("Type Name"),
+                        Icon::Information,
+                        QString()});
+    if (bill.paymentType == QLatin1String("Card") && refund && bill.balance.toWholeBanker() >= 1)
+        return refused(companyRefusal(ctx,
+                                      "Card amount may not be refundable in terms of ",
+                                      " sales police.",
+                                      "Return Amount"));
+    if (bill.paymentType == QLatin1String("Cash") && !refund) {
+        if (bill.received.isEmpty())
+            return refused({QStringLiteral("Please insert received amount."),
+                            QStringLiteral("Received Amount"),
+                            Icon::Information,
+                            QStringLiteral("txtgsreceiveamount")});
+        if (bill.change.isEmpty())
+            return refused({QStringLiteral("Received amount may not be less then payable amount."),
+                            QStringLiteral("Received Amount"),
+                            Icon::Exclamation,
+                            QStringLiteral("txtgsreceiveamount")});
+    }
+    if (refund && bill.balance > bill.refundLimit)
+        return refused({QStringLiteral("Refund amount may not be more than ")
+                            + bill.refundLimit.toPlainString()
+                            + QStringLiteral(" taka.Please add a new product"),
+                        QStringLiteral("Refund Amount"),
+                        Icon::Exclamation,
+                        QStringLiteral("txtbarcode")});
+    if (ctx.commissionPercent > Money() && bill.salesperson.isEmpty() && bill.salespersonEnabled
+        && !bill.noCommissionOk)
+        return {O::AskCommission,
+                Refusal {QStringLiteral("Are you sure no commision for this sale?"),
+                         QStringLiteral("Sales Commision"),
+                         Icon::Question,
+                         QStringLiteral("cmbemp_code")}};
+    return {O::Commit, std::nullopt};
+}
+
+StoredExchange storeExchange(Database &db,
+                             const ExchangeBill &bill,
+                             const FinishContext &ctx,
+                             const WriterTrace &trace)
+{
+    std::optional<PieceGone> gone;
+    try {
+        return ExchangeWriter(db, bill, ctx, trace).run();
+    } catch (const PieceGone &p) {
+        gone = p;
+    }
+    // Rolled back: the piece's own message, as the goods look-up gives it.
+    std::optional<Refusal> message
+        = kv::till::pieceStatusMessage(db, gone->billNo, gone->barcodeNum);
+    throw ExchangeRefused(message.value_or(barcodeNotFound()));
+}
+
+bool mirrorExchange(const StoredExchange &stored,
+                    bool indicatorGreen,
+                    const HeadOfficePing &ping,
+                    const HeadOfficeCaller &call)
+{
+    const bool answered = ping();
+    if (!indicatorGreen || !answered)
+        return false;
+    for (const HeadOfficeCall &c : stored.mirror) {
+        try {
+            call(c.procedure, c.arguments);
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool mirrorExchange(const StoredExchange &stored, bool indicatorGreen)
+{
+    return mirrorExchange(
+        stored,
+        indicatorGreen,
+        [] {
+            gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
+            return gHeadOfficeOnline;
+        },
+        &kv::core::callHeadOfficeProcedure);
+}
+
+bool printExchangeMemo(const StoredExchange &stored, bool print)
+{
+    gNextBillNo = stored.billDigits();
+    if (!print)
+        return false;
+    return kv::cashmemo::printCashMemoNow(gNextBillNo, true);
+}
+
+bool completeExchange(const StoredExchange &stored, const ExchangeBill &bill)
+{
+    gNextBillNo = stored.billDigits();
+    setChangeGoodsEntriesEnabled(true);
+    bool green = bill.headOfficeGreen;
+    if (bill.headOfficeShown)
+        green = mirrorExchange(stored, bill.headOfficeGreen);
+    printExchangeMemo(stored, bill.printMemo);
+    return green;
+}
+
+} // namespace kv::exchange

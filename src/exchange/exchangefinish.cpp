@@ -190,11 +190,59 @@ private:
             > 0;
     }
 
+    // A line of the old bill on the new bill stays with the customer, so it is never taken
+    // back. An exchange of this bill that never finished may have taken its piece back all the
+    // same (its line marked, the piece held at "9", one more on hand): that take-back is undone
+    // here, before the pieces taken back are put in stock. The piece is sold again with its
+    // sale date kept, and the stock row the take-back counted it into counts it out again.
+    void keepOldLine(const ExchangeLine &line)
+    {
+        const int unmarked
+            = m_db.exec(QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? "
+                                       "WHERE SBillno = ? AND Billno = ? AND "
+                                       "Barcodenum = ? AND ChangeStatus = ?"),
+                        {false, qlonglong(m_oldNumber), line.billNo(), line.barcodeNum(), true});
+        if (unmarked == 0)
+            return;
+        const kv::db::RecordSet piece
+            = m_db.query(QStringLiteral("SELECT Unitprice, StyleNo FROM Barcode WHERE Billno = ? "
+                                        "AND Barcodenum = ? AND Status = '9'"),
+                         {line.billNo(), line.barcodeNum()});
+        if (piece.eof())
+            return;
+        const int sold = m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '0' WHERE "
+                                                  "Billno = ? AND Barcodenum = ? AND Status = '9'"),
+                                   {line.billNo(), line.barcodeNum()});
+        if (sold != 1)
+            throw kv::db::DbError(QStringLiteral("The piece %1 could not be kept on the new bill.")
+                                      .arg(line.pieceKey));
+        // The take-back's stock row: the first of the style at the piece's price. A price that
+        // is not a number, or no such row, means the take-back counted nothing.
+        const std::optional<Money> price = Money::parse(piece.field(0).toString());
+        if (!price)
+            return;
+        const QString rowId = m_db.dialect().rowId();
+        m_db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = "
+                                 "COALESCE(QuantityonHand, 0) - 1, SoldQuantity = "
+                                 "COALESCE(SoldQuantity, 0) + 1, StockStatus = CASE WHEN "
+                                 "COALESCE(QuantityonHand, 0) - 1 <= 0 THEN '0' ELSE "
+                                 "StockStatus END WHERE %1 = (%2)")
+                      .arg(rowId,
+                           m_db.dialect().selectFirst(
+                               1,
+                               rowId
+                                   + QStringLiteral(" FROM ShopStock WHERE StyleNo = ? AND "
+                                                    "SalePrice = ?"))),
+                  {piece.field(1).toString(), price->toVariant()});
+    }
+
     void frmchangeproduct_update_shop_stock()
     {
         for (const ExchangeLine &line : m_bill.lines) {
-            if (isOldLine(line))
+            if (isOldLine(line)) {
+                keepOldLine(line);
                 continue;
+            }
             const kv::db::RecordSet piece
                 = m_db.query(QStringLiteral("SELECT Status, StyleNo, Unitprice FROM Barcode "
                                             "WHERE Billno = ? AND Barcodenum = ?"),

@@ -155,9 +155,14 @@ ExchangeState::ExchangeState(Database &db, ExchangeSettings settings)
 {
 }
 
+void ExchangeState::setChangeDate(const QDate &chosen, const QDateTime &now)
+{
+    m_changeDate = exchangeDate(m_settings.userStatus, chosen, now);
+}
+
 void ExchangeState::open(const QString &oldBillDigits, const QDate &changeDate)
 {
-    m_changeDate = changeDate;
+    setChangeDate(changeDate);
     m_oldBill = m_settings.initial + oldBillDigits;
     if (m_settings.serverDatabase) {
         m_newBill = QStringLiteral("TBA");
@@ -757,9 +762,14 @@ bool ExchangeState::asksDebtor() const
     return m_payable && m_paymentIndex == PaymentIndex::Credit;
 }
 
+bool ExchangeState::debtorKnown(const QString &code) const
+{
+    return kv::till::debtorKnown(m_db, code);
+}
+
 bool ExchangeState::setDebtor(const QString &code)
 {
-    if (!kv::till::debtorKnown(m_db, code))
+    if (!debtorKnown(code))
         return false;
     m_paymentNames = {code.toUpper()};
     m_paymentName = code.toUpper();

@@ -7,6 +7,7 @@
 
 #include "exchange/exchangebill.h"
 
+#include "platform/clock.h"
 #include "platform/db/database.h"
 #include "platform/money.h"
 #include "till/discounttarget.h"
@@ -74,6 +75,8 @@ enum class VatShade {
 };
 
 // ---- Key rules of the exchange screen's boxes
+// The amount cap of the unit discount box and the received amount's digits are the till's
+// rules (kv::till::trimUnitDiscountText, kv::till::receivedKeyRefusal).
 
 // The unit discount box: in discount mode 0 digits, Backspace, "%" and "n" pass, "%" not as
 // the fourth character; every key is swallowed in the other modes.
@@ -99,9 +102,9 @@ public:
 
     // ---- Opening and the old bill
 
-    // Loads the old bill (its 7 digits), dates the exchange, takes the new bill's number on the
-    // file database ("TBA" on a server database), recalls the salesperson and the discount
-    // card or reference, and fixes the refund limit. gExchangeNewTotal starts at 0.
+    // Loads the old bill (its 7 digits), dates the exchange (setChangeDate), takes the new bill's
+    // number on the file database ("TBA" on a server database), recalls the salesperson and the
+    // discount card or reference, and fixes the refund limit. gExchangeNewTotal starts at 0.
     void open(const QString &oldBillDigits, const QDate &changeDate);
 
     QString oldBill() const { return m_oldBill; } // lblprebillno
@@ -109,7 +112,9 @@ public:
     QString newBill() const { return m_newBill; } // lblcrbiino
     QString tooltip() const; // "Previous Bill :" and the old bill
     QDate changeDate() const { return m_changeDate; }
-    void setChangeDate(const QDate &date) { m_changeDate = date; }
+    // The exchange's date: the date chosen by an administrator or master user; an ordinary
+    // user's exchange is always dated the business day, whatever was chosen.
+    void setChangeDate(const QDate &chosen, const QDateTime &now = kv::clock::now());
 
     // The salesperson list: shown only with a commission; the staff present on the day and,
     // when the old bill's salesperson was absent, that code at the end.
@@ -228,13 +233,14 @@ public:
     QString paymentName() const { return m_paymentName; }
     bool paymentEnabled() const { return m_paymentEnabled; }
     // Choosing a payment type: fills the names, switches the calculator. For Credit on a
-    // payable exchange the window asks the debtor's code (debtorKnown) and sets it as name.
+    // payable exchange the window asks the debtor's code and hands it to setDebtor.
     void choosePaymentType(PaymentIndex index);
     void setPaymentName(const QString &name) { m_paymentName = name; }
     bool asksDebtor() const; // Credit chosen on a payable exchange
     // The code typed into the "Employee ID" box for Credit: a known debtor (six characters,
     // in CreditorsInfo) becomes the only name, upper-cased, and is chosen; false otherwise.
     bool setDebtor(const QString &code);
+    bool debtorKnown(const QString &code) const; // the till's rule
 
     bool calculatorOn() const { return m_calculatorOn; }
     void enableCalculator(); // enabale_calculateprice

@@ -43,11 +43,13 @@ QPoint twips(int left, int top)
 XvfbDisplay::XvfbDisplay()
 {
     // -displayfd 1: Xvfb picks a free display number and writes it to its standard output.
+    // -noreset: a road starts the program again after it ended; without it the server resets
+    // when its last client leaves, and a start that connects during the reset finds no display.
     m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_xvfb.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                  QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_xvfb.waitForStarted(10000)) {
         m_error = QStringLiteral("Xvfb did not start: ") + m_xvfb.errorString();
         return;

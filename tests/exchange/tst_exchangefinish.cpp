@@ -11,6 +11,7 @@
 #include "core/headoffice.h"
 #include "core/session.h"
 #include "exchange/exchangefinish.h"
+#include "exchange/frmchangeproduct_rules.h"
 #include "till/salefinish.h"
 
 #include "platform/clock.h"
@@ -34,6 +35,7 @@ const QDate kDay(2024, 5, 30);
 const QString kOldStyle = QStringLiteral("ST0000000001"); // 1000 a piece, sold on old bills
 const QString kNewStyle = QStringLiteral("ST0000000002"); // 1200 a piece, in stock
 const QString kTillStyle = QStringLiteral("ST0000000003"); // 250, sold by the till
+const QString kKeptStyle = QStringLiteral("ST0000000004"); // 1000, its last piece sold
 
 FinishContext context(int vat = 0, int commission = 0)
 {
@@ -724,6 +726,100 @@ private slots:
                       QStringLiteral("SELECT StockStatus FROM ShopStock WHERE StyleNo = ?"),
                       {kNewStyle}),
                  QStringLiteral("0"));
+    }
+
+    void unfinishedExchange_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<bool>("keepFirst");
+        kv::test::addEngineRows("line 1 kept", [](QTestData &d) { d << true; });
+        kv::test::addEngineRows("line 1 taken back again", [](QTestData &d) { d << false; });
+    }
+    // Bill 13: line 1 (the last piece of its style) was taken back by an exchange that never
+    // finished; the bill is opened again and lists it again. Either line 1 is kept and line 2
+    // taken back, or line 1 is taken back a second time and line 2 kept; a new piece is added.
+    // A kept piece stays sold with its stock as before the first take-back; only the piece
+    // taken back now is in stock again, counted once, and reported to the head office.
+    void unfinishedExchange()
+    {
+        QFETCH(bool, keepFirst);
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        addOldBill(db, 13, {code(21), code(22)});
+        db.exec(QStringLiteral("UPDATE Barcode SET StyleNo = ? WHERE Barcodenum = ?"),
+                {kKeptStyle, code(21)});
+        db.exec(QStringLiteral("UPDATE Barcode SET SaleDate = ? WHERE Barcodenum IN (?, ?)"),
+                {kDay.addDays(-2), code(21), code(22)});
+        kv::test::addStock(db, kKeptStyle, QStringLiteral("1100"), 3); // another price
+        kv::test::addStock(db, kKeptStyle, QStringLiteral("1000"), 0);
+        db.exec(QStringLiteral("UPDATE ShopStock SET SoldQuantity = 5, StockStatus = '0' "
+                               "WHERE StyleNo = ? AND QuantityonHand = 0"),
+                {kKeptStyle});
+        // A stock row as "on hand/sold status".
+        const auto stock = [&](const QString &style, int price) {
+            const kv::db::RecordSet rs = db.query(
+                QStringLiteral("SELECT QuantityonHand, SoldQuantity, StockStatus FROM ShopStock "
+                               "WHERE StyleNo = ? AND SalePrice = ?"),
+                {style, price});
+            return QStringLiteral("%1/%2 %3")
+                .arg(rs.field(0).toString(),
+                     rs.field(1).toString(),
+                     rs.field(2).toString().trimmed());
+        };
+        QCOMPARE(stock(kKeptStyle, 1000), QStringLiteral("0/5 0"));
+        QCOMPARE(stock(kOldStyle, 1000), QStringLiteral("1/9 1"));
+
+        ExchangeSettings settings;
+        settings.initial = QStringLiteral("Z");
+        {
+            ExchangeState first(db, settings);
+            first.open(QStringLiteral("0000013"), kDay);
+            QCOMPARE(first.lines().front().barcodeNum(), code(21));
+            QVERIFY(first.shopReturn(1).done);
+        } // the program ends before Finish
+        QCOMPARE(pieceStatus(db, code(21)), QStringLiteral("9"));
+        QCOMPARE(stock(kKeptStyle, 1000), QStringLiteral("1/4 1"));
+
+        ExchangeState state(db, settings);
+        state.open(QStringLiteral("0000013"), kDay);
+        QCOMPARE(state.lines().size(), size_t(2));
+        const QString kept = keepFirst ? code(21) : code(22);
+        const QString back = keepFirst ? code(22) : code(21);
+        QVERIFY(state.shopReturn(state.lines().front().barcodeNum() == back ? 1 : 2).done);
+        QCOMPARE(state.lines().size(), size_t(1));
+        QCOMPARE(state.lines().front().barcodeNum(), kept);
+
+        const StoredExchange s = storeExchange(db, exchange(13, {kept}, {1}, 1000), context());
+
+        QCOMPARE(pieceStatus(db, kept), QStringLiteral("0"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT SaleDate FROM Barcode WHERE Barcodenum = ?"), {kept})
+                .toDate(),
+            kDay.addDays(-2));
+        QCOMPARE(pieceStatus(db, back), QStringLiteral("1"));
+        QCOMPARE(text(db,
+                      QStringLiteral("SELECT Barcodenum FROM SaleDetail WHERE SBillno = 13 AND "
+                                     "ChangeStatus = ?"),
+                      {true}),
+                 back);
+        QCOMPARE(kv::test::countRows(db,
+                                     QStringLiteral("SaleDetail"),
+                                     QStringLiteral("SBillno = 13 AND ChangeStatus = ?"),
+                                     {true}),
+                 1);
+        // Each piece taken back is counted into its stock once; the kept one's is as before
+        // the first take-back. The row at another price is never touched.
+        QCOMPARE(stock(kKeptStyle, 1000),
+                 keepFirst ? QStringLiteral("0/5 0") : QStringLiteral("1/4 1"));
+        QCOMPARE(stock(kOldStyle, 1000),
+                 keepFirst ? QStringLiteral("2/8 1") : QStringLiteral("1/9 1"));
+        QCOMPARE(stock(kKeptStyle, 1100), QStringLiteral("3/0 1"));
+
+        QCOMPARE(
+            procedures(s),
+            QStringList({"SaleGoods", "ChangeGoodsDetail", "ChangeGoods", "ChangeGoodsDetail"}));
+        QCOMPARE(s.mirror[2].arguments.at(2).toString(), back);
+        QCOMPARE(s.mirror[3].arguments.at(3).toString(), back);
     }
 
     // ---- All or nothing

@@ -213,7 +213,12 @@ class TestExchangeRules : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { kv::core::resetSession(); }
+    void init()
+    {
+        kv::core::resetSession();
+        kv::clock::setFixed(QDateTime(kDay, QTime(10, 0)));
+    }
+    void cleanup() { kv::clock::reset(); }
 
     // ---- Opening
 
@@ -242,6 +247,18 @@ private slots:
             QCOMPARE(exchangeDate(r.status, r.chosen, QDateTime(today, r.at)), r.expected);
         QVERIFY(!changeDateEditable(0));
         QVERIFY(changeDateEditable(1));
+
+        // The state keeps to it whatever the window hands over.
+        Shop shop;
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        ExchangeState ordinary(shop.db(), settings(0, 0, 0));
+        ordinary.open(kOldBill, other);
+        QCOMPARE(ordinary.changeDate(), kDay);
+        ordinary.setChangeDate(other);
+        QCOMPARE(ordinary.bill().changeDate, kDay);
+        ExchangeState admin(shop.db(), settings(0, 0, 1));
+        admin.open(kOldBill, other);
+        QCOMPARE(admin.bill().changeDate, other);
     }
 
     void refundLimitAndScreenValues()

@@ -24,6 +24,7 @@
 #include "platform/ui/mdichild.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -302,6 +303,40 @@ private slots:
         QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("1"));
         QVERIFY(kv::exchange::changeGoodsEntriesEnabled());
         QCOMPARE(prints.jobs.size(), size_t(1));
+    }
+
+    // Credit on a payable exchange: the debtor's code is asked with the till's "Employee ID"
+    // box until a known one is typed, and the exchange is stored on that debtor.
+    void creditAsksTheDebtor()
+    {
+        openShop();
+        gShopConnection.exec(QStringLiteral(
+            "INSERT INTO CreditorsInfo (emp_code, emp_name) VALUES ('AB0001', 'Debtor')"));
+        kv::ui::ScriptedAnswerer answers;
+        frmchangeproduct *s = frmchangeproduct::open();
+        QVERIFY(s);
+        selectRow(s, 2);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        add(s, kStyleA);
+        QCOMPARE(s->lblpamount->text(), QStringLiteral("Amount Payable"));
+
+        answers.queueInput(QStringLiteral("ZZ0001"));
+        answers.queueInput(QStringLiteral("ab0001"));
+        s->pamenttype->setCurrentIndex(2);
+        s->pamenttype_Click();
+        QCOMPARE(answers.inputs.size(), size_t(2));
+        QCOMPARE(answers.inputs[0].title, QStringLiteral("Employee ID"));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("AB0001"));
+        QVERIFY(!s->txtgsreceiveamount->isEnabled());
+
+        s->chkcashmemo->setChecked(false);
+        s->sbuttonfinish_Click();
+        QCOMPARE(rows(QStringLiteral("SaleAccount"),
+                      QStringLiteral("SBillNo = 13 AND PaymentType = 'Credit'")),
+                 1);
+        QCOMPARE(rows(QStringLiteral("CreditSale"),
+                      QStringLiteral("emp_code = 'AB0001' AND PurcaseAmount = 200")),
+                 1);
     }
 
     // Cancel before anything is taken back closes the screen and gives the main window its

@@ -1031,7 +1031,7 @@ void frmchangeproduct::sbuttonfinish_Click()
         return;
     }
     m_state->setPrintMemo(chkcashmemo->isChecked());
-    m_state->setHeadOffice(HOServer->isVisible(), m_headOfficeGreen);
+    m_state->setHeadOffice(!HOServer->isHidden(), m_headOfficeGreen);
     if (m_state->salespersonShown())
         m_state->setSalesperson(cmbemp_code->currentText());
     const kv::exchange::ExchangeBill bill = m_state->bill();
@@ -1092,7 +1092,7 @@ void frmchangeproduct::finishExchange()
     lblcrbiino->setText(stored.billLabel);
     for (const kv::till::Refusal &w : stored.warnings)
         showMessage(w);
-    if (HOServer->isVisible() || bill.headOfficeShown)
+    if (!HOServer->isHidden() || bill.headOfficeShown)
         setHeadOfficeColour(kv::exchange::completeExchange(stored, bill));
     else
         kv::exchange::completeExchange(stored, bill);

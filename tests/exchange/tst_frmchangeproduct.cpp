@@ -3,10 +3,12 @@
 // guard, Finish with cash, the barcode entry dialog and the discount dialogs' way in.
 
 #include "support/fixture.h"
+#include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 
 #include "cashmemo/register.h"
+#include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/havrel.h"
@@ -337,6 +339,33 @@ private slots:
         QCOMPARE(rows(QStringLiteral("CreditSale"),
                       QStringLiteral("emp_code = 'AB0001' AND PurcaseAmount = 200")),
                  1);
+    }
+
+    // With the head office linked at opening the indicator is green and the finished
+    // exchange is mirrored there after the commit.
+    void headOfficeMirror()
+    {
+        KV_REQUIRE_PG();
+        openShop();
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(*m_folder);
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        QVERIFY(s);
+        QVERIFY(!s->HOServer->isHidden());
+        QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeGreen().name()));
+        selectRow(s, 2);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        add(s, kStyleA);
+        s->chkcashmemo->setChecked(false);
+        s->txtgsreceiveamount->setText(QStringLiteral("200"));
+        s->sbuttonfinish_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.isNull());
+        QCOMPARE(office.calls(QStringLiteral("ChangeGoods")).size(), 1);
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
+        gHeadOfficeConnection.close();
     }
 
     // Cancel before anything is taken back closes the screen and gives the main window its

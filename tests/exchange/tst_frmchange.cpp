@@ -303,6 +303,9 @@ private slots:
     {
         havrel *main = mainWindow();
         QVERIFY(main);
+        // Only the bill check is there: no exchange screen to open.
+        kv::core::clearScreenRegistry();
+        kv::core::registerScreen(QStringLiteral("frmchange"), [] { frmchange::open(); });
         sell(gShopConnection, 45, QStringLiteral("1"), 0);
         kv::ui::ScriptedAnswerer answers;
         frmchange *d = frmchange::open();

@@ -342,6 +342,29 @@ bool Road::openSaleGoods(const WindowId &main) const
     return poll([&] { return windowName(main).contains(QLatin1String("Sale Goods")); }, 15000);
 }
 
+bool Road::sellForCash(const QStringList &styles, const QString &received) const
+{
+    const int bills = rows(QStringLiteral("SaleAccount"));
+    const int scans = rows(QStringLiteral("GoodsScan"));
+    int line = 0;
+    for (const QString &style : styles) {
+        type(style);
+        key(QStringLiteral("Return Return"));
+        ++line;
+        if (!poll([&] { return rows(QStringLiteral("GoodsScan")) == scans + line; }, 15000))
+            return false;
+    }
+    // c: to the payment type; Enter takes Cash, Enter takes BDT and goes to the cash received.
+    key(QStringLiteral("c Return Return"));
+    type(received);
+    key(QStringLiteral("Return space"));
+    if (!poll([&] { return rows(QStringLiteral("SaleAccount")) == bills + 1; }, 15000))
+        return false;
+    // Without a printer the memo is refused in a message of its own.
+    answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+    return true;
+}
+
 int Road::rows(const QString &table, const QString &where) const
 {
     return kv::test::countRows(*database(), table, where);

@@ -106,6 +106,10 @@ public:
     WindowId throughSplashToMainWindow(int timeoutMs = 25000) const;
     // File, Open, Sale Goods: the till opens maximised in the main window; true once it shows.
     bool openSaleGoods(const WindowId &main) const;
+    // On the open sale screen: each style number and Enter twice (looked up, added without a
+    // discount), then Cash, BDT and the amount received; true once the bill is stored. Without
+    // a printer the memo's refusal is answered.
+    bool sellForCash(const QStringList &styles, const QString &received) const;
     // Rows of a table of the shop database the program uses, with an optional condition.
     int rows(const QString &table, const QString &where = QString()) const;
     // Ctrl+E (File, Exit) in the main window; the closing question is answered by `keys`.

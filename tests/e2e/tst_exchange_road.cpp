@@ -47,20 +47,7 @@ private slots:
 
         // Bill 1: B1 then A1, cash.
         QVERIFY(road.openSaleGoods(main));
-        int line = 0;
-        for (const QString &style : {kStyleB, kStyleA}) {
-            road.type(style);
-            road.key(QStringLiteral("Return Return"));
-            ++line;
-            QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == line; },
-                                  15000));
-        }
-        road.key(QStringLiteral("c Return Return"));
-        road.type(QStringLiteral("2000"));
-        road.key(QStringLiteral("Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QVERIFY(road.sellForCash({kStyleB, kStyleA}, QStringLiteral("2000")));
 
         // File, Open, Change Goods: the bill check; bill 1 and Open bring the exchange screen
         // up maximised in place of the sale screen.

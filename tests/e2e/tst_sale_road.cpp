@@ -45,24 +45,9 @@ private slots:
         // File, Open, Sale Goods: the till opens maximised in the main window.
         QVERIFY(road.openSaleGoods(main));
 
-        // A style number and Enter look the piece up; Enter again adds it without a discount.
-        int line = 0;
-        for (const QString &style : {kStyleA, kStyleB}) {
-            road.type(style);
-            road.key(QStringLiteral("Return Return"));
-            ++line;
-            QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == line; },
-                                  15000));
-        }
-
-        // c: to the payment type; Enter takes Cash, Enter takes BDT and goes to the cash received.
-        road.key(QStringLiteral("c Return Return"));
-        road.type(QStringLiteral("2000"));
-        road.key(QStringLiteral("Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        // Without a printer the memo is refused in a message of its own.
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+        // A style number and Enter look the piece up; Enter again adds it without a discount;
+        // then Cash with 2000 received.
+        QVERIFY(road.sellForCash({kStyleA, kStyleB}, QStringLiteral("2000")));
 
         QCOMPARE(road.rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 1")), 2);
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);

@@ -29,6 +29,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -201,6 +203,11 @@ private slots:
     void takeBackAddAndFinishWithCash()
     {
         openShop();
+        // The program's own clock pictures, so that the picture of the screen shows the time.
+        const QDir pictures(QStringLiteral(KELVORA_SOURCE_DIR "/resources/program/Image"));
+        for (const QString &name : pictures.entryList({QStringLiteral("*.gif")}, QDir::Files))
+            QVERIFY(QFile::copy(pictures.filePath(name),
+                                m_folder->file(QStringLiteral("Image/") + name)));
         kv::cashmemo::registerDesigns();
         kv::ui::ScriptedAnswerer answers;
         kv::report::CapturedPrints prints;

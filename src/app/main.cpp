@@ -8,6 +8,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
+#include "platform/ui/screen.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(kv::core::productName());
     QApplication::setApplicationVersion(kv::core::programVersionText());
+    kv::ui::installScreenKit();
     kv::ui::setProgramTitle(kv::core::productName());
 
     // Every subsystem registers its screens and designs, in the order they build on each

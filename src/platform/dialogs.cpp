@@ -3,8 +3,73 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace kv::ui {
+
+namespace {
+
+// Dialogs have no parent: a window's own style sheet (white captions on its picture, say)
+// must not reach them, so they keep the desktop's colours. They stay modal over the program
+// and in front of the window that asked.
+void overTheActiveWindow(QWidget &dialog)
+{
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (QWidget *over = QApplication::activeWindow()) {
+        dialog.winId();
+        if (dialog.windowHandle() && over->windowHandle())
+            dialog.windowHandle()->setTransientParent(over->windowHandle());
+    }
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> messageBoxFor(const MessageShown &s)
+{
+    auto made = std::make_unique<QMessageBox>();
+    QMessageBox &box = *made;
+    overTheActiveWindow(box);
+    box.setWindowTitle(s.title);
+    box.setText(s.text);
+    switch (s.icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    switch (s.buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case Buttons::RetryCancel:
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        break;
+    case Buttons::AbortRetryIgnore:
+        box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+        break;
+    }
+    return made;
+}
 
 namespace {
 
@@ -17,47 +82,10 @@ class QtAnswerer : public Answerer
 public:
     Answer message(const MessageShown &s) override
     {
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(s.title);
-        box.setText(s.text);
-        switch (s.icon) {
-        case Icon::None:
-            box.setIcon(QMessageBox::NoIcon);
-            break;
-        case Icon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case Icon::Exclamation:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case Icon::Critical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case Icon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        }
-        switch (s.buttons) {
-        case Buttons::Ok:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        case Buttons::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case Buttons::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case Buttons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case Buttons::RetryCancel:
-            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-            break;
-        case Buttons::AbortRetryIgnore:
-            box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-            break;
-        }
+        const std::unique_ptr<QMessageBox> made = messageBoxFor(s);
+        QMessageBox &box = *made;
         switch (box.exec()) {
+
         case QMessageBox::Cancel:
             return Answer::Cancel;
         case QMessageBox::Yes:
@@ -77,12 +105,14 @@ public:
 
     std::optional<QString> input(const InputShown &s) override
     {
-        bool ok = false;
-        const QString t = QInputDialog::getText(QApplication::activeWindow(), s.title, s.prompt,
-                                                QLineEdit::Normal, s.defaultText, &ok);
-        if (!ok)
+        QInputDialog dialog;
+        overTheActiveWindow(dialog);
+        dialog.setWindowTitle(s.title);
+        dialog.setLabelText(s.prompt);
+        dialog.setTextValue(s.defaultText);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return t;
+        return dialog.textValue();
     }
 };
 

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace kv::ui {
@@ -46,6 +48,10 @@ Answer msgBox(const QString &text, Icon icon = Icon::None, Buttons buttons = But
 std::optional<QString> inputBox(const QString &prompt, const QString &title = QString(),
                                 const QString &defaultText = QString());
 void beep();
+
+// The real message box of a message, made but not shown: without a parent, so it keeps the
+// desktop's colours whichever window asks, modal over the program.
+std::unique_ptr<QMessageBox> messageBoxFor(const MessageShown &shown);
 
 void setProgramTitle(const QString &title);
 QString programTitle();

@@ -1,6 +1,7 @@
 #include "platform/report/render.h"
 
 #include "platform/twips.h"
+#include "platform/ui/fonts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,18 +14,7 @@ namespace kv::report {
 
 QString fontFamilyFor(const QString &designFamily)
 {
-    const QString f = designFamily.trimmed().toLower();
-    if (f == QLatin1String("arial narrow"))
-        return QStringLiteral("Liberation Sans Narrow");
-    if (f == QLatin1String("courier new") || f == QLatin1String("courier"))
-        return QStringLiteral("Liberation Mono");
-    if (f == QLatin1String("times new roman") || f == QLatin1String("times"))
-        return QStringLiteral("Liberation Serif");
-    if (f == QLatin1String("arial") || f == QLatin1String("helvetica")
-        || f == QLatin1String("tahoma") || f == QLatin1String("verdana")
-        || f == QLatin1String("ms sans serif") || f == QLatin1String("microsoft sans serif"))
-        return QStringLiteral("Liberation Sans");
-    return designFamily;
+    return kv::ui::installedFamily(designFamily);
 }
 
 QFont qfontFor(const Font &font)

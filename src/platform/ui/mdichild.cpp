@@ -16,6 +16,9 @@ QPointer<QMdiArea> g_frameArea;
 void setFrameArea(QMdiArea *area)
 {
     g_frameArea = area;
+    // A child opens at its own size even while another one fills the frame.
+    if (area)
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
 }
 
 QMdiArea *frameArea()
@@ -58,6 +61,9 @@ QMdiSubWindow *showChild(QWidget *form, Qt::WindowFlags flags)
     QMdiSubWindow *sub = childOf(form);
     if (!sub) {
         sub = g_frameArea->addSubWindow(form, flags);
+        // A child goes whole: when the window is gone its sub-window frame goes with it.
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(form, &QObject::destroyed, sub, [sub] { sub->close(); });
         form->show();
     }
     if (sub->isMinimized())

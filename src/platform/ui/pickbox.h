@@ -1,0 +1,57 @@
+#pragma once
+
+// Pick-only lists. A PickBox is a drop-down list the clerk picks from and never types into:
+// it drops down when the keyboard brings the focus to it (not when the list itself hands the
+// focus back), Enter on the closed box moves on, Delete clears it when it may be empty, typed
+// characters are dropped, and a pick — by Enter or the mouse — or Escape closes the list and
+// moves on. `pickOnly` gives a line box that opens a look-up window the same rule.
+
+#include <QComboBox>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace kv::ui {
+
+class PickBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit PickBox(QWidget *parent = nullptr);
+
+    // Where the focus goes once a pick is made (default: the next control).
+    void setMoveOn(std::function<void()> moveOn) { m_moveOn = std::move(moveOn); }
+    // Whether the list drops down when the keyboard brings the focus (default: yes).
+    void setOpensOnFocus(bool opens) { m_opensOnFocus = opens; }
+    // Whether Delete empties the choice (default: no).
+    void setClearable(bool clearable) { m_clearable = clearable; }
+
+    void hidePopup() override;
+
+    void moveOn();
+
+signals:
+    // Delete emptied the choice.
+    void cleared();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void listClosed();
+
+    std::function<void()> m_moveOn;
+    bool m_opensOnFocus = true;
+    bool m_clearable = false;
+    bool m_moveOnWhenClosed = false;
+};
+
+// A line box whose value is only chosen from a look-up: Enter calls `open`, Delete calls
+// `clear`, typed characters are dropped.
+void pickOnly(QLineEdit *box, std::function<void()> open, std::function<void()> clear);
+
+} // namespace kv::ui

@@ -1,0 +1,531 @@
+#include "screen.h"
+
+#include "formkit.h"
+#include "platform/twips.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace kv::ui {
+
+// ---- Opening and closing
+
+namespace {
+
+QPoint placeInFrame(const QMdiArea *area, const QSize &outer, const Placement &where)
+{
+    const QSize room = area->viewport()->size();
+    QPoint pos;
+    switch (where.kind) {
+    case Placement::Kind::At:
+        pos = QPoint(kv::px(int(where.a)), kv::px(int(where.b)));
+        break;
+    case Placement::Kind::FrameShare:
+        pos = QPoint(kv::px(int(frameWidth() / where.a)), kv::px(int(frameHeight() / where.b)));
+        break;
+    case Placement::Kind::Centred:
+    case Placement::Kind::Maximised:
+        pos = QPoint((room.width() - outer.width()) / 2, (room.height() - outer.height()) / 2);
+        break;
+    }
+    // Whole inside the frame wherever there is room for it.
+    pos.setX(std::max(0, std::min(pos.x(), room.width() - outer.width())));
+    pos.setY(std::max(0, std::min(pos.y(), room.height() - outer.height())));
+    return pos;
+}
+
+} // namespace
+
+void place(QWidget *form, const Placement &where)
+{
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiArea *area = frameArea();
+    if (!area) {
+        if (!form->isVisible()) {
+            fitCaptions(form);
+            if (where.kind == Placement::Kind::Maximised)
+                form->showMaximized();
+            else {
+                form->show();
+                if (where.kind == Placement::Kind::Centred)
+                    centreOnScreen(form);
+            }
+        } else if (form->isMinimized()) {
+            form->showNormal();
+        }
+        form->raise();
+        form->activateWindow();
+        return;
+    }
+    QMdiSubWindow *sub = childOf(form);
+    if (!sub) {
+        fitCaptions(form);
+        sub = showChild(form, where.flags);
+        if (!sub)
+            return;
+        if (where.kind == Placement::Kind::Maximised) {
+            sub->showMaximized();
+        } else {
+            sub->showNormal();
+            sub->adjustSize();
+            sub->move(placeInFrame(area, sub->frameGeometry().size(), where));
+        }
+    } else {
+        showChild(form);
+    }
+    area->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+bool closeWhole(QWidget *form)
+{
+    return closeChild(form);
+}
+
+void hideWhole(QWidget *form)
+{
+    hideChild(form);
+}
+
+// ---- Clicks and keys
+
+namespace {
+
+class Adapter : public QObject
+{
+public:
+    Adapter(QWidget *w, QEvent::Type type, std::function<bool(QEvent *)> handler)
+        : QObject(w)
+        , m_type(type)
+        , m_handler(std::move(handler))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != m_type)
+            return false;
+        return m_handler(event);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<bool(QEvent *)> m_handler;
+};
+
+} // namespace
+
+void onClick(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::MouseButtonRelease, [w, handler = std::move(handler)](QEvent *e) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (m->button() != Qt::LeftButton || !w->rect().contains(m->position().toPoint()))
+            return false;
+        handler();
+        return true;
+    });
+}
+
+void onDoubleClick(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::MouseButtonDblClick, [handler = std::move(handler)](QEvent *) {
+        handler();
+        return true;
+    });
+}
+
+void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler)
+{
+    new Adapter(w, QEvent::KeyPress, [handler = std::move(handler)](QEvent *e) {
+        return handler(static_cast<QKeyEvent *>(e));
+    });
+}
+
+void onFocusOut(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::FocusOut, [handler = std::move(handler)](QEvent *) {
+        handler();
+        return false;
+    });
+}
+
+// ---- Builders
+
+QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips)
+{
+    QLabel *l = label(parent, name, QString(), twips);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QFrame *frame(QWidget *parent, const QString &name, const QRect &twips)
+{
+    auto *f = new QFrame(parent);
+    if (!name.isEmpty())
+        f->setObjectName(name);
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return f;
+}
+
+void setForeground(QWidget *w, const QColor &colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::ButtonText, colour);
+    w->setPalette(pal);
+}
+
+void setBackground(QWidget *w, const QColor &colour)
+{
+    fillBackground(w, colour);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, colour);
+    pal.setColor(QPalette::Button, colour);
+    w->setPalette(pal);
+}
+
+// ---- Captions
+
+namespace {
+
+QString plainCaption(QString text)
+{
+    // "&Save" shows "Save"; "&&" shows "&".
+    text.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0xE000), QLatin1Char('&'));
+    return text;
+}
+
+int textWidth(const QFont &font, const QString &text)
+{
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+QString labelText(const QLabel *l)
+{
+    if (l->textFormat() == Qt::RichText
+        || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) {
+        QTextDocument doc;
+        doc.setHtml(l->text());
+        return doc.toPlainText();
+    }
+    return l->text();
+}
+
+// Room a caption needs beyond its text (margins, indicator, frame).
+int captionNeed(const QWidget *w)
+{
+    auto *self = const_cast<QWidget *>(w);
+    self->ensurePolished();
+    if (auto *l = qobject_cast<const QLabel *>(w)) {
+        if (!l->pixmap().isNull() || l->text().isEmpty())
+            return 0;
+        const int margins = 2 * l->margin() + std::max(0, l->indent());
+        if (l->wordWrap()) {
+            const QFontMetrics fm(l->font());
+            const QRect r = l->contentsRect();
+            const QRect need = fm.boundingRect(QRect(0, 0, std::max(1, r.width() - margins), 10000),
+                                               Qt::TextWordWrap | int(l->alignment()),
+                                               labelText(l));
+            return need.height() <= r.height() + 1 ? 0 : need.width() + r.width();
+        }
+        return textWidth(l->font(), labelText(l)) + margins
+             + (l->width() - l->contentsRect().width());
+    }
+    if (auto *b = qobject_cast<const QPushButton *>(w)) {
+        if (b->text().isEmpty())
+            return 0;
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        return textWidth(b->font(), plainCaption(b->text())) + 2 + margin + icon;
+    }
+    if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w)) {
+        auto *b = static_cast<const QAbstractButton *>(w);
+        if (b->text().isEmpty())
+            return 0;
+        const bool check = qobject_cast<const QCheckBox *>(w) != nullptr;
+        const int indicator = b->style()->pixelMetric(
+            check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, b);
+        const int spacing = b->style()->pixelMetric(
+            check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr,
+            b);
+        return indicator + spacing + textWidth(b->font(), plainCaption(b->text())) + 2;
+    }
+    if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+        if (g->title().isEmpty())
+            return 0;
+        return textWidth(g->font(), plainCaption(g->title())) + 16;
+    }
+    return 0;
+}
+
+bool fitsWidth(const QWidget *w)
+{
+    return captionNeed(w) <= w->width();
+}
+
+bool sectionFits(const QHeaderView *h, int section)
+{
+    const QString text = h->model()->headerData(section, h->orientation()).toString();
+    if (text.isEmpty() || h->isSectionHidden(section))
+        return true;
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    return textWidth(h->font(), text) + 2 * margin <= h->sectionSize(section);
+}
+
+bool headerFits(const QHeaderView *h)
+{
+    if (!h->model() || h->orientation() != Qt::Horizontal || h->isHidden())
+        return true;
+    const_cast<QHeaderView *>(h)->ensurePolished();
+    for (int i = 0; i < h->count(); ++i) {
+        if (!sectionFits(h, i))
+            return false;
+    }
+    return true;
+}
+
+// Steps the control's font down by half points (through its style sheet when it has one,
+// which would otherwise keep its size).
+bool stepFontDown(QWidget *w)
+{
+    const double now = w->font().pointSizeF();
+    if (now <= 6.0 || now < 0)
+        return false;
+    const double next = now - 0.5;
+    const QString sheet = w->styleSheet();
+    if (!sheet.isEmpty() && sheet.contains(QLatin1String("font"))) {
+        const QString size = QStringLiteral("font-size: %1pt;").arg(next);
+        w->setStyleSheet(sheet.contains(QLatin1Char('{'))
+                             ? sheet + QStringLiteral("\n* { %1 }").arg(size)
+                             : sheet + QLatin1Char(' ') + size);
+        w->ensurePolished();
+    } else {
+        QFont f = w->font();
+        f.setPointSizeF(next);
+        w->setFont(f);
+    }
+    return true;
+}
+
+// How far the box can grow on each side without covering a sibling or leaving its parent.
+QRect widest(const QWidget *w, int need)
+{
+    const QRect now = w->geometry();
+    const QWidget *parent = w->parentWidget();
+    if (!parent || w->isWindow())
+        return now;
+    const int extra = need - now.width();
+    const Qt::Alignment align = qobject_cast<const QLabel *>(w)
+                                    ? static_cast<const QLabel *>(w)->alignment()
+                                    : Qt::AlignLeft;
+    int grow = extra;
+    QRect wanted = now;
+    if (align & Qt::AlignRight)
+        wanted.setLeft(now.left() - grow);
+    else if (align & Qt::AlignHCenter) {
+        wanted.setLeft(now.left() - grow / 2);
+        wanted.setRight(now.right() + (grow - grow / 2));
+    } else
+        wanted.setRight(now.right() + grow);
+    const QRect inside = parent->contentsRect();
+    wanted = wanted.intersected(QRect(inside.left(), now.top(), inside.width(), now.height()));
+    for (const QObject *o : parent->children()) {
+        auto *sib = qobject_cast<const QWidget *>(o);
+        if (!sib || sib == w || sib->isWindow() || sib->geometry().intersects(now))
+            continue; // a background or frame behind the caption does not stop it
+        if (sib->objectName() == QLatin1String("picBox"))
+            continue;
+        const QRect g = sib->geometry();
+        if (!g.intersects(wanted))
+            continue;
+        if (g.left() >= now.right())
+            wanted.setRight(std::min(wanted.right(), g.left() - 1));
+        else if (g.right() <= now.left())
+            wanted.setLeft(std::max(wanted.left(), g.right() + 1));
+        else
+            return now; // a control above or below reaches into the row
+    }
+    return wanted.united(now);
+}
+
+void fitHeader(QHeaderView *h)
+{
+    for (int guard = 0; guard < 40 && !headerFits(h); ++guard) {
+        // Widen the sections that need it while the grid has spare width.
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        int used = 0;
+        for (int i = 0; i < h->count(); ++i)
+            used += h->isSectionHidden(i) ? 0 : h->sectionSize(i);
+        int spare = h->viewport()->width() - used;
+        bool widened = false;
+        for (int i = 0; i < h->count() && spare > 0; ++i) {
+            if (sectionFits(h, i))
+                continue;
+            const QString text = h->model()->headerData(i, h->orientation()).toString();
+            const int need = textWidth(h->font(), text) + 2 * margin - h->sectionSize(i);
+            const int add = std::min(need, spare);
+            h->resizeSection(i, h->sectionSize(i) + add);
+            spare -= add;
+            widened = true;
+        }
+        if (headerFits(h))
+            return;
+        if (!widened && !stepFontDown(h))
+            return;
+        if (widened && spare <= 0 && !stepFontDown(h))
+            return;
+    }
+}
+
+} // namespace
+
+bool captionFits(const QWidget *control)
+{
+    if (auto *h = qobject_cast<const QHeaderView *>(control))
+        return headerFits(h);
+    return fitsWidth(control);
+}
+
+void fitCaption(QWidget *control)
+{
+    if (auto *h = qobject_cast<QHeaderView *>(control)) {
+        fitHeader(h);
+        return;
+    }
+    if (fitsWidth(control))
+        return;
+    const int need = captionNeed(control);
+    const QRect room = widest(control, need);
+    if (room.width() > control->width()) {
+        QRect g = control->geometry();
+        const int width = std::min(room.width(), need);
+        const Qt::Alignment align = qobject_cast<QLabel *>(control)
+                                        ? static_cast<QLabel *>(control)->alignment()
+                                        : Qt::AlignLeft;
+        if (align & Qt::AlignRight)
+            g.setLeft(g.right() - width + 1);
+        else if (align & Qt::AlignHCenter)
+            g = QRect(g.center().x() - width / 2, g.y(), width, g.height());
+        else
+            g.setWidth(width);
+        if (g.left() < room.left())
+            g.moveLeft(room.left());
+        if (g.right() > room.right())
+            g.moveRight(room.right());
+        control->setGeometry(g);
+    }
+    for (int guard = 0; guard < 20 && !fitsWidth(control); ++guard) {
+        if (!stepFontDown(control))
+            return;
+    }
+}
+
+void fitCaptions(QWidget *window)
+{
+    if (!window)
+        return;
+    window->ensurePolished();
+    const auto controls = window->findChildren<QWidget *>();
+    for (QWidget *w : controls) {
+        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+            || qobject_cast<QGroupBox *>(w) || qobject_cast<QHeaderView *>(w))
+            fitCaption(w);
+    }
+}
+
+// ---- Application-wide parts
+
+namespace {
+
+bool isEditingKey(const QKeyEvent *key)
+{
+    for (auto standard : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                          QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll}) {
+        if (key->matches(standard))
+            return true;
+    }
+    return false;
+}
+
+// A shortcut of the main window's menus that the key calls.
+bool isMenuShortcut(const QWidget *focus, const QKeyEvent *key)
+{
+    auto *main = qobject_cast<const QMainWindow *>(focus->window());
+    if (!main || !main->menuWidget())
+        return false;
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction *a : main->menuWidget()->findChildren<QAction *>()) {
+        if (!a->isEnabled())
+            continue;
+        for (const QKeySequence &s : a->shortcuts()) {
+            if (s.matches(pressed) == QKeySequence::ExactMatch)
+                return true;
+        }
+    }
+    return false;
+}
+
+class KitFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (w && key->modifiers() != Qt::NoModifier && !isEditingKey(key)
+                && isMenuShortcut(w, key)) {
+                event->ignore(); // the box lets the menu have it
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void installScreenKit()
+{
+    installFontMap();
+    static KitFilter *filter = nullptr;
+    if (!filter && qApp) {
+        filter = new KitFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+} // namespace kv::ui

@@ -1,0 +1,147 @@
+#pragma once
+
+// The screen kit: how every window of the program is opened, placed, closed, wired and
+// captioned. A window is one of its kind (`openOne`), shown inside the main window's frame
+// at its own size and place, and goes whole when it closes; clicks and keys reach its
+// handlers through `onClick` / `onDoubleClick` / `onKey`; captions stay whole in their boxes
+// (`fitCaption`); fonts go through the font map (fonts.h).
+
+#include "fonts.h"
+#include "mdichild.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <Qt>
+
+#include <functional>
+#include <utility>
+
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QWidget;
+
+namespace kv::ui {
+
+// Where a window opens inside the frame.
+struct Placement
+{
+    enum class Kind {
+        At,         // left and top in twips
+        FrameShare, // left = frame width / a, top = frame height / b (as the windows place
+                    // themselves by the frame's size)
+        Maximised,  // fills the frame
+        Centred     // in the middle of the frame
+    };
+    Kind kind = Kind::Centred;
+    double a = 0;
+    double b = 0;
+    // The sub-window's flags; a fixed-size dialog frame by default.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint;
+
+    static Placement at(int leftTwips, int topTwips)
+    {
+        return {Kind::At, double(leftTwips), double(topTwips)};
+    }
+    static Placement frameShare(double widthDivisor, double heightDivisor)
+    {
+        return {Kind::FrameShare, widthDivisor, heightDivisor};
+    }
+    static Placement maximised()
+    {
+        Placement p {Kind::Maximised};
+        p.flags = Qt::WindowFlags();
+        return p;
+    }
+    static Placement centred() { return {Kind::Centred}; }
+    Placement withFlags(Qt::WindowFlags f) const
+    {
+        Placement p = *this;
+        p.flags = f;
+        return p;
+    }
+};
+
+// Shows a window (made and loaded already) at its place inside the frame, raised, restored
+// and active. Without a frame it is shown as a window of its own, centred on the screen
+// unless it was placed already. A window closes whole: its sub-window goes with it.
+void place(QWidget *form, const Placement &where);
+
+// The one window of its kind: the one open already is raised and focused; otherwise `make`
+// makes a new one (which then gets `fresh` = true, for its load), and it is placed.
+template<class Form> struct Opened
+{
+    Form *form = nullptr;
+    bool fresh = false;
+};
+
+template<class Form> QPointer<Form> &theOne()
+{
+    static QPointer<Form> one;
+    return one;
+}
+
+template<class Form, class Make>
+Opened<Form> openOne(QPointer<Form> &slot, const Placement &where, Make make,
+                     const std::function<void(Form *)> &load = {})
+{
+    const bool fresh = slot.isNull();
+    if (fresh) {
+        slot = make();
+        if (load)
+            load(slot.data());
+        if (!slot)
+            return {nullptr, true};
+    }
+    place(slot.data(), where);
+    return {slot.data(), fresh};
+}
+
+template<class Form>
+Opened<Form> openOne(const Placement &where, const std::function<void(Form *)> &load = {})
+{
+    return openOne(theOne<Form>(), where, [] { return new Form; }, load);
+}
+
+template<class Form> Form *openedOne()
+{
+    return theOne<Form>().data();
+}
+
+// Closes a window with its sub-window; hides it (with its sub-window) while a look-up it
+// opened is shown.
+bool closeWhole(QWidget *form);
+void hideWhole(QWidget *form);
+
+// Click, double-click and key adapters in place of per-window event filters. The key
+// handler returns true when it took the key (the box then never sees it).
+void onClick(QWidget *w, std::function<void()> handler);
+void onDoubleClick(QWidget *w, std::function<void()> handler);
+void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler);
+// Focus leaving a box.
+void onFocusOut(QWidget *w, std::function<void()> handler);
+
+// A sunken label that shows a value, and a framed panel, both placed in twips.
+QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips);
+QFrame *frame(QWidget *parent, const QString &name, const QRect &twips);
+// A control's text colour (and, when given, its background).
+void setForeground(QWidget *w, const QColor &colour);
+void setBackground(QWidget *w, const QColor &colour);
+
+// Keeps a caption whole in its box at the font it is shown in: the box grows where there is
+// room beside it (into no sibling and not past its parent), else the font steps down by half
+// points. Works on labels, buttons, check boxes, option buttons, group box titles and grid
+// headers; `fitCaptions` does it for every control of a window.
+void fitCaption(QWidget *control);
+void fitCaptions(QWidget *window);
+// True when the control's caption fits (what the screen tests check).
+bool captionFits(const QWidget *control);
+
+// Installs the kit's application-wide parts: the font map, the main window's menu shortcuts
+// winning over the boxes' editing keys, captions fitted when a window is first shown.
+void installScreenKit();
+
+} // namespace kv::ui

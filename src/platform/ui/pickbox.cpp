@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace kv::ui {
 
 namespace {
@@ -92,16 +94,31 @@ void PickBox::keyPressEvent(QKeyEvent *event)
 
 bool PickBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && event->type() == QEvent::KeyPress) {
+    const auto type = event->type();
+    if (watched == view() && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (isEnter(key) || key->key() == Qt::Key_Escape)
             m_moveOnWhenClosed = true;
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        else if (type == QEvent::KeyPress && !key->text().isEmpty() && key->text().at(0).isPrint())
             return true; // no search by typing
-    } else if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == view()->viewport() && type == QEvent::MouseButtonPress) {
+        m_pressedInList = true;
+    } else if (watched == view()->viewport() && type == QEvent::MouseButtonRelease) {
+        // A click on a row picks it. Only a press made in the list counts: the release of
+        // the click that opened the list picks nothing.
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (view()->indexAt(mouse->position().toPoint()).isValid())
+        const QModelIndex row = view()->indexAt(mouse->position().toPoint());
+        const bool pressed = std::exchange(m_pressedInList, false);
+        if (pressed && mouse->button() == Qt::LeftButton && row.isValid()
+            && (row.flags() & Qt::ItemIsEnabled)) {
             m_moveOnWhenClosed = true;
+            setCurrentIndex(row.row());
+            QComboBox::hidePopup();
+            emit activated(row.row());
+            emit textActivated(itemText(row.row()));
+            listClosed();
+            return true;
+        }
     } else if (watched == view()->window() && event->type() == QEvent::Hide) {
         listClosed();
     }

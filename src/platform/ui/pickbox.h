@@ -48,6 +48,7 @@ private:
     bool m_opensOnFocus = true;
     bool m_clearable = false;
     bool m_moveOnWhenClosed = false;
+    bool m_pressedInList = false;
 };
 
 // A line box whose value is only chosen from a look-up: Enter calls `open`, Delete calls

@@ -1,0 +1,281 @@
+// The screen kit: windows one of their kind in the frame and gone whole, pick-only lists a
+// mouse can leave, money boxes, notices, captions kept whole, menu keys over box keys.
+
+#include "platform/dialogs.h"
+#include "platform/twips.h"
+#include "platform/ui/amountbox.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+class Child : public QWidget
+{
+public:
+    Child()
+    {
+        setWindowTitle(QStringLiteral("Child"));
+        setFixedSize(kv::pxSize(4000, 3000));
+    }
+};
+
+class Big : public QWidget
+{
+public:
+    Big() { resize(kv::pxSize(12000, 9000)); }
+};
+
+struct Frame
+{
+    QMainWindow main;
+    QMdiArea *area = new QMdiArea;
+    Frame()
+    {
+        main.setCentralWidget(area);
+        main.resize(1024, 768);
+        main.show();
+        kv::ui::setFrameArea(area);
+    }
+    ~Frame() { kv::ui::setFrameArea(nullptr); }
+};
+
+} // namespace
+
+class ScreenKitTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        kv::ui::installScreenKit();
+    }
+
+    // One of its kind, at its own size inside the frame, and gone with its sub-window.
+    void oneOfItsKindPlacedAndClosedWhole()
+    {
+        Frame frame;
+        auto first = kv::ui::openOne<Big>(kv::ui::Placement::maximised());
+        QVERIFY(first.fresh);
+        QVERIFY(kv::ui::childOf(first.form)->isMaximized());
+
+        auto child = kv::ui::openOne<Child>(kv::ui::Placement::frameShare(3, 3));
+        QVERIFY(child.fresh);
+        QMdiSubWindow *sub = kv::ui::childOf(child.form);
+        QVERIFY(!sub->isMaximized()); // not drawn into the maximised one's state
+        QVERIFY(frame.area->viewport()->rect().contains(sub->geometry()));
+        QCOMPARE(kv::ui::openOne<Child>(kv::ui::Placement::centred()).form, child.form);
+        QVERIFY(!kv::ui::openOne<Child>(kv::ui::Placement::centred()).fresh);
+
+        // A window closed by its own button (close()) or deleted takes its frame with it.
+        first.form->close();
+        QTRY_COMPARE(frame.area->subWindowList().size(), 1);
+        delete child.form;
+        QTRY_COMPARE(frame.area->subWindowList().size(), 0);
+        QVERIFY(kv::ui::openedOne<Child>() == nullptr);
+        QVERIFY(kv::ui::openOne<Child>(kv::ui::Placement::centred()).fresh);
+        kv::ui::closeWhole(kv::ui::openedOne<Child>());
+        QTRY_COMPARE(frame.area->subWindowList().size(), 0);
+    }
+
+    // A place past the frame's edge is pulled inside it.
+    void placeStaysInsideTheFrame()
+    {
+        Frame frame;
+        auto child = kv::ui::openOne<Child>(kv::ui::Placement::at(60000, 60000));
+        QMdiSubWindow *sub = kv::ui::childOf(child.form);
+        QVERIFY(frame.area->viewport()->rect().contains(sub->geometry()));
+        kv::ui::closeWhole(child.form);
+    }
+
+    void pickBoxLetsTheMouseAndEscapeMoveOn()
+    {
+        QWidget w;
+        auto *pick = new kv::ui::PickBox(&w);
+        pick->addItems({QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Credit")});
+        pick->setCurrentIndex(1);
+        auto *next = new QLineEdit(&w);
+        int activated = -1;
+        connect(pick, &QComboBox::activated, this, [&](int i) { activated = i; });
+        pick->setMoveOn([next] { next->setFocus(); });
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        // The keyboard brings the focus: the list drops down.
+        next->setFocus();
+        pick->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(pick->view()->isVisible());
+        // The mouse picks "Card": the list closes, the pick is taken, the focus moves on and
+        // the list does not drop down again.
+        const QRect row = pick->view()->visualRect(pick->model()->index(0, 0));
+        QTest::mouseClick(pick->view()->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_VERIFY(next->hasFocus());
+        QCOMPARE(activated, 0);
+        QCOMPARE(pick->currentText(), QStringLiteral("Card"));
+        QCoreApplication::processEvents();
+        QVERIFY(!pick->view()->isVisible());
+
+        // Escape closes the list for good and moves on too.
+        QVERIFY(next->hasFocus());
+        pick->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(pick->view()->isVisible());
+        QTest::keyClick(pick->view(), Qt::Key_Escape);
+        QTRY_VERIFY(next->hasFocus());
+        QCoreApplication::processEvents();
+        QVERIFY(!pick->view()->isVisible());
+        QCOMPARE(pick->currentText(), QStringLiteral("Card"));
+
+        // On the closed box: typing is dropped, Enter moves on, Delete clears when allowed.
+        pick->setOpensOnFocus(false);
+        pick->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(pick, QStringLiteral("cr"));
+        QCOMPARE(pick->currentText(), QStringLiteral("Card"));
+        QTest::keyClick(pick, Qt::Key_Delete);
+        QCOMPARE(pick->currentIndex(), 0);
+        pick->setClearable(true);
+        QSignalSpy cleared(pick, &kv::ui::PickBox::cleared);
+        QTest::keyClick(pick, Qt::Key_Delete);
+        QCOMPARE(pick->currentIndex(), -1);
+        QCOMPARE(cleared.size(), 1);
+        QTest::keyClick(pick, Qt::Key_Return);
+        QVERIFY(next->hasFocus());
+    }
+
+    void pickOnlyLineBox()
+    {
+        QLineEdit box;
+        int opened = 0, cleared = 0;
+        kv::ui::pickOnly(&box, [&] { ++opened; }, [&] { ++cleared; });
+        QTest::keyClicks(&box, QStringLiteral("12ab"));
+        QVERIFY(box.text().isEmpty());
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QCOMPARE(opened, 1);
+        QCOMPARE(cleared, 1);
+    }
+
+    void amountBoxKeys_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("refusals");
+        // clang-format off
+        QTest::newRow("whole amount")        << "1250"     << "1250"    << 0;
+        QTest::newRow("two decimals")        << "12.50"    << "12.50"   << 0;
+        QTest::newRow("third decimal dropped") << "12.505" << "12.50"   << 0;
+        QTest::newRow("second point refused")  << "1.2.5"  << "1.25"    << 1;
+        QTest::newRow("letters refused")     << "1a2"      << "12"      << 1;
+        QTest::newRow("longer than the box") << "12345678" << "123456"  << 0;
+        // clang-format on
+    }
+
+    void amountBoxKeys()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, refusals);
+        kv::ui::ScriptedAnswerer answers;
+        kv::ui::AmountBox box(nullptr, QStringLiteral("txtamount"), 6);
+        box.onRefusal({QStringLiteral("Only digits."), QStringLiteral("Amount")});
+        QTest::keyClicks(&box, typed);
+        QCOMPARE(box.text(), shown);
+        QCOMPARE(int(answers.messages.size()), refusals);
+        QCOMPARE(box.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(box.amount().has_value(), !shown.isEmpty());
+    }
+
+    void tellShowsTheNoticeAndFocusesItsBox()
+    {
+        QWidget w;
+        auto *box = new QLineEdit(&w);
+        box->setObjectName(QStringLiteral("txtbox"));
+        new QLineEdit(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        kv::ui::ScriptedAnswerer answers;
+        kv::ui::tell(&w, {QStringLiteral("Wrong."), QStringLiteral("Box"),
+                          kv::ui::Icon::Information, QStringLiteral("txtbox")});
+        QCOMPARE(answers.lastText(), QStringLiteral("Wrong."));
+        QCOMPARE(answers.last()->title, QStringLiteral("Box"));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
+        QTRY_VERIFY(box->hasFocus());
+    }
+
+    // A caption grows into free room beside it; boxed in, its font steps down; either way it
+    // is whole afterwards. Grid headers too.
+    void captionsAreKeptWhole()
+    {
+        QWidget w;
+        w.resize(600, 200);
+        const QString caption = QStringLiteral("Previous Amount of the day");
+        auto *free = new QLabel(caption, &w);
+        free->setGeometry(10, 10, 40, 20);
+        auto *boxed = new QLabel(QStringLiteral("Previous Amount"), &w);
+        boxed->setGeometry(10, 40, 60, 20);
+        auto *neighbour = new QLineEdit(&w);
+        neighbour->setGeometry(90, 40, 100, 20);
+        auto *right = new QLabel(caption, &w);
+        right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        right->setGeometry(500, 70, 60, 20);
+        auto *grid = new QTableWidget(2, 2, &w);
+        grid->setGeometry(10, 100, 500, 80);
+        grid->setHorizontalHeaderLabels({QStringLiteral("Unit Discount"), QStringLiteral("Sub Total")});
+        grid->horizontalHeader()->resizeSection(0, 30);
+        grid->horizontalHeader()->resizeSection(1, 30);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const double pointsBefore = boxed->font().pointSizeF();
+        QVERIFY(!kv::ui::captionFits(free));
+        QVERIFY(!kv::ui::captionFits(grid->horizontalHeader()));
+
+        kv::ui::fitCaptions(&w);
+        for (QWidget *c : {static_cast<QWidget *>(free), static_cast<QWidget *>(boxed),
+                           static_cast<QWidget *>(right),
+                           static_cast<QWidget *>(grid->horizontalHeader())})
+            QVERIFY2(kv::ui::captionFits(c),
+                     qPrintable(QStringLiteral("%1 %2,%3 %4").arg(c->metaObject()->className()).arg(c->x()).arg(c->y()).arg(c->width())));
+        QCOMPARE(free->x(), 10);
+        QCOMPARE(free->font().pointSizeF(), pointsBefore);
+        QVERIFY(boxed->geometry().right() < neighbour->x()); // never over the box beside it
+        QVERIFY(boxed->font().pointSizeF() < pointsBefore);
+        QCOMPARE(right->geometry().right(), 559); // a right-aligned caption grows leftwards
+    }
+
+    // The main window's menu keys win over the editing keys of the box that has the focus;
+    // the box keeps copy, paste and the like.
+    void menuShortcutsWinOverBoxKeys()
+    {
+        QMainWindow main;
+        QAction *exit = main.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        auto *box = new QLineEdit;
+        main.setCentralWidget(box);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.activateWindow();
+        box->setFocus();
+        box->setText(QStringLiteral("12345"));
+        box->setCursorPosition(0);
+        QSignalSpy triggered(exit, &QAction::triggered);
+        QTest::keyClick(box, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(triggered.size(), 1);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(box->selectedText(), QStringLiteral("12345"));
+    }
+};
+
+QTEST_MAIN(ScreenKitTest)
+#include "tst_screen_kit.moc"

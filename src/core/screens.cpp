@@ -46,6 +46,13 @@ bool isScreenRegistered(const QString &name)
     return screens().contains(name);
 }
 
+QStringList registeredScreens()
+{
+    QStringList names = screens().keys();
+    names.sort();
+    return names;
+}
+
 bool openScreen(const QString &name, const QVariant &argument)
 {
     const auto it = screens().constFind(name);

@@ -7,6 +7,7 @@
 // ("frmchangeproduct.Change_Product_delete"). The main window opens and calls them by name.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -20,6 +21,8 @@ using ScreenOpener = std::function<void(const QVariant &argument)>;
 void registerScreen(const QString &name, ScreenOpener open);
 void registerScreen(const QString &name, std::function<void()> open);
 bool isScreenRegistered(const QString &name);
+// The names of every registered screen, sorted.
+QStringList registeredScreens();
 // False when no screen of that name is registered (the caller tells the user it is not
 // ready yet).
 bool openScreen(const QString &name, const QVariant &argument = QVariant());

@@ -497,11 +497,28 @@ bool isMenuShortcut(const QWidget *focus, const QKeyEvent *key)
     return false;
 }
 
+// One of the program's own windows (named after it), shown for the first time.
+bool firstShowOfOurWindow(QObject *watched)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    const bool window = w->isWindow()
+                     && !(w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup);
+    const bool child = qobject_cast<QMdiSubWindow *>(w->parentWidget()) != nullptr;
+    if (!(window || child) || w->property("kvCaptionsFitted").toBool())
+        return false;
+    w->setProperty("kvCaptionsFitted", true);
+    return true;
+}
+
 class KitFilter : public QObject
 {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Show && firstShowOfOurWindow(watched))
+            fitCaptions(static_cast<QWidget *>(watched));
         if (event->type() == QEvent::ShortcutOverride) {
             auto *w = qobject_cast<QWidget *>(watched);
             auto *key = static_cast<QKeyEvent *>(event);

@@ -34,7 +34,7 @@ private slots:
     void dayClose()
     {
         Road road(display());
-        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
+        road.seedShop({Road::kClerk});
         {
             const auto db = road.database();
             db->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 20000"));
@@ -45,12 +45,10 @@ private slots:
                                     "'Zeta')"));
         }
         road.start();
-        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
-        const auto main = road.throughSplashToMainWindow();
+        const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
         // The keys go to the frame: a click into its empty middle first.
-        const QSize size = road.windowSize(main);
-        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+        road.clickFrame(main);
 
         // Daily Expence: the head by its first letter, the purpose, the amount, Enter saves;
         // then Cancel.

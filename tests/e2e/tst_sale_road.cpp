@@ -3,8 +3,6 @@
 
 #include "road.h"
 
-#include "support/shopgoods.h"
-
 #include <QTest>
 
 using kv::e2e::Road;
@@ -24,22 +22,11 @@ private slots:
     void cashSaleOfTwoStyles()
     {
         Road road(display());
-        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
-        {
-            const auto db = road.database();
-            kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
-            kv::test::addPiece(*db, {.barcodeNum = QStringLiteral("A1"), .styleNo = kStyleA});
-            kv::test::addPiece(*db,
-                               {.barcodeNum = QStringLiteral("B1"),
-                                .styleNo = kStyleB,
-                                .unitPrice = QStringLiteral("250")});
-            kv::test::addStock(*db, kStyleA, QStringLiteral("1000"), 1);
-            kv::test::addStock(*db, kStyleB, QStringLiteral("250"), 1);
-        }
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1")}},
+                        {kStyleB, QStringLiteral("250"), {QStringLiteral("B1")}}});
         road.start();
-        QVERIFY(!road.waitWindow(QStringLiteral("^Login$")).isEmpty());
-        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
-        const auto main = road.throughSplashToMainWindow();
+        const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
 
         // File, Open, Sale Goods: the till opens maximised in the main window.

@@ -499,6 +499,7 @@ bool Road::answer(const QString &titlePattern, const QString &keys, int timeoutM
     const WindowId box = waitWindow(titlePattern, timeoutMs);
     if (box.isEmpty())
         return false;
+    waitActive(box);
     clickIn(box, QPoint(8, 8));
     key(keys);
     return poll([&] { return !windows(titlePattern).contains(box); }, timeoutMs);
@@ -523,9 +524,21 @@ QRect Road::windowGeometry(const WindowId &id) const
                  number("Width"), number("Height"));
 }
 
+bool Road::waitActive(const WindowId &id, int timeoutMs) const
+{
+    return poll(
+        [&] {
+            return x(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed()
+                == id;
+        },
+        timeoutMs);
+}
+
 void Road::logIn(const QString &user, const QString &password, bool pressEnter) const
 {
     const WindowId login = waitWindow(QStringLiteral("^Login$"));
+    // The window manager hands the keys to a new window a moment after it is shown.
+    waitActive(login);
     clickIn(login, twips(2900, 1045));
     type(user);
     clickIn(login, twips(2900, 1545));

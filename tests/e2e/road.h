@@ -109,6 +109,8 @@ public:
     WindowId splash() const;
     WindowId waitSplash(int timeoutMs = 15000) const;
     QString windowName(const WindowId &id) const;
+    // Waits until the window manager has made the window the active one (it has the keys).
+    bool waitActive(const WindowId &id, int timeoutMs = 5000) const;
 
     // Real input: a click at a point of a window (pixels from its top-left corner), keys
     // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.

@@ -8,7 +8,7 @@ packages=(
     libqt6serialport6-dev libgl-dev
     libcurl4-openssl-dev libarchive-dev unixodbc-dev tdsodbc libsqlite3-dev libbenchmark-dev
     postgresql
-    fonts-liberation fonts-liberation2 poppler-utils xvfb xauth xdotool x11-utils
+    fonts-liberation fonts-liberation2 poppler-utils xvfb xauth xdotool x11-utils x11-apps openbox
 )
 
 missing=()

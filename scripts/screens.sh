@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/screens for people to look at (the test run itself writes
 # nothing into the source tree). Run after a build: bash scripts/screens.sh
+# The pictures are taken on a real X display as the shop's computer has it: a private Xvfb
+# with openbox managing its windows, the program's windows on Qt's xcb platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${KELVORA_BUILD_DIR:-build}
-cmake --build "$BUILD" --target tst_report_engine
-KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
-    "$BUILD/tests/platform/report/tst_report_engine" sampleDesignRendersWhereItIsPlaced
-cmake --build "$BUILD" --target tst_cashbook_screens
-KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
-    "$BUILD/tests/cashbook/tst_cashbook_screens" dayCloseRoad
-cmake --build "$BUILD" --target tst_frmchangeproduct
-KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
-    "$BUILD/tests/exchange/tst_frmchangeproduct" takeBackAddAndFinishWithCash
-cmake --build "$BUILD" --target tst_frmchange tst_rptchange_goods
-KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
-    "$BUILD/tests/exchange/tst_frmchange" aPassingBillOpensTheExchangeScreen
-KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=offscreen \
-    "$BUILD/tests/exchange/tst_rptchange_goods" twoBackOneNew:sqlite
+
+if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
+    cmake --build "$BUILD" --target tst_report_engine tst_cashbook_screens tst_frmchangeproduct \
+        tst_frmchange tst_rptchange_goods
+    # Again inside a display of its own (-a: the first free number).
+    exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        bash "$0" "$@"
+fi
+
+# openbox takes the display; the pictures wait until it has (the root window names its check
+# window), for at most 15 s. It ends with the script.
+openbox_home=$(mktemp -d)
+HOME="$openbox_home" XDG_CONFIG_HOME="$openbox_home" XDG_CACHE_HOME="$openbox_home" \
+    openbox --sm-disable >/dev/null 2>&1 &
+openbox_pid=$!
+trap 'kill "$openbox_pid" 2>/dev/null; wait "$openbox_pid" 2>/dev/null; rm -rf "$openbox_home"' EXIT
+for _ in $(seq 150); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || {
+    echo "openbox did not take the display $DISPLAY" >&2
+    exit 1
+}
+
+picture() {
+    KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
+        XDG_RUNTIME_DIR="$openbox_home" "$@"
+}
+picture "$BUILD/tests/platform/report/tst_report_engine" sampleDesignRendersWhereItIsPlaced
+picture "$BUILD/tests/cashbook/tst_cashbook_screens" dayCloseRoad
+picture "$BUILD/tests/exchange/tst_frmchangeproduct" takeBackAddAndFinishWithCash
+picture "$BUILD/tests/exchange/tst_frmchange" aPassingBillOpensTheExchangeScreen
+picture "$BUILD/tests/exchange/tst_rptchange_goods" twoBackOneNew:sqlite

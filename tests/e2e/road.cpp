@@ -16,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
+#include <QtEndian>
 
 namespace kv::e2e {
 
@@ -69,22 +70,138 @@ XvfbDisplay::XvfbDisplay()
         return;
     }
     m_name = QStringLiteral(":%1").arg(display);
+    if (!startWindowManager())
+        m_name.clear();
+}
+
+namespace {
+
+QString runOn(const QString &display, const QString &program, const QStringList &args,
+              QByteArray *out = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(10000);
+    const QByteArray all = p.readAllStandardOutput();
+    if (out)
+        *out = all;
+    return QString::fromUtf8(all);
+}
+
+void stop(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000))
+        p.kill();
+    p.waitForFinished(2000);
+}
+
+} // namespace
+
+bool XvfbDisplay::startWindowManager()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_name);
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        env.insert(QLatin1String(var), m_home.path());
+    m_openbox.setProcessEnvironment(env);
+    m_openbox.setWorkingDirectory(m_home.path());
+    // It tells of a Debian menu it does not find; nothing of it matters to a road.
+    m_openbox.setProcessChannelMode(QProcess::MergedChannels);
+    m_openbox.setStandardOutputFile(QProcess::nullDevice());
+    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_openbox.waitForStarted(10000)) {
+        m_error = QStringLiteral("openbox did not start: ") + m_openbox.errorString();
+        return false;
+    }
+    // The window manager has taken the display once the root window names its check window.
+    const bool managed = poll(
+        [&] {
+            return m_openbox.state() == QProcess::NotRunning
+                || runOn(m_name, QStringLiteral("xprop"),
+                         {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                       .contains(QLatin1String("window id"));
+        },
+        15000);
+    if (!managed || m_openbox.state() == QProcess::NotRunning) {
+        m_error = QStringLiteral("openbox did not take the display ") + m_name;
+        return false;
+    }
+    return true;
 }
 
 XvfbDisplay::~XvfbDisplay()
 {
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.terminate();
-        if (!m_xvfb.waitForFinished(5000))
-            m_xvfb.kill();
-        m_xvfb.waitForFinished(2000);
+    stop(m_openbox);
+    stop(m_xvfb);
+}
+
+bool XvfbDisplay::grab(const QString &pngPath) const
+{
+    QByteArray xwd;
+    runOn(m_name, QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")},
+          &xwd);
+    const QImage image = imageFromXwd(xwd);
+    return !image.isNull() && image.save(pngPath, "PNG");
+}
+
+QImage imageFromXwd(const QByteArray &xwd)
+{
+    // The header: 25 big-endian 32-bit fields, then the window's name, then the colour map.
+    if (xwd.size() < 100)
+        return {};
+    const auto field = [&](int i) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(xwd.constData()) + 4 * i);
+    };
+    const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5),
+                  byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                  redMask = field(15), greenMask = field(16), blueMask = field(17),
+                  colours = field(19);
+    const quint32 zPixmap = 2;
+    if (format != zPixmap || (bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0
+        || height == 0 || width > 16384 || height > 16384)
+        return {};
+    const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+    if (start + qint64(bytesPerLine) * height > xwd.size()
+        || qint64(bytesPerLine) * 8 < qint64(width) * bitsPerPixel)
+        return {};
+    // A mask's shift and the colour's 8 bits under it.
+    const auto channel = [](quint32 pixel, quint32 mask) {
+        if (mask == 0)
+            return 0u;
+        const int shift = qCountTrailingZeroBits(mask);
+        const quint32 value = (pixel & mask) >> shift, top = mask >> shift;
+        return top == 255 ? value : value * 255 / top;
+    };
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    const int bytes = int(bitsPerPixel / 8);
+    for (quint32 y = 0; y < height; ++y) {
+        const auto *row
+            = reinterpret_cast<const uchar *>(xwd.constData() + start + qint64(bytesPerLine) * y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const uchar *p = row + qint64(x) * bytes;
+            quint32 pixel = 0;
+            for (int b = 0; b < bytes; ++b)
+                pixel |= quint32(byteOrder == 0 ? p[b] : p[bytes - 1 - b]) << (8 * b);
+            out[x] = qRgb(int(channel(pixel, redMask)), int(channel(pixel, greenMask)),
+                          int(channel(pixel, blueMask)));
+        }
     }
+    return image;
 }
 
 // ---- Road
 
 Road::Road(const XvfbDisplay &display)
-    : m_display(display.name())
+    : m_xdisplay(display)
+    , m_display(display.name())
 {
     const QDir source(QStringLiteral(KELVORA_PROGRAM_DIR));
     const QDir target(folder());
@@ -110,6 +227,16 @@ Road::Road(const XvfbDisplay &display)
 
 Road::~Road()
 {
+    // The road failed: the picture is taken before the program goes, with what it showed.
+    if (QTest::currentTestFailed()) {
+        m_dir.setAutoRemove(false);
+        const QString picture = m_dir.filePath(QStringLiteral("screen.png"));
+        if (m_xdisplay.grab(picture))
+            qWarning("The road failed; its display: %s", qPrintable(picture));
+        else
+            qWarning("The road failed; no picture of its display could be taken");
+        qWarning("The road's folder is kept: %s", qPrintable(m_dir.path()));
+    }
     for (auto &p : m_copies) {
         if (p->state() != QProcess::NotRunning) {
             p->kill();
@@ -159,6 +286,19 @@ void Road::seedShop(const std::vector<User> &users, const QString &version)
     db.close();
 }
 
+void Road::seedGoods(const std::vector<Goods> &goods)
+{
+    const auto db = database();
+    kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+    for (const Goods &style : goods) {
+        for (const QString &barcode : style.barcodes)
+            kv::test::addPiece(*db, {.barcodeNum = barcode,
+                                     .styleNo = style.styleNo,
+                                     .unitPrice = style.price});
+        kv::test::addStock(*db, style.styleNo, style.price, int(style.barcodes.size()));
+    }
+}
+
 std::unique_ptr<kv::db::Database> Road::database() const
 {
     auto db = std::make_unique<kv::db::Database>();
@@ -202,13 +342,7 @@ int Road::waitExit(int copy, int timeoutMs)
 
 QString Road::x(const QString &program, const QStringList &args) const
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return runOn(m_display, program, args);
 }
 
 QStringList Road::windows(const QString &namePattern) const
@@ -231,18 +365,85 @@ bool Road::waitNoWindow(const QString &namePattern, int timeoutMs) const
     return poll([&] { return windows(namePattern).isEmpty(); }, timeoutMs);
 }
 
-WindowId Road::splash() const
+QStringList Road::windowsOfType(const QString &type) const
 {
-    const QStringList ids = x(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--classname"), QStringLiteral(".")})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList ids = shownWindows();
+    const QRegularExpression named(QStringLiteral("_NET_WM_WINDOW_TYPE_(?:%1)\\b").arg(type));
+    QStringList found;
     for (const QString &id : ids)
         if (x(QStringLiteral("xprop"),
               {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
-                .contains(QLatin1String("_NET_WM_WINDOW_TYPE_SPLASH")))
-            return id;
+                .contains(named))
+            found << id;
+    return found;
+}
+
+QStringList Road::shownWindows() const
+{
+    return x(QStringLiteral("xdotool"),
+             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+              QStringLiteral("--classname"), QStringLiteral(".")})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+WindowId Road::waitNewWindow(const QStringList &before, int timeoutMs) const
+{
+    WindowId shown;
+    poll(
+        [&] {
+            for (const QString &w : shownWindows())
+                if (!before.contains(w))
+                    shown = w;
+            return !shown.isEmpty();
+        },
+        timeoutMs);
+    return shown;
+}
+
+WindowId Road::clickForPopup(const WindowId &id, QPoint at, int timeoutMs) const
+{
+    const QStringList before = shownWindows();
+    clickIn(id, at);
+    return waitNewWindow(before, timeoutMs);
+}
+
+void Road::pickFromList(const WindowId &list, int item, int count) const
+{
+    const QSize size = windowSize(list);
+    clickIn(list, QPoint(size.width() / 2, (2 * item + 1) * size.height() / (2 * count)));
+}
+
+QPoint Road::saleScreenOrigin(const WindowId &main) const
+{
+    // The barcode box (1940, 1120) twips, 2800 x 340: a right click on it shows its context
+    // menu, a right click beside it nothing (the column at 4200 twips holds only labels above
+    // and below it). Clicks at its top edge, the screen assumed lower by `top` pixels each
+    // time: the first that hits has `top` at most a step past the screen's top; back from it
+    // until one misses.
+    const QPoint edge = twips(4200, 1120);
+    const auto hits = [&](int top) {
+        const QStringList before = shownWindows();
+        rightClickIn(main, edge + QPoint(0, top));
+        const WindowId menu = waitNewWindow(before, 400);
+        if (!menu.isEmpty()) {
+            key(QStringLiteral("Escape"));
+            poll([&] { return !shownWindows().contains(menu); }, 3000);
+        }
+        return !menu.isEmpty();
+    };
+    for (int top = 16; top <= 260; top += 12) {
+        if (!hits(top))
+            continue;
+        while (top > 16 && hits(top - 2))
+            top -= 2;
+        return QPoint(0, top);
+    }
     return {};
+}
+
+WindowId Road::splash() const
+{
+    return windowsOfType(QStringLiteral("SPLASH")).value(0);
 }
 
 WindowId Road::waitSplash(int timeoutMs) const
@@ -298,6 +499,7 @@ bool Road::answer(const QString &titlePattern, const QString &keys, int timeoutM
     const WindowId box = waitWindow(titlePattern, timeoutMs);
     if (box.isEmpty())
         return false;
+    waitActive(box);
     clickIn(box, QPoint(8, 8));
     key(keys);
     return poll([&] { return !windows(titlePattern).contains(box); }, timeoutMs);
@@ -305,16 +507,38 @@ bool Road::answer(const QString &titlePattern, const QString &keys, int timeoutM
 
 QSize Road::windowSize(const WindowId &id) const
 {
-    // "Geometry: 800x600" among the lines of getwindowgeometry.
-    const QString out = x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id});
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(out);
-    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    return windowGeometry(id).size();
+}
+
+QRect Road::windowGeometry(const WindowId &id) const
+{
+    // xwininfo gives the client window's place on the root window ("Absolute upper-left X:"),
+    // whatever frame the window manager put it in.
+    const QString out = x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto number = [&](const char *name) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)")).match(out);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                 number("Width"), number("Height"));
+}
+
+bool Road::waitActive(const WindowId &id, int timeoutMs) const
+{
+    return poll(
+        [&] {
+            return x(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed()
+                == id;
+        },
+        timeoutMs);
 }
 
 void Road::logIn(const QString &user, const QString &password, bool pressEnter) const
 {
     const WindowId login = waitWindow(QStringLiteral("^Login$"));
+    // The window manager hands the keys to a new window a moment after it is shown.
+    waitActive(login);
     clickIn(login, twips(2900, 1045));
     type(user);
     clickIn(login, twips(2900, 1545));
@@ -334,10 +558,23 @@ WindowId Road::throughSplashToMainWindow(int timeoutMs) const
     return main;
 }
 
-bool Road::openSaleGoods(const WindowId &main) const
+WindowId Road::logInToMainWindow(const User &user) const
+{
+    if (waitWindow(QStringLiteral("^Login$")).isEmpty())
+        return {};
+    logIn(user.name, user.password);
+    return throughSplashToMainWindow();
+}
+
+void Road::clickFrame(const WindowId &main) const
 {
     const QSize size = windowSize(main);
-    clickIn(main, QPoint(size.width() / 2, size.height() / 2)); // the frame takes the keys
+    clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+}
+
+bool Road::openSaleGoods(const WindowId &main) const
+{
+    clickFrame(main); // the frame takes the keys
     key(QStringLiteral("alt+f Right Down Down Down Return"));
     return poll([&] { return windowName(main).contains(QLatin1String("Sale Goods")); }, 15000);
 }
@@ -373,8 +610,7 @@ int Road::rows(const QString &table, const QString &where) const
 bool Road::exitFromMainWindow(const WindowId &main, const QString &keys) const
 {
     // Into the empty middle of the frame, where a click opens nothing.
-    const QSize size = windowSize(main);
-    clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+    clickFrame(main);
     key(QStringLiteral("ctrl+e"));
     return answer(QStringLiteral("^Kelvora$"), keys);
 }

@@ -1,17 +1,21 @@
 #pragma once
 
 // The end-to-end roads' helper: the real `kelvora` binary in a fresh program folder of its
-// own, on an X display of its own (Xvfb, no window manager), driven by real X input through
-// xdotool and checked by the windows it shows, its exit status and the files it leaves.
+// own, on an X display of its own (Xvfb with openbox as the window manager, as on the shop's
+// computer), driven by real X input through xdotool and checked by the windows it shows, its
+// exit status and the files it leaves. A road that fails keeps its folder and a picture of
+// its display (both paths are printed in the test's output).
 //
-// A road:   XvfbDisplay display;  Road road(display);  road.start();
-//           road.waitWindow("^Login$");  road.clickIn(..);  road.type("CLERK");
-//           road.waitExit() == 0;  road.database() ...
+// A road:   Road road(display());  road.seedShop({Road::kClerk});  road.start();
+//           const WindowId main = road.logInToMainWindow();  road.clickIn(..);
+//           road.exitFromMainWindow(main);  road.waitExit() == 0;  road.rows(..) ...
 
 #include "platform/db/database.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QProcess>
 #include <QStringList>
@@ -24,21 +28,32 @@
 namespace kv::e2e {
 
 // Xvfb on the first free display number (it reports the number it took, so parallel runs
-// never collide).
+// never collide), with openbox managing its windows once it has taken the display.
 class XvfbDisplay
 {
 public:
     XvfbDisplay();
     ~XvfbDisplay();
-    bool ok() const { return !m_name.isEmpty(); }
+    bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
     QString name() const { return m_name; }
 
+    // A picture of the whole display written as PNG; false when it could not be taken.
+    bool grab(const QString &pngPath) const;
+
 private:
+    bool startWindowManager();
+
     QProcess m_xvfb;
+    QProcess m_openbox;
+    QTemporaryDir m_home; // openbox's home: its settings and cache stay out of the user's
     QString m_name;
     QString m_error;
 };
+
+// The screen image of an XWD dump (ZPixmap, 24 or 32 bits per pixel, true colour), as Xvfb
+// gives it; a null image when the dump is of another kind.
+QImage imageFromXwd(const QByteArray &xwd);
 
 // One X window of the program.
 using WindowId = QString;
@@ -49,6 +64,7 @@ public:
     // A fresh program folder copied from the build's (the program, Help/, Image/; never a
     // database or a backup), with its own temporary folder and home.
     explicit Road(const XvfbDisplay &display);
+    // A road that failed keeps its folder and a picture of the display in it.
     ~Road();
 
     QString folder() const { return m_dir.filePath(QStringLiteral("program")); }
@@ -64,6 +80,17 @@ public:
         int status = 0;
     };
     void seedShop(const std::vector<User> &users, const QString &version = {});
+    // The ordinary user most roads log in as.
+    static inline const User kClerk{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0};
+    // Goods on sale: one product ("P01", "Shirt"), each style with its pieces (barcode numbers)
+    // at its price, and a stock row counting them.
+    struct Goods
+    {
+        QString styleNo;
+        QString price;
+        QStringList barcodes;
+    };
+    void seedGoods(const std::vector<Goods> &goods);
     // The shop database the program left behind.
     std::unique_ptr<kv::db::Database> database() const;
 
@@ -82,6 +109,8 @@ public:
     WindowId splash() const;
     WindowId waitSplash(int timeoutMs = 15000) const;
     QString windowName(const WindowId &id) const;
+    // Waits until the window manager has made the window the active one (it has the keys).
+    bool waitActive(const WindowId &id, int timeoutMs = 5000) const;
 
     // Real input: a click at a point of a window (pixels from its top-left corner), keys
     // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.
@@ -96,6 +125,26 @@ public:
                 int timeoutMs = 15000) const;
 
     QSize windowSize(const WindowId &id) const;
+    // Where the window is on the screen and its size (the client area, without the frame the
+    // window manager puts around it).
+    QRect windowGeometry(const WindowId &id) const;
+    // Every shown window (the main window, dialogs, dropped-down lists and menus).
+    QStringList shownWindows() const;
+    // A window shown that is not among `before` (from shownWindows()), or empty after the time.
+    WindowId waitNewWindow(const QStringList &before, int timeoutMs) const;
+    // The shown windows of the given _NET_WM_WINDOW_TYPE (SPLASH, NORMAL, ...; a pattern such
+    // as "SPLASH|DIALOG" takes either).
+    QStringList windowsOfType(const QString &type) const;
+    // A click at a point of a window that should drop a list or a menu down: the popup that
+    // showed within the time, or empty.
+    WindowId clickForPopup(const WindowId &id, QPoint at, int timeoutMs = 1000) const;
+    // Clicks the item-th of the `count` items of a dropped-down list (0 the first).
+    void pickFromList(const WindowId &list, int item, int count) const;
+    // Where a form shown maximised in the main window's frame starts, in the main window's
+    // pixels: below the menu bar and the toolbar, whose heights depend on the desktop's fonts.
+    // Found by right clicks at the sale screen's barcode box (its context menu is closed again
+    // by Escape); a null point when none hit it. Leaves the keys with the barcode box.
+    QPoint saleScreenOrigin(const WindowId &main) const;
 
     // Steps many roads share.
     // The main window of the seeded shop (and of the set-up road's shop).
@@ -104,6 +153,11 @@ public:
     void logIn(const QString &user, const QString &password, bool pressEnter = true) const;
     // The splash, then the main window behind it; the main window's id, or empty.
     WindowId throughSplashToMainWindow(int timeoutMs = 25000) const;
+    // The login window, the user and password, Enter, the splash: the main window's id, or
+    // empty when it did not show.
+    WindowId logInToMainWindow(const User &user = kClerk) const;
+    // A click into the empty middle of the main window's frame, so the menus take the keys.
+    void clickFrame(const WindowId &main) const;
     // File, Open, Sale Goods: the till opens maximised in the main window; true once it shows.
     bool openSaleGoods(const WindowId &main) const;
     // On the open sale screen: each style number and Enter twice (looked up, added without a
@@ -120,6 +174,7 @@ private:
     QString x(const QString &program, const QStringList &args) const;
 
     QTemporaryDir m_dir;
+    const XvfbDisplay &m_xdisplay;
     QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_copies;
 };

@@ -1,5 +1,6 @@
-// The cash book's road in the real `kelvora`: an ordinary user books an expense and a bank
-// deposit, shows the day's summary and closes it; the day row holds the day.
+// The cash book's roads in the real `kelvora`: an ordinary user books an expense and a bank
+// deposit, shows the day's summary and closes it; the day row holds the day. And the daily
+// expense opened after a cancelled sale, booked with the mouse.
 
 #include "road.h"
 
@@ -34,7 +35,7 @@ private slots:
     void dayClose()
     {
         Road road(display());
-        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
+        road.seedShop({Road::kClerk});
         {
             const auto db = road.database();
             db->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 20000"));
@@ -45,12 +46,10 @@ private slots:
                                     "'Zeta')"));
         }
         road.start();
-        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
-        const auto main = road.throughSplashToMainWindow();
+        const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
         // The keys go to the frame: a click into its empty middle first.
-        const QSize size = road.windowSize(main);
-        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+        road.clickFrame(main);
 
         // Daily Expence: the head by its first letter, the purpose, the amount, Enter saves;
         // then Cancel.
@@ -98,6 +97,74 @@ private slots:
             15000));
         QCOMPARE(dayRow().recordCount(), 1);
 
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Cancel on an empty Sale Goods closes it; the daily expense then opens whole at its
+    // place in the frame (a third of the main window in from its left and top), not over the
+    // frame, and its boxes take the mouse where they are drawn: an expense booked by mouse.
+    void dailyExpenseAfterCancelledSale()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.database()->exec(QStringLiteral("INSERT INTO AccountsName (AccountsCode, "
+                                             "AccountsName, AccountsType) VALUES (1, 'Office', 1)"));
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY(road.openSaleGoods(main));
+        const QPoint frame = road.saleScreenOrigin(main); // the sale screen fills the frame
+        QVERIFY(!frame.isNull());
+        // Cancel (5700, 6400) twips, 1500 x 400.
+        road.clickIn(main, frame + kv::e2e::twips(6450, 6600));
+        QVERIFY2(kv::e2e::poll(
+                     [&] { return !road.windowName(main).contains(QLatin1String("Sale Goods")); },
+                     5000),
+                 qPrintable(QStringLiteral("after Cancel the main window reads ")
+                            + road.windowName(main)));
+
+        road.clickFrame(main);
+        accountMenu(road, 5); // Daily Expence
+        // The window (5745 x 2565 twips inside its own title and border) at a third of the main
+        // window's width and height; its Ledger Head list at (1600, 500), 3900 x 315.
+        const QSize mainSize = road.windowSize(main);
+        const QPoint place = frame + QPoint(mainSize.width() / 3, mainSize.height() / 3);
+        const QPoint head = kv::e2e::twips(1600 + 1950, 500 + 157);
+        QString list;
+        int titleHeight = 0;
+        for (; titleHeight <= 60 && list.isEmpty(); titleHeight += 4)
+            list = road.clickForPopup(main, place + head + QPoint(0, titleHeight), 600);
+        QVERIFY2(!list.isEmpty(), "the Daily Expense's Ledger Head is not at its place");
+        QVERIFY2(!road.windowName(main).contains(QLatin1String("Daily Expense")),
+                 "the Daily Expense opens maximised over the frame");
+        // The list drops from the box's left edge: the window's left is where it belongs.
+        const QRect mainOnScreen = road.windowGeometry(main);
+        const int left = road.windowGeometry(list).left() - mainOnScreen.left()
+            - kv::e2e::twips(1600, 0).x();
+        QVERIFY2(qAbs(left - place.x()) <= 12,
+                 qPrintable(QStringLiteral("the Daily Expense starts %1 px from the main "
+                                           "window's left, not about %2")
+                                .arg(left)
+                                .arg(place.x())));
+        road.pickFromList(list, 0, 1); // Office
+        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
+                 "the Ledger Head list is still shown after a mouse pick");
+
+        // The purpose, the amount and Save, each where the window draws it.
+        const QPoint form = place + QPoint(0, titleHeight - 4 + 6);
+        road.clickIn(main, form + kv::e2e::twips(1600 + 1950, 890 + 240));
+        road.type(QStringLiteral("office tea"));
+        road.clickIn(main, form + kv::e2e::twips(4200 + 650, 1420 + 157));
+        road.type(QStringLiteral("500"));
+        road.clickIn(main, form + kv::e2e::twips(1600 + 600, 1900 + 200));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("ShopExpense"),
+                                 QStringLiteral("AccountsCode = 1 AND ExpenseAmount = 500"))
+                    == 1;
+            },
+            15000));
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }

@@ -4,8 +4,6 @@
 
 #include "road.h"
 
-#include "support/shopgoods.h"
-
 #include <QTest>
 
 using kv::e2e::Road;
@@ -25,25 +23,18 @@ private slots:
     void referenceDiscountOnASale()
     {
         Road road(display());
-        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
+        road.seedShop({Road::kClerk});
         {
             const auto db = road.database();
             db->exec(QStringLiteral("UPDATE AppConfigure SET DiscountType = 1"));
-            kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
-            kv::test::addPiece(*db, {.barcodeNum = QStringLiteral("A1"), .styleNo = kStyleA,
-                                     .unitPrice = QStringLiteral("500")});
-            kv::test::addPiece(*db, {.barcodeNum = QStringLiteral("B1"), .styleNo = kStyleB,
-                                     .unitPrice = QStringLiteral("300")});
-            kv::test::addStock(*db, kStyleA, QStringLiteral("500"), 1);
-            kv::test::addStock(*db, kStyleB, QStringLiteral("300"), 1);
         }
+        road.seedGoods({{kStyleA, QStringLiteral("500"), {QStringLiteral("A1")}},
+                        {kStyleB, QStringLiteral("300"), {QStringLiteral("B1")}}});
         road.start();
-        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
-        const auto main = road.throughSplashToMainWindow();
+        const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
 
         QVERIFY(road.openSaleGoods(main));
-        const QSize size = road.windowSize(main);
         int line = 0;
         for (const QString &style : {kStyleA, kStyleB}) {
             road.type(style); // outside the regular mode Enter adds the piece at once
@@ -53,13 +44,11 @@ private slots:
                                   15000));
         }
 
-        // The total discount sits at (2240 + 750, 3800 + 120 + 150) twips on the sale screen,
-        // which starts below the main window's menu bar and toolbar.
-        QString dialog;
-        for (int top = 24; top <= 136 && dialog.isEmpty(); top += 14) {
-            road.doubleClickIn(main, kv::e2e::twips(2990, 4070) + QPoint(0, top));
-            dialog = road.waitWindow(QStringLiteral("^Discount Information$"), 1500);
-        }
+        // The total discount sits at (2240 + 750, 3800 + 120 + 150) twips on the sale screen.
+        const QPoint screen = road.saleScreenOrigin(main);
+        QVERIFY(!screen.isNull());
+        road.doubleClickIn(main, screen + kv::e2e::twips(2990, 4070));
+        const auto dialog = road.waitWindow(QStringLiteral("^Discount Information$"));
         QVERIFY(!dialog.isEmpty());
         road.clickIn(dialog, kv::e2e::twips(1620 + 600, 240 + 150)); // the name
         road.type(QStringLiteral("Rahim"));
@@ -72,8 +61,8 @@ private slots:
         road.key(QStringLiteral("Return"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^Discount Information$")));
 
-        // Cash, as on any sale: 640 payable.
-        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+        // Cash, as on any sale: 640 payable; from the barcode box, where "c" goes to Paid By.
+        road.clickIn(main, screen + kv::e2e::twips(3300, 1290));
         road.key(QStringLiteral("c Return Return"));
         road.type(QStringLiteral("1000"));
         road.key(QStringLiteral("Return space"));

@@ -5,8 +5,6 @@
 
 #include "road.h"
 
-#include "support/shopgoods.h"
-
 #include <QTest>
 
 using kv::e2e::Road;
@@ -26,23 +24,12 @@ private slots:
     void exchangeOfGoods()
     {
         Road road(display());
-        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
-        {
-            const auto db = road.database();
-            kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
-            for (const QString &num : {QStringLiteral("A1"), QStringLiteral("A2")})
-                kv::test::addPiece(*db, {.barcodeNum = num, .styleNo = kStyleA});
-            kv::test::addPiece(*db,
-                               {.barcodeNum = QStringLiteral("B1"),
-                                .styleNo = kStyleB,
-                                .unitPrice = QStringLiteral("800")});
-            kv::test::addStock(*db, kStyleA, QStringLiteral("1000"), 2);
-            kv::test::addStock(*db, kStyleB, QStringLiteral("800"), 1);
-        }
+        road.seedShop({Road::kClerk});
+        road.seedGoods(
+            {{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1"), QStringLiteral("A2")}},
+             {kStyleB, QStringLiteral("800"), {QStringLiteral("B1")}}});
         road.start();
-        QVERIFY(!road.waitWindow(QStringLiteral("^Login$")).isEmpty());
-        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
-        const auto main = road.throughSplashToMainWindow();
+        const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
 
         // Bill 1: B1 then A1, cash.
@@ -51,8 +38,7 @@ private slots:
 
         // File, Open, Change Goods: the bill check; bill 1 and Open bring the exchange screen
         // up maximised in place of the sale screen.
-        const QSize size = road.windowSize(main);
-        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+        road.clickFrame(main);
         road.key(QStringLiteral("alt+f Right Return"));
         road.type(QStringLiteral("1"));
         road.key(QStringLiteral("Return"));

@@ -16,7 +16,7 @@ private slots:
     void reprintCashMemo()
     {
         Road road(display());
-        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
+        road.seedShop({Road::kClerk});
         {
             const auto db = road.database();
             db->exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
@@ -26,13 +26,11 @@ private slots:
                       QDate::currentDate(), QStringLiteral("CLERK")});
         }
         road.start();
-        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
-        const auto main = road.throughSplashToMainWindow();
+        const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
 
         // Into the empty middle of the frame, then File, Print: the dialog opens on its first tab.
-        const QSize size = road.windowSize(main);
-        road.clickIn(main, QPoint(size.width() / 2, size.height() / 2));
+        road.clickFrame(main);
         road.key(QStringLiteral("ctrl+p"));
         road.key(QStringLiteral("ctrl+Next")); // the cash memo tab
         road.type(QStringLiteral("99"));

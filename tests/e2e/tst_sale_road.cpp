@@ -1,9 +1,8 @@
-// The sale road in the real `kelvora`: log in, open Sale Goods from the File menu, enter two
-// style numbers, pay cash, Finish; the bill is stored and its pieces are sold.
+// The sale roads in the real `kelvora`: log in, open Sale Goods from the File menu, enter the
+// style numbers, pay (cash by keys, card by the mouse), Finish; the bill is stored and its
+// pieces are sold.
 
 #include "road.h"
-
-#include "support/shopgoods.h"
 
 #include <QTest>
 
@@ -24,22 +23,11 @@ private slots:
     void cashSaleOfTwoStyles()
     {
         Road road(display());
-        road.seedShop({{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0}});
-        {
-            const auto db = road.database();
-            kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
-            kv::test::addPiece(*db, {.barcodeNum = QStringLiteral("A1"), .styleNo = kStyleA});
-            kv::test::addPiece(*db,
-                               {.barcodeNum = QStringLiteral("B1"),
-                                .styleNo = kStyleB,
-                                .unitPrice = QStringLiteral("250")});
-            kv::test::addStock(*db, kStyleA, QStringLiteral("1000"), 1);
-            kv::test::addStock(*db, kStyleB, QStringLiteral("250"), 1);
-        }
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1")}},
+                        {kStyleB, QStringLiteral("250"), {QStringLiteral("B1")}}});
         road.start();
-        QVERIFY(!road.waitWindow(QStringLiteral("^Login$")).isEmpty());
-        road.logIn(QStringLiteral("CLERK"), QStringLiteral("secret1"));
-        const auto main = road.throughSplashToMainWindow();
+        const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
 
         // File, Open, Sale Goods: the till opens maximised in the main window.
@@ -63,6 +51,58 @@ private slots:
         road.key(QStringLiteral("ctrl+e"));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
         QCOMPARE(road.waitExit(), 0);
+    }
+
+    // A card sale chosen with the mouse alone once the piece is on the bill: Paid By, "Card"
+    // from its list, the card's name from the next list, Finish. The bill is stored as a card
+    // sale and the card-holder bank's running row takes the amount less its share.
+    void cardSaleChosenWithTheMouse()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1")}}});
+        road.database()->exec(
+            QStringLiteral("INSERT INTO Bank (BankID, AccTitle, BankType, ServiceType, BankName, "
+                           "Percentage) VALUES ('C1', 'Shop', 'Card Holder', 'Visa', 'Zeta', 2)"));
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY(road.openSaleGoods(main));
+        const QPoint screen = road.saleScreenOrigin(main);
+        QVERIFY(!screen.isNull());
+        road.type(kStyleA);
+        road.key(QStringLiteral("Return Return"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
+
+        // Paid By (5140, 4020) twips, 1900 x 340: "Card" is the first of its three items.
+        const auto paidBy = road.clickForPopup(main, screen + kv::e2e::twips(6090, 4190));
+        QVERIFY2(!paidBy.isEmpty(), "a click on Paid By drops no list down");
+        road.pickFromList(paidBy, 0, 3);
+        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
+                 "the Paid By list is still shown after a mouse pick");
+        // The card names in the box below it (the list would not drop while another is open).
+        const auto names = road.clickForPopup(main, screen + kv::e2e::twips(6090, 4690));
+        QVERIFY2(!names.isEmpty(), "a click on the card's Name drops no list down");
+        road.pickFromList(names, 0, 1);
+        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
+                 "the card Name list is still shown after a mouse pick");
+
+        // Finish (5700, 6400) twips, 1500 x 400.
+        road.clickIn(main, screen + kv::e2e::twips(6450, 6600));
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
+                           QStringLiteral("PaymentType = 'Card' AND CardName = 'Visa' AND "
+                                          "GrossAmount = 1000")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("CardAccount"),
+                           QStringLiteral("BankID = 'C1' AND SaleAmount = 1000 AND "
+                                          "NetAmount = 980 AND Status = '1'")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"),
+                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
+                 1);
     }
 };
 

@@ -17,7 +17,7 @@ const QString kLogin = QStringLiteral("^Login$");
 const QString kMessage = QStringLiteral("^Kelvora$");
 const QString kAdminTool = QStringLiteral("^Administrative Tool$");
 
-const std::vector<Road::User> kUsers{{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0},
+const std::vector<Road::User> kUsers{Road::kClerk,
                                      {QStringLiteral("BOSS"), QStringLiteral("Boss#9"), 1}};
 
 } // namespace

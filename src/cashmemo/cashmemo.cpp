@@ -6,6 +6,7 @@
 #include "core/zunik.h"
 
 #include "platform/programfolder.h"
+#include "platform/report/render.h"
 
 #include <QLocale>
 #include <QTime>
@@ -117,20 +118,21 @@ std::optional<kv::Money> numberOf(const QVariant &v)
     return kv::Money::fromVariant(v);
 }
 
-// Courier New gives every character 0.6 of its size. A one-row caption wider than its box
-// is set a little smaller rather than wrapped onto the row below it.
-void fitOneRow(kv::report::TextControl &c)
+// Blank kept inside both ends of every box of the memo's body, so that texts in boxes side by
+// side ("Total Quantity =", the quantity, "Gross Total =") never run together.
+constexpr int kTextPadding = 30;
+// Space between the policy text's box and our credit line's frame below it.
+constexpr int kCreditGap = 90;
+
+// A text that does not fit its box in its layout font is set a little smaller, half a point
+// at a time down to 6 points, rather than cut off or run into its neighbour.
+void fitText(kv::report::TextControl &c, Font font)
 {
-    c.setWordWrap(false);
-    Font f = c.font();
-    if (f.family != QLatin1String("Courier New"))
-        return;
-    qsizetype chars = c.text().size();
-    while (chars > 0 && c.text().at(chars - 1) == QLatin1Char(' '))
-        --chars; // trailing blanks print nothing
-    while (f.size > 6 && chars * f.size * 12 > c.width())
-        f.size -= 0.5;
-    c.setFont(f);
+    c.setFont(font);
+    while (font.size > 6 && !kv::report::textFits(kv::report::textItemOf(c))) {
+        font.size -= 0.5;
+        c.setFont(font);
+    }
 }
 
 } // namespace
@@ -193,14 +195,17 @@ kv::report::PageSetup receiptPageSetup()
     setup.leftMargin = setup.rightMargin = side;
     setup.topMargin = setup.bottomMargin = 200;
     setup.orientation = QPageLayout::Portrait;
+    // The roll is cut after the memo's last line; the length set is the longest page.
+    setup.rollPaper = true;
     return setup;
 }
 
 // ---------------------------------------------------------------- layout
 
-CashMemo::CashMemo(const MemoDesign &design)
+CashMemo::CashMemo(const MemoDesign &design, MemoOrder order)
     : ShopReport(QString::fromLatin1(design.name))
     , m_design(design)
+    , m_order(std::move(order))
 {
     setTitle(QStringLiteral("Shop Cash Memo"));
     setPrintWidth(3900);
@@ -213,6 +218,21 @@ CashMemo::CashMemo(const MemoDesign &design)
     buildDetail();
     buildCalculation();
     addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+
+    // Each text is fitted to its box from its layout font once it is filled; the texts below
+    // the page header keep a blank inside both ends of their boxes.
+    for (const auto &section : sections()) {
+        const bool body = section->kind() != SectionKind::PageHeader;
+        for (const auto &c : section->controls()) {
+            if (c->kind() != kv::report::ControlKind::Label
+                && c->kind() != kv::report::ControlKind::Field)
+                continue;
+            auto &text = static_cast<kv::report::TextControl &>(*c);
+            if (body)
+                text.setPadding(kTextPadding);
+            m_designFonts.insert(&text, text.font());
+        }
+    }
 }
 
 void addShopBlock(kv::report::Section &header, int top, bool wideTop, int firstRuleWidth)
@@ -249,8 +269,7 @@ void CashMemo::buildBillHeader()
     auto &s = addSection(SectionKind::GroupHeader, QStringLiteral("BillHeader"));
     auto text = [&](const char *name, QRect rect, const char *caption) -> kv::report::Label & {
         auto &l = s.addLabel(S(name), rect, S(caption));
-        l.setFont(courier(9));
-        fitOneRow(l);
+        l.setFont(courier(9)).setWordWrap(false);
         return l;
     };
     text("Label17", {180, 30, 540, 180}, "Date :");
@@ -318,8 +337,7 @@ void CashMemo::buildCalculation()
                      Align align,
                      double size = 9) -> kv::report::Label & {
         auto &l = s.addLabel(S(name), rect, S(caption));
-        l.setFont(courier(size)).setAlignment(align);
-        fitOneRow(l);
+        l.setFont(courier(size)).setAlignment(align).setWordWrap(false);
         return l;
     };
     auto field = [&](const char *name, QRect rect, const char *text, Align align, double size)
@@ -378,10 +396,10 @@ void CashMemo::reportStart()
     switchOffToolA(kv::report::Tools::Contents);
     switchOffPrintUnlessDuplicatesAllowed();
 
-    if (gMemoReprint) {
+    if (m_order.reprint) {
         image(QStringLiteral("imageduplicate")).setVisible(true);
         image(QStringLiteral("Imagechange")).setVisible(false);
-    } else if (gMemoIsExchange) {
+    } else if (m_order.exchange) {
         image(QStringLiteral("imageduplicate")).setVisible(false);
         image(QStringLiteral("Imagechange")).setVisible(true);
     }
@@ -404,7 +422,7 @@ void CashMemo::reportStart()
     // The bill's number is bound as a number: leading zeros select the same bill, and a
     // number that is none selects nothing.
     bool numeric = false;
-    const qlonglong billNo = gNextBillNo.trimmed().toLongLong(&numeric);
+    const qlonglong billNo = m_order.billNo.trimmed().toLongLong(&numeric);
     if (numeric) {
         m_bill = openRecordSet(QStringLiteral("SELECT * FROM SaleAccount WHERE SBillNo = ?"),
                                {billNo});
@@ -426,7 +444,7 @@ void CashMemo::reportStart()
     label(QStringLiteral("lbluser_name")).setCaption(textOf(m_bill.field(10)));
     label(QStringLiteral("lbltime")).setCaption(timeText(m_bill.field(11)));
     label(QStringLiteral("lblcmdate")).setCaption(dateText(m_bill.field(7)));
-    label(QStringLiteral("lblsbinnno")).setCaption(textOf(profile(6)) + gNextBillNo);
+    label(QStringLiteral("lblsbinnno")).setCaption(textOf(profile(6)) + m_order.billNo);
     label(QStringLiteral("lbltotal_amount"))
         .setCaption(QString::number(kv::Money::fromVariant(m_bill.field(1)).toWholeBanker()));
 
@@ -440,11 +458,9 @@ void CashMemo::reportStart()
     if (fc == 1 || fc == 3) {
         label(QStringLiteral("lblvatregno"))
             .setCaption(QStringLiteral("VAT Registration No. : ") + textOf(profile(8)));
-        auto &vatCaption = label(QStringLiteral("lblvat"));
-        vatCaption.setCaption(QStringLiteral("Total VAT (") + numberText(vatPercent)
-                              + QStringLiteral("%)"));
-        fitOneRow(vatCaption);
-        fitOneRow(label(QStringLiteral("lblvatregno")));
+        label(QStringLiteral("lblvat"))
+            .setCaption(QStringLiteral("Total VAT (") + numberText(vatPercent)
+                        + QStringLiteral("%)"));
     }
     field(QStringLiteral("txtpament_type")).setText(textOf(m_bill.field(4)));
     if (cash) {
@@ -452,11 +468,22 @@ void CashMemo::reportStart()
         field(QStringLiteral("txtchange_amount")).setText(numberText(m_bill.field(9)));
     } else {
         label(QStringLiteral("lblrecvamount")).setAlignment(Align::Left);
-        fitOneRow(label(QStringLiteral("lblrecvamount")).setCaption(QStringLiteral("Card Name")));
+        label(QStringLiteral("lblrecvamount")).setCaption(QStringLiteral("Card Name"));
         field(QStringLiteral("txtreceive_amount")).setText(textOf(m_bill.field(5)));
     }
 
     m_vatRegistered = isVatRegistered(profile(8));
+    for (const char *section : {"PageHeader", "BillHeader", "calculation"})
+        fitTexts(S(section));
+}
+
+void CashMemo::fitTexts(const QString &sectionName)
+{
+    for (const auto &c : section(sectionName).controls()) {
+        const auto font = m_designFonts.constFind(c.get());
+        if (font != m_designFonts.constEnd() && c->isVisible())
+            fitText(static_cast<kv::report::TextControl &>(*c), *font);
+    }
 }
 
 void CashMemo::moveRow(const QString &labelName, const QString &fieldName, int top)
@@ -478,18 +505,16 @@ void CashMemo::arrangeFooter(int fc, bool cash)
         {  0, 360, 630,  900, 1200, 1500},
         {  0,   0, 360,  630,  900, 1200},
     };
-    // Where the policy text and the credit box go, by case and payment; 0 keeps the top
-    // the layout stores.
-    struct Below { int policy, credit; };
-    static const Below below[4][2] = { // [case][cash, other]
-        {{   0,    0}, {1700,    0}},
-        {{   0,    0}, {1400, 2400}},
-        {{1700,    0}, {1500, 2500}},
-        {{1500, 2500}, {1500, 2500}},
+    // Where the policy text goes, by case and payment; 0 keeps the top the layout stores.
+    static const int policyTops[4][2] = { // [case][cash, other]
+        {   0, 1700},
+        {   0, 1400},
+        {1700, 1500},
+        {1500, 1500},
     };
     // clang-format on
     const Rows &r = rows[fc - 1];
-    const Below &b = below[fc - 1][cash ? 0 : 1];
+    const int policyTop = policyTops[fc - 1][cash ? 0 : 1];
 
     auto place = [&](const char *l, const char *f, int top) {
         const bool shown = top != 0;
@@ -508,14 +533,17 @@ void CashMemo::arrangeFooter(int fc, bool cash)
     label(QStringLiteral("lblchange_amount")).setVisible(cash);
     field(QStringLiteral("txtchange_amount")).setVisible(cash);
 
-    if (b.policy != 0) {
+    auto &policy = label(QStringLiteral("worrning"));
+    if (policyTop != 0) {
         const int lower = m_design.variant == MemoVariant::A ? 0 : 50;
-        label(QStringLiteral("worrning")).setTop(b.policy + lower);
+        policy.setTop(policyTop + lower);
     }
-    if (b.credit != 0) {
-        shape(QStringLiteral("shapcompany")).setTop(b.credit);
-        label(QStringLiteral("lblcompany")).setTop(b.credit + 30);
-    }
+    // Our credit line goes under the policy text's box, so that it covers no line of it.
+    auto &frame = shape(QStringLiteral("shapcompany"));
+    auto &credit = label(QStringLiteral("lblcompany"));
+    const int inset = credit.top() - frame.top();
+    frame.setTop(policy.bottom() + kCreditGap);
+    credit.setTop(frame.top() + inset);
 
     const bool vatLine = fc == 1 || fc == 3;
     label(QStringLiteral("lblvatregno")).setVisible(vatLine);
@@ -537,7 +565,7 @@ void CashMemo::detailFormat()
     if (style.eof())
         throw kv::report::ReportError(
             QStringLiteral("The piece %1%2 of bill %3 has no barcode record.")
-                .arg(textOf(billno), textOf(barcodenum), gNextBillNo)
+                .arg(textOf(billno), textOf(barcodenum), m_order.billNo)
                 .toStdString());
 
     const kv::Money price = kv::Money::fromVariant(m_lines.field(2));
@@ -563,7 +591,9 @@ void CashMemo::detailFormat()
             = kv::Money::fromVariant(label(QStringLiteral("lbltotal_amount")).caption())
             + totalOf(QStringLiteral("txtvat")) - totalOf(QStringLiteral("totaldiscount"));
         field(QStringLiteral("txtgross_amount")).setText(net.toPlainString());
+        fitTexts(QStringLiteral("calculation"));
     }
+    fitTexts(detail().name());
     detail().emitSection();
 }
 
@@ -571,13 +601,24 @@ void CashMemo::detailFormat()
 
 namespace {
 
-bool chooseDesign(const QString &billNo, bool reprint, bool isExchange)
+QHash<QString, MemoFactory> &memoFactories()
 {
-    gNextBillNo = billNo;
-    gMemoReprint = reprint;
-    gMemoIsExchange = isExchange;
-    zunik_SelectCashMemo();
-    if (hasDesign(gCashMemoReport))
+    static QHash<QString, MemoFactory> designs;
+    return designs;
+}
+
+kv::cashmemo::DesignFactory memoOf(const QString &name, const MemoOrder &order)
+{
+    return [name, order] { return createMemo(name, order); };
+}
+
+bool chooseDesign(const MemoOrder &order)
+{
+    gNextBillNo = order.billNo;
+    gMemoReprint = order.reprint;
+    gMemoIsExchange = order.exchange;
+    zunik_SelectCashMemo(order.billNo);
+    if (hasMemoDesign(gCashMemoReport))
         return true;
     kv::ui::msgBox(QString::fromLatin1(kNoDesignMessage).arg(gShopNameParts.value(0).trimmed()),
                    kv::ui::Icon::Information,
@@ -587,14 +628,44 @@ bool chooseDesign(const QString &billNo, bool reprint, bool isExchange)
 
 } // namespace
 
+void registerMemoDesign(const QString &name, MemoFactory factory)
+{
+    memoFactories().insert(name.toLower(), std::move(factory));
+}
+
+bool hasMemoDesign(const QString &name)
+{
+    return !name.isEmpty() && memoFactories().contains(name.toLower());
+}
+
+std::unique_ptr<kv::report::Report> createMemo(const QString &name, const MemoOrder &order)
+{
+    const auto it = memoFactories().constFind(name.toLower());
+    if (it == memoFactories().constEnd())
+        return nullptr;
+    return (*it)(order);
+}
+
+bool printMemoNow(const QString &name, const MemoOrder &order)
+{
+    return printReportNow(name, memoOf(name, order));
+}
+
+bool previewMemo(const QString &name, const MemoOrder &order)
+{
+    return previewReport(name, memoOf(name, order));
+}
+
 bool printCashMemoNow(const QString &billNo, bool isExchange)
 {
-    return chooseDesign(billNo, false, isExchange) && printDesignNow(gCashMemoReport);
+    const MemoOrder order {billNo, false, isExchange};
+    return chooseDesign(order) && printMemoNow(gCashMemoReport, order);
 }
 
 bool previewCashMemo(const QString &billNo)
 {
-    return chooseDesign(billNo, true, false) && previewDesign(gCashMemoReport);
+    const MemoOrder order {billNo, true, false};
+    return chooseDesign(order) && previewMemo(gCashMemoReport, order);
 }
 
 } // namespace kv::cashmemo

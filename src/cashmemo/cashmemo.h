@@ -6,8 +6,11 @@
 
 #include "cashmemo/design.h"
 
+#include <QHash>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace kv::cashmemo {
@@ -59,12 +62,22 @@ bool isVatRegistered(const QVariant &registrationNumber);
 // (CashMemo/PaperWidthMm, CashMemo/PaperLengthMm in Help/Kelvora.ini) name another.
 kv::report::PageSetup receiptPageSetup();
 
+// What a memo prints: the bill (its number as the caller gives it, "0000123") and whether
+// it is a reprint (the duplicate mark) or follows an exchange (the exchange mark).
+struct MemoOrder
+{
+    QString billNo;
+    bool reprint = false;
+    bool exchange = false;
+};
+
 class CashMemo : public ShopReport
 {
 public:
-    explicit CashMemo(const MemoDesign &design);
+    CashMemo(const MemoDesign &design, MemoOrder order);
 
     const MemoDesign &design() const { return m_design; }
+    const MemoOrder &order() const { return m_order; }
 
 protected:
     void reportStart() override;
@@ -76,18 +89,35 @@ private:
     void buildCalculation();
     void arrangeFooter(int footerCase, bool cash);
     void moveRow(const QString &label, const QString &field, int top);
+    void fitTexts(const QString &section);
     QVariant profile(int column) const;
 
     const MemoDesign &m_design;
+    const MemoOrder m_order;
+    // Every text's font as the layout gives it: a text is fitted to its box from there.
+    QHash<const kv::report::Control *, kv::report::Font> m_designFonts;
     kv::db::RecordSet m_bill;
     kv::db::RecordSet m_lines;
     bool m_vatRegistered = false;
 };
 
+// The memo designs by name (the names zunik_SelectCashMemo puts in gCashMemoReport); each
+// opening makes a fresh one for its order. Tests register stand-ins here.
+using MemoFactory = std::function<std::unique_ptr<kv::report::Report>(const MemoOrder &)>;
+void registerMemoDesign(const QString &name, MemoFactory factory);
+bool hasMemoDesign(const QString &name);
+// A fresh memo of the named design for the order; nullptr for an unknown name.
+std::unique_ptr<kv::report::Report> createMemo(const QString &name, const MemoOrder &order);
+// The named design's memo of the order printed at once or previewed, as printDesignNow and
+// previewDesign open a design.
+bool printMemoNow(const QString &name, const MemoOrder &order);
+bool previewMemo(const QString &name, const MemoOrder &order);
+
 // Opens the shop's memo of a bill the way the till, the exchange screen and the print
-// dialog do: sets gNextBillNo, gMemoReprint and gMemoIsExchange, lets zunik_SelectCashMemo
-// choose the design and prints it at once (till, exchange) or previews it (reprint). A shop
-// whose company part has no design gets one information message and no memo.
+// dialog do: sets gNextBillNo, gMemoReprint and gMemoIsExchange for the rest of the program,
+// lets zunik_SelectCashMemo choose the design and prints the bill's memo at once (till,
+// exchange) or previews it (reprint). A shop whose company part has no design gets one
+// information message and no memo.
 bool printCashMemoNow(const QString &billNo, bool isExchange);
 bool previewCashMemo(const QString &billNo);
 extern const char *const kNoDesignMessage;

@@ -225,10 +225,10 @@ namespace {
 
 // A fresh instance of the design; a fault while it is made is reported as a fault of the
 // report's run is, and gives nullptr.
-std::unique_ptr<kv::report::Report> createDesignReported(const QString &name)
+std::unique_ptr<kv::report::Report> createReported(const QString &name, const DesignFactory &make)
 {
     try {
-        return createDesign(name);
+        return make();
     } catch (const std::exception &e) {
         kv::report::reportFault(name, QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -237,23 +237,38 @@ std::unique_ptr<kv::report::Report> createDesignReported(const QString &name)
     return nullptr;
 }
 
+DesignFactory registered(const QString &name)
+{
+    return [name] { return createDesign(name); };
+}
+
 } // namespace
 
-bool previewDesign(const QString &name)
+bool previewReport(const QString &name, const DesignFactory &make)
 {
-    auto report = createDesignReported(name);
+    auto report = createReported(name, make);
     if (!report)
         return false;
     kv::report::showPreview(std::move(report));
     return true;
 }
 
-bool printDesignNow(const QString &name)
+bool printReportNow(const QString &name, const DesignFactory &make)
 {
-    auto report = createDesignReported(name);
+    auto report = createReported(name, make);
     if (!report)
         return false;
     return report->printNow();
+}
+
+bool previewDesign(const QString &name)
+{
+    return previewReport(name, registered(name));
+}
+
+bool printDesignNow(const QString &name)
+{
+    return printReportNow(name, registered(name));
 }
 
 void setReopenPrintDialogHook(PrintDialogHook hook)

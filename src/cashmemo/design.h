@@ -134,6 +134,9 @@ bool previewDesign(const QString &name);
 // Runs a fresh instance and prints it on the default printer without a dialog. Returns
 // whether it printed; a design that abandons its run prints nothing.
 bool printDesignNow(const QString &name);
+// The same for a design that make builds with its arguments; name titles a fault message.
+bool previewReport(const QString &name, const DesignFactory &make);
+bool printReportNow(const QString &name, const DesignFactory &make);
 
 // The print dialog that the missing-record road reopens. Without a hook the screen
 // "frmprint" is opened on the tab when it is registered; otherwise only the message shows.

@@ -7,7 +7,9 @@ namespace kv::cashmemo {
 void registerDesigns()
 {
     for (const MemoDesign &d : memoDesigns())
-        registerDesign(QString::fromLatin1(d.name), [&d] { return std::make_unique<CashMemo>(d); });
+        registerMemoDesign(QString::fromLatin1(d.name), [&d](const MemoOrder &order) {
+            return std::make_unique<CashMemo>(d, order);
+        });
 }
 
 } // namespace kv::cashmemo

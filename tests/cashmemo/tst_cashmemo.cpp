@@ -19,9 +19,11 @@
 #include "platform/report/render.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtMath>
 
 using namespace kv::cashmemo;
 using kv::report::Band;
@@ -126,6 +128,78 @@ BandView bandOf(const RenderedPages &pages, const QString &section, int index = 
     return {};
 }
 
+// What keeps a printed page from being read: texts that do not fit their boxes in the font
+// they are drawn in, texts that run into each other (closer across than half a blank of the
+// smaller font while their lines share height), and texts under the credit line's frame.
+QStringList unreadable(const Page &page)
+{
+    struct Placed
+    {
+        const TextItem *item;
+        QRectF ink;
+    };
+    std::vector<Placed> placed;
+    const BoxItem *creditFrame = nullptr;
+    const TextItem *credit = page.findText(QStringLiteral("Shop software: Kelvora"));
+    for (const auto &item : page.items) {
+        if (const auto *box = std::get_if<BoxItem>(&item);
+            box && credit && box->rect.contains(credit->rect.center()))
+            creditFrame = box;
+    }
+    QStringList faults;
+    for (const auto &item : page.items) {
+        const auto *t = std::get_if<TextItem>(&item);
+        if (!t || t->text.trimmed().isEmpty())
+            continue;
+        if (!kv::report::textFits(*t))
+            faults << QStringLiteral("\"%1\" does not fit its box").arg(t->text);
+        placed.push_back({t, kv::report::placeText(*t).ink});
+        if (creditFrame && t != credit && placed.back().ink.intersects(creditFrame->rect))
+            faults << QStringLiteral("\"%1\" lies under the credit frame").arg(t->text);
+    }
+    const auto halfBlank = [](const TextItem &t) {
+        return QFontMetricsF(kv::report::qfontFor(t.font)).horizontalAdvance(QLatin1Char(' '))
+            / 2;
+    };
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const QRectF &a = placed[i].ink, &b = placed[j].ink;
+            if (a.bottom() <= b.top() || b.bottom() <= a.top())
+                continue; // on different rows
+            const double gap = std::max(b.left() - a.right(), a.left() - b.right());
+            if (gap < std::min(halfBlank(*placed[i].item), halfBlank(*placed[j].item)))
+                faults << QStringLiteral("\"%1\" runs into \"%2\"")
+                              .arg(placed[i].item->text, placed[j].item->text);
+        }
+    }
+    return faults;
+}
+
+// The company part of a shop that prints the design: "rcashmemo_vantu" is Vantu's.
+QString companyOf(const QString &design)
+{
+    QString company = design.mid(QStringLiteral("rcashmemo_").size());
+    company[0] = company[0].toUpper();
+    return company;
+}
+
+// How far down the page anything is printed.
+int lowestPrinted(const Page &page)
+{
+    double lowest = 0;
+    for (const auto &item : page.items) {
+        if (const auto *t = std::get_if<TextItem>(&item))
+            lowest = std::max(lowest, kv::report::placeText(*t).ink.bottom());
+        else if (const auto *l = std::get_if<kv::report::LineItem>(&item))
+            lowest = std::max<double>(lowest, std::max(l->from.y(), l->to.y()));
+        else if (const auto *b = std::get_if<BoxItem>(&item))
+            lowest = std::max<double>(lowest, b->rect.bottom() + 1);
+        else if (const auto *i = std::get_if<ImageItem>(&item))
+            lowest = std::max<double>(lowest, i->rect.bottom() + 1);
+    }
+    return qCeil(lowest);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<Piece>)
@@ -207,24 +281,28 @@ class TestCashMemo : public QObject
         }
     }
 
-    // Runs the design for gNextBillNo; empty pages when the run was abandoned.
-    RenderedPages run(const QString &design)
-    {
-        auto memo = createDesign(design);
-        if (!memo || !memo->run())
-            return {};
-        return memo->renderedPages();
-    }
-
+    // The design's memo of the bill; empty pages when the run was abandoned.
     RenderedPages memo(const QString &design,
                        const QString &billNo = QStringLiteral("0000123"),
                        bool reprint = false,
                        bool exchange = false)
     {
-        gNextBillNo = billNo;
-        gMemoReprint = reprint;
-        gMemoIsExchange = exchange;
-        return run(design);
+        auto memo = createMemo(design, MemoOrder {billNo, reprint, exchange});
+        if (!memo || !memo->run())
+            return {};
+        return memo->renderedPages();
+    }
+
+    // The two-piece sample bill (a shirt and a saree) with that discount and payment, a
+    // card being "VISA Gold", as the design prints it.
+    RenderedPages sampleMemo(const QString &design, double discount, const QString &payment)
+    {
+        Bill b;
+        b.discount = discount;
+        b.payment = payment;
+        b.card = QStringLiteral("VISA Gold");
+        bill(123, b, {kShirt, kSaree});
+        return memo(design);
     }
 
 private slots:
@@ -383,25 +461,24 @@ private slots:
         QTest::addColumn<QString>("payment");
         QTest::addColumn<QList<int>>("tops"); // discount, vat, net, payment, received, change
         QTest::addColumn<int>("policy");
-        QTest::addColumn<int>("credit");
         const QString v = QStringLiteral("rcashmemo_vantu"), q = QStringLiteral("rcashmemo_quarn");
         const QString cash = QStringLiteral("Cash"), card = QStringLiteral("VISA");
         // clang-format off
-        QTest::newRow("1 cash")       << v << 15 << 125.0 << cash << QList<int>{360, 630, 900, 1170, 1440, 1710} << 1980 << 2790;
-        QTest::newRow("1 card")       << v << 15 << 125.0 << card << QList<int>{360, 630, 900, 1170, 1440, 0}    << 1700 << 2790;
-        QTest::newRow("2 cash")       << v <<  0 << 125.0 << cash << QList<int>{360, 0, 630, 900, 1200, 1500}    << 1980 << 2790;
-        QTest::newRow("2 card")       << v <<  0 << 125.0 << card << QList<int>{360, 0, 630, 900, 1200, 0}       << 1400 << 2400;
-        QTest::newRow("3 cash")       << v << 15 <<   0.0 << cash << QList<int>{0, 360, 630, 900, 1200, 1500}    << 1700 << 2790;
-        QTest::newRow("3 card")       << v << 15 <<   0.0 << card << QList<int>{0, 360, 630, 900, 1200, 0}       << 1500 << 2500;
-        QTest::newRow("4 cash")       << v <<  0 <<   0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200}       << 1500 << 2500;
-        QTest::newRow("4 card")       << v <<  0 <<   0.0 << card << QList<int>{0, 0, 360, 630, 900, 0}          << 1500 << 2500;
-        QTest::newRow("4 cash, negative discount") << v << 15 << -5.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1500 << 2500;
-        QTest::newRow("small-letter cash is a card") << v << 0 << 0.0 << "cash" << QList<int>{0, 0, 360, 630, 900, 0} << 1500 << 2500;
-        QTest::newRow("B: 1 cash keeps its place") << q << 15 << 125.0 << cash << QList<int>{360, 630, 900, 1170, 1440, 1710} << 2070 << 3420;
-        QTest::newRow("B: 2 card 50 lower")  << q << 0 << 125.0 << card << QList<int>{360, 0, 630, 900, 1200, 0} << 1450 << 2400;
-        QTest::newRow("B: 4 cash 50 lower")  << q << 0 <<   0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1550 << 2500;
-        QTest::newRow("C: 3 card, VAT type mark") << "rcashmemo_sepir" << 15 << 0.0 << card << QList<int>{0, 360, 630, 900, 1200, 0} << 1550 << 2500;
-        QTest::newRow("C: 4 cash, no VAT type mark") << "rcashmemo_sepir" << 0 << 0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1550 << 2500;
+        QTest::newRow("1 cash")       << v << 15 << 125.0 << cash << QList<int>{360, 630, 900, 1170, 1440, 1710} << 1980;
+        QTest::newRow("1 card")       << v << 15 << 125.0 << card << QList<int>{360, 630, 900, 1170, 1440, 0}    << 1700;
+        QTest::newRow("2 cash")       << v <<  0 << 125.0 << cash << QList<int>{360, 0, 630, 900, 1200, 1500}    << 1980;
+        QTest::newRow("2 card")       << v <<  0 << 125.0 << card << QList<int>{360, 0, 630, 900, 1200, 0}       << 1400;
+        QTest::newRow("3 cash")       << v << 15 <<   0.0 << cash << QList<int>{0, 360, 630, 900, 1200, 1500}    << 1700;
+        QTest::newRow("3 card")       << v << 15 <<   0.0 << card << QList<int>{0, 360, 630, 900, 1200, 0}       << 1500;
+        QTest::newRow("4 cash")       << v <<  0 <<   0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200}       << 1500;
+        QTest::newRow("4 card")       << v <<  0 <<   0.0 << card << QList<int>{0, 0, 360, 630, 900, 0}          << 1500;
+        QTest::newRow("4 cash, negative discount") << v << 15 << -5.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1500;
+        QTest::newRow("small-letter cash is a card") << v << 0 << 0.0 << "cash" << QList<int>{0, 0, 360, 630, 900, 0} << 1500;
+        QTest::newRow("B: 1 cash keeps its place") << q << 15 << 125.0 << cash << QList<int>{360, 630, 900, 1170, 1440, 1710} << 2070;
+        QTest::newRow("B: 2 card 50 lower")  << q << 0 << 125.0 << card << QList<int>{360, 0, 630, 900, 1200, 0} << 1450;
+        QTest::newRow("B: 4 cash 50 lower")  << q << 0 <<   0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1550;
+        QTest::newRow("C: 3 card, VAT type mark") << "rcashmemo_sepir" << 15 << 0.0 << card << QList<int>{0, 360, 630, 900, 1200, 0} << 1550;
+        QTest::newRow("C: 4 cash, no VAT type mark") << "rcashmemo_sepir" << 0 << 0.0 << cash << QList<int>{0, 0, 360, 630, 900, 1200} << 1550;
         // clang-format on
     }
     void footerFollowsVatDiscountAndPayment()
@@ -412,14 +489,8 @@ private slots:
         QFETCH(QString, payment);
         QFETCH(QList<int>, tops);
         QFETCH(int, policy);
-        QFETCH(int, credit);
         shop(QStringLiteral("Vantu-Dhanmondi"), vat, QStringLiteral("19011007788"));
-        Bill b;
-        b.discount = discount;
-        b.payment = payment;
-        b.card = QStringLiteral("VISA Gold");
-        bill(123, b, {kShirt, kSaree});
-        const RenderedPages pages = memo(design);
+        const RenderedPages pages = sampleMemo(design, discount, payment);
         QCOMPARE(pages.count(), 1);
         const BandView f = bandOf(pages, QStringLiteral("calculation"));
 
@@ -444,10 +515,10 @@ private slots:
             QCOMPARE(f.text(QStringLiteral("Card Name"))->align, kv::report::Align::Left);
             QVERIFY(!f.text(QStringLiteral("2500")));
         }
-        // The credit line sits in its frame: 20 twips down where both keep their stored
-        // tops, 30 where the footer moves them.
-        const bool stored = credit == 2790 || credit == 3420;
-        QCOMPARE(f.topOf(QStringLiteral("Shop software: Kelvora")), credit + (stored ? 20 : 30));
+        // Our credit line sits in its frame under the policy text's box, whatever the case.
+        const int policyHeight = findMemoDesign(design)->bodyLayout == 1 ? 810 : 1440;
+        const int credit = policy + policyHeight + 90;
+        QCOMPARE(f.topOf(QStringLiteral("Shop software: Kelvora")), credit + 20);
         const auto frames = f.items<BoxItem>();
         QCOMPARE(frames.size(), size_t(1));
         QCOMPARE(frames[0].rect.top() - f.band.top, credit);
@@ -467,6 +538,32 @@ private slots:
         // Designs that have a VAT type mark print it for a shop with VAT, whatever the bill.
         const bool hasMark = findMemoDesign(design)->variant >= MemoVariant::C;
         QCOMPARE(h.text(QStringLiteral(" [VAT-11]")).has_value(), hasMark && vat != 0);
+    }
+
+    // Every design's memo of a full footer (VAT, a discount, cash) and of the shortest one
+    // (neither, a card), at the fonts the memo is printed in.
+    void everyLineReads_data()
+    {
+        QTest::addColumn<QString>("design");
+        QTest::addColumn<int>("vat");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("payment");
+        for (const MemoDesign &d : memoDesigns()) {
+            QTest::addRow("%s, every row", d.name) << d.name << 15 << 125.0 << "Cash";
+            QTest::addRow("%s, fewest rows", d.name) << d.name << 0 << 0.0 << "VISA";
+        }
+    }
+    void everyLineReads()
+    {
+        QFETCH(QString, design);
+        QFETCH(int, vat);
+        QFETCH(double, discount);
+        QFETCH(QString, payment);
+        shop(companyOf(design) + QStringLiteral("-Dhanmondi"), vat, QStringLiteral("19011007788"));
+        const RenderedPages pages = sampleMemo(design, discount, payment);
+        QCOMPARE(pages.count(), 1);
+        const QStringList faults = unreadable(pages.pages[0]);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("\n"))));
     }
 
     void marksOfReprintAndExchange_data()
@@ -545,8 +642,8 @@ private slots:
         });
         for (const char *number : {"0000999", "12a"}) {
             answers.clear();
-            gNextBillNo = QString::fromLatin1(number);
-            QVERIFY(!printDesignNow(QStringLiteral("rcashmemo_vantu")));
+            QVERIFY(!printMemoNow(QStringLiteral("rcashmemo_vantu"),
+                                  MemoOrder {QString::fromLatin1(number)}));
             QCOMPARE(answers.messages.size(), size_t(1));
             QCOMPARE(answers.lastText(),
                      QStringLiteral("In current record bill number not found.This bill number out "
@@ -564,13 +661,27 @@ private slots:
         QVariant opened;
         kv::core::registerScreen(QStringLiteral("frmprint"),
                                  kv::core::ScreenOpener([&](const QVariant &a) { opened = a; }));
-        QVERIFY(!printDesignNow(QStringLiteral("rcashmemo_vantu")));
+        const MemoOrder missing {QStringLiteral("0000999")};
+        QVERIFY(!printMemoNow(QStringLiteral("rcashmemo_vantu"), missing));
         QCOMPARE(opened, QVariant(1));
         kv::core::clearScreenRegistry();
         answers.clear();
-        QVERIFY(!printDesignNow(QStringLiteral("rcashmemo_vantu")));
+        QVERIFY(!printMemoNow(QStringLiteral("rcashmemo_vantu"), missing));
         QCOMPARE(answers.messages.size(), size_t(1));
         QVERIFY(prints.jobs.empty());
+    }
+
+    // The roll is cut a bottom margin under the memo's last printed line.
+    void shortBillIsCutAfterItsLastLine()
+    {
+        bill(123, Bill {}, {kShirt, kSaree});
+        const RenderedPages pages = memo(QStringLiteral("rcashmemo_hollom"));
+        QCOMPARE(pages.count(), 1);
+        const QSize paper = pages.paperOf(0);
+        QCOMPARE(paper.width(), qRound(80 * 1440 / 25.4));
+        const int lowest = lowestPrinted(pages.pages[0]);
+        QVERIFY2(lowest <= paper.height() && paper.height() - lowest <= 250,
+                 qPrintable(QStringLiteral("last line at %1, cut at %2").arg(lowest).arg(paper.height())));
     }
 
     void longBillGoesOnOverPagesWithItsHeader()
@@ -582,6 +693,13 @@ private slots:
         const RenderedPages pages = memo(QStringLiteral("rcashmemo_vantu"));
         QCOMPARE(pages.count(), 2);
         QCOMPARE(pages.paper.width(), qRound(80 * 1440 / 25.4));
+        // The first page is full: its next line would have passed the paper's 297 mm; the
+        // second is cut after its last line.
+        const int longest = qRound(297 * 1440 / 25.4);
+        const int line = pages.pages[0].bandsOf(QStringLiteral("Detail"))[0].height;
+        QVERIFY(pages.paperOf(0).height() <= longest);
+        QVERIFY(pages.paperOf(0).height() > longest - line);
+        QVERIFY(pages.paperOf(1).height() - lowestPrinted(pages.pages[1]) <= 250);
         int lines = 0;
         for (const Page &page : pages.pages) {
             QCOMPARE(page.bandsOf(QStringLiteral("PageHeader")).size(), size_t(1));
@@ -605,8 +723,7 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         kv::report::CapturedPrints prints;
         bill(123, Bill {}, {kShirt, Piece {"Kurti", 455, 45, ""}});
-        gNextBillNo = QStringLiteral("0000123");
-        QVERIFY(!printDesignNow(QStringLiteral("rcashmemo_vantu")));
+        QVERIFY(!printMemoNow(QStringLiteral("rcashmemo_vantu"), MemoOrder {QStringLiteral("0000123")}));
         QVERIFY(prints.jobs.empty());
         QCOMPARE(answers.messages.size(), size_t(1));
         QVERIFY(answers.lastText().contains(QStringLiteral("has no barcode record")));
@@ -668,9 +785,7 @@ private slots:
         QTest::addColumn<QString>("design");
         QTest::addColumn<int>("shopBlockTop");
         for (const MemoDesign &d : memoDesigns()) {
-            QString company = QString::fromLatin1(d.name).mid(10);
-            company[0] = company[0].toUpper();
-            QTest::newRow(d.name) << company + QStringLiteral("-Dhanmondi")
+            QTest::newRow(d.name) << companyOf(QString::fromLatin1(d.name)) + QStringLiteral("-Dhanmondi")
                                   << QString::fromLatin1(d.name) << d.shopBlockTop;
         }
         QTest::newRow("second name of a design") << "Fennick -Mirpur"
@@ -758,9 +873,7 @@ private slots:
         const auto &designs = memoDesigns();
         for (size_t i = 0; i < designs.size(); ++i) {
             const QString name = QString::fromLatin1(designs[i].name);
-            QString company = name.mid(10);
-            company[0] = company[0].toUpper();
-            shop(company + QStringLiteral("-Dhanmondi"), 15, QStringLiteral("19011007788"));
+            shop(companyOf(name) + QStringLiteral("-Dhanmondi"), 15, QStringLiteral("19011007788"));
             const RenderedPages pages = memo(name);
             QCOMPARE(pages.count(), 1);
             const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
@@ -782,6 +895,7 @@ private slots:
                 QVERIFY(picture.save(QDir(docs).filePath(name + QStringLiteral(".png"))));
             }
             QVERIFY(qAbs(picture.width() - 80 / 25.4 * 150) <= 1.0); // the 80 mm roll
+            QVERIFY(qAbs(picture.height() - pages.paperOf(0).height() * 150.0 / 1440) <= 1.0);
             // The rule above the shop's address is printed where the design puts it.
             const int margin = receiptPageSetup().leftMargin,
                       topMargin = receiptPageSetup().topMargin;

@@ -2,7 +2,7 @@
 
 #include "support/fixture.h"
 
-#include "cashmemo/design.h"
+#include "cashmemo/cashmemo.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "till/frmprint.h"
@@ -57,6 +57,14 @@ class TestFrmPrint : public QObject
             return std::make_unique<Recording>(name);
         });
     }
+    // A memo design is handed its bill by the order it is made for.
+    void recordMemoDesign(const QString &name)
+    {
+        kv::cashmemo::registerMemoDesign(name, [this, name](const kv::cashmemo::MemoOrder &o) {
+            m_opened.push_back({name, o.billNo, gReportMode, o.reprint});
+            return std::make_unique<Recording>(name);
+        });
+    }
 
     frmprint *openOn(int tab)
     {
@@ -73,7 +81,7 @@ private slots:
         m_answers = new kv::ui::ScriptedAnswerer;
         kv::clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
         gNotReadyMessage = QStringLiteral("Not ready yet.");
-        recordDesign(QStringLiteral("rcashmemo_vantu"));
+        recordMemoDesign(QStringLiteral("rcashmemo_vantu"));
         gShopNameParts = {QStringLiteral("Vantu"), QStringLiteral("Mirpur")};
     }
     void cleanup()

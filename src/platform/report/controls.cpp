@@ -121,6 +121,12 @@ TextControl &TextControl::setWordWrap(bool wrap)
     return *this;
 }
 
+TextControl &TextControl::setPadding(int twips)
+{
+    m_padding = std::max(0, twips);
+    return *this;
+}
+
 Label::Label(const QString &name, const QRect &rect, const QString &caption, const Font &font)
     : TextControl(ControlKind::Label, name, rect, caption, font)
 {

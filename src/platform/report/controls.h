@@ -123,6 +123,10 @@ public:
 
     bool wordWrap() const { return m_wordWrap; }
     TextControl &setWordWrap(bool wrap);
+    // Blank kept clear inside the box at its left and right edges (twips): a text that fills
+    // its box still stands apart from the text in the box beside it.
+    int padding() const { return m_padding; }
+    TextControl &setPadding(int twips);
 
 protected:
     TextControl(ControlKind kind,
@@ -139,6 +143,7 @@ private:
     QColor m_backColor = Qt::white;
     int m_backStyle = 0;
     bool m_wordWrap = true;
+    int m_padding = 0;
 };
 
 class Label : public TextControl

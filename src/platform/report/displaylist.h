@@ -29,8 +29,15 @@ struct TextItem
     QColor color = Qt::black;
     QColor back; // invalid: clear background
     bool wordWrap = true;
+    int padding = 0; // twips kept clear at the box's left and right edges
     PageField pageField = PageField::None;
+
+    // The box less its padding: where the lines are laid out.
+    QRect textRect() const { return rect.adjusted(padding, 0, -padding, 0); }
 };
+
+// The text item a text control prints as, where the control stands in its section.
+TextItem textItemOf(const TextControl &control);
 
 struct LineItem
 {
@@ -72,6 +79,7 @@ struct Page
 {
     std::vector<DisplayItem> items; // in painting order
     std::vector<Band> bands; // in placing order
+    QSize paper; // twips, oriented; empty: the paper of the whole run
 
     // Texts in painting order.
     QStringList texts() const;
@@ -86,11 +94,15 @@ struct RenderedPages
     QString title;
     QPageSize pageSize {QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    QSize paper; // twips, oriented
+    QSize paper; // twips, oriented; on a roll the longest a page can be
     std::vector<Page> pages;
 
     int count() const { return int(pages.size()); }
     bool isEmpty() const { return pages.empty(); }
+    // The paper of one page: shorter than paper where a roll was cut after its last line.
+    QSize paperOf(int index) const;
+    // The page size to hand a printer or a PDF writer for that page.
+    QPageSize pageSizeOf(int index) const;
 };
 
 } // namespace kv::report

@@ -44,7 +44,7 @@ public:
         m_pages = pages;
         m_index = index;
         m_scale = zoom / TwipsPerPixel;
-        const QSize paper = pages ? pages->paper : QSize();
+        const QSize paper = pages ? pages->paperOf(index) : QSize();
         setFixedSize(qCeil(paper.width() * m_scale) + 2 * PaperGap,
                      qCeil(paper.height() * m_scale) + 2 * PaperGap);
         update();
@@ -58,7 +58,7 @@ protected:
         if (!m_pages || m_index < 0 || m_index >= m_pages->count())
             return;
         p.translate(PaperGap, PaperGap);
-        paintPage(p, m_pages->pages[size_t(m_index)], m_pages->paper, m_scale);
+        paintPage(p, m_pages->pages[size_t(m_index)], m_pages->paperOf(m_index), m_scale);
     }
 
 private:

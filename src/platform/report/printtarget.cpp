@@ -4,7 +4,6 @@
 #include "platform/report/render.h"
 
 #include <QPageLayout>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -49,16 +48,7 @@ public:
             }
         }
 
-        QPainter painter;
-        if (!painter.begin(&printer))
-            return false;
-        const double scale = printer.resolution() / 1440.0;
-        for (int i = first; i <= last; ++i) {
-            if (i > first && !printer.newPage())
-                return false;
-            paintPage(painter, pages.pages[size_t(i)], pages.paper, scale);
-        }
-        return painter.end();
+        return paintPages(printer, printer.resolution() / 1440.0, pages, first, last);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -86,7 +87,7 @@ void paintText(QPainter &p, const TextItem &t)
                   Qt::IntersectClip);
     p.setFont(font);
     p.setPen(t.color);
-    p.drawText(t.rect, flagsOf(t), t.text);
+    p.drawText(t.textRect(), flagsOf(t), t.text);
     p.restore();
 }
 
@@ -139,6 +140,44 @@ void paintImage(QPainter &p, const ImageItem &i)
 
 } // namespace
 
+TextPlacement placeText(const TextItem &item)
+{
+    TextPlacement out;
+    if (item.text.trimmed().isEmpty())
+        return out;
+    const QFontMetricsF metrics(qfontFor(item.font));
+    out.ascent = metrics.ascent();
+    out.lineSpacing = metrics.lineSpacing();
+    // Blanks at the end of a line print nothing.
+    QStringList lines = item.text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+    }
+    const QString text = lines.join(QLatin1Char('\n'));
+    out.lines = metrics.boundingRect(QRectF(item.textRect()), flagsOf(item), text);
+    out.lineCount = std::max(1, qRound(out.lines.height() / out.lineSpacing));
+    const QRectF glyphs = metrics.tightBoundingRect(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    const double firstBaseline = out.lines.top() + out.ascent;
+    const double lastBaseline = firstBaseline + (out.lineCount - 1) * out.lineSpacing;
+    out.ink = QRectF(QPointF(out.lines.left(), firstBaseline + glyphs.top()),
+                     QPointF(out.lines.right(), lastBaseline + glyphs.bottom()));
+    return out;
+}
+
+bool textFits(const TextItem &item)
+{
+    const TextPlacement at = placeText(item);
+    if (at.lineCount == 0)
+        return true;
+    constexpr double tolerance = 0.5; // twips of rounding in the metrics
+    const QRectF box(item.textRect());
+    const double lastBaseline = at.lines.top() + (at.lineCount - 1) * at.lineSpacing + at.ascent;
+    return at.lines.left() >= box.left() - tolerance
+        && at.lines.right() <= box.right() + tolerance
+        && lastBaseline <= box.bottom() + tolerance;
+}
+
 void paintPage(QPainter &painter, const Page &page)
 {
     painter.save();
@@ -179,13 +218,44 @@ QImage renderPage(const RenderedPages &pages, int index, double zoom)
     if (index < 0 || index >= pages.count())
         return QImage();
     const double scale = zoom / TwipsPerPixel;
-    const QSize size(qCeil(pages.paper.width() * scale), qCeil(pages.paper.height() * scale));
+    const QSize paper = pages.paperOf(index);
+    const QSize size(qCeil(paper.width() * scale), qCeil(paper.height() * scale));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
-    paintPage(p, pages.pages[size_t(index)], pages.paper, scale);
+    paintPage(p, pages.pages[size_t(index)], paper, scale);
     p.end();
     return image;
+}
+
+bool paintPages(QPagedPaintDevice &device,
+                double deviceUnitsPerTwip,
+                const RenderedPages &pages,
+                int first,
+                int last)
+{
+    // The device starts on the run's paper (or on what a print dialog chose); only a page
+    // of another length changes it.
+    QSize current = pages.paper;
+    const auto paperFor = [&](int i) {
+        const QSize paper = pages.paperOf(i);
+        if (paper == current)
+            return true;
+        current = paper;
+        return device.setPageLayout(
+            QPageLayout(pages.pageSizeOf(i), pages.orientation, QMarginsF(0, 0, 0, 0)));
+    };
+    if (!paperFor(first))
+        return false;
+    QPainter p;
+    if (!p.begin(&device))
+        return false;
+    for (int i = first; i <= last; ++i) {
+        if (i > first && (!paperFor(i) || !device.newPage()))
+            return false;
+        paintPage(p, pages.pages[size_t(i)], pages.paperOf(i), deviceUnitsPerTwip);
+    }
+    return p.end();
 }
 
 bool exportPdf(const RenderedPages &pages, const QString &path)
@@ -197,16 +267,8 @@ bool exportPdf(const RenderedPages &pages, const QString &path)
     writer.setCreator(QStringLiteral("Kelvora"));
     writer.setResolution(1440);
     writer.setPageLayout(QPageLayout(pages.pageSize, pages.orientation, QMarginsF(0, 0, 0, 0)));
-    QPainter p;
-    if (!p.begin(&writer))
-        return false;
-    const double scale = writer.resolution() / 1440.0;
-    for (int i = 0; i < pages.count(); ++i) {
-        if (i > 0 && !writer.newPage())
-            return false;
-        paintPage(p, pages.pages[size_t(i)], pages.paper, scale);
-    }
-    return p.end() && QFileInfo(path).size() > 0;
+    return paintPages(writer, writer.resolution() / 1440.0, pages, 0, pages.count() - 1)
+        && QFileInfo(path).size() > 0;
 }
 
 } // namespace kv::report

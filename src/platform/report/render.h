@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+class QPagedPaintDevice;
 class QPainter;
 
 namespace kv::report {
@@ -20,6 +21,23 @@ QString fontFamilyFor(const QString &designFamily);
 // whose unit is the twip.
 QFont qfontFor(const Font &font);
 
+// Where a text item's lines go when it is painted, in twips: their extent across (advance
+// widths) and down (one line spacing a line), aligned in the box inside its padding.
+struct TextPlacement
+{
+    QRectF lines;
+    // What a reader sees: the lines across, and down from the tallest glyph of the text on
+    // the first line to the lowest on the last.
+    QRectF ink;
+    int lineCount = 0;
+    double ascent = 0;
+    double lineSpacing = 0;
+};
+TextPlacement placeText(const TextItem &item);
+// A text fits its box when every line lies across inside the box's padding and the baseline
+// of its last line lies within the box (descenders of that line may hang below it).
+bool textFits(const TextItem &item);
+
 // Paints one page; the painter's unit must be the twip.
 void paintPage(QPainter &painter, const Page &page);
 // Paints one page on paper of size paper (twips) onto a device whose pixels are
@@ -28,6 +46,15 @@ void paintPage(QPainter &painter, const Page &page, const QSize &paper, double d
 
 // The page as an image; zoom 1 is the screen size (15 twips to the pixel).
 QImage renderPage(const RenderedPages &pages, int index, double zoom = 1.0);
+
+// Paints pages first..last onto a printer or a PDF writer not yet begun, deviceUnitsPerTwip
+// device units to a twip; a page cut shorter than the run's paper goes out on paper of its
+// own length. False when the device refused a page.
+bool paintPages(QPagedPaintDevice &device,
+                double deviceUnitsPerTwip,
+                const RenderedPages &pages,
+                int first,
+                int last);
 
 // Writes every page to a PDF file at path. False when the file could not be written.
 bool exportPdf(const RenderedPages &pages, const QString &path);

@@ -5,6 +5,7 @@
 
 #include <QPageLayout>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kv::report {
@@ -56,15 +57,7 @@ SectionCopy takeCopy(const Section &section, int printWidth)
         case ControlKind::Label:
         case ControlKind::Field: {
             const auto &t = static_cast<const TextControl &>(*c);
-            TextItem item;
-            item.rect = t.rect();
-            item.text = t.text();
-            item.font = t.font();
-            item.align = t.alignment();
-            item.color = t.foreColor();
-            if (t.backStyle() == 1)
-                item.back = t.backColor();
-            item.wordWrap = t.wordWrap();
+            TextItem item = textItemOf(t);
             item.pageField = pageFieldOf(t.name());
             copy.items.emplace_back(item);
             break;
@@ -247,11 +240,18 @@ private:
 
     void finishPage()
     {
+        std::optional<SectionCopy> footer;
         if (m_pageFooter) {
             m_report.runHandler([&] { m_report.pageFooterFormat(); });
-            const SectionCopy footer = takeCopy(*m_pageFooter, m_report.printWidth());
-            put(footer, m_paper.height() - m_setup.bottomMargin - footer.height);
+            footer = takeCopy(*m_pageFooter, m_report.printWidth());
         }
+        const int footerHeight = footer ? footer->height : 0;
+        int length = m_paper.height();
+        if (m_setup.rollPaper)
+            length = std::min(length, m_cursor + footerHeight + m_setup.bottomMargin);
+        if (footer)
+            put(*footer, length - m_setup.bottomMargin - footerHeight);
+        m_out.pages.back().paper = QSize(m_paper.width(), length);
         m_open = false;
     }
 
@@ -276,6 +276,43 @@ private:
     int m_cursor = 0;
     int m_bodyBottom = 0;
 };
+
+// --- Display list ----------------------------------------------------------------------
+
+TextItem textItemOf(const TextControl &t)
+{
+    TextItem item;
+    item.rect = t.rect();
+    item.text = t.text();
+    item.font = t.font();
+    item.align = t.alignment();
+    item.color = t.foreColor();
+    if (t.backStyle() == 1)
+        item.back = t.backColor();
+    item.wordWrap = t.wordWrap();
+    item.padding = t.padding();
+    return item;
+}
+
+QSize RenderedPages::paperOf(int index) const
+{
+    if (index < 0 || index >= count() || pages[size_t(index)].paper.isEmpty())
+        return paper;
+    return pages[size_t(index)].paper;
+}
+
+QPageSize RenderedPages::pageSizeOf(int index) const
+{
+    QSize twips = paperOf(index);
+    if (twips == paper)
+        return pageSize;
+    if (orientation == QPageLayout::Landscape)
+        twips.transpose();
+    return QPageSize(QSizeF(twips.width() * 25.4 / 1440, twips.height() * 25.4 / 1440),
+                     QPageSize::Millimeter,
+                     pageSize.name(),
+                     QPageSize::ExactMatch);
+}
 
 // --- Page ------------------------------------------------------------------------------
 

@@ -50,6 +50,9 @@ struct PageSetup
     int bottomMargin = 1440;
     QPageSize paper {QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // Roll paper: each page is cut after what it holds, its page footer right under its last
+    // section; paper's length is then the longest a page can be.
+    bool rollPaper = false;
 };
 
 // The engine's own tools, in their place in a fresh tool list.

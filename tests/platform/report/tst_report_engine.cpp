@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QFontInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -378,6 +379,80 @@ private slots:
             for (const auto &b : page.bandsOf(QStringLiteral("Detail")))
                 QVERIFY(b.top + b.height <= footer[0].top);
         }
+    }
+
+    // On a roll each page is cut after its last section, its page footer right under it;
+    // a page breaks where the paper's length would be passed, and the printed pages (here
+    // the PDF's) take each page's own length.
+    void rollPaperIsCutAfterTheLastSection()
+    {
+        RowList r(20);
+        r.pageSetup().rollPaper = true;
+        QVERIFY(r.run());
+        const RenderedPages &pages = r.renderedPages();
+        QCOMPARE(detailCounts(pages), QList<int>({9, 9, 2}));
+        // margin 720, heading 300, rows of 240 (the last with its total, 480), footer 240
+        const int full = 720 + 300 + 9 * 240 + 240 + 720;
+        const int last = 720 + 300 + 240 + 480 + 240 + 720;
+        QList<int> lengths, footers;
+        for (int p = 0; p < pages.count(); ++p) {
+            QCOMPARE(pages.paperOf(p).width(), 4320);
+            lengths << pages.paperOf(p).height();
+            footers << pages.pages[size_t(p)].bandsOf(QStringLiteral("PageFooter"))[0].top;
+        }
+        QCOMPARE(lengths, QList<int>({full, full, last}));
+        QCOMPARE(footers, QList<int>({full - 720 - 240, full - 720 - 240, last - 720 - 240}));
+        QCOMPARE(pages.paper, QSize(4320, 4320)); // the longest a page may be
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("roll.pdf"));
+        QVERIFY(exportPdf(pages, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString pdf = QString::fromLatin1(file.readAll());
+        static const QRegularExpression mediaBox(
+            QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+        QList<int> printed;
+        for (const auto &m : mediaBox.globalMatch(pdf))
+            printed << qRound(m.captured(2).toDouble() * 20); // points to twips
+        QCOMPARE(printed, lengths);
+        QCOMPARE(renderPage(pages, 2, 1.0).height(), last / 15);
+    }
+
+    void textFitsItsBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("fits");
+        // Liberation Mono at 9 points: 108 twips a character, lines 204 apart, baseline 150
+        // clang-format off
+        QTest::newRow("five characters in six")      << "12345"     << QRect(0, 0, 648, 180) << 0  << false << true;
+        QTest::newRow("padding takes the room")      << "12345"     << QRect(0, 0, 648, 180) << 60 << false << false;
+        QTest::newRow("trailing blanks print none")  << "12345   "  << QRect(0, 0, 648, 180) << 0  << false << true;
+        QTest::newRow("a second line below the box") << "1234 6789" << QRect(0, 0, 648, 180) << 0  << true  << false;
+        QTest::newRow("a second line in the box")    << "1234 6789" << QRect(0, 0, 648, 360) << 0  << true  << true;
+        QTest::newRow("a word wider than the box")   << "123456789" << QRect(0, 0, 648, 900) << 0  << true  << false;
+        // clang-format on
+    }
+    void textFitsItsBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRect, box);
+        QFETCH(int, padding);
+        QFETCH(bool, wrap);
+        QFETCH(bool, fits);
+        TextItem item;
+        item.rect = box;
+        item.text = text;
+        item.font = Font {QStringLiteral("Courier New"), 9};
+        item.align = Align::Right;
+        item.wordWrap = wrap;
+        item.padding = padding;
+        QCOMPARE(textFits(item), fits);
+        // Right-aligned lines end at the padding, whatever their length.
+        QVERIFY(qAbs(placeText(item).lines.right() - (box.right() + 1 - padding)) < 1);
     }
 
     void newPageSetting_data()

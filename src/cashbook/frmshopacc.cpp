@@ -4,7 +4,9 @@
 #include "smssender.h"
 
 #include "cashmemo/design.h"
+#include "core/businessday.h"
 #include "core/session.h"
+#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -159,7 +161,7 @@ frmshopacc *frmshopacc::instance()
 
 void frmshopacc::Form_Load()
 {
-    txtsasaledate->setDate(kv::clock::businessDay());
+    txtsasaledate->setDate(kv::core::businessDay(kv::clock::now()));
     connect(txtsasaledate, &QDateEdit::dateChanged, this, &frmshopacc::txtsasaledate_Change);
     btnpsaccount->setEnabled(false);
     btnsend_sms->setEnabled(false);
@@ -168,8 +170,8 @@ void frmshopacc::Form_Load()
         banner->setGeometry(kv::pxRect(6320, 5, 1110, 5850));
         banner->setPixmap(picture);
     }
-    m_link = kv::cashbook::HeadOfficeLink::atLoad();
-    kv::cashbook::paintIndicator(HOServer, m_link);
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
 }
 
 DayFigures frmshopacc::figures() const

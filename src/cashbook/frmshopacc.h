@@ -68,7 +68,7 @@ private:
     void Form_Unload();
 
     kv::Money m_addvat;
-    kv::cashbook::HeadOfficeLink m_link;
+    kv::core::HeadOfficeLink m_link;
     bool m_unloaded = false;
 };
 

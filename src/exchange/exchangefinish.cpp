@@ -608,9 +608,9 @@ bool completeExchange(const StoredExchange &stored, const ExchangeBill &bill)
 {
     gNextBillNo = stored.billDigits();
     setChangeGoodsEntriesEnabled(true);
-    bool green = bill.headOfficeGreen;
-    if (bill.headOfficeShown)
-        green = mirrorExchange(stored, bill.headOfficeGreen);
+    bool green = bill.headOffice.green;
+    if (bill.headOffice.shown)
+        green = mirrorExchange(stored, bill.headOffice.green);
     printExchangeMemo(stored, bill.printMemo);
     return green;
 }

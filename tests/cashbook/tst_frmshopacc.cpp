@@ -347,7 +347,7 @@ private slots:
         office.useAsHeadOffice(folder);
         dayRow(shop, D.addDays(-1), "5000", "450");
 
-        HeadOfficeLink link = HeadOfficeLink::atLoad();
+        kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
         QVERIFY(link.shown && link.green);
         const auto closed = closeDay(shop.db(), D, closeFigures(), Money::whole(450), "5");
         link.mirror(QStringLiteral("OprationSummery"),

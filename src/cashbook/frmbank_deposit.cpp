@@ -6,6 +6,7 @@
 
 #include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
@@ -152,7 +153,7 @@ void frmbank_deposit::btnsvebnk_Click()
             showRefusal(*refusal, box);
             return;
         }
-        const QString shopName = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
+        const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
         m_link.mirror(QStringLiteral("BankDeposit"),
                       std::get<DepositRow>(saved).headOfficeArguments(QStringLiteral("Cash"),
                                                                       shopName));

@@ -6,6 +6,7 @@
 
 #include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
@@ -164,8 +165,8 @@ void frmcardrecive::btnrccrecive_Click()
             showRefusal(*refusal, box);
             return;
         }
-        const QString shopNo = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 0).toString();
-        const QString shopName = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
+        const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
+        const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
         mirrorCardReceipt(m_link, std::get<SavedCardReceipt>(saved), shopNo, shopName);
         kv::core::paintIndicator(HOServer, m_link);
     } catch (const kv::db::DbError &e) {

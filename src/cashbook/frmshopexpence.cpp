@@ -5,6 +5,7 @@
 
 #include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
@@ -122,7 +123,7 @@ void frmshopexpence::btnsexp_Click()
             showRefusal(*refusal, focusOf(refusal->field));
             return;
         }
-        const QString shopNo = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 0).toString();
+        const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
         m_link.mirror(QStringLiteral("ShopExpense"),
                       std::get<SavedExpense>(saved).headOfficeArguments(shopNo));
     } catch (const kv::db::DbError &e) {

@@ -2,6 +2,7 @@
 
 #include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "core/zunik.h"
 
 #include "platform/programfolder.h"
@@ -18,13 +19,6 @@ using kv::till::Piece;
 using kv::ui::Icon;
 
 namespace {
-
-QString profileText(int column)
-{
-    if (gAppConfig.isEmpty() || column >= gAppConfig.fieldCount())
-        return QString();
-    return gAppConfig.value(0, column).toString().trimmed();
-}
 
 QString codeFocus()
 {
@@ -77,7 +71,7 @@ ExchangeSettings ExchangeSettings::fromSession()
     s.commissionPercent = till.commissionPercent;
     s.discountMode = till.discountMode;
     s.company = gShopNameParts.value(0);
-    s.mark = profileText(3);
+    s.mark = kv::core::shopProfileText(QStringLiteral("Smark")).trimmed();
     s.userStatus = gUserStatus;
     s.serverDatabase = !gServerName.isEmpty();
     return s;

@@ -1,6 +1,7 @@
 #include "frmsaleproduct_rules.h"
 
 #include "core/session.h"
+#include "core/shopprofile.h"
 
 
 #include <QLocale>
@@ -14,14 +15,12 @@ using kv::ui::Icon;
 
 namespace {
 
-QString profileText(int column)
+QString profileText(const char *column)
 {
-    if (gAppConfig.isEmpty() || column >= gAppConfig.fieldCount())
-        return QString();
-    return gAppConfig.value(0, column).toString().trimmed();
+    return kv::core::shopProfileText(QLatin1String(column)).trimmed();
 }
 
-Money profileAmount(int column)
+Money profileAmount(const char *column)
 {
     return Money::parse(profileText(column)).value_or(Money());
 }
@@ -37,11 +36,11 @@ bool isDigits(const QString &text)
 TillSettings TillSettings::fromProfile()
 {
     TillSettings s;
-    s.shopNo = profileText(0);
-    s.initial = profileText(6);
-    s.vatPercent = profileAmount(9);
-    s.commissionPercent = profileAmount(10);
-    s.discountMode = profileText(12).toInt();
+    s.shopNo = profileText("Slicensesno");
+    s.initial = profileText("Sinitial");
+    s.vatPercent = profileAmount("VatRate");
+    s.commissionPercent = profileAmount("CommisionRate");
+    s.discountMode = profileText("DiscountType").toInt();
     return s;
 }
 

@@ -1,7 +1,8 @@
 // Bank deposits: the running chain of a bank, the cap by the day book (cash or VAT), and a
 // save failing half-way, on both engines.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
+#include "support/refusewrites.h"
 
 #include "cashbook/frmbank_deposit_rules.h"
 
@@ -121,7 +122,7 @@ private slots:
         bank(shop, "B1", "Zeta", "Current");
         dayRow(shop, D, "20000");
         deposit(shop, "B1", "5000", D.addDays(-1));
-        failWritesTo(shop, QStringLiteral("AccountRecord"));
+        kv::test::refuseWrites(shop.db(), QStringLiteral("AccountRecord"));
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
                                  saveDeposit(shop.db(), entry("B1", "3000"), 0, kv::clock::now()));
         QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));

@@ -1,7 +1,8 @@
 // Card amounts received: the due amount guards the card account, the optional deposit
 // chain, the write order and the head-office calls, and a save failing half-way.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
+#include "support/refusewrites.h"
 
 #include "support/headoffice_standin.h"
 
@@ -104,7 +105,7 @@ private slots:
         bank(shop, "B1", "Zeta", "Current");
         cardAccount(shop, "1365");
         deposit(shop, "B1", "5000", D.addDays(-1));
-        failWritesTo(shop, QStringLiteral("ReciveCardCash"));
+        kv::test::refuseWrites(shop.db(), QStringLiteral("ReciveCardCash"));
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
                                  saveCardReceipt(shop.db(), entry("1000", "B1"), 0, kv::clock::now()));
         QCOMPARE(shop.count(QStringLiteral("BankAccount")), 1);

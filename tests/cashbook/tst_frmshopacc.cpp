@@ -1,7 +1,7 @@
 // The operation summary: Show's figures from seeded records, the close into the day book,
 // the VAT toggle, the SMS text and the head-office mirror of a close.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
 
 #include "support/headoffice_standin.h"
 

@@ -1,7 +1,8 @@
 // Daily expenses: the checks of Save, the rights at save time and the save with its
 // deduction from the day book, on both engines.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
+#include "support/refusewrites.h"
 
 #include "cashbook/frmshopexpence_rules.h"
 
@@ -122,7 +123,7 @@ private slots:
         KV_OPEN_SHOP(shop);
         head(shop, 1, "Office", 1);
         dayRow(shop, D, "9000");
-        failWritesTo(shop, QStringLiteral("AccountRecord"));
+        kv::test::refuseWrites(shop.db(), QStringLiteral("AccountRecord"));
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, saveExpense(shop.db(), entry("100"), 0, kv::clock::now()));
         QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
     }

@@ -151,11 +151,6 @@ frmshopacc::frmshopacc(QWidget *parent)
 
 frmshopacc::~frmshopacc() = default;
 
-frmshopacc *frmshopacc::instance()
-{
-    return g_shopacc;
-}
-
 void frmshopacc::Form_Load()
 {
     txtsasaledate->setDate(kv::core::businessDay(kv::clock::now()));

@@ -18,8 +18,6 @@ class frmshopacc : public QWidget
 public:
     explicit frmshopacc(QWidget *parent = nullptr);
     ~frmshopacc() override;
-    // The open window, or nullptr (the one-page print reads it).
-    static frmshopacc *instance();
 
     QLabel *lblsatotalsale = nullptr;
     QLabel *lblsacashamount = nullptr;

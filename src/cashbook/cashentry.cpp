@@ -1,8 +1,5 @@
 #include "cashentry.h"
 
-#include "core/headoffice.h"
-#include "core/session.h"
-
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -36,38 +33,6 @@ QString longTime(const QTime &time)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates)
         .toString(time, QStringLiteral("h:mm:ss AP"));
-}
-
-HeadOfficeLink HeadOfficeLink::atLoad()
-{
-    HeadOfficeLink link;
-    if (gHeadOfficeServer.isEmpty())
-        return link;
-    link.shown = true;
-    link.green = korv_ConnectHeadOffice();
-    return link;
-}
-
-void HeadOfficeLink::mirror(const QString &procedure, const QVariantList &arguments)
-{
-    if (!shown)
-        return;
-    gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
-    if (!gHeadOfficeOnline || !green) {
-        green = false;
-        return;
-    }
-    try {
-        kv::core::callHeadOfficeProcedure(procedure, arguments);
-    } catch (const kv::db::DbError &) {
-        // The record reaches the head office in the next exchange packet.
-        green = false;
-    }
-}
-
-void HeadOfficeLink::repaintFromLastPing()
-{
-    green = gHeadOfficeOnline;
 }
 
 } // namespace kv::cashbook

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the cash-book screens share: reading an amount box, the texts dates and times take
-// in records sent to the head office, a refusal shown by a screen, and the head-office
-// mirror that runs after a save has been committed.
+// in records sent to the head office, a refusal shown by a screen, and the head-office link
+// whose mirror runs after a save has been committed.
+
+#include "core/headofficelink.h"
 
 #include "platform/dialogs.h"
 #include "platform/money.h"
@@ -10,7 +12,6 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
-#include <QVariantList>
 
 #include <optional>
 
@@ -34,22 +35,6 @@ struct Refusal
     kv::ui::Icon icon = kv::ui::Icon::Information;
     int field = 0; // the screen's own numbering of its boxes
     bool operator==(const Refusal &) const = default;
-};
-
-// The head-office indicator of a screen: shown when a head-office address is known, green
-// while the link answered.
-struct HeadOfficeLink
-{
-    bool shown = false;
-    bool green = false;
-
-    // Connects when a head-office address is known; the state the screen paints at load.
-    static HeadOfficeLink atLoad();
-    // Pings, and when the server answered and the indicator is green, runs the procedure.
-    // Best effort: a failed ping or call paints the indicator red and reports nothing.
-    void mirror(const QString &procedure, const QVariantList &arguments);
-    // Clearing a screen repaints the indicator from the last ping.
-    void repaintFromLastPing();
 };
 
 } // namespace kv::cashbook

@@ -1,6 +1,5 @@
 #include "cashwindow.h"
 
-#include "core/headoffice.h"
 
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
@@ -47,16 +46,6 @@ QLabel *makeIndicator(QWidget *parent, int leftTwips, int topTwips)
     indicator->setGeometry(kv::pxRect(leftTwips, topTwips, 255, 255));
     indicator->hide();
     return indicator;
-}
-
-void paintIndicator(QLabel *indicator, const HeadOfficeLink &link)
-{
-    indicator->setVisible(link.shown);
-    const QColor c = link.green ? kv::core::headOfficeGreen() : kv::core::headOfficeRed();
-    indicator->setStyleSheet(QStringLiteral("background-color: %1; border-radius: %2px;")
-                                 .arg(c.name())
-                                 .arg(indicator->width() / 2));
-    indicator->setProperty("green", link.green);
 }
 
 QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips,

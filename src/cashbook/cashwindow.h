@@ -23,9 +23,9 @@ void closeWindow(QWidget *form);
 // Hides a window (its child-window frame too) while a look-up it opened is shown.
 void hideWindow(QWidget *form);
 
-// The small round indicator at the top right; hidden unless the link is shown.
+// The small round indicator at the top right (painted by kv::core::paintIndicator); hidden
+// until the link is shown.
 QLabel *makeIndicator(QWidget *parent, int leftTwips, int topTwips);
-void paintIndicator(QLabel *indicator, const HeadOfficeLink &link);
 
 // A caption beside a box, and a sunken label that shows a value.
 QLabel *captionLabel(QWidget *parent, const char *text, int leftTwips, int topTwips,

@@ -4,7 +4,10 @@
 #include "frmbank_deposit_rules.h"
 #include "frmsupplier_list.h"
 
+#include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
+#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -85,14 +88,14 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
 
 void frmbank_deposit::Form_Load()
 {
-    txtdpacdate->setDate(kv::clock::businessDay());
+    txtdpacdate->setDate(kv::core::businessDay(kv::clock::now()));
     if (gUserStatus == 0) {
         depam->hide();
         lbltotaldepamount->hide();
         txtdpacdate->setEnabled(false);
     }
-    m_link = HeadOfficeLink::atLoad();
-    paintIndicator(HOServer, m_link);
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
 }
 
 void frmbank_deposit::clearBank()
@@ -130,7 +133,7 @@ void frmbank_deposit::frmbank_deposit_clear_entry()
     txtslipnumber->clear();
     txtdipamount->clear();
     m_link.repaintFromLastPing();
-    paintIndicator(HOServer, m_link);
+    kv::core::paintIndicator(HOServer, m_link);
     if (!m_link.shown)
         HOServer->hide();
     txtslipnumber->setFocus();
@@ -141,7 +144,7 @@ void frmbank_deposit::btnsvebnk_Click()
     const DepositEntry entry {txtbankid->text(), m_bankType, txtslipnumber->text(),
                               txtdipamount->text(), txtdpacdate->date()};
     try {
-        const auto saved = saveDeposit(gShopConnection, entry, gUserStatus);
+        const auto saved = saveDeposit(gShopConnection, entry, gUserStatus, kv::clock::now());
         if (const auto *refusal = std::get_if<Refusal>(&saved)) {
             QLineEdit *box = refusal->field == DepositBank ? txtbankid
                            : refusal->field == DepositSlip ? txtslipnumber
@@ -150,7 +153,7 @@ void frmbank_deposit::btnsvebnk_Click()
             showRefusal(*refusal, box);
             return;
         }
-        const QString shopName = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
+        const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
         m_link.mirror(QStringLiteral("BankDeposit"),
                       std::get<DepositRow>(saved).headOfficeArguments(QStringLiteral("Cash"),
                                                                       shopName));

@@ -49,7 +49,7 @@ private:
     void frmbank_deposit_clear_entry();
     void clearBank();
 
-    kv::cashbook::HeadOfficeLink m_link;
+    kv::core::HeadOfficeLink m_link;
     QString m_bankType;
 };
 

@@ -1,8 +1,7 @@
 #include "frmbank_deposit_rules.h"
 
+#include "core/businessday.h"
 #include "core/daybook.h"
-
-#include "platform/clock.h"
 
 namespace kv::cashbook {
 
@@ -59,9 +58,9 @@ QVariantList DepositRow::headOfficeArguments(const QString &kind, const QString 
 }
 
 DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QString &slip,
-                         const kv::Money &amount, const QDate &date)
+                         const kv::Money &amount, const QDate &date, const QTime &at)
 {
-    DepositRow row {bankId, slip, amount, amount, date, kv::clock::time()};
+    DepositRow row {bankId, slip, amount, amount, date, at};
     const kv::db::RecordSet running = db.query(
         QStringLiteral("SELECT TotalDeposit FROM BankAccount WHERE BankID = ? AND Status = ?"),
         {bankId, kRunning});
@@ -84,7 +83,7 @@ DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QStr
 }
 
 std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
-                                              std::int16_t userStatus)
+                                              std::int16_t userStatus, const QDateTime &now)
 {
     if (entry.bankId.trimmed().isEmpty())
         return noBank();
@@ -102,10 +101,10 @@ std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const Deposi
     QString slip = entry.slip;
     slip.remove(QLatin1Char('\''));
     const kv::Money amount = *parseAmount(entry.amount);
-    const QDate date = userStatus == 0 ? kv::clock::businessDay() : entry.date;
+    const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
     kv::db::Transaction tx(db);
-    DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date);
+    DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date, now.time());
     kv::core::deductFromDayBook(db, date, bankType, amount);
     tx.commit();
     return row;

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 #include <cstdint>
@@ -47,11 +48,11 @@ struct DepositRow
     QVariantList headOfficeArguments(const QString &kind, const QString &shopName) const;
 };
 DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QString &slip,
-                         const kv::Money &amount, const QDate &date);
+                         const kv::Money &amount, const QDate &date, const QTime &at);
 
 // Saves one deposit. The bank's type is read again from Bank (an id no longer there is
-// refused as no bank); an ordinary user's date is the business day.
+// refused as no bank); an ordinary user's date is the business day of now.
 std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
-                                              std::int16_t userStatus);
+                                              std::int16_t userStatus, const QDateTime &now);
 
 } // namespace kv::cashbook

@@ -4,7 +4,10 @@
 #include "frmcardrecive_rules.h"
 #include "frmsupplier_list.h"
 
+#include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
+#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -96,10 +99,10 @@ frmcardrecive::frmcardrecive(QWidget *parent)
 
 void frmcardrecive::Form_Load()
 {
-    txtrccdate->setDate(kv::clock::businessDay());
+    txtrccdate->setDate(kv::core::businessDay(kv::clock::now()));
     txtrccdate->setEnabled(gUserStatus != 0);
-    m_link = HeadOfficeLink::atLoad();
-    paintIndicator(HOServer, m_link);
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
 }
 
 void frmcardrecive::paintDepositBox(bool focused)
@@ -151,7 +154,7 @@ void frmcardrecive::btnrccrecive_Click()
                                   txtrefenceno->text(),  txtrcamount->text(),
                                   txtrccdate->date(),    txtdeposit_id->text()};
     try {
-        const auto saved = saveCardReceipt(gShopConnection, entry, gUserStatus);
+        const auto saved = saveCardReceipt(gShopConnection, entry, gUserStatus, kv::clock::now());
         if (const auto *refusal = std::get_if<Refusal>(&saved)) {
             QLineEdit *box = refusal->field == ReceiptBank        ? txtrccbid
                            : refusal->field == ReceiptReference ? txtrefenceno
@@ -162,10 +165,10 @@ void frmcardrecive::btnrccrecive_Click()
             showRefusal(*refusal, box);
             return;
         }
-        const QString shopNo = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 0).toString();
-        const QString shopName = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 1).toString();
+        const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
+        const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
         mirrorCardReceipt(m_link, std::get<SavedCardReceipt>(saved), shopNo, shopName);
-        paintIndicator(HOServer, m_link);
+        kv::core::paintIndicator(HOServer, m_link);
     } catch (const kv::db::DbError &e) {
         kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
         return;
@@ -181,7 +184,7 @@ void frmcardrecive::btnbclear_all_Click()
     lblrccbankname->clear();
     lblcardnmae->clear();
     m_link.repaintFromLastPing();
-    paintIndicator(HOServer, m_link);
+    kv::core::paintIndicator(HOServer, m_link);
     if (!m_link.shown)
         HOServer->hide();
     paintDepositBox(false);

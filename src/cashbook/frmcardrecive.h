@@ -50,7 +50,7 @@ private:
     void openList(const QString &mode);
     void paintDepositBox(bool focused);
 
-    kv::cashbook::HeadOfficeLink m_link;
+    kv::core::HeadOfficeLink m_link;
 };
 
 void showCardReceive();

@@ -1,6 +1,6 @@
 #include "frmcardrecive_rules.h"
 
-#include "platform/clock.h"
+#include "core/businessday.h"
 
 namespace kv::cashbook {
 
@@ -53,7 +53,8 @@ QVariantList SavedCardReceipt::headOfficeArguments(const QString &shopNo) const
 
 std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
                                                         const CardReceiptEntry &entry,
-                                                        std::int16_t userStatus)
+                                                        std::int16_t userStatus,
+                                                        const QDateTime &now)
 {
     if (const auto refusal = checkCardReceipt(entry))
         return *refusal;
@@ -70,12 +71,12 @@ std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
     saved.cardName = entry.cardName;
     saved.reference = entry.reference.trimmed().toUpper().remove(QLatin1Char('\'')).left(15);
     saved.amount = entry.amount.trimmed();
-    saved.date = userStatus == 0 ? kv::clock::businessDay() : entry.date;
+    saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
     kv::db::Transaction tx(db);
     if (!entry.depositBankId.isEmpty())
         saved.deposit = appendDeposit(db, entry.depositBankId, saved.reference, amount,
-                                      saved.date);
+                                      saved.date, now.time());
     const int paid = db.exec(QStringLiteral("UPDATE CardAccount SET PaidAmount = "
                                             "COALESCE(PaidAmount, 0) + ?, DueAmount = DueAmount "
                                             "- ? WHERE BankID = ? AND Status = ? AND DueAmount "
@@ -91,7 +92,7 @@ std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
     return saved;
 }
 
-void mirrorCardReceipt(HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,
+void mirrorCardReceipt(kv::core::HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,
                        const QString &shopName)
 {
     if (saved.deposit)

@@ -10,6 +10,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include <cstdint>
 #include <optional>
@@ -49,14 +50,15 @@ struct SavedCardReceipt
 // Saves one payment: the deposit chain when a deposit bank is chosen, the receipt row and
 // the card account's paid and due amounts, committed together. The due amount guards the
 // card account's update, so two tills cannot take more than is due. An ordinary user's date
-// is the business day.
+// is the business day of now.
 std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
                                                         const CardReceiptEntry &entry,
-                                                        std::int16_t userStatus);
+                                                        std::int16_t userStatus,
+                                                        const QDateTime &now);
 
 // Sends a saved payment to the head office: its deposit ("EFT") first, then the receipt,
 // each with its own ping.
-void mirrorCardReceipt(HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,
+void mirrorCardReceipt(kv::core::HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,
                        const QString &shopName);
 
 } // namespace kv::cashbook

@@ -1,10 +1,14 @@
 #include "frmshopacc.h"
 
 #include "cashwindow.h"
+#include "designs.h"
 #include "smssender.h"
 
 #include "cashmemo/design.h"
+#include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
+#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -49,11 +53,6 @@ QLabel *caption(QWidget *parent, const char *name, const char *text, int left, i
     l->setObjectName(QLatin1String(name));
     l->setGeometry(kv::pxRect(left, top, width, 345));
     return l;
-}
-
-QString shopProfile(int column)
-{
-    return gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, column).toString();
 }
 
 } // namespace
@@ -152,14 +151,9 @@ frmshopacc::frmshopacc(QWidget *parent)
 
 frmshopacc::~frmshopacc() = default;
 
-frmshopacc *frmshopacc::instance()
-{
-    return g_shopacc;
-}
-
 void frmshopacc::Form_Load()
 {
-    txtsasaledate->setDate(kv::clock::businessDay());
+    txtsasaledate->setDate(kv::core::businessDay(kv::clock::now()));
     connect(txtsasaledate, &QDateEdit::dateChanged, this, &frmshopacc::txtsasaledate_Change);
     btnpsaccount->setEnabled(false);
     btnsend_sms->setEnabled(false);
@@ -168,8 +162,8 @@ void frmshopacc::Form_Load()
         banner->setGeometry(kv::pxRect(6320, 5, 1110, 5850));
         banner->setPixmap(picture);
     }
-    m_link = kv::cashbook::HeadOfficeLink::atLoad();
-    kv::cashbook::paintIndicator(HOServer, m_link);
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
 }
 
 DayFigures frmshopacc::figures() const
@@ -201,7 +195,7 @@ void frmshopacc::setFigures(const DayFigures &f)
 
 void frmshopacc::btnsashow_Click()
 {
-    const QDate opening = gAppConfig.isEmpty() ? QDate() : gAppConfig.value(0, 7).toDate();
+    const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
     const kv::cashbook::ShowResult r =
         kv::cashbook::showDay(gShopConnection, txtsasaledate->date(), opening);
     if (r.refused) {
@@ -228,7 +222,7 @@ void frmshopacc::btnsashow_Click()
 void frmshopacc::lblrestamount_Click()
 {
     kv::cashbook::RestToggle t {lblsarestamount->text(), lblrestamount->text(), m_addvat};
-    kv::cashbook::toggleVat(gShopConnection, t, shopProfile(9));
+    kv::cashbook::toggleVat(gShopConnection, t, kv::core::shopProfileText(QStringLiteral("VatRate")));
     lblsarestamount->setText(t.rest);
     lblrestamount->setText(t.caption);
     m_addvat = t.addvat;
@@ -241,7 +235,11 @@ void frmshopacc::txtsasaledate_Change()
 
 void frmshopacc::btnpsaccount_Click()
 {
-    kv::cashmemo::printDesignNow(QStringLiteral("rshopaccount"));
+    kv::cashbook::makeShopAccount({.day = txtsasaledate->date(),
+                                   .figures = figures(),
+                                   .restCaption = lblrestamount->text(),
+                                   .printedAt = kv::clock::time()})
+        ->printNow();
 }
 
 void frmshopacc::btnsend_sms_Click()
@@ -262,10 +260,10 @@ void frmshopacc::Form_Unload()
     const DayFigures f = figures();
     try {
         const auto closed = kv::cashbook::closeDay(gShopConnection, txtsasaledate->date(), f,
-                                                   m_addvat, shopProfile(9));
+                                                   m_addvat, kv::core::shopProfileText(QStringLiteral("VatRate")));
         if (closed)
             m_link.mirror(QStringLiteral("OprationSummery"),
-                          closed->headOfficeArguments(shopProfile(0), f));
+                          closed->headOfficeArguments(kv::core::shopProfileText(QStringLiteral("Slicensesno")), f));
     } catch (const kv::db::DbError &e) {
         kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
     }

@@ -18,8 +18,6 @@ class frmshopacc : public QWidget
 public:
     explicit frmshopacc(QWidget *parent = nullptr);
     ~frmshopacc() override;
-    // The open window, or nullptr (the one-page print reads it).
-    static frmshopacc *instance();
 
     QLabel *lblsatotalsale = nullptr;
     QLabel *lblsacashamount = nullptr;
@@ -68,7 +66,7 @@ private:
     void Form_Unload();
 
     kv::Money m_addvat;
-    kv::cashbook::HeadOfficeLink m_link;
+    kv::core::HeadOfficeLink m_link;
     bool m_unloaded = false;
 };
 

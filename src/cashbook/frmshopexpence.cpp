@@ -3,7 +3,10 @@
 #include "cashwindow.h"
 #include "frmshopexpence_rules.h"
 
+#include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
+#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -82,12 +85,12 @@ frmshopexpence::frmshopexpence(QWidget *parent)
 
 void frmshopexpence::Form_Load()
 {
-    txtsexdate->setDate(kv::clock::businessDay());
+    txtsexdate->setDate(kv::core::businessDay(kv::clock::now()));
     txtsexdate->setEnabled(gUserStatus != 0);
     cmbaccount_head->addItems(ledgerHeads(gShopConnection, gUserStatus));
     cmbaccount_head->setCurrentIndex(-1);
-    m_link = HeadOfficeLink::atLoad();
-    paintIndicator(HOServer, m_link);
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
 }
 
 void frmshopexpence::btnsexp_Click()
@@ -115,12 +118,12 @@ void frmshopexpence::btnsexp_Click()
         return;
     }
     try {
-        const auto saved = saveExpense(gShopConnection, entry, gUserStatus);
+        const auto saved = saveExpense(gShopConnection, entry, gUserStatus, kv::clock::now());
         if (const auto *refusal = std::get_if<Refusal>(&saved)) {
             showRefusal(*refusal, focusOf(refusal->field));
             return;
         }
-        const QString shopNo = gAppConfig.isEmpty() ? QString() : gAppConfig.value(0, 0).toString();
+        const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
         m_link.mirror(QStringLiteral("ShopExpense"),
                       std::get<SavedExpense>(saved).headOfficeArguments(shopNo));
     } catch (const kv::db::DbError &e) {
@@ -135,7 +138,7 @@ void frmshopexpence::btnsexpcall_Click()
     txtpurpose->clear();
     txtexamount->clear();
     m_link.repaintFromLastPing();
-    paintIndicator(HOServer, m_link);
+    kv::core::paintIndicator(HOServer, m_link);
     if (!m_link.shown)
         HOServer->hide();
     txtpurpose->setFocus();

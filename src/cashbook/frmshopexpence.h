@@ -39,7 +39,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    kv::cashbook::HeadOfficeLink m_link;
+    kv::core::HeadOfficeLink m_link;
 };
 
 void showShopExpense();

@@ -1,8 +1,8 @@
 #include "frmshopexpence_rules.h"
 
+#include "core/businessday.h"
 #include "core/daybook.h"
 
-#include "platform/clock.h"
 #include "platform/entryfilter.h"
 
 namespace kv::cashbook {
@@ -83,7 +83,7 @@ QVariantList SavedExpense::headOfficeArguments(const QString &shopNo) const
 }
 
 std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
-                                                std::int16_t userStatus)
+                                                std::int16_t userStatus, const QDateTime &now)
 {
     if (const auto refusal = checkExpense(entry))
         return *refusal;
@@ -98,9 +98,8 @@ std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const Expe
     saved.accountsCode = head.field(0).toInt();
     saved.purpose = storedPurpose(entry.purpose);
     saved.amount = entry.amount.trimmed();
-    saved.date = userStatus == 0 ? kv::clock::businessDay() : entry.date;
-    const QTime now = kv::clock::time();
-    saved.time = QTime(now.hour(), now.minute());
+    saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
+    saved.time = QTime(now.time().hour(), now.time().minute());
     const kv::Money amount = *parseAmount(entry.amount);
 
     kv::db::Transaction tx(db);

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 #include <QTime>
 
@@ -52,8 +53,9 @@ struct SavedExpense
 
 // Saves one expense: the row and the deduction from the day book, committed together.
 // The head is looked up again (a head gone meanwhile, or one the user may not use, is
-// refused as no head); an ordinary user's date is the business day whatever the entry says.
+// refused as no head); an ordinary user's date is the business day of now whatever the entry
+// says.
 std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
-                                                std::int16_t userStatus);
+                                                std::int16_t userStatus, const QDateTime &now);
 
 } // namespace kv::cashbook

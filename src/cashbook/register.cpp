@@ -12,6 +12,8 @@
 #include "core/screens.h"
 #include "core/session.h"
 
+#include "platform/clock.h"
+
 namespace kv::cashbook {
 
 void registerScreens()
@@ -25,9 +27,26 @@ void registerScreens()
                              std::function<void()>(&showCardReceive));
     // The list serves the two screens above; opened by name it takes gPacketName's mode and
     // writes into nothing.
-    kv::core::registerScreen(QStringLiteral("frmsupplier_list"), std::function<void()>([] {
-                                 showBankList(gPacketName, {});
-                             }));
+    kv::core::registerScreen(QStringLiteral("frmsupplier_list"),
+                             std::function<void()>([] { showBankList(gPacketName, {}); }));
+}
+
+void registerDesigns()
+{
+    using kv::cashmemo::registerDesign;
+    // By name the day sheet has no day; the operation summary prints it with its figures.
+    registerDesign(QStringLiteral("rshopaccount"),
+                   [] { return makeShopAccount({.printedAt = kv::clock::time()}); });
+    // The others print what the print dialog asked for.
+    registerDesign(QStringLiteral("rptopration_summary"),
+                   [] { return makeOperationSummary(PrintPeriod::fromPrintDialog()); });
+    registerDesign(QStringLiteral("rshopexpense"), [] { return makeShopExpense(gNextBillNo); });
+    registerDesign(QStringLiteral("rptall_expense"),
+                   [] { return makeAllExpense(PrintPeriod::fromPrintDialog()); });
+    registerDesign(QStringLiteral("rptbank_deposit"),
+                   [] { return makeBankDeposit(PrintPeriod::fromPrintDialog()); });
+    registerDesign(QStringLiteral("rptdcardcrcive"),
+                   [] { return makeCardReceive(PrintPeriod::fromPrintDialog()); });
 }
 
 } // namespace kv::cashbook

@@ -7,6 +7,7 @@
 
 #include "screens.h"
 #include "session.h"
+#include "shopprofile.h"
 
 #include "platform/clock.h"
 #include "platform/net/netprobe.h"
@@ -165,7 +166,7 @@ void korv_CheckNewChallans()
     letWindowEventsRun();
     try {
         const QVariant issued = gHeadOfficeConnection.scalar(
-            QStringLiteral("SELECT dbo.ShopBill(?)"), {gAppConfig.field(0).toString()});
+            QStringLiteral("SELECT dbo.ShopBill(?)"), {kv::core::shopProfileText(QStringLiteral("Slicensesno"))});
         letWindowEventsRun();
         const QVariant received = gShopConnection.scalar(
             QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT Billno FROM ReceiveProduct) "

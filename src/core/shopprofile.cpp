@@ -20,6 +20,11 @@ QVariant shopProfile(const QString &column)
     return QVariant();
 }
 
+QString shopProfileText(const QString &column)
+{
+    return shopProfile(column).toString();
+}
+
 QStringList splitShopName(const QString &shopName)
 {
     return shopName.split(QLatin1Char('-'));

@@ -17,6 +17,8 @@ kv::db::RecordSet readShopProfile(kv::db::Database &db);
 // A column of the loaded profile ("Sname", "Smark", "VatRate"...), or null when no profile
 // is loaded or it has no such column.
 QVariant shopProfile(const QString &column);
+// The same as text; empty for none.
+QString shopProfileText(const QString &column);
 
 // Splits the shop name at every "-" (element 0, trimmed, is the company part).
 QStringList splitShopName(const QString &shopName);

@@ -5,6 +5,7 @@
 
 #include "schema.h"
 #include "session.h"
+#include "shopprofile.h"
 
 #include "platform/net/netprobe.h"
 
@@ -234,10 +235,8 @@ bool zunik_IsValidEmail(const QString &text)
 
 QString zunik_ExpandEmployeeCode(QString &typed)
 {
-    QString initial;
-    if (!gAppConfig.eof() && gAppConfig.fieldCount() > 6)
-        initial = gAppConfig.field(6).toString();
-    typed = kv::core::expandEmployeeCode(typed, initial);
+    typed = kv::core::expandEmployeeCode(typed,
+                                         kv::core::shopProfileText(QStringLiteral("Sinitial")));
     return typed;
 }
 

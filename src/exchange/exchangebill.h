@@ -4,6 +4,8 @@
 // and the settlement, as plain values. The screen's rules fill it; Finish checks and stores
 // it without knowing a widget.
 
+#include "core/headofficelink.h"
+
 #include "platform/money.h"
 
 #include <QDate>
@@ -65,8 +67,7 @@ struct ExchangeBill
     QString discountReference; // txtdiscount_reference: name@contact@approver
     kv::Money refundLimit;
 
-    bool headOfficeShown = false; // HOServer visible: a head-office address is known
-    bool headOfficeGreen = false; // HOServer green
+    kv::core::HeadOfficeLink headOffice; // the screen's indicator
     bool printMemo = true;        // chkcashmemo
 };
 

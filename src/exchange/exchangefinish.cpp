@@ -6,6 +6,7 @@
 #include "core/daybook.h"
 #include "core/headoffice.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "platform/clock.h"
 
 #include <QLocale>
@@ -30,13 +31,6 @@ const Refusal &barcodeNotFound()
     static const Refusal r
         = processError(QStringLiteral("Data processing error.barcode number not found."));
     return r;
-}
-
-QString profileValue(int column)
-{
-    if (gAppConfig.isEmpty() || column >= gAppConfig.fieldCount())
-        return QString();
-    return gAppConfig.value(0, column).toString();
 }
 
 // A new piece that is no longer in stock when the exchange is stored. Thrown inside the
@@ -467,11 +461,11 @@ FinishCheck refused(Refusal r)
 FinishContext FinishContext::fromSession()
 {
     FinishContext ctx;
-    ctx.shopNo = profileValue(0).trimmed();
-    ctx.mark = profileValue(3);
-    ctx.initial = profileValue(6).trimmed();
-    ctx.vatPercent = Money::parse(profileValue(9).trimmed()).value_or(Money());
-    ctx.commissionPercent = Money::parse(profileValue(10).trimmed()).value_or(Money());
+    ctx.shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno")).trimmed();
+    ctx.mark = kv::core::shopProfileText(QStringLiteral("Smark"));
+    ctx.initial = kv::core::shopProfileText(QStringLiteral("Sinitial")).trimmed();
+    ctx.vatPercent = Money::parse(kv::core::shopProfileText(QStringLiteral("VatRate")).trimmed()).value_or(Money());
+    ctx.commissionPercent = Money::parse(kv::core::shopProfileText(QStringLiteral("CommisionRate")).trimmed()).value_or(Money());
     ctx.companyPart = gShopNameParts.value(0);
     ctx.serverDatabase = !gServerName.isEmpty();
     ctx.user = gCurrentUser;
@@ -608,9 +602,9 @@ bool completeExchange(const StoredExchange &stored, const ExchangeBill &bill)
 {
     gNextBillNo = stored.billDigits();
     setChangeGoodsEntriesEnabled(true);
-    bool green = bill.headOfficeGreen;
-    if (bill.headOfficeShown)
-        green = mirrorExchange(stored, bill.headOfficeGreen);
+    bool green = bill.headOffice.green;
+    if (bill.headOffice.shown)
+        green = mirrorExchange(stored, bill.headOffice.green);
     printExchangeMemo(stored, bill.printMemo);
     return green;
 }

@@ -4,10 +4,12 @@
 #include "exchangefinish.h"
 
 #include "cashmemo/cashmemo.h"
+#include "core/businessday.h"
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/havrel.h"
+#include "core/shell/headofficeindicator.h"
 #include "core/zunik.h"
 #include "core/zunik_paintgridrow.h"
 #include "till/frmsaleproduct_rules.h"
@@ -468,7 +470,7 @@ void frmchangeproduct::Form_Load()
 {
     m_state = std::make_unique<kv::exchange::ExchangeState>(gShopConnection);
     lblshow->setText(gDisplayMessage);
-    changedate->setDate(kv::exchange::businessDay(kv::clock::now()));
+    changedate->setDate(kv::core::businessDay(kv::clock::now()));
     changedate->setEnabled(kv::exchange::changeDateEditable(gUserStatus));
     connect(changedate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         m_state->setChangeDate(kv::exchange::exchangeDate(gUserStatus, d, kv::clock::now()));
@@ -507,10 +509,8 @@ void frmchangeproduct::Form_Load()
     txtdiscount_card->setText(m_state->discountCard());
     txtdiscount_reference->setText(m_state->discountReference());
 
-    if (!gHeadOfficeServer.isEmpty()) {
-        HOServer->show();
-        setHeadOfficeColour(korv_ConnectHeadOffice());
-    }
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
     frmchangeproduct_reset_goods_entry();
     showAmounts();
     showPayment();
@@ -545,14 +545,6 @@ void frmchangeproduct::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         Form_Activate();
-}
-
-void frmchangeproduct::setHeadOfficeColour(bool green)
-{
-    const QColor colour = green ? kv::core::headOfficeGreen() : kv::core::headOfficeRed();
-    HOServer->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px;").arg(colour.name()));
-    m_headOfficeGreen = green;
 }
 
 void frmchangeproduct::cmbemp_code_Click()
@@ -1031,7 +1023,7 @@ void frmchangeproduct::sbuttonfinish_Click()
         return;
     }
     m_state->setPrintMemo(chkcashmemo->isChecked());
-    m_state->setHeadOffice(!HOServer->isHidden(), m_headOfficeGreen);
+    m_state->setHeadOffice(m_link);
     if (m_state->salespersonShown())
         m_state->setSalesperson(cmbemp_code->currentText());
     const kv::exchange::ExchangeBill bill = m_state->bill();
@@ -1092,10 +1084,11 @@ void frmchangeproduct::finishExchange()
     lblcrbiino->setText(stored.billLabel);
     for (const kv::till::Refusal &w : stored.warnings)
         showMessage(w);
-    if (!HOServer->isHidden() || bill.headOfficeShown)
-        setHeadOfficeColour(kv::exchange::completeExchange(stored, bill));
-    else
-        kv::exchange::completeExchange(stored, bill);
+    const bool green = kv::exchange::completeExchange(stored, bill);
+    if (m_link.shown) {
+        m_link.green = green;
+        kv::core::paintIndicator(HOServer, m_link);
+    }
     if (!m_closing)
         kv::ui::closeChild(this);
 }

@@ -170,12 +170,11 @@ private:
     void finishExchange();
     void focusControl(const QString &name);
     void showMessage(const kv::exchange::Message &message);
-    void setHeadOfficeColour(bool green);
 
     std::unique_ptr<kv::exchange::ExchangeState> m_state;
     bool m_loaded = false;
     bool m_finished = false;
     bool m_closing = false;
-    bool m_headOfficeGreen = false;
+    kv::core::HeadOfficeLink m_link; // HOServer
     QString m_clockText;
 };

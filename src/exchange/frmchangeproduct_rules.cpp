@@ -1,6 +1,8 @@
 #include "frmchangeproduct_rules.h"
 
+#include "core/businessday.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "core/zunik.h"
 
 #include "platform/programfolder.h"
@@ -17,13 +19,6 @@ using kv::till::Piece;
 using kv::ui::Icon;
 
 namespace {
-
-QString profileText(int column)
-{
-    if (gAppConfig.isEmpty() || column >= gAppConfig.fieldCount())
-        return QString();
-    return gAppConfig.value(0, column).toString().trimmed();
-}
 
 QString codeFocus()
 {
@@ -76,18 +71,13 @@ ExchangeSettings ExchangeSettings::fromSession()
     s.commissionPercent = till.commissionPercent;
     s.discountMode = till.discountMode;
     s.company = gShopNameParts.value(0);
-    s.mark = profileText(3);
+    s.mark = kv::core::shopProfileText(QStringLiteral("Smark")).trimmed();
     s.userStatus = gUserStatus;
     s.serverDatabase = !gServerName.isEmpty();
     return s;
 }
 
 // ---- Opening
-
-QDate businessDay(const QDateTime &now)
-{
-    return kv::till::openingSaleDate(now);
-}
 
 bool changeDateEditable(int userStatus)
 {
@@ -98,7 +88,7 @@ QDate exchangeDate(int userStatus, const QDate &chosen, const QDateTime &now)
 {
     if (changeDateEditable(userStatus) && chosen.isValid())
         return chosen;
-    return businessDay(now);
+    return kv::core::businessDay(now);
 }
 
 Money refundLimitFor(const Money &oldGross, int userStatus)
@@ -389,23 +379,15 @@ ExchangeState::pressAdd(const QString &code, const QString &discountText, bool n
 
 ExchangeState::AddResult ExchangeState::lookUp(const QString &code)
 {
+    using Found = kv::core::PieceLookup::Outcome;
     AddResult r;
-    const QString style = kv::till::completeStyleNo(m_db, code);
-    const kv::db::RecordSet candidates
-        = m_db.query(QStringLiteral("SELECT Billno, Barcodenum FROM Barcode WHERE StyleNo = ? "
-                                    "AND Status = '1' ORDER BY Barcodenum"),
-                     {style});
-    QString key;
-    for (int row = 0; row < candidates.recordCount() && key.isEmpty(); ++row) {
-        const QString candidate
-            = candidates.value(row, 0).toString() + candidates.value(row, 1).toString();
-        const bool onGrid = std::any_of(m_lines.begin(), m_lines.end(), [&](const ExchangeLine &l) {
-            return l.pieceKey == candidate;
-        });
-        if (!onGrid)
-            key = candidate;
-    }
-    m_goodsFound = !key.isEmpty();
+    QStringList onGrid;
+    for (const ExchangeLine &l : m_lines)
+        onGrid << l.pieceKey;
+    const kv::core::PieceLookup found
+        = kv::core::findPieceInStock(m_db, code, onGrid, m_changeDate);
+    // No piece of the style in stock reads as a stock that is not sufficient here.
+    m_goodsFound = found.outcome != Found::NoneInStock && found.outcome != Found::AllTaken;
     if (!m_goodsFound) {
         resetGoodsEntry();
         r.entryReset = true;
@@ -414,27 +396,14 @@ ExchangeState::AddResult ExchangeState::lookUp(const QString &code)
         return r;
     }
 
-    const QString billNo = kv::till::keyBillNo(key), barcode = kv::till::keyBarcode(key);
-    gItemBillNo = billNo;
-    gItemBarcode = barcode;
+    gItemBillNo = found.piece.billNo;
+    gItemBarcode = found.piece.barcodeNum;
     r.code = QString();
-    const kv::db::RecordSet piece
-        = m_db.query(QStringLiteral("SELECT Pid, StyleNo, DesignNo, Unitprice, ReciveDate "
-                                    "FROM Barcode WHERE Billno = ? AND Barcodenum = ? "
-                                    "AND Status = '1'"),
-                     {billNo, barcode});
-    if (piece.eof()) {
-        r.message = notInStockMessage(m_db, billNo, barcode);
+    if (found.outcome == Found::Gone) {
+        r.message = notInStockMessage(m_db, found.piece.billNo, found.piece.barcodeNum);
         return r;
     }
-    const QString pid = piece.field(0).toString();
-    const kv::db::RecordSet goods = m_db.query(
-        m_db.dialect().selectFirst(1,
-                                   QStringLiteral("Pname, Pdiscription, Psize FROM Product "
-                                                  "WHERE Pid = ?")),
-        {pid});
-    const QDate received = piece.field(4).toDate();
-    if (goods.eof() || (received.isValid() && m_changeDate < received)) {
+    if (found.outcome == Found::GoodsMissing) {
         // The screen stays: the entry is reset and the exchange goes on.
         resetGoodsEntry();
         r.entryReset = true;
@@ -447,18 +416,7 @@ ExchangeState::AddResult ExchangeState::lookUp(const QString &code)
                              codeFocus()};
         return r;
     }
-
-    Piece p;
-    p.billNo = billNo;
-    p.barcodeNum = barcode;
-    p.pid = pid;
-    p.styleNo = piece.field(1).toString();
-    p.designNo = piece.field(2).toString();
-    p.unitPrice = piece.field(3).toString();
-    p.goodsName = goods.field(0).toString();
-    p.description = goods.field(1).toString();
-    p.size = goods.field(2).toString();
-    m_lookedUp = p;
+    m_lookedUp = found.piece;
 
     if (m_settings.discountMode != 0) {
         // No unit discount is typed in this mode: the piece goes on the grid at once.
@@ -478,7 +436,7 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
     r.outcome = AddResult::Outcome::Kept;
     const Piece piece = *m_lookedUp;
 
-    if (!kv::till::styleInStock(m_db, piece)) {
+    if (!kv::core::styleInStock(m_db, piece)) {
         r.message = Message {QStringLiteral("This barcode holder's goods style number not found "
                                             "into shop stock."),
                              QString(),
@@ -905,8 +863,7 @@ ExchangeBill ExchangeState::bill() const
     b.discountCard = m_discountCard;
     b.discountReference = m_discountReference;
     b.refundLimit = m_refundLimit;
-    b.headOfficeShown = m_headOfficeShown;
-    b.headOfficeGreen = m_headOfficeGreen;
+    b.headOffice = m_headOffice;
     b.printMemo = m_printMemo;
     return b;
 }

@@ -49,8 +49,6 @@ struct ExchangeSettings
 
 // ---- Opening
 
-// The business day: up to and including 09:00 the day before, from 09:01 the day itself.
-QDate businessDay(const QDateTime &now);
 // Only administrators and master users may date an exchange.
 bool changeDateEditable(int userStatus);
 // The date an exchange is stored with: the chosen date for a user who may change it, the
@@ -277,11 +275,7 @@ public:
     // ---- For Finish
 
     void setPrintMemo(bool print) { m_printMemo = print; }
-    void setHeadOffice(bool shown, bool green)
-    {
-        m_headOfficeShown = shown;
-        m_headOfficeGreen = green;
-    }
+    void setHeadOffice(const kv::core::HeadOfficeLink &link) { m_headOffice = link; }
     void setNoCommissionOk(bool ok) { m_noCommissionOk = ok; }
     ExchangeBill bill() const;
 
@@ -346,8 +340,7 @@ private:
     QString m_discountReference;
 
     bool m_printMemo = true;
-    bool m_headOfficeShown = false;
-    bool m_headOfficeGreen = false;
+    kv::core::HeadOfficeLink m_headOffice;
     bool m_noCommissionOk = false;
 };
 

@@ -1,6 +1,7 @@
 #include "rptchange_goods.h"
 
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "till/frmsaleproduct_rules.h"
 
 namespace kv::exchange {
@@ -162,13 +163,9 @@ void rptchange_goods::reportStart()
 {
     switchOffToolA(kv::report::Tools::Contents);
     switchOffPrint();
-    const auto profile = [](int column) {
-        return gAppConfig.isEmpty() || gAppConfig.fieldCount() <= column
-            ? QString()
-            : gAppConfig.value(0, column).toString();
-    };
-    label(QStringLiteral("lblshop_name")).setText(profile(1));
-    m_initial = profile(6);
+    label(QStringLiteral("lblshop_name"))
+        .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
+    m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
     const QDate start = parameterDate(gStartDate);
     const QDate end = parameterDate(gEndDate);
     label(QStringLiteral("lblstart_date")).setText(periodDate(start));

@@ -1,6 +1,7 @@
 #include "discounttarget.h"
 
 #include "core/session.h"
+#include "core/shopprofile.h"
 
 #include <QHash>
 
@@ -40,8 +41,7 @@ void clearDiscountTargets()
 VatSettings VatSettings::fromSession()
 {
     VatSettings s;
-    if (!gAppConfig.isEmpty() && gAppConfig.fieldCount() > 9)
-        s.hasVat = !Money::fromVariant(gAppConfig.value(0, 9)).isZero();
+    s.hasVat = !Money::fromVariant(kv::core::shopProfile(QStringLiteral("VatRate"))).isZero();
     s.rate = gVatRate;
     return s;
 }

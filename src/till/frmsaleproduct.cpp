@@ -5,6 +5,8 @@
 
 #include "cashmemo/cashmemo.h"
 #include "core/shell/havrel.h"
+#include "core/shell/headofficeindicator.h"
+#include "core/businessday.h"
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
@@ -311,7 +313,7 @@ void frmsaleproduct::Form_Load()
         amount->setText(QStringLiteral("0"));
     frmsaleproduct_tick_clock();
     m_bill = SaleBill(TillSettings::fromProfile());
-    saledate->setDate(openingSaleDate(kv::clock::now()));
+    saledate->setDate(kv::core::businessDay(kv::clock::now()));
     saledate->setEnabled(gUserStatus != 0);
     if (!gServerName.isEmpty()) {
         salebillno->setText(QStringLiteral("TBA"));
@@ -353,12 +355,8 @@ void frmsaleproduct::Form_Load()
     sal_com = 0;
     goods_found = 0;
 
-    if (!gHeadOfficeServer.isEmpty()) {
-        HOServer->show();
-        m_headOfficeGreen = korv_ConnectHeadOffice();
-        setHeadOfficeColour(m_headOfficeGreen ? kv::core::headOfficeGreen()
-                                              : kv::core::headOfficeRed());
-    }
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
     frmsaleproduct_reset_goods_entry();
     sbuttonfinish->setText(kCancel);
     showAmounts();
@@ -373,13 +371,6 @@ void frmsaleproduct::reload()
     txtgsreceiveamount->clear();
     txtgsgetback->clear();
     Form_Load();
-}
-
-void frmsaleproduct::setHeadOfficeColour(const QColor &colour)
-{
-    HOServer->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px;").arg(colour.name()));
-    m_headOfficeGreen = colour == kv::core::headOfficeGreen();
 }
 
 // ---- Goods entry
@@ -404,7 +395,7 @@ void frmsaleproduct::sbuttoadd_Click()
         return;
     }
     try {
-        if (!styleInStock(gShopConnection, m_waiting))
+        if (!kv::core::styleInStock(gShopConnection, m_waiting))
             kv::ui::msgBox(QStringLiteral("This barcode holder's goods style number not found into "
                                           "shop stock."),
                            Icon::Critical);
@@ -820,7 +811,7 @@ void frmsaleproduct::sbuttonfinish_Click()
     in.discountReference = txtdiscount_reference->text();
 
     // One ping per Finish; the calls follow once the bill is stored.
-    if (HOServer->isVisible())
+    if (m_link.shown)
         gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
 
     StoredSale sale;
@@ -840,13 +831,10 @@ void frmsaleproduct::sbuttonfinish_Click()
     for (const Refusal &w : sale.warnings)
         showRefusal(w);
 
-    if (HOServer->isVisible()) {
-        if (m_headOfficeGreen && gHeadOfficeOnline
-            && mirrorSale(sale, &kv::core::callHeadOfficeProcedure)) {
-            // every call went through
-        } else {
-            setHeadOfficeColour(kv::core::headOfficeRed());
-        }
+    if (m_link.shown) {
+        m_link.green = m_link.green && gHeadOfficeOnline
+            && mirrorSale(sale, &kv::core::callHeadOfficeProcedure);
+        kv::core::paintIndicator(HOServer, m_link);
     }
     if (chkcashmemo->isChecked())
         printMemo();

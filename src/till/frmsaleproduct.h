@@ -7,6 +7,8 @@
 #include "frmsaleproduct_rules.h"
 #include "saleclock.h"
 
+#include "core/headofficelink.h"
+
 #include <QWidget>
 
 #include <array>
@@ -138,11 +140,10 @@ private:
     void reload();
     void focusControl(const QString &name);
     void showRefusal(const kv::till::Refusal &refusal);
-    void setHeadOfficeColour(const QColor &colour);
 
     kv::till::SaleBill m_bill;
     kv::till::Piece m_waiting; // the looked-up piece while "A&dd" shows
     bool m_saleStored = false;
-    bool m_headOfficeGreen = false;
+    kv::core::HeadOfficeLink m_link; // HOServer
     QString m_clockText;
 };

@@ -1,8 +1,8 @@
 #include "frmsaleproduct_rules.h"
 
 #include "core/session.h"
+#include "core/shopprofile.h"
 
-#include "platform/clock.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -15,14 +15,12 @@ using kv::ui::Icon;
 
 namespace {
 
-QString profileText(int column)
+QString profileText(const char *column)
 {
-    if (gAppConfig.isEmpty() || column >= gAppConfig.fieldCount())
-        return QString();
-    return gAppConfig.value(0, column).toString().trimmed();
+    return kv::core::shopProfileText(QLatin1String(column)).trimmed();
 }
 
-Money profileAmount(int column)
+Money profileAmount(const char *column)
 {
     return Money::parse(profileText(column)).value_or(Money());
 }
@@ -38,11 +36,11 @@ bool isDigits(const QString &text)
 TillSettings TillSettings::fromProfile()
 {
     TillSettings s;
-    s.shopNo = profileText(0);
-    s.initial = profileText(6);
-    s.vatPercent = profileAmount(9);
-    s.commissionPercent = profileAmount(10);
-    s.discountMode = profileText(12).toInt();
+    s.shopNo = profileText("Slicensesno");
+    s.initial = profileText("Sinitial");
+    s.vatPercent = profileAmount("VatRate");
+    s.commissionPercent = profileAmount("CommisionRate");
+    s.discountMode = profileText("DiscountType").toInt();
     return s;
 }
 
@@ -81,25 +79,6 @@ std::optional<Refusal> checkCode(const QString &code)
                         Icon::Critical,
                         QStringLiteral("txtbarcode")};
     return std::nullopt;
-}
-
-QString completeStyleNo(Database &db, const QString &code)
-{
-    if (code.size() != 11)
-        return code;
-    // The first character is matched as itself, not as a pattern.
-    QString first = code.left(1);
-    first.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    const QVariant initial
-        = db.scalar(db.dialect().selectFirst(1,
-                                             QStringLiteral("Initial FROM ProductGroup "
-                                                            "WHERE Initial LIKE ? ESCAPE '\\'")),
-                    {first + QLatin1Char('%')});
-    if (initial.isNull())
-        return code;
-    return initial.toString() + code.mid(1);
 }
 
 std::optional<Refusal>
@@ -159,28 +138,21 @@ pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNu
 Lookup
 findGoods(Database &db, const QString &code, const QStringList &keysOnBill, const QDate &saleDate)
 {
+    using Found = kv::core::PieceLookup::Outcome;
     Lookup result;
-    const QString style = completeStyleNo(db, code);
-    const kv::db::RecordSet candidates
-        = db.query(QStringLiteral("SELECT Billno, Barcodenum FROM Barcode WHERE StyleNo = ? "
-                                  "AND Status = '1' ORDER BY Barcodenum"),
-                   {style});
-    if (candidates.eof()) {
+    const kv::core::PieceLookup found = kv::core::findPieceInStock(db, code, keysOnBill, saleDate);
+    switch (found.outcome) {
+    case Found::Found:
+        result.outcome = Lookup::Outcome::Found;
+        result.piece = found.piece;
+        return result;
+    case Found::NoneInStock:
         // No piece of that style in stock: the code may be a piece key; tell what became of it.
         result.outcome = Lookup::Outcome::Refused;
-        result.message = pieceStatusMessage(db, keyBillNo(code), keyBarcode(code));
+        result.message = pieceStatusMessage(db, kv::core::keyBillNo(code),
+                                            kv::core::keyBarcode(code));
         return result;
-    }
-    QString key;
-    for (int row = 0; row < candidates.recordCount(); ++row) {
-        const QString candidate
-            = candidates.value(row, 0).toString() + candidates.value(row, 1).toString();
-        if (!keysOnBill.contains(candidate, Qt::CaseSensitive)) {
-            key = candidate;
-            break;
-        }
-    }
-    if (key.isEmpty()) {
+    case Found::AllTaken:
         result.outcome = Lookup::Outcome::NotSufficient;
         result.message = Refusal {QStringLiteral("This barcode holder's goods stock is not "
                                                  "sufficient."),
@@ -188,62 +160,22 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
                                   Icon::Critical,
                                   QStringLiteral("txtbarcode")};
         return result;
-    }
-
-    const QString billNo = keyBillNo(key), barcode = keyBarcode(key);
-    const kv::db::RecordSet piece
-        = db.query(QStringLiteral("SELECT Pid, StyleNo, DesignNo, Unitprice, ReciveDate "
-                                  "FROM Barcode WHERE Billno = ? AND Barcodenum = ? "
-                                  "AND Status = '1'"),
-                   {billNo, barcode});
-    if (piece.eof()) {
+    case Found::Gone:
         result.outcome = Lookup::Outcome::Refused;
-        result.message = pieceStatusMessage(db, billNo, barcode);
+        result.message = pieceStatusMessage(db, found.piece.billNo, found.piece.barcodeNum);
         return result;
+    case Found::GoodsMissing:
+        break;
     }
-    const QString pid = piece.field(0).toString();
-    const kv::db::RecordSet goods = db.query(
-        db.dialect().selectFirst(1,
-                                 QStringLiteral("Pname, Pdiscription, Psize FROM Product "
-                                                "WHERE Pid = ?")),
-        {pid});
-    const QDate received = piece.field(4).toDate();
-    if (goods.eof() || (received.isValid() && saleDate < received)) {
-        result.outcome = Lookup::Outcome::CloseScreen;
-        result.message = Refusal {
-            QStringLiteral("In current goods list selected goods not found or may be your "
-                           "system date incorrect. \nYour application may be in serious "
-                           "problem.Contract your software vendor."),
-            QString(),
-            Icon::Critical,
-            QString()};
-        return result;
-    }
-    result.outcome = Lookup::Outcome::Found;
-    Piece &p = result.piece;
-    p.billNo = billNo;
-    p.barcodeNum = barcode;
-    p.pid = pid;
-    p.styleNo = piece.field(1).toString();
-    p.designNo = piece.field(2).toString();
-    p.unitPrice = piece.field(3).toString();
-    p.goodsName = goods.field(0).toString();
-    p.description = goods.field(1).toString();
-    p.size = goods.field(2).toString();
+    result.outcome = Lookup::Outcome::CloseScreen;
+    result.message = Refusal {
+        QStringLiteral("In current goods list selected goods not found or may be your "
+                       "system date incorrect. \nYour application may be in serious "
+                       "problem.Contract your software vendor."),
+        QString(),
+        Icon::Critical,
+        QString()};
     return result;
-}
-
-bool styleInStock(Database &db, const Piece &piece)
-{
-    return !db.query(db.dialect().selectFirst(
-                         1,
-                         QStringLiteral("ShopStock.QuantityonHand FROM Barcode INNER JOIN "
-                                        "ShopStock ON Barcode.StyleNo = ShopStock.StyleNo "
-                                        "WHERE Barcode.Billno = ? AND Barcode.Barcodenum = ? "
-                                        "AND ShopStock.StockStatus = '1' "
-                                        "AND ShopStock.QuantityonHand > 0")),
-                     {piece.billNo, piece.barcodeNum})
-                .isEmpty();
 }
 
 // ---- Unit discount
@@ -537,11 +469,6 @@ void clearScans(Database &db, const QString &billLabel, const QString &terminal)
 }
 
 // ---- Screen values
-
-QDate openingSaleDate(const QDateTime &now)
-{
-    return kv::clock::businessDay(now);
-}
 
 QString padBillNumber(std::int64_t number)
 {

@@ -4,6 +4,8 @@
 // unit and total discounts, VAT, the payment and the cash to give back, and the scan log.
 // The sale screen only maps these onto its controls; Finish lives in salefinish.h.
 
+#include "core/stockpieces.h"
+
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
 #include "platform/money.h"
@@ -46,20 +48,7 @@ struct TillSettings
 };
 
 // A piece looked up by its style number, waiting to be added.
-struct Piece
-{
-    QString billNo; // the receiving challan, 7 characters
-    QString barcodeNum;
-    QString pid;
-    QString goodsName;
-    QString description;
-    QString styleNo;
-    QString designNo;
-    QString size;
-    QString unitPrice; // Barcode.Unitprice as stored
-
-    QString key() const { return billNo + barcodeNum; }
-};
+using Piece = kv::core::StockPiece;
 
 // One line of the bill.
 struct SaleLine
@@ -73,16 +62,6 @@ struct SaleLine
     QString subTotal() const;
 };
 
-// Splits a piece key after its seventh character.
-inline QString keyBillNo(const QString &key)
-{
-    return key.left(7);
-}
-inline QString keyBarcode(const QString &key)
-{
-    return key.mid(7);
-}
-
 // "01" ... "09", "10" ... "23".
 QString lineNumberText(int line);
 
@@ -90,10 +69,6 @@ QString lineNumberText(int line);
 
 // The typed code before any look-up: empty, or shorter than 11 characters.
 std::optional<Refusal> checkCode(const QString &code);
-
-// An 11-character code is short for a style number whose product group initial replaces its
-// first letter; other codes are used as typed.
-QString completeStyleNo(kv::db::Database &db, const QString &code);
 
 struct Lookup
 {
@@ -119,9 +94,6 @@ Lookup findGoods(kv::db::Database &db,
 // status that has no message.
 std::optional<Refusal>
 pieceStatusMessage(kv::db::Database &db, const QString &billNo, const QString &barcodeNum);
-
-// The stock test right before a line is added: the piece's style has a stock row in stock.
-bool styleInStock(kv::db::Database &db, const Piece &piece);
 
 // ---- Unit discount
 
@@ -231,8 +203,6 @@ void clearScans(kv::db::Database &db, const QString &billLabel, const QString &t
 
 // ---- Screen values
 
-// The business day shown at opening: up to and including 09:00 the day before.
-QDate openingSaleDate(const QDateTime &now);
 // "S" + "0000123"; a number of more than 7 digits is shown whole.
 QString billLabel(const QString &initial, std::int64_t number);
 QString padBillNumber(std::int64_t number);

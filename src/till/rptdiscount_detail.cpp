@@ -1,6 +1,7 @@
 #include "rptdiscount_detail.h"
 
 #include "core/session.h"
+#include "core/shopprofile.h"
 
 namespace kv::till {
 
@@ -112,8 +113,9 @@ void rptdiscount_detail::reportStart()
                            "DiscountReference.SBillno"),
             range);
     }
-    if (!gAppConfig.isEmpty() && gAppConfig.fieldCount() > 1)
-        field(QStringLiteral("txtbranch_name")).setText(gAppConfig.value(0, 1).toString());
+    if (!gAppConfig.isEmpty())
+        field(QStringLiteral("txtbranch_name"))
+            .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
 }
 
 void rptdiscount_detail::fillRow(const RecordSet &row)

@@ -2,7 +2,8 @@
 // summary (Show, the VAT toggle, Print This, Send SMS through a modem, close) and the bank
 // list's keys.
 
-#include "cashbook_seed.h"
+#include "support/keeppicture.h"
+#include "support/cashbook_seed.h"
 
 #include "support/scriptedmodem.h"
 #include "support/shopprofile.h"
@@ -51,18 +52,6 @@ QStringList printedTexts(const kv::report::CapturedPrints &prints)
     return out;
 }
 
-// Pictures for a person to look at: kept where KELVORA_WRITE_DOCS points (the
-// project's docs/screens when refreshing them), otherwise in a folder that goes away.
-void snapshot(const QString &name, const QImage &image)
-{
-    QVERIFY(!image.isNull());
-    static QTemporaryDir scratch;
-    const QString dir = qEnvironmentVariableIsSet("KELVORA_WRITE_DOCS")
-                          ? qEnvironmentVariable("KELVORA_WRITE_DOCS")
-                          : scratch.path();
-    QVERIFY(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 class TestCashbookScreens : public QObject
@@ -99,7 +88,7 @@ private slots:
         QVERIFY(w->btnsend_sms->isEnabled());
         w->lblrestamount_Click();
         QCOMPARE(w->lblsarestamount->text(), QStringLiteral("16950"));
-        snapshot(QStringLiteral("frmshopacc"), w->grab().toImage());
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmshopacc"), w->grab().toImage()));
 
         kv::report::CapturedPrints prints;
         w->btnpsaccount->click();
@@ -107,8 +96,8 @@ private slots:
         const QStringList printed = printedTexts(prints);
         for (const char *t : {"Rest Amount + V", "16950", "05/01/2024", "Phone : 0123"})
             QVERIFY2(printed.contains(QLatin1String(t)), t);
-        snapshot(QStringLiteral("rshopaccount"),
-                 kv::report::renderPage(prints.jobs.front().pages, 0, 2.0));
+        QVERIFY(kv::test::keepPicture(QStringLiteral("rshopaccount"),
+                 kv::report::renderPage(prints.jobs.front().pages, 0, 2.0)));
 
         modem.play(kv::test::ScriptedModem::answers("\r\n+CMGS: 7\r\n\r\nOK\r\n"));
         w->btnsend_sms->click();
@@ -133,8 +122,8 @@ private slots:
         gEndDate = QStringLiteral("31/01/2024");
         auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
         QVERIFY(report->run());
-        snapshot(QStringLiteral("rptopration_summary"),
-                 kv::report::renderPage(report->renderedPages(), 0, 1.2));
+        QVERIFY(kv::test::keepPicture(QStringLiteral("rptopration_summary"),
+                 kv::report::renderPage(report->renderedPages(), 0, 1.2)));
         kv::db::RecordSet rs = shop.db().query(
             QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount FROM AccountRecord WHERE "
                            "RecordDate = ?"),

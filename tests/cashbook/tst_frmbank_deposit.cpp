@@ -1,7 +1,8 @@
 // Bank deposits: the running chain of a bank, the cap by the day book (cash or VAT), and a
 // save failing half-way, on both engines.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
+#include "support/refusewrites.h"
 
 #include "cashbook/frmbank_deposit_rules.h"
 
@@ -64,10 +65,10 @@ private slots:
         dayRow(shop, D, "20000");
         deposit(shop, "B2", "700", D.addDays(-1)); // another bank's chain is not touched
 
-        auto first = saveDeposit(shop.db(), entry("B1", "5000"), 0);
+        auto first = saveDeposit(shop.db(), entry("B1", "5000"), 0, kv::clock::now());
         QVERIFY(std::holds_alternative<DepositRow>(first));
         QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));
-        auto second = saveDeposit(shop.db(), entry("B1", "3000"), 0);
+        auto second = saveDeposit(shop.db(), entry("B1", "3000"), 0, kv::clock::now());
         QCOMPARE(chain(shop, "B1"),
                  QList<QStringList>({{"5000", "5000", "0"}, {"8000", "3000", "1"}}));
         QCOMPARE(runningDeposit(shop.db(), QStringLiteral("B1")), Money::whole(8000));
@@ -101,7 +102,7 @@ private slots:
         };
         // clang-format on
         for (const auto &c : cases) {
-            const auto r = saveDeposit(shop.db(), c.e, 1);
+            const auto r = saveDeposit(shop.db(), c.e, 1, kv::clock::now());
             QVERIFY(std::holds_alternative<Refusal>(r));
             QCOMPARE(std::get<Refusal>(r).text, c.refusal);
         }
@@ -109,7 +110,7 @@ private slots:
 
         // The type is the bank's own, whatever the entry carried.
         QVERIFY(std::holds_alternative<DepositRow>(
-            saveDeposit(shop.db(), entry("V1", "450", "Current"), 1)));
+            saveDeposit(shop.db(), entry("V1", "450", "Current"), 1, kv::clock::now())));
         QCOMPARE(dayColumn(shop, "VatAmount"), Money());
         QCOMPARE(dayColumn(shop, "RestAmount"), Money::whole(100));
     }
@@ -121,9 +122,9 @@ private slots:
         bank(shop, "B1", "Zeta", "Current");
         dayRow(shop, D, "20000");
         deposit(shop, "B1", "5000", D.addDays(-1));
-        failWritesTo(shop, QStringLiteral("AccountRecord"));
+        kv::test::refuseWrites(shop.db(), QStringLiteral("AccountRecord"));
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
-                                 saveDeposit(shop.db(), entry("B1", "3000"), 0));
+                                 saveDeposit(shop.db(), entry("B1", "3000"), 0, kv::clock::now()));
         QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));
     }
 };

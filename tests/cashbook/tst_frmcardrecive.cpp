@@ -1,7 +1,8 @@
 // Card amounts received: the due amount guards the card account, the optional deposit
 // chain, the write order and the head-office calls, and a save failing half-way.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
+#include "support/refusewrites.h"
 
 #include "support/headoffice_standin.h"
 
@@ -67,7 +68,7 @@ private slots:
         };
         // clang-format on
         for (const auto &c : refused) {
-            const auto r = saveCardReceipt(shop.db(), entry(c.amount), 0);
+            const auto r = saveCardReceipt(shop.db(), entry(c.amount), 0, kv::clock::now());
             QVERIFY(std::holds_alternative<Refusal>(r));
             QCOMPARE(std::get<Refusal>(r).text, c.refusal);
         }
@@ -75,9 +76,9 @@ private slots:
 
         for (const char *nothing : {"0", "0."})
             QVERIFY(std::holds_alternative<SavedCardReceipt>(
-                saveCardReceipt(shop.db(), entry(nothing), 0)));
+                saveCardReceipt(shop.db(), entry(nothing), 0, kv::clock::now())));
         QVERIFY(std::holds_alternative<SavedCardReceipt>(
-            saveCardReceipt(shop.db(), entry("1365"), 0)));
+            saveCardReceipt(shop.db(), entry("1365"), 0, kv::clock::now())));
         QCOMPARE(card(shop), QStringList({"1365", "0"})); // changed in place
         QCOMPARE(shop.count(QStringLiteral("ReciveCardCash")), 3);
         QCOMPARE(shop.value(QStringLiteral("SELECT RefenceNo FROM ReciveCardCash")).toString(),
@@ -89,7 +90,7 @@ private slots:
     {
         KV_OPEN_SHOP(shop);
         bank(shop, "B1", "Zeta", "Current");
-        const auto r = saveCardReceipt(shop.db(), entry("10", "B1"), 0);
+        const auto r = saveCardReceipt(shop.db(), entry("10", "B1"), 0, kv::clock::now());
         QVERIFY(std::holds_alternative<Refusal>(r));
         QCOMPARE(std::get<Refusal>(r).text,
                  QStringLiteral("Your inserted card hoder bank has no tranction."));
@@ -104,9 +105,9 @@ private slots:
         bank(shop, "B1", "Zeta", "Current");
         cardAccount(shop, "1365");
         deposit(shop, "B1", "5000", D.addDays(-1));
-        failWritesTo(shop, QStringLiteral("ReciveCardCash"));
+        kv::test::refuseWrites(shop.db(), QStringLiteral("ReciveCardCash"));
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
-                                 saveCardReceipt(shop.db(), entry("1000", "B1"), 0));
+                                 saveCardReceipt(shop.db(), entry("1000", "B1"), 0, kv::clock::now()));
         QCOMPARE(shop.count(QStringLiteral("BankAccount")), 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM BankAccount")).toString(),
                  QStringLiteral("1"));
@@ -128,9 +129,9 @@ private slots:
         cardAccount(shop, "1365");
         deposit(shop, "B1", "5000", D.addDays(-1));
 
-        const auto r = saveCardReceipt(shop.db(), entry("1000", "B1"), 0);
+        const auto r = saveCardReceipt(shop.db(), entry("1000", "B1"), 0, kv::clock::now());
         QVERIFY(std::holds_alternative<SavedCardReceipt>(r));
-        HeadOfficeLink link = HeadOfficeLink::atLoad();
+        kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
         QVERIFY(link.green);
         mirrorCardReceipt(link, std::get<SavedCardReceipt>(r), QStringLiteral("S01"),
                           QStringLiteral("Zeta -North"));

@@ -1,7 +1,7 @@
 // The operation summary: Show's figures from seeded records, the close into the day book,
 // the VAT toggle, the SMS text and the head-office mirror of a close.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
 
 #include "support/headoffice_standin.h"
 
@@ -347,7 +347,7 @@ private slots:
         office.useAsHeadOffice(folder);
         dayRow(shop, D.addDays(-1), "5000", "450");
 
-        HeadOfficeLink link = HeadOfficeLink::atLoad();
+        kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
         QVERIFY(link.shown && link.green);
         const auto closed = closeDay(shop.db(), D, closeFigures(), Money::whole(450), "5");
         link.mirror(QStringLiteral("OprationSummery"),

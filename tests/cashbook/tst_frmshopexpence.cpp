@@ -1,7 +1,8 @@
 // Daily expenses: the checks of Save, the rights at save time and the save with its
 // deduction from the day book, on both engines.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
+#include "support/refusewrites.h"
 
 #include "cashbook/frmshopexpence_rules.h"
 
@@ -78,7 +79,7 @@ private slots:
         dayRow(shop, D, "9000");
         ExpenseEntry e = entry("500", "Office", "office TEA bill");
         e.date = D.addDays(-5); // an ordinary user's date is the business day
-        const auto saved = saveExpense(shop.db(), e, 0);
+        const auto saved = saveExpense(shop.db(), e, 0, kv::clock::now());
         QVERIFY(std::holds_alternative<SavedExpense>(saved));
         const SavedExpense &s = std::get<SavedExpense>(saved);
         QCOMPARE(s.headOfficeArguments(QStringLiteral("S01")),
@@ -108,12 +109,12 @@ private slots:
 
         const QString noHead = QStringLiteral("Please select a account head.") + kBlanks;
         for (const auto &[name, user] : {std::pair {"Owner", 0}, std::pair {"Gone", 1}}) {
-            const auto r = saveExpense(shop.db(), entry("10", name), std::int16_t(user));
+            const auto r = saveExpense(shop.db(), entry("10", name), std::int16_t(user), kv::clock::now());
             QVERIFY(std::holds_alternative<Refusal>(r));
             QCOMPARE(std::get<Refusal>(r).text, noHead);
         }
         QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
-        QVERIFY(std::holds_alternative<SavedExpense>(saveExpense(shop.db(), entry("10", "Owner"), 1)));
+        QVERIFY(std::holds_alternative<SavedExpense>(saveExpense(shop.db(), entry("10", "Owner"), 1, kv::clock::now())));
     }
 
     void failedDeductionLeavesNoRow_data() { engines_data(); }
@@ -122,8 +123,8 @@ private slots:
         KV_OPEN_SHOP(shop);
         head(shop, 1, "Office", 1);
         dayRow(shop, D, "9000");
-        failWritesTo(shop, QStringLiteral("AccountRecord"));
-        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, saveExpense(shop.db(), entry("100"), 0));
+        kv::test::refuseWrites(shop.db(), QStringLiteral("AccountRecord"));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, saveExpense(shop.db(), entry("100"), 0, kv::clock::now()));
         QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
     }
 };

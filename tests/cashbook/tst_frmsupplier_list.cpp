@@ -1,7 +1,7 @@
 // The bank list: the banks of each mode, the find by the beginning of a name (wildcards and
 // apostrophes taken literally) and the choice.
 
-#include "cashbook_seed.h"
+#include "support/cashbook_seed.h"
 
 #include "cashbook/frmsupplier_list_rules.h"
 

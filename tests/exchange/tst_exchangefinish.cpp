@@ -6,6 +6,7 @@
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
+#include "support/soldbills.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
@@ -65,22 +66,12 @@ QString oldLabel(int number)
 // An old bill of pieces of 1000, sold two days before.
 void addOldBill(kv::db::Database &db, int number, const QStringList &pieces)
 {
-    const Money total = Money::whole(1000 * pieces.size());
-    db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
-                           "GrossAmount, PaymentType, CardName, Status, SaleDate) "
-                           "VALUES (?, ?, 0, ?, 'Cash', 'BDT', '1', ?)"),
-            {number, total.toVariant(), total.toVariant(), kDay.addDays(-2)});
-    for (const QString &p : pieces) {
-        kv::test::addPiece(db,
-                           {.barcodeNum = p,
-                            .styleNo = kOldStyle,
-                            .status = QStringLiteral("0"),
-                            .headOfficeBill = QStringLiteral("R55")});
-        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
-                               "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
-                               "VALUES (?, 'C000001', ?, 'P01', 1, 1000, 0, ?, ?)"),
-                {number, p, kDay.addDays(-2), false});
-    }
+    std::vector<kv::test::SoldLine> lines;
+    for (const QString &p : pieces)
+        lines.push_back({.piece = {.barcodeNum = p,
+                                   .styleNo = kOldStyle,
+                                   .headOfficeBill = QStringLiteral("R55")}});
+    kv::test::addSoldBill(db, number, kDay.addDays(-2), lines);
 }
 
 // What taking a piece back leaves before Finish: the line marked, the piece held, the stock

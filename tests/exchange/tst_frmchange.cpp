@@ -3,6 +3,7 @@
 // exchange screen).
 
 #include "support/cleanslate.h"
+#include "support/keeppicture.h"
 #include "support/shopprofile.h"
 #include "support/shopsession.h"
 
@@ -286,9 +287,8 @@ private slots:
         frmchange *d = frmchange::open();
         QCOMPARE(d->allowed_days, 3);
         QTest::keyClicks(d->txtshopbill, QStringLiteral("45"));
-        if (qEnvironmentVariableIsSet("KELVORA_WRITE_DOCS")) // a picture for people to look at
-            QVERIFY(d->parentWidget()->grab().toImage().save(
-                qEnvironmentVariable("KELVORA_WRITE_DOCS") + QStringLiteral("/frmchange.png")));
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmchange"),
+                                      d->parentWidget()->grab().toImage()));
         QTest::keyClick(d->txtshopbill, Qt::Key_Return); // Open is the default button
         settle();
         QVERIFY(answers.messages.empty());

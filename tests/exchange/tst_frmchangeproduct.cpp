@@ -2,6 +2,7 @@
 // piece taken back through the main window's pop-up menu, a new piece added, the close
 // guard, Finish with cash, the barcode entry dialog and the discount dialogs' way in.
 
+#include "support/keeppicture.h"
 #include "support/fixture.h"
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
@@ -56,18 +57,6 @@ QString cell(const frmchangeproduct *s, int gridRow, int column)
 void selectRow(frmchangeproduct *s, int gridRow)
 {
     s->selectedproduct->setCurrentCell(gridRow - 1, 0);
-}
-
-// Pictures for a person to look at: kept where KELVORA_WRITE_DOCS points (the project's
-// docs/screens when refreshing them), otherwise in a folder that goes away.
-void snapshot(const QString &name, const QImage &image)
-{
-    QVERIFY(!image.isNull());
-    static QTemporaryDir scratch;
-    const QString dir = qEnvironmentVariableIsSet("KELVORA_WRITE_DOCS")
-        ? qEnvironmentVariable("KELVORA_WRITE_DOCS")
-        : scratch.path();
-    QVERIFY(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -274,7 +263,7 @@ private slots:
         QVERIFY(s->txtgsreceiveamount->isEnabled());
         QCOMPARE(menuFor(s, 3), std::make_pair(true, false));
         QCOMPARE(menuFor(s, 2), std::make_pair(false, true));
-        snapshot(QStringLiteral("frmchangeproduct"), s->grab().toImage());
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmchangeproduct"), s->grab().toImage()));
 
         // Closing a started exchange runs Finish; refused, the screen stays.
         s->pamenttype->setCurrentIndex(1);

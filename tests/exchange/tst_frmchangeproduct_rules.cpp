@@ -4,7 +4,9 @@
 
 #include "support/fixture.h"
 #include "support/shopgoods.h"
+#include "support/refusewrites.h"
 #include "support/shopprofile.h"
+#include "support/soldbills.h"
 
 #include "core/session.h"
 #include "core/zunik.h"
@@ -59,39 +61,19 @@ ExchangeSettings settings(int vat = 0, int discountMode = 0, int userStatus = 0)
 
 void addOldBill(kv::db::Database &db, int bill, const OldLine *lines, int count)
 {
-    Money total, discount;
+    std::vector<kv::test::SoldLine> sold;
     for (int i = 0; i < count; ++i) {
         const OldLine &l = lines[i];
         kv::test::addProduct(db, QLatin1String(l.pid), QLatin1String(l.name));
-        kv::test::addPiece(db,
-                           {.barcodeNum = QLatin1String(l.barcode),
-                            .styleNo = QLatin1String(l.style),
-                            .unitPrice = QString::number(l.price),
-                            .pid = QLatin1String(l.pid),
-                            .status = QStringLiteral("0")});
         kv::test::addStock(
             db, QLatin1String(l.style), QString::number(l.price), 0, QLatin1String(l.pid));
-        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
-                               "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
-                               "VALUES (?, 'C000001', ?, ?, 1, ?, ?, ?, ?)"),
-                {bill,
-                 QLatin1String(l.barcode),
-                 QLatin1String(l.pid),
-                 l.price,
-                 l.discount,
-                 kDay.addDays(-2),
-                 false});
-        total += whole(l.price);
-        discount += whole(l.discount);
+        sold.push_back({.piece = {.barcodeNum = QLatin1String(l.barcode),
+                                  .styleNo = QLatin1String(l.style),
+                                  .unitPrice = QString::number(l.price),
+                                  .pid = QLatin1String(l.pid)},
+                        .discount = l.discount});
     }
-    db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
-                           "GrossAmount, PaymentType, CardName, Status, SaleDate) "
-                           "VALUES (?, ?, ?, ?, 'Cash', 'BDT', '1', ?)"),
-            {bill,
-             total.toVariant(),
-             discount.toVariant(),
-             (total - discount).toVariant(),
-             kDay.addDays(-2)});
+    kv::test::addSoldBill(db, bill, kDay.addDays(-2), sold);
 }
 
 // New pieces of a style whose code is "NS" and its price in 10 digits, with a stock row.
@@ -860,15 +842,7 @@ private slots:
         QVERIFY(!state.exchangePending());
 
         // The last of the three writes fails: the stock and the piece are as they were.
-        if (engine == EngineUnderTest::Sqlite) {
-            db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SaleDetail "
-                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        } else {
-            db.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE "
-                                   "EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
-            db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SaleDetail FOR EACH "
-                                   "ROW EXECUTE FUNCTION refuse()"));
-        }
+        kv::test::refuseWrites(db, QStringLiteral("SaleDetail"));
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, state.shopReturn(2));
         QCOMPARE(barcodeStatus(db, QStringLiteral("102")), QStringLiteral("0"));
         QCOMPARE(onHand(db, "OS0000000002"), 0);

@@ -3,6 +3,7 @@
 // pieces told by challan and barcode together, and the summary under the very last line.
 // Set KELVORA_WRITE_DOCS=<folder> to keep a picture of the first page there.
 
+#include "support/keeppicture.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 #include "support/shopsession.h"
@@ -203,10 +204,8 @@ private slots:
             QVERIFY2(texts.contains(QLatin1String(t)), t);
         QVERIFY(!report->toolbar().tool(kv::report::Tools::Print).isEnabled());
 
-        QTemporaryDir scratch;
-        const QString dir = qEnvironmentVariable("KELVORA_WRITE_DOCS", scratch.path());
-        QVERIFY(kv::report::renderPage(report->renderedPages(), 0, 1.2)
-                    .save(dir + QStringLiteral("/rptchange_goods.png")));
+        QVERIFY(kv::test::keepPicture(QStringLiteral("rptchange_goods"),
+                                      kv::report::renderPage(report->renderedPages(), 0, 1.2)));
     }
 
     // Three exchanges of the range: in order of day and new bill, one without new pieces, one

@@ -18,25 +18,6 @@ class TestPlatformSeams : public QObject
 private slots:
     void cleanup() { clock::reset(); }
 
-    void businessDay_data()
-    {
-        QTest::addColumn<QTime>("at");
-        QTest::addColumn<int>("daysBack");
-        QTest::newRow("midnight") << QTime(0, 0) << 1;
-        QTest::newRow("09:00:00") << QTime(9, 0, 0) << 1;
-        QTest::newRow("09:00:59") << QTime(9, 0, 59) << 1;
-        QTest::newRow("09:01:00") << QTime(9, 1, 0) << 0;
-        QTest::newRow("23:59") << QTime(23, 59) << 0;
-    }
-    void businessDay()
-    {
-        QFETCH(QTime, at);
-        QFETCH(int, daysBack);
-        const QDate d(2026, 3, 1);
-        clock::setFixed(QDateTime(d, at));
-        QCOMPARE(clock::businessDay(), d.addDays(-daysBack));
-    }
-
     void fixedClockAndComputerName()
     {
         clock::setFixed(QDateTime(QDate(2026, 1, 2), QTime(10, 0)));

@@ -2,7 +2,7 @@
 // closing question, the business day, the barcode entry dialog, the clock and marquee.
 
 #include "support/fixture.h"
-#include "till/salescreen_fixture.h"
+#include "support/salescreen_fixture.h"
 #include "support/shopprofile.h"
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"

@@ -3,7 +3,7 @@
 // card replacing it.
 
 #include "support/fixture.h"
-#include "till/salescreen_fixture.h"
+#include "support/salescreen_fixture.h"
 #include "support/shopprofile.h"
 #include "support/shopgoods.h"
 

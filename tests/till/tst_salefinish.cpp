@@ -4,6 +4,7 @@
 
 #include "support/fixture.h"
 #include "support/headoffice_standin.h"
+#include "support/refusewrites.h"
 #include "support/shopgoods.h"
 
 #include "core/headoffice.h"
@@ -339,7 +340,7 @@ private slots:
         nothingWritten();
 
         // The last statement fails: everything before it is rolled back too.
-        db.exec(QStringLiteral("DROP TABLE GoodsScan"));
+        kv::test::refuseWrites(db, QStringLiteral("GoodsScan"));
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, storeSale(db, bill, input()));
         nothingWritten();
         QVERIFY(!db.inTransaction());

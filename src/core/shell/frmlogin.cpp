@@ -107,7 +107,7 @@ bool frmLogin::Form_Load()
         kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
         kv::endProgram(1);
     }
-    gShopNameParts = splitShopName(gAppConfig.field(1).toString());
+    gShopNameParts = splitShopName(shopProfileText(QStringLiteral("Sname")));
 
     gInstanceFound = isCopyRunning(mainCaptionFromProfile());
     if (gInstanceFound) {

@@ -76,8 +76,9 @@ void frmSplash::Form_Load()
         const kv::db::RecordSet media
             = gShopConnection.query(QStringLiteral("Select MediaType from MediaSetup"));
         if (!gAppConfig.eof())
-            lblbranch_name->setText(gAppConfig.field(1).toString() + QLatin1Char('\n')
-                                    + gAppConfig.field(4).toString());
+            lblbranch_name->setText(kv::core::shopProfileText(QStringLiteral("Sname"))
+                                    + QLatin1Char('\n')
+                                    + kv::core::shopProfileText(QStringLiteral("Saddress")));
         lblVersion->setText(QStringLiteral("Version ") + kv::core::programVersionText());
         lblcopyright->setText(kv::core::legalCopyright());
         gTransferMedia = media.eof() ? QString() : media.field(0).toString();

@@ -2,6 +2,7 @@
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/refusewrites.h"
 
 #include "core/opendatabase.h"
 #include "core/session.h"
@@ -273,7 +274,7 @@ private slots:
     void aFailedSaveWritesNothing()
     {
         zunik_OpenDatabase();
-        gShopConnection.exec(QStringLiteral("DROP TABLE MSysDV")); // the last of the rows fails
+        kv::test::refuseWrites(gShopConnection, QStringLiteral("MSysDV")); // the last row fails
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, kv::core::saveSetup(gShopConnection, valid()));
         for (const char *table : {"AppConfigure", "AccountRecord"})
             QCOMPARE(

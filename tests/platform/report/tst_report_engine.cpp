@@ -1,3 +1,5 @@
+#include "support/keeppicture.h"
+
 #include "platform/dialogs.h"
 #include "platform/report/preview.h"
 #include "platform/report/printtarget.h"
@@ -862,14 +864,11 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
     QVERIFY(shade != page.items.end());
     QCOMPARE(std::get<BoxItem>(*shade).rect, QRect(360, calcTop, 3900, 810));
 
+    QTemporaryDir dir;
     const QImage image = renderPage(pages, 0, 2.0); // two screen pixels per 15 twips
     QVERIFY(!image.isNull());
-    // Pictures for people only on request (scripts/screens.sh); a test run writes nothing
-    // outside its temporary folder.
-    QTemporaryDir dir;
-    const QString screens = qEnvironmentVariable("KELVORA_WRITE_DOCS", dir.path());
-    QVERIFY(QDir().mkpath(screens));
-    QVERIFY(image.save(QDir(screens).filePath(QStringLiteral("report-sample.png"))));
+    // A picture for people only on request (scripts/screens.sh).
+    QVERIFY(kv::test::keepPicture(QStringLiteral("report-sample"), image));
     // Pixels where the design puts a rule, the shading and blank paper.
     auto at = [&](int x, int y) {
         return image.pixelColor(qRound(x * 2.0 / 15), qRound(y * 2.0 / 15));
@@ -891,7 +890,7 @@ void TestReportEngine::sampleDesignRendersWhereItIsPlaced()
     QCOMPARE(p.exitCode(), 0);
     const QImage fromPdf(dir.filePath(QStringLiteral("sample.png")));
     QVERIFY(!fromPdf.isNull());
-    QVERIFY(fromPdf.save(QDir(screens).filePath(QStringLiteral("report-sample-pdf.png"))));
+    QVERIFY(kv::test::keepPicture(QStringLiteral("report-sample-pdf"), fromPdf));
     // The rule under the shop's name sits where the design puts it (96 dpi: 15 twips a pixel).
     const auto pdfAt = [&](int x, int y) { return fromPdf.pixelColor(x / 15, y / 15); };
     QVERIFY(pdfAt(360 + 2000, 360 + 450).lightness() < 160);

@@ -92,24 +92,6 @@ inline void smsHost(ShopSession &s, const QString &number)
         s.db().exec(QStringLiteral("UPDATE MediaSetup SET SMSHost = ?"), {number});
 }
 
-// Makes every insert and update of the table fail from now on: the last statement of a save
-// fails and the test checks that nothing of the save stayed.
-inline void failWritesTo(ShopSession &s, const QString &table)
-{
-    if (s.db().engine() == kv::db::Engine::Sqlite) {
-        for (const char *op : {"INSERT", "UPDATE"})
-            s.db().exec(QStringLiteral("CREATE TRIGGER kvfail_%1 BEFORE %1 ON %2 BEGIN SELECT "
-                                       "RAISE(ABORT, 'write refused'); END")
-                            .arg(QLatin1String(op), table));
-    } else {
-        s.db().exec(QStringLiteral("CREATE FUNCTION kvfail() RETURNS trigger LANGUAGE plpgsql AS "
-                                   "$$ BEGIN RAISE EXCEPTION 'write refused'; END $$"));
-        s.db().exec(QStringLiteral("CREATE TRIGGER kvfail BEFORE INSERT OR UPDATE ON %1 FOR EACH "
-                                   "ROW EXECUTE FUNCTION kvfail()")
-                        .arg(table));
-    }
-}
-
 } // namespace kv::test::cashbook
 
 // The slots every cash-book test class starts with: a fresh session and a fixed clock for

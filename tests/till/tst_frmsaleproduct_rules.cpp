@@ -357,4 +357,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSaleRules)
-#include "tst_salerules.moc"
+#include "tst_frmsaleproduct_rules.moc"

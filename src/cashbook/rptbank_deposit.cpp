@@ -1,0 +1,121 @@
+// The deposits of a period, bank by bank.
+
+#include "designs.h"
+namespace kv::cashbook {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptBankDeposit : public kv::cashmemo::GroupedListReport
+{
+public:
+    explicit RptBankDeposit(const PrintPeriod &period)
+        : GroupedListReport(QStringLiteral("rptbank_deposit"))
+        , m_period(period)
+    {
+        setTitle(QStringLiteral("Bank Deposit"));
+        setPrintWidth(10065);
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("Label8"),
+                   {0, 0, 9630, 400},
+                   QStringLiteral("Bank Deposit Information"))
+            .setBold(true);
+        h.addLabel(QStringLiteral("Label7"), {90, 450, 1300, 270}, QStringLiteral("Bank Name"));
+        h.addShape(QStringLiteral("BoxName"), {1350, 450, 3600, 270});
+        h.addLabel(QStringLiteral("lbldep_name"), {1440, 450, 3500, 270});
+        h.addLabel(QStringLiteral("Label10"), {0, 900, 1300, 270}, QStringLiteral("Account No."));
+        h.addShape(QStringLiteral("BoxAccount"), {1350, 900, 2790, 270});
+        h.addLabel(QStringLiteral("lblbaccount_no"), {1440, 900, 2700, 270});
+        const std::pair<const char *, int> caps[] = {{"Reference No.", 0},
+                                                     {"Deposit Amount", 1800},
+                                                     {"Total Deposit Amount", 4230},
+                                                     {"Deposit Date", 6840},
+                                                     {"Deposit Time", 8460}};
+        int i = 0;
+        for (const auto &[text, left] : caps)
+            h.addLabel(
+                QStringLiteral("Cap%1").arg(i++), {left, 1440, 1700, 270}, QLatin1String(text));
+        h.addLine(QStringLiteral("HeadTop"), 0, 1440, 9900, 1440);
+        h.addLine(QStringLiteral("HeadBottom"), 0, 1710, 9900, 1710);
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        d.addField(QStringLiteral("lbldepo_slipno"), {90, 0, 1620, 270});
+        d.addField(QStringLiteral("txtdepo_amount"), {2250, 0, 1800, 270})
+            .setAlignment(kv::report::Align::Right);
+        d.addField(QStringLiteral("txttotal_deposit"), {4410, 0, 2160, 270})
+            .setAlignment(kv::report::Align::Right);
+        d.addField(QStringLiteral("txtdeposit_date"), {6840, 0, 1440, 270});
+        d.addField(QStringLiteral("txtdeposit_time"), {8370, 0, 1440, 270});
+        for (int x : {0, 1800, 4140, 6750, 8370, 9900})
+            d.addLine(QStringLiteral("Up%1").arg(x), x, 0, x, 270);
+        d.addLine(QStringLiteral("Rule"), 0, 270, 9910, 270);
+        d.addLabel(QStringLiteral("lbladvance_amount"),
+                   {450, 360, 1900, 270},
+                   QStringLiteral("Total Deposit Amount"))
+            .setVisible(false);
+        d.addField(QStringLiteral("txttotal_receive"), {2430, 360, 1800, 270}, QStringLiteral("0"))
+            .setVisible(false);
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        groups = openRecordSet(QStringLiteral("SELECT DISTINCT BankID FROM Bank WHERE BankID "
+                                              "BETWEEN ? AND ? AND BankType <> ?"),
+                               {m_period.keyFrom, m_period.keyTo, QStringLiteral("Card Holder")});
+    }
+    RecordSet openGroup(const RecordSet &group) override
+    {
+        return openRecordSet(
+            QStringLiteral("SELECT Bank.BankName, Bank.ServiceType, BankAccount.DpSlipNumber, "
+                           "BankAccount.TotalDeposit, BankAccount.DepositAmount, "
+                           "BankAccount.DepositDate, BankAccount.DepositTime FROM Bank INNER "
+                           "JOIN BankAccount ON Bank.BankID = BankAccount.BankID WHERE "
+                           "BankAccount.BankID = ? AND BankAccount.DepositDate BETWEEN ? AND ? "
+                           "ORDER BY BankAccount.DepositDate, BankAccount.DepositTime"),
+            {group.field(0), m_period.start, m_period.end});
+    }
+    void beginGroup(const RecordSet &) override
+    {
+        label(QStringLiteral("lbladvance_amount")).setVisible(false);
+        field(QStringLiteral("txttotal_receive")).setVisible(false);
+        m_sum = Money();
+        label(QStringLiteral("lbldep_name")).setText(rows.field(0).toString());
+        label(QStringLiteral("lblbaccount_no")).setText(rows.field(1).toString());
+    }
+    void fillRow(const RecordSet &row) override
+    {
+        field(QStringLiteral("lbldepo_slipno")).setText(row.field(2).toString());
+        field(QStringLiteral("txttotal_deposit"))
+            .setText(groupedAmount(Money::fromVariant(row.field(3))));
+        field(QStringLiteral("txtdepo_amount"))
+            .setText(groupedAmount(Money::fromVariant(row.field(4))));
+        field(QStringLiteral("txtdeposit_date")).setText(bodyDate(row.field(5).toDate()));
+        field(QStringLiteral("txtdeposit_time"))
+            .setText(english().toString(row.field(6).toTime(), QStringLiteral("h:mm:ss AP")));
+        m_sum += Money::fromVariant(row.field(4));
+    }
+    void endGroup() override
+    {
+        label(QStringLiteral("lbladvance_amount")).setVisible(true);
+        field(QStringLiteral("txttotal_receive")).setText(groupedAmount(m_sum));
+        field(QStringLiteral("txttotal_receive")).setVisible(true);
+    }
+
+private:
+    PrintPeriod m_period;
+    Money m_sum;
+};
+
+} // namespace
+
+std::unique_ptr<kv::report::Report> makeBankDeposit(const PrintPeriod &period)
+{
+    return std::make_unique<RptBankDeposit>(period);
+}
+
+} // namespace kv::cashbook

@@ -1,0 +1,16 @@
+#pragma once
+
+// Failure injection for all-or-nothing tests: from now on every INSERT, UPDATE and DELETE of a
+// table fails on the database, so the statement of a save that writes it fails and the test
+// checks that nothing of the save stayed. On SQLite and PostgreSQL alike.
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+namespace kv::test {
+
+// table: a table name of letters, digits and "_" (anything else throws kv::db::DbError).
+void refuseWrites(kv::db::Database &db, const QString &table);
+
+} // namespace kv::test

@@ -60,12 +60,4 @@ void reset()
     g_computer.clear();
 }
 
-QDate businessDay(const QDateTime &at)
-{
-    const QTime t = at.time();
-    if (t.hour() < 9 || (t.hour() == 9 && t.minute() == 0))
-        return at.date().addDays(-1);
-    return at.date();
-}
-
 } // namespace kv::clock

@@ -20,12 +20,5 @@ void advance(qint64 seconds);
 void setComputerName(const QString &name);
 void reset();
 
-// The shop's business day is a shop rule (kv::core::businessDay); this copy serves only the
-// end-to-end roads until they read the day from there.
-QDate businessDay(const QDateTime &at);
-inline QDate businessDay()
-{
-    return businessDay(now());
-}
 
 } // namespace kv::clock

@@ -4,6 +4,7 @@
 
 #include "road.h"
 
+#include "core/businessday.h"
 #include "platform/clock.h"
 #include "platform/money.h"
 
@@ -80,7 +81,7 @@ private slots:
         road.key(QStringLiteral("Return"));
         // The date's day, month and year, Print This, then Cancel.
         road.key(QStringLiteral("Tab Tab Tab Tab space"));
-        const QDate day = kv::clock::businessDay();
+        const QDate day = kv::core::businessDay(kv::clock::now());
         const auto dayRow = [&] {
             return road.database()->query(
                 QStringLiteral("SELECT PreviousAmount, RestAmount FROM AccountRecord WHERE "
@@ -165,6 +166,8 @@ private slots:
                     == 1;
             },
             15000));
+        // Cancel (Alt+C) closes the window whole: the frame is empty again.
+        road.key(QStringLiteral("alt+c"));
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }

@@ -29,6 +29,10 @@ constexpr Mapping kMap[] = {
     {"Courier New",          "Liberation Mono",        false},
     {"Courier",              "Liberation Mono",        false},
     {"Lucida Console",       "Liberation Mono",        false},
+    {"Myriad",               "Liberation Sans",        false},
+    {"Myriad Pro",           "Liberation Sans",        false},
+    {"Harabara",             "Liberation Sans",        true},
+    {"Monotype Corsiva",     "Liberation Serif",       false},
     {"sans-serif",           "Liberation Sans",        false},
     {"serif",                "Liberation Serif",       false},
 };

@@ -295,13 +295,27 @@ bool fitsWidth(const QWidget *w)
     return captionNeed(w) <= w->width();
 }
 
-bool sectionFits(const QHeaderView *h, int section)
+// The header's caption font: sections of a selected row or column are drawn bold.
+QFont headerFont(const QHeaderView *h)
+{
+    QFont f = h->font();
+    if (h->highlightSections())
+        f.setBold(true);
+    return f;
+}
+
+int sectionNeed(const QHeaderView *h, int section)
 {
     const QString text = h->model()->headerData(section, h->orientation()).toString();
     if (text.isEmpty() || h->isSectionHidden(section))
-        return true;
+        return 0;
     const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    return textWidth(h->font(), text) + 2 * margin <= h->sectionSize(section);
+    return textWidth(headerFont(h), text) + 2 * margin + 2;
+}
+
+bool sectionFits(const QHeaderView *h, int section)
+{
+    return sectionNeed(h, section) <= h->sectionSize(section);
 }
 
 bool headerFits(const QHeaderView *h)
@@ -384,7 +398,6 @@ void fitHeader(QHeaderView *h)
 {
     for (int guard = 0; guard < 40 && !headerFits(h); ++guard) {
         // Widen the sections that need it while the grid has spare width.
-        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
         int used = 0;
         for (int i = 0; i < h->count(); ++i)
             used += h->isSectionHidden(i) ? 0 : h->sectionSize(i);
@@ -393,8 +406,7 @@ void fitHeader(QHeaderView *h)
         for (int i = 0; i < h->count() && spare > 0; ++i) {
             if (sectionFits(h, i))
                 continue;
-            const QString text = h->model()->headerData(i, h->orientation()).toString();
-            const int need = textWidth(h->font(), text) + 2 * margin - h->sectionSize(i);
+            const int need = sectionNeed(h, i) - h->sectionSize(i);
             const int add = std::min(need, spare);
             h->resizeSection(i, h->sectionSize(i) + add);
             spare -= add;

@@ -9,14 +9,11 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -68,7 +65,11 @@ AboutTexts aboutTexts()
 
 namespace {
 
-QPointer<frmabout> g_about;
+// A third of the frame's width in from the left, a seventh of it down from the top.
+kv::ui::Placement aboutPlace()
+{
+    return kv::ui::Placement::at(kv::ui::frameWidth() / 3, kv::ui::frameWidth() / 7);
+}
 
 double randomUnit()
 {
@@ -110,8 +111,9 @@ frmabout::frmabout(QWidget *parent)
     lblapp_name = label(this,
                         "lblapp_name",
                         kv::pxRect(30, 210, 4740, 330),
-                        QStringLiteral("color: #ffc080; font-family: 'Times New Roman', serif;"
-                                       " font-size: 11.25pt; font-weight: bold;"));
+                        QStringLiteral("color: #ffc080; font-family: %1;"
+                                       " font-size: 11.25pt; font-weight: bold;")
+                            .arg(kv::ui::cssFamily(QStringLiteral("Times New Roman"))));
     lblapp_name->setAlignment(Qt::AlignCenter);
     lblcompany = label(
         this, "lblcompany", kv::pxRect(210, 900, 4560, 420), QStringLiteral("color: #ffe0c0;"));
@@ -119,8 +121,9 @@ frmabout::frmabout(QWidget *parent)
     lblVersion = label(this,
                        "lblVersion",
                        kv::pxRect(3180, 1470, 1400, 255),
-                       QStringLiteral("color: #ffc080; font-family: 'MS Sans Serif', sans-serif;"
-                                      " font-weight: bold; font-size: 8.25pt;"));
+                       QStringLiteral("color: #ffc080; font-family: %1;"
+                                      " font-weight: bold; font-size: 8.25pt;")
+                           .arg(kv::ui::cssFamily(QStringLiteral("MS Sans Serif"))));
     lblVersion->setWordWrap(false);
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -130,8 +133,9 @@ frmabout::frmabout(QWidget *parent)
     lblshop_name = label(this,
                          "lblshop_name",
                          kv::pxRect(2280, 1875, 1935, 300),
-                         QStringLiteral("color: #ffe0c0; font-family: 'Times New Roman', serif;"
-                                        " font-size: 9.75pt; font-weight: bold;"));
+                         QStringLiteral("color: #ffe0c0; font-family: %1;"
+                                        " font-size: 9.75pt; font-weight: bold;")
+                             .arg(kv::ui::cssFamily(QStringLiteral("Times New Roman"))));
     lblshop_name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblshop_address = label(this,
                             "lblshop_address",
@@ -159,23 +163,9 @@ frmabout::frmabout(QWidget *parent)
 
 frmabout::~frmabout() = default;
 
-frmabout *frmabout::instance()
-{
-    return g_about;
-}
-
 frmabout *frmabout::showAbout()
 {
-    if (g_about) {
-        g_about->showAgain();
-        return g_about;
-    }
-    g_about = new frmabout;
-    if (QMdiSubWindow *sub = kv::ui::showChild(
-            g_about,
-            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint))
-        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameWidth() / 7));
-    return g_about;
+    return kv::ui::openOne<frmabout>(aboutPlace()).form;
 }
 
 void frmabout::Form_Load()
@@ -237,25 +227,18 @@ void frmabout::aboutok_Click()
 
 void frmabout::closeWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    kv::ui::closeWhole(this);
 }
 
 void frmabout::showAgain()
 {
-    kv::ui::showChild(this);
-    raise();
+    kv::ui::place(this, aboutPlace());
 }
 
 void frmabout::moreabout_Click()
 {
     if (gUserStatus >= 2) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->hide();
-        else
-            hide();
+        kv::ui::hideWhole(this);
         kv::core::openScreen(QStringLiteral("frmmoreinfo"));
         return;
     }

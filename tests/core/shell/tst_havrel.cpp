@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -573,7 +574,7 @@ private slots:
         w->showChallanButton();
         auto *sale = new ChildScreen(QStringLiteral("Sale Goods"));
         sale->setObjectName(QStringLiteral("frmsaleproduct"));
-        QMdiSubWindow *sub = w->showChild(sale);
+        QMdiSubWindow *sub = kv::ui::showChild(sale);
         QCOMPARE(w->mdiArea()->activeSubWindow(), sub);
         stubScreen(QStringLiteral("frmSyncData"));
         w->toolButton(18)->trigger();
@@ -582,7 +583,7 @@ private slots:
 
         // Another active child stays as it is.
         auto *other = new ChildScreen(QStringLiteral("Goods Information"));
-        QMdiSubWindow *otherSub = w->showChild(other);
+        QMdiSubWindow *otherSub = kv::ui::showChild(other);
         w->toolButton(18)->trigger();
         QVERIFY(!otherSub->isMinimized());
     }
@@ -593,10 +594,10 @@ private slots:
         w->show();
         auto *first = new ChildScreen(QStringLiteral("First"));
         auto *second = new ChildScreen(QStringLiteral("Second"));
-        QMdiSubWindow *firstSub = w->showChild(first);
-        w->showChild(second);
+        QMdiSubWindow *firstSub = kv::ui::showChild(first);
+        kv::ui::showChild(second);
         firstSub->showMinimized();
-        QCOMPARE(w->showChild(first), firstSub);
+        QCOMPARE(kv::ui::showChild(first), firstSub);
         QVERIFY(!firstSub->isMinimized());
         QCOMPARE(w->mdiArea()->activeSubWindow(), firstSub);
         QCOMPARE(w->mdiArea()->subWindowList().size(), 2);
@@ -710,8 +711,8 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         QPointer<QWidget> willing = new ChildScreen(QStringLiteral("Goods Information"));
         QPointer<QWidget> stubborn = new ChildScreen(QStringLiteral("Change Goods"), true);
-        w->showChild(willing);
-        w->showChild(stubborn);
+        kv::ui::showChild(willing);
+        kv::ui::showChild(stubborn);
 
         // A child that refuses keeps the frame open and nothing is asked.
         w->menuItem(QStringLiteral("mexit"))->trigger();
@@ -760,7 +761,7 @@ private slots:
         kv::core::registerScreen(QStringLiteral("frmSplash"), [&splashes] { ++splashes; });
 
         showAdminTool();
-        frmadmintool *tool = frmadmintool::instance();
+        frmadmintool *tool = kv::ui::openedOne<frmadmintool>();
         QVERIFY(tool && tool->isVisible());
         QCOMPARE(tool->windowTitle(), QStringLiteral("Administrative Tool"));
         QCOMPARE(tool->btnadtcancel->text(), QStringLiteral("Go To Login >>>"));
@@ -781,7 +782,7 @@ private slots:
         QCOMPARE(splashes, 1);
         QCOMPARE(logins, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmadmintool::instance());
+        QVERIFY(!kv::ui::openedOne<frmadmintool>());
 
         // Button "Go To Login >>>": the main window goes, the login comes back.
         havrel *w = fresh();
@@ -789,10 +790,10 @@ private slots:
         showAdminTool();
         answers.clear();
         answers.queue(kv::ui::Answer::Yes);
-        frmadmintool::instance()->btnadtcancel->click();
+        kv::ui::openedOne<frmadmintool>()->btnadtcancel->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!havrel_instance(false));
-        QVERIFY(!frmadmintool::instance());
+        QVERIFY(!kv::ui::openedOne<frmadmintool>());
         QCOMPARE(logins, 1);
     }
 };

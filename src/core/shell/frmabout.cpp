@@ -12,6 +12,7 @@
 #include "platform/ui/screen.h"
 
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -130,9 +131,20 @@ frmabout::frmabout(QWidget *parent)
     Image2->setGeometry(kv::pxRect(705, 1845, 960, 960));
     Image2->setPixmap(kv::core::programPicture(kv::px(960)));
     Image2->setCursor(Qt::PointingHandCursor);
-    lblshop_name = label(this,
+    // The shop's half of the shop box, right of its dividing line: the shop's name stays in
+    // it (a long name is set smaller rather than run over the line or out of the box).
+    auto *shopBox = new QWidget(this);
+    shopBox->setObjectName(QStringLiteral("Shape2"));
+    shopBox->setGeometry(kv::pxRect(375, 1830, 3975, 975));
+    auto *line = new QFrame(shopBox);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setGeometry(kv::pxRect(2160 - 375, 0, 15, 960));
+    kv::ui::setForeground(line, Qt::white);
+    lblshop_name = label(shopBox,
                          "lblshop_name",
-                         kv::pxRect(2280, 1875, 1935, 300),
+                         kv::pxRect(2280 - 375, 1875 - 1830, 1935, 300),
                          QStringLiteral("color: #ffe0c0; font-family: %1;"
                                         " font-size: 9.75pt; font-weight: bold;")
                              .arg(kv::ui::cssFamily(QStringLiteral("Times New Roman"))));
@@ -211,13 +223,12 @@ void frmabout::paintEvent(QPaintEvent *event)
             1.0,
             1.0);
 
-    // The rounded frames and the dividing line of the shop box.
+    // The rounded frames.
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::white, 1));
     p.drawRoundedRect(kv::pxRect(120, 780, 4620, 600), 8, 8); // Shape1
     p.drawRoundedRect(kv::pxRect(165, 825, 4530, 510), 6, 6); // Shape3
     p.drawRoundedRect(kv::pxRect(375, 1830, 3975, 975), 8, 8); // Shape2
-    p.drawLine(kv::px(2160), kv::px(1830), kv::px(2160), kv::px(2790)); // Line1
 }
 
 void frmabout::aboutok_Click()

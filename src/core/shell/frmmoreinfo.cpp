@@ -95,9 +95,11 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
     Image2->setAlignment(Qt::AlignCenter);
     Image2->setPixmap(kv::core::programPictureLit(kv::px(1035)));
     Image2->hide();
+    // As wide as the window's face allows about the same middle, so that its three lines stay
+    // three lines above "Credits".
     Label2 = label(this,
                    "Label2",
-                   kv::pxRect(1200, 2640, 2610, 855),
+                   kv::pxRect(480, 2640, 3975, 855),
                    QStringLiteral("color: #400040;"),
                    QStringLiteral("The branch shop program\nTill, exchange, cash book, stock\n"
                                   "and head-office exchange"));

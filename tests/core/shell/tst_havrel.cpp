@@ -20,7 +20,10 @@
 #include "platform/dialogs.h"
 #include "platform/ui/screen.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -56,6 +59,35 @@ protected:
 
 private:
     bool m_refuses;
+};
+
+// A line box as the X11 desktop binds its keys: it claims Ctrl+E (end of line) before any
+// shortcut, as Qt's line boxes do under xcb (the offscreen platform binds no such key).
+class X11LineBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+                e->accept();
+                return true;
+            }
+        }
+        return QLineEdit::event(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+            end(false);
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
 };
 
 QString notReadyText()
@@ -148,6 +180,8 @@ class TestHavrel : public QObject
     }
 
 private slots:
+    void initTestCase() { kv::ui::installScreenKit(); }
+
     void init()
     {
         kv::test::CleanSlate::clean();
@@ -727,6 +761,35 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         answers.queue(kv::ui::Answer::No);
         w->menuItem(QStringLiteral("mexit"))->trigger();
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.lastText(), QStringLiteral("Are you sure about to close now?"));
+        QVERIFY(w->isVisible());
+        QVERIFY(gShopConnection.isOpen());
+    }
+
+    void menuShortcutsWinOverTheLineBoxes()
+    {
+        havrel *w = fresh();
+        w->show();
+        kv::ui::ScriptedAnswerer answers;
+        auto *screen = new ChildScreen(QStringLiteral("Sale Goods"));
+        auto *box = new X11LineBox(QStringLiteral("8901234"), screen);
+        kv::ui::place(screen, kv::ui::Placement::at(0, 0));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+
+        // The box's editing keys stay the box's.
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("8901234"));
+        QVERIFY(answers.messages.empty());
+
+        // Ctrl+E is File > Exit, not the box's end of line: the frame asks before it closes.
+        box->setCursorPosition(0);
+        answers.queue(kv::ui::Answer::No);
+        QTest::keyClick(box, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(answers.messages.size(), size_t(1));
         QCOMPARE(answers.lastText(), QStringLiteral("Are you sure about to close now?"));
         QVERIFY(w->isVisible());

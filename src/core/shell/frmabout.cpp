@@ -9,14 +9,12 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -68,7 +66,11 @@ AboutTexts aboutTexts()
 
 namespace {
 
-QPointer<frmabout> g_about;
+// A third of the frame's width in from the left, a seventh of it down from the top.
+kv::ui::Placement aboutPlace()
+{
+    return kv::ui::Placement::at(kv::ui::frameWidth() / 3, kv::ui::frameWidth() / 7);
+}
 
 double randomUnit()
 {
@@ -110,8 +112,9 @@ frmabout::frmabout(QWidget *parent)
     lblapp_name = label(this,
                         "lblapp_name",
                         kv::pxRect(30, 210, 4740, 330),
-                        QStringLiteral("color: #ffc080; font-family: 'Times New Roman', serif;"
-                                       " font-size: 11.25pt; font-weight: bold;"));
+                        QStringLiteral("color: #ffc080; font-family: %1;"
+                                       " font-size: 11.25pt; font-weight: bold;")
+                            .arg(kv::ui::cssFamily(QStringLiteral("Times New Roman"))));
     lblapp_name->setAlignment(Qt::AlignCenter);
     lblcompany = label(
         this, "lblcompany", kv::pxRect(210, 900, 4560, 420), QStringLiteral("color: #ffe0c0;"));
@@ -119,19 +122,32 @@ frmabout::frmabout(QWidget *parent)
     lblVersion = label(this,
                        "lblVersion",
                        kv::pxRect(3180, 1470, 1400, 255),
-                       QStringLiteral("color: #ffc080; font-family: 'MS Sans Serif', sans-serif;"
-                                      " font-weight: bold; font-size: 8.25pt;"));
+                       QStringLiteral("color: #ffc080; font-family: %1;"
+                                      " font-weight: bold; font-size: 8.25pt;")
+                           .arg(kv::ui::cssFamily(QStringLiteral("MS Sans Serif"))));
     lblVersion->setWordWrap(false);
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(kv::pxRect(705, 1845, 960, 960));
     Image2->setPixmap(kv::core::programPicture(kv::px(960)));
     Image2->setCursor(Qt::PointingHandCursor);
-    lblshop_name = label(this,
+    // The shop's half of the shop box, right of its dividing line: the shop's name stays in
+    // it (a long name is set smaller rather than run over the line or out of the box).
+    auto *shopBox = new QWidget(this);
+    shopBox->setObjectName(QStringLiteral("Shape2"));
+    shopBox->setGeometry(kv::pxRect(375, 1830, 3975, 975));
+    auto *line = new QFrame(shopBox);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setGeometry(kv::pxRect(2160 - 375, 0, 15, 960));
+    kv::ui::setForeground(line, Qt::white);
+    lblshop_name = label(shopBox,
                          "lblshop_name",
-                         kv::pxRect(2280, 1875, 1935, 300),
-                         QStringLiteral("color: #ffe0c0; font-family: 'Times New Roman', serif;"
-                                        " font-size: 9.75pt; font-weight: bold;"));
+                         kv::pxRect(2280 - 375, 1875 - 1830, 1935, 300),
+                         QStringLiteral("color: #ffe0c0; font-family: %1;"
+                                        " font-size: 9.75pt; font-weight: bold;")
+                             .arg(kv::ui::cssFamily(QStringLiteral("Times New Roman"))));
     lblshop_name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblshop_address = label(this,
                             "lblshop_address",
@@ -159,23 +175,9 @@ frmabout::frmabout(QWidget *parent)
 
 frmabout::~frmabout() = default;
 
-frmabout *frmabout::instance()
-{
-    return g_about;
-}
-
 frmabout *frmabout::showAbout()
 {
-    if (g_about) {
-        g_about->showAgain();
-        return g_about;
-    }
-    g_about = new frmabout;
-    if (QMdiSubWindow *sub = kv::ui::showChild(
-            g_about,
-            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint))
-        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameWidth() / 7));
-    return g_about;
+    return kv::ui::openOne<frmabout>(aboutPlace()).form;
 }
 
 void frmabout::Form_Load()
@@ -221,13 +223,12 @@ void frmabout::paintEvent(QPaintEvent *event)
             1.0,
             1.0);
 
-    // The rounded frames and the dividing line of the shop box.
+    // The rounded frames.
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::white, 1));
     p.drawRoundedRect(kv::pxRect(120, 780, 4620, 600), 8, 8); // Shape1
     p.drawRoundedRect(kv::pxRect(165, 825, 4530, 510), 6, 6); // Shape3
     p.drawRoundedRect(kv::pxRect(375, 1830, 3975, 975), 8, 8); // Shape2
-    p.drawLine(kv::px(2160), kv::px(1830), kv::px(2160), kv::px(2790)); // Line1
 }
 
 void frmabout::aboutok_Click()
@@ -237,25 +238,18 @@ void frmabout::aboutok_Click()
 
 void frmabout::closeWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    kv::ui::closeWhole(this);
 }
 
 void frmabout::showAgain()
 {
-    kv::ui::showChild(this);
-    raise();
+    kv::ui::place(this, aboutPlace());
 }
 
 void frmabout::moreabout_Click()
 {
     if (gUserStatus >= 2) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->hide();
-        else
-            hide();
+        kv::ui::hideWhole(this);
         kv::core::openScreen(QStringLiteral("frmmoreinfo"));
         return;
     }

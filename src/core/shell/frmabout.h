@@ -59,7 +59,6 @@ public:
 
     // Opens the about window as a child of the main window (or brings it to the front).
     static frmabout *showAbout();
-    static frmabout *instance();
 
     QLabel *lblapp_name = nullptr;
     QLabel *lblcompany = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/windowshape.h"
 
 #include <QKeyEvent>
@@ -60,7 +61,6 @@ void showAdminWelcome()
 {
     auto *w = new frmadmin_log_in;
     w->Form_Load();
-    w->show();
-    w->activateWindow();
+    kv::ui::place(w, kv::ui::Placement::centred());
     w->setFocus();
 }

@@ -6,25 +6,17 @@
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/screen.h"
 
 #include <QLabel>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
-
-namespace {
-
-QPointer<frmadmintool> g_tool;
-
-} // namespace
 
 void showAdminTool()
 {
-    if (!g_tool)
-        g_tool = new frmadmintool;
-    g_tool->show();
-    g_tool->raise();
-    g_tool->activateWindow();
+    // It opens before any main window is up: a window of its own where the desktop puts it
+    // (a place in twips counts only inside a frame).
+    kv::ui::openOne<frmadmintool>(kv::ui::Placement::at(0, 0));
 }
 
 frmadmintool::frmadmintool(QWidget *parent)
@@ -90,11 +82,6 @@ frmadmintool::frmadmintool(QWidget *parent)
 }
 
 frmadmintool::~frmadmintool() = default;
-
-frmadmintool *frmadmintool::instance()
-{
-    return g_tool;
-}
 
 void frmadmintool::admCalcutateStock_Click()
 {

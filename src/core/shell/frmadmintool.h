@@ -20,8 +20,6 @@ public:
     explicit frmadmintool(QWidget *parent = nullptr);
     ~frmadmintool() override;
 
-    static frmadmintool *instance();
-
     QPushButton *btnadtcancel = nullptr;
 
     void admCalcutateStock_Click();

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/screen.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -108,8 +109,8 @@ frmCalendar::frmCalendar(QWidget *parent)
     connect(HScroll1, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
     connect(HScroll2, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
     connect(Command1, &QPushButton::clicked, this, &frmCalendar::Command1_Click);
-    HScroll1->installEventFilter(this);
-    HScroll2->installEventFilter(this);
+    for (QScrollBar *stepper : {HScroll1, HScroll2})
+        kv::ui::onKey(stepper, [this, stepper](QKeyEvent *key) { return stepperKey(stepper, key); });
 
     drawMonth();
 }
@@ -171,43 +172,39 @@ void frmCalendar::keyPressEvent(QKeyEvent *event)
     close();
 }
 
-bool frmCalendar::eventFilter(QObject *watched, QEvent *event)
+bool frmCalendar::stepperKey(QScrollBar *stepper, const QKeyEvent *key)
 {
-    if (event->type() == QEvent::KeyPress && (watched == HScroll1 || watched == HScroll2)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        auto *stepper = static_cast<QScrollBar *>(watched);
-        // The keys of a Windows scroll bar: up and left step back, down and right on.
-        switch (key->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            stepper->setValue(stepper->value() - stepper->singleStep());
-            return true;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            stepper->setValue(stepper->value() + stepper->singleStep());
-            return true;
-        case Qt::Key_PageUp:
-            stepper->setValue(stepper->value() - stepper->pageStep());
-            return true;
-        case Qt::Key_PageDown:
-            stepper->setValue(stepper->value() + stepper->pageStep());
-            return true;
-        case Qt::Key_Home:
-            stepper->setValue(stepper->minimum());
-            return true;
-        case Qt::Key_End:
-            stepper->setValue(stepper->maximum());
-            return true;
-        default:
-            break;
-        }
-        // Character keys (Enter and Escape included) close the calendar.
-        if (!key->text().isEmpty() || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-            || key->key() == Qt::Key_Escape) {
-            m_closing = true;
-            close();
-            return true;
-        }
+    // The keys of a Windows scroll bar: up and left step back, down and right on.
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        stepper->setValue(stepper->value() - stepper->singleStep());
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        stepper->setValue(stepper->value() + stepper->singleStep());
+        return true;
+    case Qt::Key_PageUp:
+        stepper->setValue(stepper->value() - stepper->pageStep());
+        return true;
+    case Qt::Key_PageDown:
+        stepper->setValue(stepper->value() + stepper->pageStep());
+        return true;
+    case Qt::Key_Home:
+        stepper->setValue(stepper->minimum());
+        return true;
+    case Qt::Key_End:
+        stepper->setValue(stepper->maximum());
+        return true;
+    default:
+        break;
     }
-    return QDialog::eventFilter(watched, event);
+    // Character keys (Enter and Escape included) close the calendar.
+    if (!key->text().isEmpty() || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+        || key->key() == Qt::Key_Escape) {
+        m_closing = true;
+        close();
+        return true;
+    }
+    return false;
 }

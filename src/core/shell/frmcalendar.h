@@ -57,9 +57,10 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A key on a stepper; true when it took the key.
+    bool stepperKey(QScrollBar *stepper, const QKeyEvent *key);
     void drawMonth();
     void Command1_Click();
 

@@ -12,6 +12,7 @@
 #include "platform/programend.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/windowshape.h"
 
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -49,7 +49,7 @@ frminitialization::frminitialization(QWidget *parent)
     Label7->setCursor(Qt::PointingHandCursor);
     Label7->setAlignment(Qt::AlignCenter);
     Label7->setGeometry(pxRect(2900, 1900, 1500, 300));
-    Label7->installEventFilter(this);
+    kv::ui::onClick(Label7, [this] { Label7_Click(); });
 
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -93,7 +93,9 @@ frminitialization::frminitialization(QWidget *parent)
     lb = label(QStringLiteral("Shop Name"), 120, 550);
     txtshopname = box("txtshopname", 1450, 550, 1700, 45);
     leftColumn.append({lb, txtshopname});
-    txtshopname->installEventFilter(this);
+    kv::ui::onFocusOut(txtshopname, [this] {
+        txtshopname->setText(kv::core::setupProperCase(txtshopname->text()));
+    });
     lb = label(QStringLiteral("Phone"), 120, 950);
     txtphone = box("txtphone", 1450, 950, 1700, 20);
     leftColumn.append({lb, txtphone});
@@ -140,7 +142,9 @@ frminitialization::frminitialization(QWidget *parent)
     txtaddress->setObjectName(QStringLiteral("txtaddress"));
     txtaddress->setGeometry(pxRect(1450, 2150, 5100, 600));
     txtaddress->setTabChangesFocus(true);
-    txtaddress->installEventFilter(this);
+    kv::ui::onFocusOut(txtaddress, [this] {
+        txtaddress->setPlainText(kv::core::setupProperCase(txtaddress->toPlainText()));
+    });
     leftColumn.append({lb, txtaddress});
     placeColumn(leftColumn, 1450);
     placeColumn(rightColumn, 4800);
@@ -191,21 +195,6 @@ void frminitialization::Form_Load()
     kv::ui::applyWindowShape(this, picBox);
     zunik_OpenDatabase();
     dtpstartdate->setDate(kv::clock::today());
-}
-
-bool frminitialization::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Label7 && event->type() == QEvent::MouseButtonRelease) {
-        Label7_Click();
-        return true;
-    }
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == txtshopname)
-            txtshopname->setText(kv::core::setupProperCase(txtshopname->text()));
-        else if (watched == txtaddress)
-            txtaddress->setPlainText(kv::core::setupProperCase(txtaddress->toPlainText()));
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frminitialization::Label7_Click()
@@ -336,5 +325,5 @@ void showInitializationWindow()
 {
     auto *w = new frminitialization;
     w->Form_Load();
-    w->show();
+    kv::ui::place(w, kv::ui::Placement::centred());
 }

@@ -51,7 +51,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *fieldWidget(kv::core::SetupRefusal::Field field) const;

@@ -17,6 +17,7 @@
 #include "platform/programend.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/windowshape.h"
 
 #include <QCloseEvent>
@@ -226,5 +227,5 @@ void showLoginWindow()
 {
     auto *w = new frmLogin;
     if (w->Form_Load())
-        w->show();
+        kv::ui::place(w, kv::ui::Placement::centred());
 }

@@ -6,13 +6,11 @@
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPainter>
-#include <QPointer>
 
 #include <cmath>
 
@@ -43,8 +41,6 @@ std::vector<GradientRing> boxGradient(
 
 namespace {
 
-QPointer<frmmoreinfo> g_credits;
-
 QLabel *label(QWidget *parent,
               const char *name,
               const QRect &geometry,
@@ -60,9 +56,12 @@ QLabel *label(QWidget *parent,
     return l;
 }
 
-QString titleTextColour()
+// A style sheet's colour, the serif face and its size, bold.
+QString serifStyle(const char *colour, double points)
 {
-    return QStringLiteral("color: #ffffff;");
+    return QStringLiteral("color: %1; font-family: %2; font-size: %3pt; font-weight: bold;")
+        .arg(QLatin1String(colour), kv::ui::cssFamily(QStringLiteral("Times New Roman")))
+        .arg(points);
 }
 
 } // namespace
@@ -73,7 +72,7 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
     setObjectName(QStringLiteral("frmmoreinfo"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("More Information"));
-    resize(kv::pxSize(4830, 5550));
+    setFixedSize(kv::pxSize(4830, 5550));
     setFocusPolicy(Qt::StrongFocus);
     kv::ui::fillBackground(this, QColor(0x80, 0x80, 0xFF)); // 0xFF8080
 
@@ -84,9 +83,7 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
     Label6 = label(this,
                    "Label6",
                    kv::pxRect(1395, 1005, 2400, 375),
-                   titleTextColour()
-                       + QStringLiteral(" font-family: 'Times New Roman', serif;"
-                                        " font-size: 14.25pt; font-weight: bold;"),
+                   serifStyle("#ffffff", 14.25),
                    kv::core::productName());
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -98,29 +95,30 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
     Image2->setAlignment(Qt::AlignCenter);
     Image2->setPixmap(kv::core::programPictureLit(kv::px(1035)));
     Image2->hide();
+    // As wide as the window's face allows about the same middle, so that its three lines stay
+    // three lines above "Credits".
     Label2 = label(this,
                    "Label2",
-                   kv::pxRect(1200, 2640, 2610, 855),
+                   kv::pxRect(480, 2640, 3975, 855),
                    QStringLiteral("color: #400040;"),
                    QStringLiteral("The branch shop program\nTill, exchange, cash book, stock\n"
                                   "and head-office exchange"));
     Label4 = label(this,
                    "Label4",
                    kv::pxRect(1800, 3435, 1335, 255),
-                   QStringLiteral("color: #004000; font-family: serif; font-size: 12pt;"),
+                   QStringLiteral("color: #004000; font-family: %1; font-size: 12pt;")
+                       .arg(kv::ui::cssFamily(QStringLiteral("serif"))),
                    QStringLiteral("Credits"));
     lblmyinfo = label(this,
                       "lblmyinfo",
                       kv::pxRect(1400, 3720, 2175, 495),
-                      QStringLiteral("color: #400000; font-family: 'Times New Roman', serif;"
-                                     " font-size: 9.75pt; font-weight: bold;"),
+                      serifStyle("#400000", 9.75),
                       QStringLiteral("The Kelvora team"));
     lblmyinfo->setAttribute(Qt::WA_TranslucentBackground);
     Label5 = label(this,
                    "Label5",
                    kv::pxRect(1680, 3675, 1575, 855),
-                   QStringLiteral("color: #400000; font-family: 'Times New Roman', serif;"
-                                  " font-size: 9.75pt; font-weight: bold;"),
+                   serifStyle("#400000", 9.75),
                    QStringLiteral("\n\nShop staff and testers"));
     Label7 = label(this, "Label7", kv::pxRect(1440, 3720, 2055, 855), QString());
     Label7->setAttribute(Qt::WA_TranslucentBackground);
@@ -134,24 +132,21 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
 
 frmmoreinfo::~frmmoreinfo() = default;
 
-frmmoreinfo *frmmoreinfo::instance()
-{
-    return g_credits;
-}
-
 frmmoreinfo *frmmoreinfo::showCredits()
 {
-    if (!g_credits) {
-        g_credits = new frmmoreinfo;
-        if (!kv::ui::frameArea())
-            g_credits->setWindowFlag(Qt::FramelessWindowHint);
-        if (QMdiSubWindow *sub = kv::ui::showChild(g_credits, Qt::FramelessWindowHint))
-            sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameHeight() / 6));
-    } else {
-        kv::ui::showChild(g_credits);
-    }
-    g_credits->setFocus();
-    return g_credits;
+    // Borderless, a third of the frame's width in and a sixth of its height down.
+    frmmoreinfo *credits
+        = kv::ui::openOne(kv::ui::theOne<frmmoreinfo>(),
+                          kv::ui::Placement::frameShare(3, 6).withFlags(Qt::FramelessWindowHint),
+                          [] {
+                              auto *made = new frmmoreinfo;
+                              if (!kv::ui::frameArea())
+                                  made->setWindowFlag(Qt::FramelessWindowHint);
+                              return made;
+                          })
+              .form;
+    credits->setFocus();
+    return credits;
 }
 
 void frmmoreinfo::paintEvent(QPaintEvent *event)
@@ -201,7 +196,7 @@ void frmmoreinfo::mousePressEvent(QMouseEvent *)
 
 void frmmoreinfo::closeCredits()
 {
-    kv::ui::closeChild(this);
+    kv::ui::closeWhole(this);
 }
 
 void frmmoreinfo::closeEvent(QCloseEvent *event)
@@ -219,8 +214,7 @@ void frmmoreinfo::lblmyinfo_MouseMove()
     Label5->hide();
     Image1->hide();
     Image2->show();
-    lblmyinfo->setStyleSheet(QStringLiteral("color: #ffffff; font-family: 'Times New Roman', "
-                                            "serif; font-size: 12pt; font-weight: bold;"));
+    lblmyinfo->setStyleSheet(serifStyle("#ffffff", 12));
 }
 
 void frmmoreinfo::restoreNames()
@@ -228,8 +222,7 @@ void frmmoreinfo::restoreNames()
     Label5->show();
     Image1->show();
     Image2->hide();
-    lblmyinfo->setStyleSheet(QStringLiteral("color: #400000; font-family: 'Times New Roman', "
-                                            "serif; font-size: 10pt; font-weight: bold;"));
+    lblmyinfo->setStyleSheet(serifStyle("#400000", 10));
 }
 
 bool frmmoreinfo::eventFilter(QObject *watched, QEvent *event)

@@ -35,8 +35,8 @@ public:
     explicit frmmoreinfo(QWidget *parent = nullptr);
     ~frmmoreinfo() override;
 
+    // Opens the credits (one window) as a borderless child of the main window.
     static frmmoreinfo *showCredits();
-    static frmmoreinfo *instance();
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;

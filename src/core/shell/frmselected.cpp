@@ -7,10 +7,9 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 frmselected::frmselected(QWidget *parent)
@@ -54,7 +53,7 @@ frmselected::frmselected(QWidget *parent)
 
 void frmselected::hideChooser()
 {
-    kv::ui::hideChild(this);
+    kv::ui::hideWhole(this);
 }
 
 void frmselected::btnin_Click()
@@ -71,5 +70,5 @@ void frmselected::btnout_Click()
 
 void frmselected::btnexit_Click()
 {
-    kv::ui::closeChild(this);
+    kv::ui::closeWhole(this);
 }

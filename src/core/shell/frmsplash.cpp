@@ -15,14 +15,10 @@
 #include "platform/programend.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/screen.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
-
-namespace {
-QPointer<frmSplash> g_splash;
-}
 
 frmSplash::frmSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -146,13 +142,6 @@ void frmSplash::Timer2_Timer()
 
 void showSplash()
 {
-    auto *s = new frmSplash;
-    g_splash = s;
-    s->Form_Load();
-    s->show();
-}
-
-frmSplash *currentSplash()
-{
-    return g_splash.data();
+    // Before the main window: a window of its own in the middle of the screen.
+    kv::ui::openOne<frmSplash>(kv::ui::Placement::centred(), &frmSplash::Form_Load);
 }

@@ -41,7 +41,5 @@ private:
     std::unique_ptr<lumeth> m_lumeth;
 };
 
-// Loads and shows the splash (not modal).
+// Loads and shows the splash (not modal; one splash).
 void showSplash();
-// The splash while it is up, or nullptr.
-frmSplash *currentSplash();

@@ -13,7 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -21,7 +21,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -29,8 +28,6 @@
 #include <QToolButton>
 
 namespace {
-
-QPointer<havrel> g_havrel;
 
 // The frame's client area: the workspace colour with the shop's picture over it.
 class Workspace : public QMdiArea
@@ -81,9 +78,10 @@ QString thisComputer()
 
 havrel *havrel_instance(bool create)
 {
-    if (!g_havrel && create)
-        g_havrel = new havrel;
-    return g_havrel;
+    QPointer<havrel> &one = kv::ui::theOne<havrel>();
+    if (!one && create)
+        one = new havrel;
+    return one;
 }
 
 havrel::havrel(QWidget *parent)
@@ -410,26 +408,6 @@ QAction *havrel::toolButton(int index) const
     return m_buttons.at(index - 1);
 }
 
-QMdiSubWindow *havrel::childOf(const QWidget *form) const
-{
-    return kv::ui::childOf(form);
-}
-
-QMdiSubWindow *havrel::showChild(QWidget *form, Qt::WindowFlags flags)
-{
-    return kv::ui::showChild(form, flags);
-}
-
-int havrel::Width() const
-{
-    return kv::twipsOf(frameGeometry().width());
-}
-
-int havrel::Height() const
-{
-    return kv::twipsOf(frameGeometry().height());
-}
-
 void havrel::showChallanButton()
 {
     if (QAction *b = toolButton(18))
@@ -563,13 +541,11 @@ void havrel::Toolbar1_ButtonClick(int index)
     }
     switch (index) {
     case 1:
-        if (!m_chooser) {
-            m_chooser = new frmselected;
-            QMdiSubWindow *sub = showChild(m_chooser, Qt::FramelessWindowHint);
-            sub->move(kv::px(Width() / 5), kv::px(Height() / 4));
-        } else {
-            showChild(m_chooser);
-        }
+        // Borderless, a fifth of the frame's width in and a quarter of its height down; shown
+        // again where it was left while it is open.
+        kv::ui::openOne(m_chooser,
+                        kv::ui::Placement::frameShare(5, 4).withFlags(Qt::FramelessWindowHint),
+                        [] { return new frmselected; });
         break;
     case 16:
         open(QStringLiteral("frmall_report")); // the report centre keeps its tab
@@ -613,5 +589,7 @@ void havrel::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A closed main window takes no more children, while it waits to be deleted.
+    kv::ui::setFrameArea(nullptr);
     event->accept();
 }

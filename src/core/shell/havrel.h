@@ -12,7 +12,6 @@
 
 class QAction;
 class QMdiArea;
-class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
@@ -35,16 +34,6 @@ public:
     QMenu *contextMenu(const QString &name) const;
     // Toolbar button by its 1-based index (1 to 18), as other screens address it.
     QAction *toolButton(int index) const;
-
-    // Shows a screen as a child window of the frame: added the first time, brought to the
-    // front (restored when minimised) afterwards. Returns its sub-window.
-    QMdiSubWindow *showChild(QWidget *form, Qt::WindowFlags flags = Qt::WindowFlags());
-    // The child window of a screen, or nullptr when the screen is not a child here.
-    QMdiSubWindow *childOf(const QWidget *form) const;
-
-    // The frame's outer size in twips; screens place themselves at fractions of it.
-    int Width() const;
-    int Height() const;
 
     // Makes toolbar button 18 "Preview Shop Challan" visible (the new-challan check).
     void showChallanButton();

@@ -9,6 +9,8 @@
 
 #include "core/screens.h"
 
+#include "platform/ui/screen.h"
+
 namespace kv::shell {
 
 void registerScreens()
@@ -32,7 +34,7 @@ void registerScreens()
             main->close();
     });
     registerAction(QStringLiteral("frmabout.showAgain"), [] {
-        if (frmabout *about = frmabout::instance())
+        if (frmabout *about = kv::ui::openedOne<frmabout>())
             about->showAgain();
     });
 }

@@ -13,6 +13,7 @@
 #include "core/shell/register.h"
 
 #include "platform/dialogs.h"
+#include "platform/ui/screen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -123,7 +124,7 @@ private slots:
                  QStringLiteral("System Information Is Unavailable At This Time"));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Exclamation);
         QVERIFY(w->isVisible());
-        QVERIFY(!frmmoreinfo::instance());
+        QVERIFY(!kv::ui::openedOne<frmmoreinfo>());
     }
 
     void creditsForTheMasterUserAndBack()
@@ -131,27 +132,27 @@ private slots:
         gUserStatus = 2;
         frmabout *about = frmabout::showAbout();
         about->moreabout->click();
-        frmmoreinfo *credits = frmmoreinfo::instance();
+        frmmoreinfo *credits = kv::ui::openedOne<frmmoreinfo>();
         QVERIFY(credits && credits->isVisible());
         QCOMPARE(credits->windowTitle(), QStringLiteral("More Information"));
         QVERIFY(!about->isVisible()); // hidden, not closed
-        QVERIFY(frmabout::instance());
+        QVERIFY(kv::ui::openedOne<frmabout>());
 
         QTest::keyClick(credits, Qt::Key_Space);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmmoreinfo::instance());
+        QVERIFY(!kv::ui::openedOne<frmmoreinfo>());
         QVERIFY(about->isVisible());
 
         // A click on the credits goes back the same way.
         about->moreabout->click();
-        QTest::mouseClick(frmmoreinfo::instance(), Qt::LeftButton);
+        QTest::mouseClick(kv::ui::openedOne<frmmoreinfo>(), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmmoreinfo::instance());
+        QVERIFY(!kv::ui::openedOne<frmmoreinfo>());
         QVERIFY(about->isVisible());
 
         about->aboutok->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmabout::instance());
+        QVERIFY(!kv::ui::openedOne<frmabout>());
     }
 
     void gradientRunsFromTheInnermostOutlineToTheEdge()

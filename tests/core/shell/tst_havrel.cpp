@@ -18,8 +18,12 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/ui/screen.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -55,6 +59,35 @@ protected:
 
 private:
     bool m_refuses;
+};
+
+// A line box as the X11 desktop binds its keys: it claims Ctrl+E (end of line) before any
+// shortcut, as Qt's line boxes do under xcb (the offscreen platform binds no such key).
+class X11LineBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+                e->accept();
+                return true;
+            }
+        }
+        return QLineEdit::event(e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+            end(false);
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
 };
 
 QString notReadyText()
@@ -147,6 +180,8 @@ class TestHavrel : public QObject
     }
 
 private slots:
+    void initTestCase() { kv::ui::installScreenKit(); }
+
     void init()
     {
         kv::test::CleanSlate::clean();
@@ -573,7 +608,7 @@ private slots:
         w->showChallanButton();
         auto *sale = new ChildScreen(QStringLiteral("Sale Goods"));
         sale->setObjectName(QStringLiteral("frmsaleproduct"));
-        QMdiSubWindow *sub = w->showChild(sale);
+        QMdiSubWindow *sub = kv::ui::showChild(sale);
         QCOMPARE(w->mdiArea()->activeSubWindow(), sub);
         stubScreen(QStringLiteral("frmSyncData"));
         w->toolButton(18)->trigger();
@@ -582,7 +617,7 @@ private slots:
 
         // Another active child stays as it is.
         auto *other = new ChildScreen(QStringLiteral("Goods Information"));
-        QMdiSubWindow *otherSub = w->showChild(other);
+        QMdiSubWindow *otherSub = kv::ui::showChild(other);
         w->toolButton(18)->trigger();
         QVERIFY(!otherSub->isMinimized());
     }
@@ -593,10 +628,10 @@ private slots:
         w->show();
         auto *first = new ChildScreen(QStringLiteral("First"));
         auto *second = new ChildScreen(QStringLiteral("Second"));
-        QMdiSubWindow *firstSub = w->showChild(first);
-        w->showChild(second);
+        QMdiSubWindow *firstSub = kv::ui::showChild(first);
+        kv::ui::showChild(second);
         firstSub->showMinimized();
-        QCOMPARE(w->showChild(first), firstSub);
+        QCOMPARE(kv::ui::showChild(first), firstSub);
         QVERIFY(!firstSub->isMinimized());
         QCOMPARE(w->mdiArea()->activeSubWindow(), firstSub);
         QCOMPARE(w->mdiArea()->subWindowList().size(), 2);
@@ -710,8 +745,8 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         QPointer<QWidget> willing = new ChildScreen(QStringLiteral("Goods Information"));
         QPointer<QWidget> stubborn = new ChildScreen(QStringLiteral("Change Goods"), true);
-        w->showChild(willing);
-        w->showChild(stubborn);
+        kv::ui::showChild(willing);
+        kv::ui::showChild(stubborn);
 
         // A child that refuses keeps the frame open and nothing is asked.
         w->menuItem(QStringLiteral("mexit"))->trigger();
@@ -726,6 +761,35 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         answers.queue(kv::ui::Answer::No);
         w->menuItem(QStringLiteral("mexit"))->trigger();
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.lastText(), QStringLiteral("Are you sure about to close now?"));
+        QVERIFY(w->isVisible());
+        QVERIFY(gShopConnection.isOpen());
+    }
+
+    void menuShortcutsWinOverTheLineBoxes()
+    {
+        havrel *w = fresh();
+        w->show();
+        kv::ui::ScriptedAnswerer answers;
+        auto *screen = new ChildScreen(QStringLiteral("Sale Goods"));
+        auto *box = new X11LineBox(QStringLiteral("8901234"), screen);
+        kv::ui::place(screen, kv::ui::Placement::at(0, 0));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+
+        // The box's editing keys stay the box's.
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("8901234"));
+        QVERIFY(answers.messages.empty());
+
+        // Ctrl+E is File > Exit, not the box's end of line: the frame asks before it closes.
+        box->setCursorPosition(0);
+        answers.queue(kv::ui::Answer::No);
+        QTest::keyClick(box, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(answers.messages.size(), size_t(1));
         QCOMPARE(answers.lastText(), QStringLiteral("Are you sure about to close now?"));
         QVERIFY(w->isVisible());
@@ -760,7 +824,7 @@ private slots:
         kv::core::registerScreen(QStringLiteral("frmSplash"), [&splashes] { ++splashes; });
 
         showAdminTool();
-        frmadmintool *tool = frmadmintool::instance();
+        frmadmintool *tool = kv::ui::openedOne<frmadmintool>();
         QVERIFY(tool && tool->isVisible());
         QCOMPARE(tool->windowTitle(), QStringLiteral("Administrative Tool"));
         QCOMPARE(tool->btnadtcancel->text(), QStringLiteral("Go To Login >>>"));
@@ -781,7 +845,7 @@ private slots:
         QCOMPARE(splashes, 1);
         QCOMPARE(logins, 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmadmintool::instance());
+        QVERIFY(!kv::ui::openedOne<frmadmintool>());
 
         // Button "Go To Login >>>": the main window goes, the login comes back.
         havrel *w = fresh();
@@ -789,10 +853,10 @@ private slots:
         showAdminTool();
         answers.clear();
         answers.queue(kv::ui::Answer::Yes);
-        frmadmintool::instance()->btnadtcancel->click();
+        kv::ui::openedOne<frmadmintool>()->btnadtcancel->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!havrel_instance(false));
-        QVERIFY(!frmadmintool::instance());
+        QVERIFY(!kv::ui::openedOne<frmadmintool>());
         QCOMPARE(logins, 1);
     }
 };

@@ -18,6 +18,7 @@
 #include "platform/ui/windowshape.h"
 
 #include "platform/dialogs.h"
+#include "platform/ui/screen.h"
 #include "platform/programend.h"
 
 #include <QApplication>
@@ -482,7 +483,7 @@ private slots:
         // Login pressed within the pause: the master check runs first, not the user table.
         w->cmdOK->click();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
-        frmadmintool *tool = frmadmintool::instance();
+        frmadmintool *tool = kv::ui::openedOne<frmadmintool>();
         QVERIFY(tool && tool->isVisible());
         QCOMPARE(tool->windowTitle(), QStringLiteral("Administrative Tool"));
         QVERIFY(!gShopConnection.isOpen()); // the tool runs without the shop connection

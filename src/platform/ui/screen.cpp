@@ -396,6 +396,13 @@ QRect widest(const QWidget *w, int need)
 
 void fitHeader(QHeaderView *h)
 {
+    // Spaces around a caption only pad it; where they would push it past its section they go
+    // (the header would otherwise cut the words short).
+    for (int i = 0; h->model() && i < h->count(); ++i) {
+        const QString text = h->model()->headerData(i, h->orientation()).toString();
+        if (!sectionFits(h, i) && text.trimmed() != text)
+            h->model()->setHeaderData(i, h->orientation(), text.trimmed());
+    }
     for (int guard = 0; guard < 40 && !headerFits(h); ++guard) {
         // Widen the sections that need it while the grid has spare width.
         int used = 0;

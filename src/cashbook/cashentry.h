@@ -1,11 +1,11 @@
 #pragma once
 
 // What the cash-book screens share: reading an amount box, the texts dates and times take
-// in records sent to the head office, a refusal shown by a screen, and the head-office
-// mirror that runs after a save has been committed.
+// in records sent to the head office, and the head-office mirror that runs after a save has
+// been committed. A refused save is a kv::ui::Notice whose focus names the screen's box.
 
-#include "platform/dialogs.h"
 #include "platform/money.h"
+#include "platform/ui/notice.h"
 
 #include <QDate>
 #include <QString>
@@ -25,16 +25,6 @@ std::optional<kv::Money> parseAmount(const QString &text);
 QString shortDate(const QDate &date);
 QString shortTime(const QTime &time);
 QString longTime(const QTime &time);
-
-// A refused save: the message, its title and icon, and which entry box gets the focus.
-struct Refusal
-{
-    QString text;
-    QString title;
-    kv::ui::Icon icon = kv::ui::Icon::Information;
-    int field = 0; // the screen's own numbering of its boxes
-    bool operator==(const Refusal &) const = default;
-};
 
 // The head-office indicator of a screen: shown when a head-office address is known, green
 // while the link answered.

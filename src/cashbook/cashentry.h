@@ -1,17 +1,18 @@
 #pragma once
 
 // What the cash-book screens share: reading an amount box, the texts dates and times take
-// in records sent to the head office, a refusal shown by a screen, and the head-office link
-// whose mirror runs after a save has been committed.
+// in records sent to the head office, and the head-office link whose mirror runs after a save
+// has been committed. A refused save is a kv::ui::Notice whose focus names the screen's box.
 
 #include "core/headofficelink.h"
 
-#include "platform/dialogs.h"
 #include "platform/money.h"
+#include "platform/ui/notice.h"
 
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <QVariantList>
 
 #include <optional>
 
@@ -26,15 +27,5 @@ std::optional<kv::Money> parseAmount(const QString &text);
 QString shortDate(const QDate &date);
 QString shortTime(const QTime &time);
 QString longTime(const QTime &time);
-
-// A refused save: the message, its title and icon, and which entry box gets the focus.
-struct Refusal
-{
-    QString text;
-    QString title;
-    kv::ui::Icon icon = kv::ui::Icon::Information;
-    int field = 0; // the screen's own numbering of its boxes
-    bool operator==(const Refusal &) const = default;
-};
 
 } // namespace kv::cashbook

@@ -4,30 +4,42 @@
 #include "frmbank_deposit_rules.h"
 #include "frmsupplier_list.h"
 
+#include "core/shell/headofficeindicator.h"
+#include "core/shopprofile.h"
 #include "core/businessday.h"
 #include "core/session.h"
-#include "core/shopprofile.h"
-#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
 
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 using namespace kv::cashbook;
 
 namespace {
 
-QPointer<frmbank_deposit> g_deposit;
+// A caption beside its box, and the sunken label a chosen bank fills.
+QLabel *caption(QWidget *parent, const char *text, int left, int top)
+{
+    return kv::ui::label(parent, QString(), QLatin1String(text), QRect(left, top, 1300, 300));
+}
+
+QLabel *bankField(QWidget *parent, const char *name, int left, int top, int width)
+{
+    return kv::ui::sunkenLabel(parent, QLatin1String(name), QRect(left, top, width, 315));
+}
+
+// A third of the frame's width and height from its top left corner.
+const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3, 3);
 
 } // namespace
 
@@ -35,41 +47,38 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmbank_deposit"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Account Deposit "));
     setFixedSize(kv::pxSize(6360, 3600));
-    auto *heading = new QLabel(QStringLiteral("Account Deposit "), this);
-    heading->setGeometry(kv::pxRect(120, 60, 3000, 360));
+    QLabel *heading = kv::ui::label(
+        this, QString(), QStringLiteral("Account Deposit "), QRect(120, 60, 3000, 360));
     heading->setStyleSheet(QStringLiteral("font: bold 12pt;"));
 
-    captionLabel(this, "Bank ID", 120, 600);
+    caption(this, "Bank ID", 120, 600);
     txtbankid = kv::ui::lineBox(this, QStringLiteral("txtbankid"), QRect(1500, 570, 1400, 315));
     txtbankid->setAlignment(Qt::AlignCenter);
     txtbankid->setMaxLength(8);
-    txtbankid->installEventFilter(this);
-    captionLabel(this, "Deposit  Date", 3100, 600);
+    caption(this, "Deposit  Date", 3100, 600);
     txtdpacdate = new QDateEdit(this);
     txtdpacdate->setObjectName(QStringLiteral("txtdpacdate"));
     txtdpacdate->setGeometry(kv::pxRect(4400, 570, 1700, 315));
     txtdpacdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    captionLabel(this, "Acc. Title", 120, 1000);
-    lblacc_title = valueLabel(this, "lblacc_title", 1500, 970, 4600);
-    captionLabel(this, "Bank Name", 120, 1400);
-    lblbankname = valueLabel(this, "lblbankname", 1500, 1370, 4600);
-    captionLabel(this, "Reference", 120, 1800);
+    caption(this, "Acc. Title", 120, 1000);
+    lblacc_title = bankField(this, "lblacc_title", 1500, 970, 4600);
+    caption(this, "Bank Name", 120, 1400);
+    lblbankname = bankField(this, "lblbankname", 1500, 1370, 4600);
+    caption(this, "Reference", 120, 1800);
     txtslipnumber
         = kv::ui::lineBox(this, QStringLiteral("txtslipnumber"), QRect(1500, 1770, 1400, 315));
     txtslipnumber->setMaxLength(16);
     kv::ui::EntryFilter::install(txtslipnumber, kv::ui::EntryFilter::NoApostrophe);
-    captionLabel(this, "Acc. Number", 3100, 1800);
-    lblaccuntnumber = valueLabel(this, "lblaccuntnumber", 4400, 1770, 1700);
-    captionLabel(this, "Deposit Amount", 120, 2200);
-    txtdipamount = makeAmountBox(this, 9);
-    txtdipamount->setObjectName(QStringLiteral("txtdipamount"));
+    caption(this, "Acc. Number", 3100, 1800);
+    lblaccuntnumber = bankField(this, "lblaccuntnumber", 4400, 1770, 1700);
+    caption(this, "Deposit Amount", 120, 2200);
+    txtdipamount = new kv::ui::AmountBox(this, QStringLiteral("txtdipamount"), 9);
     txtdipamount->setGeometry(kv::pxRect(1500, 2170, 1400, 315));
-    depam = captionLabel(this, "Total  Deposit", 3100, 2200);
+    depam = caption(this, "Total  Deposit", 3100, 2200);
     depam->setObjectName(QStringLiteral("depam"));
-    lbltotaldepamount = valueLabel(this, "lbltotaldepamount", 4400, 2170, 1700);
+    lbltotaldepamount = bankField(this, "lbltotaldepamount", 4400, 2170, 1700);
     lbltotaldepamount->setStyleSheet(QStringLiteral("font-weight: bold;"));
 
     btnsvebnk = kv::ui::button(this,
@@ -82,6 +91,15 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
                                    QRect(4800, 2800, 1300, 420));
     HOServer = makeIndicator(this, 5950, 80);
 
+    // The bank is chosen in the bank list, whole or not at all: Enter opens the list while no
+    // bank is chosen, Delete empties the bank.
+    kv::ui::pickOnly(
+        txtbankid,
+        [this] {
+            if (txtbankid->text().isEmpty() || lblacc_title->text().isEmpty())
+                openBankList();
+        },
+        [this] { clearBank(); });
     connect(btnsvebnk, &QPushButton::clicked, this, &frmbank_deposit::btnsvebnk_Click);
     connect(btndpcccancel, &QPushButton::clicked, this, &frmbank_deposit::btndpcccancel_Click);
 }
@@ -96,6 +114,16 @@ void frmbank_deposit::Form_Load()
     }
     m_link = kv::core::HeadOfficeLink::atLoad();
     kv::core::paintIndicator(HOServer, m_link);
+}
+
+void frmbank_deposit::openBankList()
+{
+    kv::ui::hideWhole(this);
+    QPointer<frmbank_deposit> self(this);
+    showBankList(m_bankList, QStringLiteral("Deposit"), [self](const auto &bank) {
+        if (self)
+            self->bankChosen(bank);
+    });
 }
 
 void frmbank_deposit::clearBank()
@@ -119,7 +147,7 @@ void frmbank_deposit::bankChosen(const std::optional<BankChoice> &bank)
         if (!bank->accTitle.isEmpty())
             frmbank_deposit_show_total();
     }
-    bringToFront(this);
+    kv::ui::place(this, kPlace); // shown again where it was
     txtslipnumber->setFocus();
 }
 
@@ -145,12 +173,8 @@ void frmbank_deposit::btnsvebnk_Click()
                               txtdipamount->text(), txtdpacdate->date()};
     try {
         const auto saved = saveDeposit(gShopConnection, entry, gUserStatus, kv::clock::now());
-        if (const auto *refusal = std::get_if<Refusal>(&saved)) {
-            QLineEdit *box = refusal->field == DepositBank ? txtbankid
-                           : refusal->field == DepositSlip ? txtslipnumber
-                                                           : txtdipamount;
-            box->setText(box->text().trimmed());
-            showRefusal(*refusal, box);
+        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+            refuse(this, *refusal);
             return;
         }
         const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
@@ -167,42 +191,12 @@ void frmbank_deposit::btnsvebnk_Click()
 
 void frmbank_deposit::btndpcccancel_Click()
 {
-    kv::cashbook::closeWindow(this);
-}
-
-bool frmbank_deposit::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtbankid && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (txtbankid->text().isEmpty() || lblacc_title->text().isEmpty()) {
-                hideWindow(this);
-                QPointer<frmbank_deposit> self(this);
-                showBankList(QStringLiteral("Deposit"), [self](const auto &bank) {
-                    if (self)
-                        self->bankChosen(bank);
-                });
-            }
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            clearBank(); // a bank is chosen whole or not at all
-            return true;
-        }
-        if (!key->text().isEmpty())
-            return true; // typed characters are dropped
-    }
-    return QWidget::eventFilter(watched, event);
+    kv::ui::closeWhole(this);
 }
 
 void showBankDeposit()
 {
-    if (g_deposit) {
-        bringToFront(g_deposit);
-        return;
-    }
-    g_deposit = new frmbank_deposit;
-    g_deposit->Form_Load();
-    showAsChild(g_deposit, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
-    g_deposit->txtbankid->setFocus();
+    const auto opened = kv::ui::openOne<frmbank_deposit>(kPlace, &frmbank_deposit::Form_Load);
+    if (opened.fresh && opened.form)
+        opened.form->txtbankid->setFocus();
 }

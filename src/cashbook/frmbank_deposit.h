@@ -1,8 +1,9 @@
 #pragma once
 
 #include "cashentry.h"
-#include "frmsupplier_list_rules.h"
+#include "frmsupplier_list.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +12,10 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace kv::ui {
+class AmountBox;
+}
 
 // The account deposit: cash (or the VAT collected) taken to one of the shop's banks.
 class frmbank_deposit : public QWidget
@@ -27,7 +32,7 @@ public:
     QLabel *lblbankname = nullptr;
     QLineEdit *txtslipnumber = nullptr;
     QLabel *lblaccuntnumber = nullptr;
-    QLineEdit *txtdipamount = nullptr;
+    kv::ui::AmountBox *txtdipamount = nullptr;
     QLabel *depam = nullptr;
     QLabel *lbltotaldepamount = nullptr;
     QLabel *HOServer = nullptr;
@@ -41,16 +46,16 @@ public slots:
     void btnsvebnk_Click();
     void btndpcccancel_Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void frmbank_deposit_show_total();
     void frmbank_deposit_clear_entry();
+    void openBankList();
     void clearBank();
 
     kv::core::HeadOfficeLink m_link;
     QString m_bankType;
+    QPointer<frmsupplier_list> m_bankList;
 };
 
+// Opens the account deposit, or brings the open one to the front.
 void showBankDeposit();

@@ -1,22 +1,28 @@
 #include "frmbank_deposit_rules.h"
 
-#include "core/businessday.h"
 #include "core/daybook.h"
+
+#include "core/businessday.h"
 
 namespace kv::cashbook {
 
 namespace {
 
 using kv::ui::Icon;
+using kv::ui::Notice;
 
 const QString kRunning = QStringLiteral("1");
 const QString kClosed = QStringLiteral("0");
 const QString kCardHolder = QStringLiteral("Card Holder");
 
-Refusal noBank()
+const QString kBankBox = QStringLiteral("txtbankid");
+const QString kSlipBox = QStringLiteral("txtslipnumber");
+const QString kAmountBox = QStringLiteral("txtdipamount");
+
+Notice noBank()
 {
     return {QStringLiteral("Please insert your deposit bank id number."),
-            QStringLiteral("Bank ID Number"), Icon::Information, DepositBank};
+            QStringLiteral("Bank ID Number"), Icon::Information, kBankBox};
 }
 
 } // namespace
@@ -29,25 +35,25 @@ kv::Money runningDeposit(kv::db::Database &db, const QString &bankId)
         {bankId, kRunning}));
 }
 
-std::optional<Refusal> checkDeposit(const DepositEntry &entry)
+std::optional<Notice> checkDeposit(const DepositEntry &entry)
 {
     if (entry.bankId.trimmed().isEmpty())
         return noBank();
     if (entry.slip.trimmed().isEmpty())
-        return Refusal {QStringLiteral("Please insert your deposit slip number."),
-                        QStringLiteral("Slip Number"), Icon::Information, DepositSlip};
+        return Notice {QStringLiteral("Please insert your deposit slip number."),
+                       QStringLiteral("Slip Number"), Icon::Information, kSlipBox};
     if (entry.amount.trimmed().isEmpty())
-        return Refusal {QStringLiteral("Please insert your deposit amount."),
-                        QStringLiteral("Deposit Amount"), Icon::Information, DepositAmount};
+        return Notice {QStringLiteral("Please insert your deposit amount."),
+                       QStringLiteral("Deposit Amount"), Icon::Information, kAmountBox};
     const std::optional<kv::Money> amount = parseAmount(entry.amount);
     if (!amount || *amount <= kv::Money())
-        return Refusal {QStringLiteral("Please insert valid deposit amount."),
-                        QStringLiteral("Deposit Amount"), Icon::Exclamation, DepositAmount};
+        return Notice {QStringLiteral("Please insert valid deposit amount."),
+                       QStringLiteral("Deposit Amount"), Icon::Exclamation, kAmountBox};
     const kv::Money cap = korv_CurrentBalance(entry.bankType);
     if (*amount > cap)
-        return Refusal {QStringLiteral("Deposit amount may not be greater than : ")
-                            + cap.toPlainString(),
-                        QStringLiteral("Deposit Amount"), Icon::Exclamation, DepositAmount};
+        return Notice {QStringLiteral("Deposit amount may not be greater than : ")
+                           + cap.toPlainString(),
+                       QStringLiteral("Deposit Amount"), Icon::Exclamation, kAmountBox};
     return std::nullopt;
 }
 
@@ -82,8 +88,8 @@ DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QStr
     return row;
 }
 
-std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
-                                              std::int16_t userStatus, const QDateTime &now)
+std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
+                                             std::int16_t userStatus, const QDateTime &now)
 {
     if (entry.bankId.trimmed().isEmpty())
         return noBank();

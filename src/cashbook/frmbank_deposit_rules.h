@@ -17,8 +17,6 @@
 
 namespace kv::cashbook {
 
-enum DepositField { DepositBank = 1, DepositSlip = 2, DepositAmount = 3 };
-
 struct DepositEntry
 {
     QString bankId;   // the bank chosen in the bank list
@@ -31,7 +29,9 @@ struct DepositEntry
 // The bank's running total ("0" without a running row), as the total label shows it.
 kv::Money runningDeposit(kv::db::Database &db, const QString &bankId);
 
-std::optional<Refusal> checkDeposit(const DepositEntry &entry);
+// The first refusal of Deposit's checks, its focus on the screen's box ("txtbankid",
+// "txtslipnumber", "txtdipamount"), or nothing.
+std::optional<kv::ui::Notice> checkDeposit(const DepositEntry &entry);
 
 // One deposit appended to a bank's chain inside the caller's transaction: the running row
 // is closed by a status-checked update and the new running row carries the new total.
@@ -52,7 +52,8 @@ DepositRow appendDeposit(kv::db::Database &db, const QString &bankId, const QStr
 
 // Saves one deposit. The bank's type is read again from Bank (an id no longer there is
 // refused as no bank); an ordinary user's date is the business day of now.
-std::variant<DepositRow, Refusal> saveDeposit(kv::db::Database &db, const DepositEntry &entry,
-                                              std::int16_t userStatus, const QDateTime &now);
+std::variant<DepositRow, kv::ui::Notice> saveDeposit(kv::db::Database &db,
+                                                     const DepositEntry &entry,
+                                                     std::int16_t userStatus, const QDateTime &now);
 
 } // namespace kv::cashbook

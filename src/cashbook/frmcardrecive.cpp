@@ -4,30 +4,36 @@
 #include "frmcardrecive_rules.h"
 #include "frmsupplier_list.h"
 
+#include "core/shell/headofficeindicator.h"
+#include "core/shopprofile.h"
 #include "core/businessday.h"
 #include "core/session.h"
-#include "core/shopprofile.h"
-#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
 
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 using namespace kv::cashbook;
 
 namespace {
 
-QPointer<frmcardrecive> g_card;
+// A third of the frame's width and height from its top left corner.
+const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3, 3);
+
+QLabel *captionAt(QWidget *parent, const char *text, const QRect &twips)
+{
+    return kv::ui::label(parent, QString(), QLatin1String(text), twips);
+}
 
 QLineEdit *idBox(QWidget *parent, const char *name, int left, int top)
 {
@@ -44,36 +50,35 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmcardrecive"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Recive Card Amount"));
     setFixedSize(kv::pxSize(6840, 3345));
-    auto *heading = new QLabel(QStringLiteral("Receive Card Amount"), this);
-    heading->setGeometry(kv::pxRect(120, 60, 3500, 360));
+    QLabel *heading = captionAt(this, "Receive Card Amount", QRect(120, 60, 3500, 360));
     heading->setStyleSheet(QStringLiteral("font: bold 12pt;"));
 
-    captionLabel(this, "Bank ID", 120, 600);
+    // Each caption ends where its box begins, so that it is fitted to the room it has.
+    captionAt(this, "Bank ID", QRect(120, 600, 1300, 300));
     txtrccbid = idBox(this, "txtrccbid", 1500, 570);
     txtdeposit_id = idBox(this, "txtdeposit_id", 2800, 570);
-    captionLabel(this, "Receive Date", 4100, 600);
+    captionAt(this, "Receive Date", QRect(4080, 600, 1170, 300));
     txtrccdate = new QDateEdit(this);
     txtrccdate->setObjectName(QStringLiteral("txtrccdate"));
-    txtrccdate->setGeometry(kv::pxRect(5200, 570, 1500, 315));
+    txtrccdate->setGeometry(kv::pxRect(5300, 570, 1400, 315));
     txtrccdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    captionLabel(this, "Bank Name", 120, 1000);
-    lblrccbankname = valueLabel(this, "lblrccbankname", 1500, 970, 5200);
-    captionLabel(this, "Card Name", 120, 1400);
-    lblcardnmae = valueLabel(this, "lblcardnmae", 1500, 1370, 2500);
-    captionLabel(this, "Refence", 120, 1800);
+    captionAt(this, "Bank Name", QRect(120, 1000, 1300, 300));
+    lblrccbankname
+        = kv::ui::sunkenLabel(this, QStringLiteral("lblrccbankname"), QRect(1500, 970, 5200, 315));
+    captionAt(this, "Card Name", QRect(120, 1400, 1300, 300));
+    lblcardnmae
+        = kv::ui::sunkenLabel(this, QStringLiteral("lblcardnmae"), QRect(1500, 1370, 2500, 315));
+    captionAt(this, "Refence", QRect(120, 1800, 1300, 300));
     txtrefenceno
         = kv::ui::lineBox(this, QStringLiteral("txtrefenceno"), QRect(1500, 1770, 2500, 315));
     txtrefenceno->setMaxLength(15);
-    kv::ui::EntryFilter::install(txtrefenceno, kv::ui::EntryFilter::NoApostrophe
-                                                   | kv::ui::EntryFilter::UpperOnLeave);
-    captionLabel(this, "Amount", 4100, 1800);
-    txtrcamount = makeAmountBox(this, 9);
-    txtrcamount->setObjectName(QStringLiteral("txtrcamount"));
+    kv::ui::EntryFilter::install(
+        txtrefenceno, kv::ui::EntryFilter::NoApostrophe | kv::ui::EntryFilter::UpperOnLeave);
+    captionAt(this, "Amount", QRect(4100, 1800, 1050, 300));
+    txtrcamount = new kv::ui::AmountBox(this, QStringLiteral("txtrcamount"), 9);
     txtrcamount->setGeometry(kv::pxRect(5200, 1770, 1500, 315));
-    txtrcamount->installEventFilter(this);
 
     btnrccrecive = kv::ui::button(this,
                                   QStringLiteral("btnrccrecive"),
@@ -89,9 +94,30 @@ frmcardrecive::frmcardrecive(QWidget *parent)
                                  QRect(5300, 2500, 1300, 420));
     HOServer = makeIndicator(this, 6450, 80);
 
-    for (QLineEdit *box : {txtrccbid, txtdeposit_id})
-        box->installEventFilter(this);
-    paintDepositBox(false);
+    // The banks are chosen in the bank list, whole or not at all. Enter in the card bank's
+    // box opens the list while no card bank is chosen; in the deposit bank's box, once one
+    // is. Delete empties the box (and the card bank's fields with it).
+    kv::ui::pickOnly(
+        txtrccbid,
+        [this] {
+            if (txtrccbid->text().isEmpty() || lblrccbankname->text().isEmpty())
+                openList(QStringLiteral("Card Receive"));
+        },
+        [this] {
+            txtrccbid->clear();
+            lblrccbankname->clear();
+            lblcardnmae->clear();
+        });
+    kv::ui::pickOnly(
+        txtdeposit_id,
+        [this] {
+            if (!lblrccbankname->text().isEmpty())
+                openList(QStringLiteral("Card Deposit"));
+        },
+        [this] { txtdeposit_id->clear(); });
+    kv::ui::onDoubleClick(txtrcamount, [this] { txtrcamount_DblClick(); });
+    connect(txtdeposit_id, &QLineEdit::textChanged, this, &frmcardrecive::paintDepositBox);
+    paintDepositBox();
     connect(btnrccrecive, &QPushButton::clicked, this, &frmcardrecive::btnrccrecive_Click);
     connect(btnbclear_all, &QPushButton::clicked, this, &frmcardrecive::btnbclear_all_Click);
     connect(btnrccancel, &QPushButton::clicked, this, &frmcardrecive::btnrccancel_Click);
@@ -105,12 +131,14 @@ void frmcardrecive::Form_Load()
     kv::core::paintIndicator(HOServer, m_link);
 }
 
-void frmcardrecive::paintDepositBox(bool focused)
+// The deposit bank's box has the button face while it is empty and has not the focus.
+void frmcardrecive::paintDepositBox()
 {
-    const bool window = focused || !txtdeposit_id->text().isEmpty();
-    txtdeposit_id->setStyleSheet(window ? QStringLiteral("font-weight: bold;")
-                                        : QStringLiteral("font-weight: bold; background: "
-                                                         "palette(button);"));
+    txtdeposit_id->setStyleSheet(
+        txtdeposit_id->text().isEmpty()
+            ? QStringLiteral("QLineEdit { font-weight: bold; background: palette(button); } "
+                             "QLineEdit:focus { background: palette(base); }")
+            : QStringLiteral("font-weight: bold;"));
 }
 
 void frmcardrecive::cardBankChosen(const std::optional<BankChoice> &bank)
@@ -120,7 +148,7 @@ void frmcardrecive::cardBankChosen(const std::optional<BankChoice> &bank)
         lblrccbankname->setText(bank->name);
         lblcardnmae->setText(bank->serviceType);
     }
-    bringToFront(this);
+    kv::ui::place(this, kPlace); // shown again where it was
     txtrefenceno->setFocus();
 }
 
@@ -128,17 +156,16 @@ void frmcardrecive::depositBankChosen(const std::optional<BankChoice> &bank)
 {
     if (bank)
         txtdeposit_id->setText(bank->id);
-    paintDepositBox(false);
-    bringToFront(this);
+    kv::ui::place(this, kPlace); // shown again where it was
     txtrefenceno->setFocus();
 }
 
 void frmcardrecive::openList(const QString &mode)
 {
-    hideWindow(this);
+    kv::ui::hideWhole(this);
     QPointer<frmcardrecive> self(this);
     const bool deposit = mode == QLatin1String("Card Deposit");
-    showBankList(mode, [self, deposit](const auto &bank) {
+    showBankList(m_bankList, mode, [self, deposit](const auto &bank) {
         if (!self)
             return;
         if (deposit)
@@ -155,14 +182,8 @@ void frmcardrecive::btnrccrecive_Click()
                                   txtrccdate->date(),    txtdeposit_id->text()};
     try {
         const auto saved = saveCardReceipt(gShopConnection, entry, gUserStatus, kv::clock::now());
-        if (const auto *refusal = std::get_if<Refusal>(&saved)) {
-            QLineEdit *box = refusal->field == ReceiptBank        ? txtrccbid
-                           : refusal->field == ReceiptReference ? txtrefenceno
-                           : refusal->field == ReceiptAmount    ? txtrcamount
-                                                                 : nullptr;
-            if (box)
-                box->setText(box->text().trimmed());
-            showRefusal(*refusal, box);
+        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+            refuse(this, *refusal);
             return;
         }
         const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
@@ -179,7 +200,7 @@ void frmcardrecive::btnrccrecive_Click()
 
 void frmcardrecive::btnbclear_all_Click()
 {
-    for (QLineEdit *box : {txtrccbid, txtrefenceno, txtrcamount, txtdeposit_id})
+    for (QLineEdit *box : {txtrccbid, txtrefenceno, static_cast<QLineEdit *>(txtrcamount), txtdeposit_id})
         box->clear();
     lblrccbankname->clear();
     lblcardnmae->clear();
@@ -187,13 +208,12 @@ void frmcardrecive::btnbclear_all_Click()
     kv::core::paintIndicator(HOServer, m_link);
     if (!m_link.shown)
         HOServer->hide();
-    paintDepositBox(false);
     txtrccbid->setFocus();
 }
 
 void frmcardrecive::btnrccancel_Click()
 {
-    kv::cashbook::closeWindow(this);
+    kv::ui::closeWhole(this);
 }
 
 void frmcardrecive::txtrcamount_DblClick()
@@ -206,48 +226,9 @@ void frmcardrecive::txtrcamount_DblClick()
     txtrcamount->setFocus();
 }
 
-bool frmcardrecive::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtrcamount && event->type() == QEvent::MouseButtonDblClick) {
-        txtrcamount_DblClick();
-        return true;
-    }
-    if (watched == txtdeposit_id && (event->type() == QEvent::FocusIn
-                                     || event->type() == QEvent::FocusOut))
-        paintDepositBox(event->type() == QEvent::FocusIn);
-    if ((watched == txtrccbid || watched == txtdeposit_id) && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == txtrccbid
-                && (txtrccbid->text().isEmpty() || lblrccbankname->text().isEmpty()))
-                openList(QStringLiteral("Card Receive"));
-            else if (watched == txtdeposit_id && !lblrccbankname->text().isEmpty())
-                openList(QStringLiteral("Card Deposit"));
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            // A bank is chosen whole or not at all.
-            static_cast<QLineEdit *>(watched)->clear();
-            if (watched == txtrccbid) {
-                lblrccbankname->clear();
-                lblcardnmae->clear();
-            }
-            return true;
-        }
-        if (!key->text().isEmpty())
-            return true; // typed characters are dropped
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void showCardReceive()
 {
-    if (g_card) {
-        bringToFront(g_card);
-        return;
-    }
-    g_card = new frmcardrecive;
-    g_card->Form_Load();
-    showAsChild(g_card, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
-    g_card->txtrccbid->setFocus();
+    const auto opened = kv::ui::openOne<frmcardrecive>(kPlace, &frmcardrecive::Form_Load);
+    if (opened.fresh && opened.form)
+        opened.form->txtrccbid->setFocus();
 }

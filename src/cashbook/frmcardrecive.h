@@ -1,8 +1,9 @@
 #pragma once
 
 #include "cashentry.h"
-#include "frmsupplier_list_rules.h"
+#include "frmsupplier_list.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +12,10 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace kv::ui {
+class AmountBox;
+}
 
 // Card money a card-holder bank paid the shop, optionally deposited into a deposit bank.
 class frmcardrecive : public QWidget
@@ -27,7 +32,7 @@ public:
     QLabel *lblrccbankname = nullptr;
     QLabel *lblcardnmae = nullptr;
     QLineEdit *txtrefenceno = nullptr;
-    QLineEdit *txtrcamount = nullptr;
+    kv::ui::AmountBox *txtrcamount = nullptr;
     QLabel *HOServer = nullptr;
     QPushButton *btnrccrecive = nullptr;
     QPushButton *btnbclear_all = nullptr;
@@ -43,14 +48,13 @@ public slots:
     void btnrccancel_Click();
     void txtrcamount_DblClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void openList(const QString &mode);
-    void paintDepositBox(bool focused);
+    void paintDepositBox();
 
     kv::core::HeadOfficeLink m_link;
+    QPointer<frmsupplier_list> m_bankList;
 };
 
+// Opens the card receipt, or brings the open one to the front.
 void showCardReceive();

@@ -7,13 +7,17 @@ namespace kv::cashbook {
 namespace {
 
 using kv::ui::Icon;
+using kv::ui::Notice;
 
 const QString kRunning = QStringLiteral("1");
+const QString kBankBox = QStringLiteral("txtrccbid");
+const QString kReferenceBox = QStringLiteral("txtrefenceno");
+const QString kAmountBox = QStringLiteral("txtrcamount");
 
-Refusal tooMuch()
+Notice tooMuch()
 {
     return {QStringLiteral("Card receive amount may not be grater than due amount."), QString(),
-            Icon::Exclamation, ReceiptAmount};
+            Icon::Exclamation, kAmountBox};
 }
 
 } // namespace
@@ -29,20 +33,20 @@ std::optional<kv::Money> cardDueAmount(kv::db::Database &db, const QString &bank
     return kv::Money::fromVariant(rs.field(0));
 }
 
-std::optional<Refusal> checkCardReceipt(const CardReceiptEntry &entry)
+std::optional<Notice> checkCardReceipt(const CardReceiptEntry &entry)
 {
     if (entry.bankId.trimmed().isEmpty())
-        return Refusal {QStringLiteral("Please insert a card holder bank id number."),
-                        QStringLiteral("Bank ID Number"), Icon::Information, ReceiptBank};
+        return Notice {QStringLiteral("Please insert a card holder bank id number."),
+                       QStringLiteral("Bank ID Number"), Icon::Information, kBankBox};
     if (entry.reference.trimmed().isEmpty())
-        return Refusal {QStringLiteral("Please insert refence number."),
-                        QStringLiteral("Refence Number"), Icon::Information, ReceiptReference};
+        return Notice {QStringLiteral("Please insert refence number."),
+                       QStringLiteral("Refence Number"), Icon::Information, kReferenceBox};
     if (entry.amount.trimmed().isEmpty())
-        return Refusal {QStringLiteral("Please insert receive amount"),
-                        QStringLiteral("Receive Amount"), Icon::Information, ReceiptAmount};
+        return Notice {QStringLiteral("Please insert receive amount"),
+                       QStringLiteral("Receive Amount"), Icon::Information, kAmountBox};
     if (!parseAmount(entry.amount))
-        return Refusal {QStringLiteral("Please insert valid receive amount"),
-                        QStringLiteral("Receive Amount"), Icon::Exclamation, ReceiptAmount};
+        return Notice {QStringLiteral("Please insert valid receive amount"),
+                       QStringLiteral("Receive Amount"), Icon::Exclamation, kAmountBox};
     return std::nullopt;
 }
 
@@ -51,17 +55,17 @@ QVariantList SavedCardReceipt::headOfficeArguments(const QString &shopNo) const
     return {shopNo, bankId, cardName, reference, amount, shortDate(date)};
 }
 
-std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
-                                                        const CardReceiptEntry &entry,
-                                                        std::int16_t userStatus,
-                                                        const QDateTime &now)
+std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
+                                                       const CardReceiptEntry &entry,
+                                                       std::int16_t userStatus,
+                                                       const QDateTime &now)
 {
     if (const auto refusal = checkCardReceipt(entry))
         return *refusal;
     const std::optional<kv::Money> due = cardDueAmount(db, entry.bankId);
     if (!due)
-        return Refusal {QStringLiteral("Your inserted card hoder bank has no tranction."),
-                        QString(), Icon::Exclamation, ReceiptNone};
+        return Notice {QStringLiteral("Your inserted card hoder bank has no tranction."),
+                       QString(), Icon::Exclamation, QString()};
     const kv::Money amount = *parseAmount(entry.amount);
     if (amount > *due)
         return tooMuch();

@@ -18,8 +18,6 @@
 
 namespace kv::cashbook {
 
-enum CardReceiptField { ReceiptBank = 1, ReceiptReference = 2, ReceiptAmount = 3, ReceiptNone = 0 };
-
 struct CardReceiptEntry
 {
     QString bankId;        // the card-holder bank chosen in the bank list
@@ -33,8 +31,9 @@ struct CardReceiptEntry
 // The due amount of the bank's running card account; nothing without one.
 std::optional<kv::Money> cardDueAmount(kv::db::Database &db, const QString &bankId);
 
-// Checks 1 to 4 (entries), without the card account.
-std::optional<Refusal> checkCardReceipt(const CardReceiptEntry &entry);
+// Checks 1 to 4 (entries), without the card account: the first refusal, its focus on the
+// screen's box ("txtrccbid", "txtrefenceno", "txtrcamount"), or nothing.
+std::optional<kv::ui::Notice> checkCardReceipt(const CardReceiptEntry &entry);
 
 struct SavedCardReceipt
 {
@@ -51,10 +50,10 @@ struct SavedCardReceipt
 // the card account's paid and due amounts, committed together. The due amount guards the
 // card account's update, so two tills cannot take more than is due. An ordinary user's date
 // is the business day of now.
-std::variant<SavedCardReceipt, Refusal> saveCardReceipt(kv::db::Database &db,
-                                                        const CardReceiptEntry &entry,
-                                                        std::int16_t userStatus,
-                                                        const QDateTime &now);
+std::variant<SavedCardReceipt, kv::ui::Notice> saveCardReceipt(kv::db::Database &db,
+                                                               const CardReceiptEntry &entry,
+                                                               std::int16_t userStatus,
+                                                               const QDateTime &now);
 
 // Sends a saved payment to the head office: its deposit ("EFT") first, then the receipt,
 // each with its own ping.

@@ -15,23 +15,19 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDateEdit>
-#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
 using kv::cashbook::DayFigures;
 
 namespace {
-
-QPointer<frmshopacc> g_shopacc;
 
 QLabel *figureLabel(QWidget *parent, const char *name, int left, int top, const char *colour)
 {
@@ -40,20 +36,18 @@ QLabel *figureLabel(QWidget *parent, const char *name, int left, int top, const 
     l->setGeometry(kv::pxRect(left, top, 1215, 345));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Box);
-    l->setStyleSheet(QStringLiteral("background: white; font: bold 8.25pt \"MS Sans Serif\"; "
-                                    "color: %1;")
-                         .arg(QLatin1String(colour)));
+    l->setStyleSheet(
+        QStringLiteral("background: white; font: bold 8.25pt %1; color: %2;")
+            .arg(kv::ui::cssFamily(QStringLiteral("MS Sans Serif")), QLatin1String(colour)));
     return l;
 }
 
-QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top,
-               int width)
-{
-    auto *l = new QLabel(QLatin1String(text), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(kv::pxRect(left, top, width, 345));
-    return l;
-}
+// Where the banner picture begins (its left edge in its design place): the captions of the
+// right column end there, their text a little short of it.
+constexpr int kBannerLeft = 6240;
+
+// A quarter of the frame's width from its left (3.7 of it), a fifth of its height from its top.
+const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3.7, 5);
 
 } // namespace
 
@@ -65,13 +59,13 @@ frmshopacc::frmshopacc(QWidget *parent)
     setWindowTitle(QStringLiteral("Operation  Summary"));
     setFixedSize(kv::pxSize(7410, 5850));
 
-    auto *title = new QLabel(QStringLiteral("Operation  Summary"), this);
-    title->setObjectName(QStringLiteral("Label6"));
-    title->setGeometry(kv::pxRect(1200, 120, 4200, 500));
-    title->setStyleSheet(QStringLiteral("font: 18pt \"Times New Roman\";"));
-    auto *dateCaption = new QLabel(QStringLiteral("Sale Date"), this);
-    dateCaption->setObjectName(QStringLiteral("Label7"));
-    dateCaption->setGeometry(kv::pxRect(1800, 780, 1000, 300));
+    QLabel *title = kv::ui::label(this,
+                                  QStringLiteral("Label6"),
+                                  QStringLiteral("Operation  Summary"),
+                                  QRect(1200, 120, 4200, 500));
+    kv::ui::useFont(title, QStringLiteral("Times New Roman"), 18);
+    QLabel *dateCaption = kv::ui::label(
+        this, QStringLiteral("Label7"), QStringLiteral("Sale Date"), QRect(1800, 780, 1000, 300));
     dateCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
     txtsasaledate = new QDateEdit(this);
     txtsasaledate->setObjectName(QStringLiteral("txtsasaledate"));
@@ -107,13 +101,17 @@ frmshopacc::frmshopacc(QWidget *parent)
         const int row = r.left ? leftRow++ : rightRow++;
         const int y = top + row * step;
         *r.value = figureLabel(this, r.name, r.left ? leftVal : rightVal, y, r.colour);
-        QLabel *cap = caption(this, r.capName, r.capText, r.left ? leftCap : rightCap, y,
-                              r.left ? 1620 : 2400);
+        const int left = r.left ? leftCap : rightCap;
+        QLabel *cap = kv::ui::label(this,
+                                    QLatin1String(r.capName),
+                                    QLatin1String(r.capText),
+                                    QRect(left, y, r.left ? 1620 : kBannerLeft - left, 345));
+        if (!r.left)
+            cap->setContentsMargins(0, 0, kv::px(60), 0); // clear of the banner's edge
         if (*r.value == lblsarestamount)
             lblrestamount = cap;
     }
-    lblrestamount->setMouseTracking(true);
-    lblrestamount->installEventFilter(this);
+    kv::ui::onClick(lblrestamount, [this] { lblrestamount_Click(); });
 
     const int buttonsTop = 4700;
     btnpsaccount = kv::ui::button(this,
@@ -146,7 +144,13 @@ frmshopacc::frmshopacc(QWidget *parent)
     connect(btnpsaccount, &QPushButton::clicked, this, &frmshopacc::btnpsaccount_Click);
     connect(btnsend_sms, &QPushButton::clicked, this, &frmshopacc::btnsend_sms_Click);
     connect(btnsacccancel, &QPushButton::clicked, this, &frmshopacc::btnsacccancel_Click);
-    g_shopacc = this;
+    // Show is the default button: Enter shows the day.
+    kv::ui::onKey(this, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        btnsashow_Click();
+        return true;
+    });
 }
 
 frmshopacc::~frmshopacc() = default;
@@ -164,6 +168,7 @@ void frmshopacc::Form_Load()
     }
     m_link = kv::core::HeadOfficeLink::atLoad();
     kv::core::paintIndicator(HOServer, m_link);
+    showRestTooltip();
 }
 
 DayFigures frmshopacc::figures() const
@@ -214,6 +219,7 @@ void frmshopacc::btnsashow_Click()
     lblrestamount->setText(QStringLiteral("Rest Amount"));
     gLastExchangeBill = 0;
     setFigures(r.figures);
+    showRestTooltip();
     btnpsaccount->setEnabled(true);
     if (r.smsEnabled)
         btnsend_sms->setEnabled(true);
@@ -225,7 +231,16 @@ void frmshopacc::lblrestamount_Click()
     kv::cashbook::toggleVat(gShopConnection, t, kv::core::shopProfileText(QStringLiteral("VatRate")));
     lblsarestamount->setText(t.rest);
     lblrestamount->setText(t.caption);
+    kv::ui::fitCaption(lblrestamount); // "Rest Amount + V" stays whole beside the banner
     m_addvat = t.addvat;
+    showRestTooltip();
+}
+
+// The Rest caption's tooltip tells the VAT the toggle has added.
+void frmshopacc::showRestTooltip()
+{
+    lblrestamount->setToolTip(
+        kv::cashbook::RestToggle {QString(), lblrestamount->text(), m_addvat}.tooltip());
 }
 
 void frmshopacc::txtsasaledate_Change()
@@ -249,7 +264,7 @@ void frmshopacc::btnsend_sms_Click()
 
 void frmshopacc::btnsacccancel_Click()
 {
-    kv::cashbook::closeWindow(this);
+    kv::ui::closeWhole(this);
 }
 
 void frmshopacc::Form_Unload()
@@ -269,42 +284,15 @@ void frmshopacc::Form_Unload()
     }
 }
 
-void frmshopacc::keyPressEvent(QKeyEvent *event)
-{
-    // Show is the default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        btnsashow_Click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void frmshopacc::closeEvent(QCloseEvent *event)
 {
     Form_Unload();
     event->accept();
 }
 
-bool frmshopacc::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lblrestamount) {
-        if (event->type() == QEvent::MouseButtonRelease)
-            lblrestamount_Click();
-        else if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
-            lblrestamount->setToolTip(
-                kv::cashbook::RestToggle {QString(), lblrestamount->text(), m_addvat}.tooltip());
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void showShopAccount()
 {
-    if (g_shopacc) {
-        kv::cashbook::bringToFront(g_shopacc);
-        return;
-    }
-    auto *form = new frmshopacc;
-    form->Form_Load();
-    kv::cashbook::showAsChild(form, int(kv::ui::frameWidth() / 3.7), kv::ui::frameHeight() / 5);
-    form->txtsasaledate->setFocus();
+    const auto opened = kv::ui::openOne<frmshopacc>(kPlace, &frmshopacc::Form_Load);
+    if (opened.fresh && opened.form)
+        opened.form->txtsasaledate->setFocus();
 }

@@ -58,11 +58,10 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setFigures(const kv::cashbook::DayFigures &f);
+    void showRestTooltip();
     void Form_Unload();
 
     kv::Money m_addvat;

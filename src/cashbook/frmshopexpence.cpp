@@ -3,17 +3,18 @@
 #include "cashwindow.h"
 #include "frmshopexpence_rules.h"
 
+#include "core/shell/headofficeindicator.h"
+#include "core/shopprofile.h"
 #include "core/businessday.h"
 #include "core/session.h"
-#include "core/shopprofile.h"
-#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,14 +22,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 
 using namespace kv::cashbook;
 
 namespace {
 
-QPointer<frmshopexpence> g_expense;
+// A third of the frame's width and height from its top left corner.
+const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3, 3);
+
+QLabel *captionAt(QWidget *parent, const char *text, int left, int top)
+{
+    return kv::ui::label(parent, QString(), QLatin1String(text), QRect(left, top, 1400, 300));
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
 
 } // namespace
 
@@ -36,31 +47,28 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmshopexpence"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Daily Expense"));
     setFixedSize(kv::pxSize(5745, 2565));
-    auto *heading = new QLabel(QStringLiteral("Daily Expense "), this);
-    heading->setGeometry(kv::pxRect(120, 60, 3000, 360));
+    QLabel *heading = kv::ui::label(
+        this, QString(), QStringLiteral("Daily Expense "), QRect(120, 60, 3000, 360));
     heading->setStyleSheet(QStringLiteral("font: bold 12pt;"));
 
-    captionLabel(this, "Ledger Head", 120, 540, 1400);
+    captionAt(this, "Ledger Head", 120, 540);
     cmbaccount_head = new QComboBox(this);
     cmbaccount_head->setObjectName(QStringLiteral("cmbaccount_head"));
     cmbaccount_head->setGeometry(kv::pxRect(1600, 500, 3900, 315));
-    captionLabel(this, "Expense  Purpose", 120, 930, 1400);
+    captionAt(this, "Expense  Purpose", 120, 930);
     txtpurpose = new QPlainTextEdit(this);
     txtpurpose->setObjectName(QStringLiteral("txtpurpose"));
     txtpurpose->setGeometry(kv::pxRect(1600, 890, 3900, 480));
     txtpurpose->setTabChangesFocus(true);
-    txtpurpose->installEventFilter(this);
-    captionLabel(this, "Expense  Date", 120, 1450, 1400);
+    captionAt(this, "Expense  Date", 120, 1450);
     txtsexdate = new QDateEdit(this);
     txtsexdate->setObjectName(QStringLiteral("txtsexdate"));
     txtsexdate->setGeometry(kv::pxRect(1600, 1420, 1600, 315));
     txtsexdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    captionLabel(this, "Amount", 3300, 1450, 1400);
-    txtexamount = makeAmountBox(this, 8);
-    txtexamount->setObjectName(QStringLiteral("txtexamount"));
+    kv::ui::label(this, QString(), QStringLiteral("Amount"), QRect(3300, 1450, 850, 300));
+    txtexamount = new kv::ui::AmountBox(this, QStringLiteral("txtexamount"), 8);
     txtexamount->setGeometry(kv::pxRect(4200, 1420, 1300, 315));
 
     btnsexp = kv::ui::button(
@@ -81,6 +89,17 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     connect(btnsexccancel, &QPushButton::clicked, this, &frmshopexpence::btnsexccancel_Click);
     connect(cmbaccount_head, &QComboBox::currentTextChanged, cmbaccount_head,
             [this](const QString &text) { cmbaccount_head->setToolTip(text); });
+    kv::ui::onKey(txtpurpose, [this](QKeyEvent *key) { return txtpurpose_KeyPress(key); });
+    kv::ui::onFocusOut(txtpurpose, [this] {
+        txtpurpose->setPlainText(kv::ui::EntryFilter::properCase(txtpurpose->toPlainText()));
+    });
+    // Save is the default button: Enter in any box saves.
+    kv::ui::onKey(this, [this](QKeyEvent *key) {
+        if (!isEnter(key))
+            return false;
+        btnsexp_Click();
+        return true;
+    });
 }
 
 void frmshopexpence::Form_Load()
@@ -95,19 +114,12 @@ void frmshopexpence::Form_Load()
 
 void frmshopexpence::btnsexp_Click()
 {
-    const ExpenseEntry entry {cmbaccount_head->currentText(), txtpurpose->toPlainText(),
-                              txtexamount->text(), txtsexdate->date()};
-    const auto focusOf = [this](int field) -> QWidget * {
-        return field == ExpenseHead ? static_cast<QWidget *>(cmbaccount_head)
-             : field == ExpensePurpose ? static_cast<QWidget *>(txtpurpose)
-                                       : static_cast<QWidget *>(txtexamount);
-    };
+    const ExpenseEntry entry {cmbaccount_head->currentText(),
+                              txtpurpose->toPlainText(),
+                              txtexamount->text(),
+                              txtsexdate->date()};
     if (const auto refusal = checkExpense(entry)) {
-        if (refusal->field == ExpensePurpose)
-            txtpurpose->setPlainText(entry.purpose.trimmed());
-        if (refusal->field == ExpenseAmount)
-            txtexamount->setText(entry.amount.trimmed());
-        showRefusal(*refusal, focusOf(refusal->field));
+        refuse(this, *refusal);
         return;
     }
     if (expenseNeedsConfirmation(entry, gUserStatus)
@@ -119,8 +131,8 @@ void frmshopexpence::btnsexp_Click()
     }
     try {
         const auto saved = saveExpense(gShopConnection, entry, gUserStatus, kv::clock::now());
-        if (const auto *refusal = std::get_if<Refusal>(&saved)) {
-            showRefusal(*refusal, focusOf(refusal->field));
+        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+            refuse(this, *refusal);
             return;
         }
         const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
@@ -146,48 +158,26 @@ void frmshopexpence::btnsexpcall_Click()
 
 void frmshopexpence::btnsexccancel_Click()
 {
-    kv::cashbook::closeWindow(this);
+    kv::ui::closeWhole(this);
 }
 
-void frmshopexpence::keyPressEvent(QKeyEvent *event)
+// The purpose box: Enter saves (Save is the default button, also in this box), an
+// apostrophe is dropped, and it takes at most 150 characters.
+bool frmshopexpence::txtpurpose_KeyPress(QKeyEvent *key)
 {
-    // Save is the default button: Enter in any box saves.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isEnter(key)) {
         btnsexp_Click();
-        return;
+        return true;
     }
-    QWidget::keyPressEvent(event);
-}
-
-bool frmshopexpence::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtpurpose) {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                btnsexp_Click(); // Save is the default button, also in the purpose box
-                return true;
-            }
-            if (key->text() == QLatin1String("'"))
-                return true;
-            if (txtpurpose->toPlainText().size() >= 150 && !key->text().isEmpty()
-                && key->key() != Qt::Key_Backspace)
-                return true;
-        } else if (event->type() == QEvent::FocusOut) {
-            txtpurpose->setPlainText(kv::ui::EntryFilter::properCase(txtpurpose->toPlainText()));
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    if (key->text() == QLatin1String("'"))
+        return true;
+    return txtpurpose->toPlainText().size() >= 150 && !key->text().isEmpty()
+        && key->key() != Qt::Key_Backspace;
 }
 
 void showShopExpense()
 {
-    if (g_expense) {
-        bringToFront(g_expense);
-        return;
-    }
-    g_expense = new frmshopexpence;
-    g_expense->Form_Load();
-    showAsChild(g_expense, kv::ui::frameWidth() / 3, kv::ui::frameHeight() / 3);
-    g_expense->cmbaccount_head->setFocus();
+    const auto opened = kv::ui::openOne<frmshopexpence>(kPlace, &frmshopexpence::Form_Load);
+    if (opened.fresh && opened.form)
+        opened.form->cmbaccount_head->setFocus();
 }

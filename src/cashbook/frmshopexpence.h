@@ -11,6 +11,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace kv::ui {
+class AmountBox;
+}
+
 // The daily expense entry: one expense under a ledger head, taken out of the day's cash.
 class frmshopexpence : public QWidget
 {
@@ -23,7 +27,7 @@ public:
     QComboBox *cmbaccount_head = nullptr;
     QPlainTextEdit *txtpurpose = nullptr;
     QDateEdit *txtsexdate = nullptr;
-    QLineEdit *txtexamount = nullptr;
+    kv::ui::AmountBox *txtexamount = nullptr;
     QLabel *HOServer = nullptr;
     QPushButton *btnsexp = nullptr;
     QPushButton *btnsexpcall = nullptr;
@@ -34,12 +38,11 @@ public slots:
     void btnsexpcall_Click();
     void btnsexccancel_Click();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    bool txtpurpose_KeyPress(QKeyEvent *key);
+
     kv::core::HeadOfficeLink m_link;
 };
 
+// Opens the daily expense, or brings the open one to the front.
 void showShopExpense();

@@ -1,8 +1,8 @@
 #include "frmshopexpence_rules.h"
 
-#include "core/businessday.h"
 #include "core/daybook.h"
 
+#include "core/businessday.h"
 #include "platform/entryfilter.h"
 
 namespace kv::cashbook {
@@ -10,14 +10,18 @@ namespace kv::cashbook {
 namespace {
 
 using kv::ui::Icon;
+using kv::ui::Notice;
 
 const QString kCashAccount = QStringLiteral("C.D Acc");
 const QString kFiveBlanks = QStringLiteral("     ");
+const QString kHeadBox = QStringLiteral("cmbaccount_head");
+const QString kPurposeBox = QStringLiteral("txtpurpose");
+const QString kAmountBox = QStringLiteral("txtexamount");
 
-Refusal noHead()
+Notice noHead()
 {
     return {QStringLiteral("Please select a account head.") + kFiveBlanks,
-            QStringLiteral("Account Head"), Icon::Information, ExpenseHead};
+            QStringLiteral("Account Head"), Icon::Information, kHeadBox};
 }
 
 // Purpose as it is stored: no apostrophes (pasted text loses them too), proper case.
@@ -43,25 +47,25 @@ QStringList ledgerHeads(kv::db::Database &db, std::int16_t userStatus)
     return heads;
 }
 
-std::optional<Refusal> checkExpense(const ExpenseEntry &entry)
+std::optional<Notice> checkExpense(const ExpenseEntry &entry)
 {
     if (entry.head.isEmpty())
         return noHead();
     if (entry.purpose.trimmed().isEmpty())
-        return Refusal {QStringLiteral("Please enter a purpose name.") + kFiveBlanks,
-                        QStringLiteral("Purpose Name"), Icon::Information, ExpensePurpose};
+        return Notice {QStringLiteral("Please enter a purpose name.") + kFiveBlanks,
+                       QStringLiteral("Purpose Name"), Icon::Information, kPurposeBox};
     if (entry.amount.trimmed().isEmpty())
-        return Refusal {QStringLiteral("Please enter expense amount.") + kFiveBlanks,
-                        QStringLiteral("Expense Amount"), Icon::Information, ExpenseAmount};
+        return Notice {QStringLiteral("Please enter expense amount.") + kFiveBlanks,
+                       QStringLiteral("Expense Amount"), Icon::Information, kAmountBox};
     const std::optional<kv::Money> amount = parseAmount(entry.amount);
     if (!amount || *amount <= kv::Money())
-        return Refusal {QStringLiteral("Please enter valid expense amount.") + kFiveBlanks,
-                        QStringLiteral("Expense Amount"), Icon::Exclamation, ExpenseAmount};
+        return Notice {QStringLiteral("Please enter valid expense amount.") + kFiveBlanks,
+                       QStringLiteral("Expense Amount"), Icon::Exclamation, kAmountBox};
     const kv::Money cap = korv_CurrentBalance(kCashAccount);
     if (*amount > cap)
-        return Refusal {QStringLiteral("Expense amount may not be greater than : ")
-                            + cap.toPlainString(),
-                        QStringLiteral("Expense Amount"), Icon::Exclamation, ExpenseAmount};
+        return Notice {QStringLiteral("Expense amount may not be greater than : ")
+                           + cap.toPlainString(),
+                       QStringLiteral("Expense Amount"), Icon::Exclamation, kAmountBox};
     return std::nullopt;
 }
 
@@ -82,8 +86,8 @@ QVariantList SavedExpense::headOfficeArguments(const QString &shopNo) const
             shortTime(time)};
 }
 
-std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
-                                                std::int16_t userStatus, const QDateTime &now)
+std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
+                                               std::int16_t userStatus, const QDateTime &now)
 {
     if (const auto refusal = checkExpense(entry))
         return *refusal;

@@ -18,8 +18,6 @@
 
 namespace kv::cashbook {
 
-enum ExpenseField { ExpenseHead = 1, ExpensePurpose = 2, ExpenseAmount = 3 };
-
 struct ExpenseEntry
 {
     QString head;    // the ledger head's name as chosen in the list
@@ -32,9 +30,10 @@ struct ExpenseEntry
 // every head for an administrator or the master user; in the order read.
 QStringList ledgerHeads(kv::db::Database &db, std::int16_t userStatus);
 
-// The first refusal of checks 1 to 5, or nothing. The cap is the cash rest of the latest
-// day-book row.
-std::optional<Refusal> checkExpense(const ExpenseEntry &entry);
+// The first refusal of checks 1 to 5, its focus on the screen's box ("cmbaccount_head",
+// "txtpurpose", "txtexamount"), or nothing. The cap is the cash rest of the latest day-book
+// row.
+std::optional<kv::ui::Notice> checkExpense(const ExpenseEntry &entry);
 // An ordinary user is asked to confirm an amount above 10000.
 bool expenseNeedsConfirmation(const ExpenseEntry &entry, std::int16_t userStatus);
 // The question and its title.
@@ -53,9 +52,9 @@ struct SavedExpense
 
 // Saves one expense: the row and the deduction from the day book, committed together.
 // The head is looked up again (a head gone meanwhile, or one the user may not use, is
-// refused as no head); an ordinary user's date is the business day of now whatever the entry
-// says.
-std::variant<SavedExpense, Refusal> saveExpense(kv::db::Database &db, const ExpenseEntry &entry,
-                                                std::int16_t userStatus, const QDateTime &now);
+// refused as no head); an ordinary user's date is the business day whatever the entry says.
+std::variant<SavedExpense, kv::ui::Notice> saveExpense(kv::db::Database &db,
+                                                       const ExpenseEntry &entry,
+                                                       std::int16_t userStatus, const QDateTime &now);
 
 } // namespace kv::cashbook

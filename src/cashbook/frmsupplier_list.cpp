@@ -1,12 +1,10 @@
 #include "frmsupplier_list.h"
 
-#include "cashwindow.h"
-
 #include "core/session.h"
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -14,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 using namespace kv::cashbook;
@@ -23,25 +22,27 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
     , m_result(std::move(result))
 {
     setObjectName(QStringLiteral("frmsupplier_list"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kv::pxSize(4500, 6540));
-    auto *label = new QLabel(QStringLiteral("Bank Name"), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->setGeometry(kv::pxRect(120, 120, 1000, 300));
+    kv::ui::label(
+        this, QStringLiteral("Label1"), QStringLiteral("Bank Name"), QRect(120, 120, 1000, 300));
     txtfind = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(1150, 100, 3150, 315));
     txtfind->setEnabled(false);
     fgd_list = new QTableWidget(1, 2, this);
     fgd_list->setObjectName(QStringLiteral("fgd_list"));
     fgd_list->setGeometry(kv::pxRect(120, 540, 4200, 5200));
-    fgd_list->setHorizontalHeaderLabels({QStringLiteral("        Code     "),
-                                         QString(13, QLatin1Char(' ')) + QStringLiteral("Name")
-                                             + QString(41, QLatin1Char(' '))});
+    // The header captions, and the blanks around them that give the columns their widths:
+    // "Code" takes 8 blanks before and 5 after, "Name" the rest of the grid.
+    fgd_list->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
+    QHeaderView *header = fgd_list->horizontalHeader();
+    header->resizeSection(0,
+                          header->fontMetrics().horizontalAdvance(QStringLiteral("        Code     "))
+                              + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin));
     fgd_list->verticalHeader()->hide();
     fgd_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fgd_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgd_list->setSelectionMode(QAbstractItemView::SingleSelection);
     fgd_list->horizontalHeader()->setStretchLastSection(true);
-    fgd_list->installEventFilter(this);
+    kv::ui::onKey(fgd_list, [this](QKeyEvent *key) { return fgd_list_KeyPress(key); });
     cmdok = kv::ui::button(
         this, QStringLiteral("cmdok"), QStringLiteral("&Ok"), QRect(1700, 5900, 1200, 400));
     cmdcancel = kv::ui::button(
@@ -90,34 +91,33 @@ void frmsupplier_list::choose()
     m_choice = chooseBank(gShopConnection, id ? id->text() : QString());
     if (m_choice && m_mode == BankListMode::Deposit)
         gDepositBankType = m_choice->bankType;
-    closeWindow(this);
+    kv::ui::closeWhole(this);
 }
 
 void frmsupplier_list::cmdcancel_Click()
 {
     m_choice.reset();
-    closeWindow(this);
+    kv::ui::closeWhole(this);
 }
 
-bool frmsupplier_list::eventFilter(QObject *watched, QEvent *event)
+// Keys on the grid: Enter chooses, typed characters narrow the list by the find text,
+// Backspace takes its last character off again.
+bool frmsupplier_list::fgd_list_KeyPress(QKeyEvent *key)
 {
-    if (watched == fgd_list && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            choose();
-            return true;
-        }
-        if (key->key() == Qt::Key_Backspace) {
-            if (!txtfind->text().trimmed().isEmpty())
-                txtfind->setText(txtfind->text().chopped(1));
-            return true;
-        }
-        if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-            txtfind->setText(txtfind->text() + key->text());
-            return true;
-        }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        choose();
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Backspace) {
+        if (!txtfind->text().trimmed().isEmpty())
+            txtfind->setText(txtfind->text().chopped(1));
+        return true;
+    }
+    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+        txtfind->setText(txtfind->text() + key->text());
+        return true;
+    }
+    return false;
 }
 
 void frmsupplier_list::closeEvent(QCloseEvent *event)
@@ -130,12 +130,28 @@ void frmsupplier_list::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+frmsupplier_list *showBankList(QPointer<frmsupplier_list> &slot,
+                               const QString &modeWord,
+                               frmsupplier_list::Result result)
+{
+    // A third of the frame's width from its left, an eighth and a half of its width from its
+    // top.
+    const auto where
+        = kv::ui::Placement::at(kv::ui::frameWidth() / 3, int(kv::ui::frameWidth() / 8.5));
+    const auto opened = kv::ui::openOne(
+        slot,
+        where,
+        [&] {
+            gPacketName = modeWord;
+            return new frmsupplier_list(std::move(result));
+        },
+        std::function<void(frmsupplier_list *)>(&frmsupplier_list::Form_Load));
+    if (opened.fresh && opened.form)
+        opened.form->fgd_list->setFocus();
+    return opened.form;
+}
+
 frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result result)
 {
-    gPacketName = modeWord;
-    auto *list = new frmsupplier_list(std::move(result));
-    list->Form_Load();
-    showAsChild(list, kv::ui::frameWidth() / 3, int(kv::ui::frameWidth() / 8.5));
-    list->fgd_list->setFocus();
-    return list;
+    return showBankList(kv::ui::theOne<frmsupplier_list>(), modeWord, std::move(result));
 }

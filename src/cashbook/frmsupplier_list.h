@@ -2,6 +2,7 @@
 
 #include "frmsupplier_list_rules.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -35,11 +36,11 @@ public slots:
     void cmdcancel_Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void fill(const QList<kv::cashbook::BankRow> &rows);
+    bool fgd_list_KeyPress(QKeyEvent *key);
 
     kv::cashbook::BankListMode m_mode = kv::cashbook::BankListMode::CardReceive;
     Result m_result;
@@ -47,5 +48,10 @@ private:
     bool m_unloaded = false;
 };
 
-// Sets the mode word and opens the list; result runs when the list closes.
+// Sets the mode word and opens the list; result runs when the list closes. Each caller keeps
+// its own list in `slot` (one list per caller, brought to the front while it is open); the
+// list opened by its name alone is the program's one.
+frmsupplier_list *showBankList(QPointer<frmsupplier_list> &slot,
+                               const QString &modeWord,
+                               frmsupplier_list::Result result);
 frmsupplier_list *showBankList(const QString &modeWord, frmsupplier_list::Result result);

@@ -92,20 +92,27 @@ private slots:
         bank(shop, "B1", "Zeta", "Current");
         dayRow(shop, D, "100", "450");
         // clang-format off
-        const struct { DepositEntry e; QString refusal; } cases[] = {
-            {entry("V1", "451", "Vat Acc"), QStringLiteral("Deposit amount may not be greater than : 450")},
-            {entry("B1", "101"),            QStringLiteral("Deposit amount may not be greater than : 100")},
-            {entry("B1", "..5"),            QStringLiteral("Please insert valid deposit amount.")},
-            {entry("B1", "0."),             QStringLiteral("Please insert valid deposit amount.")},
-            {entry("", "5"),                QStringLiteral("Please insert your deposit bank id number.")},
-            {entry("GONE", "5"),            QStringLiteral("Please insert your deposit bank id number.")},
+        const struct { DepositEntry e; QString refusal; const char *focus; } cases[] = {
+            {entry("V1", "451", "Vat Acc"), QStringLiteral("Deposit amount may not be greater than : 450"), "txtdipamount"},
+            {entry("B1", "101"),            QStringLiteral("Deposit amount may not be greater than : 100"), "txtdipamount"},
+            {entry("B1", "..5"),            QStringLiteral("Please insert valid deposit amount."),          "txtdipamount"},
+            {entry("B1", "0."),             QStringLiteral("Please insert valid deposit amount."),          "txtdipamount"},
+            {entry("", "5"),                QStringLiteral("Please insert your deposit bank id number."),   "txtbankid"},
+            {entry("GONE", "5"),            QStringLiteral("Please insert your deposit bank id number."),   "txtbankid"},
         };
         // clang-format on
         for (const auto &c : cases) {
             const auto r = saveDeposit(shop.db(), c.e, 1, kv::clock::now());
-            QVERIFY(std::holds_alternative<Refusal>(r));
-            QCOMPARE(std::get<Refusal>(r).text, c.refusal);
+            QVERIFY(std::holds_alternative<kv::ui::Notice>(r));
+            QCOMPARE(std::get<kv::ui::Notice>(r).text, c.refusal);
+            QCOMPARE(std::get<kv::ui::Notice>(r).focus, QLatin1String(c.focus));
         }
+        DepositEntry noSlip = entry("B1", "5");
+        noSlip.slip = QStringLiteral("  ");
+        QCOMPARE(checkDeposit(noSlip),
+                 kv::ui::Notice({QStringLiteral("Please insert your deposit slip number."),
+                                 QStringLiteral("Slip Number"), kv::ui::Icon::Information,
+                                 QStringLiteral("txtslipnumber")}));
         QCOMPARE(shop.count(QStringLiteral("BankAccount")), 0);
 
         // The type is the bank's own, whatever the entry carried.

@@ -60,6 +60,7 @@ private slots:
         KV_OPEN_SHOP(shop);
         cardAccount(shop, "1365");
         // clang-format off
+        // Each refusal puts the focus into the amount box.
         const struct { const char *amount; QString refusal; } refused[] = {
             {"1366", QStringLiteral("Card receive amount may not be grater than due amount.")},
             {"..5",  QStringLiteral("Please insert valid receive amount")},
@@ -69,8 +70,9 @@ private slots:
         // clang-format on
         for (const auto &c : refused) {
             const auto r = saveCardReceipt(shop.db(), entry(c.amount), 0, kv::clock::now());
-            QVERIFY(std::holds_alternative<Refusal>(r));
-            QCOMPARE(std::get<Refusal>(r).text, c.refusal);
+            QVERIFY(std::holds_alternative<kv::ui::Notice>(r));
+            QCOMPARE(std::get<kv::ui::Notice>(r).text, c.refusal);
+            QCOMPARE(std::get<kv::ui::Notice>(r).focus, QStringLiteral("txtrcamount"));
         }
         QCOMPARE(shop.count(QStringLiteral("ReciveCardCash")), 0);
 
@@ -91,9 +93,10 @@ private slots:
         KV_OPEN_SHOP(shop);
         bank(shop, "B1", "Zeta", "Current");
         const auto r = saveCardReceipt(shop.db(), entry("10", "B1"), 0, kv::clock::now());
-        QVERIFY(std::holds_alternative<Refusal>(r));
-        QCOMPARE(std::get<Refusal>(r).text,
+        QVERIFY(std::holds_alternative<kv::ui::Notice>(r));
+        QCOMPARE(std::get<kv::ui::Notice>(r).text,
                  QStringLiteral("Your inserted card hoder bank has no tranction."));
+        QCOMPARE(std::get<kv::ui::Notice>(r).focus, QString()); // the focus stays
         QCOMPARE(shop.count(QStringLiteral("BankAccount")), 0);
         QCOMPARE(shop.count(QStringLiteral("ReciveCardCash")), 0);
     }

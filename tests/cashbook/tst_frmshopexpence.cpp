@@ -44,23 +44,25 @@ private slots:
         {
             ExpenseEntry entry;
             QString refusal; // empty: passes
+            const char *focus;
         };
         // clang-format off
         const Case cases[] = {
-            {entry("100", ""),        QStringLiteral("Please select a account head.") + kBlanks},
-            {entry("100", "Office", "  "), QStringLiteral("Please enter a purpose name.") + kBlanks},
-            {entry(" "),              QStringLiteral("Please enter expense amount.") + kBlanks},
-            {entry("."),              QStringLiteral("Please enter valid expense amount.") + kBlanks},
-            {entry("0"),              QStringLiteral("Please enter valid expense amount.") + kBlanks},
-            {entry("0."),             QStringLiteral("Please enter valid expense amount.") + kBlanks},
-            {entry("..5"),            QStringLiteral("Please enter valid expense amount.") + kBlanks},
-            {entry("9001"),           QStringLiteral("Expense amount may not be greater than : 9000")},
-            {entry("9000"),           QString()},
+            {entry("100", ""),        QStringLiteral("Please select a account head.") + kBlanks,      "cmbaccount_head"},
+            {entry("100", "Office", "  "), QStringLiteral("Please enter a purpose name.") + kBlanks,  "txtpurpose"},
+            {entry(" "),              QStringLiteral("Please enter expense amount.") + kBlanks,       "txtexamount"},
+            {entry("."),              QStringLiteral("Please enter valid expense amount.") + kBlanks, "txtexamount"},
+            {entry("0"),              QStringLiteral("Please enter valid expense amount.") + kBlanks, "txtexamount"},
+            {entry("0."),             QStringLiteral("Please enter valid expense amount.") + kBlanks, "txtexamount"},
+            {entry("..5"),            QStringLiteral("Please enter valid expense amount.") + kBlanks, "txtexamount"},
+            {entry("9001"),           QStringLiteral("Expense amount may not be greater than : 9000"), "txtexamount"},
+            {entry("9000"),           QString(),                                                      ""},
         };
         // clang-format on
         for (const Case &c : cases) {
             const auto refusal = checkExpense(c.entry);
             QCOMPARE(refusal ? refusal->text : QString(), c.refusal);
+            QCOMPARE(refusal ? refusal->focus : QString(), QLatin1String(c.focus));
         }
     }
 
@@ -110,8 +112,9 @@ private slots:
         const QString noHead = QStringLiteral("Please select a account head.") + kBlanks;
         for (const auto &[name, user] : {std::pair {"Owner", 0}, std::pair {"Gone", 1}}) {
             const auto r = saveExpense(shop.db(), entry("10", name), std::int16_t(user), kv::clock::now());
-            QVERIFY(std::holds_alternative<Refusal>(r));
-            QCOMPARE(std::get<Refusal>(r).text, noHead);
+            QVERIFY(std::holds_alternative<kv::ui::Notice>(r));
+            QCOMPARE(std::get<kv::ui::Notice>(r).text, noHead);
+            QCOMPARE(std::get<kv::ui::Notice>(r).focus, QStringLiteral("cmbaccount_head"));
         }
         QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
         QVERIFY(std::holds_alternative<SavedExpense>(saveExpense(shop.db(), entry("10", "Owner"), 1, kv::clock::now())));

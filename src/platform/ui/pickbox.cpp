@@ -92,12 +92,17 @@ void PickBox::keyPressEvent(QKeyEvent *event)
 
 bool PickBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && event->type() == QEvent::KeyPress) {
+    const bool keyPress = event->type() == QEvent::KeyPress;
+    if (watched == view() && (keyPress || event->type() == QEvent::ShortcutOverride)) {
+        // The list takes Enter already when it is offered as a shortcut, and closes: the
+        // pick is marked then, and not again by the key press that follows the close.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(key) || key->key() == Qt::Key_Escape)
-            m_moveOnWhenClosed = true;
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        if (isEnter(key) || key->key() == Qt::Key_Escape) {
+            if (view()->isVisible())
+                m_moveOnWhenClosed = true;
+        } else if (keyPress && !key->text().isEmpty() && key->text().at(0).isPrint()) {
             return true; // no search by typing
+        }
     } else if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (view()->indexAt(mouse->position().toPoint()).isValid())

@@ -596,19 +596,23 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         Frame frame;
         QVERIFY(QTest::qWaitForWindowExposed(&frame.window));
-        const auto atItsOwnSize = [&](frmchange *check) {
-            QMdiSubWindow *sub = kv::ui::childOf(check);
-            QVERIFY(sub);
-            QVERIFY(!sub->isMaximized());
-            QCOMPARE(sub->widget()->size(), check->minimumSize());
-            QVERIFY(sub->width() < frame.area->width() / 2);
-            QVERIFY(frame.area->viewport()->rect().contains(sub->geometry()));
+        // What is wrong with the bill check's place: empty when it is at its own size, whole
+        // inside the frame.
+        const auto placeFault = [&](frmchange *check) -> QString {
+            const QMdiSubWindow *sub = kv::ui::childOf(check);
+            if (!sub)
+                return QStringLiteral("not in the frame");
+            if (sub->isMaximized() || sub->widget()->size() != check->minimumSize()
+                || sub->width() >= frame.area->width() / 2)
+                return QStringLiteral("not at its own size");
+            if (!frame.area->viewport()->rect().contains(sub->geometry()))
+                return QStringLiteral("past the frame");
+            return QString();
         };
-
         QPointer<frmsaleproduct> sale = frmsaleproduct::open();
         QVERIFY(sale);
         QPointer<frmchange> check = frmchange::open();
-        atItsOwnSize(check);
+        QCOMPARE(placeFault(check), QString());
         QCOMPARE(frame.faults(), QStringList());
         QVERIFY(kv::ui::childOf(sale)->isMaximized());
 
@@ -643,7 +647,7 @@ private slots:
                  end == QLatin1String("Finish") ? 1 : 0);
 
         check = frmchange::open();
-        atItsOwnSize(check);
+        QCOMPARE(placeFault(check), QString());
         QCOMPARE(frame.faults(), QStringList());
         QVERIFY(answers.messages.empty());
     }

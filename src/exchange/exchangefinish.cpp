@@ -556,7 +556,7 @@ StoredExchange storeExchange(Database &db,
     }
     // Rolled back: the piece's own message, as the goods look-up gives it.
     std::optional<Refusal> message
-        = kv::till::pieceStatusMessage(db, gone->billNo, gone->barcodeNum);
+        = asNotice(kv::till::pieceStatusMessage(db, gone->billNo, gone->barcodeNum));
     throw ExchangeRefused(message.value_or(barcodeNotFound()));
 }
 

@@ -6,8 +6,10 @@
 // the discount record), then the head-office mirror of what was stored and the memo.
 
 #include "exchange/exchangebill.h"
+#include "exchange/tillnotice.h"
 #include "platform/db/database.h"
 #include "platform/money.h"
+#include "platform/ui/notice.h"
 #include "till/frmsaleproduct_rules.h"
 #include "till/salefinish.h"
 
@@ -24,7 +26,7 @@
 
 namespace kv::exchange {
 
-using Refusal = kv::till::Refusal;
+using Refusal = kv::ui::Notice;
 using HeadOfficeCall = kv::till::HeadOfficeCall;
 using HeadOfficeCaller = kv::till::HeadOfficeCaller;
 

@@ -11,28 +11,16 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/screen.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 
 using kv::exchange::BillCheck;
-
-namespace {
-
-QPointer<frmchange> g_billCheck;
-
-void showMessage(const kv::exchange::BillCheckMessage &message)
-{
-    kv::ui::msgBox(message.text, message.icon, kv::ui::Buttons::Ok, message.title);
-}
-
-} // namespace
 
 frmchange::frmchange(QWidget *parent)
     : QWidget(parent)
@@ -48,10 +36,7 @@ frmchange::frmchange(QWidget *parent)
                            QRect(120, 150, 1215, 255));
     txtshopbill = kv::ui::lineBox(this, QStringLiteral("txtshopbill"), QRect(1335, 90, 1455, 360));
     txtshopbill->setMaxLength(7);
-    QFont system(QStringLiteral("System"));
-    system.setPointSizeF(9.75);
-    system.setBold(true);
-    txtshopbill->setFont(system);
+    kv::ui::useFont(txtshopbill, QStringLiteral("System"), 9.75, true);
     txtshopbill->setMouseTracking(true);
     txtshopbill->installEventFilter(this);
     kv::ui::EntryFilter::install(txtshopbill, kv::ui::EntryFilter::DigitsOnly)
@@ -69,8 +54,7 @@ frmchange::frmchange(QWidget *parent)
     // A sample number struck through under the box: it shows what is typed, not how.
     Label2 = kv::ui::label(
         this, QStringLiteral("Label2"), QStringLiteral("0000123"), QRect(1200, 405, 1740, 495));
-    QFont sample(QStringLiteral("Times New Roman"), 24);
-    sample.setItalic(true);
+    QFont sample = kv::ui::fontFor(QStringLiteral("Times New Roman"), 24, false, true);
     sample.setStrikeOut(true);
     Label2->setFont(sample);
     Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -87,19 +71,12 @@ frmchange::frmchange(QWidget *parent)
 
 frmchange *frmchange::open()
 {
-    auto [dialog, fresh] = kv::ui::oneOfItsKind(g_billCheck, [] { return new frmchange; });
-    if (!fresh) {
-        kv::ui::showChild(dialog);
-        return dialog;
-    }
-    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    if (QMdiSubWindow *sub = kv::ui::showChild(dialog, fixedDialog))
-        sub->move(kv::px(int(kv::ui::frameWidth() / 2.9)),
-                  kv::px(int(kv::ui::frameHeight() / 3.3)));
-    dialog->Form_Load();
-    dialog->txtshopbill->setFocus();
-    return dialog;
+    // A fixed dialog at a share of the main window's size, as the shop has always had it.
+    const auto opened = kv::ui::openOne<frmchange>(kv::ui::Placement::frameShare(2.9, 3.3),
+                                                   [](frmchange *d) { d->Form_Load(); });
+    if (opened.fresh && opened.form)
+        opened.form->txtshopbill->setFocus();
+    return opened.form;
 }
 
 void frmchange::Form_Load()
@@ -131,8 +108,7 @@ void frmchange::cbttopen_Click()
     txtshopbill->setText(check.boxText);
     if (check.outcome == BillCheck::Outcome::Refused) {
         if (check.message)
-            showMessage(*check.message);
-        txtshopbill->setFocus();
+            kv::ui::tell(this, *check.message);
         return;
     }
 
@@ -159,5 +135,5 @@ bool frmchange::eventFilter(QObject *watched, QEvent *event)
 
 void frmchange::unload()
 {
-    kv::ui::closeChild(this);
+    kv::ui::closeWhole(this);
 }

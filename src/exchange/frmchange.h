@@ -18,7 +18,7 @@ class frmchange : public QWidget
 public:
     explicit frmchange(QWidget *parent = nullptr);
 
-    // Opens the dialog in the main window, or brings it to the front when it is open.
+    // Opens the dialog in the main window at its place, or brings the open one to the front.
     static frmchange *open();
 
     QLabel *Label1 = nullptr;

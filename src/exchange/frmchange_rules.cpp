@@ -7,6 +7,13 @@
 namespace kv::exchange {
 
 using kv::ui::Icon;
+using kv::ui::Notice;
+
+namespace {
+
+const QString kBillBox = QStringLiteral("txtshopbill");
+
+} // namespace
 
 int allowedExchangeDays(kv::db::Database &db, std::int16_t userStatus)
 {
@@ -18,44 +25,51 @@ int allowedExchangeDays(kv::db::Database &db, std::int16_t userStatus)
     return ok ? days : 0;
 }
 
-BillCheckMessage enterBillNumberMessage()
+Notice enterBillNumberMessage()
 {
     return {QStringLiteral("Please enter a shop bill number."),
             QStringLiteral("Bill Number"),
-            Icon::Information};
+            Icon::Information,
+            kBillBox};
 }
 
-BillCheckMessage billNotFoundMessage()
-{
-    return {QStringLiteral("This bill number allrady damaged."), QString(), Icon::Critical};
-}
-
-BillCheckMessage billChangedBeforeMessage()
+Notice billNotFoundMessage()
 {
     return {
-        QStringLiteral("This bill number allrady changed one time."), QString(), Icon::Critical};
+        QStringLiteral("This bill number allrady damaged."), QString(), Icon::Critical, kBillBox};
 }
 
-BillCheckMessage billTooOldMessage()
+Notice billChangedBeforeMessage()
+{
+    return {QStringLiteral("This bill number allrady changed one time."),
+            QString(),
+            Icon::Critical,
+            kBillBox};
+}
+
+Notice billTooOldMessage()
 {
     // The text names 7 days whatever the allowed days are.
     return {QStringLiteral("This bill number purchase date is more than 7 days."),
             QString(),
-            Icon::Critical};
+            Icon::Critical,
+            kBillBox};
 }
 
-BillCheckMessage billTooLongMessage()
+Notice billTooLongMessage()
 {
     return {QStringLiteral("This bill has more goods than the change screen can hold."),
             QString(),
-            Icon::Critical};
+            Icon::Critical,
+            kBillBox};
 }
 
-BillCheckMessage notANumberMessage()
+Notice notANumberMessage()
 {
     return {QStringLiteral("Bill number should be integer number,like [1,2,3......]."),
             QStringLiteral("Bill Number"),
-            Icon::Exclamation};
+            Icon::Exclamation,
+            kBillBox};
 }
 
 BillCheck checkBill(kv::db::Database &db, const QString &typed, int allowedDays, const QDate &today)
@@ -74,7 +88,7 @@ BillCheck checkBill(kv::db::Database &db, const QString &typed, int allowedDays,
 
     QString padded = typed;
     zunik_PadBillNumber(padded);
-    const auto refuse = [&check](const BillCheckMessage &message) {
+    const auto refuse = [&check](const Notice &message) {
         check.outcome = BillCheck::Outcome::Refused;
         check.boxText.clear();
         check.message = message;

@@ -5,7 +5,7 @@
 // what comes back.
 
 #include "platform/db/database.h"
-#include "platform/dialogs.h"
+#include "platform/ui/notice.h"
 
 #include <QDate>
 #include <QString>
@@ -25,34 +25,26 @@ constexpr int ExchangeGridLines = 25;
 // when there is no setting row or its value is empty or not a whole number.
 int allowedExchangeDays(kv::db::Database &db, std::int16_t userStatus);
 
-struct BillCheckMessage
-{
-    QString text;
-    QString title; // empty: the program's title
-    kv::ui::Icon icon = kv::ui::Icon::Critical;
-    bool operator==(const BillCheckMessage &) const = default;
-};
-
 struct BillCheck
 {
     enum class Outcome {
         Open, // the bill passed: billNo is handed to the exchange screen
-        Refused, // message shown, the box gets boxText and the focus
+        Refused, // message shown, the box gets boxText (and the message's focus)
         Ignored // nothing happens (a text longer than 7 characters)
     };
     Outcome outcome = Outcome::Ignored;
     QString billNo; // the 7-digit number (Open)
     QString boxText; // what the bill number box holds afterwards
-    std::optional<BillCheckMessage> message;
+    std::optional<kv::ui::Notice> message;
 };
 
-// The messages of the check.
-BillCheckMessage enterBillNumberMessage();
-BillCheckMessage billNotFoundMessage();
-BillCheckMessage billChangedBeforeMessage();
-BillCheckMessage billTooOldMessage();
-BillCheckMessage billTooLongMessage();
-BillCheckMessage notANumberMessage(); // also the key filter's message
+// The messages of the check; each gives the focus back to the bill number box.
+kv::ui::Notice enterBillNumberMessage();
+kv::ui::Notice billNotFoundMessage();
+kv::ui::Notice billChangedBeforeMessage();
+kv::ui::Notice billTooOldMessage();
+kv::ui::Notice billTooLongMessage();
+kv::ui::Notice notANumberMessage(); // also the key filter's message
 
 // Checks the typed bill number: the box's text completed to 7 digits, the bill looked up
 // (replaced bills do not count), a bill made by an exchange refused, its age in calendar

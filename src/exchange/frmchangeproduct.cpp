@@ -20,7 +20,9 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -41,7 +43,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -52,8 +53,6 @@ using kv::pxRect;
 using kv::ui::Icon;
 
 namespace {
-
-QPointer<frmchangeproduct> g_screen;
 
 const QString kAdd = QStringLiteral("Add");
 const QString kAddPiece = QStringLiteral("A&dd");
@@ -78,58 +77,71 @@ const QString kGridFormat = QStringLiteral("SN  |   Goods   Name   | Description
                                            "     |predis");
 constexpr int kGridRows = 25; // rows 1 to 25 under the header row
 constexpr int kGridColumns = 9;
+constexpr int kShownGridColumns = 7; // SN to Sub Total
 
-QFrame *frame(QWidget *parent, const char *name, const QRect &twips, bool border = true)
+// The amount in words.
+const QString kDisplayFamily = QStringLiteral("System");
+constexpr double kDisplayPoints = 19.5;
+
+using kv::ui::setForeground;
+
+bool isEnter(const QKeyEvent *key)
 {
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
-    f->setGeometry(pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+using kv::ui::useFont;
+
+// A panel without a border of its own (its style sheet draws one).
+QFrame *bareFrame(QWidget *parent, const char *name, const QRect &twips)
+{
+    QFrame *f = kv::ui::frame(parent, QLatin1String(name), twips);
+    f->setFrameShape(QFrame::NoFrame);
     return f;
+}
+
+QFrame *frame(QWidget *parent, const char *name, const QRect &twips)
+{
+    return kv::ui::frame(parent, QLatin1String(name), twips);
 }
 
 QLabel *bordered(QWidget *parent, const char *name, const QString &caption, const QRect &twips)
 {
-    QLabel *l = kv::ui::label(parent, QLatin1String(name), caption, twips);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
+    QLabel *l = kv::ui::sunkenLabel(parent, QLatin1String(name), twips);
+    l->setText(caption);
     return l;
 }
 
-void setForeground(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    w->setPalette(p);
-}
-
+// A box in one of the desktop's colours (window background or button face).
 void setBackground(QWidget *w, QPalette::ColorRole systemColour)
 {
-    QPalette p = w->palette();
-    const QColor c = QApplication::palette().color(systemColour);
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
+    kv::ui::setBackground(w, QApplication::palette().color(systemColour));
 }
 
-void useFont(QWidget *w, const QString &family, double points, bool bold = false)
+// The grid's columns as wide as their captions (the blanks in them included), in a font
+// small enough for the columns a clerk reads (all but the piece key and the old discount) to
+// stand side by side inside the grid.
+void fitGridColumns(QTableWidget *grid, int shownColumns)
 {
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    w->setFont(f);
-}
-
-// A heading in a font that is not installed may come out wider than its box: the font is
-// made smaller until the caption fits.
-void fitCaption(QLabel *label)
-{
-    QFont f = label->font();
-    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(label->text()) > label->width())
-        f.setPointSizeF(f.pointSizeF() - 0.75);
-    label->setFont(f);
+    QHeaderView *header = grid->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int room = grid->viewport()->width();
+    QFont font = header->font();
+    for (;;) {
+        const QFontMetrics fm(font);
+        int used = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString caption = grid->horizontalHeaderItem(c)->text();
+            const int width = fm.horizontalAdvance(caption) + 2 * margin + 2;
+            grid->setColumnWidth(c, width);
+            if (c < shownColumns)
+                used += width;
+        }
+        if (used <= room || font.pointSizeF() <= 6.0)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    header->setFont(font);
 }
 
 QString cellText(const QTableWidget *grid, int row, int column)
@@ -147,47 +159,42 @@ frmchangeproduct::frmchangeproduct(QWidget *parent)
     setWindowTitle(QStringLiteral("Change Goods"));
     setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    g_screen = this;
-    Form_Load();
 }
 
 frmchangeproduct::~frmchangeproduct() = default;
 
 frmchangeproduct *frmchangeproduct::instance()
 {
-    return g_screen;
+    return kv::ui::openedOne<frmchangeproduct>();
 }
 
 frmchangeproduct *frmchangeproduct::open()
 {
-    if (!g_screen) {
-        auto *screen = new frmchangeproduct;
+    const auto load = [](frmchangeproduct *screen) {
+        screen->Form_Load();
         // An old bill that cannot be read leaves no screen behind.
-        if (!screen->m_loaded) {
-            g_screen = nullptr;
-            screen->deleteLater();
-            return nullptr;
-        }
-    }
-    if (QMdiSubWindow *sub = kv::ui::showChild(g_screen)) {
-        sub->showMaximized();
+        if (!screen->m_loaded)
+            delete screen;
+    };
+    const auto opened = kv::ui::openOne<frmchangeproduct>(kv::ui::Placement::maximised(), load);
+    frmchangeproduct *screen = opened.form;
+    if (!screen)
+        return nullptr;
+    QMdiSubWindow *sub = kv::ui::childOf(screen);
+    if (opened.fresh && sub && sub->mdiArea()) {
         // Coming back to the screen from another child window is an activation too.
-        if (QMdiArea *area = sub->mdiArea())
-            QObject::connect(
-                area,
-                &QMdiArea::subWindowActivated,
-                g_screen,
-                [screen = g_screen.data()](QMdiSubWindow *active) {
-                    if (active && active->widget() == screen)
-                        screen->Form_Activate();
-                },
-                Qt::UniqueConnection);
+        QObject::connect(
+            sub->mdiArea(), &QMdiArea::subWindowActivated, screen, [screen](QMdiSubWindow *active) {
+                if (active && active->widget() == screen)
+                    screen->Form_Activate();
+            });
     }
-    g_screen->Form_Activate();
+    screen->Form_Activate();
     // A bill whose payment type cannot be found closes the screen at once.
-    if (g_screen)
-        g_screen->txtbarcode->setFocus();
-    return g_screen;
+    if (instance() != screen)
+        return nullptr;
+    screen->txtbarcode->setFocus();
+    return screen;
 }
 
 // ---- Layout (twips)
@@ -206,7 +213,7 @@ void frmchangeproduct::buildControls()
     Label14 = kv::ui::label(
         this, "Label14", QStringLiteral("Bill Number "), QRect(120, 600, 1300, 300));
     Label14->setMouseTracking(true);
-    Label14->installEventFilter(this);
+    Label14->installEventFilter(this); // the new bill's tooltip
     lblcrbiino = kv::ui::label(this, "lblcrbiino", QString(), QRect(1440, 560, 1700, 360));
     lblcrbiino->setAlignment(Qt::AlignCenter);
     lblcrbiino->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(kOrange.name()));
@@ -217,20 +224,20 @@ void frmchangeproduct::buildControls()
     setForeground(lblprebillno, kDarkRed);
     lblprebillno->hide();
 
-    Shape3 = frame(this, "Shape3", QRect(3300, 120, 3400, 820), false);
+    Shape3 = bareFrame(this, "Shape3", QRect(3300, 120, 3400, 820));
     Shape3->setStyleSheet(QStringLiteral("#Shape3 { border: 2px solid %1; border-radius: 12px; }")
                               .arg(kOrange.name()));
     lblheader = kv::ui::label(
         Shape3, "lblheader", QStringLiteral("Change Goods"), QRect(60, 60, 3280, 700));
     lblheader->setAlignment(Qt::AlignCenter);
     useFont(lblheader, QStringLiteral("Impact"), 26.25, true);
-    fitCaption(lblheader);
+    kv::ui::fitCaption(lblheader);
     setForeground(lblheader, kOrange);
 
     emp_image = kv::ui::label(this, "emp_image", QString(), QRect(6840, 100, 1440, 1575));
     emp_image->setScaledContents(true);
 
-    Frame4 = frame(this, "Frame4", QRect(8460, 100, 5000, 760), false);
+    Frame4 = bareFrame(this, "Frame4", QRect(8460, 100, 5000, 760));
     Frame4->setStyleSheet(QStringLiteral("#Frame4 { background: black; border-radius: 10px; }"));
     const char *clockNames[] = {"p2", "p1", "dot1", "p3", "p4", "dot2", "p5", "p6", "p7"};
     int left = 120;
@@ -259,10 +266,12 @@ void frmchangeproduct::buildControls()
     Frame1 = frame(this, "Frame1", QRect(120, 1950, 6600, 2650));
     lblchange_barcode_no = kv::ui::label(
         Frame1, "lblchange_barcode_no", QStringLiteral("Barcode No."), QRect(120, 180, 1300, 300));
-    lblchange_barcode_no->installEventFilter(this);
+    kv::ui::onDoubleClick(lblchange_barcode_no, [] {
+        kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
+    });
     txtbarcode = kv::ui::lineBox(Frame1, QStringLiteral("txtbarcode"), QRect(1500, 140, 2800, 340));
     txtbarcode->setMaxLength(15);
-    txtbarcode->installEventFilter(this);
+    kv::ui::onKey(txtbarcode, [this](QKeyEvent *key) { return txtbarcode_KeyPress(key); });
     lblbarcodenum = bordered(Frame1, "lblbarcodenum", QString(), QRect(1500, 140, 2800, 340));
     lblbarcodenum->hide();
     const char *captions[] = {"Goods Name", "Description", "Style No.", "Design", "Size", " Price"};
@@ -283,7 +292,7 @@ void frmchangeproduct::buildControls()
     txtdiscount->setMaxLength(6);
     txtdiscount->setReadOnly(true);
     setForeground(txtdiscount, kBlue);
-    txtdiscount->installEventFilter(this);
+    kv::ui::onKey(txtdiscount, [this](QKeyEvent *key) { return txtdiscount_KeyPress(key); });
     connect(txtdiscount, &QLineEdit::textEdited, this, &frmchangeproduct::txtdiscount_Change);
 
     // Totals.
@@ -304,7 +313,7 @@ void frmchangeproduct::buildControls()
         *totals[size_t(i)] = bordered(
             Frame2, totalNames[i], QStringLiteral("0"), QRect(1700, top - 20, 1450, 340));
     }
-    lbltotaldis->installEventFilter(this);
+    kv::ui::onClick(lbltotaldis, [this] { lbltotaldis_Click(); });
     lblpamount = kv::ui::label(
         Frame2, "lblpamount", QStringLiteral("Return Amount"), QRect(120, 1870, 1550, 300));
     lblreturnamount
@@ -314,25 +323,27 @@ void frmchangeproduct::buildControls()
     // Payment and settlement.
     Frame3 = frame(this, "Frame3", QRect(3500, 4700, 3220, 1150));
     kv::ui::label(Frame3, "Label26", QStringLiteral("Paid By :"), QRect(100, 180, 1100, 300));
-    pamenttype = new QComboBox(Frame3);
+    pamenttype = new kv::ui::PickBox(Frame3);
     pamenttype->setObjectName(QStringLiteral("pamenttype"));
     pamenttype->setGeometry(pxRect(1200, 140, 1900, 340));
     pamenttype->setEnabled(false);
-    pamenttype->installEventFilter(this);
+    pamenttype->setMoveOn([this] { cmbptname->setFocus(); });
     connect(
         pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
     lblpayment_type = kv::ui::label(
         Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 640, 1100, 300));
-    cmbptname = new QComboBox(Frame3);
+    cmbptname = new kv::ui::PickBox(Frame3);
     cmbptname->setObjectName(QStringLiteral("cmbptname"));
     cmbptname->setGeometry(pxRect(1200, 600, 1900, 340));
     cmbptname->setEnabled(false);
-    cmbptname->installEventFilter(this);
-    kv::ui::openOnFocus(pamenttype);
-    kv::ui::openOnFocus(cmbptname);
-    // Enter in a dropped-down list takes its item and moves on, as Enter in the box does.
-    pamenttype->view()->installEventFilter(this);
-    cmbptname->view()->installEventFilter(this);
+    // Cash goes on to the received amount, any other payment to the closing button.
+    cmbptname->setMoveOn([this] {
+        if (pamenttype->currentIndex() == int(kv::exchange::PaymentIndex::Cash)
+            && txtgsreceiveamount->isEnabled())
+            txtgsreceiveamount->setFocus();
+        else
+            sbuttonfinish->setFocus();
+    });
     connect(cmbptname, qOverload<int>(&QComboBox::activated), this, [this] {
         m_state->setPaymentName(cmbptname->currentText());
     });
@@ -346,7 +357,8 @@ void frmchangeproduct::buildControls()
         framecalculateprice, QStringLiteral("txtgsreceiveamount"), QRect(1750, 140, 1350, 340));
     txtgsreceiveamount->setMaxLength(7);
     txtgsreceiveamount->setAlignment(Qt::AlignCenter);
-    txtgsreceiveamount->installEventFilter(this);
+    kv::ui::onKey(txtgsreceiveamount,
+                  [this](QKeyEvent *key) { return txtgsreceiveamount_KeyPress(key); });
     connect(txtgsreceiveamount,
             &QLineEdit::textChanged,
             this,
@@ -363,7 +375,7 @@ void frmchangeproduct::buildControls()
     Frame5 = frame(this, "Frame5", QRect(120, 7150, 6600, 950));
     display = kv::ui::label(Frame5, "display", QString(), QRect(100, 60, 6400, 830));
     display->setWordWrap(true);
-    useFont(display, QStringLiteral("System"), 19.5, true);
+    useFont(display, kDisplayFamily, kDisplayPoints, true);
     setForeground(display, kRed);
     framevat = frame(this, "framevat", QRect(120, 7150, 6600, 950));
     kv::ui::label(framevat, "Label4", QStringLiteral("Total Vat"), QRect(120, 320, 1100, 300));
@@ -432,7 +444,7 @@ void frmchangeproduct::buildGrid()
         this, "Label11", QStringLiteral(" Sold Goods"), QRect(6930, 1850, 6460, 560));
     for (QLabel *heading : {Label7, Label11}) {
         useFont(heading, QStringLiteral("Arial"), 26.25, true);
-        fitCaption(heading);
+        kv::ui::fitCaption(heading);
         setForeground(heading, kLightGrey);
     }
     Label7->hide(); // the brown block carries one heading; the second stays for the orange one
@@ -441,10 +453,7 @@ void frmchangeproduct::buildGrid()
     selectedproduct->setObjectName(QStringLiteral("selectedproduct"));
     selectedproduct->setGeometry(pxRect(6900, 2500, 6580, 6600));
     selectedproduct->setToolTip(QStringLiteral("Sold Goods List"));
-    const QStringList headers = kGridFormat.split(QLatin1Char('|'));
-    selectedproduct->setHorizontalHeaderLabels(headers);
-    for (int c = 0; c < kGridColumns; ++c)
-        selectedproduct->setColumnWidth(c, 6 * int(headers[c].size()) + 6);
+    selectedproduct->setHorizontalHeaderLabels(kGridFormat.split(QLatin1Char('|')));
     selectedproduct->verticalHeader()->hide();
     selectedproduct->verticalHeader()->setDefaultSectionSize(kv::px(240));
     selectedproduct->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -455,6 +464,8 @@ void frmchangeproduct::buildGrid()
     selectedproduct->setAutoScroll(false);
     selectedproduct->setMouseTracking(true);
     selectedproduct->viewport()->setMouseTracking(true);
+    // The grid keeps its own filter: the right button's press, whole-line selection after a
+    // click or a key, the piece key's tooltip.
     selectedproduct->viewport()->installEventFilter(this);
     selectedproduct->installEventFilter(this);
     // The right button's press opens the pop-up (eventFilter); no context menu of its own.
@@ -462,6 +473,8 @@ void frmchangeproduct::buildGrid()
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c)
             selectedproduct->setItem(r, c, new QTableWidgetItem);
+    selectedproduct->ensurePolished();
+    fitGridColumns(selectedproduct, kShownGridColumns);
 }
 
 // ---- Opening
@@ -523,7 +536,7 @@ void frmchangeproduct::Form_Activate()
 {
     if (!m_loaded || m_closing || !m_state->changeAmount().isZero())
         return;
-    std::optional<kv::exchange::Message> missing;
+    std::optional<kv::ui::Notice> missing;
     try {
         missing = m_state->loadPaymentType();
     } catch (const kv::db::DbError &e) {
@@ -531,8 +544,8 @@ void frmchangeproduct::Form_Activate()
         return;
     }
     if (missing) {
-        showMessage(*missing);
-        kv::ui::closeChild(this);
+        kv::ui::tell(this, *missing);
+        kv::ui::closeWhole(this);
         return;
     }
     showPayment();
@@ -650,7 +663,7 @@ void frmchangeproduct::sbuttoadd_Click()
             return m_state->pressAdd(txtbarcode->text(), txtdiscount->text(), noDiscountConfirmed);
         } catch (const kv::db::DbError &e) {
             kv::exchange::ExchangeState::AddResult failed;
-            failed.message = kv::exchange::Message {e.text(), QString(), Icon::Critical, QString()};
+            failed.message = kv::ui::Notice {e.text(), QString(), Icon::Critical, QString()};
             return failed;
         }
     };
@@ -698,7 +711,7 @@ void frmchangeproduct::sbuttoadd_Click()
         showPayment();
     }
     if (result.message)
-        showMessage(*result.message);
+        kv::ui::tell(this, *result.message);
     if (!result.message || result.message->focus.isEmpty()) {
         if (piece && m_state->settings().discountMode == 0)
             txtdiscount->setFocus();
@@ -751,7 +764,7 @@ void frmchangeproduct::Shop_Return()
         return;
     }
     if (result.message)
-        showMessage(*result.message);
+        kv::ui::tell(this, *result.message);
     if (!result.done)
         return;
     if (m_state->started())
@@ -778,7 +791,7 @@ void frmchangeproduct::Change_Product_delete()
         return;
     }
     if (result.message)
-        showMessage(*result.message);
+        kv::ui::tell(this, *result.message);
     if (!result.done)
         return;
     fillGrid();
@@ -815,7 +828,12 @@ void frmchangeproduct::showAmounts()
     case kv::exchange::VatShade::Unchanged:
         break;
     }
-    display->setText(s.amountInWords());
+    if (display->text() != s.amountInWords()) {
+        // A longer amount in words may need a smaller font to stay whole in its frame.
+        display->setText(s.amountInWords());
+        useFont(display, kDisplayFamily, kDisplayPoints, true);
+        kv::ui::fitCaption(display);
+    }
     if (grossBefore != lblgrossamount->text()) {
         m_state->grossChanged();
         showPayment();
@@ -1019,7 +1037,7 @@ void frmchangeproduct::sbuttonfinish_Click()
 {
     using Outcome = kv::exchange::FinishCheck::Outcome;
     if (m_finished) {
-        kv::ui::closeChild(this);
+        kv::ui::closeWhole(this);
         return;
     }
     m_state->setPrintMemo(chkcashmemo->isChecked());
@@ -1032,17 +1050,17 @@ void frmchangeproduct::sbuttonfinish_Click()
     switch (check.outcome) {
     case Outcome::Close:
         if (!m_closing)
-            kv::ui::closeChild(this);
+            kv::ui::closeWhole(this);
         return;
     case Outcome::NeedGoods:
         if (check.message)
-            showMessage(*check.message);
+            kv::ui::tell(this, *check.message);
         txtbarcode->setFocus();
         return;
     case Outcome::Refused:
         m_state->setExchangePending(true);
         if (check.message)
-            showMessage(*check.message);
+            kv::ui::tell(this, *check.message);
         return;
     case Outcome::AskCommission: {
         const auto &q = *check.message;
@@ -1071,7 +1089,7 @@ void frmchangeproduct::finishExchange()
     } catch (const kv::exchange::ExchangeRefused &e) {
         // Nothing was written: the exchange stays pending on the screen.
         m_state->setExchangePending(true);
-        showMessage(e.refusal());
+        kv::ui::tell(this, e.refusal());
         return;
     } catch (const kv::db::DbError &e) {
         m_state->setExchangePending(true);
@@ -1082,15 +1100,15 @@ void frmchangeproduct::finishExchange()
     m_state->setExchangePending(false);
     m_finished = true;
     lblcrbiino->setText(stored.billLabel);
-    for (const kv::till::Refusal &w : stored.warnings)
-        showMessage(w);
+    for (const kv::ui::Notice &w : stored.warnings)
+        kv::ui::tell(this, w);
     const bool green = kv::exchange::completeExchange(stored, bill);
     if (m_link.shown) {
         m_link.green = green;
         kv::core::paintIndicator(HOServer, m_link);
     }
     if (!m_closing)
-        kv::ui::closeChild(this);
+        kv::ui::closeWhole(this);
 }
 
 bool frmchangeproduct::Form_QueryUnload()
@@ -1114,8 +1132,8 @@ void frmchangeproduct::closeEvent(QCloseEvent *event)
     showwatch->stop();
     Timer1->stop();
     kv::exchange::setChangeGoodsEntriesEnabled(true);
-    if (g_screen == this)
-        g_screen = nullptr; // the next exchange opens a screen of its own
+    if (instance() == this)
+        kv::ui::theOne<frmchangeproduct>() = nullptr; // the next exchange opens a screen of its own
     event->accept();
 }
 
@@ -1148,17 +1166,72 @@ void frmchangeproduct::Timer1_Timer()
 
 // ---- Keys and clicks
 
+bool frmchangeproduct::txtbarcode_KeyPress(QKeyEvent *key)
+{
+    const QString text = key->text();
+    switch (kv::exchange::codeKey(text.isEmpty() ? QChar() : text.at(0))) {
+    case kv::exchange::CodeKey::ToPaymentOrFinish:
+        if (pamenttype->isEnabled())
+            pamenttype->setFocus();
+        else
+            sbuttonfinish->setFocus();
+        return true;
+    case kv::exchange::CodeKey::OpenBarcodeEntry:
+        kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
+        return true;
+    case kv::exchange::CodeKey::Pass:
+        break;
+    }
+    if (isEnter(key)) {
+        sbuttoadd_Click();
+        return true;
+    }
+    return false;
+}
+
+bool frmchangeproduct::txtdiscount_KeyPress(QKeyEvent *key)
+{
+    if (isEnter(key)) {
+        sbuttoadd_Click();
+        return true;
+    }
+    const QString text = key->text();
+    const QChar c = text.isEmpty() ? QChar() : text.at(0);
+    if (!c.isNull() && c.isPrint()
+        && !kv::exchange::discountKeyAccepted(
+            c, txtdiscount->text(), m_state->settings().discountMode)) {
+        txtdiscount->setFocus();
+        return true;
+    }
+    return false;
+}
+
+bool frmchangeproduct::txtgsreceiveamount_KeyPress(QKeyEvent *key)
+{
+    if (isEnter(key)) {
+        sbuttonfinish->setFocus();
+        return true;
+    }
+    const QString text = key->text();
+    const QChar c = text.isEmpty() ? QChar() : text.at(0);
+    if (kv::exchange::isRecalculateKey(c)) {
+        if (m_state->recalculateChange() && isActiveWindow())
+            sbuttonfinish->setFocus();
+        txtgsgetback->setText(m_state->change());
+        return true;
+    }
+    if (!c.isNull() && c.isPrint()) {
+        if (const auto refusal = kv::till::receivedKeyRefusal(c)) {
+            kv::ui::tell(this, kv::exchange::asNotice(*refusal));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool frmchangeproduct::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == lblchange_barcode_no && type == QEvent::MouseButtonDblClick) {
-        kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
-        return true;
-    }
-    if (watched == lbltotaldis && type == QEvent::MouseButtonRelease) {
-        lbltotaldis_Click();
-        return true;
-    }
     if ((watched == Label14 || watched == lblcrbiino) && type == QEvent::MouseMove) {
         static_cast<QWidget *>(watched)->setToolTip(m_state->tooltip());
         return false;
@@ -1176,9 +1249,7 @@ bool frmchangeproduct::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, &frmchangeproduct::selectedproduct_MouseUp);
         if (type == QEvent::MouseMove)
             selectedproduct_MouseMove();
-        return QWidget::eventFilter(watched, event);
-    }
-    if (watched == selectedproduct) {
+    } else if (watched == selectedproduct) {
         if (type == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
@@ -1187,83 +1258,6 @@ bool frmchangeproduct::eventFilter(QObject *watched, QEvent *event)
         } else if (type == QEvent::KeyRelease) {
             QTimer::singleShot(0, this, &frmchangeproduct::selectedproduct_MouseUp);
         }
-        return QWidget::eventFilter(watched, event);
-    }
-    if (type != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-
-    auto *key = static_cast<QKeyEvent *>(event);
-    const QString text = key->text();
-    const QChar c = text.isEmpty() ? QChar() : text.at(0);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == txtbarcode) {
-        switch (kv::exchange::codeKey(c)) {
-        case kv::exchange::CodeKey::ToPaymentOrFinish:
-            if (pamenttype->isEnabled())
-                pamenttype->setFocus();
-            else
-                sbuttonfinish->setFocus();
-            return true;
-        case kv::exchange::CodeKey::OpenBarcodeEntry:
-            kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
-            return true;
-        case kv::exchange::CodeKey::Pass:
-            break;
-        }
-        if (enter) {
-            sbuttoadd_Click();
-            return true;
-        }
-    } else if (watched == txtdiscount) {
-        if (enter) {
-            sbuttoadd_Click();
-            return true;
-        }
-        if (!c.isNull() && c.isPrint()
-            && !kv::exchange::discountKeyAccepted(
-                c, txtdiscount->text(), m_state->settings().discountMode)) {
-            txtdiscount->setFocus();
-            return true;
-        }
-    } else if (watched == txtgsreceiveamount) {
-        if (enter) {
-            sbuttonfinish->setFocus();
-            return true;
-        }
-        if (kv::exchange::isRecalculateKey(c)) {
-            if (m_state->recalculateChange() && isActiveWindow())
-                sbuttonfinish->setFocus();
-            txtgsgetback->setText(m_state->change());
-            return true;
-        }
-        if (!c.isNull() && c.isPrint()) {
-            if (const auto refusal = kv::till::receivedKeyRefusal(c)) {
-                showMessage(*refusal);
-                return true;
-            }
-        }
-    } else if ((watched == pamenttype->view() || watched == cmbptname->view()) && enter) {
-        QComboBox *box = watched == pamenttype->view() ? pamenttype : cmbptname;
-        const int row = box->view()->currentIndex().row();
-        box->hidePopup();
-        if (row >= 0 && row != box->currentIndex()) {
-            box->setCurrentIndex(row);
-            if (box == pamenttype)
-                pamenttype_Click();
-            else
-                m_state->setPaymentName(cmbptname->currentText());
-        }
-        return eventFilter(box, event);
-    } else if (watched == pamenttype && enter) {
-        cmbptname->setFocus();
-        return true;
-    } else if (watched == cmbptname && enter) {
-        if (pamenttype->currentIndex() == int(kv::exchange::PaymentIndex::Cash)
-            && txtgsreceiveamount->isEnabled())
-            txtgsreceiveamount->setFocus();
-        else
-            sbuttonfinish->setFocus();
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1274,10 +1268,4 @@ void frmchangeproduct::focusControl(const QString &name)
         return;
     if (QWidget *w = findChild<QWidget *>(name); w && w->isVisible())
         w->setFocus();
-}
-
-void frmchangeproduct::showMessage(const kv::exchange::Message &message)
-{
-    kv::ui::msgBox(message.text, message.icon, kv::ui::Buttons::Ok, message.title);
-    focusControl(message.focus);
 }

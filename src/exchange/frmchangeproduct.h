@@ -10,6 +10,8 @@
 #include "till/discounttarget.h"
 #include "till/saleclock.h"
 
+#include "platform/ui/pickbox.h"
+
 #include <QWidget>
 
 #include <array>
@@ -20,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,8 +39,8 @@ public:
 
     // The open exchange screen, or nullptr.
     static frmchangeproduct *instance();
-    // Opens the screen (the old bill's 7 digits in gNextBillNo) as a maximised child of the
-    // main window, or brings the open one to the front.
+    // Opens the screen (the old bill's 7 digits in gNextBillNo) filling the main window's
+    // frame, or brings the open one to the front.
     static frmchangeproduct *open();
 
     // ---- public procedures other windows call
@@ -92,9 +95,9 @@ public:
     QLabel *lblreturnamount = nullptr;
 
     QFrame *Frame3 = nullptr;
-    QComboBox *pamenttype = nullptr;
+    kv::ui::PickBox *pamenttype = nullptr;
     QLabel *lblpayment_type = nullptr;
-    QComboBox *cmbptname = nullptr;
+    kv::ui::PickBox *cmbptname = nullptr;
 
     QFrame *framecalculateprice = nullptr;
     QLabel *lblgsreceivedamount = nullptr;
@@ -162,6 +165,10 @@ private:
     void cmbemp_code_Click();
     void txtgsreceiveamount_Change();
     void txtdiscount_Change();
+    // Keys of the code box, the unit discount and the received amount; true when taken.
+    bool txtbarcode_KeyPress(QKeyEvent *key);
+    bool txtdiscount_KeyPress(QKeyEvent *key);
+    bool txtgsreceiveamount_KeyPress(QKeyEvent *key);
     void selectedproduct_MouseUp();
     void selectedproduct_MouseMove();
     void fillGrid();
@@ -169,7 +176,6 @@ private:
     void showPayment();
     void finishExchange();
     void focusControl(const QString &name);
-    void showMessage(const kv::exchange::Message &message);
 
     std::unique_ptr<kv::exchange::ExchangeState> m_state;
     bool m_loaded = false;

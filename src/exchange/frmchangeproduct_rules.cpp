@@ -41,7 +41,7 @@ QString subTotalText(const Money &price, std::int64_t discount)
 std::optional<Message>
 notInStockMessage(Database &db, const QString &billNo, const QString &barcode)
 {
-    std::optional<Message> m = kv::till::pieceStatusMessage(db, billNo, barcode);
+    std::optional<Message> m = asNotice(kv::till::pieceStatusMessage(db, billNo, barcode));
     if (!m)
         return m;
     if (m->title == QLatin1String("Barcode Not Found"))
@@ -357,7 +357,7 @@ ExchangeState::pressAdd(const QString &code, const QString &discountText, bool n
         return append(discountText, noDiscountConfirmed);
 
     AddResult r;
-    if (std::optional<Message> refusal = kv::till::checkCode(code)) {
+    if (std::optional<Message> refusal = asNotice(kv::till::checkCode(code))) {
         r.message = refusal;
         r.code = code.isEmpty() ? code.trimmed() : QString();
         return r;
@@ -454,7 +454,7 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
 
     const kv::till::UnitDiscount unit = kv::till::unitDiscountFrom(discountText, piece.unitPrice);
     if (unit.refusal) {
-        r.message = unit.refusal;
+        r.message = asNotice(unit.refusal);
         return r;
     }
     const std::int64_t discount = unit.amount;

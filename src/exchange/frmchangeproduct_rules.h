@@ -6,10 +6,12 @@
 // controls and asks its questions through the dialog seam; Finish reads bill().
 
 #include "exchange/exchangebill.h"
+#include "exchange/tillnotice.h"
 
 #include "platform/clock.h"
 #include "platform/db/database.h"
 #include "platform/money.h"
+#include "platform/ui/notice.h"
 #include "till/discounttarget.h"
 #include "till/frmsaleproduct_rules.h"
 
@@ -27,7 +29,7 @@
 namespace kv::exchange {
 
 // A message the screen shows: text, title, icon and the control that takes the focus.
-using Message = kv::till::Refusal;
+using Message = kv::ui::Notice;
 
 // What the exchange screen reads of the shop profile and the session.
 struct ExchangeSettings

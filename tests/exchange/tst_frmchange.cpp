@@ -193,6 +193,29 @@ private slots:
         QCOMPARE(check.billNo, c.outcome == Outcome::Open ? QStringLiteral("0000045") : QString());
     }
 
+    // Each refusal keeps its own icon and title, and gives the focus back to the box.
+    void refusalNotices()
+    {
+        using kv::ui::Icon;
+        const QString programs; // empty: the program's title
+        const QString billNumber = QStringLiteral("Bill Number");
+        // clang-format off
+        const struct { kv::ui::Notice notice; Icon icon; QString title; } notices[] = {
+            {kv::exchange::enterBillNumberMessage(),    Icon::Information, billNumber},
+            {kv::exchange::billNotFoundMessage(),       Icon::Critical,    programs},
+            {kv::exchange::billChangedBeforeMessage(),  Icon::Critical,    programs},
+            {kv::exchange::billTooOldMessage(),         Icon::Critical,    programs},
+            {kv::exchange::billTooLongMessage(),        Icon::Critical,    programs},
+            {kv::exchange::notANumberMessage(),         Icon::Exclamation, billNumber},
+        };
+        // clang-format on
+        for (const auto &n : notices) {
+            QCOMPARE(n.notice.icon, n.icon);
+            QCOMPARE(n.notice.title, n.title);
+            QCOMPARE(n.notice.focus, QStringLiteral("txtshopbill"));
+        }
+    }
+
     void menuOpensOneDialogAndCancelKeepsTheEntries()
     {
         havrel *main = mainWindow();

@@ -1,6 +1,7 @@
 // The exchange screen on the offscreen platform: an earlier bill of three lines opened, a
 // piece taken back through the main window's pop-up menu, a new piece added, the close
-// guard, Finish with cash, the barcode entry dialog and the discount dialogs' way in.
+// guard, Finish with cash, the barcode entry dialog and the discount dialogs' way in; the
+// payment lists' keyboard and mouse order; fonts, captions and the windows in the frame.
 
 #include "support/keeppicture.h"
 #include "support/fixture.h"
@@ -14,6 +15,7 @@
 #include "core/session.h"
 #include "core/shell/havrel.h"
 #include "exchange/changeentries.h"
+#include "exchange/frmchange.h"
 #include "exchange/frmchangeproduct.h"
 #include "exchange/register.h"
 #include "till/discounttarget.h"
@@ -24,19 +26,30 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRawFont>
+#include <QScreen>
+#include <QStyleHints>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +70,58 @@ QString cell(const frmchangeproduct *s, int gridRow, int column)
 void selectRow(frmchangeproduct *s, int gridRow)
 {
     s->selectedproduct->setCurrentCell(gridRow - 1, 0);
+}
+
+// The controls of a window that show a caption, and the ones whose caption is cut.
+QStringList cutCaptions(const QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if ((qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+             || qobject_cast<QGroupBox *>(w) || qobject_cast<QHeaderView *>(w))
+            && !kv::ui::captionFits(w))
+            cut << w->objectName() + QLatin1Char(' ') + w->metaObject()->className();
+    }
+    return cut;
+}
+
+// A main window's frame as the program has it, shown at the screen's size.
+struct Frame
+{
+    QMainWindow window;
+    QMdiArea *area = new QMdiArea;
+
+    Frame()
+    {
+        window.setCentralWidget(area);
+        kv::ui::setFrameArea(area);
+        window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        window.show();
+    }
+    ~Frame() { kv::ui::setFrameArea(nullptr); }
+
+    // Sub-windows that are minimised, or that show no window (a frame left empty).
+    QStringList faults() const
+    {
+        QStringList found;
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            const QString name = sub->widget() ? sub->widget()->objectName() : QString();
+            if (sub->isMinimized())
+                found << name + QStringLiteral(" minimised");
+            if (!sub->widget() || !sub->widget()->isVisibleTo(sub))
+                found << QStringLiteral("an empty frame ") + sub->windowTitle();
+        }
+        return found;
+    }
+};
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -405,6 +470,175 @@ private slots:
         QVERIFY(answers.lastText().startsWith(
             QLatin1String("In current record pament type not found.")));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+    }
+
+    // The heading and the new bill number ask for Impact: they are shown in its stand-in,
+    // which has every character of their captions.
+    void impactCaptionsHaveTheirGlyphs()
+    {
+        openShop();
+        kv::ui::ScriptedAnswerer answers;
+        frmchangeproduct *s = frmchangeproduct::open();
+        QVERIFY(s);
+        for (QLabel *label : {s->lblheader, s->lblcrbiino}) {
+            QVERIFY(!label->text().isEmpty());
+            QCOMPARE(QFontInfo(label->font()).family(), kv::ui::installedFamily("Impact"));
+            const QRawFont raw = QRawFont::fromFont(label->font());
+            for (QChar c : label->text())
+                QVERIFY2(raw.supportsCharacter(c),
+                         qPrintable(label->objectName() + QStringLiteral(": ") + c));
+        }
+    }
+
+    // Every caption of the two windows whole in its box, the grid's shown columns (the
+    // piece key and the old discount are off to the right) inside the grid.
+    void captionsAreWhole()
+    {
+        openShop();
+        gShopConnection.exec(QStringLiteral("UPDATE sysinfo SET ChangeDate = 3"));
+        kv::ui::ScriptedAnswerer answers;
+        Frame frame;
+        frmchange *check = frmchange::open();
+        QVERIFY(check);
+        QCOMPARE(cutCaptions(check), QStringList());
+        check->txtshopbill->setText(QStringLiteral("12"));
+        check->cbttopen->click();
+        settle();
+        frmchangeproduct *s = frmchangeproduct::instance();
+        QVERIFY(s);
+        QCOMPARE(cutCaptions(s), QStringList());
+        const QHeaderView *header = s->selectedproduct->horizontalHeader();
+        for (int column = 0; column <= 6; ++column)
+            QVERIFY2(header->sectionViewportPosition(column) + header->sectionSize(column)
+                         <= header->viewport()->width(),
+                     qPrintable(header->model()->headerData(column, Qt::Horizontal).toString()));
+        // The amount in words of a longer bill too.
+        selectRow(s, 2);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        add(s, kStyleA);
+        QCOMPARE(cutCaptions(s), QStringList());
+    }
+
+    // The payment lists drop down when the keyboard brings the focus; a pick by Enter or
+    // the mouse, or Escape, moves on: type, name, then the received amount for cash.
+    void paymentListsMoveOn()
+    {
+        openShop();
+        kv::ui::ScriptedAnswerer answers;
+        frmchangeproduct *s = frmchangeproduct::open();
+        QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowActive(s->window()));
+        selectRow(s, 2);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        add(s, kStyleA);
+        QVERIFY(s->pamenttype->isEnabled());
+        answers.clear(); // the return's question
+
+        // Keyboard: "c" in the code box goes to the type, whose list drops down at the old
+        // bill's Cash; Enter takes it, the name's list drops down, Escape moves on.
+        s->txtbarcode->setFocus();
+        QTest::keyClick(s->txtbarcode, Qt::Key_C);
+        QTRY_VERIFY(s->pamenttype->view()->isVisible());
+        QCOMPARE(s->pamenttype->view()->currentIndex().row(), 1);
+        QTest::keyClick(s->pamenttype->view(), Qt::Key_Return);
+        QTRY_VERIFY(s->cmbptname->view()->isVisible()); // the focus came to it: it dropped
+        QCOMPARE(s->lblpayment_type->text(), QStringLiteral("Currency"));
+        QTest::keyClick(s->cmbptname->view(), Qt::Key_Escape);
+        QTRY_VERIFY(s->txtgsreceiveamount->hasFocus());
+
+        // Mouse: a click on Card in the dropped list takes it and moves on to the name. (The
+        // list ignores a release within a double-click time of its opening: none here.)
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+        s->pamenttype->setFocus(Qt::MouseFocusReason);
+        s->pamenttype->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView *list = s->pamenttype->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect card = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, card.center());
+        QTRY_VERIFY(s->cmbptname->hasFocus());
+        QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Card"));
+        QCOMPARE(s->lblpayment_type->text(), QStringLiteral(" Name "));
+        // The shop has no card names: nothing drops down, Enter goes on to the closing
+        // button, as for every payment but cash.
+        QCOMPARE(s->cmbptname->count(), 0);
+        QTest::keyClick(s->cmbptname, Qt::Key_Return);
+        QTRY_VERIFY(s->sbuttonfinish->hasFocus());
+        QVERIFY(answers.messages.empty());
+    }
+
+    // In the main window's frame: the bill check over the sale screen opens at its own size
+    // and leaves the sale screen as it is; the exchange screen takes the sale screen's place
+    // filling the frame, and once it is gone (Cancel, Finish, or closed) nothing is left of
+    // it; the next bill check opens at its own size again.
+    void windowsInTheFrame_data()
+    {
+        QTest::addColumn<QString>("end");
+        for (const char *end : {"Cancel", "Finish", "closed"})
+            QTest::newRow(end) << QString::fromLatin1(end);
+    }
+    void windowsInTheFrame()
+    {
+        QFETCH(QString, end);
+        openShop();
+        gShopConnection.exec(QStringLiteral("UPDATE sysinfo SET ChangeDate = 3"));
+        kv::ui::ScriptedAnswerer answers;
+        Frame frame;
+        QVERIFY(QTest::qWaitForWindowExposed(&frame.window));
+        // What is wrong with the bill check's place: empty when it is at its own size, whole
+        // inside the frame.
+        const auto placeFault = [&](frmchange *check) -> QString {
+            const QMdiSubWindow *sub = kv::ui::childOf(check);
+            if (!sub)
+                return QStringLiteral("not in the frame");
+            if (sub->isMaximized() || sub->widget()->size() != check->minimumSize()
+                || sub->width() >= frame.area->width() / 2)
+                return QStringLiteral("not at its own size");
+            if (!frame.area->viewport()->rect().contains(sub->geometry()))
+                return QStringLiteral("past the frame");
+            return QString();
+        };
+        QPointer<frmsaleproduct> sale = frmsaleproduct::open();
+        QVERIFY(sale);
+        QPointer<frmchange> check = frmchange::open();
+        QCOMPARE(placeFault(check), QString());
+        QCOMPARE(frame.faults(), QStringList());
+        QVERIFY(kv::ui::childOf(sale)->isMaximized());
+
+        check->txtshopbill->setText(QStringLiteral("12"));
+        check->cbttopen->click();
+        settle();
+        QPointer<frmchangeproduct> s = frmchangeproduct::instance();
+        QVERIFY(s);
+        QVERIFY(sale.isNull());
+        QVERIFY(check.isNull());
+        QVERIFY(kv::ui::childOf(s)->isMaximized());
+        QCOMPARE(frame.area->subWindowList().size(), 1);
+        QCOMPARE(frame.faults(), QStringList());
+
+        if (end == QLatin1String("Finish")) {
+            selectRow(s, 2);
+            QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+            add(s, kStyleA);
+            s->chkcashmemo->setChecked(false);
+            s->txtgsreceiveamount->setText(QStringLiteral("200"));
+            answers.clear(); // the return's question
+        }
+        if (end == QLatin1String("closed"))
+            QVERIFY(kv::ui::closeWhole(s));
+        else
+            s->sbuttonfinish->click();
+        settle();
+        QVERIFY(s.isNull());
+        QCOMPARE(frame.faults(), QStringList());
+        QVERIFY(frame.area->subWindowList().isEmpty());
+        QCOMPARE(rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 13")),
+                 end == QLatin1String("Finish") ? 1 : 0);
+
+        check = frmchange::open();
+        QCOMPARE(placeFault(check), QString());
+        QCOMPARE(frame.faults(), QStringList());
+        QVERIFY(answers.messages.empty());
     }
 
     // The code box's letters, the barcode entry dialog (Insert presses Add, Cancel comes

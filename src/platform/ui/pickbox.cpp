@@ -96,11 +96,16 @@ bool PickBox::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
     if (watched == view() && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+        // The list takes Enter already when it is offered as a shortcut, and closes: the
+        // pick is marked then, and not again by the key press that follows the close.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(key) || key->key() == Qt::Key_Escape)
-            m_moveOnWhenClosed = true;
-        else if (type == QEvent::KeyPress && !key->text().isEmpty() && key->text().at(0).isPrint())
+        if (isEnter(key) || key->key() == Qt::Key_Escape) {
+            if (view()->isVisible())
+                m_moveOnWhenClosed = true;
+        } else if (type == QEvent::KeyPress && !key->text().isEmpty()
+                   && key->text().at(0).isPrint()) {
             return true; // no search by typing
+        }
     } else if (watched == view()->viewport() && type == QEvent::MouseButtonPress) {
         m_pressedInList = true;
     } else if (watched == view()->viewport() && type == QEvent::MouseButtonRelease) {

@@ -20,10 +20,10 @@ bool allDigits(const QString &text)
     return digits.match(text).hasMatch();
 }
 
-DialogMessage invalidCard()
+kv::ui::Notice invalidCard()
 {
     return {QStringLiteral("Invalid barcode number.   "), QStringLiteral("Invalid Barcode"),
-            Icon::Critical, QString()};
+            Icon::Critical, QStringLiteral("txtbarcode")};
 }
 
 } // namespace
@@ -88,7 +88,7 @@ CardResult receiveCard(const QString &typed, const QString &chainCode, const QDa
     CardResult r;
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty()) {
-        r.message = DialogMessage {QStringLiteral("Please inset a discount card number.   "),
+        r.message = kv::ui::Notice {QStringLiteral("Please inset a discount card number.   "),
                                    QStringLiteral("Discount Card"), Icon::Information,
                                    QStringLiteral("txtbarcode")};
         r.trimBox = true;
@@ -109,7 +109,7 @@ CardResult receiveCard(const QString &typed, const QString &chainCode, const QDa
         return r;
     }
     if (expiry < today) {
-        r.message = DialogMessage {QStringLiteral("This discount card's validity preiod finished."),
+        r.message = kv::ui::Notice {QStringLiteral("This discount card's validity preiod finished."),
                                    QString(), Icon::Exclamation, QStringLiteral("txtbarcode")};
         r.emptyBox = true;
         return r;

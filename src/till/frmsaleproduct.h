@@ -7,6 +7,8 @@
 #include "frmsaleproduct_rules.h"
 #include "saleclock.h"
 
+#include "platform/ui/pickbox.h"
+
 #include <QWidget>
 
 #include <array>
@@ -14,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -32,8 +35,8 @@ public:
 
     // The open sale screen, or nullptr.
     static frmsaleproduct *instance();
-    // Opens the screen as a maximised child of the main window (or on its own without one),
-    // or brings the open one to the front.
+    // Opens the screen maximised in the main window's frame (or on its own without one), or
+    // brings the open one to the front.
     static frmsaleproduct *open();
 
     // ---- public members other windows use
@@ -84,8 +87,8 @@ public:
     QLabel *txtgsgetback = nullptr;
     QLabel *lblreceived = nullptr;
     QLabel *lblreturn = nullptr;
-    QComboBox *pamenttype = nullptr;
-    QComboBox *cmbptname = nullptr;
+    kv::ui::PickBox *pamenttype = nullptr;
+    kv::ui::PickBox *cmbptname = nullptr;
     QLabel *lblpayment_type = nullptr;
     QComboBox *cmbemp_code = nullptr;
     QLabel *emp_image = nullptr;
@@ -117,7 +120,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -136,8 +138,6 @@ private:
     void showAmounts();
     void printMemo();
     void reload();
-    void focusControl(const QString &name);
-    void showRefusal(const kv::till::Refusal &refusal);
     void setHeadOfficeColour(const QColor &colour);
 
     kv::till::SaleBill m_bill;

@@ -12,6 +12,7 @@ namespace kv::till {
 using kv::Money;
 using kv::db::Database;
 using kv::ui::Icon;
+using kv::ui::Notice;
 
 namespace {
 
@@ -68,15 +69,15 @@ QString lineNumberText(int line)
 
 // ---- Goods entry
 
-std::optional<Refusal> checkCode(const QString &code)
+std::optional<Notice> checkCode(const QString &code)
 {
     if (code.isEmpty())
-        return Refusal {QStringLiteral("Please inset a barcode number.   "),
+        return Notice {QStringLiteral("Please inset a barcode number.   "),
                         QStringLiteral("Insert Barcode"),
                         Icon::Information,
                         QStringLiteral("txtbarcode")};
     if (code.size() < 11)
-        return Refusal {QStringLiteral("Invalid barcode number.   "),
+        return Notice {QStringLiteral("Invalid barcode number.   "),
                         QStringLiteral("Invalid Barcode"),
                         Icon::Critical,
                         QStringLiteral("txtbarcode")};
@@ -102,14 +103,14 @@ QString completeStyleNo(Database &db, const QString &code)
     return initial.toString() + code.mid(1);
 }
 
-std::optional<Refusal>
+std::optional<Notice>
 pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNum)
 {
     const kv::db::RecordSet piece = db.query(
         QStringLiteral("SELECT Status, SaleDate FROM Barcode WHERE Billno = ? AND Barcodenum = ?"),
         {billNo, barcodeNum});
     if (piece.eof())
-        return Refusal {QStringLiteral("Barcode number not found.This barcode holder product yet "
+        return Notice {QStringLiteral("Barcode number not found.This barcode holder product yet "
                                        "may not receive."),
                         QStringLiteral("Barcode Not Found"),
                         Icon::Exclamation,
@@ -125,7 +126,7 @@ pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNu
                                      QStringLiteral("SBillno FROM SaleDetail "
                                                     "WHERE Billno = ? AND Barcodenum = ?")),
             {billNo, barcodeNum});
-        return Refusal {QStringLiteral("This barcode holder goods is already sold at ") + when
+        return Notice {QStringLiteral("This barcode holder goods is already sold at ") + when
                             + QStringLiteral(" into Bill : ")
                             + (bill.isNull() ? QStringLiteral("unknown") : bill.toString()),
                         QStringLiteral("Sale Barcode"),
@@ -133,23 +134,23 @@ pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNu
                         focus};
     }
     if (status == QLatin1String("3"))
-        return Refusal {QStringLiteral("This barcode holder goods is already return to factory at ")
+        return Notice {QStringLiteral("This barcode holder goods is already return to factory at ")
                             + when,
                         QStringLiteral("Return Barcode"),
                         Icon::Information,
                         focus};
     if (status == QLatin1String("2"))
-        return Refusal {QStringLiteral("This barcode holder goods is already reject at ") + when,
+        return Notice {QStringLiteral("This barcode holder goods is already reject at ") + when,
                         QStringLiteral("Reject Barcode"),
                         Icon::Information,
                         focus};
     if (status == QLatin1String("5"))
-        return Refusal {QStringLiteral("This barcode holder goods is already lost at ") + when,
+        return Notice {QStringLiteral("This barcode holder goods is already lost at ") + when,
                         QStringLiteral("Reject Barcode"),
                         Icon::Information,
                         focus};
     if (status == QLatin1String("9"))
-        return Refusal {QStringLiteral("This barcode holder goods may not be change properly."),
+        return Notice {QStringLiteral("This barcode holder goods may not be change properly."),
                         QStringLiteral("Sale Barcode"),
                         Icon::Exclamation,
                         focus};
@@ -182,7 +183,7 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
     }
     if (key.isEmpty()) {
         result.outcome = Lookup::Outcome::NotSufficient;
-        result.message = Refusal {QStringLiteral("This barcode holder's goods stock is not "
+        result.message = Notice {QStringLiteral("This barcode holder's goods stock is not "
                                                  "sufficient."),
                                   QString(),
                                   Icon::Critical,
@@ -210,7 +211,7 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
     const QDate received = piece.field(4).toDate();
     if (goods.eof() || (received.isValid() && saleDate < received)) {
         result.outcome = Lookup::Outcome::CloseScreen;
-        result.message = Refusal {
+        result.message = Notice {
             QStringLiteral("In current goods list selected goods not found or may be your "
                            "system date incorrect. \nYour application may be in serious "
                            "problem.Contract your software vendor."),
@@ -281,7 +282,7 @@ UnitDiscount unitDiscountFrom(const QString &text, const QString &priceText)
     const Money price = Money::parse(priceText).value_or(Money());
     const std::int64_t wholePrice = price.toWholeBanker();
     const auto refuse = [&](const QString &message) {
-        d.refusal = Refusal {
+        d.refusal = Notice {
             message, QStringLiteral("Discount"), Icon::Exclamation, QStringLiteral("txtdiscount")};
         return d;
     };
@@ -320,7 +321,7 @@ TotalDiscountAnswer readTotalDiscount(const std::optional<QString> &answer,
         const Money amount = Money::parse(text).value_or(Money());
         if (amount < Money() || amount > totalAmount || totalAmount.isZero()) {
             r.kind = TotalDiscountAnswer::Kind::AskAgain;
-            r.refusal = Refusal {QStringLiteral("Total discount may not be more than the total "
+            r.refusal = Notice {QStringLiteral("Total discount may not be more than the total "
                                                 "amount."),
                                  QStringLiteral("Total Discount"),
                                  Icon::Exclamation,
@@ -378,10 +379,10 @@ QStringList SaleBill::keys() const
     return k;
 }
 
-std::optional<Refusal> SaleBill::addLine(const Piece &piece, std::int64_t unitDiscount)
+std::optional<Notice> SaleBill::addLine(const Piece &piece, std::int64_t unitDiscount)
 {
     if (int(m_lines.size()) >= MaxLines)
-        return Refusal {QStringLiteral("You allrady taken the maxium number of product."),
+        return Notice {QStringLiteral("You allrady taken the maxium number of product."),
                         QString(),
                         Icon::Exclamation,
                         QStringLiteral("txtbarcode")};
@@ -463,11 +464,11 @@ QString SaleBill::change() const
     return (*cash - amountDue()).toPlainString();
 }
 
-std::optional<Refusal> receivedKeyRefusal(QChar key)
+std::optional<Notice> receivedKeyRefusal(QChar key)
 {
     if (key.isDigit() || key == QLatin1Char('\b'))
         return std::nullopt;
-    return Refusal {QStringLiteral("Received amount should be intrger number,like "
+    return Notice {QStringLiteral("Received amount should be intrger number,like "
                                    "[0,1,2,3......]."),
                     QStringLiteral("Received Amount"),
                     Icon::Exclamation,

@@ -92,11 +92,16 @@ void PickBox::keyPressEvent(QKeyEvent *event)
 
 bool PickBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view() && event->type() == QEvent::KeyPress) {
+    if (watched == view()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        // The list closes on Enter and Escape as their shortcut override arrives, before the
+        // key itself; a key that comes after the list closed moves nothing.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(key) || key->key() == Qt::Key_Escape)
-            m_moveOnWhenClosed = true;
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        if (isEnter(key) || key->key() == Qt::Key_Escape) {
+            if (view()->isVisible())
+                m_moveOnWhenClosed = true;
+        } else if (event->type() == QEvent::KeyPress && !key->text().isEmpty()
+                   && key->text().at(0).isPrint())
             return true; // no search by typing
     } else if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -53,12 +53,11 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
     setWindowTitle(QStringLiteral("Barcode Entry"));
     setAttribute(Qt::WA_DeleteOnClose); // it unloads itself however it is opened
     setFixedSize(kv::pxSize(4305, 1485) - QSize(0, 25));
-    Label2 = new QLabel(QStringLiteral("Barcode No :"), this);
-    Label2->setGeometry(kv::pxRect(120, 200, 1300, 300));
-    txmbillnumber = new QLineEdit(this);
-    txmbillnumber->setObjectName(QStringLiteral("txmbillnumber"));
+    Label2 = kv::ui::label(
+        this, QStringLiteral("Label2"), QStringLiteral("Barcode No :"), QRect(120, 200, 1300, 300));
+    txmbillnumber
+        = kv::ui::lineBox(this, QStringLiteral("txmbillnumber"), QRect(1400, 150, 2700, 340));
     txmbillnumber->setMaxLength(12);
-    txmbillnumber->setGeometry(kv::pxRect(1400, 150, 2700, 340));
     kv::ui::useFont(txmbillnumber, QStringLiteral("MS Sans Serif"), 8, true);
     btnmbeins = kv::ui::button(
         this, QStringLiteral("btnmbeins"), QStringLiteral("&Insert"), QRect(1400, 650, 1300, 400));
@@ -84,11 +83,10 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
 frmbarcodeentry *frmbarcodeentry::open()
 {
     QWidget *caller = kv::till::activeScreen();
-    frmbarcodeentry *dialog
-        = kv::ui::openOne(kv::ui::theOne<frmbarcodeentry>(),
-                          kv::ui::Placement::frameShare(3, 4.5),
-                          [caller] { return new frmbarcodeentry(caller); })
-              .form;
+    frmbarcodeentry *dialog = kv::ui::openOne(kv::ui::theOne<frmbarcodeentry>(),
+                                              kv::ui::Placement::frameShare(3, 4.5),
+                                              [caller] { return new frmbarcodeentry(caller); })
+                                  .form;
     dialog->txmbillnumber->setFocus();
     return dialog;
 }

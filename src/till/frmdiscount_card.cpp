@@ -31,9 +31,8 @@ frmdiscount_card::frmdiscount_card(const QString &callerCaption, QWidget *parent
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(kv::pxSize(4455, 1920));
 
-    Label1 = new QLabel(QStringLiteral("Card No."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(pxRect(240, 300, 1000, 300));
+    Label1 = kv::ui::label(
+        this, QStringLiteral("Label1"), QStringLiteral("Card No."), QRect(240, 300, 1000, 300));
     txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1260, 240, 2940, 375));
     txtbarcode->setMaxLength(16);
     kv::ui::useFont(txtbarcode, QStringLiteral("MS Sans Serif"), 10, true);

@@ -22,8 +22,10 @@ bool allDigits(const QString &text)
 
 kv::ui::Notice invalidCard()
 {
-    return {QStringLiteral("Invalid barcode number.   "), QStringLiteral("Invalid Barcode"),
-            Icon::Critical, QStringLiteral("txtbarcode")};
+    return {QStringLiteral("Invalid barcode number.   "),
+            QStringLiteral("Invalid Barcode"),
+            Icon::Critical,
+            QStringLiteral("txtbarcode")};
 }
 
 } // namespace
@@ -89,8 +91,9 @@ CardResult receiveCard(const QString &typed, const QString &chainCode, const QDa
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty()) {
         r.message = kv::ui::Notice {QStringLiteral("Please inset a discount card number.   "),
-                                   QStringLiteral("Discount Card"), Icon::Information,
-                                   QStringLiteral("txtbarcode")};
+                                    QStringLiteral("Discount Card"),
+                                    Icon::Information,
+                                    QStringLiteral("txtbarcode")};
         r.trimBox = true;
         return r;
     }
@@ -109,8 +112,11 @@ CardResult receiveCard(const QString &typed, const QString &chainCode, const QDa
         return r;
     }
     if (expiry < today) {
-        r.message = kv::ui::Notice {QStringLiteral("This discount card's validity preiod finished."),
-                                   QString(), Icon::Exclamation, QStringLiteral("txtbarcode")};
+        r.message
+            = kv::ui::Notice {QStringLiteral("This discount card's validity preiod finished."),
+                              QString(),
+                              Icon::Exclamation,
+                              QStringLiteral("txtbarcode")};
         r.emptyBox = true;
         return r;
     }

@@ -31,8 +31,7 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
     setFixedSize(kv::pxSize(4815, 2835));
 
     auto label = [this](const QString &text, int top) {
-        auto *l = new QLabel(text, this);
-        l->setGeometry(pxRect(240, top, 1300, 300));
+        kv::ui::label(this, QString(), text, QRect(240, top, 1300, 300));
     };
     auto box = [this](const char *name, int top, int width, int maxLength) {
         auto *b = kv::ui::lineBox(this, QString::fromLatin1(name), QRect(1620, top, width, 315));

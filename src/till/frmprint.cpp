@@ -77,11 +77,11 @@ frmprint::frmprint(QWidget *parent)
     kv::ui::onKey(dtpexpdate, [this](QKeyEvent *key) { return isTabKey(key) && nextTab(key); });
 
     // The form of the number, struck through under the field.
-    auto *sample = new QLabel(QStringLiteral("0000045"), this);
+    QLabel *sample
+        = kv::ui::label(this, QString(), QStringLiteral("0000045"), QRect(1860, 1020, 1800, 240));
     QFont struck = sample->font();
     struck.setStrikeOut(true);
     sample->setFont(struck);
-    sample->setGeometry(pxRect(1860, 1020, 1800, 240));
 
     buttonbill = kv::ui::button(
         this, QStringLiteral("buttonbill"), QStringLiteral("&Show"), QRect(3720, 540, 1080, 420));

@@ -239,7 +239,8 @@ void frmsaleproduct::buildControls()
     display = kv::ui::label(Frame5, "display", QString(), QRect(120, 100, 6900, 800));
     display->setWordWrap(true);
 
-    framecalculateprice = kv::ui::frame(this, QStringLiteral("framecalculateprice"), QRect(240, 8000, 7200, 900));
+    framecalculateprice
+        = kv::ui::frame(this, QStringLiteral("framecalculateprice"), QRect(240, 8000, 7200, 900));
     lblreceived = kv::ui::label(framecalculateprice,
                                 "Label10",
                                 QStringLiteral("Received Amount"),

@@ -73,14 +73,14 @@ std::optional<Notice> checkCode(const QString &code)
 {
     if (code.isEmpty())
         return Notice {QStringLiteral("Please inset a barcode number.   "),
-                        QStringLiteral("Insert Barcode"),
-                        Icon::Information,
-                        QStringLiteral("txtbarcode")};
+                       QStringLiteral("Insert Barcode"),
+                       Icon::Information,
+                       QStringLiteral("txtbarcode")};
     if (code.size() < 11)
         return Notice {QStringLiteral("Invalid barcode number.   "),
-                        QStringLiteral("Invalid Barcode"),
-                        Icon::Critical,
-                        QStringLiteral("txtbarcode")};
+                       QStringLiteral("Invalid Barcode"),
+                       Icon::Critical,
+                       QStringLiteral("txtbarcode")};
     return std::nullopt;
 }
 
@@ -111,10 +111,10 @@ pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNu
         {billNo, barcodeNum});
     if (piece.eof())
         return Notice {QStringLiteral("Barcode number not found.This barcode holder product yet "
-                                       "may not receive."),
-                        QStringLiteral("Barcode Not Found"),
-                        Icon::Exclamation,
-                        QStringLiteral("txtbarcode")};
+                                      "may not receive."),
+                       QStringLiteral("Barcode Not Found"),
+                       Icon::Exclamation,
+                       QStringLiteral("txtbarcode")};
     const QString status = piece.field(0).toString().trimmed();
     const QString when = piece.field(1).toDate().isValid()
         ? QLocale::system().toString(piece.field(1).toDate(), QLocale::ShortFormat)
@@ -127,33 +127,33 @@ pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNu
                                                     "WHERE Billno = ? AND Barcodenum = ?")),
             {billNo, barcodeNum});
         return Notice {QStringLiteral("This barcode holder goods is already sold at ") + when
-                            + QStringLiteral(" into Bill : ")
-                            + (bill.isNull() ? QStringLiteral("unknown") : bill.toString()),
-                        QStringLiteral("Sale Barcode"),
-                        Icon::Information,
-                        focus};
+                           + QStringLiteral(" into Bill : ")
+                           + (bill.isNull() ? QStringLiteral("unknown") : bill.toString()),
+                       QStringLiteral("Sale Barcode"),
+                       Icon::Information,
+                       focus};
     }
     if (status == QLatin1String("3"))
         return Notice {QStringLiteral("This barcode holder goods is already return to factory at ")
-                            + when,
-                        QStringLiteral("Return Barcode"),
-                        Icon::Information,
-                        focus};
+                           + when,
+                       QStringLiteral("Return Barcode"),
+                       Icon::Information,
+                       focus};
     if (status == QLatin1String("2"))
         return Notice {QStringLiteral("This barcode holder goods is already reject at ") + when,
-                        QStringLiteral("Reject Barcode"),
-                        Icon::Information,
-                        focus};
+                       QStringLiteral("Reject Barcode"),
+                       Icon::Information,
+                       focus};
     if (status == QLatin1String("5"))
         return Notice {QStringLiteral("This barcode holder goods is already lost at ") + when,
-                        QStringLiteral("Reject Barcode"),
-                        Icon::Information,
-                        focus};
+                       QStringLiteral("Reject Barcode"),
+                       Icon::Information,
+                       focus};
     if (status == QLatin1String("9"))
         return Notice {QStringLiteral("This barcode holder goods may not be change properly."),
-                        QStringLiteral("Sale Barcode"),
-                        Icon::Exclamation,
-                        focus};
+                       QStringLiteral("Sale Barcode"),
+                       Icon::Exclamation,
+                       focus};
     return std::nullopt;
 }
 
@@ -184,10 +184,10 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
     if (key.isEmpty()) {
         result.outcome = Lookup::Outcome::NotSufficient;
         result.message = Notice {QStringLiteral("This barcode holder's goods stock is not "
-                                                 "sufficient."),
-                                  QString(),
-                                  Icon::Critical,
-                                  QStringLiteral("txtbarcode")};
+                                                "sufficient."),
+                                 QString(),
+                                 Icon::Critical,
+                                 QStringLiteral("txtbarcode")};
         return result;
     }
 
@@ -322,10 +322,10 @@ TotalDiscountAnswer readTotalDiscount(const std::optional<QString> &answer,
         if (amount < Money() || amount > totalAmount || totalAmount.isZero()) {
             r.kind = TotalDiscountAnswer::Kind::AskAgain;
             r.refusal = Notice {QStringLiteral("Total discount may not be more than the total "
-                                                "amount."),
-                                 QStringLiteral("Total Discount"),
-                                 Icon::Exclamation,
-                                 QString()};
+                                               "amount."),
+                                QStringLiteral("Total Discount"),
+                                Icon::Exclamation,
+                                QString()};
             return r;
         }
         r.kind = TotalDiscountAnswer::Kind::Percent;
@@ -383,9 +383,9 @@ std::optional<Notice> SaleBill::addLine(const Piece &piece, std::int64_t unitDis
 {
     if (int(m_lines.size()) >= MaxLines)
         return Notice {QStringLiteral("You allrady taken the maxium number of product."),
-                        QString(),
-                        Icon::Exclamation,
-                        QStringLiteral("txtbarcode")};
+                       QString(),
+                       Icon::Exclamation,
+                       QStringLiteral("txtbarcode")};
     m_lines.push_back({piece, unitDiscount});
     return std::nullopt;
 }
@@ -469,10 +469,10 @@ std::optional<Notice> receivedKeyRefusal(QChar key)
     if (key.isDigit() || key == QLatin1Char('\b'))
         return std::nullopt;
     return Notice {QStringLiteral("Received amount should be intrger number,like "
-                                   "[0,1,2,3......]."),
-                    QStringLiteral("Received Amount"),
-                    Icon::Exclamation,
-                    QStringLiteral("txtgsreceiveamount")};
+                                  "[0,1,2,3......]."),
+                   QStringLiteral("Received Amount"),
+                   Icon::Exclamation,
+                   QStringLiteral("txtgsreceiveamount")};
 }
 
 bool debtorKnown(Database &db, const QString &code)

@@ -6,8 +6,8 @@
 
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
-#include "platform/ui/notice.h"
 #include "platform/money.h"
+#include "platform/ui/notice.h"
 
 #include <QDate>
 #include <QString>

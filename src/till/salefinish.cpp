@@ -304,27 +304,27 @@ std::optional<Notice> checkFinish(const SaleBill &bill)
 {
     if (bill.paymentType == PaymentType::None)
         return Notice {QStringLiteral("Please select a payment type."),
-                        QStringLiteral("Payment Type"),
-                        Icon::Information,
-                        QStringLiteral("pamenttype")};
+                       QStringLiteral("Payment Type"),
+                       Icon::Information,
+                       QStringLiteral("pamenttype")};
     if (bill.paymentName.isEmpty())
         return Notice {QStringLiteral("Please select a payment type name."),
-                        QStringLiteral("Type Name"),
-                        Icon::Information,
-                        QStringLiteral("cmbptname")};
+                       QStringLiteral("Type Name"),
+                       Icon::Information,
+                       QStringLiteral("cmbptname")};
     if (bill.paymentType == PaymentType::Cash) {
         if (bill.received.trimmed().isEmpty())
             return Notice {QStringLiteral("Please insert received amount."),
-                            QStringLiteral("Received Amount"),
-                            Icon::Information,
-                            QStringLiteral("txtgsreceiveamount")};
+                           QStringLiteral("Received Amount"),
+                           Icon::Information,
+                           QStringLiteral("txtgsreceiveamount")};
         // The change is worked out from the final amount due, so money short of it never
         // passes.
         if (bill.change().isEmpty())
             return Notice {QStringLiteral("Received amount may not be less then total amount."),
-                            QStringLiteral("Received Amount"),
-                            Icon::Exclamation,
-                            QStringLiteral("txtgsreceiveamount")};
+                           QStringLiteral("Received Amount"),
+                           Icon::Exclamation,
+                           QStringLiteral("txtgsreceiveamount")};
     }
     return std::nullopt;
 }

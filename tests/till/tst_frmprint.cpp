@@ -15,9 +15,9 @@
 
 #include <QDateEdit>
 #include <QFontInfo>
-#include <QRawFont>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRawFont>
 #include <QTabBar>
 #include <QTest>
 

@@ -3,10 +3,10 @@
 
 #include "support/captions.h"
 #include "support/fixture.h"
-#include "till/salescreen_fixture.h"
-#include "support/shopprofile.h"
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
+#include "support/shopprofile.h"
+#include "till/salescreen_fixture.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
@@ -34,8 +34,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -398,9 +398,9 @@ private slots:
     void mousePicksInThePaymentLists()
     {
         openShop(0);
-        gShopConnection.exec(QStringLiteral(
-            "INSERT INTO Bank (BankID, AccTitle, BankType, ServiceType, BankName) "
-            "VALUES ('1', 'Shop', 'Card Holder', 'VISA', 'First Bank')"));
+        gShopConnection.exec(
+            QStringLiteral("INSERT INTO Bank (BankID, AccTitle, BankType, ServiceType, BankName) "
+                           "VALUES ('1', 'Shop', 'Card Holder', 'VISA', 'First Bank')"));
         kv::ui::ScriptedAnswerer answers;
         frmsaleproduct *s = frmsaleproduct::open();
         QVERIFY(QTest::qWaitForWindowActive(s));
@@ -430,6 +430,16 @@ private slots:
         QVERIFY(!names->isVisible());
         QVERIFY(!types->isVisible());
         QVERIFY(s->sbuttonfinish->hasFocus());
+
+        // A click outside an open list closes it, and it stays closed.
+        s->pamenttype->setFocus();
+        settle();
+        QVERIFY(types->isVisible());
+        // The open list has the mouse: a press beside it reaches it from outside.
+        QTest::mouseClick(types->window(), Qt::LeftButton, {}, QPoint(-20, -20));
+        settle();
+        QVERIFY(!types->isVisible());
+        QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Card"));
     }
 
     // Enter in an open list takes its item and moves on; Enter on a closed list moves on:

@@ -2,6 +2,7 @@
 
 #include "platform/twips.h"
 #include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -11,9 +12,9 @@ namespace kv::till {
 
 QWidget *activeScreen()
 {
-    QMdiArea *frame = kv::ui::frameArea();
-    if (frame && frame->activeSubWindow())
-        return frame->activeSubWindow()->widget();
+    // With a frame a screen is one of its children: the main window itself is none.
+    if (QMdiArea *frame = kv::ui::frameArea())
+        return frame->activeSubWindow() ? frame->activeSubWindow()->widget() : nullptr;
     return QApplication::activeWindow();
 }
 
@@ -25,6 +26,7 @@ QString activeScreenCaption()
 
 void showOverMainWindow(QWidget *dialog, double leftFraction, double topFraction)
 {
+    kv::ui::fitCaptions(dialog);
     QMdiArea *frame = kv::ui::frameArea();
     if (!frame) {
         dialog->show();

@@ -5,7 +5,6 @@
 // that was active when they opened, find its target here, and rewrite its discount column and
 // totals through it. Nothing here knows a widget.
 
-#include "platform/dialogs.h"
 #include "platform/money.h"
 
 #include <QString>
@@ -85,17 +84,6 @@ struct VatSettings
 
     // From the session (shop profile column 9 and gVatRate).
     static VatSettings fromSession();
-};
-
-// A message a dialog shows instead of going on; focus names the box that takes the focus.
-struct DialogMessage
-{
-    QString text;
-    QString title;
-    kv::ui::Icon icon = kv::ui::Icon::None;
-    QString focus;
-
-    friend bool operator==(const DialogMessage &, const DialogMessage &) = default;
 };
 
 // The discount of one line at a percent: the price's share, a half to the even one.

@@ -7,13 +7,12 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -46,37 +45,20 @@ const BarcodeTarget *barcodeTarget(const QString &caption)
 
 } // namespace kv::till
 
-namespace {
-
-// The window the caller lives in: its child window in the main window, or itself.
-QWidget *outerWindow(QWidget *w)
-{
-    if (!w)
-        return nullptr;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        return sub;
-    return w;
-}
-
-} // namespace
-
 frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
     : QWidget(parent)
     , m_caller(caller)
 {
     setObjectName(QStringLiteral("frmbarcodeentry"));
     setWindowTitle(QStringLiteral("Barcode Entry"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose); // it unloads itself however it is opened
     setFixedSize(kv::pxSize(4305, 1485) - QSize(0, 25));
-    Label2 = new QLabel(QStringLiteral("Barcode No :"), this);
-    Label2->setGeometry(kv::pxRect(120, 200, 1300, 300));
-    txmbillnumber = new QLineEdit(this);
-    txmbillnumber->setObjectName(QStringLiteral("txmbillnumber"));
+    Label2 = kv::ui::label(
+        this, QStringLiteral("Label2"), QStringLiteral("Barcode No :"), QRect(120, 200, 1300, 300));
+    txmbillnumber
+        = kv::ui::lineBox(this, QStringLiteral("txmbillnumber"), QRect(1400, 150, 2700, 340));
     txmbillnumber->setMaxLength(12);
-    txmbillnumber->setGeometry(kv::pxRect(1400, 150, 2700, 340));
-    QFont bold(QStringLiteral("MS Sans Serif"), 8);
-    bold.setBold(true);
-    txmbillnumber->setFont(bold);
+    kv::ui::useFont(txmbillnumber, QStringLiteral("MS Sans Serif"), 8, true);
     btnmbeins = kv::ui::button(
         this, QStringLiteral("btnmbeins"), QStringLiteral("&Insert"), QRect(1400, 650, 1300, 400));
     btnmbeins->setDefault(true);
@@ -94,17 +76,17 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
     connect(btnmbecancel, &QPushButton::clicked, this, &frmbarcodeentry::btnmbecancel_Click);
 
     gCurrentScreen = caller ? caller->windowTitle() : QString();
-    if (QWidget *outer = outerWindow(caller))
-        outer->hide();
+    if (caller)
+        kv::ui::hideWhole(caller);
 }
 
 frmbarcodeentry *frmbarcodeentry::open()
 {
-    auto *dialog = new frmbarcodeentry(kv::till::activeScreen());
-    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    if (QMdiSubWindow *sub = kv::ui::showChild(dialog, fixedDialog))
-        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(int(kv::ui::frameHeight() / 4.5)));
+    QWidget *caller = kv::till::activeScreen();
+    frmbarcodeentry *dialog = kv::ui::openOne(kv::ui::theOne<frmbarcodeentry>(),
+                                              kv::ui::Placement::frameShare(3, 4.5),
+                                              [caller] { return new frmbarcodeentry(caller); })
+                                  .form;
     dialog->txmbillnumber->setFocus();
     return dialog;
 }
@@ -154,15 +136,12 @@ void frmbarcodeentry::btnmbecancel_Click()
 
 void frmbarcodeentry::closeEvent(QCloseEvent *event)
 {
-    if (QWidget *outer = outerWindow(m_caller))
-        outer->show();
+    if (m_caller)
+        kv::ui::showChild(m_caller);
     QWidget::closeEvent(event);
 }
 
 void frmbarcodeentry::unload()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    kv::ui::closeWhole(this);
 }

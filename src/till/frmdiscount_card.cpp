@@ -8,6 +8,8 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -29,14 +31,11 @@ frmdiscount_card::frmdiscount_card(const QString &callerCaption, QWidget *parent
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(kv::pxSize(4455, 1920));
 
-    Label1 = new QLabel(QStringLiteral("Card No."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(pxRect(240, 300, 1000, 300));
+    Label1 = kv::ui::label(
+        this, QStringLiteral("Label1"), QStringLiteral("Card No."), QRect(240, 300, 1000, 300));
     txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1260, 240, 2940, 375));
     txtbarcode->setMaxLength(16);
-    QFont f(QStringLiteral("MS Sans Serif"), 10);
-    f.setBold(true);
-    txtbarcode->setFont(f);
+    kv::ui::useFont(txtbarcode, QStringLiteral("MS Sans Serif"), 10, true);
     EntryFilter::install(txtbarcode, EntryFilter::DigitsOnly);
 
     btndis_barcode_receive = kv::ui::button(this,
@@ -59,8 +58,13 @@ frmdiscount_card::frmdiscount_card(const QString &callerCaption, QWidget *parent
 
 frmdiscount_card *frmdiscount_card::showOverActiveScreen()
 {
-    auto *dialog = new frmdiscount_card(kv::till::activeScreenCaption());
-    kv::till::showOverMainWindow(dialog, 1.0 / 3, 1.0 / 4.5);
+    QPointer<frmdiscount_card> &dialog = kv::ui::theOne<frmdiscount_card>();
+    if (!dialog) {
+        dialog = new frmdiscount_card(kv::till::activeScreenCaption());
+        kv::till::showOverMainWindow(dialog, 1.0 / 3, 1.0 / 4.5);
+    }
+    dialog->raise();
+    dialog->activateWindow();
     dialog->txtbarcode->setFocus();
     return dialog;
 }
@@ -95,12 +99,11 @@ void frmdiscount_card::btndis_barcode_receive_Click()
     const CardResult r = kv::till::receiveCard(txtbarcode->text(), chain,
                                                kv::clock::now().date());
     if (r.outcome == CardResult::Outcome::Refused) {
-        kv::ui::msgBox(r.message->text, r.message->icon, kv::ui::Buttons::Ok, r.message->title);
+        kv::ui::tell(this, *r.message);
         if (r.trimBox)
             txtbarcode->setText(txtbarcode->text().trimmed());
         if (r.emptyBox)
             txtbarcode->clear();
-        txtbarcode->setFocus();
         return;
     }
     kv::till::applyDiscountPercent(*t, r.percent, kv::till::VatSettings::fromSession());

@@ -20,10 +20,12 @@ bool allDigits(const QString &text)
     return digits.match(text).hasMatch();
 }
 
-DialogMessage invalidCard()
+kv::ui::Notice invalidCard()
 {
-    return {QStringLiteral("Invalid barcode number.   "), QStringLiteral("Invalid Barcode"),
-            Icon::Critical, QString()};
+    return {QStringLiteral("Invalid barcode number.   "),
+            QStringLiteral("Invalid Barcode"),
+            Icon::Critical,
+            QStringLiteral("txtbarcode")};
 }
 
 } // namespace
@@ -88,9 +90,10 @@ CardResult receiveCard(const QString &typed, const QString &chainCode, const QDa
     CardResult r;
     const QString trimmed = typed.trimmed();
     if (trimmed.isEmpty()) {
-        r.message = DialogMessage {QStringLiteral("Please inset a discount card number.   "),
-                                   QStringLiteral("Discount Card"), Icon::Information,
-                                   QStringLiteral("txtbarcode")};
+        r.message = kv::ui::Notice {QStringLiteral("Please inset a discount card number.   "),
+                                    QStringLiteral("Discount Card"),
+                                    Icon::Information,
+                                    QStringLiteral("txtbarcode")};
         r.trimBox = true;
         return r;
     }
@@ -109,8 +112,11 @@ CardResult receiveCard(const QString &typed, const QString &chainCode, const QDa
         return r;
     }
     if (expiry < today) {
-        r.message = DialogMessage {QStringLiteral("This discount card's validity preiod finished."),
-                                   QString(), Icon::Exclamation, QStringLiteral("txtbarcode")};
+        r.message
+            = kv::ui::Notice {QStringLiteral("This discount card's validity preiod finished."),
+                              QString(),
+                              Icon::Exclamation,
+                              QStringLiteral("txtbarcode")};
         r.emptyBox = true;
         return r;
     }

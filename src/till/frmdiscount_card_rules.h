@@ -11,6 +11,8 @@
 
 #include "discounttarget.h"
 
+#include "platform/ui/notice.h"
+
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -51,7 +53,7 @@ struct CardResult
         Apply     // the percent goes onto the screen; number is the card kept for Finish
     };
     Outcome outcome = Outcome::Refused;
-    std::optional<DialogMessage> message;
+    std::optional<kv::ui::Notice> message;
     bool emptyBox = false;   // the box is emptied (an expired card)
     bool trimBox = false;    // the box is set to its trimmed text (an empty box)
     kv::Money percent;       // 0 for the all-zero number, which takes a card discount off

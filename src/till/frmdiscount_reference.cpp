@@ -7,6 +7,8 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/screen.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,8 +31,7 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
     setFixedSize(kv::pxSize(4815, 2835));
 
     auto label = [this](const QString &text, int top) {
-        auto *l = new QLabel(text, this);
-        l->setGeometry(pxRect(240, top, 1300, 300));
+        kv::ui::label(this, QString(), text, QRect(240, top, 1300, 300));
     };
     auto box = [this](const char *name, int top, int width, int maxLength) {
         auto *b = kv::ui::lineBox(this, QString::fromLatin1(name), QRect(1620, top, width, 315));
@@ -48,7 +49,15 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
     label(QStringLiteral("Discount"), 1500);
     txtref_discount = box("txtref_discount", 1500, 1200, 5);
     txtref_discount->setAlignment(Qt::AlignRight);
-    txtref_discount->installEventFilter(this);
+    kv::ui::onKey(txtref_discount, [this](QKeyEvent *key) {
+        const QString t = key->text();
+        if (t.size() == 1 && t[0].isPrint()
+            && !kv::till::referenceKeyAccepted(t[0], txtref_discount->text())) {
+            txtref_discount->setFocus();
+            return true;
+        }
+        return false;
+    });
     connect(txtref_discount, &QLineEdit::textChanged, this,
             &frmdiscount_reference::txtref_discount_Change);
 
@@ -68,9 +77,15 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
 
 frmdiscount_reference *frmdiscount_reference::showOverActiveScreen()
 {
-    auto *dialog = new frmdiscount_reference(kv::till::activeScreenCaption());
-    kv::ui::centreOnScreen(dialog);
-    dialog->show();
+    QPointer<frmdiscount_reference> &dialog = kv::ui::theOne<frmdiscount_reference>();
+    if (!dialog) {
+        dialog = new frmdiscount_reference(kv::till::activeScreenCaption());
+        kv::ui::fitCaptions(dialog);
+        kv::ui::centreOnScreen(dialog);
+        dialog->show();
+    }
+    dialog->raise();
+    dialog->activateWindow();
     dialog->txtdiscount_name->setFocus();
     return dialog;
 }
@@ -106,19 +121,6 @@ void frmdiscount_reference::Form_Load()
     }
 }
 
-bool frmdiscount_reference::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtref_discount && event->type() == QEvent::KeyPress) {
-        const QString t = static_cast<QKeyEvent *>(event)->text();
-        if (t.size() == 1 && t[0].isPrint()
-            && !kv::till::referenceKeyAccepted(t[0], txtref_discount->text())) {
-            txtref_discount->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void frmdiscount_reference::txtref_discount_Change()
 {
     const QString trimmed = kv::till::trimReferenceDiscount(txtref_discount->text(), callerTotal());
@@ -140,9 +142,7 @@ void frmdiscount_reference::btnsave_data_Click()
                                         txtapproved_by->text(), txtref_discount->text()};
     const kv::till::ReferenceResult r = kv::till::checkReference(e, t->totalAmount());
     if (r.refusal) {
-        kv::ui::msgBox(r.refusal->text, r.refusal->icon, kv::ui::Buttons::Ok, r.refusal->title);
-        if (auto *box = findChild<QWidget *>(r.refusal->focus))
-            box->setFocus();
+        kv::ui::tell(this, *r.refusal);
         return;
     }
     // The percentage sign leaves the box before the discount is spread.

@@ -34,9 +34,6 @@ public:
     void btnsave_data_Click();
     void btncancel_Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void Form_Load();
     void txtref_discount_Change();

@@ -17,7 +17,7 @@ bool isWholeNumber(const QString &text)
     return digits.match(text).hasMatch();
 }
 
-DialogMessage message(const char *text, const char *title, Icon icon, const char *focus)
+kv::ui::Notice message(const char *text, const char *title, Icon icon, const char *focus)
 {
     return {QString::fromUtf8(text), QString::fromUtf8(title), icon, QString::fromUtf8(focus)};
 }

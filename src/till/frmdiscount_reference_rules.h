@@ -5,6 +5,8 @@
 
 #include "discounttarget.h"
 
+#include "platform/ui/notice.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +44,7 @@ struct ReferenceDiscount
 // The checks of the Discount button, in order; the first refusal or the discount.
 struct ReferenceResult
 {
-    std::optional<DialogMessage> refusal;
+    std::optional<kv::ui::Notice> refusal;
     ReferenceDiscount discount;
 };
 ReferenceResult checkReference(const ReferenceEntries &entries, const kv::Money &totalAmount);

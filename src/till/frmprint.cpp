@@ -6,14 +6,14 @@
 #include "platform/clock.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -24,10 +24,10 @@ using kv::till::PrintTab;
 
 namespace {
 
-QPointer<frmprint> &openDialog()
+bool isTabKey(const QKeyEvent *key)
 {
-    static QPointer<frmprint> d;
-    return d;
+    return key->modifiers() == Qt::ControlModifier
+        && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp);
 }
 
 } // namespace
@@ -36,7 +36,6 @@ frmprint::frmprint(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmprint"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kv::pxSize(4920, 1905));
 
     SSTab1 = new QTabBar(this);
@@ -53,12 +52,21 @@ frmprint::frmprint(QWidget *parent)
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setCursor(Qt::ArrowCursor);
     Text1->setStyleSheet(QStringLiteral("background: palette(button);"));
-    Text1->installEventFilter(this);
+    Text1->setFocusPolicy(Qt::NoFocus); // a label that never keeps the focus
 
     txtbillnum = kv::ui::lineBox(this, QStringLiteral("txtbillnum"), QRect(1860, 570, 1800, 420));
     txtbillnum->setMaxLength(10);
-    txtbillnum->setFont(QFont(QStringLiteral("Impact"), 11));
-    txtbillnum->installEventFilter(this);
+    kv::ui::useFont(txtbillnum, QStringLiteral("Impact"), 11);
+    kv::ui::onKey(txtbillnum, [this](QKeyEvent *key) {
+        if (isTabKey(key))
+            return nextTab(key);
+        const QString t = key->text();
+        if (t.size() == 1 && t[0].isPrint() && !t[0].isDigit()) {
+            kv::ui::tell(this, kv::till::notIntegerMessage(Text1->text()));
+            return true;
+        }
+        return false;
+    });
 
     dtpexpdate = new QDateEdit(this);
     dtpexpdate->setObjectName(QStringLiteral("dtpexpdate"));
@@ -66,14 +74,14 @@ frmprint::frmprint(QWidget *parent)
     dtpexpdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpexpdate->setCalendarPopup(true);
     dtpexpdate->hide();
-    dtpexpdate->installEventFilter(this);
+    kv::ui::onKey(dtpexpdate, [this](QKeyEvent *key) { return isTabKey(key) && nextTab(key); });
 
     // The form of the number, struck through under the field.
-    auto *sample = new QLabel(QStringLiteral("0000045"), this);
+    QLabel *sample
+        = kv::ui::label(this, QString(), QStringLiteral("0000045"), QRect(1860, 1020, 1800, 240));
     QFont struck = sample->font();
     struck.setStrikeOut(true);
     sample->setFont(struck);
-    sample->setGeometry(pxRect(1860, 1020, 1800, 240));
 
     buttonbill = kv::ui::button(
         this, QStringLiteral("buttonbill"), QStringLiteral("&Show"), QRect(3720, 540, 1080, 420));
@@ -92,28 +100,16 @@ frmprint::frmprint(QWidget *parent)
     connect(SSTab1, &QTabBar::currentChanged, this, &frmprint::SSTab1_Click);
 }
 
-frmprint::~frmprint()
-{
-    if (openDialog() == this)
-        openDialog() = nullptr;
-}
+frmprint::~frmprint() = default;
 
 frmprint *frmprint::instance()
 {
-    return openDialog();
+    return kv::ui::openedOne<frmprint>();
 }
 
 frmprint *frmprint::open(const QVariant &tab)
 {
-    frmprint *d = openDialog();
-    if (!d) {
-        d = new frmprint;
-        openDialog() = d;
-    }
-    const Qt::WindowFlags fixedDialog = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint
-        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    if (QMdiSubWindow *sub = kv::ui::showChild(d, fixedDialog))
-        sub->move(kv::px(kv::ui::frameWidth() / 3), kv::px(kv::ui::frameHeight() / 5));
+    frmprint *d = kv::ui::openOne<frmprint>(kv::ui::Placement::frameShare(3, 5)).form;
     if (!tab.isNull())
         d->selectTab(tab.toInt());
     else
@@ -155,36 +151,12 @@ void frmprint::SSTab1_Click()
         txtbillnum->setFocus();
 }
 
-bool frmprint::eventFilter(QObject *watched, QEvent *event)
+bool frmprint::nextTab(const QKeyEvent *key)
 {
-    if (watched == Text1 && event->type() == QEvent::FocusIn) {
-        // The label never keeps the focus.
-        if (dtpexpdate->isVisible())
-            dtpexpdate->setFocus();
-        else
-            txtbillnum->setFocus();
-        return false;
-    }
-    if ((watched == txtbillnum || watched == dtpexpdate) && event->type() == QEvent::KeyPress) {
-        // Ctrl+PageDown and Ctrl+PageUp move between the tabs, as on any tab dialog.
-        const auto *ke = static_cast<QKeyEvent *>(event);
-        if (ke->modifiers() == Qt::ControlModifier
-            && (ke->key() == Qt::Key_PageDown || ke->key() == Qt::Key_PageUp)) {
-            const int step = ke->key() == Qt::Key_PageDown ? 1 : SSTab1->count() - 1;
-            selectTab((SSTab1->currentIndex() + step) % SSTab1->count());
-            return true;
-        }
-    }
-    if (watched == txtbillnum && event->type() == QEvent::KeyPress) {
-        const QString t = static_cast<QKeyEvent *>(event)->text();
-        if (t.size() == 1 && t[0].isPrint() && !t[0].isDigit()) {
-            const kv::till::DialogMessage m = kv::till::notIntegerMessage(Text1->text());
-            kv::ui::msgBox(m.text, m.icon, kv::ui::Buttons::Ok, m.title);
-            txtbillnum->setFocus();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    // Ctrl+PageDown and Ctrl+PageUp move between the tabs, as on any tab dialog.
+    const int step = key->key() == Qt::Key_PageDown ? 1 : SSTab1->count() - 1;
+    selectTab((SSTab1->currentIndex() + step) % SSTab1->count());
+    return true;
 }
 
 void frmprint::buttonbill_Click()
@@ -195,9 +167,7 @@ void frmprint::buttonbill_Click()
     case PrintOrder::Kind::Nothing:
         return;
     case PrintOrder::Kind::Refused:
-        kv::ui::msgBox(order.refusal->text, order.refusal->icon, kv::ui::Buttons::Ok,
-                       order.refusal->title);
-        txtbillnum->setFocus();
+        kv::ui::tell(this, *order.refusal);
         return;
     case PrintOrder::Kind::Open:
         if (openDesign(order))
@@ -227,18 +197,19 @@ void frmprint::btnpcancel_Click()
 
 void frmprint::closeEvent(QCloseEvent *event)
 {
-    // A design may reopen the dialog before this one is gone: it then gets a fresh one.
-    if (openDialog() == this)
-        openDialog() = nullptr;
+    forget();
     QWidget::closeEvent(event);
 }
 
 void frmprint::unload()
 {
-    if (openDialog() == this)
-        openDialog() = nullptr;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    forget();
+    kv::ui::closeWhole(this);
+}
+
+void frmprint::forget()
+{
+    // A design may reopen the dialog before this one is gone: it then gets a fresh one.
+    if (kv::ui::theOne<frmprint>() == this)
+        kv::ui::theOne<frmprint>() = nullptr;
 }

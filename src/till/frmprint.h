@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QDateEdit;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -39,7 +40,6 @@ public:
     void btnpcancel_Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -47,5 +47,7 @@ private:
     void SSTab1_Click();
     kv::till::PrintTab currentTab() const;
     bool openDesign(const kv::till::PrintOrder &order);
+    bool nextTab(const QKeyEvent *key);
     void unload();
+    void forget();
 };

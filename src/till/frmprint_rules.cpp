@@ -47,7 +47,7 @@ QString printDesignLabel()
     return QStringLiteral("Receive Bill");
 }
 
-DialogMessage notIntegerMessage(const QString &label)
+kv::ui::Notice notIntegerMessage(const QString &label)
 {
     return {label + QStringLiteral(" shold be integer number,like [1,2,3,4......]."), label,
             Icon::Information, QStringLiteral("txtbillnum")};
@@ -63,7 +63,7 @@ PrintOrder printOrder(PrintTab tab,
     const QString title = caption.mid(5);
     auto refuse = [&](const QString &text) {
         o.kind = PrintOrder::Kind::Refused;
-        o.refusal = DialogMessage {text, title, Icon::Information, QStringLiteral("txtbillnum")};
+        o.refusal = kv::ui::Notice {text, title, Icon::Information, QStringLiteral("txtbillnum")};
         return o;
     };
 

@@ -3,7 +3,7 @@
 // The rules of the print dialog: what each tab shows, which keys its number box takes, and
 // what Show hands over to which design.
 
-#include "discounttarget.h"
+#include "platform/ui/notice.h"
 
 #include <QDate>
 #include <QString>
@@ -29,7 +29,7 @@ QString printDesignCaption();
 QString printDesignLabel();
 
 // The message of a key the number box refuses: its title is the label's text.
-DialogMessage notIntegerMessage(const QString &label);
+kv::ui::Notice notIntegerMessage(const QString &label);
 
 // What Show does.
 struct PrintOrder
@@ -40,7 +40,7 @@ struct PrintOrder
         Open     // the hand-over values are set and the design is previewed
     };
     Kind kind = Kind::Nothing;
-    std::optional<DialogMessage> refusal;
+    std::optional<kv::ui::Notice> refusal;
     QString design;     // "" for the cash memo: the shop's own design is chosen
     QString number;     // gNextBillNo
     QString reportMode; // gReportMode when the design reads it ("" leaves it alone)

@@ -15,11 +15,12 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/entryfilter.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/mdichild.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -33,10 +34,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -45,28 +44,30 @@ using namespace kv::till;
 using kv::Money;
 using kv::pxRect;
 using kv::ui::Icon;
+using kv::ui::Notice;
 
 namespace {
-
-QPointer<frmsaleproduct> g_screen;
 
 const QString kAdd = QStringLiteral("Add");
 const QString kAddPiece = QStringLiteral("A&dd");
 const QString kCancel = QStringLiteral("&Cancel");
 const QString kFinish = QStringLiteral("Fi&nish");
 
-QFrame *frame(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setGeometry(geometry);
-    return f;
-}
-
 QString terminalName()
 {
     return kv::clock::computerName();
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// The printable character a key types, or a null one.
+QChar typedChar(const QKeyEvent *key)
+{
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() ? text.at(0) : QChar();
 }
 
 } // namespace
@@ -77,9 +78,7 @@ frmsaleproduct::frmsaleproduct(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmsaleproduct"));
     setWindowTitle(QStringLiteral("Sale Goods"));
-    setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
-    g_screen = this;
     Form_Load();
 }
 
@@ -87,20 +86,17 @@ frmsaleproduct::~frmsaleproduct() = default;
 
 frmsaleproduct *frmsaleproduct::instance()
 {
-    return g_screen;
+    return kv::ui::openedOne<frmsaleproduct>();
 }
 
 frmsaleproduct *frmsaleproduct::open()
 {
-    if (!g_screen) {
-        // The sale and the exchange screens are never open together.
+    // The sale and the exchange screens are never open together.
+    if (!instance())
         kv::core::runAction(QStringLiteral("frmchangeproduct.close"));
-        new frmsaleproduct;
-    }
-    if (QMdiSubWindow *sub = kv::ui::showChild(g_screen))
-        sub->showMaximized();
-    g_screen->txtbarcode->setFocus();
-    return g_screen;
+    frmsaleproduct *s = kv::ui::openOne<frmsaleproduct>(kv::ui::Placement::maximised()).form;
+    s->txtbarcode->setFocus();
+    return s;
 }
 
 void frmsaleproduct::buildControls()
@@ -118,15 +114,31 @@ void frmsaleproduct::buildControls()
     kv::ui::label(this, "Label2", QStringLiteral("Bill No :"), QRect(3600, 600, 1000, 300));
     salebillno = kv::ui::label(this, "salebillno", QString(), QRect(4600, 600, 1800, 300));
 
-    auto *Frame1 = frame(this, "Frame1", pxRect(240, 1000, 7200, 2700));
+    auto *Frame1 = kv::ui::frame(this, QStringLiteral("Frame1"), QRect(240, 1000, 7200, 2700));
     lblbarcode_number = kv::ui::label(
         Frame1, "lblbarcode_number", QStringLiteral("Barcode No."), QRect(120, 150, 1500, 300));
-    lblbarcode_number->installEventFilter(this);
+    kv::ui::onDoubleClick(lblbarcode_number,
+                          [] { kv::core::openScreen(QStringLiteral("frmbarcodeentry")); });
     txtbarcode = new QLineEdit(Frame1);
     txtbarcode->setObjectName(QStringLiteral("txtbarcode"));
     txtbarcode->setMaxLength(15);
     txtbarcode->setGeometry(pxRect(1700, 120, 2800, 340));
-    txtbarcode->installEventFilter(this);
+    kv::ui::onKey(txtbarcode, [this](QKeyEvent *key) {
+        const QChar c = typedChar(key);
+        if (c == QLatin1Char('c') || c == QLatin1Char('C')) {
+            pamenttype->setFocus();
+            return true;
+        }
+        if (c == QLatin1Char('n')) {
+            kv::core::openScreen(QStringLiteral("frmbarcodeentry"));
+            return true;
+        }
+        if (isEnter(key)) {
+            sbuttoadd_Click();
+            return true;
+        }
+        return false;
+    });
     lblbarcodenum = kv::ui::label(Frame1, "lblbarcodenum", QString(), QRect(1700, 120, 2800, 340));
     lblbarcodenum->hide();
     const char *captions[] = {"Goods Name", "Description", "Style No.", "Design", "Size", " Price"};
@@ -146,38 +158,52 @@ void frmsaleproduct::buildControls()
     txtdiscount->setMaxLength(6);
     txtdiscount->setReadOnly(true);
     txtdiscount->setGeometry(pxRect(1520, 1720, 1200, 340));
-    txtdiscount->installEventFilter(this);
+    kv::ui::onKey(txtdiscount, [this](QKeyEvent *key) {
+        if (isEnter(key)) {
+            sbuttoadd_Click();
+            return true;
+        }
+        const QChar c = typedChar(key);
+        if (!c.isNull()
+            && !unitDiscountKeyAccepted(c, txtdiscount->text(), m_bill.settings().discountMode)) {
+            txtdiscount->setFocus();
+            return true;
+        }
+        return false;
+    });
     connect(txtdiscount, &QLineEdit::textEdited, this, &frmsaleproduct::txtdiscount_Change);
 
-    Frame2 = frame(this, "Frame2", pxRect(240, 3800, 7200, 2500));
-    Frame2->installEventFilter(this);
+    Frame2 = kv::ui::frame(this, QStringLiteral("Frame2"), QRect(240, 3800, 7200, 2500));
+    kv::ui::onDoubleClick(Frame2, [this] { lbltotaldis_DblClick(); });
     kv::ui::label(Frame2, "Label3", QStringLiteral("Total Discount"), QRect(120, 120, 1800, 300));
     lbltotaldis
         = kv::ui::label(Frame2, "lbltotaldis", QStringLiteral("0"), QRect(2000, 120, 1500, 300));
-    lbltotaldis->installEventFilter(this);
+    kv::ui::onDoubleClick(lbltotaldis, [this] { lbltotaldis_DblClick(); });
     kv::ui::label(Frame2, "Label4", QStringLiteral("Total Amount"), QRect(120, 500, 1800, 300));
     lbltotalamount
         = kv::ui::label(Frame2, "lbltotalamount", QStringLiteral("0"), QRect(2000, 500, 1500, 300));
     kv::ui::label(Frame2, "Label5", QStringLiteral("Gross Amount"), QRect(120, 880, 1800, 300));
     lblgrossamount
         = kv::ui::label(Frame2, "lblgrossamount", QStringLiteral("0"), QRect(2000, 880, 1500, 300));
-    auto *Frame3 = frame(Frame2, "Frame3", pxRect(3700, 100, 3300, 2200));
+    auto *Frame3 = kv::ui::frame(Frame2, QStringLiteral("Frame3"), QRect(3700, 100, 3300, 2200));
     kv::ui::label(Frame3, "Label6", QStringLiteral("Paid By :"), QRect(100, 150, 1100, 300));
-    pamenttype = new QComboBox(Frame3);
+    // Pick-only lists: a pick by Enter or the mouse, or Escape, moves on in the keyboard's
+    // order: Paid By, Name, then the cash received (when it is a cash sale) or Finish.
+    pamenttype = new kv::ui::PickBox(Frame3);
     pamenttype->setObjectName(QStringLiteral("pamenttype"));
     pamenttype->setGeometry(pxRect(1200, 120, 1900, 340));
-    pamenttype->installEventFilter(this);
-    kv::ui::openOnFocus(pamenttype);
+    pamenttype->setMoveOn([this] { cmbptname->setFocus(); });
     lblpayment_type = kv::ui::label(
         Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 650, 1100, 300));
-    cmbptname = new QComboBox(Frame3);
+    cmbptname = new kv::ui::PickBox(Frame3);
     cmbptname->setObjectName(QStringLiteral("cmbptname"));
     cmbptname->setGeometry(pxRect(1200, 620, 1900, 340));
-    cmbptname->installEventFilter(this);
-    kv::ui::openOnFocus(cmbptname);
-    // Enter in a dropped-down list takes its item and moves on, as Enter in the box does.
-    pamenttype->view()->installEventFilter(this);
-    cmbptname->view()->installEventFilter(this);
+    cmbptname->setMoveOn([this] {
+        if (pamenttype->currentIndex() == int(PaymentType::Cash) && txtgsreceiveamount->isEnabled())
+            txtgsreceiveamount->setFocus();
+        else
+            sbuttonfinish->setFocus();
+    });
     connect(
         pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
     connect(cmbptname, &QComboBox::currentTextChanged, this, [this](const QString &name) {
@@ -202,7 +228,7 @@ void frmsaleproduct::buildControls()
     connect(sbuttoadd, &QPushButton::clicked, this, &frmsaleproduct::sbuttoadd_Click);
     connect(sbuttonfinish, &QPushButton::clicked, this, &frmsaleproduct::sbuttonfinish_Click);
 
-    framevat = frame(this, "framevat", pxRect(240, 6900, 7200, 1000));
+    framevat = kv::ui::frame(this, QStringLiteral("framevat"), QRect(240, 6900, 7200, 1000));
     kv::ui::label(framevat, "Label7", QStringLiteral("Total Vat"), QRect(120, 120, 1500, 300));
     txttotal_vat = new QLineEdit(QStringLiteral("0"), framevat);
     txttotal_vat->setObjectName(QStringLiteral("txttotal_vat"));
@@ -211,11 +237,12 @@ void frmsaleproduct::buildControls()
     kv::ui::label(framevat, "Label8", QStringLiteral("Total Amount"), QRect(3500, 120, 1500, 300));
     lblamount_payble = kv::ui::label(
         framevat, "lblamount_payble", QStringLiteral("0"), QRect(5100, 120, 1800, 300));
-    Frame5 = frame(this, "Frame5", pxRect(240, 6900, 7200, 1000));
+    Frame5 = kv::ui::frame(this, QStringLiteral("Frame5"), QRect(240, 6900, 7200, 1000));
     display = kv::ui::label(Frame5, "display", QString(), QRect(120, 100, 6900, 800));
     display->setWordWrap(true);
 
-    framecalculateprice = frame(this, "framecalculateprice", pxRect(240, 8000, 7200, 900));
+    framecalculateprice
+        = kv::ui::frame(this, QStringLiteral("framecalculateprice"), QRect(240, 8000, 7200, 900));
     lblreceived = kv::ui::label(framecalculateprice,
                                 "Label10",
                                 QStringLiteral("Received Amount"),
@@ -224,7 +251,24 @@ void frmsaleproduct::buildControls()
     txtgsreceiveamount->setObjectName(QStringLiteral("txtgsreceiveamount"));
     txtgsreceiveamount->setMaxLength(7);
     txtgsreceiveamount->setGeometry(pxRect(2000, 100, 1500, 340));
-    txtgsreceiveamount->installEventFilter(this);
+    kv::ui::onKey(txtgsreceiveamount, [this](QKeyEvent *key) {
+        if (isEnter(key)) {
+            sbuttonfinish->setFocus();
+            return true;
+        }
+        const QChar c = typedChar(key);
+        if (c == QLatin1Char('c') || c == QLatin1Char('C')) {
+            txtgsreceiveamount_Change();
+            return true;
+        }
+        if (!c.isNull()) {
+            if (const auto refusal = receivedKeyRefusal(c)) {
+                kv::ui::tell(this, *refusal);
+                return true;
+            }
+        }
+        return false;
+    });
     connect(txtgsreceiveamount,
             &QLineEdit::textChanged,
             this,
@@ -237,7 +281,7 @@ void frmsaleproduct::buildControls()
         framecalculateprice, "txtgsgetback", QString(), QRect(5400, 100, 1500, 340));
 
     // Right half: clock, photo, salespeople, the link indicator and the grid.
-    Frame4 = frame(this, "Frame4", pxRect(10200, 100, 4800, 700));
+    Frame4 = kv::ui::frame(this, QStringLiteral("Frame4"), QRect(10200, 100, 4800, 700));
     for (int i = 0; i < 9; ++i) {
         clockPictures[size_t(i)] = new QLabel(Frame4);
         clockPictures[size_t(i)]->setGeometry(pxRect(60 + i * 520, 60, 500, 580));
@@ -382,7 +426,7 @@ void frmsaleproduct::sbuttoadd_Click()
         if (const auto refusal = checkCode(code)) {
             if (code.size() > 0)
                 txtbarcode->clear();
-            showRefusal(*refusal);
+            kv::ui::tell(this, *refusal);
             return;
         }
         frmsaleproduct_find_goods();
@@ -391,7 +435,7 @@ void frmsaleproduct::sbuttoadd_Click()
     // A discount beyond the price keeps the piece waiting for a corrected one.
     const UnitDiscount discount = unitDiscountFrom(txtdiscount->text(), lblprice->text());
     if (discount.refusal) {
-        showRefusal(*discount.refusal);
+        kv::ui::tell(this, *discount.refusal);
         return;
     }
     try {
@@ -420,19 +464,19 @@ void frmsaleproduct::frmsaleproduct_find_goods()
     case Lookup::Outcome::NotSufficient:
         goods_found = -1;
         frmsaleproduct_reset_goods_entry();
-        showRefusal(*l.message);
+        kv::ui::tell(this, *l.message);
         return;
     case Lookup::Outcome::Refused:
         goods_found = 0;
         txtbarcode->clear();
         lblbarcodenum->clear();
         if (l.message)
-            showRefusal(*l.message);
+            kv::ui::tell(this, *l.message);
         txtbarcode->setFocus();
         return;
     case Lookup::Outcome::CloseScreen:
-        showRefusal(*l.message);
-        close();
+        kv::ui::tell(this, *l.message);
+        kv::ui::closeWhole(this);
         return;
     case Lookup::Outcome::Found:
         break;
@@ -465,7 +509,7 @@ void frmsaleproduct::frmsaleproduct_add_selected_goods()
 {
     const UnitDiscount discount = unitDiscountFrom(txtdiscount->text(), lblprice->text());
     if (const auto refusal = m_bill.addLine(m_waiting, discount.amount)) {
-        showRefusal(*refusal);
+        kv::ui::tell(this, *refusal);
         return;
     }
     txtdiscount->setText(QString::number(discount.amount));
@@ -640,10 +684,10 @@ void frmsaleproduct::setDiscountReference(const QString &text)
 
 void frmsaleproduct::setScreenVisible(bool visible)
 {
-    QWidget *outer = this;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        outer = sub;
-    outer->setVisible(visible);
+    if (visible)
+        kv::ui::place(this, kv::ui::Placement::maximised());
+    else
+        kv::ui::hideWhole(this);
 }
 
 void frmsaleproduct::lbltotaldis_DblClick()
@@ -668,7 +712,7 @@ void frmsaleproduct::lbltotaldis_DblClick()
             return;
         if (read.kind == TotalDiscountAnswer::Kind::AskAgain) {
             if (read.refusal)
-                showRefusal(*read.refusal);
+                kv::ui::tell(this, *read.refusal);
             continue;
         }
         m_bill.applyTotalPercent(read.percent);
@@ -778,18 +822,18 @@ void frmsaleproduct::cmbemp_code_Click()
 void frmsaleproduct::sbuttonfinish_Click()
 {
     if (sbuttonfinish->text() != kFinish || m_saleStored) {
-        close();
+        kv::ui::closeWhole(this); // Cancel: the screen goes with its frame
         return;
     }
     m_bill.paymentType = PaymentType(pamenttype->currentIndex());
     m_bill.paymentName = cmbptname->currentText();
     m_bill.received = txtgsreceiveamount->text();
     if (const auto refusal = checkFinish(m_bill)) {
-        showRefusal(*refusal);
+        kv::ui::tell(this, *refusal);
         return;
     }
     if (needsCommissionQuestion(m_bill, cmbemp_code->currentText(), sal_com != 0)) {
-        const Refusal q = commissionQuestion();
+        const Notice q = commissionQuestion();
         if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
             != kv::ui::Answer::Yes) {
             cmbemp_code->setFocus();
@@ -818,7 +862,7 @@ void frmsaleproduct::sbuttonfinish_Click()
     try {
         sale = storeSale(gShopConnection, m_bill, in);
     } catch (const FinishRefused &e) {
-        showRefusal(e.refusal());
+        kv::ui::tell(this, e.refusal());
         return;
     } catch (const kv::db::DbError &e) {
         kv::ui::msgBox(
@@ -828,8 +872,8 @@ void frmsaleproduct::sbuttonfinish_Click()
     m_saleStored = true;
     salebillno->setText(sale.billLabel);
     gNextBillNo = padBillNumber(sale.billNumber);
-    for (const Refusal &w : sale.warnings)
-        showRefusal(w);
+    for (const Notice &w : sale.warnings)
+        kv::ui::tell(this, w);
 
     if (m_link.shown) {
         m_link.green = m_link.green && gHeadOfficeOnline
@@ -897,99 +941,4 @@ void frmsaleproduct::frmsaleproduct_draw_clock(const ClockFace &face)
 void frmsaleproduct::Timer1_Timer()
 {
     lblshow->setText(rotateMarquee(lblshow->text()));
-}
-
-// ---- Keys and clicks
-
-bool frmsaleproduct::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == lblbarcode_number) {
-            kv::core::openScreen(QStringLiteral("frmbarcodeentry"));
-            return true;
-        }
-        if (watched == lbltotaldis || watched == Frame2) {
-            lbltotaldis_DblClick();
-            return true;
-        }
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    const QString text = key->text();
-    const QChar c = text.isEmpty() ? QChar() : text.at(0);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == txtbarcode) {
-        if (c == QLatin1Char('c') || c == QLatin1Char('C')) {
-            pamenttype->setFocus();
-            return true;
-        }
-        if (c == QLatin1Char('n')) {
-            kv::core::openScreen(QStringLiteral("frmbarcodeentry"));
-            return true;
-        }
-        if (enter) {
-            sbuttoadd_Click();
-            return true;
-        }
-    } else if (watched == txtdiscount) {
-        if (enter) {
-            sbuttoadd_Click();
-            return true;
-        }
-        if (!c.isNull() && c.isPrint()
-            && !unitDiscountKeyAccepted(c, txtdiscount->text(), m_bill.settings().discountMode)) {
-            txtdiscount->setFocus();
-            return true;
-        }
-    } else if (watched == txtgsreceiveamount) {
-        if (enter) {
-            sbuttonfinish->setFocus();
-            return true;
-        }
-        if (c == QLatin1Char('c') || c == QLatin1Char('C')) {
-            txtgsreceiveamount_Change();
-            return true;
-        }
-        if (!c.isNull() && c.isPrint()) {
-            if (const auto refusal = receivedKeyRefusal(c)) {
-                showRefusal(*refusal);
-                return true;
-            }
-        }
-    } else if ((watched == pamenttype->view() || watched == cmbptname->view()) && enter) {
-        QComboBox *box = watched == pamenttype->view() ? pamenttype : cmbptname;
-        const int row = box->view()->currentIndex().row();
-        box->hidePopup();
-        if (row >= 0 && row != box->currentIndex()) {
-            box->setCurrentIndex(row);
-            if (box == pamenttype)
-                pamenttype_Click();
-        }
-        return eventFilter(box, event);
-    } else if (watched == pamenttype && enter) {
-        cmbptname->setFocus();
-        return true;
-    } else if (watched == cmbptname && enter) {
-        if (pamenttype->currentIndex() == int(PaymentType::Cash) && txtgsreceiveamount->isEnabled())
-            txtgsreceiveamount->setFocus();
-        else
-            sbuttonfinish->setFocus();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void frmsaleproduct::focusControl(const QString &name)
-{
-    if (name.isEmpty())
-        return;
-    if (QWidget *w = findChild<QWidget *>(name))
-        w->setFocus();
-}
-
-void frmsaleproduct::showRefusal(const Refusal &refusal)
-{
-    kv::ui::msgBox(refusal.text, refusal.icon, kv::ui::Buttons::Ok, refusal.title);
-    focusControl(refusal.focus);
 }

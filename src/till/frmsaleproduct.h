@@ -8,6 +8,7 @@
 #include "saleclock.h"
 
 #include "core/headofficelink.h"
+#include "platform/ui/pickbox.h"
 
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -34,8 +36,8 @@ public:
 
     // The open sale screen, or nullptr.
     static frmsaleproduct *instance();
-    // Opens the screen as a maximised child of the main window (or on its own without one),
-    // or brings the open one to the front.
+    // Opens the screen maximised in the main window's frame (or on its own without one), or
+    // brings the open one to the front.
     static frmsaleproduct *open();
 
     // ---- public members other windows use
@@ -86,8 +88,8 @@ public:
     QLabel *txtgsgetback = nullptr;
     QLabel *lblreceived = nullptr;
     QLabel *lblreturn = nullptr;
-    QComboBox *pamenttype = nullptr;
-    QComboBox *cmbptname = nullptr;
+    kv::ui::PickBox *pamenttype = nullptr;
+    kv::ui::PickBox *cmbptname = nullptr;
     QLabel *lblpayment_type = nullptr;
     QComboBox *cmbemp_code = nullptr;
     QLabel *emp_image = nullptr;
@@ -119,7 +121,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -138,8 +139,6 @@ private:
     void showAmounts();
     void printMemo();
     void reload();
-    void focusControl(const QString &name);
-    void showRefusal(const kv::till::Refusal &refusal);
 
     kv::till::SaleBill m_bill;
     kv::till::Piece m_waiting; // the looked-up piece while "A&dd" shows

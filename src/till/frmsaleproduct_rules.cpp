@@ -12,6 +12,7 @@ namespace kv::till {
 using kv::Money;
 using kv::db::Database;
 using kv::ui::Icon;
+using kv::ui::Notice;
 
 namespace {
 
@@ -66,33 +67,33 @@ QString lineNumberText(int line)
 
 // ---- Goods entry
 
-std::optional<Refusal> checkCode(const QString &code)
+std::optional<Notice> checkCode(const QString &code)
 {
     if (code.isEmpty())
-        return Refusal {QStringLiteral("Please inset a barcode number.   "),
-                        QStringLiteral("Insert Barcode"),
-                        Icon::Information,
-                        QStringLiteral("txtbarcode")};
+        return Notice {QStringLiteral("Please inset a barcode number.   "),
+                       QStringLiteral("Insert Barcode"),
+                       Icon::Information,
+                       QStringLiteral("txtbarcode")};
     if (code.size() < 11)
-        return Refusal {QStringLiteral("Invalid barcode number.   "),
-                        QStringLiteral("Invalid Barcode"),
-                        Icon::Critical,
-                        QStringLiteral("txtbarcode")};
+        return Notice {QStringLiteral("Invalid barcode number.   "),
+                       QStringLiteral("Invalid Barcode"),
+                       Icon::Critical,
+                       QStringLiteral("txtbarcode")};
     return std::nullopt;
 }
 
-std::optional<Refusal>
+std::optional<Notice>
 pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNum)
 {
     const kv::db::RecordSet piece = db.query(
         QStringLiteral("SELECT Status, SaleDate FROM Barcode WHERE Billno = ? AND Barcodenum = ?"),
         {billNo, barcodeNum});
     if (piece.eof())
-        return Refusal {QStringLiteral("Barcode number not found.This barcode holder product yet "
-                                       "may not receive."),
-                        QStringLiteral("Barcode Not Found"),
-                        Icon::Exclamation,
-                        QStringLiteral("txtbarcode")};
+        return Notice {QStringLiteral("Barcode number not found.This barcode holder product yet "
+                                      "may not receive."),
+                       QStringLiteral("Barcode Not Found"),
+                       Icon::Exclamation,
+                       QStringLiteral("txtbarcode")};
     const QString status = piece.field(0).toString().trimmed();
     const QString when = piece.field(1).toDate().isValid()
         ? QLocale::system().toString(piece.field(1).toDate(), QLocale::ShortFormat)
@@ -104,34 +105,34 @@ pieceStatusMessage(Database &db, const QString &billNo, const QString &barcodeNu
                                      QStringLiteral("SBillno FROM SaleDetail "
                                                     "WHERE Billno = ? AND Barcodenum = ?")),
             {billNo, barcodeNum});
-        return Refusal {QStringLiteral("This barcode holder goods is already sold at ") + when
-                            + QStringLiteral(" into Bill : ")
-                            + (bill.isNull() ? QStringLiteral("unknown") : bill.toString()),
-                        QStringLiteral("Sale Barcode"),
-                        Icon::Information,
-                        focus};
+        return Notice {QStringLiteral("This barcode holder goods is already sold at ") + when
+                           + QStringLiteral(" into Bill : ")
+                           + (bill.isNull() ? QStringLiteral("unknown") : bill.toString()),
+                       QStringLiteral("Sale Barcode"),
+                       Icon::Information,
+                       focus};
     }
     if (status == QLatin1String("3"))
-        return Refusal {QStringLiteral("This barcode holder goods is already return to factory at ")
-                            + when,
-                        QStringLiteral("Return Barcode"),
-                        Icon::Information,
-                        focus};
+        return Notice {QStringLiteral("This barcode holder goods is already return to factory at ")
+                           + when,
+                       QStringLiteral("Return Barcode"),
+                       Icon::Information,
+                       focus};
     if (status == QLatin1String("2"))
-        return Refusal {QStringLiteral("This barcode holder goods is already reject at ") + when,
-                        QStringLiteral("Reject Barcode"),
-                        Icon::Information,
-                        focus};
+        return Notice {QStringLiteral("This barcode holder goods is already reject at ") + when,
+                       QStringLiteral("Reject Barcode"),
+                       Icon::Information,
+                       focus};
     if (status == QLatin1String("5"))
-        return Refusal {QStringLiteral("This barcode holder goods is already lost at ") + when,
-                        QStringLiteral("Reject Barcode"),
-                        Icon::Information,
-                        focus};
+        return Notice {QStringLiteral("This barcode holder goods is already lost at ") + when,
+                       QStringLiteral("Reject Barcode"),
+                       Icon::Information,
+                       focus};
     if (status == QLatin1String("9"))
-        return Refusal {QStringLiteral("This barcode holder goods may not be change properly."),
-                        QStringLiteral("Sale Barcode"),
-                        Icon::Exclamation,
-                        focus};
+        return Notice {QStringLiteral("This barcode holder goods may not be change properly."),
+                       QStringLiteral("Sale Barcode"),
+                       Icon::Exclamation,
+                       focus};
     return std::nullopt;
 }
 
@@ -154,11 +155,11 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
         return result;
     case Found::AllTaken:
         result.outcome = Lookup::Outcome::NotSufficient;
-        result.message = Refusal {QStringLiteral("This barcode holder's goods stock is not "
-                                                 "sufficient."),
-                                  QString(),
-                                  Icon::Critical,
-                                  QStringLiteral("txtbarcode")};
+        result.message = Notice {QStringLiteral("This barcode holder's goods stock is not "
+                                                "sufficient."),
+                                 QString(),
+                                 Icon::Critical,
+                                 QStringLiteral("txtbarcode")};
         return result;
     case Found::Gone:
         result.outcome = Lookup::Outcome::Refused;
@@ -168,7 +169,7 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
         break;
     }
     result.outcome = Lookup::Outcome::CloseScreen;
-    result.message = Refusal {
+    result.message = Notice {
         QStringLiteral("In current goods list selected goods not found or may be your "
                        "system date incorrect. \nYour application may be in serious "
                        "problem.Contract your software vendor."),
@@ -213,7 +214,7 @@ UnitDiscount unitDiscountFrom(const QString &text, const QString &priceText)
     const Money price = Money::parse(priceText).value_or(Money());
     const std::int64_t wholePrice = price.toWholeBanker();
     const auto refuse = [&](const QString &message) {
-        d.refusal = Refusal {
+        d.refusal = Notice {
             message, QStringLiteral("Discount"), Icon::Exclamation, QStringLiteral("txtdiscount")};
         return d;
     };
@@ -252,11 +253,11 @@ TotalDiscountAnswer readTotalDiscount(const std::optional<QString> &answer,
         const Money amount = Money::parse(text).value_or(Money());
         if (amount < Money() || amount > totalAmount || totalAmount.isZero()) {
             r.kind = TotalDiscountAnswer::Kind::AskAgain;
-            r.refusal = Refusal {QStringLiteral("Total discount may not be more than the total "
-                                                "amount."),
-                                 QStringLiteral("Total Discount"),
-                                 Icon::Exclamation,
-                                 QString()};
+            r.refusal = Notice {QStringLiteral("Total discount may not be more than the total "
+                                               "amount."),
+                                QStringLiteral("Total Discount"),
+                                Icon::Exclamation,
+                                QString()};
             return r;
         }
         r.kind = TotalDiscountAnswer::Kind::Percent;
@@ -310,13 +311,13 @@ QStringList SaleBill::keys() const
     return k;
 }
 
-std::optional<Refusal> SaleBill::addLine(const Piece &piece, std::int64_t unitDiscount)
+std::optional<Notice> SaleBill::addLine(const Piece &piece, std::int64_t unitDiscount)
 {
     if (int(m_lines.size()) >= MaxLines)
-        return Refusal {QStringLiteral("You allrady taken the maxium number of product."),
-                        QString(),
-                        Icon::Exclamation,
-                        QStringLiteral("txtbarcode")};
+        return Notice {QStringLiteral("You allrady taken the maxium number of product."),
+                       QString(),
+                       Icon::Exclamation,
+                       QStringLiteral("txtbarcode")};
     m_lines.push_back({piece, unitDiscount});
     return std::nullopt;
 }
@@ -395,15 +396,15 @@ QString SaleBill::change() const
     return (*cash - amountDue()).toPlainString();
 }
 
-std::optional<Refusal> receivedKeyRefusal(QChar key)
+std::optional<Notice> receivedKeyRefusal(QChar key)
 {
     if (key.isDigit() || key == QLatin1Char('\b'))
         return std::nullopt;
-    return Refusal {QStringLiteral("Received amount should be intrger number,like "
-                                   "[0,1,2,3......]."),
-                    QStringLiteral("Received Amount"),
-                    Icon::Exclamation,
-                    QStringLiteral("txtgsreceiveamount")};
+    return Notice {QStringLiteral("Received amount should be intrger number,like "
+                                  "[0,1,2,3......]."),
+                   QStringLiteral("Received Amount"),
+                   Icon::Exclamation,
+                   QStringLiteral("txtgsreceiveamount")};
 }
 
 bool debtorKnown(Database &db, const QString &code)

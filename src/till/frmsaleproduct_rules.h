@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
 #include "platform/money.h"
+#include "platform/ui/notice.h"
 
 #include <QDate>
 #include <QString>
@@ -21,17 +22,9 @@
 
 namespace kv::till {
 
-// A message the till shows instead of going on: text, title, icon, and the control that
-// takes the focus afterwards (by its name, empty for none).
-struct Refusal
-{
-    QString text;
-    QString title;
-    kv::ui::Icon icon = kv::ui::Icon::None;
-    QString focus;
-
-    friend bool operator==(const Refusal &, const Refusal &) = default;
-};
+// What the till says instead of going on is a kv::ui::Notice (text, title, icon and the box
+// that takes the focus afterwards). The exchange's rules still name it by this older name.
+using Refusal = kv::ui::Notice;
 
 // What the till reads of the shop profile.
 struct TillSettings
@@ -68,7 +61,7 @@ QString lineNumberText(int line);
 // ---- Goods entry
 
 // The typed code before any look-up: empty, or shorter than 11 characters.
-std::optional<Refusal> checkCode(const QString &code);
+std::optional<kv::ui::Notice> checkCode(const QString &code);
 
 struct Lookup
 {
@@ -80,7 +73,7 @@ struct Lookup
     };
     Outcome outcome = Outcome::Refused;
     Piece piece;
-    std::optional<Refusal> message;
+    std::optional<kv::ui::Notice> message;
 };
 
 // Style number to the first piece of the style in stock, in text order of Barcodenum, whose
@@ -92,7 +85,7 @@ Lookup findGoods(kv::db::Database &db,
 
 // The message for a piece key that is not in stock, by the piece's status; nothing for a
 // status that has no message.
-std::optional<Refusal>
+std::optional<kv::ui::Notice>
 pieceStatusMessage(kv::db::Database &db, const QString &billNo, const QString &barcodeNum);
 
 // ---- Unit discount
@@ -109,7 +102,7 @@ QString trimUnitDiscountText(const QString &text, const QString &priceText);
 struct UnitDiscount
 {
     std::int64_t amount = 0;
-    std::optional<Refusal> refusal;
+    std::optional<kv::ui::Notice> refusal;
 };
 UnitDiscount unitDiscountFrom(const QString &text, const QString &priceText);
 
@@ -119,7 +112,7 @@ struct TotalDiscountAnswer
     enum class Kind { Unchanged, AskAgain, Percent };
     Kind kind = Kind::Unchanged;
     kv::Money percent;
-    std::optional<Refusal> refusal; // shown before asking again
+    std::optional<kv::ui::Notice> refusal; // shown before asking again
 };
 TotalDiscountAnswer readTotalDiscount(const std::optional<QString> &answer,
                                       const kv::Money &totalAmount);
@@ -145,7 +138,7 @@ public:
     QStringList keys() const;
 
     // Refused once the bill holds 23 lines.
-    std::optional<Refusal> addLine(const Piece &piece, std::int64_t unitDiscount);
+    std::optional<kv::ui::Notice> addLine(const Piece &piece, std::int64_t unitDiscount);
     void removeLine(int index);
     void clear();
 
@@ -177,7 +170,7 @@ private:
 };
 
 // The received-amount box takes digits only.
-std::optional<Refusal> receivedKeyRefusal(QChar key);
+std::optional<kv::ui::Notice> receivedKeyRefusal(QChar key);
 
 // A debtor's code for a credit sale: exactly 6 characters and known in CreditorsInfo.
 bool debtorKnown(kv::db::Database &db, const QString &code);

@@ -8,6 +8,8 @@
 
 #include "core/screens.h"
 
+#include "platform/ui/screen.h"
+
 #include <QLineEdit>
 
 namespace kv::till {
@@ -23,7 +25,7 @@ void registerScreens()
     // The exchange screen closes the sale screen when it opens.
     kv::core::registerAction(QStringLiteral("frmsaleproduct.close"), [] {
         if (frmsaleproduct *s = frmsaleproduct::instance())
-            s->close();
+            kv::ui::closeWhole(s);
     });
     registerBarcodeTarget(QStringLiteral("Sale Goods"),
                           {[] { frmsaleproduct::open(); },

@@ -9,6 +9,7 @@ namespace kv::till {
 using kv::Money;
 using kv::db::Database;
 using kv::ui::Icon;
+using kv::ui::Notice;
 
 namespace {
 
@@ -16,9 +17,9 @@ namespace {
 // skipped; this many tries is far more than a shop's tills can race.
 constexpr int kBillNumberTries = 100;
 
-Refusal processError(const QString &text)
+Notice processError(const QString &text)
 {
-    return Refusal {text, QStringLiteral("Process Error"), Icon::Critical, QString()};
+    return Notice {text, QStringLiteral("Process Error"), Icon::Critical, QString()};
 }
 
 std::int64_t highestBillNumber(Database &db)
@@ -299,31 +300,31 @@ QString shortDateText(const QDate &date)
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
-std::optional<Refusal> checkFinish(const SaleBill &bill)
+std::optional<Notice> checkFinish(const SaleBill &bill)
 {
     if (bill.paymentType == PaymentType::None)
-        return Refusal {QStringLiteral("Please select a payment type."),
-                        QStringLiteral("Payment Type"),
-                        Icon::Information,
-                        QStringLiteral("pamenttype")};
+        return Notice {QStringLiteral("Please select a payment type."),
+                       QStringLiteral("Payment Type"),
+                       Icon::Information,
+                       QStringLiteral("pamenttype")};
     if (bill.paymentName.isEmpty())
-        return Refusal {QStringLiteral("Please select a payment type name."),
-                        QStringLiteral("Type Name"),
-                        Icon::Information,
-                        QStringLiteral("cmbptname")};
+        return Notice {QStringLiteral("Please select a payment type name."),
+                       QStringLiteral("Type Name"),
+                       Icon::Information,
+                       QStringLiteral("cmbptname")};
     if (bill.paymentType == PaymentType::Cash) {
         if (bill.received.trimmed().isEmpty())
-            return Refusal {QStringLiteral("Please insert received amount."),
-                            QStringLiteral("Received Amount"),
-                            Icon::Information,
-                            QStringLiteral("txtgsreceiveamount")};
+            return Notice {QStringLiteral("Please insert received amount."),
+                           QStringLiteral("Received Amount"),
+                           Icon::Information,
+                           QStringLiteral("txtgsreceiveamount")};
         // The change is worked out from the final amount due, so money short of it never
         // passes.
         if (bill.change().isEmpty())
-            return Refusal {QStringLiteral("Received amount may not be less then total amount."),
-                            QStringLiteral("Received Amount"),
-                            Icon::Exclamation,
-                            QStringLiteral("txtgsreceiveamount")};
+            return Notice {QStringLiteral("Received amount may not be less then total amount."),
+                           QStringLiteral("Received Amount"),
+                           Icon::Exclamation,
+                           QStringLiteral("txtgsreceiveamount")};
     }
     return std::nullopt;
 }
@@ -336,7 +337,7 @@ bool needsCommissionQuestion(const SaleBill &bill,
         && !noCommissionConfirmed;
 }
 
-Refusal commissionQuestion()
+Notice commissionQuestion()
 {
     return {QStringLiteral("Are you sure no commision for this sale?"),
             QStringLiteral("Sales Commision"),

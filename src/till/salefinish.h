@@ -20,14 +20,14 @@
 namespace kv::till {
 
 // The payment checks, in order; nothing when the bill may be stored.
-std::optional<Refusal> checkFinish(const SaleBill &bill);
+std::optional<kv::ui::Notice> checkFinish(const SaleBill &bill);
 
 // True when a commission is paid but no salesperson is chosen and nobody confirmed a sale
 // without commission yet.
 bool needsCommissionQuestion(const SaleBill &bill,
                              const QString &salesperson,
                              bool noCommissionConfirmed);
-Refusal commissionQuestion();
+kv::ui::Notice commissionQuestion();
 
 struct FinishInput
 {
@@ -54,7 +54,7 @@ struct StoredSale
 {
     std::int64_t billNumber = 0;
     QString billLabel; // the prefixed bill
-    std::vector<Refusal> warnings; // shown after the bill is stored
+    std::vector<kv::ui::Notice> warnings; // shown after the bill is stored
     std::vector<HeadOfficeCall> mirror;
 };
 
@@ -62,15 +62,15 @@ struct StoredSale
 class FinishRefused : public std::runtime_error
 {
 public:
-    explicit FinishRefused(Refusal refusal)
+    explicit FinishRefused(kv::ui::Notice refusal)
         : std::runtime_error(refusal.text.toStdString())
         , m_refusal(std::move(refusal))
     {
     }
-    const Refusal &refusal() const { return m_refusal; }
+    const kv::ui::Notice &refusal() const { return m_refusal; }
 
 private:
-    Refusal m_refusal;
+    kv::ui::Notice m_refusal;
 };
 
 // Stores the bill in one transaction. Throws FinishRefused (a piece is no longer in stock)

@@ -2,6 +2,7 @@
 // write into the screen that opened them (a sale screen or an exchange screen, here a small
 // stand-in that keeps its lines and totals the way the screens do).
 
+#include "support/captions.h"
 #include "support/fixture.h"
 #include "support/shopprofile.h"
 
@@ -425,6 +426,29 @@ private slots:
         d.btndis_barcode_receive_Click();
         QVERIFY(m_screen->balance);
         QCOMPARE(*m_screen->balance, (ExchangeBalance {Money::whole(50), true, Money(), Money()}));
+    }
+
+    // Opened as the screens open them: one of each at a time, every caption whole.
+    void dialogsOneAtATimeWithWholeCaptions()
+    {
+        m_screen = std::make_unique<StandInScreen>(std::vector<int> {500});
+        setUpShop(0);
+        QPointer<frmdiscount_reference> reference = frmdiscount_reference::showOverActiveScreen();
+        QCOMPARE(frmdiscount_reference::showOverActiveScreen(), reference.data());
+        QVERIFY(reference->isModal());
+        QStringList cut = kv::test::cutCaptions(reference);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        reference->btncancel_Click();
+
+        QPointer<frmdiscount_card> card = frmdiscount_card::showOverActiveScreen();
+        QCOMPARE(frmdiscount_card::showOverActiveScreen(), card.data());
+        QVERIFY(card->isModal());
+        cut = kv::test::cutCaptions(card);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        card->btndis_barcode_cancel_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(reference.isNull());
+        QVERIFY(card.isNull());
     }
 
     void cardCancelLeavesTheScreenAsItWas()

@@ -1,5 +1,6 @@
 // The print dialog: its tabs, the number box, and what Show hands over to which design.
 
+#include "support/captions.h"
 #include "support/fixture.h"
 
 #include "cashmemo/cashmemo.h"
@@ -10,10 +11,13 @@
 
 #include "platform/clock.h"
 #include "platform/report/preview.h"
+#include "platform/ui/fonts.h"
 
 #include <QDateEdit>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRawFont>
 #include <QTabBar>
 #include <QTest>
 
@@ -185,6 +189,20 @@ private slots:
                  QStringLiteral("Cash Memo : shold be integer number,like [1,2,3,4......]."));
         QCOMPARE(m_answers->last()->title, QStringLiteral("Cash Memo :"));
         QVERIFY(m_opened.empty());
+    }
+
+    // The bill number box shows its digits in a face that has them (Debian resolves the
+    // window's own family to a symbol font); every caption is whole.
+    void billNumberReadableAndCaptionsWhole()
+    {
+        QPointer<frmprint> d = frmprint::open(1);
+        const QFont shown = d->txtbillnum->font();
+        QCOMPARE(QFontInfo(shown).family(), kv::ui::installedFamily(QStringLiteral("Impact")));
+        const QRawFont face = QRawFont::fromFont(shown);
+        for (const QChar digit : QStringLiteral("0123456789"))
+            QVERIFY(face.supportsCharacter(digit));
+        const QStringList cut = kv::test::cutCaptions(d);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void aMemoThatFindsNoBillReopensTheDialogOnItsTab()

@@ -1,16 +1,18 @@
 // The sale screen on the offscreen platform: a whole sale through its controls, the
 // closing question, the business day, the barcode entry dialog, the clock and marquee.
 
+#include "support/captions.h"
 #include "support/fixture.h"
 #include "support/salescreen_fixture.h"
-#include "support/shopprofile.h"
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
+#include "support/shopprofile.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "till/frmbarcodeentry.h"
 #include "till/frmsaleproduct.h"
 #include "till/register.h"
@@ -19,13 +21,21 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
+#include "platform/twips.h"
+#include "platform/ui/mdichild.h"
+#include "platform/ui/screen.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -34,6 +44,28 @@ namespace {
 
 const QString kStyleA = QStringLiteral("ST0000000001");
 const QString kStyleB = QStringLiteral("ST0000000002");
+
+// Lets the lists' deferred steps (dropping down, moving on) run.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The main window's frame as the program has it, offscreen at the screen's size.
+struct Frame
+{
+    QMainWindow main;
+    QMdiArea *area = new QMdiArea;
+
+    Frame()
+    {
+        main.setCentralWidget(area);
+        kv::ui::setFrameArea(area);
+        main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        main.show();
+    }
+};
 
 } // namespace
 
@@ -77,6 +109,7 @@ class TestFrmSaleProduct : public QObject
     }
 
 private slots:
+    void initTestCase() { kv::ui::installScreenKit(); }
     void init() { m_fixture.start(QDateTime(QDate(2024, 5, 30), QTime(10, 0))); }
     void cleanup() { m_fixture.finish(); }
 
@@ -358,6 +391,151 @@ private slots:
         c->btnmbecancel_Click();
         QVERIFY(!s->isHidden());
         QCOMPARE(s->lblbarcodenum->text(), QStringLiteral("A1"));
+    }
+
+    // Paid By and Name are picked with the mouse alone: a pick closes the list for good and
+    // moves on in the keyboard's order, as Enter does; so does Escape.
+    void mousePicksInThePaymentLists()
+    {
+        openShop(0);
+        gShopConnection.exec(
+            QStringLiteral("INSERT INTO Bank (BankID, AccTitle, BankType, ServiceType, BankName) "
+                           "VALUES ('1', 'Shop', 'Card Holder', 'VISA', 'First Bank')"));
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        scan(*s, kStyleA);
+
+        s->pamenttype->setFocus(); // as "c" in the code box does: the list drops down
+        settle();
+        QAbstractItemView *types = s->pamenttype->view();
+        QVERIFY(types->isVisible());
+        const QModelIndex card = types->model()->index(int(kv::till::PaymentType::Card), 0);
+        QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualRect(card).center());
+        settle();
+        QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Card"));
+        QCOMPARE(s->bill().paymentType, kv::till::PaymentType::Card);
+        QCOMPARE(s->cmbptname->count(), 1); // the card names, as a click on Card fills them
+        QCOMPARE(s->cmbptname->itemText(0), QStringLiteral("VISA"));
+        QVERIFY(!s->txtgsreceiveamount->isEnabled());
+        QVERIFY(!types->isVisible());
+        // The focus went on to Name, whose list dropped down as it came.
+        QAbstractItemView *names = s->cmbptname->view();
+        QVERIFY(names->isVisible());
+        QCOMPARE(QApplication::focusWidget(), names);
+
+        // Escape closes it for good and goes on to Finish (no cash to receive on a card).
+        QTest::keyClick(names, Qt::Key_Escape);
+        settle();
+        QVERIFY(!names->isVisible());
+        QVERIFY(!types->isVisible());
+        QVERIFY(s->sbuttonfinish->hasFocus());
+
+        // A click outside an open list closes it, and it stays closed.
+        s->pamenttype->setFocus();
+        settle();
+        QVERIFY(types->isVisible());
+        // The open list has the mouse: a press beside it reaches it from outside.
+        QTest::mouseClick(types->window(), Qt::LeftButton, {}, QPoint(-20, -20));
+        settle();
+        QVERIFY(!types->isVisible());
+        QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Card"));
+    }
+
+    // Enter in an open list takes its item and moves on; Enter on a closed list moves on:
+    // Paid By to Name, Name to the cash received on a cash sale, else to Finish.
+    void enterMovesOnFromTheLists()
+    {
+        openShop(0);
+        frmsaleproduct *s = frmsaleproduct::open();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        scan(*s, kStyleA);
+        s->pamenttype->setFocus();
+        settle();
+        QTest::keyClick(s->pamenttype->view(), Qt::Key_Return);
+        settle();
+        QVERIFY(!s->pamenttype->view()->isVisible());
+        QVERIFY(s->cmbptname->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->cmbptname->view());
+        QTest::keyClick(s->cmbptname->view(), Qt::Key_Return);
+        settle();
+        QVERIFY(s->txtgsreceiveamount->hasFocus());
+        QCOMPARE(s->bill().paymentName, QStringLiteral("BDT"));
+
+        const auto enterIn = [&](QComboBox *box) {
+            box->setFocus();
+            settle();
+            box->hidePopup();
+            settle();
+            QTest::keyClick(box, Qt::Key_Return);
+            settle();
+        };
+        enterIn(s->pamenttype);
+        QVERIFY(s->cmbptname->view()->isVisible()); // the focus came: its list dropped down
+        enterIn(s->cmbptname);
+        QVERIFY(s->txtgsreceiveamount->hasFocus());
+
+        s->pamenttype->setCurrentIndex(int(kv::till::PaymentType::Card));
+        s->pamenttype_Click();
+        enterIn(s->cmbptname);
+        QVERIFY(s->sbuttonfinish->hasFocus());
+    }
+
+    // Every caption of the screen is whole in the font it is shown in, the grid's headers and
+    // the marquee's copyright line too.
+    void captionsAreWhole_data()
+    {
+        QTest::addColumn<int>("vat");
+        QTest::newRow("VAT") << 15;
+        QTest::newRow("no VAT") << 0;
+    }
+    void captionsAreWhole()
+    {
+        QFETCH(int, vat);
+        openShop(vat);
+        gDisplayMessage = kv::core::displayMessage(kv::core::mainWindowCaption(
+            {QStringLiteral("Pintrov"), QStringLiteral("Main")}, QStringLiteral("R")));
+        frmsaleproduct *s = frmsaleproduct::open();
+        const QStringList cut = kv::test::cutCaptions(s);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // In the main window's frame: Cancel on an empty bill takes the screen and its frame away;
+    // a dialog opened afterwards has its own size and place.
+    void cancelLeavesNoFrameBehind()
+    {
+        openShop(0);
+        kv::ui::ScriptedAnswerer answers;
+        Frame frame;
+        QVERIFY(QTest::qWaitForWindowExposed(&frame.main));
+        QPointer<frmsaleproduct> s = frmsaleproduct::open();
+        QPointer<QMdiSubWindow> sub = kv::ui::childOf(s);
+        QVERIFY(sub);
+        QVERIFY(sub->isMaximized());
+        QCOMPARE(sub->windowTitle(), QStringLiteral("Sale Goods"));
+
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel"));
+        QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        QVERIFY(!sub->isVisible()); // at once: no empty frame waits for the clean-up
+        for (int i = 0; i < 2; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.isNull());
+        QVERIFY(frame.area->subWindowList().isEmpty());
+        QVERIFY(answers.messages.empty());
+
+        // The frame stays as it was for the next window.
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmbarcodeentry")));
+        const QList<QMdiSubWindow *> subs = frame.area->subWindowList();
+        QCOMPARE(subs.size(), 1);
+        QMdiSubWindow *dialog = subs.first();
+        QVERIFY(!dialog->isMaximized());
+        QCOMPARE(dialog->widget()->size(), kv::pxSize(4305, 1485) - QSize(0, 25));
+        QVERIFY(frame.area->viewport()->rect().contains(dialog->geometry()));
+        QVERIFY(dialog->geometry().width() < frame.area->viewport()->width() / 2);
+        QVERIFY(frame.main.isVisible()); // the dialog hides only a screen that opened it
+        const QStringList cut = kv::test::cutCaptions(dialog->widget());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        kv::ui::closeWhole(dialog->widget());
     }
 
     void clockFaces()

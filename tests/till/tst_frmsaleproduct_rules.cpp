@@ -53,20 +53,22 @@ private slots:
         struct Row
         {
             const char *code;
-            const char *message; // "" = accepted
+            std::optional<kv::ui::Notice> notice; // none = accepted
+        };
+        const auto notice = [](const char *text, const char *title, kv::ui::Icon icon) {
+            return kv::ui::Notice {QLatin1String(text), QLatin1String(title), icon,
+                                   QStringLiteral("txtbarcode")};
         };
         // clang-format off
         const Row rows[] = {
-            {.code = "",            .message = "Please inset a barcode number.   "},
-            {.code = "ABCDEFGHIJ",  .message = "Invalid barcode number.   "},
-            {.code = "ABCDEFGHIJK", .message = ""},
-            {.code = "ABCDEFGHIJKLMNO", .message = ""},
+            {.code = "",            .notice = notice("Please inset a barcode number.   ", "Insert Barcode", kv::ui::Icon::Information)},
+            {.code = "ABCDEFGHIJ",  .notice = notice("Invalid barcode number.   ", "Invalid Barcode", kv::ui::Icon::Critical)},
+            {.code = "ABCDEFGHIJK", .notice = std::nullopt},
+            {.code = "ABCDEFGHIJKLMNO", .notice = std::nullopt},
         };
         // clang-format on
-        for (const Row &r : rows) {
-            const auto refusal = checkCode(QLatin1String(r.code));
-            QCOMPARE(refusal ? refusal->text : QString(), QLatin1String(r.message));
-        }
+        for (const Row &r : rows)
+            QCOMPARE(checkCode(QLatin1String(r.code)), r.notice);
     }
 
     // Three pieces 10, 11 and 9 go in text order; a fourth scan finds the stock exhausted.
@@ -288,16 +290,17 @@ private slots:
             const char *name;
             const char *received;
             const char *message;
+            const char *focus; // the box that gets the focus after the message
         };
         // clang-format off
         const Row rows[] = {
-            {.type = PaymentType::None,   .name = "BDT", .received = "",     .message = "Please select a payment type."},
-            {.type = PaymentType::Card,   .name = "",    .received = "",     .message = "Please select a payment type name."},
-            {.type = PaymentType::Cash,   .name = "BDT", .received = "",     .message = "Please insert received amount."},
-            {.type = PaymentType::Cash,   .name = "BDT", .received = "999",  .message = "Received amount may not be less then total amount."},
-            {.type = PaymentType::Cash,   .name = "BDT", .received = "1000", .message = ""},
-            {.type = PaymentType::Card,   .name = "VISA", .received = "",    .message = ""},
-            {.type = PaymentType::Credit, .name = "AB0001", .received = "",  .message = ""},
+            {.type = PaymentType::None,   .name = "BDT", .received = "",     .message = "Please select a payment type.", .focus = "pamenttype"},
+            {.type = PaymentType::Card,   .name = "",    .received = "",     .message = "Please select a payment type name.", .focus = "cmbptname"},
+            {.type = PaymentType::Cash,   .name = "BDT", .received = "",     .message = "Please insert received amount.", .focus = "txtgsreceiveamount"},
+            {.type = PaymentType::Cash,   .name = "BDT", .received = "999",  .message = "Received amount may not be less then total amount.", .focus = "txtgsreceiveamount"},
+            {.type = PaymentType::Cash,   .name = "BDT", .received = "1000", .message = "", .focus = ""},
+            {.type = PaymentType::Card,   .name = "VISA", .received = "",    .message = "", .focus = ""},
+            {.type = PaymentType::Credit, .name = "AB0001", .received = "",  .message = "", .focus = ""},
         };
         // clang-format on
         for (const Row &r : rows) {
@@ -307,6 +310,7 @@ private slots:
             bill.received = QLatin1String(r.received);
             const auto refusal = checkFinish(bill);
             QCOMPARE(refusal ? refusal->text : QString(), QLatin1String(r.message));
+            QCOMPARE(refusal ? refusal->focus : QString(), QLatin1String(r.focus));
         }
         TillSettings paid = withVat(0);
         paid.commissionPercent = Money::whole(3);

@@ -78,11 +78,20 @@ private slots:
         const auto paidBy = road.clickForPopup(main, screen + kv::e2e::twips(6090, 4190));
         QVERIFY2(!paidBy.isEmpty(), "a click on Paid By drops no list down");
         road.pickFromList(paidBy, 0, 3);
-        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
-                 "the Paid By list is still shown after a mouse pick");
-        // The card names in the box below it (the list would not drop while another is open).
-        const auto names = road.clickForPopup(main, screen + kv::e2e::twips(6090, 4690));
-        QVERIFY2(!names.isEmpty(), "a click on the card's Name drops no list down");
+        // The pick closes the Paid By list for good and moves on to the card's Name, whose list
+        // drops down by itself as the focus arrives.
+        QString names;
+        QVERIFY2(kv::e2e::poll(
+                     [&] {
+                         const QStringList shown = road.shownWindows();
+                         if (shown.contains(paidBy) || shown.size() != 2)
+                             return false;
+                         names = shown.at(0) == main ? shown.at(1) : shown.at(0);
+                         return true;
+                     },
+                     5000),
+                 "after a mouse pick of Card the Paid By list is still shown, or the card "
+                 "Name list did not drop down");
         road.pickFromList(names, 0, 1);
         QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
                  "the card Name list is still shown after a mouse pick");

@@ -37,8 +37,10 @@ frmchange::frmchange(QWidget *parent)
     txtshopbill = kv::ui::lineBox(this, QStringLiteral("txtshopbill"), QRect(1335, 90, 1455, 360));
     txtshopbill->setMaxLength(7);
     kv::ui::useFont(txtshopbill, QStringLiteral("System"), 9.75, true);
-    txtshopbill->setMouseTracking(true);
-    txtshopbill->installEventFilter(this);
+    kv::ui::onHover(txtshopbill, [this] {
+        if (txtshopbill->text().isEmpty())
+            txtshopbill->setToolTip(QStringLiteral("Please insert a bill number."));
+    });
     kv::ui::EntryFilter::install(txtshopbill, kv::ui::EntryFilter::DigitsOnly)
         ->onRefusal(kv::ui::EntryFilter::DigitsOnly,
                     {kv::exchange::notANumberMessage().text,
@@ -123,14 +125,6 @@ void frmchange::cbttopen_Click()
 void frmchange::cbttcancel_Click()
 {
     unload();
-}
-
-bool frmchange::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtshopbill && event->type() == QEvent::MouseMove
-        && txtshopbill->text().isEmpty())
-        txtshopbill->setToolTip(QStringLiteral("Please insert a bill number."));
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmchange::unload()

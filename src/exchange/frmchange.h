@@ -36,7 +36,6 @@ public:
     void cbttcancel_Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void unload();

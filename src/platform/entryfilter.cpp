@@ -100,36 +100,4 @@ bool EntryFilter::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-namespace {
-class OpenOnFocus : public QObject
-{
-public:
-    explicit OpenOnFocus(QComboBox *box)
-        : QObject(box)
-        , m_box(box)
-    {
-        box->installEventFilter(this);
-    }
-    bool eventFilter(QObject *w, QEvent *e) override
-    {
-        if (w == m_box && e->type() == QEvent::FocusIn) {
-            QComboBox *box = m_box;
-            QTimer::singleShot(0, box, [box] {
-                if (box->hasFocus())
-                    box->showPopup();
-            });
-        }
-        return false;
-    }
-
-private:
-    QComboBox *m_box;
-};
-} // namespace
-
-void openOnFocus(QComboBox *box)
-{
-    new OpenOnFocus(box);
-}
-
 } // namespace kv::ui

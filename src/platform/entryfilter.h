@@ -59,8 +59,6 @@ private:
     QHash<int, Refusal> m_refusals;
 };
 
-// A choice list that drops down by itself when it gets the focus.
-void openOnFocus(QComboBox *box);
 
 } // namespace kv::ui
 

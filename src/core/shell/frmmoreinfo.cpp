@@ -124,10 +124,9 @@ frmmoreinfo::frmmoreinfo(QWidget *parent)
     Label7->setAttribute(Qt::WA_TranslucentBackground);
     Label7->raise();
 
-    for (QLabel *l : {Label2, Label7, lblmyinfo}) {
-        l->setMouseTracking(true);
-        l->installEventFilter(this);
-    }
+    kv::ui::onHover(lblmyinfo, [this] { lblmyinfo_MouseMove(); });
+    for (QLabel *l : {Label2, Label7})
+        kv::ui::onHover(l, [this] { restoreNames(); });
 }
 
 frmmoreinfo::~frmmoreinfo() = default;
@@ -223,15 +222,4 @@ void frmmoreinfo::restoreNames()
     Image1->show();
     Image2->hide();
     lblmyinfo->setStyleSheet(serifStyle("#400000", 10));
-}
-
-bool frmmoreinfo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
-        if (watched == lblmyinfo)
-            lblmyinfo_MouseMove();
-        else if (watched == Label2 || watched == Label7)
-            restoreNames();
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -33,6 +33,7 @@ constexpr Mapping kMap[] = {
     {"Myriad Pro",           "Liberation Sans",        false},
     {"Harabara",             "Liberation Sans",        true},
     {"Monotype Corsiva",     "Liberation Serif",       false},
+    {"System",               "Liberation Sans",        false},
     {"sans-serif",           "Liberation Sans",        false},
     {"serif",                "Liberation Serif",       false},
 };

@@ -24,6 +24,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <memory>
 
 namespace kv::ui {
 
@@ -170,6 +171,18 @@ void onFocusOut(QWidget *w, std::function<void()> handler)
         handler();
         return false;
     });
+}
+
+void onHover(QWidget *w, std::function<void()> handler)
+{
+    w->setMouseTracking(true);
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    for (const QEvent::Type type : {QEvent::Enter, QEvent::MouseMove}) {
+        new Adapter(w, type, [shared](QEvent *) {
+            (*shared)();
+            return false;
+        });
+    }
 }
 
 // ---- Builders

@@ -123,6 +123,8 @@ void onDoubleClick(QWidget *w, std::function<void()> handler);
 void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler);
 // Focus leaving a box.
 void onFocusOut(QWidget *w, std::function<void()> handler);
+// The mouse coming over a control or moving on it.
+void onHover(QWidget *w, std::function<void()> handler);
 
 // A sunken label that shows a value, and a framed panel, both placed in twips.
 QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips);

@@ -2,7 +2,7 @@
 
 namespace kv::stock {
 
-qint64 rebuildShopStock(kv::db::Database &db)
+const QString &rebuildShopStockInsert()
 {
     // One grouped insert. A group's first piece (its goods id, design number and receive
     // date) is its lowest challan and barcode number; a style's fabric pattern, colour and
@@ -30,9 +30,14 @@ qint64 rebuildShopStock(kv::db::Database &db)
         "ROW_NUMBER() OVER (PARTITION BY StyleNo ORDER BY ReciveDate, Billno) AS n "
         "FROM ReceiveProduct) r ON r.StyleNo = g.StyleNo AND r.n = 1 "
         "AND r.FabricPattan IS NOT NULL AND r.FabricPattan <> 'Null'");
+    return insert;
+}
+
+qint64 rebuildShopStock(kv::db::Database &db)
+{
     kv::db::Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM ShopStock"));
-    const qint64 written = db.exec(insert);
+    const qint64 written = db.exec(rebuildShopStockInsert());
     tx.commit();
     return written;
 }

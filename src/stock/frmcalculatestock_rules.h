@@ -13,6 +13,8 @@ namespace kv::stock {
 // head-office bill number of the pieces, in one transaction: either the new table or the
 // old one stays whole. Returns the number of lines written. Throws kv::db::DbError.
 qint64 rebuildShopStock(kv::db::Database &db);
+// The grouped insert of the rebuild (no values to bind).
+const QString &rebuildShopStockInsert();
 
 // Only the master user rebuilds the stock.
 inline bool mayRebuildStock(int userStatus)

@@ -90,7 +90,7 @@ public:
         d.addLine(QStringLiteral("Line15"), 7740, 450, 9810, 450).setVisible(false);
         d.addLine(QStringLiteral("Line14"), 7740, 8370, 9810, 8370).setVisible(false);
         d.addLine(QStringLiteral("Line18"), 7740, 8810, 9810, 8810).setVisible(false);
-        d.addLabel(QStringLiteral("Label43"), {90, 8910, 5850, 270},
+        d.addLabel(QStringLiteral("Label43"), {90, 8910, 5850, 480},
                    QStringLiteral("*VAT amount is payable from sales point which is paid by customer"))
             .setVisible(false);
         d.addLine(QStringLiteral("Line8"), 810, 10350, 2430, 10350);

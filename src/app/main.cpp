@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/shell/register.h"
 #include "exchange/register.h"
+#include "stock/register.h"
 #include "till/register.h"
 
 #include "platform/dialogs.h"
@@ -30,6 +31,8 @@ int main(int argc, char *argv[])
     kv::exchange::registerDesigns();
     kv::cashbook::registerScreens();
     kv::cashbook::registerDesigns();
+    kv::stock::registerScreens();
+    kv::stock::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.

@@ -26,6 +26,7 @@ const std::vector<IndexDef> &shopIndexes()
     static const std::vector<IndexDef> idx = {
         {"ixBarcodeStyle", "Barcode", {"StyleNo", "Status"}, false},
         {"ixBarcodePiece", "Barcode", {"Billno", "Barcodenum"}, false},
+        {"ixBarcodeNum", "Barcode", {"Barcodenum"}, false},
         {"uxSaleAccountBill", "SaleAccount", {"SBillNo"}, true},
         {"ixSaleAccountDate", "SaleAccount", {"SaleDate"}, false},
         {"ixSaleDetailBill", "SaleDetail", {"SBillno"}, false},
@@ -71,10 +72,18 @@ void oneDayBookRowPerDay(Database &db)
                           {QStringLiteral("RecordDate")}, true));
 }
 
+// A piece looked up by its barcode number alone (a scan, a sold piece) finds it by index.
+void barcodeNumberIndex(Database &db)
+{
+    db.exec(db.dialect().createIndex(QStringLiteral("ixBarcodeNum"), QStringLiteral("Barcode"),
+                                     {QStringLiteral("Barcodenum")}, false));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
         {2, oneDayBookRowPerDay},
+        {3, barcodeNumberIndex},
     };
     return m;
 }

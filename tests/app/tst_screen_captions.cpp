@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "core/shell/register.h"
 #include "exchange/register.h"
+#include "stock/register.h"
 #include "till/register.h"
 
 #include "platform/clock.h"
@@ -105,6 +106,8 @@ private slots:
         kv::cashmemo::registerDesigns();
         kv::exchange::registerScreens();
         kv::cashbook::registerScreens();
+        kv::stock::registerScreens();
+        kv::stock::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
 

@@ -7,10 +7,14 @@
 #include "platform/db/database.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kv::test {
 
 // table: a table name of letters, digits and "_" (anything else throws kv::db::DbError).
-void refuseWrites(kv::db::Database &db, const QString &table);
+// operations: which of INSERT, UPDATE and DELETE fail (all three unless named).
+void refuseWrites(kv::db::Database &db, const QString &table,
+                  const QStringList &operations = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                                   QStringLiteral("DELETE")});
 
 } // namespace kv::test

@@ -328,6 +328,9 @@ int sectionNeed(const QHeaderView *h, int section)
 
 bool sectionFits(const QHeaderView *h, int section)
 {
+    // A section sized to its contents holds its caption already.
+    if (h->sectionResizeMode(section) == QHeaderView::ResizeToContents)
+        return true;
     return sectionNeed(h, section) <= h->sectionSize(section);
 }
 
@@ -431,6 +434,25 @@ void fitHeader(QHeaderView *h)
             h->resizeSection(i, h->sectionSize(i) + add);
             spare -= add;
             widened = true;
+        }
+        if (headerFits(h))
+            return;
+        // Then from sections wider than their captions, to the ones that are short.
+        for (int i = 0; i < h->count(); ++i) {
+            int lack = sectionNeed(h, i) - h->sectionSize(i);
+            for (int j = 0; j < h->count() && lack > 0; ++j) {
+                if (j == i || h->isSectionHidden(j)
+                    || h->sectionResizeMode(j) != h->sectionResizeMode(i))
+                    continue;
+                const int slack = h->sectionSize(j) - std::max(sectionNeed(h, j), 20);
+                if (slack <= 0)
+                    continue;
+                const int moved = std::min(slack, lack);
+                h->resizeSection(j, h->sectionSize(j) - moved);
+                h->resizeSection(i, h->sectionSize(i) + moved);
+                lack -= moved;
+                widened = true;
+            }
         }
         if (headerFits(h))
             return;

@@ -1,0 +1,110 @@
+#include "frmAdudit_Scan.h"
+
+#include "designs.h"
+#include "frmAdudit_Scan_rules.h"
+#include "windows.h"
+
+#include "core/opendatabase.h"
+#include "core/session.h"
+
+#include "platform/dialogs.h"
+#include "platform/twips.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kv::stock;
+
+frmAdudit_Scan::frmAdudit_Scan(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAdudit_Scan"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Scean Barcode"));
+    setFixedSize(kv::pxSize(4575, 1830));
+    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(240, 200, 2600, 360));
+    txtbarcode->setMaxLength(12);
+    kv::ui::useFont(txtbarcode, QStringLiteral("MS Sans Serif"), 9.75, true);
+    Command1 = kv::ui::button(this, QStringLiteral("Command1"), QStringLiteral("Scean"), QRect(3000, 180, 1300, 400));
+    Command1->setDefault(true);
+    btnreset = kv::ui::button(this, QStringLiteral("btnreset"), QStringLiteral("&Reset"), QRect(3000, 660, 1300, 400));
+    Command2 = kv::ui::button(this, QStringLiteral("Command2"), QStringLiteral("&Cancel"), QRect(3000, 1140, 1300, 400));
+    Label1 = kv::ui::label(this, QStringLiteral("Label1"), QStringLiteral("Total Quantity = "), QRect(240, 800, 1600, 300));
+    lblquantity = kv::ui::label(this, QStringLiteral("lblquantity"), QStringLiteral("0"), QRect(1840, 800, 1000, 300));
+    lblquantity->setAlignment(Qt::AlignCenter);
+    kv::ui::useFont(lblquantity, QStringLiteral("MS Sans Serif"), 9.75, true);
+    connect(Command1, &QPushButton::clicked, this, &frmAdudit_Scan::Command1_Click);
+    connect(btnreset, &QPushButton::clicked, this, &frmAdudit_Scan::btnreset_Click);
+    connect(Command2, &QPushButton::clicked, this, [this] { close(); });
+    connect(txtbarcode, &QLineEdit::returnPressed, this, &frmAdudit_Scan::Command1_Click);
+    const auto print = [](const char *mode) {
+        gReportMode = QLatin1String(mode);
+        kv::cashmemo::previewDesign(QStringLiteral("rptaudit_stock"));
+    };
+    kv::ui::onClick(Label1, [print] { print("Code"); });
+    kv::ui::onClick(lblquantity, [print] { print("Style"); });
+}
+
+void frmAdudit_Scan::Form_Load()
+{
+    frmAdudit_Scan_show_total();
+}
+
+void frmAdudit_Scan::frmAdudit_Scan_show_total()
+{
+    const auto total = countedTotal(gShopConnection);
+    if (!total) {
+        Command1->setEnabled(false);
+        Command2->setEnabled(false);
+        lblquantity->setText(QStringLiteral("0"));
+        return;
+    }
+    lblquantity->setText(QString::number(*total));
+}
+
+void frmAdudit_Scan::Command1_Click()
+{
+    if (const auto refusal = scanStyle(gShopConnection, txtbarcode->text())) {
+        txtbarcode->clear();
+        kv::ui::tell(this, *refusal);
+        return;
+    }
+    lblquantity->setText(QString::number(lblquantity->text().toLongLong() + 1));
+    txtbarcode->clear();
+    txtbarcode->setFocus();
+}
+
+void frmAdudit_Scan::btnreset_Click()
+{
+    const kv::ui::Notice q = resetQuestion();
+    if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo) != kv::ui::Answer::Yes)
+        return;
+    try {
+        resetScanData(gShopConnection);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    }
+    frmAdudit_Scan_show_total();
+    Command1->setEnabled(true);
+    Command2->setEnabled(true);
+}
+
+namespace kv::stock {
+
+void showAuditScan()
+{
+    // The main window closed the shop connection; the audit opens it again for itself.
+    if (!gShopConnection.isOpen())
+        zunik_OpenDatabase();
+    auto *w = new frmAdudit_Scan;
+    w->Form_Load();
+    kv::ui::centreOnScreen(w);
+    w->show();
+}
+
+} // namespace kv::stock

@@ -1,0 +1,177 @@
+// The challan summary: the challans of a range in date order, each with the pieces sold and
+// sent back since the challan before it, and the running balance of the shop's pieces.
+
+#include "designs.h"
+
+#include "core/shopprofile.h"
+
+#include <QLocale>
+
+namespace kv::stock {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptAllShopBillSummary : public kv::cashmemo::ShopReport
+{
+public:
+    RptAllShopBillSummary(const QDate &start, const QDate &end)
+        : ShopReport(QStringLiteral("rptall_shop_bill_summary"))
+        , m_start(start)
+        , m_end(end)
+    {
+        setTitle(QStringLiteral("Shop Challan Information"));
+        setPrintWidth(10800);
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("Label1"), {3000, 0, 4800, 400}, QStringLiteral("Shop Challan Information"));
+        h.addLabel(QStringLiteral("Label2"), {0, 450, 1200, 240}, QStringLiteral("Shop Code  :"));
+        h.addField(QStringLiteral("txtcus_code"), {1200, 450, 2400, 240});
+        h.addLabel(QStringLiteral("Label3"), {0, 700, 1200, 240}, QStringLiteral("Shop Name :"));
+        h.addField(QStringLiteral("txtcus_name"), {1200, 700, 4800, 240});
+        h.addLabel(QStringLiteral("Label4"), {0, 950, 1200, 240}, QStringLiteral("Address :"));
+        h.addField(QStringLiteral("txtaddress"), {1200, 950, 4800, 240});
+        h.addLabel(QStringLiteral("lblstart_date"), {7200, 450, 3600, 240});
+        h.addLabel(QStringLiteral("lblend_date"), {7200, 700, 3600, 240});
+        h.addLine(QStringLiteral("Line1"), 0, 1250, 10800, 1250);
+        int x = 0;
+        const std::pair<const char *, int> heads[] = {
+            {"Challan Date", 1200}, {"Challan No.", 1200}, {"Previous Quantity", 1500},
+            {"Challan Qty.", 1200}, {"Challan Amount", 1500}, {"Sale Qty.", 1200},
+            {"C. Return", 1200}, {"Balance Quantity", 1500}};
+        int i = 5;
+        for (auto [text, w] : heads) {
+            h.addLabel(QStringLiteral("Label%1").arg(i++), {x, 1280, w, 240}, QLatin1String(text));
+            x += w;
+        }
+        h.addLine(QStringLiteral("Line2"), 0, 1550, 10800, 1550);
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        x = 0;
+        const std::pair<const char *, int> cells[] = {
+            {"txtdeposit_date", 1200}, {"lbldepo_slipno", 1200}, {"txtdepo_amount", 1500},
+            {"txtinvoice_quantity", 1200}, {"txttotal_deposit", 1500}, {"txtpaid_amount", 1200},
+            {"txtcenteral_return", 1200}, {"txtcurrent_balance", 1500}};
+        for (auto [name, w] : cells) {
+            d.addField(QLatin1String(name), {x, 0, w, 240});
+            x += w;
+        }
+        d.addLine(QStringLiteral("Line3"), 0, 300, 10800, 300).setVisible(false);
+        d.addLabel(QStringLiteral("lbladvance_amount"), {2400, 330, 1500, 240}, QStringLiteral("Gross Total ="))
+            .setVisible(false);
+        d.addField(QStringLiteral("txttotal_quantity"), {3900, 330, 1200, 240}).setVisible(false);
+        d.addField(QStringLiteral("txttotal_receive"), {5100, 330, 1500, 240}).setVisible(false);
+        d.addField(QStringLiteral("txtpaidamount"), {6600, 330, 1200, 240}).setVisible(false);
+        d.addField(QStringLiteral("txttotal_return"), {7800, 330, 1200, 240}).setVisible(false);
+        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+        f.addLabel(QStringLiteral("lblDate"), {0, 0, 7000, 240});
+        f.addLabel(QStringLiteral("Label20"), {9000, 0, 450, 240}, QStringLiteral("Page"));
+        f.addField(QStringLiteral("txtPage"), {9450, 0, 450, 240});
+        f.addLabel(QStringLiteral("Label21"), {9900, 0, 300, 240}, QStringLiteral("of"));
+        f.addField(QStringLiteral("txtPageCount"), {10200, 0, 450, 240});
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        label(QStringLiteral("lblstart_date")).setCaption(en.toString(m_start, QStringLiteral("dddd, MMMM d, yyyy")));
+        label(QStringLiteral("lblend_date")).setCaption(en.toString(m_end, QStringLiteral("dddd, MMMM d, yyyy")));
+        // The windows follow the challans' dates.
+        m_challans = openRecordSet(
+            QStringLiteral("SELECT Billno, SUM(Quantity), SUM(Totalprice), MIN(ReciveDate) FROM "
+                           "ReceiveProduct WHERE ReciveDate >= ? AND ReciveDate < ? GROUP BY "
+                           "Billno ORDER BY MIN(ReciveDate), Billno"),
+            {m_start, m_end.addDays(1)});
+        if (m_challans.eof())
+            return;
+        field(QStringLiteral("txtcus_code")).setText(kv::core::shopProfileText(QStringLiteral("Slicensesno")));
+        field(QStringLiteral("txtcus_name")).setText(kv::core::shopProfileText(QStringLiteral("Sname")));
+        field(QStringLiteral("txtaddress")).setText(kv::core::shopProfileText(QStringLiteral("Saddress")));
+        const QVariant received = connection().scalar(
+            QStringLiteral("SELECT SUM(Quantity) FROM ReceiveProduct WHERE ReciveDate < ?"), {m_start});
+        const qint64 gone = connection()
+                                .scalar(QStringLiteral("SELECT COUNT(Pid) FROM Barcode WHERE "
+                                                       "SaleDate < ? AND Status <> '1'"),
+                                        {m_start})
+                                .toLongLong();
+        m_balance = received.isNull() ? 0 : received.toLongLong() - gone;
+        m_windowTo = m_start.addDays(-1);
+    }
+
+    void detailFormat() override
+    {
+        if (m_challans.eof())
+            return;
+        const QDate challanDate = m_challans.field(3).toDate();
+        const QDate from = m_windowTo.addDays(1);
+        const qint64 qty = m_challans.field(1).toLongLong();
+        const Money amount = Money::fromVariant(m_challans.field(2));
+        field(QStringLiteral("txtdeposit_date")).setText(bodyDate(challanDate));
+        field(QStringLiteral("lbldepo_slipno")).setText(m_challans.field(0).toString());
+        field(QStringLiteral("txtinvoice_quantity")).setText(QString::number(qty));
+        field(QStringLiteral("txttotal_deposit")).setText(amount.toPlainString());
+        m_challans.moveNext();
+        const bool last = m_challans.eof();
+        m_windowTo = last ? m_end : challanDate;
+        qint64 sold = 0, sentBack = 0;
+        if (from <= m_windowTo) {
+            const auto count = [&](const char *status) {
+                return connection()
+                    .scalar(QStringLiteral("SELECT COUNT(Pid) FROM Barcode WHERE SaleDate BETWEEN "
+                                           "? AND ? AND ")
+                                + QLatin1String(status),
+                            {from, m_windowTo})
+                    .toLongLong();
+            };
+            sold = count("Status = '0'");
+            sentBack = count("Status IN ('2', '3', '5')");
+        }
+        field(QStringLiteral("txtpaid_amount")).setText(QString::number(sold));
+        field(QStringLiteral("txtcenteral_return")).setText(QString::number(sentBack));
+        field(QStringLiteral("txtdepo_amount")).setText(QString::number(m_balance));
+        m_balance = qty + m_balance - sentBack - sold;
+        field(QStringLiteral("txtcurrent_balance")).setText(QString::number(m_balance));
+        m_totalQuantity += qty;
+        m_totalAmount += amount.toWholeBanker();
+        m_totalSold += sold;
+        m_totalReturn += sentBack;
+        if (last) {
+            const QLocale en(QLocale::English, QLocale::UnitedStates);
+            field(QStringLiteral("txttotal_quantity")).setText(QString::number(m_totalQuantity));
+            field(QStringLiteral("txttotal_receive")).setText(en.toString(double(m_totalAmount), 'f', 2));
+            field(QStringLiteral("txtpaidamount")).setText(QString::number(m_totalSold));
+            field(QStringLiteral("txttotal_return")).setText(QString::number(m_totalReturn));
+            for (const char *name : {"Line3", "lbladvance_amount", "txttotal_quantity",
+                                     "txttotal_receive", "txtpaidamount", "txttotal_return"})
+                control(QLatin1String(name)).setVisible(true);
+            field(QStringLiteral("txtcurrent_balance")).setBold(true).setBackStyle(1).setBackColor(QColor(255, 255, 192));
+        }
+        detail().emitSection();
+    }
+
+    void pageFooterFormat() override { fillPrintedOn(); }
+
+private:
+    QDate m_start;
+    QDate m_end;
+    RecordSet m_challans;
+    QDate m_windowTo;
+    qint64 m_balance = 0;
+    qint64 m_totalQuantity = 0;
+    qint64 m_totalAmount = 0;
+    qint64 m_totalSold = 0;
+    qint64 m_totalReturn = 0;
+};
+
+} // namespace
+
+DesignPtr makeChallanSummary(const QDate &start, const QDate &end)
+{
+    return std::make_unique<RptAllShopBillSummary>(start, end);
+}
+
+} // namespace kv::stock

@@ -1,0 +1,105 @@
+// The audit sheet: the counted pieces by model number or by style number.
+
+#include "designs.h"
+
+#include "platform/clock.h"
+
+#include <QLocale>
+
+namespace kv::stock {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptAuditStock : public kv::cashmemo::ListReport
+{
+public:
+    explicit RptAuditStock(bool byModelNo)
+        : ListReport(QStringLiteral("rptaudit_stock"))
+        , m_byModel(byModelNo)
+    {
+        setTitle(QStringLiteral("Stock Goods Information"));
+        setPrintWidth(3150);
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("Label1"), {90, 90, 1000, 240}, QStringLiteral("Stock Date :"));
+        h.addLabel(QStringLiteral("lblstockdate"), {1100, 90, 2000, 240});
+        h.addLine(QStringLiteral("Line1"), 0, 360, 3150, 360);
+        h.addLabel(QStringLiteral("Label9"), {0, 360, 360, 270}, QStringLiteral("SL"));
+        h.addLabel(QStringLiteral("Label10"), {360, 360, 1260, 270});
+        h.addLabel(QStringLiteral("Label11"), {1620, 360, 720, 270}, QStringLiteral("Stock.Qty"));
+        h.addLabel(QStringLiteral("Label12"), {2340, 360, 810, 270}, QStringLiteral("Sale Price"));
+        h.addLine(QStringLiteral("Line2"), 0, 630, 3150, 630);
+        addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        d.addLabel(QStringLiteral("n"), {0, 0, 360, 240});
+        d.addLabel(QStringLiteral("lblmodelno"), {360, 0, 1260, 240});
+        d.addLabel(QStringLiteral("lblshopstock"), {1620, 0, 540, 240});
+        d.addLabel(QStringLiteral("lblamount"), {2250, 0, 900, 240});
+        auto &s = addSection(SectionKind::GroupFooter, QStringLiteral("summary"));
+        s.addLine(QStringLiteral("Line3"), 0, 0, 3150, 0);
+        s.addLabel(QStringLiteral("Label13"), {180, 90, 1100, 240}, QStringLiteral("Sub Total :"));
+        s.addLabel(QStringLiteral("lblstockquantity"), {1620, 90, 540, 240}, QStringLiteral("0"));
+        s.addLabel(QStringLiteral("lblstocktotal"), {2250, 90, 900, 240}, QStringLiteral("0"));
+        s.addLine(QStringLiteral("Line4"), 540, 900, 2340, 900);
+        s.addLabel(QStringLiteral("Label14"), {630, 900, 1620, 240}, QStringLiteral("Manager Signature"));
+        addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+    }
+
+protected:
+    void reportStart() override
+    {
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        const QDateTime now = kv::clock::now();
+        label(QStringLiteral("lblstockdate"))
+            .setCaption(bodyDate(now.date()) + QLatin1Char(' ')
+                        + en.toString(now.time(), QStringLiteral("h:mm:ss AP")));
+        if (m_byModel) {
+            label(QStringLiteral("Label10")).setCaption(QStringLiteral("Model No."));
+            rows = openRecordSet(QStringLiteral(
+                "SELECT Product.Modelno, SUM(ScanData.Quantity), ScanData.Unitprice FROM Product "
+                "INNER JOIN ScanData ON Product.Pid = ScanData.Pid GROUP BY Product.Modelno, "
+                "ScanData.Unitprice HAVING SUM(ScanData.Quantity) > 0 ORDER BY Product.Modelno, "
+                "ScanData.Unitprice"));
+        } else {
+            label(QStringLiteral("Label10")).setCaption(QStringLiteral("Style No."));
+            rows = openRecordSet(QStringLiteral(
+                "SELECT ScanData.StyleNo, ScanData.Quantity, ScanData.Unitprice FROM Product "
+                "INNER JOIN ScanData ON Product.Pid = ScanData.Pid WHERE ScanData.Quantity > 0 "
+                "ORDER BY ScanData.StyleNo, ScanData.Unitprice"));
+        }
+    }
+
+    void fillRow(const RecordSet &row) override
+    {
+        label(QStringLiteral("n")).setCaption(QStringLiteral("%1.").arg(m_line++, 2, 10, QLatin1Char('0')));
+        label(QStringLiteral("lblmodelno")).setCaption(row.field(0).toString());
+        label(QStringLiteral("lblshopstock")).setCaption(QString::number(row.field(1).toLongLong()));
+        label(QStringLiteral("lblamount")).setCaption(Money::fromVariant(row.field(2)).format());
+    }
+    void addToTotals(const RecordSet &row) override
+    {
+        const std::int64_t qty = Money::fromVariant(row.field(1)).toWholeBanker();
+        m_quantity += qty;
+        m_value += Money::fromVariant(row.field(2)).toWholeBanker() * qty;
+        label(QStringLiteral("lblstockquantity")).setCaption(QString::number(m_quantity));
+        label(QStringLiteral("lblstocktotal")).setCaption(QString::number(m_value));
+    }
+
+private:
+    bool m_byModel;
+    int m_line = 1;
+    std::int64_t m_quantity = 0;
+    std::int64_t m_value = 0;
+};
+
+} // namespace
+
+DesignPtr makeAuditStock(bool byModelNo)
+{
+    return std::make_unique<RptAuditStock>(byModelNo);
+}
+
+} // namespace kv::stock

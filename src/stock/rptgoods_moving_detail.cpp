@@ -1,0 +1,162 @@
+// The goods moving report: the goods sold in a range, ranked by the pieces sold.
+
+#include "designs.h"
+
+#include "core/shopprofile.h"
+
+#include <vector>
+
+namespace kv::stock {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::SectionKind;
+
+namespace {
+
+struct Moving
+{
+    qint64 sold = 0;
+    QString styleNo;
+    QString pid;
+    QString unitPrice;
+};
+
+class RptGoodsMovingDetail : public kv::cashmemo::ShopReport
+{
+public:
+    RptGoodsMovingDetail(const QDate &start, const QDate &end)
+        : ShopReport(QStringLiteral("rptgoods_moving_detail"))
+        , m_start(start)
+        , m_end(end)
+    {
+        setTitle(QStringLiteral("Goods Moving Detail Information"));
+        setPrintWidth(10800);
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Moving Detail Information"));
+        h.addLabel(QStringLiteral("Label2"), {0, 450, 700, 240}, QStringLiteral("Name:"));
+        h.addField(QStringLiteral("txtcompany_name"), {700, 450, 4000, 240});
+        h.addLabel(QStringLiteral("lblreport_date"), {6000, 450, 4800, 240});
+        h.addLine(QStringLiteral("Line1"), 0, 750, 10800, 750);
+        int x = 0, i = 3;
+        for (auto [text, w] : {std::pair {"Goods Name", 3000}, {"Style No.", 1500}, {"Design No.", 1300},
+                               {"In Quantity", 1200}, {"Quantity", 1100}, {"Sale Price", 1300},
+                               {"Position", 1000}}) {
+            h.addLabel(QStringLiteral("Label%1").arg(i++), {x, 780, w, 240}, QLatin1String(text));
+            x += w;
+        }
+        h.addLine(QStringLiteral("Line2"), 0, 1050, 10800, 1050);
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        x = 0;
+        for (auto [name, w] : {std::pair {"txtname", 3000}, {"txtid", 1500}, {"txtpost", 1300},
+                               {"txtcostPrice", 1200}, {"txtquantity", 1100}, {"txtsaleprice", 1300},
+                               {"txtposition", 1000}}) {
+            d.addField(QLatin1String(name), {x, 0, w, 240});
+            x += w;
+        }
+        d.addLabel(QStringLiteral("lbltotal_quantity"), {4500, 300, 1300, 240}, QStringLiteral("Sub Total ="))
+            .setVisible(false);
+        d.addField(QStringLiteral("txtcost_price"), {5800, 300, 1200, 240}, QStringLiteral("0")).setVisible(false);
+        d.addField(QStringLiteral("txttotal_quantity"), {7000, 300, 1100, 240}, QStringLiteral("0")).setVisible(false);
+        d.addField(QStringLiteral("txtsub_total"), {8100, 300, 1300, 240}, QStringLiteral("0")).setVisible(false);
+        addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        field(QStringLiteral("txtcompany_name")).setText(kv::core::shopProfileText(QStringLiteral("Sname")));
+        label(QStringLiteral("lblreport_date"))
+            .setCaption(QStringLiteral("From : ") + periodDate(m_start) + QStringLiteral(" To : ")
+                        + periodDate(m_end));
+        connection().forEachRow(
+            QStringLiteral("SELECT StyleNo, Pid, Unitprice, COUNT(Pid) FROM Barcode WHERE Status "
+                           "= '0' AND SaleDate BETWEEN ? AND ? GROUP BY StyleNo, Pid, Unitprice "
+                           "ORDER BY StyleNo, Pid, Unitprice"),
+            {m_start, m_end}, [&](const RecordSet &r) {
+                m_table.push_back({r.field(3).toLongLong(), r.field(0).toString(),
+                                   r.field(1).toString(), r.field(2).toString()});
+            });
+        // An exchange sort that swaps equal counts too: it fixes the order of ties. The rows
+        // print from the last entry to the first, the most sold first.
+        const size_t n = m_table.size();
+        for (size_t j = 0; j < n; ++j)
+            for (size_t d = j + 1; d < n; ++d)
+                if (m_table[j].sold >= m_table[d].sold)
+                    std::swap(m_table[j], m_table[d]);
+        m_next = qint64(n) - 1;
+    }
+
+    void detailFormat() override
+    {
+        if (m_next < 0)
+            return;
+        const Moving &e = m_table[size_t(m_next)];
+        const RecordSet goods = openRecordSet(
+            connection().dialect().selectFirst(
+                1, QStringLiteral("Product.Pname, Product.Pdiscription, ShopStock.SalePrice, "
+                                  "Barcode.Unitprice, Barcode.DesignNo FROM (ShopStock INNER JOIN "
+                                  "Barcode ON ShopStock.StyleNo = Barcode.StyleNo) INNER JOIN "
+                                  "Product ON Barcode.Pid = Product.Pid WHERE Barcode.StyleNo = ? "
+                                  "AND Barcode.Pid = ? AND Barcode.Unitprice = ? AND "
+                                  "Barcode.SaleDate BETWEEN ? AND ? ORDER BY ShopStock.StockDate, "
+                                  "ShopStock.SalePrice")),
+            {e.styleNo, e.pid, e.unitPrice, m_start, m_end});
+        const qint64 inQuantity
+            = connection()
+                  .scalar(QStringLiteral("SELECT SUM(ReceiveQuantity) FROM ShopStock WHERE StyleNo = ?"),
+                          {e.styleNo})
+                  .toLongLong();
+        Money stockPrice;
+        if (!goods.eof()) {
+            field(QStringLiteral("txtname"))
+                .setText(goods.field(0).toString() + QLatin1Char(' ') + goods.field(1).toString());
+            field(QStringLiteral("txtpost")).setText(goods.field(4).toString());
+            field(QStringLiteral("txtsaleprice")).setText(goods.field(3).toString());
+            stockPrice = Money::fromVariant(goods.field(2));
+        } else {
+            for (const char *name : {"txtname", "txtpost", "txtsaleprice"})
+                field(QLatin1String(name)).setText(QString());
+        }
+        field(QStringLiteral("txtid")).setText(e.styleNo);
+        field(QStringLiteral("txtcostPrice")).setText(QString::number(inQuantity));
+        field(QStringLiteral("txtquantity")).setText(QString::number(e.sold));
+        // Equal counts share a position; positions have no gaps.
+        if (m_position == 0 || e.sold < m_table[size_t(m_next) + 1].sold)
+            ++m_position;
+        field(QStringLiteral("txtposition")).setText(QString::number(m_position));
+        m_totalQuantity += e.sold;
+        m_totalIn += inQuantity;
+        m_totalAmount += stockPrice * e.sold;
+        --m_next;
+        if (m_next < 0) {
+            field(QStringLiteral("txtcost_price")).setText(QString::number(m_totalIn));
+            field(QStringLiteral("txttotal_quantity")).setText(QString::number(m_totalQuantity));
+            field(QStringLiteral("txtsub_total")).setText(m_totalAmount.toPlainString());
+            for (const char *name : {"lbltotal_quantity", "txtcost_price", "txttotal_quantity", "txtsub_total"})
+                control(QLatin1String(name)).setVisible(true);
+        }
+        detail().emitSection();
+    }
+
+private:
+    QDate m_start;
+    QDate m_end;
+    std::vector<Moving> m_table;
+    qint64 m_next = -1;
+    qint64 m_position = 0;
+    qint64 m_totalQuantity = 0;
+    qint64 m_totalIn = 0;
+    Money m_totalAmount;
+};
+
+} // namespace
+
+DesignPtr makeGoodsMoving(const QDate &start, const QDate &end)
+{
+    return std::make_unique<RptGoodsMovingDetail>(start, end);
+}
+
+} // namespace kv::stock

@@ -1,0 +1,149 @@
+// The stock goods report: the active stock lines of a range of goods ids with their pieces by
+// status, and the value of the pieces in stock.
+
+#include "designs.h"
+
+#include "core/shopprofile.h"
+
+namespace kv::stock {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptShopStock : public kv::cashmemo::ListReport
+{
+public:
+    explicit RptShopStock(const StockGoodsRequest &request)
+        : ListReport(QStringLiteral("rptshop_stock"))
+        , m_request(request)
+    {
+        setTitle(QStringLiteral("Stock Goods Information"));
+        setPrintWidth(15000);
+        pageSetup().orientation = QPageLayout::Landscape;
+        auto &rh = addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
+        rh.addLabel(QStringLiteral("Label1"), {5000, 0, 5000, 400}, QStringLiteral("Stock Goods Information"));
+        rh.addLabel(QStringLiteral("Label2"), {0, 450, 1200, 240}, QStringLiteral("Start Date :"));
+        rh.addField(QStringLiteral("txtstart_date"), {1200, 450, 2400, 240});
+        rh.addLabel(QStringLiteral("Label3"), {3800, 450, 1100, 240}, QStringLiteral("End Date :"));
+        rh.addField(QStringLiteral("txtend_date"), {4900, 450, 2400, 240});
+        rh.addLabel(QStringLiteral("Label4"), {7600, 450, 1200, 240}, QStringLiteral("Shop Name :"));
+        rh.addLabel(QStringLiteral("lblexpoter_name"), {8800, 450, 6000, 240});
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        int x = 0, i = 5;
+        for (auto [head, name, w] :
+             {std::tuple {"Goods  Name", "txtproduct_name", 3000}, {"Style No", "txtstyleno", 1500},
+              {"Design No", "txtmodel_no", 1100}, {"Size", "txtsize", 800}, {"Colour", "txtcolour", 1100},
+              {"U. Price", "txtunit_price", 1000}, {"In Qty.", "lblrecv_quantity", 900},
+              {"Sold Qty.", "lblsold_quantity", 1000}, {"Return", "txtreturn", 900},
+              {"Reject", "txtreject", 900}, {"Lost", "txtlost", 800}, {"Stock ", "lblstock_quantity", 900}}) {
+            h.addLabel(QStringLiteral("Label%1").arg(i++), {x, 0, w, 240}, QLatin1String(head));
+            d.addField(QLatin1String(name), {x, 0, w, 240});
+            x += w;
+        }
+        h.addLine(QStringLiteral("Line1"), 0, 270, x, 270);
+        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+        f.addLabel(QStringLiteral("Label30"), {12600, 0, 450, 240}, QStringLiteral("Page"));
+        f.addField(QStringLiteral("txtPage"), {13050, 0, 450, 240});
+        f.addLabel(QStringLiteral("Label31"), {13500, 0, 300, 240}, QStringLiteral("of"));
+        f.addField(QStringLiteral("txtPageCount"), {13800, 0, 450, 240});
+        auto &rf = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
+        rf.addLine(QStringLiteral("Line2"), 0, 0, x, 0);
+        rf.addLabel(QStringLiteral("Label32"), {3000, 60, 1500, 240}, QStringLiteral("Sub Total = "));
+        for (auto [name, left, w] :
+             {std::tuple {"txtcurrentbill", 5600, 1900}, {"txtreceive_quantity", 8500, 900},
+              {"txtsold_quantity", 9400, 1000}, {"txttotalreturn", 10400, 900},
+              {"txttotal_reject", 11300, 900}, {"txttotal_lost", 12200, 800},
+              {"txttotal_quantity", 13000, 900}})
+            rf.addField(QLatin1String(name), {left, 60, w, 240}, QStringLiteral("0"));
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        field(QStringLiteral("txtstart_date")).setText(periodDate(m_request.start));
+        field(QStringLiteral("txtend_date")).setText(periodDate(m_request.end));
+        label(QStringLiteral("lblexpoter_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
+        QString sql = QStringLiteral(
+            "SELECT DISTINCT ShopStock.StyleNo, ShopStock.SalePrice, ShopStock.Pid, "
+            "ReceiveProduct.DesignNo, ReceiveProduct.Colour FROM ShopStock INNER JOIN "
+            "ReceiveProduct ON ShopStock.StockDate = ReceiveProduct.ReciveDate AND "
+            "ShopStock.StyleNo = ReceiveProduct.StyleNo AND ShopStock.SalePrice = "
+            "ReceiveProduct.Unitprice WHERE ShopStock.Pid BETWEEN ? AND ? AND "
+            "ShopStock.StockStatus = '1'");
+        QVariantList values {m_request.keyFrom, m_request.keyTo};
+        if (m_request.start != m_request.today) {
+            sql += QStringLiteral(" AND ShopStock.StockDate BETWEEN ? AND ?");
+            values << m_request.start << m_request.end;
+        }
+        rows = openRecordSet(sql + QStringLiteral(" ORDER BY ShopStock.StyleNo, ShopStock.SalePrice, "
+                                                  "ShopStock.Pid, ReceiveProduct.DesignNo, "
+                                                  "ReceiveProduct.Colour"),
+                             values);
+    }
+
+    void fillRow(const RecordSet &row) override
+    {
+        const QString style = row.field(0).toString();
+        const Money price = Money::fromVariant(row.field(1));
+        const RecordSet product = openRecordSet(
+            QStringLiteral("SELECT Pname, Pdiscription, Psize FROM Product WHERE Pid = ?"), {row.field(2)});
+        field(QStringLiteral("txtproduct_name"))
+            .setText(product.eof() ? QString()
+                                   : product.field(0).toString() + QLatin1Char(' ') + product.field(1).toString());
+        field(QStringLiteral("txtsize")).setText(product.eof() ? QString() : product.field(2).toString());
+        field(QStringLiteral("txtstyleno")).setText(style);
+        field(QStringLiteral("txtmodel_no")).setText(row.field(3).toString());
+        field(QStringLiteral("txtcolour")).setText(row.field(4).toString());
+        field(QStringLiteral("txtunit_price")).setText(price.toPlainString());
+        m_counts[0] = connection()
+                          .scalar(QStringLiteral("SELECT SUM(Quantity) FROM ReceiveProduct WHERE "
+                                                 "StyleNo = ? AND Unitprice = ?"),
+                                  {style, price.toVariant()})
+                          .toLongLong();
+        for (int s = 1; s < 6; ++s)
+            m_counts[s] = 0;
+        connection().forEachRow(QStringLiteral("SELECT Status, COUNT(Pid) FROM Barcode WHERE StyleNo = ? "
+                                               "AND Unitprice = ? GROUP BY Status"),
+                                {style, price.toPlainString()}, [&](const RecordSet &r) {
+                                    const QString status = r.field(0).toString();
+                                    const int at = QStringLiteral("01235").indexOf(status);
+                                    if (status.size() == 1 && at >= 0)
+                                        m_counts[at + 1] = r.field(1).toLongLong();
+                                });
+        const char *cells[] = {"lblrecv_quantity", "lblsold_quantity", "lblstock_quantity",
+                               "txtreject", "txtreturn", "txtlost"};
+        for (int c = 0; c < 6; ++c)
+            field(QLatin1String(cells[c])).setText(QString::number(m_counts[c]));
+        m_stockValue += price.toWholeBanker() * m_counts[2];
+    }
+
+    void addToTotals(const RecordSet &) override
+    {
+        const char *totals[] = {"txtreceive_quantity", "txtsold_quantity", "txttotal_quantity",
+                                "txttotal_reject", "txttotalreturn", "txttotal_lost"};
+        for (int c = 0; c < 6; ++c)
+            addToWholeTotal(QLatin1String(totals[c]), m_counts[c]);
+        field(QStringLiteral("txtcurrentbill")).setText(wholeAmount(m_stockValue));
+    }
+
+private:
+    StockGoodsRequest m_request;
+    // In Qty., then the pieces sold "0", in stock "1", rejected "2", returned "3", lost "5".
+    qint64 m_counts[6] = {};
+    qint64 m_stockValue = 0;
+};
+
+} // namespace
+
+DesignPtr makeStockGoods(const StockGoodsRequest &request)
+{
+    return std::make_unique<RptShopStock>(request);
+}
+
+} // namespace kv::stock

@@ -1,0 +1,105 @@
+// The sold goods of a day, printed at once from the Goods Information window's Sale tab.
+
+#include "designs.h"
+
+#include "core/session.h"
+#include "core/shopprofile.h"
+#include "core/zunik.h"
+
+#include "platform/clock.h"
+
+#include <QLocale>
+
+namespace kv::stock {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::SectionKind;
+
+namespace {
+
+class RSalesGoods : public kv::cashmemo::ListReport
+{
+public:
+    RSalesGoods(const QDate &day, const QString &quantity, const QString &amount)
+        : ListReport(QStringLiteral("rsalesgoods"))
+        , m_day(day)
+    {
+        setTitle(QStringLiteral("Daily Sales Goods "));
+        setPrintWidth(3300);
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("lblshopname"), {90, 0, 3150, 270});
+        h.addLabel(QStringLiteral("lblshopaddress"), {90, 270, 3150, 360});
+        h.addLabel(QStringLiteral("lblshopphoe"), {90, 630, 3150, 180});
+        h.addLabel(QStringLiteral("Label1"), {90, 810, 1350, 240}, QStringLiteral("Sale Date & Time :"));
+        h.addLabel(QStringLiteral("lblsaledate"), {1440, 810, 1800, 240});
+        h.addLine(QStringLiteral("Line1"), 0, 1080, 3240, 1080);
+        h.addLabel(QStringLiteral("Label2"), {0, 1080, 900, 270}, QStringLiteral("Bill No"));
+        h.addLabel(QStringLiteral("Label3"), {900, 1080, 1530, 270}, QStringLiteral("Goods Name"));
+        h.addLabel(QStringLiteral("Label4"), {2430, 1080, 810, 270}, QStringLiteral("Amount"));
+        h.addLine(QStringLiteral("Line2"), 0, 1350, 3240, 1350);
+        addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        d.addLabel(QStringLiteral("lblshopbill"), {0, 0, 990, 180});
+        d.addLabel(QStringLiteral("lblgoodsname"), {1020, 0, 1600, 180});
+        d.addLabel(QStringLiteral("lblamount"), {2610, 0, 540, 180});
+        d.addLabel(QStringLiteral("lblstyle"), {0, 180, 990, 180});
+        d.addLabel(QStringLiteral("lblbarcode"), {990, 180, 1620, 180});
+        auto &c = addSection(SectionKind::GroupFooter, QStringLiteral("calculation"));
+        c.addLine(QStringLiteral("Line3"), 0, 0, 3330, 0);
+        c.addLabel(QStringLiteral("Label5"), {0, 90, 990, 240}, QStringLiteral("S.Quantity :"));
+        c.addLabel(QStringLiteral("lblsalequantity"), {990, 90, 540, 240}, quantity);
+        c.addLabel(QStringLiteral("Label6"), {1530, 90, 990, 240}, QStringLiteral("T. Amount :"));
+        c.addLabel(QStringLiteral("lblsaletotal"), {2520, 90, 720, 240}, amount);
+        c.addLine(QStringLiteral("Line4"), 540, 1080, 2610, 1080);
+        c.addLabel(QStringLiteral("Label7"), {720, 1080, 1620, 240}, QStringLiteral("Manager Signature"));
+        addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        label(QStringLiteral("lblsaledate"))
+            .setCaption(bodyDate(m_day) + QLatin1Char('-')
+                        + en.toString(kv::clock::now().time(), QStringLiteral("h:mm:ss AP")));
+        fillShopHeading(*this);
+        m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
+        rows = openForwardOnly(
+            QStringLiteral("SELECT SaleDetail.SBillno, Product.Pname, SaleDetail.UnitPrice, "
+                           "SaleDetail.Billno, SaleDetail.Barcodenum, Barcode.StyleNo FROM "
+                           "((SaleDetail INNER JOIN SaleAccount ON SaleDetail.SaleDate = "
+                           "SaleAccount.SaleDate AND SaleDetail.SBillno = SaleAccount.SBillNo) "
+                           "INNER JOIN Barcode ON SaleDetail.Barcodenum = Barcode.Barcodenum AND "
+                           "SaleDetail.Billno = Barcode.Billno) LEFT JOIN Product ON "
+                           "Product.Pid = SaleDetail.Pid WHERE SaleDetail.SaleDate = ? ORDER BY "
+                           "SaleDetail.SBillno, SaleDetail.Billno, SaleDetail.Barcodenum"),
+            {m_day});
+    }
+
+    void fillRow(const RecordSet &row) override
+    {
+        QString bill = row.field(0).toString();
+        label(QStringLiteral("lblshopbill")).setCaption(m_initial + zunik_PadBillNumber(bill));
+        label(QStringLiteral("lblgoodsname")).setCaption(row.field(1).toString());
+        label(QStringLiteral("lblamount")).setCaption(Money::fromVariant(row.field(2)).toPlainString());
+        label(QStringLiteral("lblstyle")).setCaption(row.field(5).toString());
+        label(QStringLiteral("lblbarcode"))
+            .setCaption(row.field(3).toString() + row.field(4).toString());
+    }
+
+private:
+    QDate m_day;
+    QString m_initial;
+};
+
+} // namespace
+
+DesignPtr makeSoldGoodsList(const QDate &day, const QString &quantity, const QString &amount)
+{
+    return std::make_unique<RSalesGoods>(day, quantity, amount);
+}
+
+} // namespace kv::stock

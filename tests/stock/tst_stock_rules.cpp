@@ -1,0 +1,391 @@
+// The stock and goods rules on both engines: the day's sold goods, the stock listing, the
+// style check, the stock rebuild, the audit counts and the Velto look-up.
+
+#include "support/cashbook_seed.h"
+#include "support/refusewrites.h"
+#include "support/shopgoods.h"
+#include "support/soldbills.h"
+
+#include "stock/frmAdudit_Scan_rules.h"
+#include "stock/frmcalculatestock_rules.h"
+#include "stock/frmcheck_barcode_rules.h"
+#include "stock/frmgoodsinfo_rules.h"
+#include "stock/frmvelto_search_rules.h"
+
+#include <QTest>
+
+using namespace kv::stock;
+using kv::test::GoodsPiece;
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate D1(2024, 3, 1);
+const QDate D2(2024, 3, 2);
+
+GoodsPiece piece(const char *barcode, const char *style, const char *price, const char *status,
+                 const char *hoBill = "HO00077", const char *billNo = "C000001")
+{
+    GoodsPiece p;
+    p.billNo = QLatin1String(billNo);
+    p.barcodeNum = QLatin1String(barcode);
+    p.styleNo = QLatin1String(style);
+    p.unitPrice = QLatin1String(price);
+    p.status = QLatin1String(status);
+    p.headOfficeBill = QLatin1String(hoBill);
+    return p;
+}
+
+void sale(kv::db::Database &db, int bill, const QDate &day, const std::vector<int> &prices,
+          int discountOnFirst = 0, const char *status = "1")
+{
+    std::vector<kv::test::SoldLine> lines;
+    int n = 0;
+    for (int p : prices) {
+        GoodsPiece g = piece("", "S", "", "0");
+        g.barcodeNum = QStringLiteral("B%1-%2").arg(bill).arg(n);
+        g.unitPrice = QString::number(p);
+        lines.push_back({g, n++ == 0 ? discountOnFirst : 0});
+    }
+    kv::test::addSoldBill(db, bill, day, lines);
+    db.exec(QStringLiteral("UPDATE SaleAccount SET Status = ? WHERE SBillNo = ?"),
+            {QLatin1String(status), bill});
+}
+
+void setTotals(kv::db::Database &db, int bill, int total, int discount)
+{
+    db.exec(QStringLiteral("UPDATE SaleAccount SET TotalAmount = ?, TotalDiscount = ?, "
+                           "GrossAmount = ? WHERE SBillNo = ?"),
+            {total, discount, total - discount, bill});
+}
+
+QStringList shopStockLines(kv::db::Database &db)
+{
+    QStringList out;
+    db.forEachRow(QStringLiteral("SELECT StyleNo, SalePrice, Pid, ReceiveQuantity, QuantityonHand, "
+                                 "SoldQuantity, StockStatus, FabricPattan FROM ShopStock ORDER BY "
+                                 "StyleNo, SalePrice, Pid"),
+                  {}, [&](const kv::db::RecordSet &r) {
+                      QStringList cells;
+                      for (int i = 0; i < 8; ++i)
+                          cells << (i == 1 ? kv::Money::fromVariant(r.field(1)).toPlainString()
+                                           : r.field(i).toString());
+                      out << cells.join(QLatin1Char('|'));
+                  });
+    return out;
+}
+
+} // namespace
+
+class TestStockRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    KV_CASHBOOK_TEST_SLOTS(QDateTime(D2, QTime(12, 0)))
+
+    // ---- The day's sold goods
+
+    void soldGoodsOfOneBill_data() { engines_data(); }
+    void soldGoodsOfOneBill()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        sale(shop.db(), 123, D1, {500, 700, 300}, 50);
+        const SoldGoods sold = soldGoods(shop.db(), D1, QStringLiteral("K"));
+        QVERIFY(!sold.refusal);
+        QCOMPARE(sold.rows.size(), size_t(3));
+        for (const SoldRow &r : sold.rows)
+            QCOMPARE(r.billNo, QStringLiteral("K0000123"));
+        QCOMPARE(sold.quantity, 3);
+        QCOMPARE(sold.amount, kv::Money::whole(1500));
+    }
+
+    void soldGoodsOfAnExchange_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("discount");
+        QTest::addColumn<int>("added");
+        // The replaced bill: 1000 less 100, one piece, sold on day 1.
+        kv::test::addEngineRows("greater net", [](QTestData &d) { d << 1500 << 100 << 500; });
+        kv::test::addEngineRows("greater discount", [](QTestData &d) { d << 1500 << 200 << 500; });
+        kv::test::addEngineRows("smaller net", [](QTestData &d) { d << 950 << 100 << 0; });
+    }
+    void soldGoodsOfAnExchange()
+    {
+        QFETCH(int, total);
+        QFETCH(int, discount);
+        QFETCH(int, added);
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        sale(shop.db(), 1, D1, {1000}, 0, "0");
+        setTotals(shop.db(), 1, 1000, 100);
+        sale(shop.db(), 2, D2, {700, 800}, 0, "2");
+        setTotals(shop.db(), 2, total, discount);
+        kv::test::cashbook::exchange(shop, 1, 2, D2);
+
+        const SoldGoods day2 = soldGoods(shop.db(), D2, QStringLiteral("K"));
+        QVERIFY(day2.rows.empty());
+        QCOMPARE(day2.quantity, 1); // one piece more than the replaced bill
+        QCOMPARE(day2.amount, kv::Money::whole(added));
+        const SoldGoods day1 = soldGoods(shop.db(), D1, QStringLiteral("K"));
+        QCOMPARE(day1.rows.size(), size_t(1)); // the replaced bill, listed whole
+        QCOMPARE(day1.amount, kv::Money::whole(1000));
+    }
+
+    void soldGoodsExchangedTheSameDay_data() { engines_data(); }
+    void soldGoodsExchangedTheSameDay()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        sale(shop.db(), 1, D1, {1000}, 0, "0");
+        sale(shop.db(), 2, D1, {1200}, 0, "2");
+        kv::test::cashbook::exchange(shop, 1, 2, D1);
+        const SoldGoods sold = soldGoods(shop.db(), D1, QStringLiteral("K"));
+        QCOMPARE(sold.rows.size(), size_t(1));
+        QCOMPARE(sold.rows[0].billNo, QStringLiteral("K0000002"));
+        QCOMPARE(sold.amount, kv::Money::whole(1200));
+    }
+
+    void soldGoodsWholesaleAndEmptyDay_data() { engines_data(); }
+    void soldGoodsWholesaleAndEmptyDay()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P09"), QStringLiteral("Belt"));
+        shop.insert(QStringLiteral("product_sales"),
+                    {"invoice_no", "invoice_date", "pro_code", "invoice_qnty", "UnitPrice"},
+                    {QStringLiteral("INV1"), D1, QStringLiteral("P09"), 4, 250});
+        const SoldGoods sold = soldGoods(shop.db(), D1, QStringLiteral("K"));
+        QCOMPARE(sold.rows.size(), size_t(1));
+        QCOMPARE(sold.rows[0].billNo, QStringLiteral("INV1"));
+        QCOMPARE(sold.rows[0].unitPrice, QStringLiteral("250"));
+        QCOMPARE(sold.quantity, 4);
+        QCOMPARE(sold.amount, kv::Money::whole(1000));
+
+        const SoldGoods none = soldGoods(shop.db(), D2, QStringLiteral("K"));
+        QVERIFY(none.refusal);
+        QCOMPARE(none.refusal->text, QStringLiteral("Your selected date doesn't match with any sale date."));
+        QCOMPARE(none.refusal->title, QStringLiteral("Sale Date"));
+        QCOMPARE(none.quantity, 0);
+    }
+
+    // ---- The stock listing
+
+    void stockListing_data() { engines_data(); }
+    void stockListing()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        kv::test::addProduct(shop.db(), QStringLiteral("A02"), QStringLiteral("Shirt"));
+        kv::test::addStock(shop.db(), QStringLiteral("S1"), QStringLiteral("500"), 3);
+        kv::test::addStock(shop.db(), QStringLiteral("S2"), QStringLiteral("200"), 2, QStringLiteral("A02"));
+        shop.insert(QStringLiteral("ProductGroup"), {"Initial", "GroupName"},
+                    {QStringLiteral("A"), QStringLiteral("Accessories")});
+
+        const StockListing all = listStock(shop.db(), stockGoodsIds(shop.db()));
+        QCOMPARE(all.lines.size(), size_t(2));
+        QCOMPARE(all.lines[0].subTotal, QStringLiteral("400.00")); // A02 before P01
+        QCOMPARE(all.lines[1].subTotal, QStringLiteral("1500.00"));
+        QCOMPARE(all.quantity, 5);
+        QCOMPARE(all.amount, kv::Money::whole(1900));
+        QCOMPARE(goodsNamesOfType(shop.db(), QStringLiteral("Accessories")), QStringList {QStringLiteral("Shirt")});
+        QVERIFY(goodsNamesOfType(shop.db(), QStringLiteral("Product")).isEmpty()); // no group row
+        QCOMPARE(checkSelection(QString(), QString())->text, QStringLiteral("Please select a goods type."));
+        QCOMPARE(checkSelection(QStringLiteral("Product"), QString())->title, QStringLiteral("Produt Name"));
+    }
+
+    // ---- Check Goods
+
+    void checkStyleByStatus_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("count");
+        kv::test::addEngineRows("all", [](QTestData &d) { d << int(PieceStatus::All) << 5; });
+        kv::test::addEngineRows("stock", [](QTestData &d) { d << int(PieceStatus::Stock) << 1; });
+        kv::test::addEngineRows("sale", [](QTestData &d) { d << int(PieceStatus::Sale) << 1; });
+        kv::test::addEngineRows("reject", [](QTestData &d) { d << int(PieceStatus::Reject) << 0; });
+    }
+    void checkStyleByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(int, count);
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        const QString style = QStringLiteral("PX0000000001");
+        kv::test::addStock(shop.db(), style, QStringLiteral("900"), 1);
+        int n = 0;
+        for (const char *s : {"1", "0", "5", "8", "9"})
+            kv::test::addPiece(shop.db(), piece(qPrintable(QString::number(++n)), qPrintable(style), "900", s));
+        const auto found = checkStyle(shop.db(), style, PieceStatus(status));
+        QVERIFY(found);
+        QCOMPARE(found->quantity, count);
+        QCOMPARE(found->unitPrice, QStringLiteral("900"));
+        QVERIFY(!checkStyle(shop.db(), QStringLiteral("PX0000000002"), PieceStatus::All));
+    }
+
+    void checkKeysAndRules_data() { engines_data(); }
+    void checkKeysAndRules()
+    {
+        KV_OPEN_SHOP(shop);
+        shop.insert(QStringLiteral("ProductGroup"), {"Initial", "GroupName"},
+                    {QStringLiteral("PX"), QStringLiteral("Product")});
+        QVERIFY(groupInitialBegins(shop.db(), QString(), QLatin1Char('p')));
+        QVERIFY(groupInitialBegins(shop.db(), QStringLiteral("P"), QLatin1Char('X')));
+        QVERIFY(!groupInitialBegins(shop.db(), QStringLiteral("P"), QLatin1Char('%')));
+        QVERIFY(!groupInitialBegins(shop.db(), QString(), QLatin1Char('\'')));
+        QVERIFY(!searchEnabled(SearchBy::Style, QStringLiteral("PX000000000")));
+        QVERIFY(searchEnabled(SearchBy::Style, QStringLiteral("PX0000000001")));
+        QCOMPARE(statusWord(PieceStatus::All), QStringLiteral("0123"));
+        QVERIFY(!mayPrintStockBarcode(0, PieceStatus::Sale, true));
+        QVERIFY(mayPrintStockBarcode(0, PieceStatus::Stock, true));
+        QVERIFY(mayPrintStockBarcode(1, PieceStatus::Sale, true));
+        QVERIFY(!mayPrintStockBarcode(2, PieceStatus::Stock, false));
+    }
+
+    // ---- The stock rebuild
+
+    void rebuild_data() { engines_data(); }
+    void rebuild()
+    {
+        KV_OPEN_SHOP(shop);
+        auto &db = shop.db();
+        kv::test::addStock(db, QStringLiteral("OLD"), QStringLiteral("1"), 1);
+        // One on hand and three gone; the first piece is the lowest challan and barcode.
+        kv::test::addPiece(db, piece("9", "A", "100", "1", "H1", "C000002"));
+        kv::test::addPiece(db, piece("5", "A", "100", "0", "H1", "C000001"));
+        kv::test::addPiece(db, piece("6", "A", "100", "3", "H1"));
+        kv::test::addPiece(db, piece("7", "A", "100", "5", "H1"));
+        db.exec(QStringLiteral("UPDATE Barcode SET Pid = 'FIRST' WHERE Barcodenum = '5'"));
+        kv::test::addPiece(db, piece("8", "A", "100", "1", "H1"));
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = NULL WHERE Barcodenum = '8'"));
+        // All sold; and the same style at another price.
+        kv::test::addPiece(db, piece("1", "B", "50", "0"));
+        kv::test::addPiece(db, piece("2", "B", "60", "1"));
+        db.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, Pid, StyleNo, ReciveDate, "
+                               "FabricPattan) VALUES ('C000009', 'P01', 'A', ?, 'Null'), "
+                               "('C000001', 'P01', 'A', ?, 'Twill')"),
+                {D2, D1});
+
+        const QStringList expected {QStringLiteral("A|100|FIRST|4|1|3|1|Twill"),
+                                    QStringLiteral("B|50|P01|1|0|1|0|"),
+                                    QStringLiteral("B|60|P01|1|1|0|1|")};
+        QCOMPARE(rebuildShopStock(db), 3);
+        QCOMPARE(shopStockLines(db), expected);
+        rebuildShopStock(db);
+        QCOMPARE(shopStockLines(db), expected);
+
+        db.exec(QStringLiteral("DELETE FROM Barcode"));
+        QCOMPARE(rebuildShopStock(db), 0);
+        QVERIFY(shopStockLines(db).isEmpty());
+    }
+
+    void rebuildFailingLeavesTheOldTable_data() { engines_data(); }
+    void rebuildFailingLeavesTheOldTable()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::addStock(shop.db(), QStringLiteral("OLD"), QStringLiteral("10"), 2);
+        kv::test::addPiece(shop.db(), piece("1", "A", "100", "1"));
+        const QStringList before = shopStockLines(shop.db());
+        kv::test::refuseWrites(shop.db(), QStringLiteral("ShopStock"), {QStringLiteral("INSERT")});
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, rebuildShopStock(shop.db()));
+        QCOMPARE(shopStockLines(shop.db()), before);
+    }
+
+    void progressPacer()
+    {
+        ProgressPacer p;
+        for (int i = 0; i < 50; ++i)
+            p.tick();
+        QCOMPARE(p.caption(), QStringLiteral("Loading . . ."));
+        p.tick();
+        QCOMPARE(p.caption(), QStringLiteral("Please wait..."));
+        for (int i = 0; i < 60; ++i)
+            p.tick();
+        QCOMPARE(p.value(), 100);
+        QVERIFY(p.finished());
+        ProgressPacer failed;
+        failed.tick();
+        failed.fail();
+        for (int i = 0; i < 200; ++i)
+            failed.tick();
+        QVERIFY(!failed.finished());
+    }
+
+    // ---- The audit
+
+    void audit_data() { engines_data(); }
+    void audit()
+    {
+        KV_OPEN_SHOP(shop);
+        QVERIFY(!countedTotal(shop.db()));
+        const QString style = QStringLiteral("PX0000000001");
+        kv::test::addStock(shop.db(), style, QStringLiteral("500"), 1, QStringLiteral("P02"));
+        kv::test::addStock(shop.db(), style, QStringLiteral("500"), 1, QStringLiteral("P01"));
+        resetScanData(shop.db());
+        QCOMPARE(*countedTotal(shop.db()), 0);
+        QVERIFY(!scanStyle(shop.db(), style));
+        QVERIFY(!scanStyle(shop.db(), style));
+        QCOMPARE(*countedTotal(shop.db()), 2);
+        // The first row by goods id took both.
+        QCOMPARE(shop.value(QStringLiteral("SELECT Quantity FROM ScanData WHERE Pid = 'P01'")).toInt(), 2);
+
+        QCOMPARE(scanStyle(shop.db(), QString())->text, QStringLiteral("Please inset a barcode number.   "));
+        for (const char *code : {"PX000000000", "PX000000000'", "PX0000000009"}) {
+            const auto refusal = scanStyle(shop.db(), QLatin1String(code));
+            QVERIFY2(refusal && refusal->text == QStringLiteral("Invalid barcode number.   "), code);
+        }
+        QCOMPARE(*countedTotal(shop.db()), 2);
+
+        kv::test::refuseWrites(shop.db(), QStringLiteral("ScanData"), {QStringLiteral("INSERT")});
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, resetScanData(shop.db()));
+        QCOMPARE(*countedTotal(shop.db()), 2); // the delete went back too
+    }
+
+    // ---- Velto
+
+    void velto_data() { engines_data(); }
+    void velto()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        kv::test::addStock(shop.db(), QStringLiteral("PX0000000001"), QStringLiteral("750"), 1);
+        shop.db().exec(QStringLiteral("UPDATE ShopStock SET FabricPattan = 'Twill', Colour = 'Red'"));
+        const VeltoLookup found = lookUpStyle(shop.db(), QStringLiteral("PX0000000001"));
+        QVERIFY(found.details);
+        QCOMPARE(found.details->size, QStringLiteral("M Red"));
+        QCOMPARE(found.details->price, QStringLiteral("750"));
+        QVERIFY(lookUpStyle(shop.db(), QStringLiteral("PX0000000002")).noRecord);
+        const VeltoLookup fp = lookUpStyle(shop.db(), QStringLiteral("FP0000000001"));
+        QVERIFY(!fp.details && !fp.noRecord);
+        const VeltoLookup byDesign = lookUpDesign(shop.db(), QStringLiteral("D1"), QStringLiteral("Shirt"));
+        QCOMPARE(byDesign.details->design, QStringLiteral("PX0000000001"));
+
+        QCOMPARE(veltoPage(QStringLiteral("10.0.0.5"), QStringLiteral("PX0000000001")).toString(),
+                 QStringLiteral("http://10.0.0.5/veltosearch.asp?style_no=PX0000000001"));
+        QVERIFY(!veltoPage(QString(), QStringLiteral("PX0000000001")).isValid());
+        QVERIFY(veltoKeyAccepted(shop.db(), QString(), QLatin1Char('f')));
+        QVERIFY(!veltoKeyAccepted(shop.db(), QStringLiteral("PX"), QLatin1Char('A')));
+        QVERIFY(veltoKeyAccepted(shop.db(), QStringLiteral("PX"), QLatin1Char('7')));
+    }
+
+    void searchAnimation()
+    {
+        SearchAnimation a;
+        a.start();
+        QList<int> lookUps, grows;
+        for (int tick = 1; tick <= 10; ++tick) {
+            const auto step = a.tick();
+            if (step == SearchAnimation::Step::LookUp)
+                lookUps << tick;
+            if (step == SearchAnimation::Step::Grow)
+                grows << tick;
+        }
+        QCOMPARE(lookUps, QList<int> {5});
+        QCOMPARE(grows, QList<int> {10});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStockRules)
+#include "tst_stock_rules.moc"

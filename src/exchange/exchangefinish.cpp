@@ -1,6 +1,7 @@
 #include "exchangefinish.h"
 
 #include "exchange/changeentries.h"
+#include "exchange/frmchangeproduct_rules.h"
 
 #include "cashmemo/cashmemo.h"
 #include "core/daybook.h"
@@ -10,6 +11,8 @@
 #include "platform/clock.h"
 
 #include <QLocale>
+
+#include <map>
 
 namespace kv::exchange {
 
@@ -110,15 +113,22 @@ private:
     // The old bill is replaced and the new one appended under the first free number.
     void frmchangeproduct_save_sale_account()
     {
-        // Another till may have finished an exchange of the same bill meanwhile.
+        // Another till may have finished an exchange of the same bill meanwhile. The bill, its
+        // lines and its pieces stay locked until this exchange is stored: a take-back of this
+        // bill on another screen waits for it, and everything decided below is read under the
+        // locks.
+        const kv::db::RecordSet old = m_db.query(
+            m_db.dialect().selectForUpdate(QStringLiteral("Status FROM SaleAccount "
+                                                          "WHERE SBillNo = ?")),
+            {qlonglong(m_oldNumber)});
+        if (old.eof() || old.field(0).toString().trimmed() != QLatin1String("1"))
+            throw ExchangeRefused(billDamagedMessage());
+        lockOldLines();
         const int replaced = m_db.exec(QStringLiteral("UPDATE SaleAccount SET Status = '0' "
                                                       "WHERE SBillNo = ? AND Status = '1'"),
                                        {qlonglong(m_oldNumber)});
         if (replaced != 1)
-            throw ExchangeRefused({QStringLiteral("This bill number allrady damaged."),
-                                   QString(),
-                                   Icon::Critical,
-                                   QString()});
+            throw ExchangeRefused(billDamagedMessage());
         const bool cashPaid = m_bill.payable && m_bill.paymentIndex == PaymentIndex::Cash;
         const QVariant received = cashPaid
             ? Money::parse(m_bill.received).value_or(Money()).toVariant()
@@ -173,15 +183,51 @@ private:
                   {qlonglong(m_oldNumber), qlonglong(m_out.billNumber), m_date});
     }
 
+    // The old bill's lines and their pieces, read and locked once: whether each line was taken
+    // back, and its piece's status.
+    struct OldLine
+    {
+        bool takenBack = false;
+        QString pieceStatus; // empty: the piece is gone from Barcode
+        QString headOfficeBill;
+    };
+
+    void lockOldLines()
+    {
+        const kv::db::RecordSet lines = m_db.query(
+            m_db.dialect().selectForUpdate(QStringLiteral("Billno, Barcodenum, ChangeStatus FROM "
+                                                          "SaleDetail WHERE SBillno = ?")),
+            {qlonglong(m_oldNumber)});
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            OldLine &line
+                = m_oldLines[lines.value(row, 0).toString() + lines.value(row, 1).toString()];
+            line.takenBack = line.takenBack || lines.value(row, 2).toBool();
+        }
+        const kv::db::RecordSet pieces = m_db.query(m_db.dialect().selectForUpdate(
+                                                        QStringLiteral(
+                                                            "Barcode.Billno, Barcode.Barcodenum, "
+                                                            "Barcode.Status, Barcode.SBillNo FROM "
+                                                            "Barcode INNER JOIN SaleDetail ON "
+                                                            "Barcode.Billno = SaleDetail.Billno "
+                                                            "AND Barcode.Barcodenum = "
+                                                            "SaleDetail.Barcodenum WHERE "
+                                                            "SaleDetail.SBillno = ?")),
+                                                    {qlonglong(m_oldNumber)});
+        for (int row = 0; row < pieces.recordCount(); ++row) {
+            const auto line = m_oldLines.find(pieces.value(row, 0).toString()
+                                              + pieces.value(row, 1).toString());
+            if (line == m_oldLines.end())
+                continue;
+            line->second.pieceStatus = pieces.value(row, 2).toString().trimmed();
+            line->second.headOfficeBill = pieces.value(row, 3).toString();
+        }
+    }
+
     // A line of the old bill stays sold; any other line is a new good, which must still be in
     // stock.
-    bool isOldLine(const ExchangeLine &line)
+    bool isOldLine(const ExchangeLine &line) const
     {
-        return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleDetail WHERE SBillno = ? "
-                                          "AND Billno = ? AND Barcodenum = ?"),
-                           {qlonglong(m_oldNumber), line.billNo(), line.barcodeNum()})
-                   .toInt()
-            > 0;
+        return m_oldLines.count(line.pieceKey) > 0;
     }
 
     // A line of the old bill on the new bill stays with the customer, so it is never taken
@@ -191,43 +237,35 @@ private:
     // sale date kept, and the stock row the take-back counted it into counts it out again.
     void keepOldLine(const ExchangeLine &line)
     {
+        OldLine &old = m_oldLines[line.pieceKey];
+        if (!old.takenBack)
+            return;
         const int unmarked
             = m_db.exec(QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? "
                                        "WHERE SBillno = ? AND Billno = ? AND "
                                        "Barcodenum = ? AND ChangeStatus = ?"),
                         {false, qlonglong(m_oldNumber), line.billNo(), line.barcodeNum(), true});
-        if (unmarked == 0)
+        if (unmarked < 1)
+            throw kv::db::DbError(QStringLiteral("The piece %1 could not be kept on the new bill.")
+                                      .arg(line.pieceKey));
+        old.takenBack = false;
+        if (old.pieceStatus != QLatin1String("9"))
             return;
         const kv::db::RecordSet piece
             = m_db.query(QStringLiteral("SELECT Unitprice, StyleNo FROM Barcode WHERE Billno = ? "
-                                        "AND Barcodenum = ? AND Status = '9'"),
+                                        "AND Barcodenum = ?"),
                          {line.billNo(), line.barcodeNum()});
-        if (piece.eof())
-            return;
         const int sold = m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '0' WHERE "
                                                   "Billno = ? AND Barcodenum = ? AND Status = '9'"),
                                    {line.billNo(), line.barcodeNum()});
-        if (sold != 1)
+        if (sold != 1 || piece.eof())
             throw kv::db::DbError(QStringLiteral("The piece %1 could not be kept on the new bill.")
                                       .arg(line.pieceKey));
+        old.pieceStatus = QStringLiteral("0");
         // The take-back's stock row: the first of the style at the piece's price. A price that
         // is not a number, or no such row, means the take-back counted nothing.
-        const std::optional<Money> price = Money::parse(piece.field(0).toString());
-        if (!price)
-            return;
-        const QString rowId = m_db.dialect().rowId();
-        m_db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = "
-                                 "COALESCE(QuantityonHand, 0) - 1, SoldQuantity = "
-                                 "COALESCE(SoldQuantity, 0) + 1, StockStatus = CASE WHEN "
-                                 "COALESCE(QuantityonHand, 0) - 1 <= 0 THEN '0' ELSE "
-                                 "StockStatus END WHERE %1 = (%2)")
-                      .arg(rowId,
-                           m_db.dialect().selectFirst(
-                               1,
-                               rowId
-                                   + QStringLiteral(" FROM ShopStock WHERE StyleNo = ? AND "
-                                                    "SalePrice = ?"))),
-                  {piece.field(1).toString(), price->toVariant()});
+        if (const std::optional<Money> price = Money::parse(piece.field(0).toString()))
+            kv::till::countPieceOutOfStockAgain(m_db, piece.field(1).toString(), *price);
     }
 
     void frmchangeproduct_update_shop_stock()
@@ -286,26 +324,28 @@ private:
 
         // The pieces taken back are in stock again (their stock was counted back when they
         // were taken).
-        const kv::db::RecordSet back = m_db.query(
-            QStringLiteral("SELECT Barcode.Status, Barcode.Billno, Barcode.Barcodenum, "
-                           "Barcode.SBillNo FROM Barcode INNER JOIN SaleDetail ON "
-                           "Barcode.Barcodenum = SaleDetail.Barcodenum AND Barcode.Billno = "
-                           "SaleDetail.Billno WHERE SaleDetail.SBillno = ? AND "
-                           "SaleDetail.ChangeStatus = ? ORDER BY Barcode.Billno, "
-                           "Barcode.Barcodenum"),
-            {qlonglong(m_oldNumber), true});
-        for (int row = 0; row < back.recordCount(); ++row) {
-            const QString billNo = back.value(row, 1).toString();
-            const QString barcodeNum = back.value(row, 2).toString();
-            if (back.value(row, 0).toString().trimmed() == QLatin1String("9"))
-                m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Billno = ? "
-                                         "AND Barcodenum = ? AND Status = '9'"),
-                          {billNo, barcodeNum});
+        for (auto &[key, old] : m_oldLines) {
+            if (!old.takenBack)
+                continue;
+            const QString billNo = key.left(7);
+            const QString barcodeNum = key.mid(7);
+            if (old.pieceStatus == QLatin1String("9")) {
+                const int back = m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE "
+                                                          "Billno = ? AND Barcodenum = ? AND "
+                                                          "Status = '9'"),
+                                           {billNo, barcodeNum});
+                if (back != 1)
+                    throw kv::db::DbError(
+                        QStringLiteral("The piece %1 could not be put in stock again.").arg(key));
+                old.pieceStatus = QStringLiteral("1");
+            }
+            if (old.pieceStatus.isEmpty())
+                continue; // gone from Barcode: nothing to report
             call("ChangeGoods",
                  {m_ctx.shopNo,
                   billNo,
                   barcodeNum,
-                  back.value(row, 3).toString(),
+                  old.headOfficeBill,
                   m_bill.oldBill,
                   newBill(),
                   m_dateText});
@@ -439,6 +479,7 @@ private:
     QDate m_date;
     QString m_dateText;
     std::vector<const ExchangeLine *> m_newLines;
+    std::map<QString, OldLine> m_oldLines; // by piece key
     StoredExchange m_out;
 };
 

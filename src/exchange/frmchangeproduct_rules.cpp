@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "core/zunik.h"
+#include "till/salefinish.h"
 
 #include "platform/programfolder.h"
 
@@ -61,6 +62,12 @@ Message stockNotSufficient()
 }
 
 } // namespace
+
+Message billDamagedMessage()
+{
+    return Message {
+        QStringLiteral("This bill number allrady damaged."), QString(), Icon::Critical, QString()};
+}
 
 ExchangeSettings ExchangeSettings::fromSession()
 {
@@ -587,11 +594,29 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
     const QString billNo = key.left(7), barcode = key.mid(7);
     {
         kv::db::Transaction tx(m_db);
-        const kv::db::RecordSet piece
-            = m_db.query(QStringLiteral("SELECT Status, Unitprice, StyleNo FROM Barcode "
-                                        "WHERE Billno = ? AND Barcodenum = ? "
-                                        "AND (Status = '0' OR Status = '9')"),
-                         {billNo, barcode});
+        // Another till may have finished an exchange of this bill since it was opened here: the
+        // bill must still be live and the piece still on it. Both stay locked until the piece
+        // is taken back, so such a Finish waits for this one or this one for it.
+        const kv::db::RecordSet bill = m_db.query(
+            m_db.dialect().selectForUpdate(QStringLiteral("Status FROM SaleAccount "
+                                                          "WHERE SBillNo = ?")),
+            {oldBillDigits().toLongLong()});
+        const bool onBill = !m_db.query(m_db.dialect().selectForUpdate(
+                                            QStringLiteral("ChangeStatus FROM SaleDetail WHERE "
+                                                           "SBillno = ? AND Billno = ? AND "
+                                                           "Barcodenum = ?")),
+                                        {oldBillDigits().toLongLong(), billNo, barcode})
+                                  .isEmpty();
+        if (bill.eof() || bill.field(0).toString().trimmed() != QLatin1String("1") || !onBill) {
+            r.message = billDamagedMessage();
+            return r;
+        }
+        const kv::db::RecordSet piece = m_db.query(
+            m_db.dialect().selectForUpdate(QStringLiteral("Status, Unitprice, StyleNo FROM "
+                                                          "Barcode WHERE Billno = ? AND "
+                                                          "Barcodenum = ? AND (Status = '0' OR "
+                                                          "Status = '9')")),
+            {billNo, barcode});
         const auto notFound = [] {
             return Message {QStringLiteral("Barcode number not found or this barcode holder "
                                            "product not sold."),
@@ -608,51 +633,35 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
         const QString style = piece.field(2).toString();
 
         // The first stock row of the style at the piece's price. A price that is not a number
-        // finds no row.
-        const QString rowId = m_db.dialect().rowId();
-        const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ?");
+        // finds no row. A piece already at "9" was counted back by a take-back that never
+        // finished.
         bool stockFound = false;
-        if (price) {
-            stockFound
-                = !m_db.query(
-                           m_db.dialect().selectFirst(
-                               1, QStringLiteral("QuantityonHand FROM ShopStock WHERE ") + where),
-                           {style, price->toVariant()})
-                       .isEmpty();
-        }
-        if (!stockFound) {
+        if (price && status == QLatin1String("0"))
+            stockFound = kv::till::countPieceBackIntoStock(m_db, style, *price);
+        else if (price)
+            stockFound = !m_db.query(m_db.dialect().selectFirst(
+                                         1,
+                                         QStringLiteral("QuantityonHand FROM ShopStock WHERE "
+                                                        "StyleNo = ? AND SalePrice = ?")),
+                                     {style, price->toVariant()})
+                              .isEmpty();
+        if (!stockFound)
             r.message = Message {QStringLiteral("Style number not into the shop stock."),
                                  QStringLiteral("Style Not Found"),
                                  Icon::Exclamation,
                                  QString()};
-        } else if (status == QLatin1String("0")) {
-            // A piece already at "9" was counted back by a take-back that never finished.
-            const int changed = m_db.exec(
-                QStringLiteral("UPDATE ShopStock SET QuantityonHand = COALESCE(QuantityonHand, "
-                               "0) + 1, SoldQuantity = COALESCE(SoldQuantity, 0) - 1, "
-                               "StockStatus = '1' WHERE %1 = (%2)")
-                    .arg(rowId,
-                         m_db.dialect().selectFirst(
-                             1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where)),
-                {style, price->toVariant()});
-            if (changed != 1)
-                throw kv::db::DbError(QStringLiteral("The stock row of style %1 could not be "
-                                                     "updated.")
-                                          .arg(style));
-        }
 
         const int marked = m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '9' "
                                                     "WHERE Billno = ? AND Barcodenum = ? "
                                                     "AND Status = ?"),
                                      {billNo, barcode, status});
-        if (marked != 1) {
-            // Another till changed the piece since it was read.
-            r.message = notFound();
-            return r;
-        }
-        m_db.exec(QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE SBillno = ? "
-                                 "AND Billno = ? AND Barcodenum = ?"),
-                  {true, oldBillDigits().toLongLong(), billNo, barcode});
+        const int lineMarked
+            = m_db.exec(QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE SBillno = ? "
+                                       "AND Billno = ? AND Barcodenum = ?"),
+                        {true, oldBillDigits().toLongLong(), billNo, barcode});
+        if (marked != 1 || lineMarked < 1)
+            throw kv::db::DbError(
+                QStringLiteral("The piece %1 could not be taken back.").arg(key));
         tx.commit();
     }
 

@@ -49,6 +49,9 @@ struct ExchangeSettings
     static ExchangeSettings fromSession();
 };
 
+// A bill replaced by an exchange meanwhile, or one that no bill has.
+Message billDamagedMessage();
+
 // ---- Opening
 
 // Only administrators and master users may date an exchange.

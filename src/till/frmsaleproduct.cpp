@@ -870,6 +870,8 @@ void frmsaleproduct::sbuttonfinish_Click()
         return;
     }
     m_saleStored = true;
+    for (size_t i = 0; i < sale.pieces.size(); ++i)
+        m_bill.replacePiece(int(i), sale.pieces[i]);
     salebillno->setText(sale.billLabel);
     gNextBillNo = padBillNumber(sale.billNumber);
     for (const Notice &w : sale.warnings)

@@ -342,6 +342,12 @@ void SaleBill::applyTotalPercent(const Money &percent)
         l.unitDiscount = (percent * Money::whole(l.wholePrice()) / 100).toWholeBanker();
 }
 
+void SaleBill::replacePiece(int index, const Piece &piece)
+{
+    if (index >= 0 && index < int(m_lines.size()))
+        m_lines[size_t(index)].piece = piece;
+}
+
 void SaleBill::setUnitDiscount(int index, std::int64_t amount)
 {
     if (index >= 0 && index < int(m_lines.size()))

@@ -146,6 +146,8 @@ public:
     void applyTotalPercent(const kv::Money &percent);
     // The discount dialogs set one line's discount.
     void setUnitDiscount(int index, std::int64_t amount);
+    // Finish stored another piece of the line's style at its price.
+    void replacePiece(int index, const Piece &piece);
 
     kv::Money totalAmount() const;
     kv::Money totalDiscount() const;

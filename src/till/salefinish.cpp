@@ -57,23 +57,102 @@ struct StoredPiece
     QString styleNo;
     QString unitPrice;
     QString headOfficeBill; // Barcode.SBillNo: the number the piece came with
+    QString status;
+
+    QString key() const { return billNo + barcodeNum; }
 };
 
-StoredPiece readPiece(Database &db, const SaleLine &line)
+Refusal pieceNotFound()
 {
-    const kv::db::RecordSet row
-        = db.query(QStringLiteral("SELECT Billno, Barcodenum, Pid, StyleNo, Unitprice, SBillNo "
-                                  "FROM Barcode WHERE Billno = ? AND Barcodenum = ?"),
-                   {line.piece.billNo, line.piece.barcodeNum});
+    return processError(
+        QStringLiteral("Data processing error.barcode number not found in shop barcode."));
+}
+
+// The piece under its key, locked until the bill is stored or dropped: a till finishing at the
+// same moment waits for it and then reads it sold.
+std::optional<StoredPiece>
+lockedPiece(Database &db, const QString &billNo, const QString &barcodeNum)
+{
+    const kv::db::RecordSet row = db.query(
+        db.dialect().selectForUpdate(QStringLiteral("Billno, Barcodenum, Pid, StyleNo, Unitprice, "
+                                                    "SBillNo, Status FROM Barcode WHERE "
+                                                    "Billno = ? AND Barcodenum = ?")),
+        {billNo, barcodeNum});
     if (row.eof())
-        throw FinishRefused(processError(
-            QStringLiteral("Data processing error.barcode number not found in shop barcode.")));
-    return {row.field(0).toString(),
-            row.field(1).toString(),
-            row.field(2).toString(),
-            row.field(3).toString(),
-            row.field(4).toString(),
-            row.field(5).toString()};
+        return std::nullopt;
+    return StoredPiece {row.field(0).toString(),
+                        row.field(1).toString(),
+                        row.field(2).toString(),
+                        row.field(3).toString(),
+                        row.field(4).toString(),
+                        row.field(5).toString(),
+                        row.field(6).toString().trimmed()};
+}
+
+// The line's piece while it is in stock. A line is a piece of a style at a price, not the
+// label in the clerk's hand: when another till sold the piece meanwhile, the next piece of the
+// style at the same price in the look-up's order (text order of Barcodenum) that is not among
+// keysTaken takes its place.
+StoredPiece takePiece(Database &db, const SaleLine &line, const QStringList &keysTaken)
+{
+    const std::optional<StoredPiece> own
+        = lockedPiece(db, line.piece.billNo, line.piece.barcodeNum);
+    if (!own)
+        throw FinishRefused(pieceNotFound());
+    if (own->status == QLatin1String("1"))
+        return *own;
+    const std::optional<Money> price = Money::parse(own->unitPrice.trimmed());
+    const kv::db::RecordSet others
+        = db.query(QStringLiteral("SELECT Billno, Barcodenum, Unitprice FROM Barcode WHERE "
+                                  "StyleNo = ? AND Status = '1' ORDER BY Barcodenum"),
+                   {own->styleNo});
+    for (int row = 0; price && row < others.recordCount(); ++row) {
+        const QString billNo = others.value(row, 0).toString();
+        const QString barcodeNum = others.value(row, 1).toString();
+        if (keysTaken.contains(billNo + barcodeNum, Qt::CaseSensitive)
+            || Money::parse(others.value(row, 2).toString().trimmed()) != price)
+            continue;
+        const std::optional<StoredPiece> other = lockedPiece(db, billNo, barcodeNum);
+        if (other && other->status == QLatin1String("1"))
+            return *other;
+    }
+    throw FinishRefused(pieceNotFound());
+}
+
+Piece storedAs(const Piece &shown, const StoredPiece &stored)
+{
+    Piece p = shown;
+    p.billNo = stored.billNo;
+    p.barcodeNum = stored.barcodeNum;
+    p.pid = stored.pid;
+    p.styleNo = stored.styleNo;
+    p.unitPrice = stored.unitPrice;
+    return p;
+}
+
+// The scan row of each piece on the stored bill becomes the bill's: one open row of this till
+// with the piece's style and price, the latest first. Rows of pieces that left the bill, or of
+// a bill that was never finished, stay open.
+void markScansSold(Database &db,
+                   const std::vector<StoredPiece> &pieces,
+                   const FinishInput &in,
+                   const StoredSale &sale)
+{
+    const QString rowId = db.dialect().rowId();
+    const QString open = db.dialect().selectFirst(
+        1,
+        rowId
+            + QStringLiteral(" FROM GoodsScan WHERE SBillNo = ? AND TerminalName = ? AND "
+                             "Status = 'QUE' AND StyleNo = ? AND Unitprice = ? ORDER BY ")
+            + rowId + QStringLiteral(" DESC"));
+    for (const StoredPiece &piece : pieces)
+        db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE %1 = (%2)")
+                    .arg(rowId, open),
+                {sale.billLabel,
+                 in.billLabel,
+                 in.terminal,
+                 piece.styleNo,
+                 Money::parse(piece.unitPrice).value_or(Money()).toVariant()});
 }
 
 bool lowerStock(Database &db, const StoredPiece &piece)
@@ -265,6 +344,70 @@ bool lowerStockByOne(Database &db, const QString &styleNo, const Money &price)
     return changed > 0;
 }
 
+namespace {
+
+// The first stock row of the style at the price, whatever its status, after every such row is
+// locked: nothing else changes them until this transaction ends, so the row picked here is the
+// row changed. Empty when the style has no row at that price.
+QString lockFirstStockRow(Database &db, const QString &styleNo, const Money &price)
+{
+    const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ?");
+    if (db.query(db.dialect().selectForUpdate(QStringLiteral("QuantityonHand FROM ShopStock "
+                                                             "WHERE ")
+                                              + where),
+                 {styleNo, price.toVariant()})
+            .eof())
+        return QString();
+    const QString rowId = db.dialect().rowId();
+    return QStringLiteral("%1 = (%2)").arg(
+        rowId,
+        db.dialect().selectFirst(1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where));
+}
+
+} // namespace
+
+namespace {
+
+bool changeFirstStockRow(Database &db,
+                         const QString &styleNo,
+                         const Money &price,
+                         const QString &assignments)
+{
+    const QString row = lockFirstStockRow(db, styleNo, price);
+    if (row.isEmpty())
+        return false;
+    if (db.exec(QStringLiteral("UPDATE ShopStock SET ") + assignments + QStringLiteral(" WHERE ")
+                    + row,
+                {styleNo, price.toVariant()})
+        != 1)
+        throw kv::db::DbError(
+            QStringLiteral("The stock row of style %1 could not be updated.").arg(styleNo));
+    return true;
+}
+
+} // namespace
+
+bool countPieceBackIntoStock(Database &db, const QString &styleNo, const Money &price)
+{
+    return changeFirstStockRow(db,
+                               styleNo,
+                               price,
+                               QStringLiteral("QuantityonHand = COALESCE(QuantityonHand, 0) + 1, "
+                                              "SoldQuantity = COALESCE(SoldQuantity, 0) - 1, "
+                                              "StockStatus = '1'"));
+}
+
+bool countPieceOutOfStockAgain(Database &db, const QString &styleNo, const Money &price)
+{
+    return changeFirstStockRow(db,
+                               styleNo,
+                               price,
+                               QStringLiteral("QuantityonHand = COALESCE(QuantityonHand, 0) - 1, "
+                                              "SoldQuantity = COALESCE(SoldQuantity, 0) + 1, "
+                                              "StockStatus = CASE WHEN COALESCE(QuantityonHand, "
+                                              "0) - 1 <= 0 THEN '0' ELSE StockStatus END"));
+}
+
 // The bank's row is locked first, so two tills posting to one bank take turns.
 void appendCardRunningRow(
     Database &db, const QString &bankId, const Money &amount, const Money &net, const QDate &date)
@@ -354,8 +497,10 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
     sale.billLabel = billLabel(bill.settings().initial, sale.billNumber);
 
     std::vector<StoredPiece> pieces;
+    QStringList keysTaken = bill.keys();
     for (const SaleLine &line : bill.lines()) {
-        const StoredPiece piece = readPiece(db, line);
+        const StoredPiece piece = takePiece(db, line, keysTaken);
+        keysTaken << piece.key();
         db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
                                "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
                                "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
@@ -370,7 +515,7 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
         pieces.push_back(piece);
     }
 
-    // A piece that another till sold meanwhile is no longer at status 1: the whole bill goes.
+    // Every piece is locked and in stock: each is sold exactly once.
     for (size_t i = 0; i < pieces.size(); ++i) {
         const StoredPiece &piece = pieces[i];
         const int sold = db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? "
@@ -378,8 +523,8 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
                                                 "AND Status = '1'"),
                                  {in.saleDate, piece.billNo, piece.barcodeNum});
         if (sold != 1)
-            throw FinishRefused(processError(
-                QStringLiteral("Data processing error.barcode number not found in shop barcode.")));
+            throw FinishRefused(pieceNotFound());
+        sale.pieces.push_back(storedAs(bill.lines()[i].piece, piece));
         sale.mirror.push_back({QStringLiteral("SaleGoods"),
                                {piece.billNo,
                                 piece.barcodeNum,
@@ -406,10 +551,7 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
         postCredit(db, bill, in, sale);
     postDiscount(db, bill, in, sale);
 
-    // This till's scan rows of the open bill become the stored bill's.
-    db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? "
-                           "WHERE SBillNo = ? AND TerminalName = ? AND Status = 'QUE'"),
-            {sale.billLabel, in.billLabel, in.terminal});
+    markScansSold(db, pieces, in, sale);
 
     tx.commit();
     return sale;

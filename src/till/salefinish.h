@@ -56,6 +56,9 @@ struct StoredSale
     QString billLabel; // the prefixed bill
     std::vector<kv::ui::Notice> warnings; // shown after the bill is stored
     std::vector<HeadOfficeCall> mirror;
+    // The piece stored for each line, in line order: the line's own, or the next piece of its
+    // style at its price when another till sold the line's piece meanwhile.
+    std::vector<Piece> pieces;
 };
 
 // A bill that cannot be stored: nothing of it was written.
@@ -73,8 +76,11 @@ private:
     kv::ui::Notice m_refusal;
 };
 
-// Stores the bill in one transaction. Throws FinishRefused (a piece is no longer in stock)
-// or kv::db::DbError; either way nothing is written.
+// Stores the bill in one transaction. A line is a piece of a style at a price: when another
+// till sold the line's piece meanwhile, the next piece of the style at that price in the
+// look-up's order that is not on this bill is sold in its place. Throws FinishRefused (no
+// piece of a line's style is left at its price) or kv::db::DbError; either way nothing is
+// written.
 StoredSale storeSale(kv::db::Database &db, const SaleBill &bill, const FinishInput &in);
 
 // Sends the stored sale's calls in order while the link holds. Returns false when a call
@@ -101,6 +107,16 @@ std::int64_t insertSaleAccountRow(kv::db::Database &db,
 // One piece less in the first current stock row of the style at the price (its status "0"
 // once none is left on hand). False when the style has no such row.
 bool lowerStockByOne(kv::db::Database &db, const QString &styleNo, const kv::Money &price);
+
+// A piece taken back by an exchange counted into the first stock row of its style at its
+// price (one more on hand, one less sold, the row in stock), and the undoing of that count.
+// The style's rows at the price are locked first, so a till or another exchange changing them
+// at the same moment waits or is waited for. False when the style has no row at that price;
+// kv::db::DbError when the row could not be changed.
+bool countPieceBackIntoStock(kv::db::Database &db, const QString &styleNo, const kv::Money &price);
+bool countPieceOutOfStockAgain(kv::db::Database &db,
+                               const QString &styleNo,
+                               const kv::Money &price);
 
 // Closes the card-holder bank's running CardAccount row and appends the next one with the
 // amount and net amount added (the first row of a bank starts the chain).

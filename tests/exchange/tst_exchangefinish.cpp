@@ -4,6 +4,7 @@
 
 #include "support/fixture.h"
 #include "support/headoffice_standin.h"
+#include "support/othertill.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 #include "support/soldbills.h"
@@ -925,6 +926,144 @@ private slots:
         r = refusal(exchange(12, {code(6), code(8)}, {2}, 1000));
         QCOMPARE(r.text, QStringLiteral("This bill number allrady damaged."));
         QCOMPARE(snapshot(db), replaced);
+    }
+
+    void takeBackFromAReplacedBill_data() { kv::test::engineRowsOnly(); }
+    // Two screens open bill 12; one finishes its exchange, keeping 00006. The other screen then
+    // takes 00006 back: refused with the bill check's message, and nothing changes.
+    void takeBackFromAReplacedBill()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        ExchangeSettings settings;
+        settings.initial = QStringLiteral("Z");
+        ExchangeState late(db, settings);
+        late.open(QStringLiteral("0000012"), kDay);
+        QCOMPARE(late.lines().front().barcodeNum(), code(6));
+
+        storeExchange(db, exchange(12, {code(6), code(8)}, {1}, 1000), context());
+        const QStringList before = snapshot(db);
+        const ExchangeState::RemoveResult r = late.shopReturn(1);
+        QVERIFY(!r.done);
+        QVERIFY(r.message);
+        QCOMPARE(r.message->text, QStringLiteral("This bill number allrady damaged."));
+        QCOMPARE(r.message->icon, kv::ui::Icon::Critical);
+        QCOMPARE(snapshot(db), before);
+        QCOMPARE(late.lines().size(), size_t(3));
+        QVERIFY(!late.started());
+    }
+
+    // On the server database: while an exchange of bill 12 keeping 00006 is being stored,
+    // another screen of the same bill takes 00006 back. The take-back waits for the Finish and
+    // is then refused; 00006 stays sold on the new bill only, and the stock counts the pieces
+    // in stock.
+    void takeBackWhileFinishing()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        seed(db);
+        ExchangeSettings settings;
+        settings.initial = QStringLiteral("Z");
+        std::optional<ExchangeState> other;
+        ExchangeState::RemoveResult taken;
+        kv::test::OtherTill till(
+            shop.spec(),
+            [&](kv::db::Database &own) {
+                other.emplace(own, settings);
+                other->open(QStringLiteral("0000012"), kDay);
+            },
+            [&](kv::db::Database &) {
+                taken = other->shopReturn(1);
+                other.reset();
+            });
+        const StoredExchange s
+            = storeExchange(db,
+                            exchange(12, {code(6), code(8)}, {1}, 1000),
+                            context(),
+                            [&](QStringView writer) {
+                                if (writer == u"frmchangeproduct_mark_barcodes_exchanged")
+                                    till.startUntilLockedOut(db);
+                            });
+        QCOMPARE(till.join(), QString());
+        QVERIFY(!taken.done);
+        QCOMPARE(taken.message.value_or(Refusal {}).text,
+                 QStringLiteral("This bill number allrady damaged."));
+
+        QCOMPARE(pieceStatus(db, code(6)), QStringLiteral("0"));
+        QCOMPARE(pieceStatus(db, code(7)), QStringLiteral("1"));
+        QCOMPARE(kv::test::countRows(db,
+                                     QStringLiteral("SaleDetail"),
+                                     QStringLiteral("Barcodenum = ? AND SBillno = ?"),
+                                     {code(6), qlonglong(s.billNumber)}),
+                 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE StyleNo = ?"),
+                           {kOldStyle})
+                     .toInt(),
+                 kv::test::countRows(db,
+                                     QStringLiteral("Barcode"),
+                                     QStringLiteral("Status = '1' AND StyleNo = ?"),
+                                     {kOldStyle}));
+    }
+
+    void stockRowChangedMeanwhile_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("take-back") << EngineUnderTest::Postgres << false;
+        QTest::newRow("undo of a take-back") << EngineUnderTest::Postgres << true;
+    }
+    // On the server database, a till holds the old style's stock row changed but not yet
+    // committed while another screen takes 00006 back (its stock counted back), or finishes an
+    // exchange of bill 12 that keeps 00007 (the earlier take-back's count undone). The screen
+    // waits for the till and then counts into the row as the till left it.
+    void stockRowChangedMeanwhile()
+    {
+        QFETCH(bool, undo);
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        seed(db);
+        ExchangeSettings settings;
+        settings.initial = QStringLiteral("Z");
+        std::optional<ExchangeState> other;
+        bool done = false;
+        kv::test::OtherTill till(
+            shop.spec(),
+            [&](kv::db::Database &own) {
+                other.emplace(own, settings);
+                other->open(QStringLiteral("0000012"), kDay);
+            },
+            [&](kv::db::Database &own) {
+                if (undo) {
+                    storeExchange(own, exchange(12, {code(6), code(7), code(8)}, {1}, 0), context());
+                    done = true;
+                } else {
+                    done = other->shopReturn(1).done;
+                }
+                other.reset();
+            });
+        {
+            kv::db::Transaction tx(db);
+            db.exec(QStringLiteral("UPDATE ShopStock SET SoldQuantity = SoldQuantity + 1, "
+                                   "QuantityonHand = QuantityonHand WHERE StyleNo = ?"),
+                    {kOldStyle});
+            QVERIFY(till.startUntilLockedOut(db));
+            tx.commit();
+        }
+        QCOMPARE(till.join(), QString());
+        QVERIFY(done);
+        const kv::db::RecordSet stock = db.query(
+            QStringLiteral("SELECT QuantityonHand, SoldQuantity FROM ShopStock WHERE StyleNo = ?"),
+            {kOldStyle});
+        // Seeded 1 on hand (00007 taken back), 9 sold; the till added one sold.
+        QCOMPARE(stock.field(0).toInt(), undo ? 0 : 2);
+        QCOMPARE(stock.field(1).toInt(), undo ? 11 : 9);
+        QCOMPARE(stock.field(0).toInt(),
+                 kv::test::countRows(db,
+                                     QStringLiteral("Barcode"),
+                                     QStringLiteral("Status IN ('1', '9') AND StyleNo = ?"),
+                                     {kOldStyle}));
     }
 
     // Exchanges and a till sale finishing at the same moment on the server database: distinct

@@ -323,10 +323,11 @@ private slots:
             QCOMPARE(kv::test::countRows(db, QStringLiteral("AccountRecord")), 1);
         };
 
-        // Another till sold the second piece meanwhile: the Part's message, nothing stored.
+        // Other tills sold every piece of the second line's style meanwhile: the Part's
+        // message, nothing stored.
         SaleBill bill = scan(db, settings(15), {kStyleA, kStyleB});
         bill.received = QStringLiteral("5000");
-        db.exec(QStringLiteral("UPDATE Barcode SET Status = '0' WHERE Barcodenum = 'B001'"));
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = '0' WHERE StyleNo = ?"), {kStyleB});
         try {
             storeSale(db, bill, input());
             QFAIL("a piece sold elsewhere was sold again");
@@ -336,7 +337,7 @@ private slots:
                 QStringLiteral("Data processing error.barcode number not found in shop barcode."));
             QCOMPARE(e.refusal().title, QStringLiteral("Process Error"));
         }
-        db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Barcodenum = 'B001'"));
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE StyleNo = ?"), {kStyleB});
         nothingWritten();
 
         // The last statement fails: everything before it is rolled back too.
@@ -374,7 +375,8 @@ private slots:
     }
 
     // Two tills finishing at the same moment on the server database: distinct bill numbers,
-    // each piece sold once, stock and card balances counted without a lost update.
+    // each piece sold once (a till that lost a piece to the other sells the next one of the
+    // style), stock and card balances counted without a lost update.
     void twoTillsAtOnce()
     {
         KV_REQUIRE_PG();
@@ -431,8 +433,8 @@ private slots:
 
         auto &db = shop.db();
         QCOMPARE(failed.load(), 0);
-        QCOMPARE(refused.load(), rounds / 2); // one of each pair sharing a piece of B
-        QCOMPARE(stored.load(), 2 * rounds - rounds / 2);
+        QCOMPARE(refused.load(), 0); // B has pieces enough for both of each pair
+        QCOMPARE(stored.load(), 2 * rounds);
         QCOMPARE(
             db.scalar(QStringLiteral("SELECT COUNT(DISTINCT SBillNo) FROM SaleAccount")).toInt(),
             stored.load());
@@ -449,7 +451,7 @@ private slots:
                                               QStringLiteral("Barcode"),
                                               QStringLiteral("Status = '0' AND StyleNo = ?"),
                                               {kStyleB});
-        QCOMPARE(soldB, rounds / 2);
+        QCOMPARE(soldB, 2 * (rounds / 2));
         QCOMPARE(db.scalar(QStringLiteral("SELECT SoldQuantity FROM ShopStock WHERE StyleNo = ?"),
                            {kStyleA})
                      .toInt(),
@@ -463,6 +465,133 @@ private slots:
             1);
         QCOMPARE(money(db, QStringLiteral("SELECT SaleAmount FROM CardAccount WHERE Status = '1'")),
                  money(db, QStringLiteral("SELECT SUM(GrossAmount) FROM SaleAccount")));
+    }
+
+    void pieceSoldMeanwhile_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QStringList>("soldElsewhere");
+        QTest::addColumn<bool>("otherPrice"); // A005 in stock at 900
+        QTest::addColumn<QStringList>("stored"); // the bill's pieces; empty: refused
+        // clang-format off
+        kv::test::addEngineRows("the next piece of the style", [](QTestData &d) {
+            d << QStringList {"A001"} << false << QStringList {"A003", "A002"}; });
+        kv::test::addEngineRows("pieces on the bill and sold ones skipped", [](QTestData &d) {
+            d << QStringList {"A001", "A003"} << false << QStringList {"A004", "A002"}; });
+        kv::test::addEngineRows("none left at the price", [](QTestData &d) {
+            d << QStringList {"A001", "A003", "A004"} << true << QStringList(); });
+        kv::test::addEngineRows("none left", [](QTestData &d) {
+            d << QStringList {"A001", "A003", "A004"} << false << QStringList(); });
+        // clang-format on
+    }
+    // A bill of two pieces of style A (A001, A002) whose first piece other tills sold after it
+    // was scanned: Finish sells the next piece of the style at its price in the look-up's
+    // order instead, and the bill, the head-office mirror and the lines handed back show the
+    // piece stored. Only when none is left is the bill refused, and then nothing is written.
+    void pieceSoldMeanwhile()
+    {
+        QFETCH(QStringList, soldElsewhere);
+        QFETCH(bool, otherPrice);
+        QFETCH(QStringList, stored);
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        if (otherPrice)
+            kv::test::addPiece(db,
+                               {.barcodeNum = QStringLiteral("A005"),
+                                .styleNo = kStyleA,
+                                .unitPrice = QStringLiteral("900")});
+        SaleBill bill = scan(db, settings(0), {kStyleA, kStyleA});
+        QCOMPARE(bill.keys(), QStringList({"C000001A001", "C000001A002"}));
+        bill.received = QStringLiteral("2000");
+        for (const QString &piece : soldElsewhere)
+            db.exec(QStringLiteral("UPDATE Barcode SET Status = '0' WHERE Barcodenum = ?"),
+                    {piece});
+
+        if (stored.isEmpty()) {
+            try {
+                storeSale(db, bill, input());
+                QFAIL("a bill without a piece in stock was stored");
+            } catch (const FinishRefused &e) {
+                QCOMPARE(e.refusal().text,
+                         QStringLiteral("Data processing error.barcode number not found in shop "
+                                        "barcode."));
+            }
+            QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 0);
+            QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleDetail")), 0);
+            QCOMPARE(kv::test::countRows(db,
+                                         QStringLiteral("Barcode"),
+                                         QStringLiteral("Status = '0'")),
+                     soldElsewhere.size());
+            return;
+        }
+
+        const StoredSale sale = storeSale(db, bill, input());
+        QStringList onBill, mirrored, handedBack;
+        kv::db::RecordSet lines = db.query(
+            QStringLiteral("SELECT Barcodenum FROM SaleDetail WHERE SBillno = ? ORDER BY "
+                           "Barcodenum"),
+            {qlonglong(sale.billNumber)});
+        for (; !lines.eof(); lines.moveNext())
+            onBill << lines.field(0).toString();
+        for (const HeadOfficeCall &c : sale.mirror)
+            mirrored << c.arguments.at(1).toString();
+        for (const Piece &p : sale.pieces)
+            handedBack << p.barcodeNum;
+        QStringList sorted = stored;
+        sorted.sort();
+        QCOMPARE(onBill, sorted);
+        QCOMPARE(mirrored, stored);
+        QCOMPARE(handedBack, stored);
+        for (const QString &piece : stored)
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Status FROM Barcode WHERE Barcodenum = ?"),
+                               {piece})
+                         .toString()
+                         .trimmed(),
+                     QStringLiteral("0"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE StyleNo = ?"),
+                           {kStyleA})
+                     .toInt(),
+                 2);
+        QCOMPARE(kv::test::countRows(db,
+                                     QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'SOLD' AND SBillNo = ?"),
+                                     {sale.billLabel}),
+                 2);
+    }
+
+    void scansOfTheStoredBillOnly_data() { kv::test::engineRowsOnly(); }
+    // Scan rows left open by a bill that never finished (the program ended, say) and by a line
+    // deleted before Finish stay open; another till's rows are not touched. Finish marks sold
+    // exactly one row for each piece on the stored bill.
+    void scansOfTheStoredBillOnly()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        Piece left;
+        left.styleNo = kStyleB;
+        left.pid = QStringLiteral("P01");
+        left.unitPrice = QStringLiteral("250");
+        logScan(db, QStringLiteral("TBA"), left, QStringLiteral("ANN"), QStringLiteral("TILL1"),
+                kSaleDay, QTime(9, 0));
+        scan(db, settings(0), {kStyleA}, QStringLiteral("TILL2")); // another till's open bill
+
+        SaleBill bill = scan(db, settings(0), {kStyleA, kStyleB, kStyleA});
+        bill.removeLine(1);
+        bill.received = QStringLiteral("2000");
+        const StoredSale sale = storeSale(db, bill, input());
+
+        const auto scans = [&](const QString &where, const QVariantList &values) {
+            return kv::test::countRows(db, QStringLiteral("GoodsScan"), where, values);
+        };
+        QCOMPARE(scans(QStringLiteral("Status = 'SOLD' AND SBillNo = ? AND StyleNo = ?"),
+                       {sale.billLabel, kStyleA}),
+                 2);
+        QCOMPARE(scans(QStringLiteral("Status = 'SOLD'"), {}), 2);
+        QCOMPARE(scans(QStringLiteral("Status = 'QUE' AND SBillNo = 'TBA' AND TerminalName = "
+                                      "'TILL1' AND StyleNo = ?"),
+                       {kStyleB}),
+                 2);
+        QCOMPARE(scans(QStringLiteral("Status = 'QUE' AND TerminalName = 'TILL2'"), {}), 1);
     }
 
     // The stored sale goes to the head office stand-in; a failing call stops the rest.

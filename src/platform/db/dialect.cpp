@@ -184,6 +184,13 @@ QString Dialect::beginWriteTransactionSql() const
     return m_engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
 }
 
+QString Dialect::selectForUpdate(const QString &selectTail) const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral("SELECT %1 FOR UPDATE").arg(selectTail);
+    return QStringLiteral("SELECT ") + selectTail;
+}
+
 QString Dialect::insertUnlessPresent(const QString &table, const QStringList &columns) const
 {
     const QString cols = columns.join(QStringLiteral(", "));

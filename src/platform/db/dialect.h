@@ -76,6 +76,11 @@ public:
     // and upgrades later cannot wait on the busy timeout and fails under a second writer.
     QString beginWriteTransactionSql() const;
 
+    // "SELECT <selectTail>" that also locks the rows it reads until the transaction ends, so
+    // that what is decided from them still holds when they are changed. PostgreSQL takes row
+    // locks ("FOR UPDATE"); a SQLite write transaction holds the whole file from its start.
+    QString selectForUpdate(const QString &selectTail) const;
+
     // "INSERT INTO table (columns) VALUES (?, ...)" that adds nothing, without an error, when
     // the row would break a unique index (another till added it first).
     QString insertUnlessPresent(const QString &table, const QStringList &columns) const;

@@ -59,6 +59,10 @@ private:
     QHash<int, Refusal> m_refusals;
 };
 
+// The box drops control characters from whatever reaches it: typed, pasted, dropped or
+// committed by an input method. Every box the kit builds or filters does.
+void dropControlCharacters(QLineEdit *box);
+
 // A choice list that drops down by itself when it gets the focus.
 void openOnFocus(QComboBox *box);
 

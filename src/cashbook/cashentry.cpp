@@ -1,6 +1,7 @@
 #include "cashentry.h"
 
-#include <QLocale>
+#include "platform/clock.h"
+
 #include <QRegularExpression>
 
 namespace kv::cashbook {
@@ -16,7 +17,10 @@ std::optional<kv::Money> parseAmount(const QString &text)
         normal.prepend(QLatin1Char('0'));
     if (normal.endsWith(QLatin1Char('.')))
         normal.append(QLatin1Char('0'));
-    return kv::Money::parse(normal);
+    // Money is cents from the moment it is typed: what is stored and what the head office
+    // receives is the one rounded amount.
+    const std::optional<kv::Money> typed = kv::Money::parse(normal);
+    return typed ? std::optional(typed->roundCents()) : typed;
 }
 
 QString shortDate(const QDate &date)
@@ -31,8 +35,7 @@ QString shortTime(const QTime &time)
 
 QString longTime(const QTime &time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time, QStringLiteral("h:mm:ss AP"));
+    return kv::clock::longTimeText(time);
 }
 
 } // namespace kv::cashbook

@@ -18,8 +18,9 @@
 
 namespace kv::cashbook {
 
-// The amount of an amount box: digits with at most one point ("12", "12.5", "0.", ".5").
-// Anything else, the empty text included, is not an amount.
+// The amount of an amount box: digits with at most one point ("12", "12.5", "0.", ".5"),
+// rounded to two decimals ("12.345" is 12.35). Anything else, the empty text included, is
+// not an amount.
 std::optional<kv::Money> parseAmount(const QString &text);
 
 // Dates and times as the head office receives them: "05/01/2024", "14:05" (expenses) and

@@ -74,7 +74,7 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
     saved.bankId = entry.bankId;
     saved.cardName = entry.cardName;
     saved.reference = entry.reference.trimmed().toUpper().remove(QLatin1Char('\'')).left(15);
-    saved.amount = entry.amount.trimmed();
+    saved.amount = amount.toPlainString();
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
     kv::db::Transaction tx(db);

@@ -190,12 +190,21 @@ bool vatPercentIsZero(const QString &vatPercent)
 
 Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate)
 {
-    const QDate first = date == openingDate ? date : date.addDays(-1);
+    // The opening day's row carries the opening amount in. Its rest is that day's own: the
+    // day's expenses and deposits come off it and every close rewrites it, so it is never
+    // the amount the day started with.
+    if (date == openingDate) {
+        const kv::db::RecordSet opening = db.query(
+            QStringLiteral("SELECT PreviousAmount FROM AccountRecord WHERE RecordDate = ?"),
+            {date});
+        if (!opening.eof())
+            return Money::fromVariant(opening.field(0));
+    }
     const kv::db::RecordSet rs = db.query(
         db.dialect().selectFirst(1, QStringLiteral("RestAmount FROM AccountRecord WHERE "
                                                    "RecordDate BETWEEN ? AND ? ORDER BY "
                                                    "RecordDate DESC")),
-        {first.addDays(-15), first});
+        {date.addDays(-16), date.addDays(-1)});
     return rs.eof() ? Money() : Money::fromVariant(rs.field(0));
 }
 

@@ -51,8 +51,9 @@ inline QString refusedDateText()
 // gShopConnection.
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate);
 
-// The previous rest: the day book row of the day before (the date itself on the opening
-// date), looking back at most 16 days; 0 when none is found.
+// The previous rest: the rest of the latest day book row before the date, looking back at
+// most 16 days; 0 when none is found. On the opening date it is the opening row's previous
+// amount, the opening amount.
 kv::Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate);
 
 // The VAT toggle on the caption of the Rest figure.

@@ -101,10 +101,10 @@ std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const Expen
     SavedExpense saved;
     saved.accountsCode = head.field(0).toInt();
     saved.purpose = storedPurpose(entry.purpose);
-    saved.amount = entry.amount.trimmed();
+    const kv::Money amount = *parseAmount(entry.amount);
+    saved.amount = amount.toPlainString();
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
     saved.time = QTime(now.time().hour(), now.time().minute());
-    const kv::Money amount = *parseAmount(entry.amount);
 
     kv::db::Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "

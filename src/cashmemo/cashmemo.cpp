@@ -5,10 +5,10 @@
 #include "core/session.h"
 #include "core/zunik.h"
 
+#include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/report/render.h"
 
-#include <QLocale>
 #include <QTime>
 
 namespace kv::cashmemo {
@@ -103,9 +103,7 @@ QString timeText(const QVariant &v)
     if (v.isNull())
         return {};
     const QTime t = timeOf(v);
-    return t.isValid()
-        ? QLocale(QLocale::English, QLocale::UnitedStates).toString(t, QStringLiteral("h:mm:ss AP"))
-        : v.toString();
+    return t.isValid() ? kv::clock::longTimeText(t) : v.toString();
 }
 
 // A number compared with 0: null is neither 0 nor anything else.

@@ -36,6 +36,21 @@ const Refusal &barcodeNotFound()
     return r;
 }
 
+kv::till::BillFigures figuresOf(const ExchangeBill &bill)
+{
+    using kv::till::BillFigures;
+    BillFigures f;
+    for (const ExchangeLine &line : bill.lines)
+        f.lines.push_back(
+            {BillFigures::amount(line.unitPrice), BillFigures::amount(line.unitDiscount)});
+    f.total = bill.totalAmount;
+    f.discount = bill.totalDiscount;
+    f.gross = bill.grossAmount;
+    f.amounts = {bill.changeAmount, bill.balance, bill.totalVat, bill.amountPayable,
+                 BillFigures::amount(bill.received), BillFigures::amount(bill.change)};
+    return f;
+}
+
 // A new piece that is no longer in stock when the exchange is stored. Thrown inside the
 // transaction; the message is read after the rollback, so it names the bill that sold it.
 struct PieceGone
@@ -148,7 +163,7 @@ private:
              received,
              change,
              m_ctx.user,
-             m_ctx.time.toString(QStringLiteral("HH:mm:ss")),
+             kv::clock::longTimeText(m_ctx.time),
              m_ctx.serverDatabase ? QVariant(m_ctx.computerName) : QVariant()});
         m_out.billLabel = kv::till::billLabel(m_ctx.initial, m_out.billNumber);
     }
@@ -589,6 +604,8 @@ StoredExchange storeExchange(Database &db,
                              const FinishContext &ctx,
                              const WriterTrace &trace)
 {
+    if (std::optional<Refusal> unsound = kv::till::unsoundBill(figuresOf(bill)))
+        throw ExchangeRefused(*unsound);
     std::optional<PieceGone> gone;
     try {
         return ExchangeWriter(db, bill, ctx, trace).run();

@@ -79,18 +79,11 @@ struct StoredExchange
 };
 
 // An exchange that cannot be stored: nothing of it was written, the exchange stays pending.
-class ExchangeRefused : public std::runtime_error
+// A Finish refusal like the till's.
+class ExchangeRefused : public kv::till::FinishRefused
 {
 public:
-    explicit ExchangeRefused(Refusal refusal)
-        : std::runtime_error(refusal.text.toStdString())
-        , m_refusal(std::move(refusal))
-    {
-    }
-    const Refusal &refusal() const { return m_refusal; }
-
-private:
-    Refusal m_refusal;
+    using FinishRefused::FinishRefused;
 };
 
 // Called with each writer's name right before it runs, in this order, each only when it
@@ -102,8 +95,9 @@ private:
 using WriterTrace = std::function<void(QStringView writer)>;
 
 // Stores the exchange in one transaction on db, the new bill's number taken inside it.
-// Throws ExchangeRefused (a piece missing or sold meanwhile, the old bill replaced meanwhile)
-// or kv::db::DbError; either way nothing is written.
+// Throws ExchangeRefused (lines, discounts or amounts no bill can have, a piece missing or sold
+// meanwhile, the old bill replaced meanwhile) or kv::db::DbError; either way nothing is
+// written.
 StoredExchange storeExchange(kv::db::Database &db,
                              const ExchangeBill &bill,
                              const FinishContext &ctx,

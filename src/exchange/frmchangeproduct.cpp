@@ -668,7 +668,7 @@ void frmchangeproduct::sbuttoadd_Click()
         }
     };
     auto result = press(false);
-    if (result.outcome == Outcome::AskNoDiscount && result.message) {
+    if (result.outcome == Outcome::AskNoDiscount) {
         const auto &q = *result.message;
         if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
             == kv::ui::Answer::Yes) {

@@ -470,6 +470,10 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
     if (m_settings.discountMode == 0 && discount == 0 && !noDiscountConfirmed
         && amountOf(oldDiscountAt(m_serialnum)) > Money()) {
         r.outcome = AddResult::Outcome::AskNoDiscount;
+        r.message = Message {QStringLiteral("Are you sure no discount for this goods."),
+                             QStringLiteral("Discount"),
+                             Icon::Question,
+                             QString()};
         return r;
     }
 

@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <QLocale>
 #include <QSysInfo>
 
 namespace kv::clock {
@@ -58,6 +59,12 @@ void reset()
     g_fixed = false;
     g_at = {};
     g_computer.clear();
+}
+
+QString longTimeText(const QTime &time)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time, QStringLiteral("h:mm:ss AP"));
 }
 
 } // namespace kv::clock

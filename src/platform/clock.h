@@ -13,6 +13,9 @@ QDate today();
 QTime time();
 QString computerName();
 
+// A time of day in the long time form the shop's records keep: "2:05:09 PM".
+QString longTimeText(const QTime &time);
+
 // Tests: a fixed time (advanced only by advance()), a fixed computer name; reset() restores
 // the real ones.
 void setFixed(const QDateTime &at);

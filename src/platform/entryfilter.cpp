@@ -5,8 +5,36 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QValidator>
 
 namespace kv::ui {
+
+namespace {
+// Takes the control characters out of the box's text wherever they came from, the cursor
+// staying behind what it was behind.
+class NoControlCharacters : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &text, int &cursor) const override
+    {
+        for (qsizetype i = text.size() - 1; i >= 0; --i) {
+            if (text.at(i).category() == QChar::Other_Control) {
+                text.remove(i, 1);
+                if (cursor > i)
+                    --cursor;
+            }
+        }
+        return Acceptable;
+    }
+};
+} // namespace
+
+void dropControlCharacters(QLineEdit *box)
+{
+    if (!box->validator())
+        box->setValidator(new NoControlCharacters(box));
+}
 
 EntryFilter::EntryFilter(QLineEdit *box, Rules rules)
     : QObject(box)
@@ -14,6 +42,7 @@ EntryFilter::EntryFilter(QLineEdit *box, Rules rules)
     , m_rules(rules)
 {
     box->installEventFilter(this);
+    dropControlCharacters(box);
 }
 
 EntryFilter *EntryFilter::install(QLineEdit *box, Rules rules)

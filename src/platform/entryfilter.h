@@ -59,6 +59,9 @@ private:
     QHash<int, Refusal> m_refusals;
 };
 
+// The box drops control characters from whatever reaches it: typed, pasted, dropped or
+// committed by an input method. Every box the kit builds or filters does.
+void dropControlCharacters(QLineEdit *box);
 
 } // namespace kv::ui
 

@@ -121,6 +121,13 @@ Money Money::roundUp() const
     return whole(q);
 }
 
+Money Money::roundCents() const
+{
+    const std::int64_t a = m_units < 0 ? -m_units : m_units;
+    const std::int64_t rounded = (a + 50) / 100 * 100;
+    return fromUnits(m_units < 0 ? -rounded : rounded);
+}
+
 QString Money::format() const
 {
     // to cents, half away from zero

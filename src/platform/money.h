@@ -16,6 +16,9 @@ class Money
 {
 public:
     static constexpr std::int64_t Scale = 10000;
+    // The amounts a shop handles have at most twelve digits before the point: the boxes take
+    // no more, and a figure beyond them is no amount of a bill.
+    static constexpr int MaxWholeDigits = 12;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(std::int64_t units)
@@ -40,12 +43,20 @@ public:
 
     bool isZero() const { return m_units == 0; }
     bool hasFraction() const { return m_units % Scale != 0; }
+    // At most MaxWholeDigits digits before the point, either sign.
+    bool fitsWholeDigits() const
+    {
+        constexpr std::int64_t limit = 1'000'000'000'000 * Scale; // 10^MaxWholeDigits
+        return m_units > -limit && m_units < limit;
+    }
 
     // Whole number, a half to the even one (2.5 gives 2, 3.5 gives 4).
     std::int64_t toWholeBanker() const;
     Money roundBanker() const { return whole(toWholeBanker()); }
     // Raised to the next whole number when it has a fraction (VAT); a whole amount stays.
     Money roundUp() const;
+    // Two decimals, a half away from zero, as format() shows it.
+    Money roundCents() const;
     std::int64_t toWholeUp() const { return roundUp().m_units / Scale; }
 
     // "1250.00": two decimals, rounded half away from zero, no grouping.

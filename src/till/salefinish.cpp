@@ -2,6 +2,8 @@
 
 #include "core/daybook.h"
 
+#include "platform/clock.h"
+
 #include <QLocale>
 
 namespace kv::till {
@@ -20,6 +22,21 @@ constexpr int kBillNumberTries = 100;
 Notice processError(const QString &text)
 {
     return Notice {text, QStringLiteral("Process Error"), Icon::Critical, QString()};
+}
+
+BillFigures figuresOf(const SaleBill &bill)
+{
+    BillFigures f;
+    for (const SaleLine &line : bill.lines())
+        f.lines.push_back({BillFigures::amount(line.piece.unitPrice),
+                           Money::whole(line.unitDiscount)});
+    f.total = bill.totalAmount();
+    f.discount = bill.totalDiscount();
+    f.gross = bill.gross();
+    f.amounts = {bill.vat(), bill.amountDue()};
+    if (bill.paymentType == PaymentType::Cash)
+        f.amounts.push_back(BillFigures::amount(bill.received));
+    return f;
 }
 
 std::int64_t highestBillNumber(Database &db)
@@ -45,7 +62,7 @@ std::int64_t insertSaleAccount(Database &db, const SaleBill &bill, const FinishI
          cash ? Money::parse(bill.received).value_or(Money()).toVariant() : QVariant(),
          cash ? Money::parse(bill.change()).value_or(Money()).toVariant() : QVariant(),
          in.user,
-         in.saleTime.toString(QStringLiteral("HH:mm:ss")),
+         kv::clock::longTimeText(in.saleTime),
          in.serverDatabase ? QVariant(in.computerName) : QVariant()});
 }
 
@@ -443,6 +460,25 @@ QString shortDateText(const QDate &date)
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
+std::optional<Notice> unsoundBill(const BillFigures &bill)
+{
+    for (const auto &[price, discount] : bill.lines) {
+        if (!price || !price->fitsWholeDigits() || *price < Money())
+            return processError(QStringLiteral("The price of a piece is not an amount."));
+        if (!discount || *discount < Money() || *discount > price->roundBanker())
+            return processError(QStringLiteral("A unit discount is more than the price or "
+                                               "below 0."));
+    }
+    if (bill.discount > bill.total || bill.gross < Money())
+        return processError(QStringLiteral("The total discount is more than the bill."));
+    std::vector<std::optional<Money>> figures = bill.amounts;
+    figures.insert(figures.end(), {bill.total, bill.discount, bill.gross});
+    for (const std::optional<Money> &figure : figures)
+        if (!figure || !figure->fitsWholeDigits())
+            return processError(QStringLiteral("An amount of the bill is out of range."));
+    return std::nullopt;
+}
+
 std::optional<Notice> checkFinish(const SaleBill &bill)
 {
     if (bill.paymentType == PaymentType::None)
@@ -490,6 +526,8 @@ Notice commissionQuestion()
 
 StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
 {
+    if (std::optional<Refusal> unsound = unsoundBill(figuresOf(bill)))
+        throw FinishRefused(*unsound);
     StoredSale sale;
     kv::db::Transaction tx(db);
 

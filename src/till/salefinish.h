@@ -78,9 +78,9 @@ private:
 
 // Stores the bill in one transaction. A line is a piece of a style at a price: when another
 // till sold the line's piece meanwhile, the next piece of the style at that price in the
-// look-up's order that is not on this bill is sold in its place. Throws FinishRefused (no
-// piece of a line's style is left at its price) or kv::db::DbError; either way nothing is
-// written.
+// look-up's order that is not on this bill is sold in its place. Throws FinishRefused (a bill
+// whose lines, discounts or amounts no sale can have; no piece of a line's style left at its
+// price) or kv::db::DbError; either way nothing is written.
 StoredSale storeSale(kv::db::Database &db, const SaleBill &bill, const FinishInput &in);
 
 // Sends the stored sale's calls in order while the link holds. Returns false when a call
@@ -92,6 +92,25 @@ bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call);
 QString shortDateText(const QDate &date);
 
 // ---- Pieces of Finish that the exchange's Finish shares
+
+// The figures of a bill as Finish checks them; nothing where a text is no amount.
+struct BillFigures
+{
+    // Each line's price and unit discount.
+    std::vector<std::pair<std::optional<kv::Money>, std::optional<kv::Money>>> lines;
+    kv::Money total, discount, gross;
+    std::vector<std::optional<kv::Money>> amounts; // every other figure of the bill
+    // A typed or shown amount: empty is 0.
+    static std::optional<kv::Money> amount(const QString &text)
+    {
+        return text.trimmed().isEmpty() ? std::optional(kv::Money()) : kv::Money::parse(text);
+    }
+};
+// What Finish holds true of any bill it stores, whatever the screen let through: every line
+// at or above 0 with a unit discount of at most its price, a total discount of at most the
+// bill's total, and every figure an amount of at most twelve digits before the point. The
+// first breach ("Process Error"), or nothing.
+std::optional<Refusal> unsoundBill(const BillFigures &bill);
 
 // The number the screen showed at opening (file database), or 0: take the highest plus one.
 std::int64_t shownBillNumber(const QString &label, const QString &initial, bool serverDatabase);

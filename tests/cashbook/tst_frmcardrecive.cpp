@@ -87,6 +87,22 @@ private slots:
                  QStringLiteral("REF-9"));
     }
 
+    // The amount is rounded to two decimals as it is read: the row, the card account and the
+    // head office get the same amount.
+    void amountRoundedAtEntry_data() { engines_data(); }
+    void amountRoundedAtEntry()
+    {
+        KV_OPEN_SHOP(shop);
+        cardAccount(shop, "1365");
+        const auto r = saveCardReceipt(shop.db(), entry("12.345678"), 0, kv::clock::now());
+        QVERIFY(std::holds_alternative<SavedCardReceipt>(r));
+        QCOMPARE(std::get<SavedCardReceipt>(r).amount, QStringLiteral("12.35"));
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT Reciveamount FROM "
+                                                              "ReciveCardCash"))),
+                 *Money::parse(QStringLiteral("12.35")));
+        QCOMPARE(card(shop), QStringList({"12.35", "1352.65"}));
+    }
+
     void noRunningCardAccount_data() { engines_data(); }
     void noRunningCardAccount()
     {

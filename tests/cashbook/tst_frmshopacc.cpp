@@ -6,7 +6,9 @@
 #include "support/headoffice_standin.h"
 
 #include "cashbook/cashentry.h"
+#include "cashbook/frmbank_deposit_rules.h"
 #include "cashbook/frmshopacc_rules.h"
+#include "cashbook/frmshopexpence_rules.h"
 
 #include "core/headoffice.h"
 #include "core/session.h"
@@ -199,6 +201,43 @@ private slots:
         dayRow(shop, D.addDays(-1), "99");
         QCOMPARE(previousAmount(shop.db(), D, D), Money::whole(1234));
         QCOMPARE(previousAmount(shop.db(), D, kOpening), Money::whole(99));
+    }
+
+    // The opening day as the first-run set-up leaves it (opening amount 20000), a cash sale
+    // of 1000, an expense of 500 and a deposit of 3000 saved as the windows save them: Show
+    // and the close give the same figures however often they run, and the next day carries
+    // the closed rest in.
+    void openingDayShownAndClosedAgain_data() { engines_data(); }
+    void openingDayShownAndClosedAgain()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D, "20000");
+        bill(shop, 1, "1000", "0", "1000", "Cash", "1", D);
+        head(shop, 1, "Office", 1);
+        bank(shop, "B1", "Zeta", "Current");
+        const QDateTime now(D, QTime(12, 0));
+        QVERIFY(std::holds_alternative<SavedExpense>(
+            saveExpense(shop.db(), {"Office", "tea", "500", D}, 1, now)));
+        QVERIFY(std::holds_alternative<DepositRow>(
+            saveDeposit(shop.db(), {"B1", "Current", "SL1", "3000", D}, 1, now)));
+
+        const auto stored = [&] {
+            const kv::db::RecordSet rs = shop.db().query(
+                QStringLiteral("SELECT PreviousAmount, RestAmount FROM AccountRecord WHERE "
+                               "RecordDate = ?"),
+                {D});
+            return std::pair {Money::fromVariant(rs.field(0)), Money::fromVariant(rs.field(1))};
+        };
+        for (int round = 1; round <= 3; ++round) {
+            const ShowResult r = showDay(shop.db(), D, D);
+            QVERIFY(!r.refused);
+            QCOMPARE(r.figures.previous, QStringLiteral("20000"));
+            QCOMPARE(r.figures.rest, QStringLiteral("17500"));
+            QVERIFY(closeDay(shop.db(), D, r.figures, Money(), "0"));
+            QCOMPARE(stored(), std::pair(Money::whole(20000), Money::whole(17500)));
+        }
+        expense(shop, "1", D.addDays(1));
+        QCOMPARE(showDay(shop.db(), D.addDays(1), D).figures.previous, QStringLiteral("17500"));
     }
 
     void smsNumberLength_data() { engines_data(); }

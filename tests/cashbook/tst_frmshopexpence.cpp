@@ -99,6 +99,36 @@ private slots:
                  Money::whole(8500));
     }
 
+    // An amount is rounded to two decimals once, as it is read from the box: the row and the
+    // head office get the same amount.
+    void amountRoundedAtEntry_data() { engines_data(); }
+    void amountRoundedAtEntry()
+    {
+        KV_OPEN_SHOP(shop);
+        head(shop, 7, "Office", 1);
+        dayRow(shop, D, "9000");
+        // clang-format off
+        const struct { const char *typed; const char *sent; } cases[] = {
+            {"12.345678", "12.35"},
+            {"12.344",    "12.34"},
+            {"0.005",     "0.01"},
+            {"7.",        "7"},
+        };
+        // clang-format on
+        for (const auto &c : cases) {
+            const auto saved = saveExpense(shop.db(), entry(c.typed), 0, kv::clock::now());
+            QVERIFY2(std::holds_alternative<SavedExpense>(saved), c.typed);
+            QCOMPARE(std::get<SavedExpense>(saved).amount, QLatin1String(c.sent));
+            QCOMPARE(Money::fromVariant(
+                         shop.value(QStringLiteral("SELECT ExpenseAmount FROM ShopExpense"))),
+                     *Money::parse(QLatin1String(c.sent)));
+            shop.db().exec(QStringLiteral("DELETE FROM ShopExpense"));
+        }
+        // A third decimal below a half cent is no amount.
+        QCOMPARE(checkExpense(entry("0.004"))->text,
+                 QStringLiteral("Please enter valid expense amount.") + kBlanks);
+    }
+
     void headRightsAtSave_data() { engines_data(); }
     void headRightsAtSave()
     {

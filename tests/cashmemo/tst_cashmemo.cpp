@@ -52,6 +52,7 @@ struct Bill
     QString card;
     double received = 2500;
     double change = 182;
+    QVariant saleTime = QTime(15, 45, 12);
 };
 
 const Piece kShirt {"Shirt", 1250, 125, "SH1001"};
@@ -252,7 +253,7 @@ class TestCashMemo : public QObject
               b.received,
               b.change,
               QStringLiteral("RAHIM"),
-              QTime(15, 45, 12),
+              b.saleTime,
               QStringLiteral("TILL1")});
         int n = 0;
         for (const Piece &p : pieces) {
@@ -837,6 +838,23 @@ private slots:
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
         QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount")).toInt(),
                  1);
+    }
+
+    // The sale time as the till stores it and as older bills hold it prints alike.
+    void saleTimeOfEitherForm()
+    {
+        int number = 123;
+        for (const char *stored : {"3:45:12 PM", "15:45:12"}) {
+            Bill b;
+            b.saleTime = QString::fromLatin1(stored);
+            bill(number, b, {kShirt});
+            const RenderedPages pages
+                = memo(QStringLiteral("rcashmemo_sepir"),
+                       QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0')));
+            QVERIFY2(bandOf(pages, QStringLiteral("BillHeader")).text(QStringLiteral("3:45:12 PM")),
+                     stored);
+            ++number;
+        }
     }
 
     void serverDatabasePrintsTheSameMemo()

@@ -579,6 +579,18 @@ bool Road::openSaleGoods(const WindowId &main) const
     return poll([&] { return windowName(main).contains(QLatin1String("Sale Goods")); }, 15000);
 }
 
+QPoint Road::openSaleGoodsAt(const WindowId &main) const
+{
+    return openSaleGoods(main) ? saleScreenOrigin(main) : QPoint();
+}
+
+bool Road::cancelSaleGoods(const WindowId &main, QPoint screen) const
+{
+    // Cancel (5700, 6400) twips, 1500 x 400.
+    clickIn(main, screen + twips(6450, 6600));
+    return poll([&] { return !windowName(main).contains(QLatin1String("Sale Goods")); }, 5000);
+}
+
 bool Road::sellForCash(const QStringList &styles, const QString &received) const
 {
     const int bills = rows(QStringLiteral("SaleAccount"));

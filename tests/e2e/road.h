@@ -160,6 +160,12 @@ public:
     void clickFrame(const WindowId &main) const;
     // File, Open, Sale Goods: the till opens maximised in the main window; true once it shows.
     bool openSaleGoods(const WindowId &main) const;
+    // The same, then where the sale screen starts (saleScreenOrigin); a null point when it did
+    // not open or was not found.
+    QPoint openSaleGoodsAt(const WindowId &main) const;
+    // Cancel on the sale screen that starts at `screen`, its bill empty: true once the till
+    // is gone from the main window.
+    bool cancelSaleGoods(const WindowId &main, QPoint screen) const;
     // On the open sale screen: each style number and Enter twice (looked up, added without a
     // discount), then Cash, BDT and the amount received; true once the bill is stored. Without
     // a printer the memo's refusal is answered.

@@ -1,6 +1,7 @@
 // The cash book's roads in the real `kelvora`: an ordinary user books an expense and a bank
-// deposit, shows the day's summary and closes it; the day row holds the day. And the daily
-// expense opened after a cancelled sale, booked with the mouse.
+// deposit, shows the day's summary and closes it; the day row holds the day. The shop's
+// opening day shown and closed twice. And the daily expense opened after a cancelled sale,
+// booked with the mouse.
 
 #include "road.h"
 
@@ -32,26 +33,20 @@ class TestCashbookRoads : public kv::e2e::RoadTest
         return kv::e2e::poll([&] { return road.database()->scalar(count).toInt() == 1; }, 15000);
     }
 
-private slots:
-    void dayClose()
+    static void seedLedgerHeadAndBank(Road &road)
     {
-        Road road(display());
-        road.seedShop({Road::kClerk});
-        {
-            const auto db = road.database();
-            db->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 20000"));
-            db->exec(QStringLiteral("INSERT INTO AccountsName (AccountsCode, AccountsName, "
-                                    "AccountsType) VALUES (1, 'Office', 1)"));
-            db->exec(QStringLiteral("INSERT INTO Bank (BankID, AccTitle, BankType, ServiceType, "
-                                    "BankName) VALUES ('B1', 'Shop', 'Current', 'ACC-1', "
-                                    "'Zeta')"));
-        }
-        road.start();
-        const auto main = road.logInToMainWindow();
-        QVERIFY(!main.isEmpty());
-        // The keys go to the frame: a click into its empty middle first.
-        road.clickFrame(main);
+        const auto db = road.database();
+        db->exec(QStringLiteral("INSERT INTO AccountsName (AccountsCode, AccountsName, "
+                                "AccountsType) VALUES (1, 'Office', 1)"));
+        db->exec(QStringLiteral("INSERT INTO Bank (BankID, AccTitle, BankType, ServiceType, "
+                                "BankName) VALUES ('B1', 'Shop', 'Current', 'ACC-1', 'Zeta')"));
+    }
 
+    // By keys from the frame: a daily expense under the head "Office", then a deposit into
+    // the first bank of the list; each window is cancelled after its save.
+    static bool bookExpenseAndDeposit(const Road &road, const QString &expense,
+                                      const QString &deposit)
+    {
         // Daily Expence: the head by its first letter, the purpose, the amount, Enter saves;
         // then Cancel.
         accountMenu(road, 5);
@@ -59,9 +54,10 @@ private slots:
         road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("office tea"));
         road.key(QStringLiteral("Tab"));
-        road.type(QStringLiteral("500"));
+        road.type(expense);
         road.key(QStringLiteral("Return"));
-        QVERIFY(oneRowIn(road, "ShopExpense"));
+        if (!oneRowIn(road, "ShopExpense"))
+            return false;
         road.key(QStringLiteral("Tab Tab Tab Tab space"));
 
         // Account Deposit: Enter in the bank id opens the bank list, Enter takes its first
@@ -71,23 +67,47 @@ private slots:
         road.key(QStringLiteral("Return"));
         road.type(QStringLiteral("SL1"));
         road.key(QStringLiteral("Tab"));
-        road.type(QStringLiteral("3000"));
+        road.type(deposit);
         road.key(QStringLiteral("Tab space"));
-        QVERIFY(oneRowIn(road, "BankAccount"));
+        if (!oneRowIn(road, "BankAccount"))
+            return false;
         road.key(QStringLiteral("Tab Tab Tab space"));
+        return true;
+    }
 
-        // Operation Summary: Enter shows the day, Cancel closes it and stores the day.
+    // Operation Summary: Enter shows the day, Cancel closes it and stores the day.
+    static void showAndCloseSummary(const Road &road)
+    {
         accountMenu(road, 4);
         road.key(QStringLiteral("Return"));
         // The date's day, month and year, Print This, then Cancel.
         road.key(QStringLiteral("Tab Tab Tab Tab space"));
+    }
+
+    static kv::db::RecordSet dayBookRow(const Road &road, const QDate &day)
+    {
+        return road.database()->query(QStringLiteral("SELECT PreviousAmount, RestAmount FROM "
+                                                     "AccountRecord WHERE RecordDate = ?"),
+                                      {day});
+    }
+
+private slots:
+    void dayClose()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        seedLedgerHeadAndBank(road);
+        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 20000"));
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        // The keys go to the frame: a click into its empty middle first.
+        road.clickFrame(main);
+
+        QVERIFY(bookExpenseAndDeposit(road, QStringLiteral("500"), QStringLiteral("3000")));
+        showAndCloseSummary(road);
         const QDate day = kv::core::businessDay(kv::clock::now());
-        const auto dayRow = [&] {
-            return road.database()->query(
-                QStringLiteral("SELECT PreviousAmount, RestAmount FROM AccountRecord WHERE "
-                               "RecordDate = ?"),
-                {day});
-        };
+        const auto dayRow = [&] { return dayBookRow(road, day); };
         QVERIFY(kv::e2e::poll(
             [&] {
                 const auto rs = dayRow();
@@ -97,6 +117,62 @@ private slots:
             },
             15000));
         QCOMPARE(dayRow().recordCount(), 1);
+
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // The shop's opening day (opening amount 20000): a cash sale of 1000, an expense of 500
+    // and a deposit of 3000; the summary shown and closed twice. The close stores the figures
+    // the window shows, Previous 20000 and Rest 17500, both times.
+    void openingDayShownTwice()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{QStringLiteral("ST0000000001"), QStringLiteral("1000"),
+                         {QStringLiteral("A1")}}});
+        seedLedgerHeadAndBank(road);
+        // The first-run set-up's opening row, dated on the business day the program keeps.
+        const QDate day = kv::core::businessDay(kv::clock::now());
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("UPDATE AppConfigure SET OpeningDate = ?"), {day});
+            db->exec(QStringLiteral("UPDATE sysinfo SET OpeningBalance = 20000"));
+            db->exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = 20000, "
+                                    "RestAmount = 20000, RecordDate = ?"),
+                     {day});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        const QPoint screen = road.openSaleGoodsAt(main);
+        QVERIFY(!screen.isNull());
+        QVERIFY(road.sellForCash({QStringLiteral("ST0000000001")}, QStringLiteral("1000")));
+        // Cancel on the next, empty bill closes the till.
+        QVERIFY(road.cancelSaleGoods(main, screen));
+        road.clickFrame(main);
+        QVERIFY(bookExpenseAndDeposit(road, QStringLiteral("500"), QStringLiteral("3000")));
+
+        const auto closedAs = [&](int previous, int rest) {
+            return kv::e2e::poll(
+                [&] {
+                    const auto rs = dayBookRow(road, day);
+                    return rs.recordCount() == 1
+                        && kv::Money::fromVariant(rs.field(0)) == kv::Money::whole(previous)
+                        && kv::Money::fromVariant(rs.field(1)) == kv::Money::whole(rest);
+                },
+                15000);
+        };
+        showAndCloseSummary(road);
+        QVERIFY2(closedAs(20000, 17500), "the first close");
+        // The rest the day's deductions left is gone after the close; a marker in its place
+        // shows the second close writing the row.
+        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 1 WHERE "
+                                             "RecordDate = ?"),
+                              {day});
+        showAndCloseSummary(road);
+        QVERIFY2(closedAs(20000, 17500), "the second close");
 
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
@@ -114,14 +190,9 @@ private slots:
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
-        QVERIFY(road.openSaleGoods(main));
-        const QPoint frame = road.saleScreenOrigin(main); // the sale screen fills the frame
+        const QPoint frame = road.openSaleGoodsAt(main); // the sale screen fills the frame
         QVERIFY(!frame.isNull());
-        // Cancel (5700, 6400) twips, 1500 x 400.
-        road.clickIn(main, frame + kv::e2e::twips(6450, 6600));
-        QVERIFY2(kv::e2e::poll(
-                     [&] { return !road.windowName(main).contains(QLatin1String("Sale Goods")); },
-                     5000),
+        QVERIFY2(road.cancelSaleGoods(main, frame),
                  qPrintable(QStringLiteral("after Cancel the main window reads ")
                             + road.windowName(main)));
 

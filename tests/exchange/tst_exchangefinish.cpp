@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <thread>
 
 using namespace kv::exchange;
@@ -469,6 +470,53 @@ private slots:
         bill.totalVat = Money::whole(30);
         storeExchange(db, bill, context(15));
         QCOMPARE(kv::test::countRows(db, QStringLiteral("AccountRecord")), 1);
+    }
+
+    // Finish holds to what any bill is, whatever reached it: an unsound exchange is refused
+    // as a Finish refusal and nothing of it is written.
+    void unsoundExchangesRefused_data() { kv::test::engineRowsOnly(); }
+    void unsoundExchangesRefused()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        const QStringList before = snapshot(db);
+        // clang-format off
+        const struct { const char *name; std::function<void(ExchangeBill &)> spoil; } cases[] = {
+            {"unit discount above the price", [](ExchangeBill &b) { b.lines[2].unitDiscount = "1201"; }},
+            {"unit discount below 0",         [](ExchangeBill &b) { b.lines[2].unitDiscount = "-5"; }},
+            {"price no amount",               [](ExchangeBill &b) { b.lines[0].unitPrice = "1O00"; }},
+            {"total discount above the total", [](ExchangeBill &b) { b.totalDiscount = b.totalAmount + Money::whole(1); b.grossAmount = Money::whole(-1); }},
+            {"received past twelve digits",   [](ExchangeBill &b) { b.received = "922337203685477.5807"; }},
+        };
+        // clang-format on
+        for (const auto &c : cases) {
+            ExchangeBill bill = exchange(12, {code(6), code(8)}, {1}, 1000);
+            c.spoil(bill);
+            try {
+                storeExchange(db, bill, context());
+                QFAIL(c.name);
+            } catch (const kv::till::FinishRefused &e) {
+                QCOMPARE(e.refusal().title, QStringLiteral("Process Error"));
+            }
+            QVERIFY2(snapshot(db) == before, c.name);
+        }
+    }
+
+    void billTimeInTheLongForm_data() { kv::test::engineRowsOnly(); }
+    void billTimeInTheLongForm()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        FinishContext ctx = context();
+        ctx.time = QTime(14, 5, 9);
+        storeExchange(db, exchange(12, {code(6), code(8)}, {1}, 1000), ctx);
+        const QVariant stored
+            = db.scalar(QStringLiteral("SELECT SaleTime FROM SaleAccount WHERE SBillNo = 20"));
+        // The server's time column keeps the time of day, not the text it was given.
+        if (db.engine() == kv::db::Engine::Sqlite)
+            QCOMPARE(stored.toString(), QStringLiteral("2:05:09 PM"));
+        else
+            QCOMPARE(stored.toTime(), QTime(14, 5, 9));
     }
 
     void billNumbers_data() { kv::test::engineRowsOnly(); }

@@ -368,6 +368,44 @@ private slots:
         QCOMPARE(prints.jobs.size(), size_t(1));
     }
 
+    // In the unit-discount mode a new piece without a discount, on the row of an old line
+    // that had one, is asked about: No leaves it waiting with the discount box open, Yes adds
+    // it without a discount.
+    void noDiscountAskedOnADiscountedRow()
+    {
+        openShop();
+        gShopConnection.exec(
+            QStringLiteral("UPDATE SaleDetail SET UnitDiscount = 100 WHERE Barcodenum = 'A2'"));
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        QVERIFY(s);
+        selectRow(s, 3);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        QCOMPARE(pieceStatus(QStringLiteral("A2")), QStringLiteral("9"));
+
+        s->txtbarcode->setText(kStyleA);
+        s->sbuttoadd_Click();
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("A&dd"));
+        answers.clear();
+        answers.queue(kv::ui::Answer::No);
+        s->sbuttoadd_Click();
+        QVERIFY(answers.last());
+        QCOMPARE(answers.last()->text, QStringLiteral("Are you sure no discount for this goods."));
+        QCOMPARE(answers.last()->title, QStringLiteral("Discount"));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Question);
+        QCOMPARE(answers.last()->buttons, kv::ui::Buttons::YesNo);
+        QVERIFY(cell(s, 3, 0).isEmpty());
+        QCOMPARE(s->txtdiscount->text(), QStringLiteral("0"));
+        QVERIFY(!s->txtdiscount->isReadOnly());
+
+        answers.queue(kv::ui::Answer::Yes);
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.messages.size(), size_t(2));
+        QCOMPARE(cell(s, 3, 7), QStringLiteral("C000001A3"));
+        QCOMPARE(cell(s, 3, 5), QStringLiteral("0"));
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("Add"));
+    }
+
     // Credit on a payable exchange: the debtor's code is asked with the till's "Employee ID"
     // box until a known one is typed, and the exchange is stored on that debtor.
     void creditAsksTheDebtor()

@@ -597,6 +597,10 @@ private slots:
         state.pressAdd(style);
         auto r = state.pressAdd(QString(), QString());
         QCOMPARE(r.outcome, Outcome::AskNoDiscount);
+        QVERIFY(r.message);
+        QCOMPARE(r.message->text, QStringLiteral("Are you sure no discount for this goods."));
+        QCOMPARE(r.message->title, QStringLiteral("Discount"));
+        QCOMPARE(r.message->icon, kv::ui::Icon::Question);
         QCOMPARE(r.discount, std::optional<QString>(QStringLiteral("0")));
         QVERIFY(state.lookedUp());
         QCOMPARE(state.lines().size(), size_t(2)); // No: nothing written

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
 
 using kv::Money;
@@ -60,6 +61,36 @@ private slots:
                            {day})
                      .toInt(),
                  0);
+    }
+
+    // A NUL inside a bound text is refused with one message on every engine, before the
+    // engine sees it; nothing is stored. Other control characters are text like any other.
+    void nulInBoundTextRefused_data() { kv::test::engineRowsOnly(); }
+    void nulInBoundTextRefused()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString nul = QStringLiteral("ST01") + QChar(u'\0') + QStringLiteral("9");
+        const QString insert = QStringLiteral("INSERT INTO Product (Pid, Pname) VALUES (?, ?)");
+        const auto refusal = [](const std::function<void()> &statement) {
+            try {
+                statement();
+            } catch (const DbError &e) {
+                return e.text();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal([&] { db.exec(insert, {QStringLiteral("P1"), nul}); }),
+                 kv::db::nulInTextMessage());
+        QCOMPARE(refusal([&] {
+                     db.query(QStringLiteral("SELECT * FROM Product WHERE Pname = ?"), {nul});
+                 }),
+                 kv::db::nulInTextMessage());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 0);
+
+        const QString tab = QStringLiteral("Shirt\tM");
+        db.exec(insert, {QStringLiteral("P2"), tab});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Pname FROM Product")).toString(), tab);
     }
 
     void textComparesWithoutCase_data() { kv::test::engineRowsOnly(); }

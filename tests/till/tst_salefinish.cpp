@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <thread>
 
 using namespace kv::till;
@@ -345,6 +346,64 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, storeSale(db, bill, input()));
         nothingWritten();
         QVERIFY(!db.inTransaction());
+    }
+
+    // Finish holds to what any sale is, whatever reached it: an unsound bill is refused and
+    // nothing of it is written. A discount of the whole price is sound.
+    void unsoundBillsRefused_data() { kv::test::engineRowsOnly(); }
+    void unsoundBillsRefused()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        // clang-format off
+        const struct { const char *name; std::function<void(SaleBill &)> spoil; } cases[] = {
+            {"101 % total discount",          [](SaleBill &b) { b.applyTotalPercent(Money::whole(101)); }},
+            {"1000 % total discount",         [](SaleBill &b) { b.applyTotalPercent(Money::whole(1000)); }},
+            {"unit discount above the price", [](SaleBill &b) { b.setUnitDiscount(1, 251); }},
+            {"unit discount below 0",         [](SaleBill &b) { b.setUnitDiscount(0, -5); }},
+            {"received past twelve digits",   [](SaleBill &b) { b.received = QStringLiteral("922337203685477.5807"); }},
+            {"received no number",            [](SaleBill &b) { b.received = QStringLiteral("99999999999999999999"); }},
+        };
+        // clang-format on
+        for (const auto &c : cases) {
+            SaleBill bill = scan(db, settings(15), {kStyleA, kStyleB});
+            bill.received = QStringLiteral("5000");
+            c.spoil(bill);
+            try {
+                storeSale(db, bill, input());
+                QFAIL(c.name);
+            } catch (const FinishRefused &e) {
+                QCOMPARE(e.refusal().title, QStringLiteral("Process Error"));
+            }
+            QVERIFY2(kv::test::countRows(db, QStringLiteral("SaleAccount")) == 0, c.name);
+            QCOMPARE(
+                kv::test::countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")),
+                0);
+        }
+
+        SaleBill free = scan(db, settings(15), {kStyleA, kStyleB});
+        free.applyTotalPercent(Money::whole(100));
+        free.received = QStringLiteral("0");
+        QCOMPARE(storeSale(db, free, input()).billNumber, 1);
+        QCOMPARE(money(db, QStringLiteral("SELECT GrossAmount FROM SaleAccount")), Money());
+    }
+
+    void saleTimeInTheLongForm_data() { kv::test::engineRowsOnly(); }
+    void saleTimeInTheLongForm()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        SaleBill bill = scan(db, settings(0), {kStyleA});
+        bill.received = QStringLiteral("1000");
+        FinishInput in = input();
+        in.saleTime = QTime(14, 5, 9);
+        storeSale(db, bill, in);
+        const QVariant stored = db.scalar(QStringLiteral("SELECT SaleTime FROM SaleAccount"));
+        // The server's time column keeps the time of day, not the text it was given.
+        if (db.engine() == kv::db::Engine::Sqlite)
+            QCOMPARE(stored.toString(), QStringLiteral("2:05:09 PM"));
+        else
+            QCOMPARE(stored.toTime(), QTime(14, 5, 9));
     }
 
     void billNumbers_data() { kv::test::engineRowsOnly(); }

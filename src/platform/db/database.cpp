@@ -8,6 +8,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace kv::db {
 
 namespace {
@@ -24,10 +26,17 @@ QString errorOf(const QSqlError &e)
     return t;
 }
 
+bool holdsNul(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().contains(QChar(u'\0'));
+}
+
 // A statement with values is prepared and the values bound; one without values runs as it
 // is (some statements, such as SET or PRAGMA, cannot be prepared by every engine).
 void run(QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
+    if (std::any_of(values.cbegin(), values.cend(), holdsNul))
+        throw DbError(nulInTextMessage());
     if (values.isEmpty()) {
         if (!q.exec(sql))
             throw DbError(errorOf(q.lastError()));

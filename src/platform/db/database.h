@@ -30,6 +30,14 @@ private:
     QString m_text;
 };
 
+// The refusal of a bound text that holds a NUL character, which no engine keeps alike (one
+// stores it, another ends the text there or fails): such a text is never sent.
+inline QString nulInTextMessage()
+{
+    return QStringLiteral("A text to be stored holds a NUL character, which the database does "
+                          "not take.");
+}
+
 // Where a connection goes. Secrets live only in memory while the connection opens.
 struct ConnectionSpec
 {

@@ -31,7 +31,10 @@ AmountBox *AmountBox::onRefusal(const EntryFilter::Refusal &refusal)
 
 std::optional<kv::Money> AmountBox::amount() const
 {
-    return kv::Money::parse(text().trimmed());
+    const std::optional<kv::Money> typed = kv::Money::parse(text().trimmed());
+    if (!typed || !typed->fitsWholeDigits())
+        return std::nullopt;
+    return typed->roundCents();
 }
 
 bool AmountBox::accepts(QChar c, const QString &text, int cursor)
@@ -41,7 +44,9 @@ bool AmountBox::accepts(QChar c, const QString &text, int cursor)
     if (!c.isDigit())
         return false;
     const int point = text.indexOf(QLatin1Char('.'));
-    return point < 0 || cursor <= point || text.size() - point - 1 < 2;
+    if (point < 0 || cursor <= point)
+        return (point < 0 ? text.size() : point) < kv::Money::MaxWholeDigits;
+    return text.size() - point - 1 < 2;
 }
 
 } // namespace kv::ui

@@ -1,7 +1,8 @@
 #pragma once
 
-// Money entry: digits and one decimal point with at most two decimals, right-aligned, at
-// most `maxLength` characters. A refused key can carry the screen's own message.
+// Money entry: digits and one decimal point with at most twelve digits before it and two
+// after, right-aligned, at most `maxLength` characters. A refused key can carry the screen's
+// own message.
 
 #include "platform/entryfilter.h"
 #include "platform/money.h"
@@ -21,7 +22,7 @@ public:
 
     // The message shown when a key other than a digit or the first point is typed.
     AmountBox *onRefusal(const EntryFilter::Refusal &refusal);
-    // The typed amount, or nothing when the box is empty or holds no number.
+    // The typed amount to two decimals, or nothing when the box is empty or holds no number.
     std::optional<kv::Money> amount() const;
 
     // Whether the character may be typed into a box holding `text` with the cursor at

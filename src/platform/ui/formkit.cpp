@@ -1,5 +1,6 @@
 #include "formkit.h"
 
+#include "platform/entryfilter.h"
 #include "platform/twips.h"
 
 #include <QGuiApplication>
@@ -31,7 +32,9 @@ QLabel *label(QWidget *parent, const QString &name, const QString &caption, cons
 
 QLineEdit *lineBox(QWidget *parent, const QString &name, const QRect &twips)
 {
-    return placed(new QLineEdit(parent), name, twips);
+    auto *box = placed(new QLineEdit(parent), name, twips);
+    dropControlCharacters(box);
+    return box;
 }
 
 QPushButton *

@@ -3,12 +3,16 @@
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/entryfilter.h"
 #include "platform/ui/amountbox.h"
+#include "platform/ui/formkit.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +199,59 @@ private slots:
         QCOMPARE(int(answers.messages.size()), refusals);
         QCOMPARE(box.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(box.amount().has_value(), !shown.isEmpty());
+    }
+
+    // Twelve digits before the point, two after; a longer amount set into the box is none.
+    void amountBoxTakesTwelveDigitsBeforeThePoint()
+    {
+        kv::ui::AmountBox box(nullptr, QStringLiteral("txtamount"), 24);
+        QTest::keyClicks(&box, QStringLiteral("12345678901234.567"));
+        QCOMPARE(box.text(), QStringLiteral("123456789012.56"));
+        QCOMPARE(box.amount(), kv::Money::parse(QStringLiteral("123456789012.56")));
+        box.setCursorPosition(0);
+        QTest::keyClick(&box, Qt::Key_9);
+        QCOMPARE(box.text(), QStringLiteral("123456789012.56"));
+
+        box.setText(QStringLiteral("922337203685477.5807"));
+        QVERIFY(!box.amount());
+        box.setText(QStringLiteral("12.345678"));
+        QCOMPARE(box.amount(), kv::Money::parse(QStringLiteral("12.35")));
+    }
+
+    // Every box the kit builds or filters drops control characters, however they come in.
+    void boxesDropControlCharacters()
+    {
+        QWidget window;
+        QLineEdit *plain = kv::ui::lineBox(&window, QStringLiteral("txtname"), {0, 0, 1500, 315});
+        auto *filtered = new QLineEdit(&window);
+        kv::ui::EntryFilter::install(filtered, kv::ui::EntryFilter::NoApostrophe);
+        auto *amount = new kv::ui::AmountBox(&window, QStringLiteral("txtamount"), 12);
+        const QString nul(QChar(u'\0'));
+        // clang-format off
+        const struct { QLineEdit *box; const char *name; QString in, shown; } cases[] = {
+            {plain,    "line box",   QStringLiteral("ST01") + nul + QStringLiteral("\t9\r\n"), QStringLiteral("ST019")},
+            {filtered, "filtered",   QStringLiteral("Ra") + nul + QStringLiteral("him\x1b"),    QStringLiteral("Rahim")},
+            {amount,   "amount box", QStringLiteral("12") + nul + QStringLiteral("5\x7f"),       QStringLiteral("125")},
+        };
+        // clang-format on
+        for (const auto &c : cases) {
+            // Pasted.
+            c.box->clear();
+            QGuiApplication::clipboard()->setText(c.in);
+            c.box->paste();
+            QCOMPARE(c.box->text(), c.shown);
+            QCOMPARE(c.box->cursorPosition(), int(c.shown.size()));
+            // Typed: one key carrying the whole text, as a scanner or a composed key may.
+            c.box->clear();
+            QTest::sendKeyEvent(QTest::Press, c.box, Qt::Key_1, c.in, Qt::NoModifier);
+            QCOMPARE(c.box->text(), c.shown);
+            // Committed by an input method.
+            c.box->clear();
+            QInputMethodEvent commit;
+            commit.setCommitString(c.in);
+            QCoreApplication::sendEvent(c.box, &commit);
+            QVERIFY2(c.box->text() == c.shown, c.name);
+        }
     }
 
     void tellShowsTheNoticeAndFocusesItsBox()

@@ -128,7 +128,10 @@ void fitGridColumns(QTableWidget *grid, int shownColumns)
     const int room = grid->viewport()->width();
     QFont font = header->font();
     for (;;) {
-        const QFontMetrics fm(font);
+        // Sections of the selected row are drawn in bold: measured so.
+        QFont drawn = font;
+        drawn.setBold(drawn.bold() || header->highlightSections());
+        const QFontMetrics fm(drawn);
         int used = 0;
         for (int c = 0; c < grid->columnCount(); ++c) {
             const QString caption = grid->horizontalHeaderItem(c)->text();
@@ -141,7 +144,8 @@ void fitGridColumns(QTableWidget *grid, int shownColumns)
             break;
         font.setPointSizeF(font.pointSizeF() - 0.5);
     }
-    header->setFont(font);
+    // (the grid has a style sheet, which would give the header its own font back)
+    header->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(font.pointSizeF()));
 }
 
 QString cellText(const QTableWidget *grid, int row, int column)

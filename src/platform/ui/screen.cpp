@@ -355,7 +355,12 @@ bool stepFontDown(QWidget *w)
         return false;
     const double next = now - 0.5;
     const QString sheet = w->styleSheet();
-    if (!sheet.isEmpty() && sheet.contains(QLatin1String("font"))) {
+    // Under a style sheet (its own or a parent's) a font set on the widget gives way to the
+    // sheet's when the widget is polished: the size goes into its own sheet then.
+    bool styled = !sheet.isEmpty();
+    for (const QWidget *p = w->parentWidget(); p && !styled; p = p->parentWidget())
+        styled = !p->styleSheet().isEmpty();
+    if (styled) {
         const QString size = QStringLiteral("font-size: %1pt;").arg(next);
         w->setStyleSheet(sheet.contains(QLatin1Char('{'))
                              ? sheet + QStringLiteral("\n* { %1 }").arg(size)

@@ -24,14 +24,14 @@ namespace {
 
 const QString kProcessError = QStringLiteral("Process Error");
 
-Refusal processError(const QString &text)
+Notice processError(const QString &text)
 {
-    return Refusal {text, kProcessError, Icon::Critical, QString()};
+    return Notice {text, kProcessError, Icon::Critical, QString()};
 }
 
-const Refusal &barcodeNotFound()
+const Notice &barcodeNotFound()
 {
-    static const Refusal r
+    static const Notice r
         = processError(QStringLiteral("Data processing error.barcode number not found."));
     return r;
 }
@@ -498,7 +498,7 @@ private:
     StoredExchange m_out;
 };
 
-Refusal
+Notice
 companyRefusal(const FinishContext &ctx, const char *before, const char *after, const char *title)
 {
     return {QString::fromLatin1(before) + ctx.companyPart + ctx.mark + QString::fromLatin1(after),
@@ -507,7 +507,7 @@ companyRefusal(const FinishContext &ctx, const char *before, const char *after, 
             QString()};
 }
 
-FinishCheck refused(Refusal r)
+FinishCheck refused(Notice r)
 {
     return {FinishCheck::Outcome::Refused, std::move(r)};
 }
@@ -541,7 +541,7 @@ FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
     if (!bill.started || bill.totalAmount < Money())
         return {O::Close, std::nullopt};
     if (bill.totalAmount.isZero()) {
-        Refusal r = companyRefusal(
+        Notice r = companyRefusal(
             ctx, "You must add at least one goods in terms of ", " sales policies.", "");
         r.focus = QStringLiteral("txtbarcode");
         return {O::NeedGoods, r};
@@ -592,7 +592,7 @@ FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
     if (ctx.commissionPercent > Money() && bill.salesperson.isEmpty() && bill.salespersonEnabled
         && !bill.noCommissionOk)
         return {O::AskCommission,
-                Refusal {QStringLiteral("Are you sure no commision for this sale?"),
+                Notice {QStringLiteral("Are you sure no commision for this sale?"),
                          QStringLiteral("Sales Commision"),
                          Icon::Question,
                          QStringLiteral("cmbemp_code")}};
@@ -604,7 +604,7 @@ StoredExchange storeExchange(Database &db,
                              const FinishContext &ctx,
                              const WriterTrace &trace)
 {
-    if (std::optional<Refusal> unsound = kv::till::unsoundBill(figuresOf(bill)))
+    if (std::optional<Notice> unsound = kv::till::unsoundBill(figuresOf(bill)))
         throw ExchangeRefused(*unsound);
     std::optional<PieceGone> gone;
     try {
@@ -613,8 +613,8 @@ StoredExchange storeExchange(Database &db,
         gone = p;
     }
     // Rolled back: the piece's own message, as the goods look-up gives it.
-    std::optional<Refusal> message
-        = asNotice(kv::till::pieceStatusMessage(db, gone->billNo, gone->barcodeNum));
+    std::optional<Notice> message
+        = kv::till::pieceStatusMessage(db, gone->billNo, gone->barcodeNum);
     throw ExchangeRefused(message.value_or(barcodeNotFound()));
 }
 

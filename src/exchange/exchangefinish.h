@@ -6,7 +6,6 @@
 // the discount record), then the head-office mirror of what was stored and the memo.
 
 #include "exchange/exchangebill.h"
-#include "exchange/tillnotice.h"
 #include "platform/db/database.h"
 #include "platform/money.h"
 #include "platform/ui/notice.h"
@@ -26,7 +25,7 @@
 
 namespace kv::exchange {
 
-using Refusal = kv::ui::Notice;
+using kv::ui::Notice;
 using HeadOfficeCall = kv::till::HeadOfficeCall;
 using HeadOfficeCaller = kv::till::HeadOfficeCaller;
 
@@ -63,7 +62,7 @@ struct FinishCheck
     // The warning, refusal or question: text, title, icon and the control that takes the
     // focus afterwards (for the question: the focus on No). The title is empty for the
     // program's own title.
-    std::optional<Refusal> message;
+    std::optional<Notice> message;
 };
 
 // The role of the button and the checks, in order; the first that fails is the answer.
@@ -74,7 +73,7 @@ struct StoredExchange
     std::int64_t billNumber = 0;
     QString billLabel; // the new bill: initial and 7 digits
     QString billDigits() const; // "0000012"
-    std::vector<Refusal> warnings; // shown after the commit, in order
+    std::vector<Notice> warnings; // shown after the commit, in order
     std::vector<HeadOfficeCall> mirror; // the head-office calls, in order
 };
 

@@ -1226,7 +1226,7 @@ bool frmchangeproduct::txtgsreceiveamount_KeyPress(QKeyEvent *key)
     }
     if (!c.isNull() && c.isPrint()) {
         if (const auto refusal = kv::till::receivedKeyRefusal(c)) {
-            kv::ui::tell(this, kv::exchange::asNotice(*refusal));
+            kv::ui::tell(this, *refusal);
             return true;
         }
     }

@@ -39,10 +39,10 @@ QString subTotalText(const Money &price, std::int64_t discount)
 
 // The look-up's message for a piece key that is not in stock. The till's wording differs from
 // the exchange screen's in two places: the missing piece, and the icon of a held piece.
-std::optional<Message>
+std::optional<Notice>
 notInStockMessage(Database &db, const QString &billNo, const QString &barcode)
 {
-    std::optional<Message> m = asNotice(kv::till::pieceStatusMessage(db, billNo, barcode));
+    std::optional<Notice> m = kv::till::pieceStatusMessage(db, billNo, barcode);
     if (!m)
         return m;
     if (m->title == QLatin1String("Barcode Not Found"))
@@ -53,9 +53,9 @@ notInStockMessage(Database &db, const QString &billNo, const QString &barcode)
     return m;
 }
 
-Message stockNotSufficient()
+Notice stockNotSufficient()
 {
-    return Message {QStringLiteral("This barcode holder's goods stock is not sufficient."),
+    return Notice {QStringLiteral("This barcode holder's goods stock is not sufficient."),
                     QString(),
                     Icon::Critical,
                     codeFocus()};
@@ -63,9 +63,9 @@ Message stockNotSufficient()
 
 } // namespace
 
-Message billDamagedMessage()
+Notice billDamagedMessage()
 {
-    return Message {
+    return Notice {
         QStringLiteral("This bill number allrady damaged."), QString(), Icon::Critical, QString()};
 }
 
@@ -264,7 +264,7 @@ QString ExchangeState::tooltip() const
     return QStringLiteral("Previous Bill :") + m_oldBill;
 }
 
-std::optional<Message> ExchangeState::loadPaymentType()
+std::optional<Notice> ExchangeState::loadPaymentType()
 {
     const kv::db::RecordSet row = m_db.query(
         m_db.dialect().selectFirst(1,
@@ -272,7 +272,7 @@ std::optional<Message> ExchangeState::loadPaymentType()
                                                   "WHERE SBillNo = ?")),
         {oldBillDigits().toLongLong()});
     if (row.eof())
-        return Message {QStringLiteral("In current record pament type not found.This bill "
+        return Notice {QStringLiteral("In current record pament type not found.This bill "
                                        "number out of range or your application\r\n may be in "
                                        "serious problem.Contract your software vendor."),
                         QString(),
@@ -364,13 +364,13 @@ ExchangeState::pressAdd(const QString &code, const QString &discountText, bool n
         return append(discountText, noDiscountConfirmed);
 
     AddResult r;
-    if (std::optional<Message> refusal = asNotice(kv::till::checkCode(code))) {
+    if (std::optional<Notice> refusal = kv::till::checkCode(code)) {
         r.message = refusal;
         r.code = code.isEmpty() ? code.trimmed() : QString();
         return r;
     }
     if (!m_started && m_returnAmount.isZero()) {
-        r.message = Message {QStringLiteral("You may not add any goods at this time.before add "
+        r.message = Notice {QStringLiteral("You may not add any goods at this time.before add "
                                             "any  goods you\r\n have to change at least one "
                                             "goods in terms of ")
                                  + m_settings.company + m_settings.mark
@@ -414,7 +414,7 @@ ExchangeState::AddResult ExchangeState::lookUp(const QString &code)
         // The screen stays: the entry is reset and the exchange goes on.
         resetGoodsEntry();
         r.entryReset = true;
-        r.message = Message {QStringLiteral("In current goods list selected goods not found or "
+        r.message = Notice {QStringLiteral("In current goods list selected goods not found or "
                                             "system date incorrect. \r\nYour application may "
                                             "be in serious problem.Contract your software "
                                             "vendor."),
@@ -444,7 +444,7 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
     const Piece piece = *m_lookedUp;
 
     if (!kv::core::styleInStock(m_db, piece)) {
-        r.message = Message {QStringLiteral("This barcode holder's goods style number not found "
+        r.message = Notice {QStringLiteral("This barcode holder's goods style number not found "
                                             "into shop stock."),
                              QString(),
                              Icon::Critical,
@@ -452,7 +452,7 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
         return r;
     }
     if (m_serialnum >= NewGoodsCap) {
-        r.message = Message {QStringLiteral("You allrady taken the maxium number of goods."),
+        r.message = Notice {QStringLiteral("You allrady taken the maxium number of goods."),
                              QString(),
                              Icon::Exclamation,
                              QString()};
@@ -461,7 +461,7 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
 
     const kv::till::UnitDiscount unit = kv::till::unitDiscountFrom(discountText, piece.unitPrice);
     if (unit.refusal) {
-        r.message = asNotice(unit.refusal);
+        r.message = unit.refusal;
         return r;
     }
     const std::int64_t discount = unit.amount;
@@ -470,7 +470,7 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
     if (m_settings.discountMode == 0 && discount == 0 && !noDiscountConfirmed
         && amountOf(oldDiscountAt(m_serialnum)) > Money()) {
         r.outcome = AddResult::Outcome::AskNoDiscount;
-        r.message = Message {QStringLiteral("Are you sure no discount for this goods."),
+        r.message = Notice {QStringLiteral("Are you sure no discount for this goods."),
                              QStringLiteral("Discount"),
                              Icon::Question,
                              QString()};
@@ -507,7 +507,7 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
             m_payable = true;
             m_returnAmount = a - b;
             m_amountPayable = m_returnAmount;
-            if (std::optional<Message> m = loadPaymentType())
+            if (std::optional<Notice> m = loadPaymentType())
                 r.message = m;
             m_salespersonEnabled = true;
             m_paymentEnabled = true;
@@ -622,7 +622,7 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
                                                           "Status = '9')")),
             {billNo, barcode});
         const auto notFound = [] {
-            return Message {QStringLiteral("Barcode number not found or this barcode holder "
+            return Notice {QStringLiteral("Barcode number not found or this barcode holder "
                                            "product not sold."),
                             QStringLiteral("Barcode Not Found"),
                             Icon::Critical,
@@ -650,7 +650,7 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
                                      {style, price->toVariant()})
                               .isEmpty();
         if (!stockFound)
-            r.message = Message {QStringLiteral("Style number not into the shop stock."),
+            r.message = Notice {QStringLiteral("Style number not into the shop stock."),
                                  QStringLiteral("Style Not Found"),
                                  Icon::Exclamation,
                                  QString()};

@@ -6,7 +6,6 @@
 // controls and asks its questions through the dialog seam; Finish reads bill().
 
 #include "exchange/exchangebill.h"
-#include "exchange/tillnotice.h"
 
 #include "platform/clock.h"
 #include "platform/db/database.h"
@@ -28,8 +27,8 @@
 
 namespace kv::exchange {
 
-// A message the screen shows: text, title, icon and the control that takes the focus.
-using Message = kv::ui::Notice;
+// What the screen says: text, title, icon and the control that takes the focus.
+using kv::ui::Notice;
 
 // What the exchange screen reads of the shop profile and the session.
 struct ExchangeSettings
@@ -50,7 +49,7 @@ struct ExchangeSettings
 };
 
 // A bill replaced by an exchange meanwhile, or one that no bill has.
-Message billDamagedMessage();
+Notice billDamagedMessage();
 
 // ---- Opening
 
@@ -130,7 +129,7 @@ public:
     // The old bill's payment type and name into the payment boxes (at activation, and when a
     // removal turns the balance into a refund). A message when the bill has no SaleAccount
     // row: the screen closes after it.
-    std::optional<Message> loadPaymentType();
+    std::optional<Notice> loadPaymentType();
 
     // ---- The grid
 
@@ -195,7 +194,7 @@ public:
             Kept // stays looked up after a message (no stock row, too many lines)
         };
         Outcome outcome = Outcome::Refused;
-        std::optional<Message> message;
+        std::optional<Notice> message;
         std::optional<QString> code; // the code box's new text, when it changes
         std::optional<QString> discount; // the discount box's new text, when it changes
         bool entryReset = false; // the goods entry was reset (discount card dropped)
@@ -217,7 +216,7 @@ public:
     struct RemoveResult
     {
         bool done = false;
-        std::optional<Message> message; // refusal (done false) or warning (done true)
+        std::optional<Notice> message; // refusal (done false) or warning (done true)
         bool balanceTurnedRefund = false; // the old bill's payment type was loaded again
     };
     // Shop Return on a grid row of the old bill (after the user said Yes): the old line is

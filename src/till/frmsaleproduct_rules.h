@@ -23,8 +23,8 @@
 namespace kv::till {
 
 // What the till says instead of going on is a kv::ui::Notice (text, title, icon and the box
-// that takes the focus afterwards). The exchange's rules still name it by this older name.
-using Refusal = kv::ui::Notice;
+// that takes the focus afterwards).
+using kv::ui::Notice;
 
 // What the till reads of the shop profile.
 struct TillSettings

@@ -79,7 +79,7 @@ struct StoredPiece
     QString key() const { return billNo + barcodeNum; }
 };
 
-Refusal pieceNotFound()
+Notice pieceNotFound()
 {
     return processError(
         QStringLiteral("Data processing error.barcode number not found in shop barcode."));
@@ -526,7 +526,7 @@ Notice commissionQuestion()
 
 StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
 {
-    if (std::optional<Refusal> unsound = unsoundBill(figuresOf(bill)))
+    if (std::optional<Notice> unsound = unsoundBill(figuresOf(bill)))
         throw FinishRefused(*unsound);
     StoredSale sale;
     kv::db::Transaction tx(db);

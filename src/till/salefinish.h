@@ -110,7 +110,7 @@ struct BillFigures
 // at or above 0 with a unit discount of at most its price, a total discount of at most the
 // bill's total, and every figure an amount of at most twelve digits before the point. The
 // first breach ("Process Error"), or nothing.
-std::optional<Refusal> unsoundBill(const BillFigures &bill);
+std::optional<Notice> unsoundBill(const BillFigures &bill);
 
 // The number the screen showed at opening (file database), or 0: take the highest plus one.
 std::int64_t shownBillNumber(const QString &label, const QString &initial, bool serverDatabase);

@@ -936,7 +936,7 @@ private slots:
         OPEN_SHOP(shop);
         auto &db = shop.db();
         const QStringList before = snapshot(db);
-        const auto refusal = [&](const ExchangeBill &bill) -> Refusal {
+        const auto refusal = [&](const ExchangeBill &bill) -> Notice {
             try {
                 storeExchange(db, bill, context(15));
             } catch (const ExchangeRefused &e) {
@@ -947,7 +947,7 @@ private slots:
 
         ExchangeBill vanished = exchange(12, {code(6), code(8)}, {1}, 1000);
         vanished.lines[2].pieceKey = QStringLiteral("C000001X9999");
-        Refusal r = refusal(vanished);
+        Notice r = refusal(vanished);
         QCOMPARE(r.text, QStringLiteral("Data processing error.barcode number not found."));
         QCOMPARE(r.title, QStringLiteral("Process Error"));
         QCOMPARE(r.icon, kv::ui::Icon::Critical);
@@ -1036,7 +1036,7 @@ private slots:
                             });
         QCOMPARE(till.join(), QString());
         QVERIFY(!taken.done);
-        QCOMPARE(taken.message.value_or(Refusal {}).text,
+        QCOMPARE(taken.message.value_or(Notice {}).text,
                  QStringLiteral("This bill number allrady damaged."));
 
         QCOMPARE(pieceStatus(db, code(6)), QStringLiteral("0"));

@@ -170,7 +170,7 @@ void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::stri
         const auto start = Clock::now();
         const kv::till::Lookup l = kv::till::findGoods(*db, style, {}, day);
         const bool inStock = l.outcome == kv::till::Lookup::Outcome::Found
-            && kv::till::styleInStock(*db, l.piece);
+            && kv::core::styleInStock(*db, l.piece);
         record(name, Clock::now() - start);
         benchmark::DoNotOptimize(inStock);
     }

@@ -2,7 +2,10 @@
 // same work: a style number becoming the piece added to the bill, and Finish of a 23-line
 // cash sale (durable: WAL with synchronous=FULL, as the program opens the file).
 
+#include "paired.h"
 #include "tillshop.h"
+
+#include "support/statementlog.h"
 
 #include "core/schema.h"
 #include "till/frmsaleproduct_rules.h"
@@ -33,7 +36,7 @@ kv::db::Database *g_db = nullptr;
 kv::db::Database *g_pg = nullptr; // the same shop on PostgreSQL, when asked for
 sqlite3 *g_bare = nullptr;
 int g_soldPerStyle = 0;
-std::map<std::string, std::pair<double, long long>> g_timed; // seconds, iterations
+std::map<std::string, kv::bench::Pairs> g_pairs;
 
 int envInt(const char *name, int fallback)
 {
@@ -42,28 +45,44 @@ int envInt(const char *name, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-void record(const std::string &name, Clock::duration d)
+double seconds(Clock::duration d)
 {
-    auto &t = g_timed[name];
-    t.first += std::chrono::duration<double>(d).count();
-    t.second += 1;
+    return std::chrono::duration<double>(d).count();
 }
 
 // KELVORA_BENCH_PG_HOST (with _PORT, _USER, _PASSWORD, _DATABASE) names an existing
-// PostgreSQL database; an empty one is filled with the same generated shop.
+// PostgreSQL database; an empty one is filled with the same generated shop. Without it, the
+// server of scripts/pg-test-server.sh (KELVORA_TEST_PG_*) is used when one runs: the shop
+// goes into a database of its own there, one per size.
 void openPostgres()
 {
-    const QString host = qEnvironmentVariable("KELVORA_BENCH_PG_HOST");
-    if (host.isEmpty())
-        return;
     kv::db::ConnectionSpec spec;
     spec.engine = kv::db::Engine::Postgres;
-    spec.host = host;
-    spec.port = envInt("KELVORA_BENCH_PG_PORT", 5432);
-    spec.user = qEnvironmentVariable("KELVORA_BENCH_PG_USER", QStringLiteral("postgres"));
-    spec.password = qEnvironmentVariable("KELVORA_BENCH_PG_PASSWORD");
-    spec.database
-        = qEnvironmentVariable("KELVORA_BENCH_PG_DATABASE", QStringLiteral("kelvora_bench"));
+    spec.host = qEnvironmentVariable("KELVORA_BENCH_PG_HOST");
+    if (!spec.host.isEmpty()) {
+        spec.port = envInt("KELVORA_BENCH_PG_PORT", 5432);
+        spec.user = qEnvironmentVariable("KELVORA_BENCH_PG_USER", QStringLiteral("postgres"));
+        spec.password = qEnvironmentVariable("KELVORA_BENCH_PG_PASSWORD");
+        spec.database
+            = qEnvironmentVariable("KELVORA_BENCH_PG_DATABASE", QStringLiteral("kelvora_bench"));
+    } else {
+        spec.host = qEnvironmentVariable("KELVORA_TEST_PG_HOST");
+        if (spec.host.isEmpty())
+            return;
+        spec.port = envInt("KELVORA_TEST_PG_PORT", 5432);
+        spec.user = qEnvironmentVariable("KELVORA_TEST_PG_USER", QStringLiteral("postgres"));
+        spec.database = QStringLiteral("kelvora_till_bench_%1").arg(g_size.styles);
+        kv::db::Database server;
+        kv::db::ConnectionSpec admin = spec;
+        admin.database = QStringLiteral("postgres");
+        if (!server.open(admin))
+            qFatal("cannot reach the PostgreSQL server: %s", qPrintable(server.errorText()));
+        if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
+                          {spec.database})
+                .toInt()
+            == 0)
+            server.exec(QStringLiteral("CREATE DATABASE %1").arg(spec.database));
+    }
     g_pg = new kv::db::Database;
     if (!g_pg->open(spec))
         qFatal("cannot open the PostgreSQL database: %s", qPrintable(g_pg->errorText()));
@@ -80,6 +99,9 @@ void openPostgres()
 
 void openShop()
 {
+    const double scale = kv::bench::benchScale();
+    g_size.styles = std::max(1, int(g_size.styles * scale));
+    g_size.pastBills = std::max(1, int(g_size.pastBills * scale));
     g_size.styles = envInt("KELVORA_BENCH_STYLES", g_size.styles);
     g_size.piecesPerStyle = envInt("KELVORA_BENCH_PIECES_PER_STYLE", g_size.piecesPerStyle);
     g_size.pastBills = envInt("KELVORA_BENCH_BILLS", g_size.pastBills);
@@ -87,8 +109,13 @@ void openShop()
 
     const QString kept = qEnvironmentVariable("KELVORA_BENCH_DB");
     if (kept.isEmpty()) {
-        g_dir = std::make_unique<QTemporaryDir>();
-        g_path = g_dir->filePath(QStringLiteral("Bench.db"));
+        // Kept between runs, one file per size.
+        const QString dir = qEnvironmentVariable("KELVORA_BENCH_DIR", QStringLiteral("/tmp/kelvora-bench"));
+        QDir().mkpath(dir);
+        g_path = QDir(dir).filePath(QStringLiteral("till-%1-%2-%3.db")
+                                        .arg(g_size.styles)
+                                        .arg(g_size.piecesPerStyle)
+                                        .arg(g_size.pastBills));
     } else {
         g_path = kept;
     }
@@ -156,52 +183,22 @@ int inStockPerStyle()
 
 // ---- style number to piece
 
-void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::string &name)
+// The look-up with statements prepared once: the same four queries the till ran before they
+// became one, and the stock test.
+struct BareLookup
 {
-    if (!db) {
-        state.SkipWithError("no PostgreSQL database given");
-        return;
-    }
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
-    const QDate day = kv::bench::tillshop::lastSaleDay().addDays(1);
-    for (auto _ : state) {
-        const QString style = kv::bench::tillshop::styleNo(pick(random));
-        const auto start = Clock::now();
-        const kv::till::Lookup l = kv::till::findGoods(*db, style, {}, day);
-        const bool inStock = l.outcome == kv::till::Lookup::Outcome::Found
-            && kv::till::styleInStock(*db, l.piece);
-        record(name, Clock::now() - start);
-        benchmark::DoNotOptimize(inStock);
-    }
-}
-void BM_StyleToPiece(benchmark::State &state)
-{
-    styleToPiece(state, g_db, "lookup/kelvora");
-}
-BENCHMARK(BM_StyleToPiece);
-void BM_StyleToPiece_Postgres(benchmark::State &state)
-{
-    styleToPiece(state, g_pg, "lookup/postgres");
-}
-BENCHMARK(BM_StyleToPiece_Postgres);
+    Stmt candidates {"SELECT Billno, Barcodenum FROM Barcode WHERE StyleNo = ? AND Status = '1' "
+                     "ORDER BY Barcodenum"};
+    Stmt piece {"SELECT Pid, StyleNo, DesignNo, Unitprice, ReciveDate FROM Barcode WHERE "
+                "Billno = ? AND Barcodenum = ? AND Status = '1'"};
+    Stmt goods {"SELECT Pname, Pdiscription, Psize FROM Product WHERE Pid = ? LIMIT 1"};
+    Stmt stock {"SELECT ShopStock.QuantityonHand FROM Barcode INNER JOIN ShopStock ON "
+                "Barcode.StyleNo = ShopStock.StyleNo WHERE Barcode.Billno = ? AND "
+                "Barcode.Barcodenum = ? AND ShopStock.StockStatus = '1' AND "
+                "ShopStock.QuantityonHand > 0 LIMIT 1"};
 
-void BM_StyleToPiece_BareSqlite(benchmark::State &state)
-{
-    Stmt candidates("SELECT Billno, Barcodenum FROM Barcode WHERE StyleNo = ? AND Status = '1' "
-                    "ORDER BY Barcodenum");
-    Stmt piece("SELECT Pid, StyleNo, DesignNo, Unitprice, ReciveDate FROM Barcode WHERE "
-               "Billno = ? AND Barcodenum = ? AND Status = '1'");
-    Stmt goods("SELECT Pname, Pdiscription, Psize FROM Product WHERE Pid = ? LIMIT 1");
-    Stmt stock("SELECT ShopStock.QuantityonHand FROM Barcode INNER JOIN ShopStock ON "
-               "Barcode.StyleNo = ShopStock.StyleNo WHERE Barcode.Billno = ? AND "
-               "Barcode.Barcodenum = ? AND ShopStock.StockStatus = '1' AND "
-               "ShopStock.QuantityonHand > 0 LIMIT 1");
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
-    for (auto _ : state) {
-        const QByteArray style = kv::bench::tillshop::styleNo(pick(random)).toUtf8();
-        const auto start = Clock::now();
+    bool run(const QByteArray &style)
+    {
         bool found = false;
         if (candidates.text(1, style).step()) {
             const QByteArray bill = candidates.column(0), barcode = candidates.column(1);
@@ -214,11 +211,47 @@ void BM_StyleToPiece_BareSqlite(benchmark::State &state)
             piece.done();
         }
         candidates.done();
-        record("lookup/bare", Clock::now() - start);
-        benchmark::DoNotOptimize(found);
+        return found;
+    }
+};
+
+bool lookUp(kv::db::Database &db, const QString &style, const QDate &day)
+{
+    const kv::till::Lookup l = kv::till::findGoods(db, style, {}, day);
+    return l.outcome == kv::till::Lookup::Outcome::Found && kv::core::styleInStock(db, l.piece);
+}
+
+// Each look-up of ours right after the bare one of the same style.
+void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::string &name)
+{
+    if (!db) {
+        state.SkipWithError("no PostgreSQL database given");
+        return;
+    }
+    BareLookup bare;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
+    const QDate day = kv::bench::tillshop::lastSaleDay().addDays(1);
+    for (auto _ : state) {
+        const QString style = kv::bench::tillshop::styleNo(pick(random));
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(bare.run(style.toUtf8()));
+        const double bareTime = seconds(Clock::now() - start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(lookUp(*db, style, day));
+        g_pairs[name].add(seconds(Clock::now() - start), bareTime);
     }
 }
-BENCHMARK(BM_StyleToPiece_BareSqlite);
+void BM_StyleToPiece(benchmark::State &state)
+{
+    styleToPiece(state, g_db, "style number -> piece");
+}
+BENCHMARK(BM_StyleToPiece);
+void BM_StyleToPiece_Postgres(benchmark::State &state)
+{
+    styleToPiece(state, g_pg, "style number -> piece (PG)");
+}
+BENCHMARK(BM_StyleToPiece_Postgres);
 
 // ---- Finish of a 23-line cash sale
 
@@ -253,80 +286,31 @@ std::pair<int, int> nextPiece(kv::db::Database &db)
     return {c.style, c.piece++};
 }
 
-void finish23Lines(benchmark::State &state, kv::db::Database *db, const std::string &name)
+// The same rows written in one transaction with statements prepared once.
+struct BareFinish
 {
-    if (!db) {
-        state.SkipWithError("no PostgreSQL database given");
-        return;
-    }
-    kv::till::TillSettings settings;
-    settings.initial = QStringLiteral("S");
-    settings.vatPercent = kv::Money::whole(15);
-    const QDate day = kv::bench::tillshop::lastSaleDay().addDays(1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        kv::till::SaleBill bill(settings);
-        for (int i = 0; i < kv::till::SaleBill::MaxLines; ++i) {
-            const auto [style, n] = nextPiece(*db);
-            kv::till::Piece p;
-            p.billNo = kv::bench::tillshop::pieceBillNo(style);
-            p.barcodeNum = kv::bench::tillshop::pieceBarcode(style, n);
-            p.unitPrice = QString::number(kv::bench::tillshop::stylePrice(style));
-            bill.addLine(p, 0);
-        }
-        bill.received = QStringLiteral("9999999");
-        kv::till::FinishInput in;
-        in.saleDate = day;
-        in.saleTime = QTime(10, 0);
-        in.billLabel = QStringLiteral("TBA");
-        in.serverDatabase = true;
-        in.user = QStringLiteral("BENCH");
-        in.terminal = QStringLiteral("TILL1");
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        const kv::till::StoredSale sale = kv::till::storeSale(*db, bill, in);
-        record(name, Clock::now() - start);
-        benchmark::DoNotOptimize(sale.billNumber);
-    }
-}
-void BM_Finish23LineCashSale(benchmark::State &state)
-{
-    finish23Lines(state, g_db, "finish/kelvora");
-}
-BENCHMARK(BM_Finish23LineCashSale)->Unit(benchmark::kMillisecond);
-void BM_Finish23LineCashSale_Postgres(benchmark::State &state)
-{
-    finish23Lines(state, g_pg, "finish/postgres");
-}
-BENCHMARK(BM_Finish23LineCashSale_Postgres)->Unit(benchmark::kMillisecond);
+    Stmt begin {"BEGIN IMMEDIATE"};
+    Stmt commit {"COMMIT"};
+    Stmt highest {"SELECT MAX(SBillNo) FROM SaleAccount"};
+    Stmt account {"INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, GrossAmount, "
+                  "PaymentType, CardName, Status, SaleDate, ReceiveAmount, ChangeAmount, "
+                  "UserName, SaleTime) VALUES (?, ?, 0, ?, 'Cash', 'BDT', '1', ?, ?, ?, 'BENCH', "
+                  "'10:00:00')"};
+    Stmt read {"SELECT Pid, StyleNo, Unitprice FROM Barcode WHERE Billno = ? AND Barcodenum = ?"};
+    Stmt detail {"INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, Quantity, UnitPrice, "
+                 "UnitDiscount, SaleDate, ChangeStatus) VALUES (?, ?, ?, ?, 1, ?, 0, ?, 0)"};
+    Stmt sold {"UPDATE Barcode SET Status = '0', SaleDate = ? WHERE Billno = ? AND "
+               "Barcodenum = ? AND Status = '1'"};
+    Stmt stock {"UPDATE ShopStock SET QuantityonHand = QuantityonHand - 1, SoldQuantity = "
+                "SoldQuantity + 1 WHERE rowid = (SELECT rowid FROM ShopStock WHERE StyleNo = ? "
+                "AND SalePrice = ? AND StockStatus = '1' AND QuantityonHand > 0 LIMIT 1)"};
+    Stmt vat {"UPDATE AccountRecord SET VatAmount = VatAmount + ? WHERE RecordDate = ?"};
+    Stmt scans {"UPDATE GoodsScan SET Status = 'SOLD' WHERE SBillNo = ? AND TerminalName = ?"};
+    const QByteArray day
+        = kv::bench::tillshop::lastSaleDay().addDays(1).toString(Qt::ISODate).toUtf8();
 
-void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
-{
-    Stmt begin("BEGIN IMMEDIATE");
-    Stmt commit("COMMIT");
-    Stmt highest("SELECT MAX(SBillNo) FROM SaleAccount");
-    Stmt account("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, GrossAmount, "
-                 "PaymentType, CardName, Status, SaleDate, ReceiveAmount, ChangeAmount, "
-                 "UserName, SaleTime) VALUES (?, ?, 0, ?, 'Cash', 'BDT', '1', ?, ?, ?, 'BENCH', "
-                 "'10:00:00')");
-    Stmt read("SELECT Pid, StyleNo, Unitprice FROM Barcode WHERE Billno = ? AND Barcodenum = ?");
-    Stmt detail("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, Quantity, UnitPrice, "
-                "UnitDiscount, SaleDate, ChangeStatus) VALUES (?, ?, ?, ?, 1, ?, 0, ?, 0)");
-    Stmt sold("UPDATE Barcode SET Status = '0', SaleDate = ? WHERE Billno = ? AND "
-              "Barcodenum = ? AND Status = '1'");
-    Stmt stock("UPDATE ShopStock SET QuantityonHand = QuantityonHand - 1, SoldQuantity = "
-               "SoldQuantity + 1 WHERE rowid = (SELECT rowid FROM ShopStock WHERE StyleNo = ? "
-               "AND SalePrice = ? AND StockStatus = '1' AND QuantityonHand > 0 LIMIT 1)");
-    Stmt vat("UPDATE AccountRecord SET VatAmount = VatAmount + ? WHERE RecordDate = ?");
-    Stmt scans("UPDATE GoodsScan SET Status = 'SOLD' WHERE SBillNo = ? AND TerminalName = ?");
-    const QByteArray day = kv::bench::tillshop::lastSaleDay().addDays(1).toString(Qt::ISODate).toUtf8();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<std::pair<int, int>> pieces;
-        for (int i = 0; i < kv::till::SaleBill::MaxLines; ++i)
-            pieces.push_back(nextPiece(*g_db)); // the same file as the bare connection
-        state.ResumeTiming();
-        const auto start = Clock::now();
+    void run(const std::vector<std::pair<int, int>> &pieces)
+    {
         begin.step();
         begin.done();
         highest.step();
@@ -351,12 +335,7 @@ void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
             const double price = sqlite3_column_double(read.s, 2);
             read.done();
             sqlite3_bind_int64(detail.s, 1, bill);
-            detail.text(2, billNo)
-                .text(3, barcode)
-                .text(4, pid)
-                .number(5, price)
-                .text(6, day)
-                .step();
+            detail.text(2, billNo).text(3, barcode).text(4, pid).number(5, price).text(6, day).step();
             detail.done();
             sold.text(1, day).text(2, billNo).text(3, barcode).step();
             sold.done();
@@ -369,22 +348,99 @@ void BM_Finish23LineCashSale_BareSqlite(benchmark::State &state)
         scans.done();
         commit.step();
         commit.done();
-        record("finish/bare", Clock::now() - start);
+    }
+};
+
+std::vector<std::pair<int, int>> nextBill(kv::db::Database &db)
+{
+    std::vector<std::pair<int, int>> pieces;
+    for (int i = 0; i < kv::till::SaleBill::MaxLines; ++i)
+        pieces.push_back(nextPiece(db));
+    return pieces;
+}
+
+kv::till::StoredSale finish(kv::db::Database &db, const std::vector<std::pair<int, int>> &pieces)
+{
+    kv::till::TillSettings settings;
+    settings.initial = QStringLiteral("S");
+    settings.vatPercent = kv::Money::whole(15);
+    kv::till::SaleBill bill(settings);
+    for (const auto &[style, n] : pieces) {
+        kv::till::Piece p;
+        p.billNo = kv::bench::tillshop::pieceBillNo(style);
+        p.barcodeNum = kv::bench::tillshop::pieceBarcode(style, n);
+        p.unitPrice = QString::number(kv::bench::tillshop::stylePrice(style));
+        bill.addLine(p, 0);
+    }
+    bill.received = QStringLiteral("9999999");
+    kv::till::FinishInput in;
+    in.saleDate = kv::bench::tillshop::lastSaleDay().addDays(1);
+    in.saleTime = QTime(10, 0);
+    in.billLabel = QStringLiteral("TBA");
+    in.serverDatabase = true;
+    in.user = QStringLiteral("BENCH");
+    in.terminal = QStringLiteral("TILL1");
+    return kv::till::storeSale(db, bill, in);
+}
+
+// Each Finish of ours right after a bare one of 23 other pieces of the SQLite file; a fixed
+// number of runs, so that the smallest shop has the pieces for them.
+void finish23Lines(benchmark::State &state, kv::db::Database *db, const std::string &name)
+{
+    if (!db) {
+        state.SkipWithError("no PostgreSQL database given");
+        return;
+    }
+    BareFinish bare;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto barePieces = nextBill(*g_db);
+        const auto pieces = nextBill(*db);
+        state.ResumeTiming();
+        auto start = Clock::now();
+        bare.run(barePieces);
+        const double bareTime = seconds(Clock::now() - start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(finish(*db, pieces).billNumber);
+        g_pairs[name].add(seconds(Clock::now() - start), bareTime);
     }
 }
-BENCHMARK(BM_Finish23LineCashSale_BareSqlite)->Unit(benchmark::kMillisecond);
-
-void printRatio(const char *what, const std::string &ours, const std::string &bare)
+void BM_Finish23LineCashSale(benchmark::State &state)
 {
-    const auto a = g_timed[ours], b = g_timed[bare];
-    if (a.second == 0 || b.second == 0)
+    finish23Lines(state, g_db, "Finish, 23-line cash sale");
+}
+BENCHMARK(BM_Finish23LineCashSale)->Unit(benchmark::kMillisecond)->Iterations(40);
+void BM_Finish23LineCashSale_Postgres(benchmark::State &state)
+{
+    finish23Lines(state, g_pg, "Finish, 23 lines (PG)");
+}
+BENCHMARK(BM_Finish23LineCashSale_Postgres)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Round trips of the PostgreSQL connection, counted by the server.
+void printRoundTrips()
+{
+    if (!g_pg)
         return;
-    const double meanOurs = a.first / double(a.second), meanBare = b.first / double(b.second);
-    std::printf("%-28s kelvora %10.1f us   bare SQLite %10.1f us   ratio %.2f\n",
-                what,
-                meanOurs * 1e6,
-                meanBare * 1e6,
-                meanOurs / meanBare);
+    kv::test::StatementLog log(*g_pg);
+    if (!log.available()) {
+        std::printf("PostgreSQL round trips: not counted (the server's log is not known: "
+                    "KELVORA_TEST_PG_LOG)\n");
+        return;
+    }
+    const QDate day = kv::bench::tillshop::lastSaleDay().addDays(1);
+    constexpr int lookups = 20;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
+    lookUp(*g_pg, kv::bench::tillshop::styleNo(pick(random)), day); // statements prepared
+    log.restart();
+    for (int i = 0; i < lookups; ++i)
+        lookUp(*g_pg, kv::bench::tillshop::styleNo(pick(random)), day);
+    const double perLookup = double(log.count()) / lookups;
+    log.restart();
+    finish(*g_pg, nextBill(*g_pg));
+    const int perFinish = log.count();
+    std::printf("PostgreSQL round trips: %.1f per look-up, %d per 23-line Finish\n", perLookup,
+                perFinish);
 }
 
 } // namespace
@@ -394,12 +450,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     openShop();
+    std::printf("shop: %d styles, %lld pieces, %d past bills\n", g_size.styles,
+                (long long)g_size.styles * g_size.piecesPerStyle, g_size.pastBills);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatio("style number -> piece", "lookup/kelvora", "lookup/bare");
-    printRatio("Finish, 23-line cash sale", "finish/kelvora", "finish/bare");
-    printRatio("style number -> piece (PG)", "lookup/postgres", "lookup/bare");
-    printRatio("Finish, 23 lines (PG)", "finish/postgres", "finish/bare");
+    for (const char *name : {"style number -> piece", "Finish, 23-line cash sale",
+                             "style number -> piece (PG)", "Finish, 23 lines (PG)"})
+        g_pairs[name].print(name);
+    printRoundTrips();
     sqlite3_close(g_bare);
     g_db->close();
     return 0;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sourced by the test command: starts a private PostgreSQL on 127.0.0.1 for the tests and
-# exports KELVORA_TEST_PG_HOST / _PORT / _USER. The server stops when the shell exits.
+# exports KELVORA_TEST_PG_HOST / _PORT / _USER, and KELVORA_TEST_PG_LOG, the server's log (a
+# session that turns log_statement on there shows each statement it sent, to count round
+# trips). The server stops when the shell exits.
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -z "$pg_bin" ]; then
@@ -55,4 +57,5 @@ trap kelvora_stop_pg EXIT
 export KELVORA_TEST_PG_HOST=127.0.0.1
 export KELVORA_TEST_PG_PORT
 export KELVORA_TEST_PG_USER
+export KELVORA_TEST_PG_LOG="$KELVORA_PG_DIR/server.log"
 echo "PostgreSQL for the tests on 127.0.0.1:$KELVORA_TEST_PG_PORT"

@@ -1,7 +1,10 @@
 // A generated year on SQLite (800 bills a day, 5% of them exchanged on a later day, daily
 // expenses, deposits and card receipts): the operation summary report over the year and
 // one day's Show, each beside a bare query that makes the same sums in one grouped pass.
-// The ratios are printed at the end.
+// Each run of ours is paired with a bare run just before it; the medians of the pairs are
+// printed at the end. KELVORA_BENCH_SCALE scales the bills a day (1: 800).
+
+#include "paired.h"
 
 #include "support/fixture.h"
 
@@ -18,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -27,10 +31,28 @@ namespace {
 
 const QDate kFirst(2024, 1, 1);
 constexpr int kDays = 365;
-constexpr int kBillsPerDay = 800;
+int g_billsPerDay = 800;
 
 std::unique_ptr<kv::test::ShopDb> g_shop;
-std::map<std::string, double> g_seconds;
+std::map<std::string, kv::bench::Pairs> g_pairs;
+
+// CPU time of this process (the program and SQLite run in it), steady on a busy machine.
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+template <class Ours, class Bare> void paired(const std::string &name, Ours ours, Bare bare)
+{
+    double start = cpuSeconds();
+    bare();
+    const double bareTime = cpuSeconds() - start;
+    start = cpuSeconds();
+    ours();
+    g_pairs[name].add(cpuSeconds() - start, bareTime);
+}
 
 void insertMany(const QString &sql, const std::vector<QVariantList> &rows)
 {
@@ -57,7 +79,7 @@ void generateYear()
     double total = 0;
     for (int d = 0; d < kDays; ++d) {
         const QDate day = kFirst.addDays(d);
-        for (int b = 0; b < kBillsPerDay; ++b) {
+        for (int b = 0; b < g_billsPerDay; ++b) {
             ++bill;
             const double gross = price(rnd) * 50;
             const bool exchanged = b % 20 == 0 && d + 1 < kDays;
@@ -130,49 +152,28 @@ void BM_SummaryReportYear(benchmark::State &state)
 {
     gStartDate = QStringLiteral("01/01/2024");
     gEndDate = QStringLiteral("30/12/2024");
-    for (auto _ : state) {
-        auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
-        benchmark::DoNotOptimize(report->run());
-    }
-}
-
-void BM_BareYear(benchmark::State &state)
-{
     for (auto _ : state)
-        bareSums(kFirst, kFirst.addDays(kDays - 1));
+        paired(
+            "operation summary, a year",
+            [] {
+                auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
+                benchmark::DoNotOptimize(report->run());
+            },
+            [] { bareSums(kFirst, kFirst.addDays(kDays - 1)); });
 }
 
 void BM_ShowOneDay(benchmark::State &state)
 {
     const QDate day = kFirst.addDays(180);
     for (auto _ : state)
-        benchmark::DoNotOptimize(kv::cashbook::showDay(gShopConnection, day, kFirst));
+        paired(
+            "Show of one day",
+            [&] { benchmark::DoNotOptimize(kv::cashbook::showDay(gShopConnection, day, kFirst)); },
+            [&] { bareSums(day, day); });
 }
 
-void BM_BareOneDay(benchmark::State &state)
-{
-    const QDate day = kFirst.addDays(180);
-    for (auto _ : state)
-        bareSums(day, day);
-}
-
-BENCHMARK(BM_SummaryReportYear)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BareYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryReportYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ShowOneDay)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareOneDay)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's CPU time per iteration for the ratios: the program and SQLite run
-// in one process, and CPU time stays steady on a busy machine.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            g_seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -180,18 +181,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     kv::cashbook::registerDesigns();
+    g_billsPerDay = std::max(8, int(800 * kv::bench::benchScale()));
     generateYear();
+    std::printf("a year of %d bills a day\n", g_billsPerDay);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [](const char *ours, const char *bare) {
-        const double b = g_seconds[bare];
-        return b > 0 ? g_seconds[ours] / b : 0.0;
-    };
-    std::printf("Summary report over the year / bare grouped query (CPU time): %.1f\n",
-                ratio("BM_SummaryReportYear/iterations:2", "BM_BareYear"));
-    std::printf("Show of one day / bare grouped query (CPU time): %.1f\n",
-                ratio("BM_ShowOneDay", "BM_BareOneDay"));
+    benchmark::RunSpecifiedBenchmarks();
+    for (const char *name : {"operation summary, a year", "Show of one day"})
+        g_pairs[name].print(name);
     gShopConnection.close();
     g_shop.reset();
     return 0;

@@ -12,7 +12,6 @@
 
 #include "session.h"
 
-#include <optional>
 
 namespace {
 
@@ -107,25 +106,6 @@ void addExchange(Figures &f, const kv::db::RecordSet &rs)
     }
 }
 
-// Whether the first piece of the bill that a ChangeProduct column links to the given bill
-// was sold on the day; nothing when the link or the pieces are missing.
-std::optional<bool>
-otherBillOnDay(kv::db::Database &db, const QString &linkSql, std::int32_t bill, const QDate &day)
-{
-    const auto &d = db.dialect();
-    const kv::db::RecordSet link = db.query(d.selectFirst(1, linkSql), {bill});
-    if (link.eof() || link.field(0).isNull())
-        return std::nullopt;
-    const kv::db::RecordSet piece
-        = db.query(d.selectFirst(1,
-                                 QStringLiteral("CASE WHEN SaleDate = ? THEN 1 ELSE 0 END FROM "
-                                                "SaleDetail WHERE SBillno = ?")),
-                   {day, link.field(0)});
-    if (piece.eof())
-        return std::nullopt;
-    return piece.field(0).toInt() == 1;
-}
-
 } // namespace
 
 namespace kv::core {
@@ -189,14 +169,35 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
     gLastExchangeBill = 0;
     qint64 count = 0;
 
-    // Pieces per bill of the day (each piece one item, whatever its quantity).
+    // Pieces per bill of the day (each piece one item, whatever its quantity), in one grouped
+    // statement with, for an exchanged bill, the bill on the other side of its exchange:
+    // whether that bill's first piece was sold on the day, and the pieces of both bills.
+    const auto &d = db.dialect();
+    const QString firstOf = QStringLiteral("(%1)");
+    const QString replaced = firstOf.arg(
+        d.selectFirst(1, QStringLiteral("PrevBillNo FROM ChangeProduct WHERE CurBillNo = g.SBillNo")));
+    const QString replacedBy = firstOf.arg(
+        d.selectFirst(1, QStringLiteral("CurBillNo FROM ChangeProduct WHERE PrevBillNo = g.SBillNo")));
+    const auto onDay = [&](const QString &bill) {
+        return firstOf.arg(d.selectFirst(1,
+                                         QStringLiteral("CASE WHEN SaleDate = ? THEN 1 ELSE 0 END "
+                                                        "FROM SaleDetail WHERE SBillno = %1")
+                                             .arg(bill)));
+    };
     kv::db::RecordSet bills = db.query(
-        QStringLiteral("SELECT SaleAccount.SBillNo, SaleAccount.Status, COUNT(*) FROM SaleDetail "
-                       "INNER JOIN SaleAccount ON (SaleDetail.SaleDate = SaleAccount.SaleDate) AND "
-                       "(SaleDetail.SBillno = SaleAccount.SBillNo) WHERE SaleAccount.SaleDate = ? "
-                       "GROUP BY SaleAccount.SBillNo, SaleAccount.Status ORDER BY "
-                       "SaleAccount.SBillNo"),
-        {day});
+        QStringLiteral("SELECT x.SBillNo, x.Status, x.Pieces, x.Prev, %1, x.Cur, %2, CASE WHEN "
+                       "x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno "
+                       "= x.Prev) END, CASE WHEN x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM "
+                       "SaleDetail WHERE SBillno = x.SBillNo) END FROM (SELECT g.SBillNo, "
+                       "g.Status, g.Pieces, %3 AS Prev, %4 AS Cur FROM (SELECT "
+                       "SaleAccount.SBillNo, SaleAccount.Status, COUNT(*) AS Pieces FROM "
+                       "SaleDetail INNER JOIN SaleAccount ON (SaleDetail.SaleDate = "
+                       "SaleAccount.SaleDate) AND (SaleDetail.SBillno = SaleAccount.SBillNo) WHERE "
+                       "SaleAccount.SaleDate = ? GROUP BY SaleAccount.SBillNo, SaleAccount.Status) "
+                       "g) x ORDER BY x.SBillNo")
+            .arg(onDay(QStringLiteral("x.Prev")), onDay(QStringLiteral("x.Cur")), replaced,
+                 replacedBy),
+        {day, day, day});
     for (; !bills.eof(); bills.moveNext()) {
         const std::int32_t bill = bills.field(0).toInt();
         const int status = bills.field(1).toString().trimmed().toInt();
@@ -204,22 +205,23 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
         if (status == 1) {
             count += pieces;
         } else if (status == 2) {
-            const auto replacedOnDay = otherBillOnDay(
-                db, QStringLiteral("PrevBillNo FROM ChangeProduct WHERE CurBillNo = ?"), bill, day);
-            if (!replacedOnDay)
+            // the bill it replaced: missing, or without pieces, adds nothing
+            if (bills.field(3).isNull() || bills.field(4).isNull())
                 continue;
-            if (*replacedOnDay) {
+            if (bills.field(4).toInt() == 1) {
                 count += pieces;
-            } else {
-                const QVariant extra = exchangeItemDifference(db, bill);
-                if (extra.isValid())
-                    count += extra.toLongLong();
+            } else if (bill != gLastExchangeBill) {
+                // the pieces the exchange added
+                gLastExchangeBill = bill;
+                const qint64 before = bills.field(7).toLongLong();
+                const qint64 now = bills.field(8).toLongLong();
+                if (before < now)
+                    count += now - before;
             }
-        } else {
-            const auto newOnDay = otherBillOnDay(
-                db, QStringLiteral("CurBillNo FROM ChangeProduct WHERE PrevBillNo = ?"), bill, day);
-            if (newOnDay && !*newOnDay)
-                count += pieces;
+        } else if (!bills.field(5).isNull() && !bills.field(6).isNull()
+                   && bills.field(6).toInt() != 1) {
+            // replaced by a bill of another day: it counts here in full
+            count += pieces;
         }
     }
 

@@ -76,6 +76,12 @@ QString quotedPrefix(const QString &text)
          + QLatin1Char('"');
 }
 
+bool journalHoldsFrames(const QString &path)
+{
+    constexpr qint64 walHeaderBytes = 32;
+    return QFileInfo(path + QStringLiteral("-wal")).size() > walHeaderBytes;
+}
+
 QString checkFileDatabase(const QString &path, bool checkPages)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -214,10 +220,10 @@ void zunik_OpenDatabase()
             if (!createFileDatabase(spec.database, error))
                 failOpening(error);
         } else {
-            // Looked at before anything changes in it. A journal left beside the file means
-            // the last run did not end properly: then its pages are checked as well.
-            const bool uncleanEnd = QFileInfo::exists(spec.database + QStringLiteral("-wal"));
-            error = checkFileDatabase(spec.database, uncleanEnd);
+            // Looked at before anything changes in it. A journal left beside the file holding
+            // writes means the last run did not end properly: then its pages are checked as
+            // well.
+            error = checkFileDatabase(spec.database, journalHoldsFrames(spec.database));
             if (!error.isEmpty())
                 failOpening(error);
         }

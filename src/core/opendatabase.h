@@ -32,6 +32,9 @@ QString quotedPrefix(const QString &text);
 // opened, else the message naming the file (empty or not a shop database, read-only file or
 // folder, and when `checkPages` is set, damaged pages).
 QString checkFileDatabase(const QString &path, bool checkPages);
+// Whether the journal beside the database file holds frames: writes of a run that did not end
+// properly. A journal of no more than its header (or none) holds nothing.
+bool journalHoldsFrames(const QString &path);
 
 // Creates a new file database with the shop's schema and delivered rows. Returns false with
 // the engine's wording on failure; nothing is left behind then.

@@ -43,6 +43,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixReceiveProductBill", "ReceiveProduct", {"Billno"}, false},
         {"ixProductPid", "Product", {"Pid"}, false},
         {"ixChangeProductPrev", "ChangeProduct", {"PrevBillNo"}, false},
+        {"ixChangeProductCur", "ChangeProduct", {"CurBillNo"}, false},
         {"ixChangeProductDate", "ChangeProduct", {"ChangeDate"}, false},
         {"ixProductSalesInvoice", "product_sales", {"invoice_no"}, false},
         {"ixAttendanceEmp", "EmployeeAttendance", {"emp_code", "AttendanceDate"}, false},
@@ -79,11 +80,20 @@ void barcodeNumberIndex(Database &db)
                                      {QStringLiteral("Barcodenum")}, false));
 }
 
+// The day's figures find an exchange by its new bill as well as by the bill it replaced.
+void exchangesByNewBill(Database &db)
+{
+    db.exec(db.dialect().createIndex(QStringLiteral("ixChangeProductCur"),
+                                     QStringLiteral("ChangeProduct"),
+                                     {QStringLiteral("CurBillNo")}, false));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
         {2, oneDayBookRowPerDay},
         {3, barcodeNumberIndex},
+        {4, exchangesByNewBill},
     };
     return m;
 }

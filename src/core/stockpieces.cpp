@@ -4,20 +4,33 @@ namespace kv::core {
 
 using kv::db::Database;
 
-QString completeStyleNo(Database &db, const QString &code)
+namespace {
+
+// The first character of an 11-character code, matched as itself in a LIKE pattern.
+QString groupInitialPattern(const QString &code)
 {
-    if (code.size() != 11)
-        return code;
-    // The first character is matched as itself, not as a pattern.
     QString first = code.left(1);
     first.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
         .replace(QLatin1Char('%'), QLatin1String("\\%"))
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    const QVariant initial
-        = db.scalar(db.dialect().selectFirst(1,
-                                             QStringLiteral("Initial FROM ProductGroup "
-                                                            "WHERE Initial LIKE ? ESCAPE '\\'")),
-                    {first + QLatin1Char('%')});
+    return first + QLatin1Char('%');
+}
+
+QString firstGroupInitialSql(const kv::db::Dialect &d)
+{
+    return d.selectFirst(1,
+                         QStringLiteral("Initial FROM ProductGroup WHERE Initial LIKE ? ESCAPE '\\'"));
+}
+
+const QChar kKeySeparator = QLatin1Char('|');
+
+} // namespace
+
+QString completeStyleNo(Database &db, const QString &code)
+{
+    if (code.size() != 11)
+        return code;
+    const QVariant initial = db.scalar(firstGroupInitialSql(db.dialect()), {groupInitialPattern(code)});
     if (initial.isNull())
         return code;
     return initial.toString() + code.mid(1);
@@ -26,59 +39,59 @@ QString completeStyleNo(Database &db, const QString &code)
 PieceLookup
 findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken, const QDate &day)
 {
+    // One statement: the style (an 11-character code completed by its group's initial), its
+    // first piece in stock in Barcodenum order among those not taken (a taken one only when
+    // every piece is taken), and that piece's goods.
+    const kv::db::Dialect &d = db.dialect();
+    QString style = QStringLiteral("?");
+    QVariantList values;
+    if (code.size() == 11) {
+        style = d.asText(QStringLiteral("COALESCE((%1) || ?, ?)").arg(firstGroupInitialSql(d)));
+        values << groupInitialPattern(code) << code.mid(1);
+    }
+    values << code;
+    const QString taken = kKeySeparator + keysTaken.join(kKeySeparator) + kKeySeparator;
+    values << taken;
+    const QString takenRank
+        = QStringLiteral("CASE WHEN %1 > 0 THEN 1 ELSE 0 END")
+              .arg(d.textPosition(QStringLiteral("?"),
+                                  QStringLiteral("'|' || b.Billno || b.Barcodenum || '|'")));
+    const kv::db::RecordSet found = db.query(
+        d.selectFirst(1,
+                      QStringLiteral("b.Billno, b.Barcodenum, b.Pid, b.StyleNo, b.DesignNo, "
+                                     "b.Unitprice, b.ReciveDate, g.Pid, g.Pname, g.Pdiscription, "
+                                     "g.Psize FROM Barcode b LEFT JOIN Product g ON g.Pid = b.Pid "
+                                     "WHERE b.StyleNo = %1 AND b.Status = '1' ORDER BY %2, "
+                                     "b.Barcodenum")
+                          .arg(style, takenRank)),
+        values);
+
     PieceLookup result;
-    const QString style = completeStyleNo(db, code);
-    const kv::db::RecordSet candidates
-        = db.query(QStringLiteral("SELECT Billno, Barcodenum FROM Barcode WHERE StyleNo = ? "
-                                  "AND Status = '1' ORDER BY Barcodenum"),
-                   {style});
-    if (candidates.eof()) {
+    if (found.eof()) {
         result.outcome = PieceLookup::Outcome::NoneInStock;
         return result;
     }
-    QString key;
-    for (int row = 0; row < candidates.recordCount() && key.isEmpty(); ++row) {
-        const QString candidate
-            = candidates.value(row, 0).toString() + candidates.value(row, 1).toString();
-        if (!keysTaken.contains(candidate, Qt::CaseSensitive))
-            key = candidate;
-    }
-    if (key.isEmpty()) {
+    const QString key = found.field(0).toString() + found.field(1).toString();
+    if (keysTaken.contains(key, Qt::CaseSensitive)) {
         result.outcome = PieceLookup::Outcome::AllTaken;
         return result;
     }
-
     StockPiece &p = result.piece;
     p.billNo = keyBillNo(key);
     p.barcodeNum = keyBarcode(key);
-    const kv::db::RecordSet piece
-        = db.query(QStringLiteral("SELECT Pid, StyleNo, DesignNo, Unitprice, ReciveDate "
-                                  "FROM Barcode WHERE Billno = ? AND Barcodenum = ? "
-                                  "AND Status = '1'"),
-                   {p.billNo, p.barcodeNum});
-    if (piece.eof()) {
-        result.outcome = PieceLookup::Outcome::Gone;
-        return result;
-    }
-    const QString pid = piece.field(0).toString();
-    const kv::db::RecordSet goods = db.query(
-        db.dialect().selectFirst(1,
-                                 QStringLiteral("Pname, Pdiscription, Psize FROM Product "
-                                                "WHERE Pid = ?")),
-        {pid});
-    const QDate received = piece.field(4).toDate();
-    if (goods.eof() || (received.isValid() && day < received)) {
+    const QDate received = found.field(6).toDate();
+    if (found.field(7).isNull() || (received.isValid() && day < received)) {
         result.outcome = PieceLookup::Outcome::GoodsMissing;
         return result;
     }
     result.outcome = PieceLookup::Outcome::Found;
-    p.pid = pid;
-    p.styleNo = piece.field(1).toString();
-    p.designNo = piece.field(2).toString();
-    p.unitPrice = piece.field(3).toString();
-    p.goodsName = goods.field(0).toString();
-    p.description = goods.field(1).toString();
-    p.size = goods.field(2).toString();
+    p.pid = found.field(2).toString();
+    p.styleNo = found.field(3).toString();
+    p.designNo = found.field(4).toString();
+    p.unitPrice = found.field(5).toString();
+    p.goodsName = found.field(8).toString();
+    p.description = found.field(9).toString();
+    p.size = found.field(10).toString();
     return result;
 }
 

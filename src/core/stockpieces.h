@@ -48,7 +48,6 @@ struct PieceLookup
         Found, // piece holds the piece
         NoneInStock, // no piece of the style is in stock
         AllTaken, // every in-stock piece of the style is among the keys taken
-        Gone, // the piece chosen left the stock meanwhile: piece holds its key only
         GoodsMissing // its goods are missing, or it was received after the day: key only
     };
     Outcome outcome = Outcome::NoneInStock;
@@ -56,7 +55,8 @@ struct PieceLookup
 };
 
 // The typed code's style to its first piece in stock, in text order of Barcodenum, whose key
-// is not among keysTaken; then the piece's goods, checked against the day it is sold on.
+// is not among keysTaken, with the piece's goods, checked against the day it is sold on; one
+// statement, so the piece and its goods are read together.
 PieceLookup findPieceInStock(kv::db::Database &db,
                              const QString &code,
                              const QStringList &keysTaken,

@@ -37,22 +37,6 @@ QString subTotalText(const Money &price, std::int64_t discount)
     return QString::number(price.toWholeBanker() - discount) + QStringLiteral(".00");
 }
 
-// The look-up's message for a piece key that is not in stock. The till's wording differs from
-// the exchange screen's in two places: the missing piece, and the icon of a held piece.
-std::optional<Notice>
-notInStockMessage(Database &db, const QString &billNo, const QString &barcode)
-{
-    std::optional<Notice> m = kv::till::pieceStatusMessage(db, billNo, barcode);
-    if (!m)
-        return m;
-    if (m->title == QLatin1String("Barcode Not Found"))
-        m->text = QStringLiteral("Barcode number not found.This barcode holder goods yet may not "
-                                 "receive.");
-    else if (m->text.startsWith(QLatin1String("This barcode holder goods may not be change")))
-        m->icon = Icon::Information;
-    return m;
-}
-
 Notice stockNotSufficient()
 {
     return Notice {QStringLiteral("This barcode holder's goods stock is not sufficient."),
@@ -406,10 +390,6 @@ ExchangeState::AddResult ExchangeState::lookUp(const QString &code)
     gItemBillNo = found.piece.billNo;
     gItemBarcode = found.piece.barcodeNum;
     r.code = QString();
-    if (found.outcome == Found::Gone) {
-        r.message = notInStockMessage(m_db, found.piece.billNo, found.piece.barcodeNum);
-        return r;
-    }
     if (found.outcome == Found::GoodsMissing) {
         // The screen stays: the entry is reset and the exchange goes on.
         resetGoodsEntry();

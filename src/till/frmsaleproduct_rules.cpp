@@ -161,10 +161,6 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
                                  Icon::Critical,
                                  QStringLiteral("txtbarcode")};
         return result;
-    case Found::Gone:
-        result.outcome = Lookup::Outcome::Refused;
-        result.message = pieceStatusMessage(db, found.piece.billNo, found.piece.barcodeNum);
-        return result;
     case Found::GoodsMissing:
         break;
     }

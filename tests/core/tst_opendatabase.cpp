@@ -86,6 +86,25 @@ void damageShopDatabase(const QString &path)
     f.write(QByteArray(4 * 4096, '\xA5'));
 }
 
+// What a run that ended without closing leaves: a journal holding its last writes.
+void leaveUnfinishedWrites(const QString &path)
+{
+    const QString wal = path + QStringLiteral("-wal");
+    const QString kept = wal + QStringLiteral(".kept");
+    {
+        kv::db::Database db;
+        kv::db::ConnectionSpec spec;
+        spec.database = path;
+        QVERIFY(db.open(spec));
+        db.query(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        db.exec(QStringLiteral("UPDATE sysinfo SET hoName = ?"), {QStringLiteral("Head")});
+        QVERIFY(QFile::copy(wal, kept));
+    }
+    QFile::remove(wal);
+    QVERIFY(QFile::rename(kept, wal));
+    QVERIFY(kv::core::journalHoldsFrames(path));
+}
+
 struct BadFile
 {
     const char *name;
@@ -117,8 +136,7 @@ const std::vector<BadFile> &badFiles()
         {"damaged shop database after a run that did not end",
          [](const auto &f) {
              damageShopDatabase(f.file(kDb));
-             QFile wal(f.file(kDb + QStringLiteral("-wal")));
-             wal.open(QIODevice::WriteOnly);
+             leaveUnfinishedWrites(f.file(kDb));
          },
          "Kelvora.db", "is damaged"},
         {"read-only database file",
@@ -312,6 +330,31 @@ private slots:
         QStringList after = QDir(folder.path()).entryList(QDir::Files);
         after.removeAll(kDb + QStringLiteral("-shm")); // a reader's shared index, nothing written
         QCOMPARE(after, before);
+    }
+
+    // A journal left empty, or holding its header only, kept no writes: the start skips the
+    // page check (the spoilt pages at the end of this file go unnoticed until they are read).
+    void emptyJournalSkipsThePageCheck_data()
+    {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header only") << QByteArray(32, '\0');
+    }
+    void emptyJournalSkipsThePageCheck()
+    {
+        QFETCH(QByteArray, journal);
+        kv::test::ProgramFolder folder;
+        damageShopDatabase(folder.file(kDb));
+        {
+            QFile wal(folder.file(kDb + QStringLiteral("-wal")));
+            QVERIFY(wal.open(QIODevice::WriteOnly));
+            wal.write(journal);
+        }
+        QVERIFY(!kv::core::journalHoldsFrames(folder.file(kDb)));
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(!open());
+        QVERIFY(answers.messages.empty());
+        QVERIFY(gShopConnection.isOpen());
     }
 
     void serverNames_data()

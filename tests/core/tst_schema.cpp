@@ -155,6 +155,24 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AccountRecord")).toInt(), 2);
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, db.exec(add, {day, 1, 1}));
     }
+
+    // A database from before the index on the exchanges' new bills gets it.
+    void upgradeIndexesExchangesByNewBill_data() { kv::test::engineRowsOnly(); }
+    void upgradeIndexesExchangesByNewBill()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("DROP INDEX ixChangeProductCur"));
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 2"));
+        const QString indexed = db.engine() == kv::db::Engine::Postgres
+            ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ixchangeproductcur'")
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                             "'ixChangeProductCur'");
+        QCOMPARE(db.scalar(indexed).toInt(), 0);
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+        QCOMPARE(db.scalar(indexed).toInt(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -2,11 +2,15 @@
 // money stays exact, and the transaction guard leaves nothing half-written.
 
 #include "support/fixture.h"
+#include "support/statementlog.h"
 
 #include "platform/money.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <stdexcept>
@@ -25,6 +29,24 @@ class TestDatabase : public QObject
         QTest::addColumn<bool>("forwardOnly");
         kv::test::addEngineRows("static", [](QTestData &d) { d << false; });
         kv::test::addEngineRows("forward-only", [](QTestData &d) { d << true; });
+    }
+
+    // Statements the connection holds prepared whose text holds `marker`: SQLite's own list of
+    // the connection's statements, PostgreSQL's of the session's.
+    static int preparedWith(kv::db::Database &db, const QString &marker)
+    {
+        if (db.engine() == kv::db::Engine::Postgres)
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE "
+                                            "strpos(statement, '%1') > 0")
+                                 .arg(marker))
+                .toInt();
+        const QVariant h = db.handle().driver()->handle();
+        auto *handle = *static_cast<sqlite3 *const *>(h.constData());
+        int n = 0;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(handle, nullptr); st;
+             st = sqlite3_next_stmt(handle, st))
+            n += QString::fromUtf8(sqlite3_sql(st)).contains(marker) ? 1 : 0;
+        return n;
     }
 
 private slots:
@@ -419,6 +441,76 @@ private slots:
         QVERIFY(open.eof());
         QVERIFY_THROWS_EXCEPTION(DbError, open.field(0));
         QVERIFY_THROWS_EXCEPTION(DbError, open.moveNext());
+    }
+
+    // A statement is prepared once and kept by its text; the least recently used go when the
+    // cache is full; a walk and a look-up of the same text at once each get their own; a
+    // change of the table's columns is seen by the statements kept.
+    void statementsArePreparedOnceAndKept_data() { kv::test::engineRowsOnly(); }
+    void statementsArePreparedOnceAndKept()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("CREATE TABLE CacheScratch (Id INTEGER, Name VARCHAR(20))"));
+        const QString insert = QStringLiteral("INSERT INTO CacheScratch (Id, Name) VALUES (?, ?) /*kept*/");
+        const QString byId = QStringLiteral("SELECT * FROM CacheScratch WHERE Id = ? /*kept byId*/");
+        for (int i = 1; i <= 5; ++i) {
+            QCOMPARE(db.exec(insert, {i, QStringLiteral("n%1").arg(i)}), 1);
+            QCOMPARE(db.query(byId, {i}).field(1).toString(), QStringLiteral("n%1").arg(i));
+        }
+        QCOMPARE(preparedWith(db, QStringLiteral("/*kept")), 2);
+
+        // the same text walked and looked up inside the walk
+        const QString from = QStringLiteral("SELECT Id FROM CacheScratch WHERE Id >= ? ORDER BY Id /*walk*/");
+        QList<int> seen;
+        db.forEachRow(from, {2}, [&](const kv::db::RecordSet &row) {
+            const int id = row.field(0).toInt();
+            seen << id;
+            QCOMPARE(db.scalar(from, {id}).toInt(), id);
+            QCOMPARE(db.query(byId, {id}).field(0).toInt(), id);
+        });
+        QCOMPARE(seen, (QList<int> {2, 3, 4, 5}));
+        QCOMPARE(preparedWith(db, QStringLiteral("/*walk*/")), 1);
+
+        // a new column: the statements kept read it
+        db.exec(QStringLiteral("ALTER TABLE CacheScratch ADD COLUMN Extra INTEGER"));
+        const kv::db::RecordSet after = db.query(byId, {3});
+        QCOMPARE(after.fieldCount(), 3);
+        QCOMPARE(after.field(0).toInt(), 3);
+
+        // bounded: the least recently used go first
+        const int size = kv::db::Database::StatementCacheSize;
+        for (int i = 0; i < size + 20; ++i) {
+            QCOMPARE(db.scalar(QStringLiteral("SELECT ? + %1 /*many %1*/").arg(i), {1}).toInt(), i + 1);
+            QCOMPARE(db.query(byId, {1}).field(0).toInt(), 1); // kept in use
+        }
+        QCOMPARE(preparedWith(db, QStringLiteral("/*many ")), size - 1);
+        QCOMPARE(preparedWith(db, QStringLiteral("/*many %1*/").arg(size + 19)), 1);
+        QCOMPARE(preparedWith(db, QStringLiteral("/*many 0*/")), 0);
+        QCOMPARE(preparedWith(db, QStringLiteral("/*kept byId*/")), 1);
+    }
+
+    // On PostgreSQL a statement kept is run with one EXECUTE: one round trip a call.
+    void keptStatementIsOneRoundTrip()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        kv::test::StatementLog log(db);
+        if (!log.available())
+            QSKIP("The test server's log is not known (KELVORA_TEST_PG_LOG)");
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM sysinfo WHERE hoInitial = ?");
+        QCOMPARE(db.scalar(sql, {QStringLiteral("HO")}).toInt(), 1);
+        log.restart();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(db.scalar(sql, {QStringLiteral("HO")}).toInt(), 1);
+        QCOMPARE(db.exec(QStringLiteral("UPDATE sysinfo SET hoName = ? WHERE hoInitial = ?"),
+                         {QStringLiteral("Head"), QStringLiteral("HO")}),
+                 1);
+        // five EXECUTEs of the kept statement; the new one PREPAREd once, then EXECUTEd
+        QVERIFY2(log.count() == 5 + 2, qPrintable(log.statements().join(u'\n')));
+        QVERIFY(log.statements().first().startsWith(QLatin1String("statement: EXECUTE")));
     }
 
     // An engine failure part-way through a result is an error, never a shorter result.

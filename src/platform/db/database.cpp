@@ -1,5 +1,6 @@
 #include "database.h"
 #include "recordstore.h"
+#include "statementcache.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace kv::db {
 
@@ -31,23 +33,16 @@ bool holdsNul(const QVariant &value)
     return value.typeId() == QMetaType::QString && value.toString().contains(QChar(u'\0'));
 }
 
-// A statement with values is prepared and the values bound; one without values runs as it
-// is (some statements, such as SET or PRAGMA, cannot be prepared by every engine).
-void run(QSqlQuery &q, const QString &sql, const QVariantList &values)
+// A statement that changes the schema: plans prepared before it may no longer fit.
+bool changesSchema(const QString &sql)
 {
-    if (std::any_of(values.cbegin(), values.cend(), holdsNul))
-        throw DbError(nulInTextMessage());
-    if (values.isEmpty()) {
-        if (!q.exec(sql))
-            throw DbError(errorOf(q.lastError()));
-        return;
-    }
-    if (!q.prepare(sql))
-        throw DbError(errorOf(q.lastError()));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        throw DbError(errorOf(q.lastError()));
+    static const QLatin1String words[] = {QLatin1String("CREATE"), QLatin1String("ALTER"),
+                                          QLatin1String("DROP")};
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QLatin1String &w : words)
+        if (text.startsWith(w, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -149,6 +144,7 @@ bool Database::open(const ConnectionSpec &spec)
         return false;
     }
     db.setPassword(QString());
+    m_statements = std::make_shared<StatementCache>(StatementCacheSize);
 
     try {
         if (spec.engine == Engine::Sqlite && !spec.readOnly) {
@@ -167,6 +163,10 @@ bool Database::open(const ConnectionSpec &spec)
 
 void Database::close()
 {
+    if (m_statements) {
+        m_statements->clear();
+        m_statements.reset();
+    }
     // A set still reading would otherwise read through a statement that closing frees.
     for (const auto &c : m_cursors)
         if (const auto cursor = c.lock())
@@ -183,14 +183,48 @@ void Database::close()
     m_rollbackOnly = false;
 }
 
-RecordSet Database::query(const QString &sql, const QVariantList &values) const
+bool Database::cacheable(const QString &sql, const QVariantList &values) const
+{
+    if (!m_statements || changesSchema(sql))
+        return false;
+    // A server engine runs a statement without values as it is: nothing to keep.
+    return engine() == Engine::Sqlite || !values.isEmpty();
+}
+
+// A statement with values is prepared and the values bound; one without values runs as it
+// is on a server engine (some statements, such as SET, cannot be prepared by every engine).
+QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
 {
     if (!isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    run(q, sql, values);
-    ForwardCursor rows(std::move(q));
+    if (std::any_of(values.cbegin(), values.cend(), holdsNul))
+        throw DbError(nulInTextMessage());
+    const bool keep = cacheable(sql, values);
+    std::optional<QSqlQuery> cached = keep ? m_statements->take(sql) : std::nullopt;
+    QSqlQuery q = cached ? std::move(*cached) : QSqlQuery(handle());
+    if (!cached) {
+        q.setForwardOnly(true);
+        if (!keep && values.isEmpty()) {
+            if (!q.exec(sql))
+                throw DbError(errorOf(q.lastError()));
+            if (changesSchema(sql) && m_statements)
+                m_statements->clear();
+            return q;
+        }
+        if (!q.prepare(sql))
+            throw DbError(errorOf(q.lastError()));
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw DbError(errorOf(q.lastError())); // a statement that failed is not kept
+    return q;
+}
+
+RecordSet Database::query(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q = run(sql, values);
+    ForwardCursor rows(std::move(q), cacheable(sql, values) ? m_statements : nullptr, sql);
     if (auto held = rows.heldRows())
         return RecordSet(std::move(held));
     auto store = std::make_shared<RecordStore>(rows.header());
@@ -201,12 +235,9 @@ RecordSet Database::query(const QString &sql, const QVariantList &values) const
 
 RecordSet Database::openForwardOnly(const QString &sql, const QVariantList &values) const
 {
-    if (!isOpen())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
-    run(q, sql, values);
-    auto cursor = std::make_shared<ForwardCursor>(std::move(q));
+    QSqlQuery q = run(sql, values);
+    auto cursor = std::make_shared<ForwardCursor>(
+        std::move(q), cacheable(sql, values) ? m_statements : nullptr, sql);
     std::erase_if(m_cursors, [](const auto &c) { return c.expired(); });
     if (!cursor->atEnd())
         m_cursors.push_back(cursor);
@@ -234,11 +265,13 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 
 int Database::exec(const QString &sql, const QVariantList &values) const
 {
-    if (!isOpen())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    QSqlQuery q(handle());
-    run(q, sql, values);
-    return q.numRowsAffected();
+    QSqlQuery q = run(sql, values);
+    const int rows = q.numRowsAffected();
+    if (cacheable(sql, values)) {
+        q.finish();
+        m_statements->put(sql, std::move(q));
+    }
+    return rows;
 }
 
 bool Database::tableExists(const QString &table) const

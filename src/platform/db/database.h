@@ -55,6 +55,7 @@ struct ConnectionSpec
 
 class RecordStore;
 class ForwardCursor;
+class StatementCache;
 
 // A read-only view of a query's rows, read by position and by name.
 // Walks like the record sets the screens were written against: eof(), moveNext().
@@ -118,9 +119,16 @@ private:
 
 // One connection to a database. Every value is bound: statements carry '?' placeholders
 // and the values travel beside them.
+//
+// Statements are prepared once per connection and kept by their SQL text (the most recently
+// used ones, up to StatementCacheSize) until the connection closes; a statement that changes
+// the schema empties the cache. On a server engine only statements with values are prepared:
+// one without runs as it is, in one round trip.
 class Database
 {
 public:
+    static constexpr int StatementCacheSize = 100;
+
     Database();
     ~Database();
     Database(const Database &) = delete;
@@ -166,8 +174,13 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
 private:
+    // The statement for `sql`, from the cache or newly prepared, run with `values`.
+    QSqlQuery run(const QString &sql, const QVariantList &values) const;
+    bool cacheable(const QString &sql, const QVariantList &values) const;
+
     QString m_name;
     Dialect m_dialect;
+    std::shared_ptr<StatementCache> m_statements;
     QString m_error;
     int m_depth = 0;
     bool m_rollbackOnly = false;

@@ -91,6 +91,32 @@ QString Dialect::selectFirst(int n, const QString &selectTail) const
     return QStringLiteral("SELECT %1 LIMIT %2").arg(selectTail).arg(n);
 }
 
+QString Dialect::asText(const QString &expression) const
+{
+    switch (m_engine) {
+    case Engine::Postgres:
+        return QStringLiteral("CAST(%1 AS CITEXT)").arg(expression);
+    case Engine::SqlServer:
+        return QStringLiteral("CAST(%1 AS NVARCHAR(255))").arg(expression);
+    case Engine::Sqlite:
+        break;
+    }
+    return expression; // a comparison with a column takes the column's collation
+}
+
+QString Dialect::textPosition(const QString &haystack, const QString &needle) const
+{
+    switch (m_engine) {
+    case Engine::Postgres:
+        return QStringLiteral("strpos(CAST(%1 AS TEXT), CAST(%2 AS TEXT))").arg(haystack, needle);
+    case Engine::SqlServer:
+        return QStringLiteral("CHARINDEX(%2 COLLATE Latin1_General_BIN, %1)").arg(haystack, needle);
+    case Engine::Sqlite:
+        break;
+    }
+    return QStringLiteral("instr(CAST(%1 AS TEXT), CAST(%2 AS TEXT))").arg(haystack, needle);
+}
+
 QString Dialect::trueLiteral() const
 {
     return m_engine == Engine::Postgres ? QStringLiteral("TRUE") : QStringLiteral("1");

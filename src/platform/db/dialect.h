@@ -40,6 +40,13 @@ public:
     // the keyword SELECT (columns, FROM, WHERE, ORDER BY).
     QString selectFirst(int n, const QString &selectTail) const;
 
+    // An expression of text read as a Text column reads: compared as the column compares.
+    QString asText(const QString &expression) const;
+
+    // Where `needle` first starts in `haystack` (from 1), 0 when it is not there; exact,
+    // capitals included.
+    QString textPosition(const QString &haystack, const QString &needle) const;
+
     // Literals of yes/no columns, for the rare statement that cannot bind them.
     QString trueLiteral() const;
     QString falseLiteral() const;

@@ -387,8 +387,10 @@ sqlite3_stmt *statementOf(const QSqlQuery &q)
 
 } // namespace
 
-ForwardCursor::ForwardCursor(QSqlQuery query)
+ForwardCursor::ForwardCursor(QSqlQuery query, std::weak_ptr<StatementCache> cache, QString sql)
     : m_query(std::move(query))
+    , m_cache(std::move(cache))
+    , m_sql(std::move(sql))
     , m_header(m_query.record())
     , m_columns(m_header.count())
     , m_stmt(statementOf(m_query))
@@ -410,13 +412,37 @@ ForwardCursor::ForwardCursor(QSqlQuery query)
     if (e.type() != QSqlError::NoError)
         throw DbError(engineErrorText(e));
     m_atEnd = m_held->rowCount() == 0;
+    giveBack();
+}
+
+ForwardCursor::~ForwardCursor()
+{
+    if (!m_closed && !m_failed)
+        giveBack();
+}
+
+void ForwardCursor::giveBack()
+{
+    if (!m_holdsStatement)
+        return;
+    m_holdsStatement = false;
+    m_query.finish();
+    if (const auto cache = m_cache.lock())
+        cache->put(m_sql, std::move(m_query));
+    m_query = QSqlQuery();
 }
 
 void ForwardCursor::done()
 {
     m_atEnd = true;
     m_stmt = nullptr;
-    m_query.finish(); // the statement is done: release it at once
+    // The statement is done: reset it at once and hand it back for the next run.
+    if (m_failed) {
+        m_holdsStatement = false;
+        m_query = QSqlQuery();
+    } else {
+        giveBack();
+    }
 }
 
 void ForwardCursor::fetch()
@@ -431,6 +457,7 @@ void ForwardCursor::fetch()
     const QString error = rc == SQLITE_DONE
                             ? QString()
                             : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    m_failed = !error.isNull();
     done();
     if (!error.isNull())
         throw DbError(error);
@@ -444,6 +471,7 @@ void ForwardCursor::connectionClosed()
     m_atEnd = true;
     m_stmt = nullptr;
     m_held.reset();
+    m_holdsStatement = false;
     m_query = QSqlQuery();
 }
 

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "statementcache.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -96,8 +98,14 @@ private:
 class ForwardCursor
 {
 public:
-    // `query` has been executed and not moved yet.
-    explicit ForwardCursor(QSqlQuery query);
+    // `query` has been executed and not moved yet. With a cache, the statement goes back to
+    // it under `sql` once the rows are read (or the set is given up), reset.
+    explicit ForwardCursor(QSqlQuery query,
+                           std::weak_ptr<StatementCache> cache = {},
+                           QString sql = {});
+    ~ForwardCursor();
+    ForwardCursor(const ForwardCursor &) = delete;
+    ForwardCursor &operator=(const ForwardCursor &) = delete;
     const QSqlRecord &header() const { return m_header; }
     int columnCount() const { return m_columns; }
     bool atEnd() const { return m_atEnd; }
@@ -117,8 +125,13 @@ public:
 private:
     void fetch();
     void done();
+    void giveBack();
 
     QSqlQuery m_query;
+    std::weak_ptr<StatementCache> m_cache;
+    QString m_sql;
+    bool m_holdsStatement = true;
+    bool m_failed = false; // a statement that failed is not kept
     QSqlRecord m_header;
     int m_columns;
     sqlite3_stmt *m_stmt = nullptr;

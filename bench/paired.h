@@ -1,0 +1,62 @@
+#pragma once
+
+// Paired runs: each run of ours beside a bare run doing the same work just before it, so both
+// see the same load of the machine; the medians of the pairs are what the benchmarks print.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kv::bench {
+
+class Pairs
+{
+public:
+    void add(double oursSeconds, double bareSeconds)
+    {
+        m_ours.push_back(oursSeconds);
+        m_bare.push_back(bareSeconds);
+    }
+    bool empty() const { return m_ours.empty(); }
+    size_t size() const { return m_ours.size(); }
+    double medianOurs() const { return median(m_ours); }
+    double medianBare() const { return median(m_bare); }
+    // The median of the pairs' ratios.
+    double medianRatio() const
+    {
+        std::vector<double> r;
+        for (size_t i = 0; i < m_ours.size(); ++i)
+            if (m_bare[i] > 0)
+                r.push_back(m_ours[i] / m_bare[i]);
+        return median(r);
+    }
+    void print(const char *what) const
+    {
+        if (empty())
+            return;
+        std::printf("%-34s ours %10.1f us   bare %10.1f us   ratio %6.2f  (median of %zu pairs)\n",
+                    what, medianOurs() * 1e6, medianBare() * 1e6, medianRatio(), size());
+    }
+
+private:
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    std::vector<double> m_ours, m_bare;
+};
+
+// KELVORA_BENCH_SCALE: 1 is the full shop (1,000,000 pieces), 0.1 and 0.01 the smaller sizes.
+inline double benchScale()
+{
+    const char *s = std::getenv("KELVORA_BENCH_SCALE");
+    const double v = s ? std::atof(s) : 1.0;
+    return v > 0 ? v : 1.0;
+}
+
+} // namespace kv::bench

@@ -154,6 +154,8 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
 
 void frmgoodsinfo::Form_Load()
 {
+    // The sale grid lies over the stock grid: the Stock tab opens with it hidden.
+    shopsale->hide();
     const QDate day = kv::core::businessDay(kv::clock::now());
     txtgoodsdate->setDate(day);
     lblstockdate->setDate(day);

@@ -318,6 +318,9 @@ int Road::start()
     env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("tmp")));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // No print server: a print is refused as on a computer without a printer, never sent to
+    // a printer of the machine the roads run on.
+    env.insert(QStringLiteral("CUPS_SERVER"), m_dir.filePath(QStringLiteral("tmp/no-cups")));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(folder());
     p->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -612,6 +615,11 @@ bool Road::sellForCash(const QStringList &styles, const QString &received) const
     // Without a printer the memo is refused in a message of its own.
     answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
     return true;
+}
+
+QString Road::clipboard() const
+{
+    return x(QStringLiteral(KELVORA_ROAD_CLIPBOARD), {});
 }
 
 int Road::rows(const QString &table, const QString &where) const

@@ -170,6 +170,8 @@ public:
     // discount), then Cash, BDT and the amount received; true once the bill is stored. Without
     // a printer the memo's refusal is answered.
     bool sellForCash(const QStringList &styles, const QString &received) const;
+    // The text on the display's clipboard: what Ctrl+C in one of the program's grids copied.
+    QString clipboard() const;
     // Rows of a table of the shop database the program uses, with an optional condition.
     int rows(const QString &table, const QString &where = QString()) const;
     // Ctrl+E (File, Exit) in the main window; the closing question is answered by `keys`.

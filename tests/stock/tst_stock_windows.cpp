@@ -1,4 +1,5 @@
-// The stock windows on the offscreen platform: Goods Information lists and prints, the stock
+// The stock windows on the offscreen platform: Goods Information lists and prints, Check
+// Goods counts a style's pieces, Velto Search looks a style up from its timer, the stock
 // rebuild runs from its timers, the audit opens on an empty count.
 
 #include "support/cashbook_seed.h"
@@ -10,10 +11,15 @@
 
 #include "stock/frmAdudit_Scan.h"
 #include "stock/frmcalculatestock.h"
+#include "stock/frmcheck_barcode.h"
 #include "stock/frmgoodsinfo.h"
+#include "stock/frmvelto_search.h"
+
+#include "core/session.h"
 
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
+#include "platform/twips.h"
 #include "platform/ui/pickbox.h"
 
 #include <QDateEdit>
@@ -49,6 +55,43 @@ void seedGoods(ShopSession &shop)
     kv::test::addSoldBill(shop.db(), 7, D, {{p, 0}});
 }
 
+// A style of the group "PX" with a stock line at 900 and pieces in stock, sold twice and
+// returned once; the goods name "Shirt" received under design "D7".
+const QString Style = QStringLiteral("PX0000000001");
+
+void seedStyle(ShopSession &shop)
+{
+    shop.insert(QStringLiteral("ProductGroup"), {"Initial", "GroupName"},
+                {QStringLiteral("PX"), QStringLiteral("Product")});
+    kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+    shop.db().exec(QStringLiteral("UPDATE Product SET Modelno = 'M-100'"));
+    kv::test::addStock(shop.db(), Style, QStringLiteral("900"), 1);
+    shop.db().exec(QStringLiteral("UPDATE ShopStock SET FabricPattan = 'Twill', Colour = 'Red', "
+                                  "Reference = 'R9'"));
+    int n = 0;
+    for (const char *status : {"1", "0", "0", "3"}) {
+        kv::test::GoodsPiece p;
+        p.barcodeNum = QString::number(++n);
+        p.styleNo = Style;
+        p.unitPrice = QStringLiteral("900");
+        p.status = QLatin1String(status);
+        kv::test::addPiece(shop.db(), p);
+    }
+    shop.insert(QStringLiteral("ReceiveProduct"),
+                {"Billno", "Pid", "Quantity", "Unitprice", "Totalprice", "StyleNo", "ReciveDate",
+                 "DesignNo"},
+                {QStringLiteral("C000001"), QStringLiteral("P01"), 4, 900, 3600, Style, D,
+                 QStringLiteral("D7")});
+}
+
+QStringList rowOf(const QTableWidget *grid, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        cells << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+    return cells;
+}
+
 } // namespace
 
 class TestStockWindows : public QObject
@@ -68,6 +111,9 @@ private slots:
         w->Form_Load();
         w->show();
         QCOMPARE(w->txtgoodsdate->date(), D);
+        // The Stock tab shows the stock grid alone; the Sale tab swaps the grids.
+        QVERIFY(w->frmshopstock->isVisible());
+        QVERIFY(!w->shopsale->isVisible());
         QVERIFY(!w->cmbpro_type->isEnabled());
         w->bouttonshow_Click();
         QCOMPARE(w->shopstock->item(0, 4)->text(), QStringLiteral("1500.00"));
@@ -76,6 +122,8 @@ private slots:
         w->print_shop_stock();
 
         w->TabStrip1->setCurrentIndex(1);
+        QVERIFY(w->shopsale->isVisible());
+        QVERIFY(!w->frmshopstock->isVisible());
         w->bouttonshow_Click();
         QCOMPARE(w->gridsaleproduct->item(0, 0)->text(), QStringLiteral("K0000007"));
         QCOMPARE(w->lbltsquantity->text(), QStringLiteral("1"));
@@ -90,6 +138,150 @@ private slots:
         w->bouttonshow_Click();
         QCOMPARE(answers.lastText(), QStringLiteral("Please select a goods type."));
         delete w;
+    }
+
+    // Check Goods: the style typed through the key filter, each status counted into the grid,
+    // the search by design, the refusal, and the ordinary user's print rule.
+    void checkGoods_data() { engines_data(); }
+    void checkGoods()
+    {
+        KV_OPEN_SHOP(shop);
+        seedStyle(shop);
+        kv::report::CapturedPrints printer;
+        kv::ui::ScriptedAnswerer answers;
+        frmcheck_barcode w;
+        w.show();
+
+        // "q" begins no group and is dropped; the first two characters go upper case.
+        QTest::keyClicks(w.txtsearch_key, QStringLiteral("qpx000000000"));
+        QCOMPARE(w.txtsearch_key->text(), QStringLiteral("PX000000000"));
+        QVERIFY(!w.boutton_search->isEnabled());
+        QTest::keyClicks(w.txtsearch_key, QStringLiteral("1"));
+        QVERIFY(w.boutton_search->isEnabled());
+
+        struct Case
+        {
+            QRadioButton *option;
+            const char *quantity;
+        };
+        // clang-format off
+        const Case cases[] = {{w.Option1, "4"}, {w.optstock, "1"}, {w.optsale, "2"},
+                              {w.optreturn, "1"}, {w.optreject, "0"}};
+        // clang-format on
+        for (const Case &c : cases) {
+            c.option->click();
+            QTest::mouseClick(w.boutton_search, Qt::LeftButton);
+            QCOMPARE(rowOf(w.fabricpattan, 0),
+                     (QStringList {QStringLiteral("Shirt"), QStringLiteral("M-100"), QStringLiteral("M"),
+                                   QStringLiteral("Red"), QStringLiteral("900"), QLatin1String(c.quantity)}));
+        }
+
+        // An ordinary user prints the pieces in stock, never the sold ones.
+        gUserStatus = 0;
+        w.fabricpattan->setCurrentCell(0, 0);
+        w.optsale->click();
+        w.print_stock_barcode();
+        QCOMPARE(printer.jobs.size(), size_t(0));
+        w.optstock->click();
+        w.print_stock_barcode();
+        QCOMPARE(printer.jobs.size(), size_t(1));
+
+        // A style without a stock line leaves the grid empty.
+        w.txtsearch_key->setText(QStringLiteral("PX0000000002"));
+        w.boutton_search_Click();
+        QCOMPARE(rowOf(w.fabricpattan, 0).join(QString()), QString());
+
+        // By design: the goods names come from the stock, the style from its challan line.
+        w.optgdesign->click();
+        QCOMPARE(w.proname->count(), 1);
+        QCOMPARE(w.proname->itemText(0), QStringLiteral("Shirt..Shirt desc"));
+        w.txtsearch_key->setText(QStringLiteral("D7"));
+        w.boutton_search_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please select a goods name."));
+        w.proname->setCurrentIndex(0);
+        w.Option1->click();
+        w.boutton_search_Click();
+        QCOMPARE(rowOf(w.fabricpattan, 0).value(5), QStringLiteral("4"));
+
+        // Blanks are no design number: the message, the box trimmed.
+        w.txtsearch_key->setText(QStringLiteral("   "));
+        w.boutton_search_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please enter a goods design number."));
+        QVERIFY(w.txtsearch_key->text().isEmpty());
+    }
+
+    // Velto Search: the key filter, then the timer's phases: the look-up fills the details and
+    // opens the head office's page, the window grows and the timer stops; a style the shop
+    // does not hold says so; an "FP" style is never looked up.
+    void veltoSearch_data() { engines_data(); }
+    void veltoSearch()
+    {
+        KV_OPEN_SHOP(shop);
+        seedStyle(shop);
+        gHeadOfficeServer = QStringLiteral("10.0.0.5");
+        QList<QUrl> pages;
+        kv::stock::setPageOpener([&](const QUrl &url) { pages << url; });
+        frmvelto_search w;
+        w.show();
+        const auto tick = [&](int times) {
+            for (int i = 0; i < times; ++i)
+                w.Timer1_Timer();
+        };
+
+        // Letters after the first two are dropped.
+        QTest::keyClicks(w.txtsearch_key, QStringLiteral("pxA0000000001"));
+        QCOMPARE(w.txtsearch_key->text(), Style);
+        QVERIFY(w.boutton_search->isEnabled());
+        QTest::mouseClick(w.boutton_search, Qt::LeftButton);
+        QVERIFY(w.Timer1->isActive());
+        tick(4);
+        QCOMPARE(w.txtdisplay->text(), QStringLiteral("     Searching . . . ."));
+        QVERIFY(w.lblgoodsname->text().isEmpty());
+        tick(1); // the first phase closes: the look-up
+        QCOMPARE(w.lblgoodsname->text(), QStringLiteral("Shirt"));
+        QCOMPARE(w.lblsize->text(), QStringLiteral("M Red"));
+        QCOMPARE(w.lblprice->text(), QStringLiteral("900"));
+        QCOMPARE(w.lblreference->text(), QStringLiteral("R9"));
+        QCOMPARE(pages, QList<QUrl> {QUrl(QStringLiteral("http://10.0.0.5/veltosearch.asp?style_no=PX0000000001"))});
+        QCOMPARE(w.height(), kv::px(4485));
+        tick(4);
+        QVERIFY(w.Timer1->isActive());
+        tick(1); // the tenth tick closes the next phase: the window grows
+        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(w.txtdisplay->isHidden());
+        QCOMPARE(w.height(), kv::px(8955));
+
+        struct Case
+        {
+            const char *style;
+            const char *display;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {"PX0000000002", "Search is complete,There is no record found ."},
+            {"FP0000000001", "     Searching . . . . ."},
+        };
+        // clang-format on
+        for (const Case &c : cases) {
+            pages.clear();
+            w.Opt_styleno->click(); // clears the details
+            w.txtsearch_key->setText(QLatin1String(c.style));
+            w.boutton_search_Click();
+            QVERIFY(w.lblgoodsname->text().isEmpty());
+            QVERIFY(w.txtdisplay->isVisible());
+            tick(5);
+            QCOMPARE(w.txtdisplay->text(), QLatin1String(c.display));
+            QVERIFY(w.lblgoodsname->text().isEmpty());
+            QVERIFY(pages.isEmpty());
+            w.Timer1->stop();
+        }
+
+        kv::ui::ScriptedAnswerer answers;
+        w.txtsearch_key->setText(QStringLiteral("  "));
+        w.boutton_search_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please enter a goods style number."));
+        QVERIFY(!w.Timer1->isActive());
+        kv::stock::setPageOpener(nullptr);
     }
 
     void stockRebuildWindow_data() { engines_data(); }

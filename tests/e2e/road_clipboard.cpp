@@ -1,0 +1,17 @@
+// Writes the text on the clipboard of the X display named by DISPLAY to its standard output:
+// the roads read what the program copied there (Ctrl+C in a grid copies the current cell).
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    const QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return 0;
+}

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +215,15 @@ void frmall_report::btnrpprint_Click()
         return;
     }
     kv::cashmemo::previewDesign(order.design);
+}
+
+void frmall_report::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btnrpprint_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmall_report::btnprcancel_Click()

@@ -43,6 +43,10 @@ public slots:
     void btnrpprint_Click();
     void btnprcancel_Click();
 
+protected:
+    // Show is the window's default button: Enter that no control took shows the report.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     const kv::reports::ReportOption *currentOption() const;
     void fill(QComboBox *box, kv::reports::KeyList list);

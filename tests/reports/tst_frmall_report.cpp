@@ -2,6 +2,7 @@
 // the Summary tick across options, and what Show opens.
 
 #include "support/cashbook_seed.h"
+#include "support/keeppicture.h"
 #include "support/shopprofile.h"
 
 #include "reports/frmall_report.h"
@@ -86,6 +87,7 @@ private slots:
         QCOMPARE(centre()->dtpenddate->date(), QDate(2012, 1, 5));
         QVERIFY(centre()->option(QStringLiteral("optsales_vat"))->isEnabled());
         QVERIFY(!centre()->option(QStringLiteral("optsales_commi"))->isEnabled());
+        kv::test::keepPicture(QStringLiteral("frmall_report"), centre()->grab().toImage());
 
         // Employee Report on the open window: its tab and first option.
         kv::reports::showAllReport(1);

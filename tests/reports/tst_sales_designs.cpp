@@ -108,11 +108,11 @@ private slots:
         piece(shop, 44, "B3", "800", m("0"), D.addDays(1));
         bill(shop, 45, "900", "0", "900", "Cash", "1", D.addDays(9)); // after the range
         piece(shop, 45, "B4", "900", m("0"), D.addDays(9));
-        const auto r = run(makeDailySales(D, D.addDays(2)));
+        const auto r = run(makeDailySales(D, D.addDays(6))); // a week
         QVERIFY(!r->isAbandoned());
         const QStringList t = texts(*r);
         for (const char *s : {"K0000042", "1500.00", "1499.50", "05/01/2012", "5 January 2012",
-                              "7 January 2012", "Alpha-Uttara", "Credit"})
+                              "11 January 2012", "Alpha-Uttara", "Credit"})
             QVERIFY2(t.contains(QLatin1String(s)), s);
         QVERIFY(!t.contains(QStringLiteral("K0000045")));
         // A null unit discount prints "0".

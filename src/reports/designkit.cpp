@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,9 +56,14 @@ int addColumnHeads(kv::report::Section &section, const QString &prefix, int top,
     int x = 0, i = 0;
     for (const auto &[caption, width] : heads) {
         section.addLine(prefix + QStringLiteral("V%1").arg(i), x, top, x, top + height);
-        section.addLabel(prefix + QString::number(i), {x + 30, top + 30, width - 60, height - 60},
-                         QLatin1String(caption))
-            .setBold(true);
+        auto &head = section.addLabel(prefix + QString::number(i), {x + 15, top + 30, width - 30, height - 60},
+                                      QLatin1String(caption));
+        // Column heads stay on one line: a narrow column's head is printed smaller.
+        kv::report::Font font = head.font();
+        font.bold = true;
+        font.size = std::min(font.size, 8.0);
+        head.setFont(font);
+        head.setWordWrap(false);
         x += width;
         ++i;
     }

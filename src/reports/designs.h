@@ -1,0 +1,70 @@
+#pragma once
+
+// The sales reports, one design per file, each made with what it prints. register.cpp
+// registers them by name with the report parameters of the session.
+
+#include "cashmemo/design.h"
+
+#include "platform/money.h"
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+
+#include <memory>
+
+namespace kv::reports {
+
+using DesignPtr = std::unique_ptr<kv::report::Report>;
+
+// Every piece sold in a range, with the range's totals.
+DesignPtr makeDailySales(const QDate &start, const QDate &end);
+
+struct CardSalesRequest
+{
+    QString bankFrom; // BankID range of the card-holder banks
+    QString bankTo;
+    QDate start;
+    QDate end;
+    kv::Money vatRate;         // the VAT percent / 100
+    bool retailVat = false;    // the VAT percent is not "0"
+    bool wholesaleVat = false; // the VAT percent is above 0
+};
+DesignPtr makeCardSales(const CardSalesRequest &request);
+
+// One row per bill with its VAT; "Save" writes the pages as a PDF file on the desktop.
+DesignPtr makeSalesVat(const QDate &start, const QDate &end, const kv::Money &vatRate);
+// One row per sale date from the day figures; "Save" as above.
+DesignPtr makeSalesVatSummary(const QDate &start, const QDate &end, const kv::Money &vatRate);
+// One row per bill this computer recorded.
+DesignPtr makeSalesAccount(const QDate &start, const QDate &end, const QString &computerName);
+
+// ---- What the designs share
+
+// The shop initial and the bill number padded to seven digits: K0000042.
+QString printedBillNumber(const QVariant &billNo);
+// The row colour of a sale type: "Cash" white, "Card" light grey, any other pale orange.
+QColor saleTypeColour(const QString &saleType);
+// A stored time as text (the till stores the long form).
+QString storedTimeText(const QVariant &time);
+// Column heads side by side from left, with a rule after each; returns the right edge.
+int addColumnHeads(kv::report::Section &section, const QString &prefix, int top, int height,
+                   const std::vector<std::pair<const char *, int>> &heads);
+// Fields of a row under the same columns, with rules; returns the right edge.
+int addRowFields(kv::report::Section &section, int height,
+                 const std::vector<std::pair<const char *, int>> &fields);
+
+// The PDF file of a VAT report on the desktop: "<shop><title>_<Month>-<yyyy>.pdf", where the
+// shop name's characters a file name cannot hold become "_".
+QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start);
+// Writes the pages to that file through a temporary file that replaces the old one only when
+// whole; tells the user how it went.
+bool saveVatPdf(const kv::report::Report &report, const QDate &start);
+
+} // namespace kv::reports
+
+namespace kv::reports {
+// The page footer: lblDate at the left (the printed-on line, filled by the design when it
+// has one), "Page", txtPage, "of", txtPageCount at the right.
+void addPageFooter(kv::report::Report &report, int width);
+} // namespace kv::reports

@@ -1,0 +1,366 @@
+#include "exchangerule.h"
+
+namespace kv::reports {
+
+using kv::Money;
+
+// ---------------------------------------------------------------- SqlBillLookup
+
+namespace {
+
+std::optional<qint64> firstNumber(const kv::db::Database &db, const QString &sql, qint64 bill)
+{
+    const QVariant v = db.scalar(sql, {bill});
+    if (v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+} // namespace
+
+std::optional<qint64> SqlBillLookup::replacedBill(qint64 exchangeBill)
+{
+    return firstNumber(m_db,
+                       QStringLiteral("SELECT PrevBillNo FROM ChangeProduct WHERE CurBillNo = ? "
+                                      "ORDER BY PrevBillNo"),
+                       exchangeBill);
+}
+
+std::optional<qint64> SqlBillLookup::exchangeBill(qint64 replacedBill)
+{
+    return firstNumber(m_db,
+                       QStringLiteral("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = ? "
+                                      "ORDER BY CurBillNo"),
+                       replacedBill);
+}
+
+std::optional<BillAccount> SqlBillLookup::account(qint64 bill)
+{
+    const auto rs = m_db.query(QStringLiteral("SELECT TotalAmount, TotalDiscount, GrossAmount, "
+                                              "PaymentType, SaleDate FROM SaleAccount WHERE "
+                                              "SBillNo = ?"),
+                               {bill});
+    if (rs.eof())
+        return std::nullopt;
+    return BillAccount {Money::fromVariant(rs.field(0)), Money::fromVariant(rs.field(1)),
+                        Money::fromVariant(rs.field(2)), rs.field(3).toString(),
+                        rs.field(4).toDate()};
+}
+
+int SqlBillLookup::lineCount(qint64 bill)
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleDetail WHERE SBillno = ?"), {bill})
+        .toInt();
+}
+
+int SqlBillLookup::pieceCount(qint64 bill)
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno = ?"), {bill})
+        .toInt();
+}
+
+QDate SqlBillLookup::firstLineDate(qint64 bill)
+{
+    const auto rs = m_db.query(
+        m_db.dialect().selectFirst(1, QStringLiteral("SaleDate FROM SaleDetail WHERE SBillno = ? "
+                                                     "ORDER BY Billno, Barcodenum")),
+        {bill});
+    return rs.eof() ? QDate() : rs.field(0).toDate();
+}
+
+// ---------------------------------------------------------------- classification
+
+Classified classify(BillLookup &lookup, const ListedBill &bill)
+{
+    Classified c;
+    if (bill.status == QLatin1String("1"))
+        return c;
+    if (bill.status == QLatin1String("2")) {
+        const auto p = lookup.replacedBill(bill.number);
+        if (!p)
+            return c;
+        c.prev = lookup.account(*p);
+        if (!c.prev)
+            return c;
+        c.partner = *p;
+        // An empty date on either side counts as another day.
+        const bool sameDay = c.prev->saleDate.isValid() && bill.saleDate.isValid()
+                          && c.prev->saleDate == bill.saleDate;
+        if (!sameDay)
+            c.kind = BillCase::LaterDay;
+        else if (c.prev->paymentType == bill.paymentType)
+            c.kind = BillCase::SameDaySameType;
+        else
+            c.kind = BillCase::Dual;
+        return c;
+    }
+    const auto e = lookup.exchangeBill(bill.number);
+    if (!e)
+        return c;
+    c.partner = *e;
+    // An empty date on either side counts as the same day.
+    const QDate exchangeDay = lookup.firstLineDate(*e);
+    if (!exchangeDay.isValid() || !bill.saleDate.isValid() || exchangeDay == bill.saleDate) {
+        c.kind = BillCase::ReplacedSameDay;
+        return c;
+    }
+    if (const auto q = lookup.replacedBill(bill.number)) {
+        c.kind = BillCase::ReplacedOfExchange;
+        c.previousOfReplaced = *q;
+    } else {
+        c.kind = BillCase::ReplacedShown;
+    }
+    return c;
+}
+
+namespace {
+
+bool isCash(const QString &paymentType)
+{
+    return paymentType == QLatin1String("Cash");
+}
+
+Money &moneyTotal(LineTotals &totals, const QString &paymentType)
+{
+    return isCash(paymentType) ? totals.cash : totals.card;
+}
+
+// The gross of a bill that has no account row counts as 0.
+Money grossOf(BillLookup &lookup, qint64 bill)
+{
+    const auto a = lookup.account(bill);
+    return a ? a->gross : Money();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- per line
+
+LineOutcome LineRule::handle(const SaleLine &line, LineTotals &totals)
+{
+    const ListedBill &bill = line.bill;
+    if (m_dualOn && bill.number != m_dualBill)
+        m_dualOn = false;
+    const bool firstLine = bill.number != m_lastBill;
+    m_lastBill = bill.number;
+    const Classified c = classify(m_lookup, bill);
+
+    const auto showLine = [&](const QString &saleType) {
+        totals.subTotal += line.unitPrice;
+        totals.discount += line.unitDiscount;
+        totals.quantity += 1;
+        return LineOutcome {true, saleType};
+    };
+
+    switch (c.kind) {
+    case BillCase::Ordinary:
+    case BillCase::SameDaySameType:
+    case BillCase::ReplacedShown:
+        moneyTotal(totals, bill.paymentType) += line.unitPrice - line.unitDiscount;
+        return showLine(bill.paymentType);
+    case BillCase::Dual:
+        if (!m_dualOn) {
+            const Money gP = c.prev->gross;
+            const Money gE = grossOf(m_lookup, bill.number);
+            if (c.prev->paymentType == QLatin1String("Cash")) {
+                totals.cash += gP;
+                totals.card += gE - gP;
+            } else if (c.prev->paymentType == QLatin1String("Card")) {
+                totals.card += gP;
+                totals.cash += gE - gP;
+            }
+            m_dualBill = bill.number;
+            m_dualOn = true;
+        }
+        return showLine(QStringLiteral("DUAL"));
+    case BillCase::LaterDay:
+        if (m_lastAdjusted != bill.number)
+            laterDay(bill, c, totals);
+        return {};
+    case BillCase::ReplacedOfExchange:
+        if (firstLine) {
+            const Money diff = whole(grossOf(m_lookup, bill.number))
+                             - whole(grossOf(m_lookup, c.previousOfReplaced));
+            totals.subTotal += diff;
+            moneyTotal(totals, bill.paymentType) += diff;
+        }
+        return {};
+    case BillCase::ReplacedSameDay:
+        return {};
+    }
+    return {};
+}
+
+void LineRule::laterDay(const ListedBill &e, const Classified &c, LineTotals &totals)
+{
+    m_lastAdjusted = e.number;
+    const BillAccount &p = *c.prev;
+    const BillAccount ea = m_lookup.account(e.number).value_or(BillAccount {});
+    const int nE = m_lookup.lineCount(e.number);
+    const int nP = m_lookup.lineCount(c.partner);
+    const Money wgE = whole(ea.gross), wgP = whole(p.gross);
+    const Money wdE = whole(ea.discount), wdP = whole(p.discount);
+    if (wgE == wgP && nE != nP) {
+        totals.quantity += 1;
+        return;
+    }
+    if (wgP < wgE && nE != nP) {
+        moneyTotal(totals, e.paymentType) += ea.gross - p.gross;
+        if (wdE < wdP) {
+            totals.subTotal += wgE - wgP;
+        } else {
+            totals.subTotal += (wdE + wgE) - (wdP + wgP);
+            totals.discount += wdE - wdP;
+        }
+        totals.quantity += nE - nP;
+        return;
+    }
+    if (ea.net() >= p.net()) {
+        if (ea.discount > p.discount) {
+            totals.discount += ea.discount - p.discount;
+            totals.subTotal += ea.total - p.total;
+        } else {
+            totals.subTotal += ea.net() - p.net();
+        }
+        moneyTotal(totals, e.paymentType) += ea.net() - p.net();
+        return;
+    }
+    const int piecesE = m_lookup.pieceCount(e.number);
+    const int piecesP = m_lookup.pieceCount(c.partner);
+    if (piecesE > piecesP)
+        totals.quantity += piecesE - piecesP;
+}
+
+// ---------------------------------------------------------------- per bill
+
+namespace {
+
+BillOutcome fullRow(const AccountRow &row, const Money &gross)
+{
+    BillOutcome o;
+    o.shown = o.counted = true;
+    o.saleType = o.moneyType = row.bill.paymentType;
+    o.amount = row.total;
+    o.discount = row.discount;
+    o.gross = gross;
+    return o;
+}
+
+BillOutcome difference(const AccountRow &row, const Money &amount, const Money &discount)
+{
+    BillOutcome o;
+    o.counted = true;
+    o.moneyType = row.bill.paymentType;
+    o.amount = amount;
+    o.discount = discount;
+    o.gross = amount - discount;
+    return o;
+}
+
+// What an exchange bill of a later day than its replaced bill adds, once. A refund (a lower
+// net with the same line count) adds nothing. When the discount did not grow, the discount
+// change goes with the difference in the sales VAT report and not in the sales account.
+BillOutcome laterDayDifference(BillLookup &lookup, const AccountRow &row, const Classified &c,
+                               bool withDiscountChange)
+{
+    const BillAccount &p = *c.prev;
+    const int nE = lookup.lineCount(row.bill.number);
+    const int nP = lookup.lineCount(c.partner);
+    const Money wgE = whole(row.gross), wgP = whole(p.gross);
+    if (nE != nP && wgE == wgP)
+        return {};
+    if (nE != nP && wgP < wgE)
+        return difference(row, row.gross - p.gross,
+                          std::max(Money(), whole(row.discount) - whole(p.discount)));
+    const Money netE = row.total - row.discount;
+    if (netE < p.net())
+        return {};
+    if (row.discount > p.discount)
+        return difference(row, row.total - p.total, row.discount - p.discount);
+    return difference(row, netE - p.net(), withDiscountChange ? row.discount - p.discount : Money());
+}
+
+} // namespace
+
+namespace {
+
+// The cases both bill lists treat alike: full rows (a replaced bill's net as t - d), and a
+// replaced bill of the same day passed over.
+std::optional<BillOutcome> plainBill(const AccountRow &row, const Classified &c)
+{
+    switch (c.kind) {
+    case BillCase::Ordinary:
+    case BillCase::SameDaySameType:
+        return fullRow(row, row.gross);
+    case BillCase::ReplacedShown:
+        return fullRow(row, row.total - row.discount);
+    case BillCase::ReplacedSameDay:
+        return BillOutcome {};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+BillOutcome VatBillRule::handle(const AccountRow &row)
+{
+    const qint64 number = row.bill.number;
+    if (m_dualOn && number != m_dualBill)
+        m_dualOn = false;
+    const Classified c = classify(m_lookup, row.bill);
+    if (const auto plain = plainBill(row, c))
+        return *plain;
+    switch (c.kind) {
+    case BillCase::Dual: {
+        if (m_dualOn)
+            return {};
+        m_dualBill = number;
+        m_dualOn = true;
+        BillOutcome o = fullRow(row, row.gross);
+        o.saleType = QStringLiteral("DUAL");
+        return o;
+    }
+    case BillCase::LaterDay:
+        if (m_lastAdjusted == number)
+            return {};
+        m_lastAdjusted = number;
+        return laterDayDifference(m_lookup, row, c, true);
+    default: // a replaced bill that was itself an exchange bill adds nothing here
+        return {};
+    }
+}
+
+BillOutcome AccountBillRule::handle(const AccountRow &row)
+{
+    const qint64 number = row.bill.number;
+    const Classified c = classify(m_lookup, row.bill);
+    if (const auto plain = plainBill(row, c))
+        return *plain;
+    switch (c.kind) {
+    case BillCase::Dual: {
+        // Counted only when the replaced bill was paid in cash; otherwise the row stands
+        // with its own values and adds nothing.
+        BillOutcome o = fullRow(row, row.gross - c.prev->gross);
+        o.saleType = QStringLiteral("DUAL");
+        o.counted = c.prev->paymentType == QLatin1String("Cash");
+        return o;
+    }
+    case BillCase::LaterDay:
+        if (m_lastAdjusted == number)
+            return {};
+        m_lastAdjusted = number;
+        return laterDayDifference(m_lookup, row, c, false);
+    case BillCase::ReplacedOfExchange: {
+        BillOutcome o;
+        o.moneyType = row.bill.paymentType;
+        o.moneyOnly = whole(row.gross) - whole(grossOf(m_lookup, c.previousOfReplaced));
+        return o;
+    }
+    case BillCase::ReplacedSameDay:
+        return {};
+    }
+    return {};
+}
+
+} // namespace kv::reports

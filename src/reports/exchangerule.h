@@ -1,0 +1,208 @@
+#pragma once
+
+// How the sales reports count an exchange. An exchange leaves two bills: the replaced bill P
+// (status "0", or any status other than "1" and "2") and the exchange bill E (status "2")
+// that ChangeProduct links to it. Each listed bill is classified against its partner, and by
+// its case its lines are shown in full, shown as "DUAL", or passed over with the difference
+// added to the report's totals once per bill.
+//
+// The rule reads its partners through BillLookup: bound statements on a connection
+// (SqlBillLookup), or rows held in memory (tests).
+
+#include "platform/db/database.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace kv::reports {
+
+// A bill's account row.
+struct BillAccount
+{
+    kv::Money total;    // t
+    kv::Money discount; // d
+    kv::Money gross;    // g
+    QString paymentType;
+    QDate saleDate; // invalid when empty
+    kv::Money net() const { return total - discount; }
+};
+
+class BillLookup
+{
+public:
+    virtual ~BillLookup() = default;
+    // The bill an exchange bill replaced (ChangeProduct.PrevBillNo of CurBillNo = bill).
+    virtual std::optional<qint64> replacedBill(qint64 exchangeBill) = 0;
+    // The exchange bill that replaced a bill (ChangeProduct.CurBillNo of PrevBillNo = bill).
+    virtual std::optional<qint64> exchangeBill(qint64 replacedBill) = 0;
+    virtual std::optional<BillAccount> account(qint64 bill) = 0;
+    // The bill's SaleDetail lines.
+    virtual int lineCount(qint64 bill) = 0;
+    // The bill's pieces (SaleDetail lines with a goods id).
+    virtual int pieceCount(qint64 bill) = 0;
+    // SaleDate of the bill's first SaleDetail line (invalid when it has none or it is empty).
+    virtual QDate firstLineDate(qint64 bill) = 0;
+};
+
+// Every look-up a bound statement on the connection.
+class SqlBillLookup : public BillLookup
+{
+public:
+    explicit SqlBillLookup(kv::db::Database &db)
+        : m_db(db)
+    {
+    }
+    std::optional<qint64> replacedBill(qint64 exchangeBill) override;
+    std::optional<qint64> exchangeBill(qint64 replacedBill) override;
+    std::optional<BillAccount> account(qint64 bill) override;
+    int lineCount(qint64 bill) override;
+    int pieceCount(qint64 bill) override;
+    QDate firstLineDate(qint64 bill) override;
+
+private:
+    kv::db::Database &m_db;
+};
+
+enum class BillCase {
+    Ordinary = 1,       // shown in full
+    SameDaySameType,    // exchange bill, shown in full
+    Dual,               // exchange bill of the same day, another payment type: "DUAL"
+    LaterDay,           // exchange bill of another day: only its difference counts
+    ReplacedShown,      // replaced bill exchanged on another day, itself a first sale
+    ReplacedOfExchange, // replaced bill exchanged on another day, itself an exchange bill
+    ReplacedSameDay     // replaced bill exchanged the same day: passed over
+};
+
+// What a listed bill is, with its partners. A bill whose partner cannot be found (no
+// ChangeProduct row, no account row of the partner) is counted as an ordinary bill, so that
+// nothing it sold is lost from the report.
+struct Classified
+{
+    BillCase kind = BillCase::Ordinary;
+    qint64 partner = 0;              // P of an exchange bill, E of a replaced bill
+    std::optional<BillAccount> prev; // P's account row (exchange bills)
+    qint64 previousOfReplaced = 0;   // Q (ReplacedOfExchange)
+};
+
+struct ListedBill
+{
+    qint64 number = 0;
+    QString paymentType;
+    QString status;
+    QDate saleDate;
+};
+
+Classified classify(BillLookup &lookup, const ListedBill &bill);
+
+// Whole, as the rule compares amounts: halves to the even number.
+inline kv::Money whole(const kv::Money &m)
+{
+    return m.roundBanker();
+}
+
+// ---- The per-line variant (daily sales): totals of unit prices and discounts.
+
+struct LineTotals
+{
+    kv::Money subTotal;
+    kv::Money discount;
+    kv::Money cash;
+    kv::Money card;
+    qint64 quantity = 0;
+    kv::Money gross() const { return subTotal - discount; }
+};
+
+struct SaleLine
+{
+    ListedBill bill;
+    kv::Money unitPrice;
+    kv::Money unitDiscount;
+};
+
+struct LineOutcome
+{
+    bool shown = false;
+    QString saleType; // the payment type, or "DUAL"
+};
+
+class LineRule
+{
+public:
+    explicit LineRule(BillLookup &lookup)
+        : m_lookup(lookup)
+    {
+    }
+    // The lines in the report's order (sale date, bill number).
+    LineOutcome handle(const SaleLine &line, LineTotals &totals);
+
+private:
+    void laterDay(const ListedBill &e, const Classified &c, LineTotals &totals);
+
+    BillLookup &m_lookup;
+    qint64 m_lastBill = -1;
+    std::optional<qint64> m_lastAdjusted;
+    qint64 m_dualBill = -1;
+    bool m_dualOn = false;
+};
+
+// ---- The per-bill variants (sales VAT, sales account).
+
+// What a bill adds to the amount columns, and whether it gets a row.
+struct BillOutcome
+{
+    bool shown = false;
+    bool counted = false; // adds amount, discount and gross (the row's, or a difference)
+    QString saleType;
+    QString moneyType; // the payment type whose total takes the money
+    kv::Money amount;
+    kv::Money discount;
+    kv::Money gross; // the net amount of the sales VAT report
+    // Sales account, a replaced bill that was itself an exchange bill: only the cash or
+    // card total moves.
+    std::optional<kv::Money> moneyOnly;
+};
+
+struct AccountRow
+{
+    ListedBill bill;
+    kv::Money total;
+    kv::Money discount;
+    kv::Money gross;
+};
+
+// The sales VAT report's bills.
+class VatBillRule
+{
+public:
+    explicit VatBillRule(BillLookup &lookup)
+        : m_lookup(lookup)
+    {
+    }
+    BillOutcome handle(const AccountRow &row);
+
+private:
+    BillLookup &m_lookup;
+    std::optional<qint64> m_lastAdjusted;
+    qint64 m_dualBill = -1;
+    bool m_dualOn = false;
+};
+
+// The sales account report's bills.
+class AccountBillRule
+{
+public:
+    explicit AccountBillRule(BillLookup &lookup)
+        : m_lookup(lookup)
+    {
+    }
+    BillOutcome handle(const AccountRow &row);
+
+private:
+    BillLookup &m_lookup;
+    std::optional<qint64> m_lastAdjusted;
+};
+
+} // namespace kv::reports

@@ -1,0 +1,153 @@
+// The daily sales report: every piece sold in a range, one row per piece, with the range's
+// totals; exchanges counted by the exchange rule.
+
+#include "designs.h"
+#include "exchangerule.h"
+
+#include "core/shopprofile.h"
+
+namespace kv::reports {
+
+using kv::Money;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptDailySales : public kv::cashmemo::ListReport
+{
+public:
+    RptDailySales(const QDate &start, const QDate &end)
+        : ListReport(QStringLiteral("rptdailysales"))
+        , m_start(start)
+        , m_end(end)
+    {
+        setTitle(QStringLiteral(" Sales Goods Information"));
+        setPrintWidth(12105);
+        pageSetup().orientation = QPageLayout::Landscape;
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("Label1"), {3000, 0, 6000, 400}, QStringLiteral("Daily Sales Information"))
+            .setBold(true)
+            .setAlignment(kv::report::Align::Center);
+        h.addLabel(QStringLiteral("Label2"), {0, 500, 1300, 240}, QStringLiteral("Shop Name :"));
+        h.addLabel(QStringLiteral("lblshop_name"), {1300, 500, 5000, 240});
+        h.addLabel(QStringLiteral("Label3"), {9000, 450, 700, 240}, QStringLiteral("From :"));
+        h.addLabel(QStringLiteral("lblstart_date"), {9700, 450, 2400, 240});
+        h.addLabel(QStringLiteral("Label4"), {9000, 720, 700, 240}, QStringLiteral("To :"));
+        h.addLabel(QStringLiteral("lblend_date"), {9700, 720, 2400, 240});
+        h.addShape(QStringLiteral("Shape1"), {0, 1050, 12105, 300})
+            .setBackColor(QColor(224, 224, 224))
+            .setBackStyle(1);
+        addColumnHeads(h, QStringLiteral("Head"), 1050, 300, kColumns);
+        addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        addRowFields(d, 270, kFields);
+        for (const char *name : {"txtunit_price", "txtunit_discount"})
+            field(QLatin1String(name)).setAlignment(kv::report::Align::Right);
+        auto &s = addSection(SectionKind::GroupFooter, QStringLiteral("summary"));
+        s.addShape(QStringLiteral("Frame1"), {0, 60, 12105, 640});
+        int i = 0;
+        for (auto [caption, name, x, y] :
+             {std::tuple {"Sub Total =", "txtsub_total", 0, 120}, {"Total Discount =", "txtdiscount", 4000, 120},
+              {"Gross Amount =", "txtgross", 8000, 120}, {"Total Card =", "txtcard", 0, 400},
+              {"Total Cash =", "txtcash", 4000, 400}, {"Total Quantity =", "txtquantity", 8000, 400}}) {
+            s.addLabel(QStringLiteral("Sum%1").arg(i++), {x + 100, y, 1800, 240}, QLatin1String(caption));
+            s.addField(QLatin1String(name), {x + 1900, y, 1900, 240}, QStringLiteral("0"));
+        }
+        addPageFooter(*this, 12105);
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        m_lookup = std::make_unique<SqlBillLookup>(connection());
+        m_rule = std::make_unique<LineRule>(*m_lookup);
+        label(QStringLiteral("lblshop_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
+        label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
+        rows = openForwardOnly(
+            QStringLiteral(
+                "SELECT DISTINCT SaleAccount.SBillNo, SaleAccount.PaymentType, SaleAccount.Status, "
+                "Product.Pname, Product.Pdiscription, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
+                "SaleAccount.SaleDate, SaleAccount.SaleTime, Barcode.StyleNo, Barcode.DesignNo, "
+                "Barcode.Billno, Barcode.Barcodenum FROM ((SaleAccount INNER JOIN SaleDetail ON "
+                "SaleAccount.SBillNo = SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = "
+                "Product.Pid) INNER JOIN Barcode ON (SaleDetail.Barcodenum = Barcode.Barcodenum) "
+                "AND (SaleDetail.Billno = Barcode.Billno) WHERE SaleAccount.SaleDate BETWEEN ? AND ? "
+                "ORDER BY SaleAccount.SaleDate, SaleAccount.SBillNo, Barcode.Billno, Barcode.Barcodenum"),
+            {m_start, m_end});
+        if (rows.eof())
+            emptyResult();
+    }
+
+    void fillRow(const kv::db::RecordSet &) override { }
+
+    void detailFormat() override
+    {
+        while (!rows.eof()) {
+            const SaleLine line {{rows.field(0).toLongLong(), rows.field(1).toString(),
+                                  rows.field(2).toString(), rows.field(7).toDate()},
+                                 Money::fromVariant(rows.field(5)),
+                                 Money::fromVariant(rows.field(6))};
+            const LineOutcome o = m_rule->handle(line, m_totals);
+            if (!o.shown) {
+                rows.moveNext();
+                continue;
+            }
+            field(QStringLiteral("txtbillno")).setText(printedBillNumber(rows.field(0)));
+            field(QStringLiteral("txtgoods_name"))
+                .setText(rows.field(3).toString() + QLatin1Char(' ') + rows.field(4).toString());
+            field(QStringLiteral("txtstyle_no")).setText(rows.field(9).toString());
+            field(QStringLiteral("txtdesign_no")).setText(rows.field(10).toString());
+            field(QStringLiteral("txtunit_price")).setText(line.unitPrice.format());
+            field(QStringLiteral("txtunit_discount"))
+                .setText(rows.field(6).isNull() ? QStringLiteral("0") : line.unitDiscount.toPlainString());
+            field(QStringLiteral("txtsale_type")).setText(o.saleType);
+            field(QStringLiteral("txtsale_date")).setText(bodyDate(line.bill.saleDate));
+            field(QStringLiteral("txtsale_time")).setText(storedTimeText(rows.field(8)));
+            detail().setBackColor(saleTypeColour(o.saleType));
+            rows.moveNext();
+            writeTotals();
+            detail().emitSection();
+            return;
+        }
+        writeTotals(); // the band ends
+    }
+
+private:
+    void writeTotals()
+    {
+        field(QStringLiteral("txtsub_total")).setText(m_totals.subTotal.toPlainString());
+        field(QStringLiteral("txtdiscount")).setText(m_totals.discount.toPlainString());
+        field(QStringLiteral("txtgross")).setText(m_totals.gross().toPlainString());
+        field(QStringLiteral("txtcard")).setText(m_totals.card.toPlainString());
+        field(QStringLiteral("txtcash")).setText(m_totals.cash.toPlainString());
+        field(QStringLiteral("txtquantity")).setText(QString::number(m_totals.quantity));
+    }
+
+    static inline const std::vector<std::pair<const char *, int>> kColumns {
+        {"Bill Number", 1200}, {"Goods Name", 2300}, {"Style No.", 1300}, {"Design No.", 1000},
+        {"Size", 600},         {"Colour", 700},      {"Unit Price", 1000}, {" U. Dis.", 800},
+        {"Sale Type", 900},    {"Sale Date", 1100},  {"Sale Time", 1205}};
+    static inline const std::vector<std::pair<const char *, int>> kFields {
+        {"txtbillno", 1200},     {"txtgoods_name", 2300},   {"txtstyle_no", 1300},
+        {"txtdesign_no", 1000},  {"", 600},                 {"", 700},
+        {"txtunit_price", 1000}, {"txtunit_discount", 800}, {"txtsale_type", 900},
+        {"txtsale_date", 1100},  {"txtsale_time", 1205}};
+
+    QDate m_start;
+    QDate m_end;
+    std::unique_ptr<SqlBillLookup> m_lookup;
+    std::unique_ptr<LineRule> m_rule;
+    LineTotals m_totals;
+};
+
+} // namespace
+
+DesignPtr makeDailySales(const QDate &start, const QDate &end)
+{
+    return std::make_unique<RptDailySales>(start, end);
+}
+
+} // namespace kv::reports

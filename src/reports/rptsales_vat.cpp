@@ -1,0 +1,114 @@
+// The sales VAT report: one row per bill with the VAT on its net amount, closed by a sub-total
+// line; exchanges counted per bill by the exchange rule. "Save" writes a PDF file.
+
+#include "billlist.h"
+
+namespace kv::reports {
+
+using kv::Money;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptSalesVat : public BillListReport
+{
+public:
+    RptSalesVat(const QDate &start, const QDate &end, const Money &vatRate)
+        : BillListReport(QStringLiteral("rptsales_vat"),
+                         {"lblsale_date", "txtsaletime", "txtsale_type", "lblbillno", "txttotal_amount",
+                          "txttotal_dis", "txtnet_amount", "txtvat_amount"},
+                         {"lblsub_total", "total_amount", "total_discount", "gross_amount", "txttotal_vat"})
+        , m_start(start)
+        , m_end(end)
+        , m_vatRate(vatRate)
+    {
+        auto &h = addVatHeading(*this, QStringLiteral("Sales Vat Information"), 10410, 720);
+        addColumnHeads(h, QStringLiteral("Head"), 1300, 300,
+                       {{"Sale Date", 1200}, {"Sale Time", 1500}, {"Sale Type", 1100}, {"Bill No.", 1400},
+                        {"Total Amount", 1300}, {"Total Dis.", 1100}, {"Net Amount", 1300}, {"Vat Amount", 1510}});
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        addRowFields(d, 270,
+                     {{"lblsale_date", 1200}, {"txtsaletime", 1500}, {"txtsale_type", 1100}, {"lblbillno", 1400},
+                      {"txttotal_amount", 1300}, {"txttotal_dis", 1100}, {"txtnet_amount", 1300},
+                      {"txtvat_amount", 1510}});
+        d.addLabel(QStringLiteral("lblsub_total"), {3830, 330, 1340, 240}, QStringLiteral("Sub Total ="))
+            .setVisible(false);
+        int x = 5200;
+        for (auto [name, w] : {std::pair {"total_amount", 1300}, {"total_discount", 1100}, {"gross_amount", 1300},
+                               {"txttotal_vat", 1510}}) {
+            d.addField(QLatin1String(name), {x + 30, 330, w - 60, 240}, QStringLiteral("0")).setVisible(false);
+            x += w;
+        }
+        for (const char *name : {"txttotal_amount", "txttotal_dis", "txtnet_amount", "txtvat_amount",
+                                 "total_amount", "total_discount", "gross_amount", "txttotal_vat"})
+            field(QLatin1String(name)).setAlignment(kv::report::Align::Right);
+        addPageFooter(*this, 10410);
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        for (int tool : {2, 3, 4})
+            switchOffToolB(tool);
+        toolbar().insertTool(3, QStringLiteral("Save"));
+        fillVatHeading(*this);
+        label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
+        m_lookup = std::make_unique<SqlBillLookup>(connection());
+        m_rule = std::make_unique<VatBillRule>(*m_lookup);
+        rows = openForwardOnly(
+            QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
+                           "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
+                           "BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
+            {m_start, m_end});
+        if (rows.eof())
+            emptyResult();
+    }
+
+    bool handleBill(const AccountRow &row) override
+    {
+        const BillOutcome o = m_rule->handle(row);
+        const Money vat = o.gross * m_vatRate;
+        if (o.counted) {
+            addToTotal(QStringLiteral("total_amount"), o.amount);
+            addToTotal(QStringLiteral("total_discount"), o.discount);
+            addToTotal(QStringLiteral("gross_amount"), o.gross);
+            addToTotal(QStringLiteral("txttotal_vat"), vat);
+        }
+        if (!o.shown)
+            return false;
+        field(QStringLiteral("lblsale_date")).setText(bodyDate(row.bill.saleDate));
+        field(QStringLiteral("txtsaletime")).setText(storedTimeText(rows.field(7)));
+        field(QStringLiteral("txtsale_type")).setText(o.saleType);
+        field(QStringLiteral("lblbillno")).setText(printedBillNumber(rows.field(0)));
+        field(QStringLiteral("txttotal_amount")).setText(o.amount.toPlainString());
+        field(QStringLiteral("txttotal_dis")).setText(o.discount.toPlainString());
+        field(QStringLiteral("txtnet_amount")).setText(o.gross.toPlainString());
+        field(QStringLiteral("txtvat_amount")).setText(vat.toPlainString());
+        detail().setBackColor(saleTypeColour(o.saleType));
+        return true;
+    }
+
+    void toolbarClick(kv::report::ReportTool &tool) override
+    {
+        if (tool.caption() == QLatin1String("Save"))
+            saveVatPdf(*this, m_start);
+    }
+
+private:
+    QDate m_start;
+    QDate m_end;
+    Money m_vatRate;
+    std::unique_ptr<SqlBillLookup> m_lookup;
+    std::unique_ptr<VatBillRule> m_rule;
+};
+
+} // namespace
+
+DesignPtr makeSalesVat(const QDate &start, const QDate &end, const Money &vatRate)
+{
+    return std::make_unique<RptSalesVat>(start, end, vatRate);
+}
+
+} // namespace kv::reports

@@ -1,0 +1,120 @@
+// The sales VAT summary: one row per sale date with the day book's figures of that day and
+// the VAT on its net amount, closed by a grand-total line. "Save" writes a PDF file.
+
+#include "billlist.h"
+
+#include "core/daysales.h"
+
+#include <QLocale>
+
+namespace kv::reports {
+
+using kv::Money;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptSalesVatSummary : public kv::cashmemo::ListReport
+{
+public:
+    RptSalesVatSummary(const QDate &start, const QDate &end, const Money &vatRate)
+        : ListReport(QStringLiteral("rptsales_vat_summary"))
+        , m_start(start)
+        , m_end(end)
+        , m_vatRate(vatRate)
+    {
+        auto &h = addVatHeading(*this, QStringLiteral("Sales Vat Summary"), 10800, 500);
+        addColumnHeads(h, QStringLiteral("Head"), 1300, 300,
+                       {{"SL", 600}, {"Sale Date", 1500}, {"Gross Total", 1800}, {"Quantity", 1200},
+                        {"Total Dis.", 1700}, {"Net Amount", 1900}, {"Vat Amount", 2100}});
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        addRowFields(d, 270,
+                     {{"lblsale_date", 600}, {"txtproduct_name", 1500}, {"txtgross_amount", 1800},
+                      {"txtquantity", 1200}, {"txtdiscount", 1700}, {"txtnet_amount", 1900},
+                      {"txtvat_amount", 2100}});
+        d.addLabel(QStringLiteral("lblsub_total"), {0, 330, 2100, 240}, QStringLiteral("Grand Total ="))
+            .setVisible(false);
+        int x = 2100;
+        for (auto [name, w] : {std::pair {"txtgrand_total", 1800}, {"totalquantity", 1200}, {"txttotal_dis", 1700},
+                               {"txtnet_val", 1900}, {"txttotal_vat", 2100}}) {
+            d.addField(QLatin1String(name), {x + 30, 330, w - 60, 240}, QStringLiteral("0")).setVisible(false);
+            x += w;
+        }
+        for (const char *name : {"txtgross_amount", "txtquantity", "txtdiscount", "txtnet_amount", "txtvat_amount",
+                                 "txtgrand_total", "totalquantity", "txttotal_dis", "txtnet_val", "txttotal_vat"})
+            field(QLatin1String(name)).setAlignment(kv::report::Align::Right);
+        addPageFooter(*this, 10800);
+    }
+
+protected:
+    void reportStart() override
+    {
+        for (int tool : {0, 2, 3, 4})
+            switchOffToolB(tool);
+        toolbar().insertTool(3, QStringLiteral("Save"));
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        label(QStringLiteral("lblstart_date")).setCaption(en.toString(m_start, QStringLiteral("dddd, MMMM d, yyyy")));
+        label(QStringLiteral("lblend_date")).setCaption(en.toString(m_end, QStringLiteral("dddd, MMMM d, yyyy")));
+        rows = openForwardOnly(QStringLiteral("SELECT DISTINCT SaleDate FROM SaleAccount WHERE SaleDate "
+                                              "BETWEEN ? AND ? ORDER BY SaleDate"),
+                               {m_start, m_end});
+        m_serial = 1;
+        fillVatHeading(*this);
+        // An empty range still opens, without rows.
+    }
+
+    void fillRow(const kv::db::RecordSet &) override { }
+
+    void detailFormat() override
+    {
+        if (rows.eof())
+            return;
+        const QDate day = rows.field(0).toDate();
+        const kv::core::DayFigures f = kv::core::computeDaySales(connection(), day);
+        const qint64 quantity = kv::core::countItemsSold(connection(), day).toLongLong();
+        const Money net = f.total - f.discount;
+        const Money vat = net * m_vatRate;
+        field(QStringLiteral("lblsale_date")).setText(QString::number(m_serial) + QLatin1Char('.'));
+        field(QStringLiteral("txtproduct_name")).setText(bodyDate(day));
+        field(QStringLiteral("txtgross_amount")).setText(f.total.toPlainString());
+        field(QStringLiteral("txtdiscount")).setText(f.discount.toPlainString());
+        field(QStringLiteral("txtquantity")).setText(QString::number(quantity));
+        field(QStringLiteral("txtnet_amount")).setText(net.toPlainString());
+        field(QStringLiteral("txtvat_amount")).setText(vat.toPlainString());
+        addToWholeTotal(QStringLiteral("totalquantity"), quantity);
+        addToTotal(QStringLiteral("txtgrand_total"), f.total);
+        addToTotal(QStringLiteral("txttotal_dis"), f.discount);
+        addToTotal(QStringLiteral("txtnet_val"), net);
+        addToTotal(QStringLiteral("txttotal_vat"), vat);
+        ++m_serial;
+        rows.moveNext();
+        if (rows.eof())
+            for (const char *name : {"lblsub_total", "txtgrand_total", "totalquantity", "txttotal_dis",
+                                     "txtnet_val", "txttotal_vat"})
+                control(QLatin1String(name)).setVisible(true);
+        detail().emitSection();
+    }
+
+    void pageFooterFormat() override { fillPrintedOn(); }
+
+    void toolbarClick(kv::report::ReportTool &tool) override
+    {
+        if (tool.caption() == QLatin1String("Save"))
+            saveVatPdf(*this, m_start);
+    }
+
+private:
+    QDate m_start;
+    QDate m_end;
+    Money m_vatRate;
+    int m_serial = 1;
+};
+
+} // namespace
+
+DesignPtr makeSalesVatSummary(const QDate &start, const QDate &end, const Money &vatRate)
+{
+    return std::make_unique<RptSalesVatSummary>(start, end, vatRate);
+}
+
+} // namespace kv::reports

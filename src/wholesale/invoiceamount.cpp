@@ -1,0 +1,26 @@
+#include "invoiceamount.h"
+
+#include "core/session.h"
+
+namespace kv::wholesale {
+
+kv::Money invoiceLineAmount(kv::db::Database &db, const QString &invoiceNo, const QString &part,
+                            const kv::Money &vatRate)
+{
+    const bool unit = part == QLatin1String("Unit");
+    kv::Money sum;
+    db.forEachRow(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
+                                 "WHERE invoice_no = ?"),
+                  {invoiceNo}, [&](const kv::db::RecordSet &line) {
+                      const kv::Money base = kv::Money::fromVariant(line.field(unit ? 0 : 1));
+                      sum += (vatRate * base).roundUp() * line.field(2).toLongLong();
+                  });
+    return sum;
+}
+
+} // namespace kv::wholesale
+
+double korv_InvoiceLineAmount(QString &invoiceNo, QString &part)
+{
+    return kv::wholesale::invoiceLineAmount(gShopConnection, invoiceNo, part, gVatRate).toDouble();
+}

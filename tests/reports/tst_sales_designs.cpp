@@ -1,0 +1,351 @@
+// The sales designs over seeded bills, on both engines: the rendered page texts, the row
+// colours, the totals, and the PDF file that Save writes on the desktop.
+
+#include "support/cashbook_seed.h"
+#include "support/keeppicture.h"
+#include "support/shopgoods.h"
+#include "support/shopprofile.h"
+
+#include "reports/designs.h"
+#include "wholesale/invoiceamount.h"
+
+#include "core/session.h"
+
+#include "platform/dialogs.h"
+#include "platform/report/render.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv::reports;
+using kv::test::ShopSession;
+using kv::test::cashbook::bill;
+using kv::test::cashbook::m;
+
+namespace {
+
+const QDate D(2012, 1, 5);
+
+kv::Money money(const char *text)
+{
+    return *kv::Money::parse(QLatin1String(text));
+}
+
+void profile(const QVariant &vatRate)
+{
+    gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
+                                        .name = QStringLiteral("Alpha-Uttara"),
+                                        .address = QStringLiteral("1 Lake Road"),
+                                        .initial = QStringLiteral("K"),
+                                        .vatRegNo = QStringLiteral("REG-7"),
+                                        .vatRate = vatRate}
+                     .insert(gShopConnection);
+}
+
+// One piece of a bill: its SaleDetail row and the sold piece it names.
+void piece(ShopSession &s, int billNo, const char *barcode, const char *price, const QVariant &discount,
+           const QDate &day = D)
+{
+    if (s.value(QStringLiteral("SELECT COUNT(*) FROM Product WHERE Pid = ?"), {QStringLiteral("P01")}).toInt() == 0)
+        kv::test::addProduct(s.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+    s.insert(QStringLiteral("Barcode"), {"Billno", "Pid", "Barcodenum", "Status", "StyleNo", "DesignNo", "SaleDate"},
+             {QStringLiteral("C000001"), QStringLiteral("P01"), QLatin1String(barcode), QStringLiteral("0"),
+              QStringLiteral("ST1"), QStringLiteral("D7"), day});
+    s.insert(QStringLiteral("SaleDetail"),
+             {"SBillno", "Billno", "Barcodenum", "Pid", "Quantity", "UnitPrice", "UnitDiscount", "SaleDate"},
+             {billNo, QStringLiteral("C000001"), QLatin1String(barcode), QStringLiteral("P01"), 1, m(price), discount,
+              day});
+}
+
+QStringList texts(const kv::report::Report &r)
+{
+    QStringList out;
+    for (const auto &page : r.renderedPages().pages)
+        out += page.texts();
+    return out;
+}
+
+QList<QColor> fills(const kv::report::Report &r)
+{
+    QList<QColor> out;
+    for (const auto &page : r.renderedPages().pages)
+        for (const auto &item : page.items)
+            if (const auto *box = std::get_if<kv::report::BoxItem>(&item); box && box->fill.isValid())
+                out << box->fill;
+    return out;
+}
+
+std::unique_ptr<kv::report::Report> run(DesignPtr r)
+{
+    r->run();
+    return r;
+}
+
+} // namespace
+
+class TestSalesDesigns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    KV_CASHBOOK_TEST_SLOTS(QDateTime(D.addDays(3), QTime(12, 0)))
+
+    void dailySales_data() { engines_data(); }
+    void dailySales()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(15);
+        bill(shop, 42, "1500", "0", "1500", "Cash", "1", D);
+        piece(shop, 42, "B1", "1500", QVariant());
+        bill(shop, 43, "1499.5", "100", "1399.5", "Card", "1", D);
+        piece(shop, 43, "B2", "1499.5", m("100"));
+        bill(shop, 44, "800", "0", "800", "Credit", "1", D.addDays(1));
+        piece(shop, 44, "B3", "800", m("0"), D.addDays(1));
+        bill(shop, 45, "900", "0", "900", "Cash", "1", D.addDays(9)); // after the range
+        piece(shop, 45, "B4", "900", m("0"), D.addDays(9));
+        const auto r = run(makeDailySales(D, D.addDays(6))); // a week
+        QVERIFY(!r->isAbandoned());
+        const QStringList t = texts(*r);
+        for (const char *s : {"K0000042", "1500.00", "1499.50", "05/01/2012", "5 January 2012",
+                              "11 January 2012", "Alpha-Uttara", "Credit"})
+            QVERIFY2(t.contains(QLatin1String(s)), s);
+        QVERIFY(!t.contains(QStringLiteral("K0000045")));
+        // A null unit discount prints "0".
+        QCOMPARE(t.at(t.indexOf(QStringLiteral("1500.00")) + 1), QStringLiteral("0"));
+        QCOMPARE(r->field(QStringLiteral("txtsub_total")).text(), QStringLiteral("3799.5"));
+        QCOMPARE(r->field(QStringLiteral("txtdiscount")).text(), QStringLiteral("100"));
+        QCOMPARE(r->field(QStringLiteral("txtgross")).text(), QStringLiteral("3699.5"));
+        QCOMPARE(r->field(QStringLiteral("txtcash")).text(), QStringLiteral("1500"));
+        QCOMPARE(r->field(QStringLiteral("txtcard")).text(), QStringLiteral("2199.5"));
+        QCOMPARE(r->field(QStringLiteral("txtquantity")).text(), QStringLiteral("3"));
+        const auto colours = fills(*r);
+        for (const QColor &c : {QColor(255, 255, 255), QColor(224, 224, 224), QColor(255, 224, 192)})
+            QVERIFY2(colours.contains(c), qPrintable(c.name()));
+        kv::test::keepPicture(QStringLiteral("rptdailysales"), kv::report::renderPage(r->renderedPages(), 0));
+
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(run(makeDailySales(D.addDays(20), D.addDays(21)))->isAbandoned());
+        QVERIFY(answers.messages.empty());
+    }
+
+    void dailySalesExchange_data() { engines_data(); }
+    void dailySalesExchange()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(0);
+        bill(shop, 1, "900", "0", "900", "Cash", "0", D);
+        piece(shop, 1, "B1", "900", m("0"));
+        bill(shop, 2, "1200", "0", "1200", "Card", "2", D);
+        piece(shop, 2, "B2", "700", m("0"));
+        piece(shop, 2, "B3", "500", m("0"));
+        kv::test::cashbook::exchange(shop, 1, 2, D);
+        const auto r = run(makeDailySales(D, D));
+        QCOMPARE(texts(*r).count(QStringLiteral("DUAL")), 2);
+        QVERIFY(!texts(*r).contains(QStringLiteral("K0000001")));
+        QCOMPARE(r->field(QStringLiteral("txtcash")).text(), QStringLiteral("900"));
+        QCOMPARE(r->field(QStringLiteral("txtcard")).text(), QStringLiteral("300"));
+    }
+
+    void cardSales_data() { engines_data(); }
+    void cardSales()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(15);
+        using kv::test::cashbook::bank;
+        bank(shop, "B01", "Prime Bank", "Card Holder", "Shop", "VISA");
+        bank(shop, "B02", "Dutch Bank", "Card Holder", "Shop", "AMEX");
+        bank(shop, "B03", "Trust Bank", "Savings", "Shop", "VISA"); // not a card holder, same service
+        const auto card = [&](int no, const char *t, const char *d, const char *g, const char *type,
+                              const char *status, const QDate &day, const char *service = "VISA") {
+            bill(shop, no, t, d, g, type, status, day);
+            shop.db().exec(QStringLiteral("UPDATE SaleAccount SET CardName = ? WHERE SBillNo = ?"),
+                           {QLatin1String(service), no});
+        };
+        card(1, "1000", "100", "900", "Card", "1", D);
+        // An exchange the same day with the same payment type, another day, another type.
+        bill(shop, 10, "900", "30", "900", "Card", "0", D);
+        card(11, "1200", "50", "1150", "Card", "2", D);
+        kv::test::cashbook::exchange(shop, 10, 11, D);
+        bill(shop, 20, "900", "30", "900", "Card", "0", D.addDays(-3));
+        card(21, "1200", "50", "1150", "Card", "2", D);
+        kv::test::cashbook::exchange(shop, 20, 21, D);
+        // A lower new total: no line.
+        bill(shop, 30, "900", "0", "900", "Card", "0", D);
+        card(31, "800", "0", "800", "Card", "2", D);
+        kv::test::cashbook::exchange(shop, 30, 31, D);
+        card(40, "500", "0", "500", "Card", "1", D, "AMEX");
+        // A wholesale invoice of the VISA service, without a receipt.
+        shop.insert(QStringLiteral("CustomerAccount"), {"SBillno", "TotalAmount", "TotalDiscount", "InvoiceDate", "CardName"},
+                    {QStringLiteral("INV-9"), m("2000"), m("100"), D, QStringLiteral("VISA")});
+        shop.insert(QStringLiteral("product_sales"), {"invoice_no", "invoice_qnty", "UnitPrice", "discount"},
+                    {QStringLiteral("INV-9"), 2, m("1000"), m("50")});
+
+        CardSalesRequest request {QStringLiteral("B01"), QStringLiteral("B02"), D, D, money("0.15"), true, true};
+        const auto r = run(makeCardSales(request));
+        QCOMPARE(r->renderedPages().count(), 2);
+        const QStringList visa = r->renderedPages().pages[0].texts();
+        // 1000 - 100 at 15 %: VAT 135.
+        for (const char *s : {"K0000001", "1135", "100", "900", "Prime Bank", "VISA"})
+            QVERIFY2(visa.contains(QLatin1String(s)), s);
+        // Same day and type: 250 - 20 - 250 and the VAT on 250 (37.5 up to 38).
+        QVERIFY(visa.contains(QStringLiteral("288")));
+        QVERIFY(visa.contains(QStringLiteral("20")));
+        // Another day: near(T) - near(PG) + VAT = 300 + 38.
+        QVERIFY(visa.contains(QStringLiteral("338")));
+        QVERIFY(!visa.contains(QStringLiteral("K0000031")));
+        // The invoice once, though two Bank rows carry its service: 2000 + 2 x 150, 100 + 2 x 8.
+        QCOMPARE(visa.count(QStringLiteral("INV-9")), 1);
+        QVERIFY(visa.contains(QStringLiteral("2300")));
+        QVERIFY(visa.contains(QStringLiteral("116")));
+        QVERIFY(visa.contains(QStringLiteral("1900")));
+        const QStringList amex = r->renderedPages().pages[1].texts();
+        QVERIFY(amex.contains(QStringLiteral("Dutch Bank")));
+        QVERIFY(amex.contains(QStringLiteral("575")));
+
+        // VAT 67.5 rounds up to 68; no VAT at a percent of "0".
+        bill(shop, 50, "1000", "100", "900", "Card", "1", D.addDays(1));
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET CardName = ? WHERE SBillNo = ?"), {QStringLiteral("AMEX"), 50});
+        request.start = request.end = D.addDays(1);
+        request.vatRate = money("0.075");
+        QVERIFY(texts(*run(makeCardSales(request))).contains(QStringLiteral("1068")));
+        request.retailVat = false;
+        QVERIFY(texts(*run(makeCardSales(request))).contains(QStringLiteral("1000")));
+        // A reversed key range selects no bank.
+        request.bankFrom = QStringLiteral("B02");
+        request.bankTo = QStringLiteral("B01");
+        QVERIFY(!texts(*run(makeCardSales(request))).contains(QStringLiteral("Dutch Bank")));
+    }
+
+    void salesVat_data() { engines_data(); }
+    void salesVat()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(QStringLiteral("7.5"));
+        bill(shop, 1, "1000", "100", "900", "Cash", "1", D);
+        bill(shop, 2, "333.33", "0", "333.33", "Card", "1", D);
+        auto r = run(makeSalesVat(D, D, money("0.075")));
+        QStringList t = texts(*r);
+        for (const char *s : {"1000", "100", "900", "67.5", "Sub Total =", "VAT Registration No. : REG-7"})
+            QVERIFY2(t.contains(QLatin1String(s)), s);
+        r = run(makeSalesVat(D, D, money("0.15")));
+        QVERIFY(texts(*r).contains(QStringLiteral("49.9995")));
+        QCOMPARE(r->field(QStringLiteral("txttotal_vat")).text(), QStringLiteral("184.9995"));
+        QCOMPARE(r->toolbar().tool(3).caption(), QStringLiteral("Save"));
+        QVERIFY(!r->toolbar().tool(4).isUsable());
+
+        // The last bill an exchange of a later day: the sub-total line alone, under blank cells.
+        bill(shop, 3, "900", "0", "900", "Cash", "0", D.addDays(-2));
+        bill(shop, 4, "1000", "0", "1000", "Cash", "2", D);
+        kv::test::cashbook::exchange(shop, 3, 4, D);
+        r = run(makeSalesVat(D, D, money("0.15")));
+        QCOMPARE(r->field(QStringLiteral("total_amount")).text(), QStringLiteral("1433.33"));
+        QCOMPARE(r->field(QStringLiteral("lblbillno")).text(), QString());
+        QCOMPARE(texts(*r).count(QStringLiteral("Sub Total =")), 1);
+    }
+
+    void vatSummary_data() { engines_data(); }
+    void vatSummary()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(15);
+        bill(shop, 1, "10000", "666.67", "9333.33", "Cash", "1", D);
+        bill(shop, 2, "500", "0", "500", "Cash", "1", D.addDays(2));
+        const auto r = run(makeSalesVatSummary(D, D.addDays(2), money("0.15")));
+        const QStringList t = texts(*r);
+        for (const char *s : {"1.", "2.", "9333.33", "1399.9995", "05/01/2012", "07/01/2012", "Grand Total ="})
+            QVERIFY2(t.contains(QLatin1String(s)), s);
+        QVERIFY(!t.contains(QStringLiteral("3.")));
+        QCOMPARE(r->field(QStringLiteral("txtnet_val")).text(), QStringLiteral("9833.33"));
+        // No bill: the preview opens without rows.
+        const auto empty = run(makeSalesVatSummary(D.addDays(30), D.addDays(31), money("0.15")));
+        QVERIFY(!empty->isAbandoned());
+        QVERIFY(!texts(*empty).contains(QStringLiteral("Grand Total =")));
+    }
+
+    void salesAccount_data() { engines_data(); }
+    void salesAccount()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(0);
+        bill(shop, 1, "900", "0", "900", "Cash", "0", D);
+        bill(shop, 2, "1500", "50", "1450", "Card", "2", D);
+        bill(shop, 3, "400", "0", "400", "Cash", "1", D);
+        kv::test::cashbook::exchange(shop, 1, 2, D);
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET ComputerName = ?"), {QStringLiteral("TILL-1")});
+        const auto r = run(makeSalesAccount(D, D, QStringLiteral("TILL-1")));
+        const QStringList t = texts(*r);
+        QCOMPARE(t.count(QStringLiteral("DUAL")), 1);
+        for (const char *s : {"1500", "50", "550", "TILL-1"})
+            QVERIFY2(t.contains(QLatin1String(s)), s);
+        QVERIFY(!t.contains(QStringLiteral("K0000001")));
+        QCOMPARE(r->field(QStringLiteral("txttotal_bill")).text(), QStringLiteral("2"));
+        QCOMPARE(r->field(QStringLiteral("txtcard")).text(), QStringLiteral("1450"));
+        QCOMPARE(r->field(QStringLiteral("txtcash")).text(), QStringLiteral("400"));
+        // Another computer's bills are not listed.
+        QVERIFY(run(makeSalesAccount(D, D, QStringLiteral("TILL-2")))->isAbandoned());
+    }
+
+    void invoiceLineAmount_data() { engines_data(); }
+    void invoiceLineAmount()
+    {
+        KV_OPEN_SHOP(shop);
+        for (auto [price, discount, qty] : {std::tuple {"1000", "50", 2}, {"450", "0", 1}})
+            shop.insert(QStringLiteral("product_sales"), {"invoice_no", "invoice_qnty", "UnitPrice", "discount"},
+                        {QStringLiteral("INV-1"), qty, m(price), m(discount)});
+        const kv::Money rate = money("0.15");
+        // 150 x 2 + 67.5 up to 68; the discounts 7.5 up to 8, x 2.
+        QCOMPARE(kv::wholesale::invoiceLineAmount(shop.db(), QStringLiteral("INV-1"), QStringLiteral("Unit"), rate), money("368"));
+        QCOMPARE(kv::wholesale::invoiceLineAmount(shop.db(), QStringLiteral("INV-1"), QStringLiteral("Dis"), rate), money("16"));
+        QCOMPARE(kv::wholesale::invoiceLineAmount(shop.db(), QStringLiteral("none"), QStringLiteral("Unit"), rate), kv::Money());
+    }
+
+    void savePdf_data() { engines_data(); }
+    void savePdf()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(15);
+        bill(shop, 1, "1000", "100", "900", "Cash", "1", QDate(2012, 3, 28));
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(false);
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        QVERIFY(desktop.startsWith(home.path()));
+        const QString file = QDir(desktop).filePath(QStringLiteral("Alpha-Uttara Sales Vat Information_March-2012.pdf"));
+
+        kv::ui::ScriptedAnswerer answers;
+        auto r = run(makeSalesVat(QDate(2012, 3, 28), QDate(2012, 5, 2), money("0.15")));
+        r->raiseToolbarClick(r->toolbar().tool(3));
+        QCOMPARE(answers.lastText(), QStringLiteral(" Sales Vat Information Report save successfully."));
+        QVERIFY(QFile::exists(file));
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"),
+                                                    file, home.filePath(QStringLiteral("page"))});
+        QVERIFY(pdftoppm.waitForFinished(30000));
+        QCOMPARE(pdftoppm.exitCode(), 0);
+        QVERIFY(!QDir(home.path()).entryList({QStringLiteral("page*.png")}).isEmpty());
+
+        // A desktop that cannot be written (a plain file stands where the folder should be,
+        // which stops the superuser too): the error box and no file.
+        QVERIFY(QDir(desktop).removeRecursively());
+        QFile blocker(desktop);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        r->raiseToolbarClick(r->toolbar().tool(3));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+        QVERIFY(answers.lastText().contains(file));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(QFileInfo(desktop).size(), 0);
+
+        QCOMPARE(vatPdfFileName(QStringLiteral("A/B:C"), QStringLiteral(" Sales Vat Summary"), QDate(2012, 5, 2)),
+                 QStringLiteral("A_B_C Sales Vat Summary_May-2012.pdf"));
+    }
+};
+
+QTEST_MAIN(TestSalesDesigns)
+#include "tst_sales_designs.moc"

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/shell/register.h"
 #include "exchange/register.h"
+#include "hoexchange/register.h"
 #include "stock/register.h"
 #include "till/register.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     kv::cashbook::registerScreens();
     kv::cashbook::registerDesigns();
     kv::stock::registerScreens();
+    kv::hoexchange::registerScreens();
     kv::stock::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows

@@ -5,6 +5,7 @@
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/pop3standin.h"
 #include "support/shopgoods.h"
 #include "support/shopsession.h"
 
@@ -292,6 +293,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/x")));
         QCOMPARE(countRows(shop.db(), QStringLiteral("ReceiveProduct")), 0);
         QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode")), 0);
+    }
+
+    // The highest goods mail of the shop for the day wins: a subject of two parts, or of
+    // another shop (case counts), is passed over; only <shop>G.rar (any case) is kept.
+    void mailRoad()
+    {
+        const QDate day(2024, 5, 14);
+        const QString d = QStringLiteral("14/05/2024");
+        auto mail = [&](const QString &subject, const QByteArray &content) {
+            return kv::test::goodsMail(subject, {{QStringLiteral("notes.txt"), "x"}, {QStringLiteral("SHOP-1g.RAR"), content}});
+        };
+        kv::test::Pop3StandIn box({mail(QStringLiteral("Shop-1~G~") + d, "first"), mail(QStringLiteral("Shop-1~") + d, "second"),
+                                   mail(QStringLiteral("Shop-1~G~") + d, "third"), mail(QStringLiteral("shop-1~G~") + d, "fourth")});
+        QVERIFY2(box.ok(), qPrintable(box.error()));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Shop-1G.rar"));
+        const FetchResult r = receiveGoodsMail(box.account(), kShop, day, QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
+        QCOMPARE(int(r.status), int(FetchResult::Status::Fetched));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("third"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("Shop-1G.rar")});
+
+        QFile::remove(target);
+        const FetchResult none = receiveGoodsMail(box.account(), kShop, day.addDays(1), QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
+        QCOMPARE(int(none.status), int(FetchResult::Status::NoData));
+        QVERIFY(!QFile::exists(target));
     }
 
     void noInternet()

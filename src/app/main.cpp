@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/shell/register.h"
 #include "exchange/register.h"
+#include "hoexchange/register.h"
 #include "reports/register.h"
 #include "stock/register.h"
 #include "till/register.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     kv::cashbook::registerDesigns();
     kv::stock::registerScreens();
     kv::stock::registerDesigns();
+    kv::hoexchange::registerScreens();
     kv::reports::registerScreens();
     kv::reports::registerDesigns();
 

@@ -1,0 +1,200 @@
+#include "exchangefiles.h"
+
+#include "core/schema.h"
+#include "core/session.h"
+
+#include "platform/privatefiles.h"
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace kv::hoexchange {
+
+using K = kv::db::ColumnKind;
+
+QString goodsPacketFileName()
+{
+    return QStringLiteral("Recive Product.dll");
+}
+
+QString sendPacketFileName()
+{
+    return QStringLiteral("Send Data.dll");
+}
+
+QString incomingFolder(const QString &shopName)
+{
+    return kv::programPath(shopName + QLatin1Char('G'));
+}
+
+QString incomingPacket(const QString &shopName)
+{
+    return incomingFolder(shopName) + QLatin1Char('/') + goodsPacketFileName();
+}
+
+QString outgoingFolder(const QString &shopName)
+{
+    return kv::programPath(shopName);
+}
+
+QString outgoingPacket(const QString &shopName)
+{
+    return outgoingFolder(shopName) + QLatin1Char('/') + sendPacketFileName();
+}
+
+QString stagingFolder()
+{
+    QString folder = kv::setting(QStringLiteral("Exchange/Staging")).toString().trimmed();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+               + QStringLiteral("/kelvora-exchange");
+    if (!kv::files::makePrivatePath(folder))
+        return {};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner);
+    return QDir(folder).absolutePath();
+}
+
+namespace {
+
+// The master lists travel with the shop table's own columns, in its order.
+PacketTable shopShaped(const char *name)
+{
+    const kv::core::TableDef *t = kv::core::findTable(QLatin1String(name));
+    PacketTable p {QLatin1String(name), {}};
+    for (const kv::core::ColumnDef &c : t->columns)
+        p.columns.push_back({QLatin1String(c.name), c.kind});
+    return p;
+}
+
+std::vector<PacketTable> makeTables()
+{
+    std::vector<PacketTable> t;
+    t.push_back({QStringLiteral("ReceiveProduct"),
+                 {{QStringLiteral("Billno"), K::Text},
+                  {QStringLiteral("Pid"), K::Text},
+                  {QStringLiteral("Quantity"), K::Integer},
+                  {QStringLiteral("Unitprice"), K::Money},
+                  {QStringLiteral("Totalprice"), K::Money},
+                  {QStringLiteral("StyleNo"), K::Text},
+                  {QStringLiteral("DesignNo"), K::Text},
+                  {QStringLiteral("SaleDate"), K::DateTime},
+                  {QStringLiteral("FabricPattan"), K::Text},
+                  {QStringLiteral("Colour"), K::Text},
+                  {QStringLiteral("Reference"), K::Text}}});
+    t.push_back({QStringLiteral("Barcode"),
+                 {{QStringLiteral("Billno"), K::Text},
+                  {QStringLiteral("Pid"), K::Text},
+                  {QStringLiteral("Barcodenum"), K::Text},
+                  {QStringLiteral("Unitprice"), K::Text},
+                  {QStringLiteral("StyleNo"), K::Text},
+                  {QStringLiteral("DesignNo"), K::Text},
+                  {QStringLiteral("SaleDate"), K::Date},
+                  {QStringLiteral("SBillNo"), K::Text}}});
+    t.push_back(shopShaped("Product"));
+    t.push_back(shopShaped("EmployeeInfo"));
+    PacketTable promotion = shopShaped("Emp_Promotion");
+    promotion.columns.push_back({QStringLiteral("Photo"), K::Text, true});
+    t.push_back(promotion);
+    t.push_back(shopShaped("AccountsName"));
+    t.push_back(shopShaped("Bank"));
+    t.push_back(shopShaped("customer_info"));
+    return t;
+}
+
+QString sqliteType(const PacketColumn &c)
+{
+    if (c.blob)
+        return QStringLiteral("BLOB");
+    switch (c.kind) {
+    case K::Integer:
+    case K::YesNo:
+        return QStringLiteral("INTEGER");
+    case K::Number:
+    case K::Money:
+        return QStringLiteral("NUMERIC");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+} // namespace
+
+const std::vector<PacketTable> &goodsPacketTables()
+{
+    static const std::vector<PacketTable> tables = makeTables();
+    return tables;
+}
+
+const PacketTable &goodsPacketTable(const QString &name)
+{
+    for (const PacketTable &t : goodsPacketTables())
+        if (t.name == name)
+            return t;
+    throw std::out_of_range("no such goods packet table");
+}
+
+void createGoodsPacket(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        throw kv::db::DbError(QStringLiteral("The packet file is there already: %1").arg(path));
+    kv::db::Database db;
+    kv::db::ConnectionSpec spec;
+    spec.database = path;
+    spec.createIfMissing = true;
+    if (!db.open(spec))
+        throw kv::db::DbError(db.errorText());
+    kv::db::Transaction tx(db);
+    for (const PacketTable &t : goodsPacketTables()) {
+        QStringList cols;
+        for (const PacketColumn &c : t.columns)
+            cols << QStringLiteral("\"%1\" %2").arg(c.name, sqliteType(c));
+        db.exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(t.name, cols.join(QStringLiteral(", "))));
+    }
+    tx.commit();
+    // A packet travels as one file.
+    db.query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db.close();
+}
+
+bool openPacket(kv::db::Database &db, const QString &path, QString *error)
+{
+    db.close();
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("There is no packet file.");
+        return false;
+    }
+    kv::db::ConnectionSpec spec;
+    spec.database = path;
+    if (!db.open(spec)) {
+        if (error)
+            *error = db.errorText();
+        return false;
+    }
+    try {
+        // A file that is not a database fails at its first read.
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    } catch (const kv::db::DbError &e) {
+        db.close();
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv::hoexchange
+
+void zunik_OpenExchangeDatabase()
+{
+    using namespace kv::hoexchange;
+    const QString path = gExchangeDirection == QLatin1String("-1") ? outgoingPacket(gPacketName)
+                                                                   : incomingPacket(gPacketName);
+    openPacket(gExchangeConnection, path);
+    gExchangeCommand.setActiveConnection(&gExchangeConnection);
+}

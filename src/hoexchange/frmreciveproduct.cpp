@@ -1,0 +1,199 @@
+#include "frmreciveproduct.h"
+
+#include "core/session.h"
+#include "core/shell/havrel.h"
+
+#include "platform/programfolder.h"
+#include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/screen.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+
+bool g_importStarted = false;
+
+// The head office's country, after its name in the route caption.
+const QString kCountry = QStringLiteral("Central");
+
+} // namespace
+
+frmreciveproduct::frmreciveproduct(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmreciveproduct"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Receiving..."));
+    setFixedSize(kv::pxSize(5520, 2205));
+    lblcopyfile = kv::ui::label(this, QStringLiteral("lblcopyfile"), QString(), QRect(240, 240, 5040, 285));
+    kv::ui::useFont(lblcopyfile, QStringLiteral("MS Sans Serif"), 8.25, true, false);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(kv::pxRect(240, 720, 5040, 375));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    lblctdisplay = kv::ui::label(this, QStringLiteral("lblctdisplay"), QString(), QRect(240, 1320, 5040, 285));
+    kv::ui::useFont(lblctdisplay, QStringLiteral("MS Sans Serif"), 8.25, false, false);
+    lblctdisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(4000);
+    timercopy = new QTimer(this);
+    timercopy->setObjectName(QStringLiteral("timercopy"));
+    timercopy->setInterval(1000);
+    startcopy = new QTimer(this);
+    startcopy->setObjectName(QStringLiteral("startcopy"));
+    startcopy->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frmreciveproduct::Timer1_Timer);
+    connect(timercopy, &QTimer::timeout, this, &frmreciveproduct::timercopy_Timer);
+    connect(startcopy, &QTimer::timeout, this, &frmreciveproduct::startcopy_Timer);
+}
+
+void frmreciveproduct::Form_Load(const kv::hoexchange::ReceiveSession &session,
+                                 const kv::hoexchange::Pace &pace)
+{
+    m_session = session;
+    m_pacer.emplace(pace);
+    m_importDone = false;
+    QString hoName;
+    try {
+        hoName = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
+    } catch (const kv::db::DbError &) {
+    }
+    lblcopyfile->setText(QStringLiteral("From '") + hoName + QLatin1Char(' ') + kCountry
+                         + QStringLiteral("' To '") + session.shopName + QLatin1Char('\''));
+    lblctdisplay->setText(m_pacer->countdown());
+    ProgressBar1->setValue(0);
+    Timer1->start();
+    timercopy->start();
+    startcopy->stop();
+}
+
+void frmreciveproduct::timercopy_Timer()
+{
+    switch (m_pacer->progressTick()) {
+    case kv::hoexchange::ReceivePacer::ProgressTick::Close:
+        timercopy->stop();
+        kv::ui::closeWhole(this);
+        return;
+    case kv::hoexchange::ReceivePacer::ProgressTick::StartImport:
+        startcopy->start();
+        break;
+    case kv::hoexchange::ReceivePacer::ProgressTick::Moved:
+        break;
+    }
+    ProgressBar1->setValue(std::min(100, m_pacer->progress()));
+}
+
+void frmreciveproduct::Timer1_Timer()
+{
+    m_pacer->countdownTick();
+    lblctdisplay->setText(m_pacer->countdown());
+    timercopy->setInterval(m_pacer->progressInterval());
+    Timer1->setInterval(m_pacer->countdownInterval());
+}
+
+void frmreciveproduct::startcopy_Timer()
+{
+    startcopy->stop();
+    g_importStarted = true;
+    import_received_data();
+}
+
+void frmreciveproduct::import_received_data()
+{
+    if (m_importDone) {
+        m_pacer->finish();
+        ProgressBar1->setValue(100);
+        return;
+    }
+    kv::ui::Notice failure;
+    try {
+        const kv::hoexchange::ImportResult r = frmreciveproduct_import_received_data(gShopConnection);
+        m_importDone = true;
+        if (!r.photoFailures.isEmpty())
+            kv::ui::tell(this, {QStringLiteral("The photos of %1 could not be written.")
+                                    .arg(r.photoFailures.join(QStringLiteral(", "))),
+                                {}, kv::ui::Icon::Exclamation, {}});
+        return;
+    } catch (const kv::hoexchange::PacketRefused &e) {
+        failure = {e.text(), {}, kv::ui::Icon::Exclamation, {}};
+    } catch (const kv::db::DbError &e) {
+        failure = {QStringLiteral("The received goods could not be stored: ") + e.text(), {},
+                   kv::ui::Icon::Critical, {}};
+    }
+    // Nothing of the packet stays: the window closes and gives the controls back.
+    Timer1->stop();
+    timercopy->stop();
+    gExchangeConnection.close();
+    kv::ui::tell(this, failure);
+    kv::ui::closeWhole(this);
+}
+
+void frmreciveproduct::closeEvent(QCloseEvent *event)
+{
+    Timer1->stop();
+    timercopy->stop();
+    startcopy->stop();
+    gExchangeConnection.close();
+    if (g_importStarted && !m_session.shopName.isEmpty())
+        QDir(kv::hoexchange::incomingFolder(m_session.shopName)).removeRecursively();
+    kv::hoexchange::setExchangeControlsEnabled(true);
+    if (havrel *main = havrel_instance(false))
+        if (QAction *challans = main->toolButton(18))
+            challans->setVisible(false);
+    m_importDone = false;
+    event->accept();
+}
+
+kv::hoexchange::ImportResult frmreciveproduct_import_received_data(kv::db::Database &db)
+{
+    const kv::hoexchange::ImportResult r
+        = kv::hoexchange::importGoodsPacket(db, gExchangeConnection, kv::programPath(QStringLiteral("Image")));
+    gExchangeConnection.close();
+    return r;
+}
+
+namespace kv::hoexchange {
+
+frmreciveproduct *openReceivingWindow(const ReceiveSession &session)
+{
+    const std::optional<Pace> pace = paceFor(session.pieceCount);
+    if (!pace) {
+        gExchangeConnection.close();
+        QDir(session.packetFolder).removeRecursively();
+        setExchangeControlsEnabled(true);
+        kv::ui::tell(havrel_instance(false), tooManyPiecesNotice());
+        return nullptr;
+    }
+    const auto opened = kv::ui::openOne<frmreciveproduct>(
+        kv::ui::Placement::frameShare(3, 3),
+        [&](frmreciveproduct *w) { w->Form_Load(session, *pace); });
+    return opened.form;
+}
+
+void setExchangeControlsEnabled(bool enabled)
+{
+    havrel *main = havrel_instance(false);
+    if (!main)
+        return;
+    for (QAction *a : {main->toolButton(2), main->toolButton(5), main->menuItem(QStringLiteral("mSendInfomation")),
+                       main->menuItem(QStringLiteral("mRecieveProduct"))})
+        if (a)
+            a->setEnabled(enabled);
+}
+
+bool importStartedThisRun()
+{
+    return g_importStarted;
+}
+
+} // namespace kv::hoexchange

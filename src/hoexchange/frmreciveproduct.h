@@ -1,0 +1,73 @@
+#pragma once
+
+// The receiving window: a receive in progress. It paces a progress bar and a countdown by the
+// packet's pieces, runs the goods packet import once early in its run, closes itself when the
+// bar is full, and on closing removes the incoming packet folder and gives the main window's
+// exchange controls back.
+
+#include "frmreciveproduct_rules.h"
+#include "goodsimport.h"
+#include "receivegoods.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+class frmreciveproduct : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmreciveproduct(QWidget *parent = nullptr);
+    // The load: the route caption and the pace of the session handed over.
+    void Form_Load(const kv::hoexchange::ReceiveSession &session, const kv::hoexchange::Pace &pace);
+
+    QLabel *lblctdisplay = nullptr;
+    QLabel *lblcopyfile = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *timercopy = nullptr;
+    QTimer *startcopy = nullptr;
+
+    const kv::hoexchange::ReceiveSession &session() const { return m_session; }
+    bool importDone() const { return m_importDone; }
+
+public slots:
+    void Timer1_Timer();
+    void timercopy_Timer();
+    void startcopy_Timer();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void import_received_data();
+
+    kv::hoexchange::ReceiveSession m_session;
+    std::optional<kv::hoexchange::ReceivePacer> m_pacer;
+    bool m_importDone = false;
+};
+
+// The import of the packet open on gExchangeConnection into `db`, photos into the program's
+// Image folder; closes gExchangeConnection when it is done. Throws
+// kv::hoexchange::PacketRefused or kv::db::DbError (the packet stays open then).
+kv::hoexchange::ImportResult frmreciveproduct_import_received_data(kv::db::Database &db);
+
+namespace kv::hoexchange {
+
+// Opens the receiving window on a packet open on gExchangeConnection. A packet of more than
+// 10000 pieces is refused: the message, the packet closed and removed, the controls back.
+frmreciveproduct *openReceivingWindow(const ReceiveSession &session);
+
+// The main window's toolbar buttons 2 and 5 and its items "Send Information" and "Receive
+// Goods", taken while an exchange runs.
+void setExchangeControlsEnabled(bool enabled);
+
+// Set once an import has started in this run; never cleared.
+bool importStartedThisRun();
+
+} // namespace kv::hoexchange

@@ -1,0 +1,59 @@
+#pragma once
+
+// The receiving window's pace: a progress bar and a countdown caption driven by three timers,
+// paced by the number of pieces in the packet.
+
+#include "platform/ui/notice.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kv::hoexchange {
+
+struct Pace
+{
+    QString countdown;       // the countdown caption at load
+    int progressStep = 0;    // added to the bar at each progress tick
+    int copyInterval = 0;    // the progress timer's interval in the countdown's seconds mode
+    int countdownInterval = 0;
+};
+
+// Up to 100 pieces: 10 seconds, steps of 10; up to 1999: 55 seconds, steps of 2; up to 10000:
+// 2 minutes, steps of 1; more: nothing (the packet is refused).
+std::optional<Pace> paceFor(double pieces);
+kv::ui::Notice tooManyPiecesNotice();
+
+// The window's state between ticks.
+class ReceivePacer
+{
+public:
+    explicit ReceivePacer(const Pace &pace);
+
+    enum class ProgressTick { Moved, StartImport, Close };
+    // The progress timer: at 100 the window closes; otherwise the bar moves on, and when it
+    // is then above 8 and below 13 the start timer is switched on.
+    ProgressTick progressTick();
+    // The countdown timer: counts the caption down and sets both timers' intervals.
+    void countdownTick();
+    // A second run of the import moves the bar to its end.
+    void finish() { m_progress = 100; }
+
+    int progress() const { return m_progress; }
+    QString countdown() const { return m_countdown; }
+    int progressInterval() const { return m_progressInterval; }
+    int countdownInterval() const { return m_countdownInterval; }
+
+private:
+    Pace m_pace;
+    int m_progress = 0;
+    QString m_countdown;
+    int m_minuteTicks = 0;
+    int m_progressInterval = 1000;
+    int m_countdownInterval = 4000;
+};
+
+// The leading number of a text ("5 Munite" gives 5), 0 when it has none.
+int leadingNumber(const QString &text);
+
+} // namespace kv::hoexchange

@@ -1,0 +1,400 @@
+#include "goodsimport.h"
+
+#include "core/schema.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+namespace kv::hoexchange {
+
+using K = kv::db::ColumnKind;
+
+QString alreadyReceivedMessage()
+{
+    return QStringLiteral("Current data is allrady recived.try newer than existing data.");
+}
+
+const std::vector<QVariantList> &GoodsPacket::table(const QString &name) const
+{
+    static const std::vector<QVariantList> none;
+    const auto it = rows.find(name);
+    return it == rows.end() ? none : it->second;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- Windows-1252
+
+// Code points of the bytes 0x80 to 0x9F; the five bytes the code page leaves free map onto
+// the control characters of the same number, as Windows reads them.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char toCp1252(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int i = 0; i < 32; ++i)
+        if (kHighControls[i] == u)
+            return char(0x80 + i);
+    return '?';
+}
+
+// ---------------------------------------------------------------- reading
+
+QString positionKey(const PacketTable &t)
+{
+    // The master lists are read in the order of their key; the goods in the packet's order.
+    static const std::map<QString, QString> keys = {
+        {QStringLiteral("Product"), QStringLiteral("Pid")},
+        {QStringLiteral("EmployeeInfo"), QStringLiteral("emp_code")},
+        {QStringLiteral("Emp_Promotion"), QStringLiteral("emp_code")},
+        {QStringLiteral("AccountsName"), QStringLiteral("AccountsCode")},
+        {QStringLiteral("Bank"), QStringLiteral("BankID")},
+        {QStringLiteral("customer_info"), QStringLiteral("cus_code")},
+    };
+    const auto it = keys.find(t.name);
+    return it == keys.end() ? QString() : it->second;
+}
+
+QString asText(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
+
+QDateTime readDateTime(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    const QString s = asText(v);
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        if (const QDate d = QDate::fromString(s, Qt::ISODate); d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    return dt;
+}
+
+// The value as the shop column takes it; false when it does not read as one.
+bool convert(const QVariant &in, const PacketColumn &c, QVariant &out)
+{
+    out = QVariant();
+    if (in.isNull())
+        return true;
+    if (c.blob) {
+        out = in;
+        return true;
+    }
+    switch (c.kind) {
+    case K::Text:
+    case K::Code:
+        out = in.toString();
+        return true;
+    case K::Integer:
+    case K::YesNo: {
+        const QString s = asText(in);
+        if (s.isEmpty())
+            return true;
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok) {
+            const double d = s.toDouble(&ok);
+            if (!ok || d != double(qlonglong(d)))
+                return false;
+            out = qlonglong(d);
+            return true;
+        }
+        out = n;
+        return true;
+    }
+    case K::Number:
+    case K::Money: {
+        const QString s = asText(in);
+        if (s.isEmpty())
+            return true;
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        out = d;
+        return ok;
+    }
+    case K::Date:
+    case K::DateTime: {
+        if (asText(in).isEmpty())
+            return true;
+        const QDateTime dt = readDateTime(in);
+        if (!dt.isValid())
+            return false;
+        out = c.kind == K::Date ? QVariant(dt.date()) : QVariant(dt);
+        return true;
+    }
+    case K::Time: {
+        const QString s = asText(in);
+        if (s.isEmpty())
+            return true;
+        QTime t = QTime::fromString(s, Qt::ISODate);
+        if (!t.isValid())
+            t = readDateTime(in).time();
+        out = t;
+        return t.isValid();
+    }
+    }
+    return false;
+}
+
+QString kindWord(K kind)
+{
+    switch (kind) {
+    case K::Date:
+    case K::DateTime:
+        return QStringLiteral("a date");
+    case K::Time:
+        return QStringLiteral("a time");
+    default:
+        return QStringLiteral("a number");
+    }
+}
+
+QString damaged(const QString &detail)
+{
+    return QStringLiteral("The received packet is damaged (%1).").arg(detail);
+}
+
+// ---------------------------------------------------------------- writing
+
+void insertRows(kv::db::Database &db, const QString &table, const QStringList &columns,
+                const std::vector<QVariantList> &rows)
+{
+    // Several rows a statement: a prepared insert per row would cost more than the rows.
+    const qsizetype perStatement = std::max<qsizetype>(1, 2000 / columns.size());
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(u','));
+    QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(u',')
+                + QStringLiteral(")");
+    QString full;
+    qsizetype fullCount = 0;
+    for (size_t start = 0; start < rows.size(); start += size_t(perStatement)) {
+        const qsizetype n = std::min<qsizetype>(perStatement, qsizetype(rows.size() - start));
+        if (n != fullCount) {
+            full = head + QStringList(n, one).join(u',');
+            fullCount = n;
+        }
+        QVariantList values;
+        values.reserve(n * columns.size());
+        for (qsizetype i = 0; i < n; ++i)
+            values += rows[start + size_t(i)];
+        db.exec(full, values);
+    }
+}
+
+QStringList shopColumns(const QString &table)
+{
+    QStringList names;
+    for (const kv::core::ColumnDef &c : kv::core::findTable(table)->columns)
+        names << QLatin1String(c.name);
+    return names;
+}
+
+// A piece of the packet already in the shop refuses the packet.
+void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &pieces)
+{
+    constexpr size_t perQuery = 500;
+    for (size_t start = 0; start < pieces.size(); start += perQuery) {
+        const size_t n = std::min(perQuery, pieces.size() - start);
+        QSet<QString> wanted;
+        QVariantList numbers;
+        for (size_t i = 0; i < n; ++i) {
+            const QVariantList &p = pieces[start + i];
+            numbers << p.at(2);
+            wanted.insert(p.at(0).toString().toLower() + QChar(0x1F) + p.at(2).toString().toLower());
+        }
+        const QString sql = QStringLiteral("SELECT Billno, Barcodenum FROM Barcode WHERE Barcodenum IN (%1)")
+                                .arg(QStringList(numbers.size(), QStringLiteral("?")).join(u','));
+        shop.forEachRow(sql, numbers, [&](const kv::db::RecordSet &r) {
+            if (wanted.contains(r.field(0).toString().toLower() + QChar(0x1F)
+                                + r.field(1).toString().toLower()))
+                throw PacketRefused(alreadyReceivedMessage());
+        });
+    }
+}
+
+struct MasterList
+{
+    QString table;
+    int keyPosition;
+    bool currentPostingOnly; // Emp_Promotion: the posting with Status "1"
+};
+
+int writeMasterList(kv::db::Database &shop, const MasterList &m, const std::vector<QVariantList> &rows)
+{
+    const QStringList cols = shopColumns(m.table);
+    const kv::db::Dialect &d = shop.dialect();
+    QStringList sets;
+    for (int i = 1; i < cols.size(); ++i)
+        sets << cols.at(i) + QStringLiteral(" = ?");
+    QString where = cols.at(m.keyPosition) + QStringLiteral(" = ?");
+    if (m.currentPostingOnly)
+        where += QStringLiteral(" AND Status = ?");
+    // The first row the key finds is the one overwritten.
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = (%4)")
+                               .arg(m.table, sets.join(QStringLiteral(", ")), d.rowId(),
+                                    d.selectFirst(1, d.rowId() + QStringLiteral(" FROM ") + m.table
+                                                         + QStringLiteral(" WHERE ") + where));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(m.table, cols.join(u','),
+                                    QStringList(cols.size(), QStringLiteral("?")).join(u','));
+    for (const QVariantList &row : rows) {
+        QVariantList values = row.mid(1, cols.size() - 1);
+        values << row.at(m.keyPosition);
+        if (m.currentPostingOnly)
+            values << QStringLiteral("1");
+        if (shop.exec(update, values) == 0)
+            shop.exec(insert, row.mid(0, cols.size()));
+    }
+    return int(rows.size());
+}
+
+} // namespace
+
+bool isPhotoName(const QString &empCode)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_-]{1,30}$"));
+    return name.match(empCode).hasMatch();
+}
+
+QByteArray photoBytes(const QVariant &photo)
+{
+    if (photo.typeId() == QMetaType::QByteArray)
+        return photo.toByteArray();
+    const QString text = photo.toString();
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text)
+        bytes.append(toCp1252(c));
+    return bytes;
+}
+
+QString photoText(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        text.append(u >= 0x80 && u < 0xA0 ? QChar(kHighControls[u - 0x80]) : QChar(u));
+    }
+    return text;
+}
+
+GoodsPacket readGoodsPacket(kv::db::Database &packet)
+{
+    GoodsPacket out;
+    for (const PacketTable &t : goodsPacketTables()) {
+        if (!packet.tableExists(t.name))
+            throw PacketRefused(damaged(QStringLiteral("no table %1").arg(t.name)));
+        const QString key = positionKey(t);
+        const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2rowid")
+                                .arg(t.name, key.isEmpty() ? QString() : key + QStringLiteral(", "));
+        std::vector<QVariantList> &rows = out.rows[t.name];
+        int rowNumber = 0;
+        packet.forEachRow(sql, {}, [&](const kv::db::RecordSet &r) {
+            ++rowNumber;
+            if (r.fieldCount() != int(t.columns.size()))
+                throw PacketRefused(damaged(QStringLiteral("table %1 has %2 columns, not %3")
+                                                .arg(t.name)
+                                                .arg(r.fieldCount())
+                                                .arg(t.columns.size())));
+            QVariantList values;
+            values.reserve(int(t.columns.size()));
+            for (int i = 0; i < int(t.columns.size()); ++i) {
+                QVariant v;
+                if (!convert(r.field(i), t.columns[size_t(i)], v))
+                    throw PacketRefused(damaged(QStringLiteral("table %1, row %2: %3 is not %4")
+                                                    .arg(t.name)
+                                                    .arg(rowNumber)
+                                                    .arg(t.columns[size_t(i)].name,
+                                                         kindWord(t.columns[size_t(i)].kind))));
+                values << v;
+            }
+            rows.push_back(std::move(values));
+        });
+    }
+    return out;
+}
+
+ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet,
+                               const QString &imageFolder)
+{
+    ImportResult result;
+    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
+    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
+
+    kv::db::Transaction tx(shop);
+    refuseKnownPieces(shop, pieces);
+
+    // A challan line: its own row (the date before the design number) and a stock line.
+    std::vector<QVariantList> challan, stock, shopPieces;
+    challan.reserve(lines.size());
+    stock.reserve(lines.size());
+    for (const QVariantList &p : lines) {
+        challan.push_back({p[0], p[1], p[2], p[3], p[4], p[5], p[7], p[6], p[8], p[9], p[10]});
+        stock.push_back({p[1], p[2], p[2], 0, p[3], p[5], p[6], QStringLiteral("1"),
+                         p[7].isNull() ? QVariant() : QVariant(p[7].toDateTime().date()), p[8],
+                         p[9], p[10]});
+    }
+    insertRows(shop, QStringLiteral("ReceiveProduct"), shopColumns(QStringLiteral("ReceiveProduct")), challan);
+    insertRows(shop, QStringLiteral("ShopStock"), shopColumns(QStringLiteral("ShopStock")), stock);
+    // A piece arrives in shop stock, not sold.
+    shopPieces.reserve(pieces.size());
+    for (const QVariantList &p : pieces)
+        shopPieces.push_back({p[0], p[1], p[2], p[3], QStringLiteral("1"), p[6], QVariant(), p[4], p[5], p[7]});
+    insertRows(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")), shopPieces);
+    result.challanLines = int(lines.size());
+    result.pieces = int(pieces.size());
+
+    static const MasterList masters[] = {
+        {QStringLiteral("Product"), 0, false},      {QStringLiteral("EmployeeInfo"), 0, false},
+        {QStringLiteral("Emp_Promotion"), 0, true}, {QStringLiteral("AccountsName"), 0, false},
+        {QStringLiteral("Bank"), 0, false},         {QStringLiteral("customer_info"), 1, false},
+    };
+    for (const MasterList &m : masters)
+        result.masterRows += writeMasterList(shop, m, packet.table(m.table));
+    tx.commit();
+
+    // The photos, once the rows are stored: "Null" or none leaves the file as it is.
+    const std::vector<QVariantList> &postings = packet.table(QStringLiteral("Emp_Promotion"));
+    if (!postings.empty())
+        QDir().mkpath(imageFolder);
+    for (const QVariantList &p : postings) {
+        const QVariant photo = p.value(7);
+        if (photo.isNull() || (photo.typeId() == QMetaType::QString && photo.toString() == QLatin1String("Null")))
+            continue;
+        const QString code = p.at(0).toString();
+        if (!isPhotoName(code)) {
+            result.photoFailures << code;
+            continue;
+        }
+        QSaveFile file(QDir(imageFolder).filePath(code + QStringLiteral(".jpg")));
+        const QByteArray bytes = photoBytes(photo);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            ++result.photos;
+        else
+            result.photoFailures << code;
+    }
+    return result;
+}
+
+ImportResult importGoodsPacket(kv::db::Database &shop, kv::db::Database &packet,
+                               const QString &imageFolder)
+{
+    return importGoodsPacket(shop, readGoodsPacket(packet), imageFolder);
+}
+
+} // namespace kv::hoexchange

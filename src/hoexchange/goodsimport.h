@@ -1,0 +1,78 @@
+#pragma once
+
+// The goods packet import: a goods packet checked whole, then its challan lines, stock lines,
+// pieces and master lists written into the shop database in one transaction, and the
+// employees' photos written after it is committed.
+
+#include "exchangefiles.h"
+
+#include "platform/db/database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace kv::hoexchange {
+
+// A packet the shop does not take; the text is what the clerk is told.
+class PacketRefused : public std::runtime_error
+{
+public:
+    explicit PacketRefused(const QString &text)
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+    {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+QString alreadyReceivedMessage(); // "Current data is allrady recived.try newer than existing data."
+
+// A goods packet read and checked: every table's rows, values converted to what the shop
+// columns take, in the order the import writes them.
+struct GoodsPacket
+{
+    std::map<QString, std::vector<QVariantList>> rows;
+    const std::vector<QVariantList> &table(const QString &name) const;
+};
+
+// Reads every table of the packet: the eight tables must be there with their positions, and
+// every number and date must read as one. Throws PacketRefused naming the table and row of
+// the first fault, kv::db::DbError when the packet cannot be read at all.
+GoodsPacket readGoodsPacket(kv::db::Database &packet);
+
+struct ImportResult
+{
+    int challanLines = 0;
+    int pieces = 0;
+    int masterRows = 0;
+    int photos = 0;
+    QStringList photoFailures; // photos that could not be written (the rows are stored)
+};
+
+// Writes the packet into the shop in one transaction (nothing stays when any row fails),
+// then the employees' photos into `imageFolder`. A piece already in the shop (same challan
+// and barcode number) refuses the whole packet with alreadyReceivedMessage(). Throws
+// PacketRefused or kv::db::DbError.
+ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet,
+                               const QString &imageFolder);
+// Reads and imports the packet open on `packet`.
+ImportResult importGoodsPacket(kv::db::Database &shop, kv::db::Database &packet,
+                               const QString &imageFolder);
+
+// An employee code that may name a photo file: letters, digits, "_" and "-", 1 to 30.
+bool isPhotoName(const QString &empCode);
+// The bytes of a photo held as text, one character per byte of the Windows-1252 code page;
+// a photo held as bytes is taken as it is.
+QByteArray photoBytes(const QVariant &photo);
+// The text a head office writes for photo bytes (the inverse of photoBytes for text).
+QString photoText(const QByteArray &bytes);
+
+} // namespace kv::hoexchange

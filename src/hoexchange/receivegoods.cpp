@@ -1,0 +1,186 @@
+#include "receivegoods.h"
+
+#include "exchangefiles.h"
+#include "goodsimport.h"
+
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace kv::hoexchange {
+
+using kv::ui::Icon;
+using kv::ui::Notice;
+
+Medium mediumOf(const QString &transferMedia)
+{
+    if (transferMedia == QLatin1String("By Pen Drive"))
+        return Medium::PenDrive;
+    if (transferMedia == QLatin1String("By E-mail"))
+        return Medium::Email;
+    return Medium::Http;
+}
+
+QString noDataMessage(const QString &shopName)
+{
+    return QStringLiteral("There is no data for ") + shopName + QLatin1Char('.');
+}
+
+QString noInternetMessage()
+{
+    return QStringLiteral("There is no available internet conection to receive data.");
+}
+
+QString notForShopMessage(const QString &shopName)
+{
+    return QStringLiteral("The received packet is not for ") + shopName + QLatin1Char('.');
+}
+
+QString damagedPacketMessage()
+{
+    return QStringLiteral("The received packet is damaged.");
+}
+
+kv::archive::Limits packetLimits()
+{
+    const qint64 mib = 1024 * 1024;
+    kv::archive::Limits l;
+    l.maxArchiveBytes = kv::setting(QStringLiteral("Exchange/MaxArchiveMiB"), 64).toLongLong() * mib;
+    l.maxEntryBytes = kv::setting(QStringLiteral("Exchange/MaxPacketMiB"), 256).toLongLong() * mib;
+    return l;
+}
+
+namespace {
+
+// The packet file of `source` becomes the incoming packet (the folder made afresh).
+std::optional<Notice> putInPlace(const QString &source, const QString &shopName)
+{
+    const QString folder = incomingFolder(shopName);
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder) || !QFile::copy(source, incomingPacket(shopName)))
+        return Notice {QStringLiteral("The received packet could not be put in %1.").arg(folder),
+                       {}, Icon::Critical, {}};
+    QFile::setPermissions(incomingPacket(shopName), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Notice> unpackGoodsArchive(const QString &archive, const QString &shopName,
+                                         const kv::archive::Limits &limits)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return Notice {scratch.errorString(), {}, Icon::Critical, {}};
+    const QString unpacked = scratch.filePath(goodsPacketFileName());
+    const kv::archive::ExtractResult r = kv::archive::extractOne(
+        archive, shopName + QStringLiteral("G/") + goodsPacketFileName(), unpacked, limits);
+    switch (r.status) {
+    case kv::archive::ExtractStatus::Extracted:
+        return putInPlace(unpacked, shopName);
+    case kv::archive::ExtractStatus::NotFound:
+        return Notice {notForShopMessage(shopName), {}, Icon::Exclamation, {}};
+    case kv::archive::ExtractStatus::TooLarge:
+        return Notice {QStringLiteral("The received packet is larger than %1 MiB.")
+                           .arg(limits.maxEntryBytes / (1024 * 1024)),
+                       {}, Icon::Exclamation, {}};
+    case kv::archive::ExtractStatus::Damaged:
+    case kv::archive::ExtractStatus::Unsafe:
+        break;
+    }
+    return Notice {damagedPacketMessage(), {}, Icon::Exclamation, {}};
+}
+
+std::optional<Notice> copyFromDrive(const QString &driveRoot, const QString &shopName)
+{
+    const QString folder = QDir(driveRoot).filePath(shopName + QLatin1Char('G'));
+    const QFileInfo packet(QDir(folder).filePath(goodsPacketFileName()));
+    if (!QFileInfo(folder).isDir() || !packet.isFile() || packet.isSymLink())
+        return Notice {noDataMessage(shopName), {}, Icon::Information, {}};
+    if (packet.size() > packetLimits().maxEntryBytes)
+        return Notice {QStringLiteral("The received packet is larger than %1 MiB.")
+                           .arg(packetLimits().maxEntryBytes / (1024 * 1024)),
+                       {}, Icon::Exclamation, {}};
+    return putInPlace(packet.filePath(), shopName);
+}
+
+std::optional<QString> firstReceivedChallan(kv::db::Database &shop, kv::db::Database &packet)
+{
+    const kv::db::RecordSet challans = packet.query(
+        QStringLiteral("SELECT DISTINCT Billno FROM ReceiveProduct ORDER BY Billno"));
+    for (int i = 0; i < challans.recordCount(); ++i) {
+        const QVariant billNo = challans.value(i, 0);
+        if (!shop.query(QStringLiteral("SELECT Billno FROM ReceiveProduct WHERE Billno = ?"), {billNo})
+                 .isEmpty())
+            return billNo.toString();
+    }
+    return std::nullopt;
+}
+
+double countPackedPieces(kv::db::Database &packet)
+{
+    return packet
+        .scalar(QStringLiteral("SELECT COUNT(Pid) FROM Barcode WHERE Pid IS NOT NULL AND Pid <> ''"))
+        .toDouble();
+}
+
+ReceiveOutcome receiveGoods(kv::db::Database &shop, kv::db::Database &packet, const ReceiveRoads &roads)
+{
+    const QString shopName = roads.shopName;
+    auto refuse = [](const QString &text, Icon icon) {
+        return ReceiveOutcome {Notice {text, {}, icon, {}}, std::nullopt};
+    };
+    packet.close();
+
+    if (roads.medium != Medium::PenDrive) {
+        if (!roads.internetConnected())
+            return refuse(noInternetMessage(), Icon::Critical);
+        const QString staging = stagingFolder();
+        if (staging.isEmpty())
+            return refuse(QStringLiteral("The staging folder could not be made."), Icon::Critical);
+        const QString archive = QDir(staging).filePath(goodsArchiveName(shopName));
+        QFile::remove(archive);
+        const FetchResult fetched = roads.fetch(archive);
+        if (fetched.status == FetchResult::Status::Failed) {
+            QFile::remove(archive);
+            return refuse(fetched.error, Icon::Critical);
+        }
+        if (!QFileInfo(archive).isFile())
+            return refuse(noDataMessage(shopName), Icon::Information);
+        const std::optional<Notice> unpacked = unpackGoodsArchive(archive, shopName, packetLimits());
+        QFile::remove(archive);
+        if (unpacked)
+            return {unpacked, std::nullopt};
+    } else {
+        const TransferDrive drive = findTransferDrive(shop, roads.volumes());
+        gTransferDriveFound = drive.found;
+        gTransferDriveRegistered = drive.registered;
+        if (drive.found)
+            gTransferDriveRoot = drive.root;
+        if (!drive.registered)
+            return drive.found ? refuse(driveNotMatchingMessage(), Icon::Exclamation)
+                               : refuse(noDriveMessage(), Icon::Critical);
+        if (std::optional<Notice> copied = copyFromDrive(drive.root, shopName))
+            return {copied, std::nullopt};
+    }
+
+    auto dropPacket = [&](const QString &text) {
+        packet.close();
+        QDir(incomingFolder(shopName)).removeRecursively();
+        return refuse(text, Icon::Exclamation);
+    };
+    if (!openPacket(packet, incomingPacket(shopName)))
+        return dropPacket(damagedPacketMessage());
+    try {
+        if (firstReceivedChallan(shop, packet))
+            return dropPacket(alreadyReceivedMessage());
+        return {std::nullopt, ReceiveSession {shopName, incomingFolder(shopName), countPackedPieces(packet)}};
+    } catch (const kv::db::DbError &) {
+        return dropPacket(damagedPacketMessage());
+    }
+}
+
+} // namespace kv::hoexchange

@@ -1,0 +1,97 @@
+// The receiving window's pace: the three paces by piece count, and the countdown as the
+// clerk sees it tick.
+
+#include "hoexchange/frmreciveproduct_rules.h"
+
+#include <QTest>
+
+using namespace kv::hoexchange;
+
+class tst_frmreciveproduct_rules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paceByPieces_data()
+    {
+        QTest::addColumn<double>("pieces");
+        QTest::addColumn<QString>("countdown");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("ticksToFull");
+        // clang-format off
+        QTest::newRow("100")   << 100.0   << "10 Seceond Remaining" << 10 << 10;
+        QTest::newRow("101")   << 101.0   << "55 Seceond Remaining" << 2  << 50;
+        QTest::newRow("1999")  << 1999.0  << "55 Seceond Remaining" << 2  << 50;
+        QTest::newRow("2000")  << 2000.0  << "2 Munite Remaining"   << 1  << 100;
+        QTest::newRow("10000") << 10000.0 << "2 Munite Remaining"   << 1  << 100;
+        // clang-format on
+    }
+    void paceByPieces()
+    {
+        QFETCH(double, pieces);
+        QFETCH(QString, countdown);
+        QFETCH(int, step);
+        QFETCH(int, ticksToFull);
+        const std::optional<Pace> pace = paceFor(pieces);
+        QVERIFY(pace);
+        QCOMPARE(pace->countdown, countdown);
+        QCOMPARE(pace->progressStep, step);
+
+        // The bar reaches exactly 100 and the next tick closes; the import starts once, at
+        // the first tick past 8.
+        ReceivePacer pacer(*pace);
+        int starts = 0;
+        for (int i = 0; i < ticksToFull; ++i)
+            if (pacer.progressTick() == ReceivePacer::ProgressTick::StartImport)
+                ++starts;
+        QCOMPARE(pacer.progress(), 100);
+        QCOMPARE(starts, step == 10 ? 1 : (step == 2 ? 2 : 4));
+        QCOMPARE(pacer.progressTick(), ReceivePacer::ProgressTick::Close);
+    }
+
+    void tooManyPiecesRefused()
+    {
+        QVERIFY(!paceFor(10001));
+        const kv::ui::Notice n = tooManyPiecesNotice();
+        QCOMPARE(n.text, QStringLiteral("Cann't receive data.your selected file size exceed the maxium size limit."));
+        QCOMPARE(n.title, QStringLiteral("Receive Error"));
+        QCOMPARE(n.icon, kv::ui::Icon::Critical);
+    }
+
+    // The countdown's captions tick by tick, with the progress timer's interval after each.
+    void countdown_data()
+    {
+        QTest::addColumn<double>("pieces");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QList<int>>("progressIntervals");
+        // clang-format off
+        QTest::newRow("fast: a one-digit count reads as minutes")
+            << 50.0 << QStringList {"5 Seceond Remaining", "5 Munite Remaining"} << QList<int> {400, 1500};
+        QTest::newRow("slow: six ticks on 2 minutes, then 1, then 55 seconds")
+            << 5000.0
+            << QStringList {"2 Munite Remaining", "2 Munite Remaining", "2 Munite Remaining", "2 Munite Remaining",
+                            "2 Munite Remaining", "2 Munite Remaining", "1 Munite Remaining", "55 Seceond Remaining",
+                            "50 Seceond Remaining"}
+            << QList<int> {1500, 1500, 1500, 1500, 1500, 1500, 1500, 1000, 1100};
+        // clang-format on
+    }
+    void countdown()
+    {
+        QFETCH(double, pieces);
+        QFETCH(QStringList, captions);
+        QFETCH(QList<int>, progressIntervals);
+        ReceivePacer pacer(*paceFor(pieces));
+        QStringList shown;
+        QList<int> intervals;
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            pacer.countdownTick();
+            shown << pacer.countdown();
+            intervals << pacer.progressInterval();
+        }
+        QCOMPARE(shown, captions);
+        QCOMPARE(intervals, progressIntervals);
+    }
+};
+
+QTEST_MAIN(tst_frmreciveproduct_rules)
+#include "tst_frmreciveproduct_rules.moc"

@@ -1,0 +1,239 @@
+// The goods packet import on both engines: what a challan line, a piece and each master list
+// become in the shop, the photos, and the packets refused whole.
+
+#include "goodspacketfixture.h"
+
+#include "support/cleanslate.h"
+#include "support/refusewrites.h"
+#include "support/shopgoods.h"
+#include "support/shopsession.h"
+
+#include "hoexchange/goodsimport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv::hoexchange;
+using kv::test::countRows;
+using kv::test::GoodsPacketFile;
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate R(2024, 5, 14);
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray everyByte()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i));
+    return b;
+}
+
+} // namespace
+
+class tst_goodsimport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { kv::test::CleanSlate::clean(); }
+
+    void challanLinePiecesAndMasterLists_data() { kv::test::engineRowsOnly(); }
+    void challanLinePiecesAndMasterLists()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::db::Database &db = shop.db();
+        QTemporaryDir dir;
+        // Already in the shop: a product, a customer with its own market code, a posting.
+        kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Old name"));
+        shop.insert(QStringLiteral("customer_info"), {QStringLiteral("market_code"), QStringLiteral("cus_code"), QStringLiteral("cus_name")},
+                    {QStringLiteral("M-SHOP"), QStringLiteral("C1"), QStringLiteral("Old")});
+        shop.insert(QStringLiteral("Emp_Promotion"), {QStringLiteral("emp_code"), QStringLiteral("designation"), QStringLiteral("Status")},
+                    {QStringLiteral("E1"), QStringLiteral("Clerk"), QStringLiteral("1")});
+        shop.insert(QStringLiteral("AccountsName"), {QStringLiteral("AccountsCode"), QStringLiteral("AccountsName")},
+                    {7, QStringLiteral("Old head")});
+
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 5, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+        p.addPieces(QStringLiteral("0000777"), QStringLiteral("P01"), 5, QStringLiteral("900"), QStringLiteral("ST1"), R,
+                    QStringLiteral("B"), QStringLiteral("HO-55"));
+        p.addRow(QStringLiteral("Product"), {QStringLiteral("P01"), QStringLiteral("Shirt"), QStringLiteral("Cotton"), QStringLiteral("L"), QStringLiteral("M-1"), R.toString(Qt::ISODate)});
+        p.addRow(QStringLiteral("Product"), {QStringLiteral("P02"), QStringLiteral("Tie"), QStringLiteral("Silk"), QStringLiteral("S"), QStringLiteral("M-2"), R.toString(Qt::ISODate)});
+        p.addRow(QStringLiteral("customer_info"), {QStringLiteral("M-HO"), QStringLiteral("C1"), QStringLiteral("New name"), QString(), QString(), QString(), QString(), 10, QString()});
+        p.addRow(QStringLiteral("customer_info"), {QStringLiteral("M-HO"), QStringLiteral("C2"), QStringLiteral("Second"), QString(), QString(), QString(), QString(), 0, QString()});
+        // The current posting is overwritten (its status too); the employee's next posting
+        // then finds no current one and is added.
+        p.addRow(QStringLiteral("Emp_Promotion"), {QStringLiteral("E1"), QStringLiteral("Manager"), QString(), 100, QString(), QString(), QStringLiteral("0"), QStringLiteral("Null")});
+        p.addRow(QStringLiteral("Emp_Promotion"), {QStringLiteral("E1"), QStringLiteral("Director"), QString(), 200, QString(), QString(), QStringLiteral("1"), QStringLiteral("Null")});
+        p.addRow(QStringLiteral("AccountsName"), {7, QStringLiteral("Rent"), 1, QString()});
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+
+        const ImportResult r = importGoodsPacket(db, packet, dir.filePath(QStringLiteral("Image")));
+        QCOMPARE(r.challanLines, 1);
+        QCOMPARE(r.pieces, 5);
+
+        const kv::db::RecordSet line = db.query(QStringLiteral("SELECT * FROM ReceiveProduct"));
+        QCOMPARE(line.recordCount(), 1);
+        QCOMPARE(line.field(0).toString(), QStringLiteral("0000777"));
+        QCOMPARE(line.field(2).toInt(), 5);
+        QCOMPARE(line.field(3).toDouble(), 900.0);
+        QCOMPARE(line.field(6).toDate(), R); // the date before the design number
+        QCOMPARE(line.field(7).toString(), QStringLiteral("D1"));
+
+        const kv::db::RecordSet stock = db.query(QStringLiteral("SELECT ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, StockStatus, StockDate, StyleNo FROM ShopStock"));
+        QCOMPARE(stock.recordCount(), 1);
+        QCOMPARE(stock.field(0).toInt(), 5);
+        QCOMPARE(stock.field(1).toInt(), 5);
+        QCOMPARE(stock.field(2).toInt(), 0);
+        QCOMPARE(stock.field(3).toDouble(), 900.0);
+        QCOMPARE(stock.field(4).toString(), QStringLiteral("1"));
+        QCOMPARE(stock.field(5).toDate(), R);
+
+        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '1' AND SaleDate IS NULL AND SBillNo = 'HO-55' AND StyleNo = 'ST1'")), 5);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ReciveDate FROM Barcode WHERE Barcodenum = 'B0003'")).toDate(), R);
+
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Pname FROM Product WHERE Pid = 'P01'")).toString(), QStringLiteral("Shirt"));
+        QCOMPARE(countRows(db, QStringLiteral("Product")), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT market_code FROM customer_info WHERE cus_code = 'C1'")).toString(), QStringLiteral("M-SHOP"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT cus_name FROM customer_info WHERE cus_code = 'C1'")).toString(), QStringLiteral("New name"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT market_code FROM customer_info WHERE cus_code = 'C2'")).toString(), QStringLiteral("M-HO"));
+        QCOMPARE(countRows(db, QStringLiteral("Emp_Promotion")), 2);
+        QCOMPARE(countRows(db, QStringLiteral("Emp_Promotion"), QStringLiteral("designation = 'Manager' AND Status = '0'")), 1);
+        QCOMPARE(countRows(db, QStringLiteral("Emp_Promotion"), QStringLiteral("designation = 'Director' AND Status = '1'")), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT AccountsName FROM AccountsName WHERE AccountsCode = 7")).toString(), QStringLiteral("Rent"));
+        QCOMPARE(countRows(db, QStringLiteral("AccountsName")), 1);
+    }
+
+    // "Null" and null leave a photo as it is; any other value, the empty text included,
+    // replaces it byte for byte; a code that cannot name a file writes nothing.
+    void photos_data() { kv::test::engineRowsOnly(); }
+    void photos()
+    {
+        KV_OPEN_SHOP(shop);
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("Image"));
+        QVERIFY(QDir().mkpath(image));
+        for (const char *code : {"KEEP1", "KEEP2", "EMPTY"}) {
+            QFile f(image + QStringLiteral("/%1.jpg").arg(QLatin1String(code)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        auto posting = [&](const char *code, const QVariant &photo) {
+            p.addRow(QStringLiteral("Emp_Promotion"), {QLatin1String(code), QStringLiteral("Clerk"), QString(), 1, QString(), QString(), QStringLiteral("1"), photo});
+        };
+        posting("KEEP1", QStringLiteral("Null"));
+        posting("KEEP2", QVariant());
+        posting("EMPTY", QString(""));
+        // A text cannot hold the byte 0 (the database layer refuses a NUL); every other byte
+        // travels as one character.
+        posting("TEXT", photoText(everyByte().mid(1)));
+        posting("BLOB", everyByte());
+        posting("../x", QStringLiteral("bytes"));
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+
+        const ImportResult r = importGoodsPacket(shop.db(), packet, image);
+        QCOMPARE(readAll(image + QStringLiteral("/KEEP1.jpg")), QByteArray("old"));
+        QCOMPARE(readAll(image + QStringLiteral("/KEEP2.jpg")), QByteArray("old"));
+        QCOMPARE(readAll(image + QStringLiteral("/EMPTY.jpg")), QByteArray());
+        QCOMPARE(readAll(image + QStringLiteral("/TEXT.jpg")), everyByte().mid(1));
+        QCOMPARE(readAll(image + QStringLiteral("/BLOB.jpg")), everyByte());
+        QCOMPARE(r.photos, 3);
+        QCOMPARE(r.photoFailures, QStringList {QStringLiteral("../x")});
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.jpg"))));
+    }
+
+    // A failure at the last statement, or a piece already in the shop, leaves nothing of the
+    // packet: no row, no photo.
+    void refusedWhole_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<bool>("failLast");
+        kv::test::addEngineRows("last statement fails", [](QTestData &d) { d << true; });
+        kv::test::addEngineRows("same packet twice", [](QTestData &d) { d << false; });
+    }
+    void refusedWhole()
+    {
+        QFETCH(bool, failLast);
+        KV_OPEN_SHOP(shop);
+        kv::db::Database &db = shop.db();
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("Image"));
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 2, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+        p.addPieces(QStringLiteral("0000777"), QStringLiteral("P01"), 2, QStringLiteral("900"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+        p.addRow(QStringLiteral("Emp_Promotion"), {QStringLiteral("E1"), QStringLiteral("Clerk"), QString(), 1, QString(), QString(), QStringLiteral("1"), QStringLiteral("jpeg")});
+        p.addRow(QStringLiteral("customer_info"), {QStringLiteral("M"), QStringLiteral("C1"), QStringLiteral("Name"), QString(), QString(), QString(), QString(), 0, QString()});
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+        const GoodsPacket goods = readGoodsPacket(packet);
+
+        if (failLast) {
+            kv::test::refuseWrites(db, QStringLiteral("customer_info"));
+            QVERIFY_THROWS_EXCEPTION(kv::db::DbError, importGoodsPacket(db, goods, image));
+        } else {
+            importGoodsPacket(db, goods, image);
+            QFile::remove(image + QStringLiteral("/E1.jpg"));
+            db.exec(QStringLiteral("DELETE FROM ReceiveProduct")); // no challan to warn first
+            try {
+                importGoodsPacket(db, goods, image);
+                QFAIL("the same pieces were taken twice");
+            } catch (const PacketRefused &e) {
+                QCOMPARE(e.text(), QStringLiteral("Current data is allrady recived.try newer than existing data."));
+            }
+        }
+        QCOMPARE(countRows(db, QStringLiteral("ReceiveProduct")), 0);
+        QCOMPARE(countRows(db, QStringLiteral("ShopStock")), failLast ? 0 : 1);
+        QCOMPARE(countRows(db, QStringLiteral("Barcode")), failLast ? 0 : 2);
+        QCOMPARE(countRows(db, QStringLiteral("Emp_Promotion")), failLast ? 0 : 1);
+        QVERIFY(!QFile::exists(image + QStringLiteral("/E1.jpg")));
+    }
+
+    // A packet that does not read as one is refused before anything is written, naming the
+    // table and the row.
+    void damagedPackets_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("a table missing") << "DROP TABLE Bank" << "The received packet is damaged (no table Bank).";
+        QTest::newRow("a column missing") << "ALTER TABLE Barcode DROP COLUMN SBillNo" << "The received packet is damaged (table Barcode has 7 columns, not 8).";
+        QTest::newRow("a date unreadable") << "INSERT INTO Barcode VALUES ('1','P','B2','9','S','D','14.05.2024','H')" << "The received packet is damaged (table Barcode, row 2: SaleDate is not a date).";
+        QTest::newRow("a number unreadable") << "INSERT INTO ReceiveProduct VALUES ('1','P','five',9,9,'S','D','2024-05-14','','','')" << "The received packet is damaged (table ReceiveProduct, row 1: Quantity is not a number).";
+        // clang-format on
+    }
+    void damagedPackets()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        p.addPieces(QStringLiteral("1"), QStringLiteral("P"), 1, QStringLiteral("9"), QStringLiteral("S"), R, QStringLiteral("B"));
+        p.db().exec(sql);
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+        try {
+            readGoodsPacket(packet);
+            QFAIL("the packet was read");
+        } catch (const PacketRefused &e) {
+            QCOMPARE(e.text(), message);
+        }
+    }
+};
+
+QTEST_MAIN(tst_goodsimport)
+#include "tst_goodsimport.moc"

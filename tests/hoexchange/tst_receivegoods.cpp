@@ -1,0 +1,341 @@
+// The Receive Goods command up to the receiving window, on both engines: the drive road, the
+// HTTP road, the already-received check, the piece count, and the archives refused whole.
+
+#include "goodspacketfixture.h"
+
+#include "support/cleanslate.h"
+#include "support/fixture.h"
+#include "support/pop3standin.h"
+#include "support/shopgoods.h"
+#include "support/shopsession.h"
+
+#include "hoexchange/exchangefiles.h"
+#include "hoexchange/receivegoods.h"
+
+#include "platform/archive/archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv::hoexchange;
+using kv::drives::Volume;
+using kv::drives::VolumeKind;
+using kv::test::countRows;
+using kv::test::GoodsPacketFile;
+
+namespace {
+
+const QString kShop = QStringLiteral("Shop-1");
+const QDate R(2024, 5, 14);
+
+Volume volume(const QString &root, VolumeKind kind, const char *label, const char *serial, bool ready = true)
+{
+    Volume v;
+    v.root = root;
+    v.kind = kind;
+    v.ready = ready;
+    v.label = QLatin1String(label);
+    v.serial = QLatin1String(serial);
+    return v;
+}
+
+// A packet of challans A, B and C, one piece each (and one piece without a goods id).
+QString packetOfThreeChallans(const QTemporaryDir &dir)
+{
+    GoodsPacketFile p(dir.filePath(QStringLiteral("src/p.dll")));
+    for (const char *c : {"A", "B", "C"}) {
+        p.addLine(QLatin1String(c), QStringLiteral("P01"), 1, 100, QStringLiteral("S"), QStringLiteral("D"), R);
+        p.addPieces(QLatin1String(c), QStringLiteral("P01"), 1, QStringLiteral("100"), QStringLiteral("S"), R, QLatin1String(c));
+    }
+    p.addPieces(QStringLiteral("C"), QString(), 1, QStringLiteral("100"), QStringLiteral("S"), R, QStringLiteral("Z"));
+    return p.path();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Volume>)
+
+class tst_receivegoods : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { kv::test::CleanSlate::clean(); }
+    void cleanup() { kv::test::CleanSlate::clean(); }
+
+    // The first removable drive ends the scan, registered or not; drives that are not ready
+    // or not removable are passed over.
+    void driveScan_data()
+    {
+        QTest::addColumn<std::vector<Volume>>("volumes");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<QString>("root");
+        // clang-format off
+        QTest::newRow("C fixed, D CD, E not ready, F removable")
+            << std::vector<Volume> {volume("C", VolumeKind::Fixed, "SYS", "1"), volume("D", VolumeKind::CdRom, "DRV", "-42"),
+                                    volume("E", VolumeKind::Removable, "DRV", "-42", false), volume("F", VolumeKind::Removable, "DRV", "-42")}
+            << true << true << "F";
+        QTest::newRow("first removable unregistered, second registered")
+            << std::vector<Volume> {volume("E", VolumeKind::Removable, "OTHER", "7"), volume("F", VolumeKind::Removable, "DRV", "-42")}
+            << true << false << "E";
+        QTest::newRow("a label with an apostrophe is looked up like any")
+            << std::vector<Volume> {volume("E", VolumeKind::Removable, "O'Neil", "-42")} << true << false << "E";
+        QTest::newRow("none removable") << std::vector<Volume> {volume("C", VolumeKind::Fixed, "DRV", "-42")} << false << false << "";
+        // clang-format on
+    }
+    void driveScan()
+    {
+        QFETCH(std::vector<Volume>, volumes);
+        QFETCH(bool, found);
+        QFETCH(bool, registered);
+        QFETCH(QString, root);
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        shop.db().exec(QStringLiteral("INSERT INTO MSysDV (dVolumeName, dSerialNumber) VALUES (?, ?)"),
+                       {QStringLiteral("DRV"), QStringLiteral("-42")});
+        const TransferDrive d = findTransferDrive(shop.db(), volumes);
+        QCOMPARE(d.found, found);
+        QCOMPARE(d.registered, registered);
+        QCOMPARE(d.root, root);
+    }
+
+    // A packet whose challan B is in the shop is refused whole: message, no row, the incoming
+    // folder gone, the drive's copy kept. Without B it is accepted, its pieces with a goods
+    // id counted.
+    void penDrive_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<bool>("bReceived");
+        kv::test::addEngineRows("B received before", [](QTestData &d) { d << true; });
+        kv::test::addEngineRows("all new", [](QTestData &d) { d << false; });
+    }
+    void penDrive()
+    {
+        QFETCH(bool, bReceived);
+        KV_OPEN_SHOP(shop);
+        kv::test::ProgramFolder folder;
+        QTemporaryDir dir;
+        const QString drive = dir.filePath(QStringLiteral("drive"));
+        QVERIFY(kv::test::putOnDrive(drive, kShop, packetOfThreeChallans(dir)));
+        shop.db().exec(QStringLiteral("INSERT INTO MSysDV (dVolumeName, dSerialNumber) VALUES ('DRV', '5')"));
+        if (bReceived)
+            shop.insert(QStringLiteral("ReceiveProduct"), {QStringLiteral("Billno"), QStringLiteral("Pid")},
+                        {QStringLiteral("B"), QStringLiteral("P01")});
+
+        ReceiveRoads roads;
+        roads.medium = mediumOf(QStringLiteral("By Pen Drive"));
+        roads.shopName = kShop;
+        roads.volumes = [&] { return std::vector<Volume> {volume(drive, VolumeKind::Removable, "DRV", "5")}; };
+        kv::db::Database packet;
+        const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
+
+        QVERIFY(QFile::exists(drive + QStringLiteral("/Shop-1G/Recive Product.dll")));
+        if (bReceived) {
+            QVERIFY(out.notice);
+            QCOMPARE(out.notice->text, QStringLiteral("Current data is allrady recived.try newer than existing data."));
+            QCOMPARE(out.notice->icon, kv::ui::Icon::Exclamation);
+            QVERIFY(!packet.isOpen());
+            QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
+            QCOMPARE(countRows(shop.db(), QStringLiteral("ReceiveProduct")), 1);
+        } else {
+            QVERIFY2(!out.notice, qPrintable(out.notice ? out.notice->text : QString()));
+            QVERIFY(packet.isOpen());
+            QCOMPARE(out.session->pieceCount, 3.0);
+            QCOMPARE(out.session->packetFolder, folder.path() + QStringLiteral("/Shop-1G"));
+            QVERIFY(QFile::exists(incomingPacket(kShop)));
+        }
+    }
+
+    void driveRefusals_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("drive not registered") << "OTHER" << true << "Removable device does not match.";
+        QTest::newRow("no folder for the shop") << "DRV" << false << "There is no data for Shop-1.";
+        // clang-format on
+    }
+    void driveRefusals()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, withFolder);
+        QFETCH(QString, message);
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        kv::test::ProgramFolder folder;
+        QTemporaryDir dir;
+        if (withFolder)
+            QVERIFY(kv::test::putOnDrive(dir.path(), kShop, packetOfThreeChallans(dir)));
+        shop.db().exec(QStringLiteral("INSERT INTO MSysDV (dVolumeName, dSerialNumber) VALUES ('DRV', '5')"));
+        ReceiveRoads roads;
+        roads.shopName = kShop;
+        roads.volumes = [&, l = label.toUtf8()] { return std::vector<Volume> {volume(dir.path(), VolumeKind::Removable, l.constData(), "5")}; };
+        kv::db::Database packet;
+        const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
+        QVERIFY(out.notice);
+        QCOMPARE(out.notice->text, message);
+        QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
+    }
+
+    // Every medium but the drive and the mail receives by HTTP: GET /<hoInitial>/<shop>G.rar.
+    void httpRoad_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("packet served") << 200 << "";
+        QTest::newRow("404") << 404 << "There is no data for Shop-1.";
+        QTest::newRow("500") << 500 << "server replied";
+        // clang-format on
+    }
+    void httpRoad()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        kv::test::ProgramFolder folder;
+        QTemporaryDir dir;
+        folder.setSetting(QStringLiteral("Exchange/Staging"), dir.filePath(QStringLiteral("staging")));
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        QVERIFY(kv::test::zipPacket(archive, packetOfThreeChallans(dir), QStringLiteral("shop-1g\\RECIVE PRODUCT.DLL")));
+        kv::test::WebStandIn web;
+        QVERIFY(web.ok());
+        QFile zip(archive);
+        QVERIFY(zip.open(QIODevice::ReadOnly));
+        web.serve(QStringLiteral("/HO/Shop-1G.rar"), zip.readAll());
+        if (status != 200)
+            web.answer(QStringLiteral("/HO/Shop-1G.rar"), status);
+
+        ReceiveRoads roads;
+        roads.medium = mediumOf(QStringLiteral("By FTP"));
+        QCOMPARE(roads.medium, Medium::Http);
+        roads.shopName = kShop;
+        roads.internetConnected = [] { return true; };
+        roads.fetch = [&](const QString &target) {
+            return downloadGoodsArchive(goodsArchiveUrl(web.hostAndPort(), QStringLiteral("HO"), kShop), target, 1 << 20, 10000);
+        };
+        kv::db::Database packet;
+        const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
+        QCOMPARE(web.requested(), QStringList {QStringLiteral("/HO/Shop-1G.rar")});
+        if (message.isEmpty()) {
+            QVERIFY2(!out.notice, qPrintable(out.notice ? out.notice->text : QString()));
+            QCOMPARE(out.session->pieceCount, 3.0);
+        } else {
+            QVERIFY(out.notice);
+            QVERIFY2(out.notice->text.contains(message), qPrintable(out.notice->text));
+            QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
+        }
+        // The staging folder keeps nothing.
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("staging"))).entryList(QDir::Files), QStringList());
+    }
+
+    void archiveAddress()
+    {
+        QCOMPARE(goodsArchiveUrl(QStringLiteral("ex.example:8080"), QStringLiteral("HO"), QStringLiteral("Shop 1&x/..")),
+                 QStringLiteral("http://ex.example:8080/HO/Shop%201%26x%2F..G.rar"));
+        QCOMPARE(mediumOf(QStringLiteral("By E-mail")), Medium::Email);
+        QCOMPARE(mediumOf(QStringLiteral("By HTTP")), Medium::Http);
+    }
+
+    // An archive that is not the shop's, or not whole, or that holds an unsafe entry: its
+    // message, and nothing put in place or written.
+    void archivesRefused_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("cutTo");
+        QTest::addColumn<QString>("message");
+        kv::test::addEngineRows("another shop's", [](QTestData &d) { d << "Shop-2G/Recive Product.dll" << 0 << "The received packet is not for Shop-1."; });
+        kv::test::addEngineRows("truncated", [](QTestData &d) { d << "Shop-1G/Recive Product.dll" << 300 << "The received packet is damaged."; });
+        kv::test::addEngineRows("an entry ../x", [](QTestData &d) { d << "../x" << 0 << "The received packet is damaged."; });
+        kv::test::addEngineRows("not an archive", [](QTestData &d) { d << "" << 0 << "The received packet is damaged."; });
+    }
+    void archivesRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, cutTo);
+        QFETCH(QString, message);
+        KV_OPEN_SHOP(shop);
+        kv::test::ProgramFolder folder;
+        QTemporaryDir dir;
+        folder.setSetting(QStringLiteral("Exchange/Staging"), dir.filePath(QStringLiteral("staging")));
+        const QString packetFile = packetOfThreeChallans(dir);
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        if (entry.isEmpty()) {
+            QVERIFY(QFile::copy(packetFile, archive));
+        } else if (entry == QLatin1String("../x")) {
+            QVERIFY(kv::archive::writeZip(archive, {{QStringLiteral("Shop-1G/Recive Product.dll"), packetFile},
+                                                    {entry, packetFile}}));
+        } else {
+            QVERIFY(kv::test::zipPacket(archive, packetFile, entry));
+        }
+        if (cutTo > 0)
+            QVERIFY(QFile::resize(archive, cutTo));
+
+        ReceiveRoads roads;
+        roads.medium = Medium::Email;
+        roads.shopName = kShop;
+        roads.internetConnected = [] { return true; };
+        roads.fetch = [&](const QString &target) {
+            QFile::copy(archive, target);
+            return FetchResult {FetchResult::Status::Fetched, {}};
+        };
+        kv::db::Database packet;
+        const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
+        QVERIFY(out.notice);
+        QCOMPARE(out.notice->text, message);
+        QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
+        QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/x")));
+        QCOMPARE(countRows(shop.db(), QStringLiteral("ReceiveProduct")), 0);
+        QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode")), 0);
+    }
+
+    // The highest goods mail of the shop for the day wins: a subject of two parts, or of
+    // another shop (case counts), is passed over; only <shop>G.rar (any case) is kept.
+    void mailRoad()
+    {
+        const QDate day(2024, 5, 14);
+        const QString d = QStringLiteral("14/05/2024");
+        auto mail = [&](const QString &subject, const QByteArray &content) {
+            return kv::test::goodsMail(subject, {{QStringLiteral("notes.txt"), "x"}, {QStringLiteral("SHOP-1g.RAR"), content}});
+        };
+        kv::test::Pop3StandIn box({mail(QStringLiteral("Shop-1~G~") + d, "first"), mail(QStringLiteral("Shop-1~") + d, "second"),
+                                   mail(QStringLiteral("Shop-1~G~") + d, "third"), mail(QStringLiteral("shop-1~G~") + d, "fourth")});
+        QVERIFY2(box.ok(), qPrintable(box.error()));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Shop-1G.rar"));
+        const FetchResult r = receiveGoodsMail(box.account(), kShop, day, QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
+        QCOMPARE(int(r.status), int(FetchResult::Status::Fetched));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("third"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("Shop-1G.rar")});
+
+        QFile::remove(target);
+        const FetchResult none = receiveGoodsMail(box.account(), kShop, day.addDays(1), QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
+        QCOMPARE(int(none.status), int(FetchResult::Status::NoData));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void noInternet()
+    {
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        ReceiveRoads roads;
+        roads.medium = Medium::Http;
+        roads.shopName = kShop;
+        roads.internetConnected = [] { return false; };
+        roads.fetch = [](const QString &) -> FetchResult { throw std::logic_error("fetched without a connection"); };
+        kv::db::Database packet;
+        const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
+        QCOMPARE(out.notice->text, QStringLiteral("There is no available internet conection to receive data."));
+        QCOMPARE(out.notice->icon, kv::ui::Icon::Critical);
+    }
+};
+
+QTEST_MAIN(tst_receivegoods)
+#include "tst_receivegoods.moc"

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""A POP3 mailbox on 127.0.0.1 for the tests: serves the .eml files of a folder (sorted by
+name, numbered from 1), offers STLS with the certificate it is given, takes one user and
+password, and ends by itself after --lifetime seconds. Prints its port on the first line."""
+import argparse
+import os
+import socket
+import ssl
+import sys
+import threading
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--mails", required=True)
+parser.add_argument("--cert")
+parser.add_argument("--key")
+parser.add_argument("--user", default="box")
+parser.add_argument("--password", default="secret")
+parser.add_argument("--lifetime", type=float, default=60)
+args = parser.parse_args()
+
+mails = [open(os.path.join(args.mails, n), "rb").read()
+         for n in sorted(os.listdir(args.mails)) if n.endswith(".eml")]
+
+
+def serve(conn):
+    conn.settimeout(20)
+    f = conn.makefile("rwb")
+    tls = False
+
+    def send(line):
+        f.write(line.encode() + b"\r\n")
+        f.flush()
+
+    send("+OK ready")
+    user_ok = authed = False
+    while True:
+        line = f.readline()
+        if not line:
+            return
+        parts = line.decode(errors="replace").strip().split(" ")
+        cmd = parts[0].upper()
+        if cmd == "CAPA":
+            send("+OK")
+            send("USER")
+            if args.cert and not tls:
+                send("STLS")
+            send(".")
+        elif cmd == "STLS" and args.cert and not tls:
+            send("+OK begin TLS")
+            ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            ctx.load_cert_chain(args.cert, args.key)
+            conn = ctx.wrap_socket(conn, server_side=True)
+            f = conn.makefile("rwb")
+            tls = True
+        elif cmd == "USER":
+            user_ok = len(parts) > 1 and parts[1] == args.user
+            send("+OK")
+        elif cmd == "PASS":
+            authed = user_ok and line.decode().strip()[5:] == args.password
+            send("+OK" if authed else "-ERR wrong login")
+        elif not authed and cmd not in ("QUIT", "NOOP"):
+            send("-ERR log in first")
+        elif cmd == "STAT":
+            send("+OK %d %d" % (len(mails), sum(len(m) for m in mails)))
+        elif cmd == "LIST":
+            if len(parts) > 1:
+                n = int(parts[1])
+                send("+OK %d %d" % (n, len(mails[n - 1])))
+            else:
+                send("+OK")
+                for i, m in enumerate(mails, 1):
+                    send("%d %d" % (i, len(m)))
+                send(".")
+        elif cmd == "RETR":
+            n = int(parts[1])
+            if n < 1 or n > len(mails):
+                send("-ERR no such message")
+                continue
+            send("+OK")
+            for raw in mails[n - 1].replace(b"\r\n", b"\n").split(b"\n"):
+                if raw.startswith(b"."):
+                    raw = b"." + raw
+                f.write(raw + b"\r\n")
+            f.write(b".\r\n")
+            f.flush()
+        elif cmd == "QUIT":
+            send("+OK bye")
+            return
+        else:
+            send("+OK")
+
+
+def main():
+    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(8)
+    print(srv.getsockname()[1], flush=True)
+    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
+    while True:
+        conn, _ = srv.accept()
+        threading.Thread(target=lambda c=conn: (serve(c), c.close()), daemon=True).start()
+
+
+main()

@@ -1,0 +1,38 @@
+#pragma once
+
+// A POP3 mailbox on 127.0.0.1 (pop3server.py, Python's standard library) serving the mails it
+// is given, with STLS under a certificate made for the test (openssl), ended when the object
+// goes or after a minute.
+
+#include "platform/mail/pop3.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kv::test {
+
+// A mail with the subject (as it stands in the header) and attachments (name, bytes).
+QByteArray goodsMail(const QString &subject, const QList<QPair<QString, QByteArray>> &attachments);
+
+class Pop3StandIn
+{
+public:
+    explicit Pop3StandIn(const QList<QByteArray> &mails, bool offerStls = true);
+    ~Pop3StandIn();
+    bool ok() const { return m_port > 0; }
+    QString error() const { return m_error; }
+    // The account that reads it: user "box", password "secret", the test's CA trusted.
+    kv::mail::Pop3Account account() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+    QString m_error;
+};
+
+} // namespace kv::test

@@ -11,6 +11,8 @@
 #include "core/session.h"
 #include "core/shell/register.h"
 #include "exchange/register.h"
+#include "hoexchange/register.h"
+#include "reports/register.h"
 #include "stock/register.h"
 #include "till/register.h"
 
@@ -108,6 +110,9 @@ private slots:
         kv::cashbook::registerScreens();
         kv::stock::registerScreens();
         kv::stock::registerDesigns();
+        kv::hoexchange::registerScreens();
+        kv::reports::registerScreens();
+        kv::reports::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
 

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/shell/register.h"
 #include "exchange/register.h"
+#include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     kv::cashbook::registerDesigns();
     kv::stock::registerScreens();
     kv::stock::registerDesigns();
+    kv::returns::registerScreens();
+    kv::returns::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.

@@ -46,6 +46,8 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixChangeProductDate", "ChangeProduct", {"ChangeDate"}, false},
         {"ixProductSalesInvoice", "product_sales", {"invoice_no"}, false},
         {"ixAttendanceEmp", "EmployeeAttendance", {"emp_code", "AttendanceDate"}, false},
+        {"uxBranchChangeLine", "BranchChange", {"Billno", "StyleNo"}, true},
+        {"uxBranchScanStyle", "BranchScanData", {"StyleNo"}, true},
     };
     return idx;
 }
@@ -79,11 +81,25 @@ void barcodeNumberIndex(Database &db)
                                      {QStringLiteral("Barcodenum")}, false));
 }
 
+// A transfer reference names one transfer: two tills that take the same reference at once
+// cannot both store a line of one style under it (the later one takes the next reference).
+// The pending list holds one row per style, also when two tills scan a new style at once.
+void oneTransferLinePerStyle(Database &db)
+{
+    db.exec(db.dialect().createIndex(QStringLiteral("uxBranchChangeLine"),
+                                     QStringLiteral("BranchChange"),
+                                     {QStringLiteral("Billno"), QStringLiteral("StyleNo")}, true));
+    db.exec(db.dialect().createIndex(QStringLiteral("uxBranchScanStyle"),
+                                     QStringLiteral("BranchScanData"),
+                                     {QStringLiteral("StyleNo")}, true));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
         {2, oneDayBookRowPerDay},
         {3, barcodeNumberIndex},
+        {4, oneTransferLinePerStyle},
     };
     return m;
 }

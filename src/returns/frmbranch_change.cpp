@@ -137,7 +137,6 @@ frmbranch_change::frmbranch_change(QWidget *parent)
 
     connect(cmb_shop_name, &QComboBox::activated, this, &frmbranch_change::cmb_shop_name_Click);
     cmb_shop_name->setMoveOn([this] { txtbarcode->setFocus(); });
-    connect(txtbarcode, &QLineEdit::returnPressed, this, &frmbranch_change::Command1_Click);
     connect(Command1, &QPushButton::clicked, this, &frmbranch_change::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmbranch_change::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmbranch_change::Command3_Click);

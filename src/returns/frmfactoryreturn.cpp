@@ -53,46 +53,46 @@ frmfactoryreturn::frmfactoryreturn(QWidget *parent)
     setFixedSize(kv::pxSize(6870, 2880) - QSize(0, 25));
 
     Label5 = kv::ui::label(this, QStringLiteral("Label5"), QStringLiteral("Central Return Goods"),
-                           QRect(120, 60, 4200, 375));
+                           QRect(120, 30, 4200, 375));
     kv::ui::useFont(Label5, QStringLiteral("MS Serif"), 13.5, true);
     QFont underlined = Label5->font();
     underlined.setUnderline(true);
     Label5->setFont(underlined);
     kv::ui::setForeground(Label5, QColor(0xC0, 0x40, 0x00));
 
-    caption(this, "Label1", "Return Type", 120, 600);
+    caption(this, "Label1", "Return Type", 120, 480);
     cmbreturn_type = new kv::ui::PickBox(this);
     cmbreturn_type->setObjectName(QStringLiteral("cmbreturn_type"));
-    cmbreturn_type->setGeometry(kv::pxRect(1440, 570, 1800, 315));
-    lblfrbarcode_no = caption(this, "lblfrbarcode_no", "Barcode No.", 3400, 600);
-    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(4680, 570, 2000, 315));
+    cmbreturn_type->setGeometry(kv::pxRect(1440, 450, 1800, 315));
+    lblfrbarcode_no = caption(this, "lblfrbarcode_no", "Barcode No.", 3400, 480);
+    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(4680, 450, 2000, 315));
     txtbarcode->setMaxLength(13);
     txtbarcode->setToolTip(QStringLiteral("Barcode number"));
-    caption(this, "lblcatagory", "Description", 120, 1000);
-    sprodiscription = shownBox(this, "sprodiscription", QRect(1440, 970, 1800, 315));
-    caption(this, "Label2", "Design No.", 3400, 1000);
-    spsize = shownBox(this, "spsize", QRect(4680, 970, 2000, 315));
+    caption(this, "lblcatagory", "Description", 120, 860);
+    sprodiscription = shownBox(this, "sprodiscription", QRect(1440, 830, 1800, 315));
+    caption(this, "Label2", "Design No.", 3400, 860);
+    spsize = shownBox(this, "spsize", QRect(4680, 830, 2000, 315));
     spsize->setAlignment(Qt::AlignCenter);
-    caption(this, "Label4", "Goods name", 120, 1400);
-    sproname = shownBox(this, "sproname", QRect(1440, 1370, 1800, 315));
-    caption(this, "Label3", "Quantity", 3400, 1400);
-    txtquantity = kv::ui::lineBox(this, QStringLiteral("txtquantity"), QRect(4680, 1370, 2000, 315));
+    caption(this, "Label4", "Goods name", 120, 1240);
+    sproname = shownBox(this, "sproname", QRect(1440, 1210, 1800, 315));
+    caption(this, "Label3", "Quantity", 3400, 1240);
+    txtquantity = kv::ui::lineBox(this, QStringLiteral("txtquantity"), QRect(4680, 1210, 2000, 315));
     txtquantity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtquantity->setMaxLength(kQuantityDigits);
     kv::ui::EntryFilter::install(txtquantity, kv::ui::EntryFilter::DigitsOnly);
 
     lblshowbrinfo = kv::ui::label(this, QStringLiteral("lblshowbrinfo"),
-                                  QStringLiteral("Total Return Goods ="), QRect(120, 1900, 2400, 285));
+                                  QStringLiteral("Total Return Goods ="), QRect(120, 1640, 2400, 285));
     lblbnumber = kv::ui::label(this, QStringLiteral("lblbnumber"), QStringLiteral("0"),
-                               QRect(2520, 1900, 900, 285));
+                               QRect(2520, 1640, 900, 285));
     lblbnumber->setAlignment(Qt::AlignCenter);
     buttonbarok = kv::ui::button(this, QStringLiteral("buttonbarok"), QStringLiteral("&Return"),
-                                 QRect(2280, 2280, 1400, 400));
+                                 QRect(2280, 1980, 1400, 400));
     buttonbarok->setDefault(true);
     Command1 = kv::ui::button(this, QStringLiteral("Command1"), QStringLiteral("Clear &All"),
-                              QRect(3780, 2280, 1400, 400));
+                              QRect(3780, 1980, 1400, 400));
     buttoncancel = kv::ui::button(this, QStringLiteral("buttoncancel"), QStringLiteral("&Cancel"),
-                                  QRect(5280, 2280, 1400, 400));
+                                  QRect(5280, 1980, 1400, 400));
     HOServer = new QLabel(this);
     HOServer->setObjectName(QStringLiteral("HOServer"));
     HOServer->setGeometry(kv::pxRect(6400, 120, 255, 255));
@@ -110,6 +110,7 @@ frmfactoryreturn::frmfactoryreturn(QWidget *parent)
         return e->text() == QLatin1String("'");
     });
     kv::ui::onClick(lblfrbarcode_no, [this] { openBarcodeEntry(); });
+    // Enter in either box presses the window's default button.
     for (QLineEdit *box : {txtbarcode, txtquantity})
         connect(box, &QLineEdit::returnPressed, this, &frmfactoryreturn::buttonbarok_Click);
     connect(buttonbarok, &QPushButton::clicked, this, &frmfactoryreturn::buttonbarok_Click);

@@ -12,17 +12,27 @@ class TestReturnsRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
 
-    static inline const Road::User kAdmin {QStringLiteral("ADMIN"), QStringLiteral("secret9"), 1};
+    static inline const Road::User kAdmin {QStringLiteral("BOSS"), QStringLiteral("Boss#9"), 1};
     static inline const QString kStyleA = QStringLiteral("AB0000000001");
     static inline const QString kStyleB = QStringLiteral("AB0000000002");
 
-    static void seed(Road &road)
+    // The seeded shop, started, an administrator logged in and the keys in the frame.
+    static kv::e2e::WindowId openShop(Road &road)
     {
         road.seedShop({kAdmin});
         road.seedGoods({{kStyleA, QStringLiteral("1000"), {"10", "11", "12", "13", "14", "9"}},
                         {kStyleB, QStringLiteral("700"), {"1", "2"}}});
         road.database()->exec(QStringLiteral("INSERT INTO Shop (Slicensesno, Sname, Saddress, "
                                              "Status) VALUES ('S011', 'North', '1 Road', '1')"));
+        road.start();
+        // An administrator passes the welcome window on the way to the main window.
+        road.logIn(kAdmin.name, kAdmin.password);
+        if (road.waitWindow(QStringLiteral("^Admin Login$")).isEmpty())
+            return {};
+        const auto main = road.throughSplashToMainWindow();
+        if (!main.isEmpty())
+            road.clickFrame(main);
+        return main;
     }
 
 private slots:
@@ -31,13 +41,12 @@ private slots:
     void centralReturnOfFivePieces()
     {
         Road road(display());
-        seed(road);
-        road.start();
-        const auto main = road.logInToMainWindow(kAdmin);
+        const auto main = openShop(road);
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
+        // The screen opens in the frame with its type list dropped down.
+        const QStringList before = road.shownWindows();
         road.key(QStringLiteral("alt+f Right Down Return"));
-        QVERIFY(!road.waitWindow(QStringLiteral("^Central Return Goods$")).isEmpty());
+        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
         road.key(QStringLiteral("End Return"));
         road.type(kStyleA);
         road.key(QStringLiteral("Return"));
@@ -50,6 +59,8 @@ private slots:
                            QStringLiteral("StyleNo = 'AB0000000001' AND QuantityonHand = 1 AND "
                                           "SoldQuantity = 5 AND StockStatus = '1'")),
                  1);
+        // Cancel: from the style box past the quantity, Return and Clear All.
+        road.key(QStringLiteral("Tab Tab Tab Tab space"));
         QVERIFY(road.exitFromMainWindow(main));
     }
 
@@ -58,11 +69,8 @@ private slots:
     void branchChangeOfTwoStyles()
     {
         Road road(display());
-        seed(road);
-        road.start();
-        const auto main = road.logInToMainWindow(kAdmin);
+        const auto main = openShop(road);
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
         road.key(QStringLiteral("alt+f Down Down Return"));
         QVERIFY(!road.waitWindow(QStringLiteral("^Inter Branch Change Goods Information$")).isEmpty());
         for (const QString &style : {kStyleA, kStyleA, kStyleB}) {
@@ -70,7 +78,11 @@ private slots:
             road.key(QStringLiteral("Return"));
         }
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("BranchScanData")) == 2; }, 15000));
-        road.key(QStringLiteral("shift+Tab Down Return"));
+        // Back to the shop list, which drops down; its first shop.
+        const QStringList before = road.shownWindows();
+        road.key(QStringLiteral("shift+Tab"));
+        QVERIFY(!road.waitNewWindow(before, 5000).isEmpty());
+        road.key(QStringLiteral("Down Return"));
         road.key(QStringLiteral("Tab Tab Tab space"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^Inter Branch Change Goods Information$")));
         QCOMPARE(road.rows(QStringLiteral("BranchChange"), QStringLiteral("Slicensesno = 'S011'")), 2);

@@ -6,6 +6,7 @@
 #include "exchange/register.h"
 #include "hoexchange/register.h"
 #include "reports/register.h"
+#include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
     kv::stock::registerScreens();
     kv::stock::registerDesigns();
     kv::hoexchange::registerScreens();
+    kv::returns::registerScreens();
+    kv::returns::registerDesigns();
     kv::reports::registerScreens();
     kv::reports::registerDesigns();
 

@@ -19,18 +19,25 @@ HeadOfficeLink HeadOfficeLink::atLoad()
 
 void HeadOfficeLink::mirror(const QString &procedure, const QVariantList &arguments)
 {
+    mirrorSave({{procedure, arguments}});
+}
+
+void HeadOfficeLink::mirrorSave(const std::vector<HeadOfficeCall> &calls)
+{
     if (!shown)
         return;
     gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
-    if (!gHeadOfficeOnline || !green) {
-        green = false;
-        return;
-    }
-    try {
-        callHeadOfficeProcedure(procedure, arguments);
-    } catch (const kv::db::DbError &) {
-        // The record reaches the head office in the next exchange packet.
-        green = false;
+    for (const HeadOfficeCall &call : calls) {
+        if (!gHeadOfficeOnline || !green) {
+            green = false;
+            return;
+        }
+        try {
+            callHeadOfficeProcedure(call.procedure, call.arguments);
+        } catch (const kv::db::DbError &) {
+            // The record reaches the head office in the next exchange packet.
+            green = false;
+        }
     }
 }
 

@@ -7,7 +7,18 @@
 #include <QString>
 #include <QVariantList>
 
+#include <vector>
+
 namespace kv::core {
+
+// One head-office procedure call of a save, its arguments in order.
+struct HeadOfficeCall
+{
+    QString procedure;
+    QVariantList arguments;
+
+    friend bool operator==(const HeadOfficeCall &, const HeadOfficeCall &) = default;
+};
 
 struct HeadOfficeLink
 {
@@ -19,6 +30,10 @@ struct HeadOfficeLink
     // Pings, and when the server answered and the indicator is green, runs the procedure.
     // Best effort: a failed ping or call turns the indicator red and reports nothing.
     void mirror(const QString &procedure, const QVariantList &arguments);
+    // A save that makes several calls pings once, then runs its calls in order while the
+    // indicator is green and that ping answered. A call that is skipped or fails turns the
+    // indicator red, which skips the save's later calls too; nothing is queued or reported.
+    void mirrorSave(const std::vector<HeadOfficeCall> &calls);
     // Clearing a screen repaints the indicator from the last ping.
     void repaintFromLastPing();
 

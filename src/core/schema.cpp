@@ -47,6 +47,8 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixChangeProductDate", "ChangeProduct", {"ChangeDate"}, false},
         {"ixProductSalesInvoice", "product_sales", {"invoice_no"}, false},
         {"ixAttendanceEmp", "EmployeeAttendance", {"emp_code", "AttendanceDate"}, false},
+        {"uxBranchChangeLine", "BranchChange", {"Billno", "StyleNo"}, true},
+        {"uxBranchScanStyle", "BranchScanData", {"StyleNo"}, true},
     };
     return idx;
 }
@@ -88,12 +90,36 @@ void exchangesByNewBill(Database &db)
                                      {QStringLiteral("CurBillNo")}, false));
 }
 
+// A transfer reference names one transfer: two tills that take the same reference at once
+// cannot both store a line of one style under it (the later one takes the next reference).
+// The pending list holds one row per style, also when two tills scan a new style at once.
+void oneTransferLinePerStyle(Database &db)
+{
+    // A shop whose tables already hold such duplicates (left by the old race) keeps
+    // starting: it gets the plain index, and the commit's own checks still hold.
+    const auto unique = [&db](const QString &table, const QStringList &columns) {
+        return db.query(db.dialect().selectFirst(
+                            1, QStringLiteral("1 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1")
+                                   .arg(table, columns.join(QStringLiteral(", ")))))
+            .eof();
+    };
+    const QStringList line {QStringLiteral("Billno"), QStringLiteral("StyleNo")};
+    db.exec(db.dialect().createIndex(QStringLiteral("uxBranchChangeLine"),
+                                     QStringLiteral("BranchChange"), line,
+                                     unique(QStringLiteral("BranchChange"), line)));
+    const QStringList style {QStringLiteral("StyleNo")};
+    db.exec(db.dialect().createIndex(QStringLiteral("uxBranchScanStyle"),
+                                     QStringLiteral("BranchScanData"), style,
+                                     unique(QStringLiteral("BranchScanData"), style)));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
         {2, oneDayBookRowPerDay},
         {3, barcodeNumberIndex},
         {4, exchangesByNewBill},
+        {5, oneTransferLinePerStyle},
     };
     return m;
 }

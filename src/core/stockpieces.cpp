@@ -108,4 +108,90 @@ bool styleInStock(Database &db, const StockPiece &piece)
                 .isEmpty();
 }
 
+std::vector<TakenPiece> takePieces(Database &db,
+                                   const QString &styleNo,
+                                   qint64 n,
+                                   const QString &status,
+                                   const QDate &date,
+                                   const std::optional<QString> &sBillNo)
+{
+    std::vector<TakenPiece> taken;
+    if (n <= 0)
+        return taken;
+    const kv::db::RecordSet inStock = db.query(
+        db.dialect().selectForUpdate(QStringLiteral("Billno, Barcodenum, SBillNo FROM Barcode "
+                                                    "WHERE StyleNo = ? AND Status = '1' "
+                                                    "ORDER BY Barcodenum, Billno")),
+        {styleNo});
+    const QString where
+        = QStringLiteral(" WHERE Billno = ? AND Barcodenum = ? AND StyleNo = ? AND Status = '1'");
+    for (int row = 0; row < inStock.recordCount() && qint64(taken.size()) < n; ++row) {
+        TakenPiece piece {inStock.value(row, 0).toString(), inStock.value(row, 1).toString(),
+                          inStock.value(row, 2).toString()};
+        int changed = 0;
+        if (sBillNo) {
+            changed = db.exec(QStringLiteral("UPDATE Barcode SET Status = ?, SaleDate = ?, "
+                                             "SBillNo = ?")
+                                  + where,
+                              {status, date, *sBillNo, piece.billNo, piece.barcodeNum, styleNo});
+            piece.sBillNo = *sBillNo;
+        } else {
+            changed = db.exec(QStringLiteral("UPDATE Barcode SET Status = ?, SaleDate = ?") + where,
+                              {status, date, piece.billNo, piece.barcodeNum, styleNo});
+        }
+        if (changed > 0)
+            taken.push_back(piece);
+    }
+    return taken;
+}
+
+qint64 takeOffStock(Database &db,
+                    const QString &styleNo,
+                    qint64 quantity,
+                    const std::optional<kv::Money> &price)
+{
+    QString where = QStringLiteral("StyleNo = ? AND StockStatus = '1'");
+    QVariantList values {styleNo};
+    if (price) {
+        where += QStringLiteral(" AND SalePrice = ?");
+        values << price->toVariant();
+    }
+    // Every line that may give up pieces is locked first: what is read of a line below still
+    // holds when it is changed.
+    db.query(db.dialect().selectForUpdate(QStringLiteral("QuantityonHand FROM ShopStock WHERE ")
+                                          + where),
+             values);
+    const QString rowId = db.dialect().rowId();
+    const QString oldest = db.dialect().selectFirst(
+        1, QStringLiteral("%1 FROM ShopStock WHERE %2 ORDER BY StockDate, %1").arg(rowId, where));
+    const QString onHandOfOldest
+        = QStringLiteral("SELECT COALESCE(QuantityonHand, 0) FROM ShopStock WHERE %1 = (%2)")
+              .arg(rowId, oldest);
+    qint64 rest = quantity;
+    while (rest != 0) {
+        const QVariant onHandValue = db.scalar(onHandOfOldest, values);
+        if (onHandValue.isNull())
+            break; // no open line left
+        const qint64 onHand = onHandValue.toLongLong();
+        QString sql;
+        QVariantList bound;
+        if (onHand > rest) {
+            sql = QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - ?, "
+                                 "SoldQuantity = COALESCE(SoldQuantity, 0) + ? WHERE %1 = (%2)");
+            bound = {rest, rest};
+            rest = 0;
+        } else {
+            sql = QStringLiteral("UPDATE ShopStock SET SoldQuantity = COALESCE(SoldQuantity, 0) + "
+                                 "COALESCE(QuantityonHand, 0), QuantityonHand = 0, "
+                                 "StockStatus = '0' WHERE %1 = (%2)");
+            rest -= onHand;
+        }
+        if (db.exec(sql.arg(rowId, oldest), bound + values) != 1)
+            throw kv::db::DbError(
+                QStringLiteral("The stock line of style %1 could not be updated.").arg(styleNo));
+    }
+    return rest;
+}
+
 } // namespace kv::core
+

@@ -5,10 +5,14 @@
 // and the exchange sell through these.
 
 #include "platform/db/database.h"
+#include "platform/money.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace kv::core {
 
@@ -64,5 +68,37 @@ PieceLookup findPieceInStock(kv::db::Database &db,
 
 // The stock test right before a piece is added: its style has a stock row in stock.
 bool styleInStock(kv::db::Database &db, const StockPiece &piece);
+
+// ---- Pieces leaving the stock other than by a sale (returns, transfers, staff)
+
+// A piece given a new status, as its row stands after the change.
+struct TakenPiece
+{
+    QString billNo;
+    QString barcodeNum;
+    QString sBillNo;
+};
+
+// Gives up to n in-stock pieces (status "1") of the style the status and the date, and the
+// bill number SBillNo when one is given: lowest Barcodenum first in text order. The pieces
+// are locked before they are chosen and each change holds only while the piece is still in
+// stock, so a piece another till took meanwhile is passed over. Returns the pieces changed,
+// in order; fewer than n when the style has no more. Run it inside the caller's transaction.
+std::vector<TakenPiece> takePieces(kv::db::Database &db,
+                                   const QString &styleNo,
+                                   qint64 n,
+                                   const QString &status,
+                                   const QDate &date,
+                                   const std::optional<QString> &sBillNo = std::nullopt);
+
+// Takes a quantity off the style's open stock lines (StockStatus "1"; only those at the price
+// when one is given), oldest StockDate first: a line holding more than is still to be taken
+// gives it up and stays open; a line holding that much or less is emptied and closed ("0").
+// What a line gives up counts as sold. Returns the quantity no line was left to cover. Run it
+// inside the caller's transaction.
+qint64 takeOffStock(kv::db::Database &db,
+                    const QString &styleNo,
+                    qint64 quantity,
+                    const std::optional<kv::Money> &price = std::nullopt);
 
 } // namespace kv::core

@@ -13,6 +13,7 @@
 #include "exchange/register.h"
 #include "hoexchange/register.h"
 #include "reports/register.h"
+#include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
 
@@ -111,6 +112,8 @@ private slots:
         kv::stock::registerScreens();
         kv::stock::registerDesigns();
         kv::hoexchange::registerScreens();
+        kv::returns::registerScreens();
+        kv::returns::registerDesigns();
         kv::reports::registerScreens();
         kv::reports::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));

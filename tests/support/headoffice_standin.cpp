@@ -46,6 +46,11 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("BankDeposit"), {t, t, t, t, t, n, t, t});
     addProcedure(QStringLiteral("ReciveCard"), {t, t, t, t, t, t});
     addProcedure(QStringLiteral("OprationSummery"), {t, n, n, n, n, n, n, n, n, n, n, n, n, t, n});
+    // The central returns' and the branch transfers'.
+    const QString d = QStringLiteral("date");
+    addProcedure(QStringLiteral("CenteralReturn"), {t, t, t, t, t, d});
+    addProcedure(QStringLiteral("HOReturn"), {t, n});
+    addProcedure(QStringLiteral("InterBranchChange"), {t, t, t, t, t, n, t, d, t});
 }
 
 HeadOfficeStandIn::~HeadOfficeStandIn()

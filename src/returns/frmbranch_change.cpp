@@ -1,0 +1,290 @@
+#include "frmbranch_change.h"
+
+#include "frmbranch_change_rules.h"
+
+#include "core/businessday.h"
+#include "core/session.h"
+#include "core/shell/headofficeindicator.h"
+#include "core/shopprofile.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/entryfilter.h"
+#include "platform/twips.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+using namespace kv::returns;
+
+namespace {
+
+const QString kCancel = QStringLiteral("&Cancel");
+const QString kFinish = QStringLiteral("&Finish");
+
+QLabel *goodsLabel(QWidget *parent, const char *name, int left, int top, int width)
+{
+    QLabel *l = kv::ui::sunkenLabel(parent, QLatin1String(name), QRect(left, top, width, 285));
+    kv::ui::setBackground(l, parent->palette().color(QPalette::HighlightedText));
+    return l;
+}
+
+QString shopNo()
+{
+    return kv::core::shopProfileText(QStringLiteral("Slicensesno"));
+}
+
+} // namespace
+
+frmbranch_change::frmbranch_change(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmbranch_change"));
+    setWindowTitle(branchChangeCaption());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(kv::pxSize(7275, 5280) - QSize(0, 25));
+
+    lblheader = kv::ui::label(this, QStringLiteral("lblheader"),
+                              QStringLiteral("Inter Branch Change Goods"), QRect(1200, 60, 4900, 480));
+    kv::ui::useFont(lblheader, QStringLiteral("Impact"), 18);
+    QFont underlined = lblheader->font();
+    underlined.setUnderline(true);
+    lblheader->setFont(underlined);
+    lblheader->setAlignment(Qt::AlignCenter);
+    kv::ui::setForeground(lblheader, QColor(0x40, 0x00, 0x00));
+    HOServer = new QLabel(this);
+    HOServer->setObjectName(QStringLiteral("HOServer"));
+    HOServer->setGeometry(kv::pxRect(6800, 120, 255, 255));
+    HOServer->hide();
+
+    QFrame *shop = kv::ui::frame(this, QStringLiteral("Frame1"), QRect(120, 600, 7000, 1300));
+    shop->setToolTip(QString());
+    kv::ui::label(this, QStringLiteral("Frame1Caption"), QStringLiteral("Branch Detail"),
+                  QRect(240, 520, 1400, 240));
+    kv::ui::label(this, QStringLiteral("addname"), QStringLiteral("Shop Name"),
+                  QRect(240, 840, 1100, 285));
+    cmb_shop_name = new kv::ui::PickBox(this);
+    cmb_shop_name->setObjectName(QStringLiteral("cmb_shop_name"));
+    cmb_shop_name->setGeometry(kv::pxRect(1400, 810, 2700, 315));
+    kv::ui::label(this, QStringLiteral("Label4"), QStringLiteral("Reference"),
+                  QRect(4300, 840, 1000, 285));
+    lblbox_no = kv::ui::sunkenLabel(this, QStringLiteral("lblbox_no"), QRect(5300, 810, 1700, 315));
+    lblbox_no->setAlignment(Qt::AlignCenter);
+    kv::ui::useFont(lblbox_no, QStringLiteral("System"), 9.75, true);
+    kv::ui::setBackground(lblbox_no, QColor(0x40, 0x00, 0x00));
+    kv::ui::setForeground(lblbox_no, palette().color(QPalette::HighlightedText));
+    QLabel *addressCaption = kv::ui::label(this, QStringLiteral("lblexaddress"),
+                                           QStringLiteral("      Address      "),
+                                           QRect(240, 1260, 1100, 285));
+    QFont captionFont = addressCaption->font();
+    captionFont.setUnderline(true);
+    addressCaption->setFont(captionFont);
+    eraddress = kv::ui::sunkenLabel(this, QStringLiteral("eraddress"), QRect(1400, 1230, 5600, 555));
+    eraddress->setWordWrap(true);
+
+    kv::ui::frame(this, QStringLiteral("ame2"), QRect(120, 2040, 7000, 2280));
+    kv::ui::label(this, QStringLiteral("ame2Caption"), QStringLiteral("Goods Information"),
+                  QRect(240, 1960, 1800, 240));
+    kv::ui::label(this, QStringLiteral("Label17"), QStringLiteral("Barcode No."),
+                  QRect(240, 2280, 1200, 285));
+    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1400, 2250, 2700, 315));
+    txtbarcode->setMaxLength(12);
+    kv::ui::useFont(txtbarcode, QStringLiteral("MS Sans Serif"), 8.25, true);
+    // The style goes into statements as a bound value all the same; the apostrophe is kept
+    // out as the screen always did.
+    kv::ui::EntryFilter::install(txtbarcode, kv::ui::EntryFilter::NoApostrophe);
+    kv::ui::label(this, QStringLiteral("Label13"), QStringLiteral("Goods Name"),
+                  QRect(240, 2680, 1200, 285));
+    lblproductname = goodsLabel(this, "lblproductname", 1400, 2650, 2700);
+    kv::ui::label(this, QStringLiteral("Label3"), QStringLiteral("Description"),
+                  QRect(240, 3080, 1200, 285));
+    lbldiscription = goodsLabel(this, "lbldiscription", 1400, 3050, 2700);
+    kv::ui::label(this, QStringLiteral("Label2"), QStringLiteral("Model No."),
+                  QRect(240, 3480, 1200, 285));
+    lblmodelno = goodsLabel(this, "lblmodelno", 1400, 3450, 2700);
+    kv::ui::label(this, QStringLiteral("Label5"), QStringLiteral("Design"),
+                  QRect(4300, 2680, 900, 285));
+    lbldesign = goodsLabel(this, "lbldesign", 5300, 2650, 1700);
+    lbldesign->setAlignment(Qt::AlignCenter);
+    kv::ui::label(this, QStringLiteral("Label9"), QStringLiteral(" Price"),
+                  QRect(4300, 3080, 900, 285));
+    lblprice = goodsLabel(this, "lblprice", 5300, 3050, 1700);
+    lblprice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    kv::ui::label(this, QStringLiteral("Label1"), QStringLiteral("Total Quantity = "),
+                  QRect(4300, 3880, 1600, 285));
+    lblquantity = kv::ui::label(this, QStringLiteral("lblquantity"), QStringLiteral("0"),
+                                QRect(5900, 3880, 1100, 285));
+    lblquantity->setAlignment(Qt::AlignCenter);
+    kv::ui::useFont(lblquantity, QStringLiteral("MS Sans Serif"), 9.75, true);
+
+    Command1 = kv::ui::button(this, QStringLiteral("Command1"), QStringLiteral("Scean"),
+                              QRect(1800, 4500, 1500, 420));
+    Command1->setDefault(true);
+    Command3 = kv::ui::button(this, QStringLiteral("Command3"), QStringLiteral("&Reset"),
+                              QRect(3600, 4500, 1500, 420));
+    Command2 = kv::ui::button(this, QStringLiteral("Command2"), kCancel,
+                              QRect(5400, 4500, 1500, 420));
+    for (QPushButton *b : {Command2, Command3})
+        b->setAutoDefault(false);
+
+    connect(cmb_shop_name, &QComboBox::activated, this, &frmbranch_change::cmb_shop_name_Click);
+    cmb_shop_name->setMoveOn([this] { txtbarcode->setFocus(); });
+    connect(Command1, &QPushButton::clicked, this, &frmbranch_change::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmbranch_change::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmbranch_change::Command3_Click);
+}
+
+void frmbranch_change::Form_Load()
+{
+    m_transferDate = kv::core::businessDay(kv::clock::now());
+    frmbranch_change_make_reference_no();
+    frmbranch_change_show_scanned_quantity();
+    cmb_shop_name->clear();
+    cmb_shop_name->addItems(receivingShops(gShopConnection, shopNo()));
+    cmb_shop_name->setCurrentIndex(-1);
+    frmbranch_change_clear_labels();
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
+}
+
+frmbranch_change *frmbranch_change::openModal()
+{
+    QPointer<frmbranch_change> &slot = kv::ui::theOne<frmbranch_change>();
+    if (slot) {
+        slot->raise();
+        slot->activateWindow();
+        return slot;
+    }
+    auto *window = new frmbranch_change;
+    slot = window;
+    try {
+        window->Form_Load();
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        delete window;
+        return nullptr;
+    }
+    kv::ui::fitCaptions(window);
+    kv::ui::centreOnScreen(window);
+    window->show();
+    window->txtbarcode->setFocus();
+    return window;
+}
+
+void frmbranch_change::frmbranch_change_make_reference_no()
+{
+    lblbox_no->setText(nextReference(gShopConnection,
+                                     referencePrefix(kv::clock::today(), shopNo())));
+}
+
+void frmbranch_change::frmbranch_change_show_scanned_quantity()
+{
+    if (const auto total = pendingTotal(gShopConnection)) {
+        lblquantity->setText(QString::number(*total));
+        Command2->setText(kFinish);
+    } else {
+        lblquantity->setText(QStringLiteral("0"));
+    }
+}
+
+void frmbranch_change::frmbranch_change_clear_labels()
+{
+    for (QLabel *l : {eraddress, lblproductname, lbldiscription, lblmodelno, lbldesign, lblprice})
+        l->clear();
+    kv::ui::setBackground(eraddress, palette().color(QPalette::Button));
+}
+
+void frmbranch_change::cmb_shop_name_Click()
+{
+    try {
+        const auto shop = findReceivingShop(gShopConnection, cmb_shop_name->currentText());
+        if (!shop)
+            return;
+        kv::ui::setBackground(eraddress, palette().color(QPalette::Base));
+        receiver_shop_no = shop->shopNo;
+        eraddress->setText(shop->address);
+        txtbarcode->setFocus();
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    }
+}
+
+void frmbranch_change::Command1_Click()
+{
+    try {
+        const ScanResult scan = scanPiece(gShopConnection, txtbarcode->text());
+        if (scan.clearGoods)
+            frmbranch_change_clear_labels();
+        if (scan.goods) {
+            lblproductname->setText(scan.goods->goodsName);
+            lbldiscription->setText(scan.goods->description);
+            lblmodelno->setText(scan.goods->modelNo);
+            lbldesign->setText(scan.goods->designNo);
+            lblprice->setText(scan.goods->price);
+        }
+        if (scan.clearBox)
+            txtbarcode->clear();
+        if (scan.refusal)
+            kv::ui::tell(this, *scan.refusal);
+        frmbranch_change_show_scanned_quantity();
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    }
+    txtbarcode->setFocus();
+}
+
+void frmbranch_change::Command2_Click()
+{
+    if (Command2->text() != kCancel && cmb_shop_name->currentText().isEmpty()) {
+        kv::ui::tell(this, {QStringLiteral("Please select a shop name."), QStringLiteral("Shop Name"),
+                            kv::ui::Icon::Information, QStringLiteral("cmb_shop_name")});
+        return;
+    }
+    if (lblquantity->text().toLongLong() > 0) {
+        const TransferInput input {shopNo(), receiver_shop_no, m_transferDate, kv::clock::today()};
+        try {
+            const auto result = finishTransfer(gShopConnection, input);
+            if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
+                kv::ui::tell(this, *refusal);
+                return;
+            }
+            const StoredTransfer &stored = std::get<StoredTransfer>(result);
+            if (!stored.reference.isEmpty())
+                lblbox_no->setText(stored.reference);
+            m_link.mirrorSave(stored.mirror);
+        } catch (const kv::db::DbError &e) {
+            kv::ui::msgBox(e.text(), kv::ui::Icon::Critical, kv::ui::Buttons::Ok,
+                           QStringLiteral("Process Error"));
+            return;
+        }
+    }
+    close();
+}
+
+void frmbranch_change::Command3_Click()
+{
+    if (lblquantity->text().toLongLong() <= 0)
+        return;
+    if (kv::ui::msgBox(QStringLiteral("Are you sure about reset stock"), kv::ui::Icon::Question,
+                       kv::ui::Buttons::YesNo)
+        != kv::ui::Answer::Yes)
+        return;
+    try {
+        Command2->setText(kCancel);
+        resetPending(gShopConnection);
+        frmbranch_change_clear_labels();
+        frmbranch_change_make_reference_no();
+        frmbranch_change_show_scanned_quantity();
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    }
+    txtbarcode->setFocus();
+}

@@ -1,0 +1,295 @@
+#include "frmbranch_change_rules.h"
+
+#include "core/stockpieces.h"
+
+namespace kv::returns {
+
+using kv::db::Database;
+using kv::db::RecordSet;
+using kv::ui::Icon;
+using kv::ui::Notice;
+
+namespace {
+
+const QString kStockShort = QStringLiteral("This barcode holder's goods stock is not sufficient.");
+
+// How often Finish takes the next reference when other tills stored the ones it took, and how
+// often a scan tries again when other tills' Finishes empty the list under it.
+constexpr int kReferenceAttempts = 20;
+constexpr int kScanAttempts = 50;
+
+struct PendingLine
+{
+    QString styleNo;
+    QString pid;
+    kv::Money price;
+    qint64 quantity = 0;
+    QString designNo;
+};
+
+std::vector<PendingLine> pendingLines(Database &db)
+{
+    std::vector<PendingLine> lines;
+    // Locked: a till finishing the same list meanwhile waits, then finds it emptied.
+    const RecordSet rs = db.query(db.dialect().selectForUpdate(
+        QStringLiteral("StyleNo, Pid, SalePrice, Quantity, DesignNo FROM BranchScanData "
+                       "ORDER BY %1")
+            .arg(db.dialect().rowId())));
+    for (int row = 0; row < rs.recordCount(); ++row)
+        lines.push_back({rs.value(row, 0).toString(), rs.value(row, 1).toString(),
+                         kv::Money::fromVariant(rs.value(row, 2)), rs.value(row, 3).toLongLong(),
+                         rs.value(row, 4).toString()});
+    return lines;
+}
+
+// The first style whose pieces in stock or open stock fall short of its pending quantity.
+std::optional<QString> styleShortOfStock(Database &db, const std::vector<PendingLine> &lines)
+{
+    for (const PendingLine &line : lines) {
+        const qint64 pieces
+            = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE StyleNo = ? AND "
+                                       "Status = '1'"),
+                        {line.styleNo})
+                  .toLongLong();
+        const qint64 onHand
+            = db.scalar(QStringLiteral("SELECT COALESCE(SUM(QuantityonHand), 0) FROM ShopStock "
+                                       "WHERE StyleNo = ? AND StockStatus = '1'"),
+                        {line.styleNo})
+                  .toLongLong();
+        if (pieces < line.quantity || onHand < line.quantity)
+            return line.styleNo;
+    }
+    return std::nullopt;
+}
+
+StoredTransfer storeTransfer(Database &db,
+                             const TransferInput &input,
+                             const std::vector<PendingLine> &lines,
+                             const QString &reference)
+{
+    StoredTransfer stored;
+    stored.reference = reference;
+    for (const PendingLine &line : lines) {
+        const kv::Money total = kv::Money::whole(line.price.toWholeBanker() * line.quantity);
+        db.exec(QStringLiteral("INSERT INTO BranchChange (Slicensesno, Billno, Pid, Quantity, "
+                               "Unitprice, Totalprice, StyleNo, SendDate, DesignNo) VALUES "
+                               "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {input.receiverShopNo, stored.reference, line.pid, line.quantity,
+                 line.price.toVariant(), total.toVariant(), line.styleNo, input.sendDate,
+                 line.designNo});
+        stored.mirror.push_back({QStringLiteral("InterBranchChange"),
+                                 {input.shopNo, input.receiverShopNo, stored.reference, line.pid,
+                                  QString::number(line.quantity), line.price.toVariant(),
+                                  line.styleNo, input.sendDate, line.designNo}});
+    }
+    for (const PendingLine &line : lines) {
+        kv::core::takeOffStock(db, line.styleNo, line.quantity);
+        const std::vector<kv::core::TakenPiece> pieces = kv::core::takePieces(
+            db, line.styleNo, line.quantity, QStringLiteral("3"), input.sendDate, stored.reference);
+        if (qint64(pieces.size()) != line.quantity)
+            throw kv::db::DbError(
+                QStringLiteral("The pieces of style %1 could not be taken.").arg(line.styleNo));
+        for (const kv::core::TakenPiece &p : pieces)
+            stored.mirror.push_back({QStringLiteral("CenteralReturn"),
+                                     {p.billNo, p.barcodeNum, QStringLiteral("3"), p.sBillNo,
+                                      line.styleNo, input.sendDate}});
+    }
+    db.exec(QStringLiteral("DELETE FROM BranchScanData"));
+    return stored;
+}
+
+bool referenceStored(Database &db, const QString &reference)
+{
+    return !db.scalar(db.dialect().selectFirst(1,
+                                               QStringLiteral("1 FROM BranchChange WHERE "
+                                                              "Billno = ?")),
+                      {reference})
+                .isNull();
+}
+
+} // namespace
+
+QString branchChangeCaption()
+{
+    return QStringLiteral("Inter Branch Change Goods Information");
+}
+
+QString referencePrefix(const QDate &today, const QString &shopNo)
+{
+    return today.toString(QStringLiteral("yy")) + shopNo.right(2)
+        + today.toString(QStringLiteral("MMdd"));
+}
+
+QString nextReference(Database &db, const QString &prefix)
+{
+    // Only references of this prefix and a sequence of digits count.
+    QString pattern = prefix;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    qint64 highest = 0;
+    db.forEachRow(QStringLiteral("SELECT DISTINCT Billno FROM BranchChange WHERE Billno LIKE ? "
+                                 "ESCAPE '\\'"),
+                  {pattern + QLatin1Char('%')}, [&](const RecordSet &row) {
+                      const QString billNo = row.field(0).toString();
+                      bool number = false;
+                      const qint64 sequence = billNo.mid(prefix.size()).toLongLong(&number);
+                      if (number && billNo.size() > prefix.size()
+                          && billNo.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
+                          highest = std::max(highest, sequence);
+                  });
+    const qint64 next = highest + 1;
+    return prefix + (next < 10 ? QStringLiteral("0") : QString()) + QString::number(next);
+}
+
+QStringList receivingShops(Database &db, const QString &shopNo)
+{
+    QStringList names;
+    db.forEachRow(QStringLiteral("SELECT Sname FROM Shop WHERE Slicensesno <> ? AND Status = '1'"),
+                  {shopNo}, [&](const RecordSet &row) { names << row.field(0).toString(); });
+    return names;
+}
+
+std::optional<ReceivingShop> findReceivingShop(Database &db, const QString &name)
+{
+    const RecordSet rs = db.query(
+        db.dialect().selectFirst(1, QStringLiteral("Slicensesno, Saddress FROM Shop WHERE Sname = ?")),
+        {name});
+    if (rs.eof())
+        return std::nullopt;
+    return ReceivingShop {rs.field(0).toString(), rs.field(1).toString()};
+}
+
+ScanResult scanPiece(Database &db, const QString &typed)
+{
+    ScanResult result;
+    if (typed.isEmpty()) {
+        result.refusal = Notice {QStringLiteral("Please inset a barcode number.   "),
+                                 QStringLiteral("Insert Barcode"), Icon::Information,
+                                 QStringLiteral("txtbarcode")};
+        result.clearBox = false;
+        return result;
+    }
+    if (typed.size() != 12) {
+        result.refusal = Notice {QStringLiteral("Invalid barcode number.   "),
+                                 QStringLiteral("Invalid Barcode"), Icon::Critical,
+                                 QStringLiteral("txtbarcode")};
+        return result;
+    }
+    const QString style = typed.toUpper();
+    kv::db::Transaction tx(db);
+    const RecordSet goods = db.query(
+        db.dialect().selectFirst(1,
+                                 QStringLiteral("Product.Pid, Product.Pname, Product.Pdiscription, "
+                                                "Product.Modelno, ShopStock.DesignNo, "
+                                                "ShopStock.SalePrice FROM Product INNER JOIN "
+                                                "ShopStock ON Product.Pid = ShopStock.Pid WHERE "
+                                                "ShopStock.StyleNo = ? AND ShopStock.StockStatus "
+                                                "= '1' ORDER BY ShopStock.StockDate")),
+        {style});
+    if (goods.eof()) {
+        result.clearGoods = true;
+        result.refusal = Notice {QStringLiteral("Barcode number not found."),
+                                 QStringLiteral("Invalid Barcode"), Icon::Critical,
+                                 QStringLiteral("txtbarcode")};
+        return result;
+    }
+    const kv::Money price = kv::Money::fromVariant(goods.field(5));
+    result.goods = ScannedGoods {goods.field(1).toString(), goods.field(2).toString(),
+                                 goods.field(3).toString(), goods.field(4).toString(),
+                                 price.toPlainString()};
+    const qint64 stock
+        = db.scalar(QStringLiteral("SELECT COALESCE(SUM(QuantityonHand), 0) FROM ShopStock "
+                                   "WHERE StyleNo = ? AND StockStatus = '1'"),
+                    {style})
+              .toLongLong();
+    // The list is shared with the other tills: a row another till adds or takes away
+    // meanwhile is counted on as it stands when this scan writes.
+    for (int attempt = 0; attempt < kScanAttempts; ++attempt) {
+        const bool pending
+            = !db.query(db.dialect().selectForUpdate(
+                            QStringLiteral("Quantity FROM BranchScanData WHERE StyleNo = ?")),
+                        {style})
+                   .eof();
+        if (!pending) {
+            const qint64 styles
+                = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM BranchScanData"))
+                      .toLongLong();
+            if (styles >= kMaxTransferStyles) {
+                result.refusal = Notice {QStringLiteral("You allrady taken the maxium number of "
+                                                        "goods."),
+                                         branchChangeCaption(), Icon::Exclamation,
+                                         QStringLiteral("txtbarcode")};
+                return result;
+            }
+            if (db.exec(db.dialect().insertUnlessPresent(
+                            QStringLiteral("BranchScanData"),
+                            {QStringLiteral("StyleNo"), QStringLiteral("Pid"),
+                             QStringLiteral("SalePrice"), QStringLiteral("Quantity"),
+                             QStringLiteral("DesignNo")}),
+                        {style, goods.field(0), price.toVariant(), 1, goods.field(4)})
+                == 1)
+                break;
+        }
+        if (db.exec(QStringLiteral("UPDATE BranchScanData SET Quantity = Quantity + 1 WHERE "
+                                   "StyleNo = ? AND Quantity < ?"),
+                    {style, stock})
+            == 1)
+            break;
+        const QVariant quantity = db.scalar(
+            QStringLiteral("SELECT Quantity FROM BranchScanData WHERE StyleNo = ?"), {style});
+        if (!quantity.isNull() && quantity.toLongLong() >= stock) {
+            result.refusal = Notice {kStockShort, branchChangeCaption(), Icon::Exclamation,
+                                     QStringLiteral("txtbarcode")};
+            return result;
+        }
+        // Another till's Finish took the row away (and a scan may have begun a new one): again.
+        if (attempt + 1 == kScanAttempts)
+            throw kv::db::DbError(QStringLiteral("The pending list kept changing; the piece was not "
+                                                 "taken. Please scan it again."));
+    }
+    tx.commit();
+    return result;
+}
+
+std::optional<qint64> pendingTotal(Database &db)
+{
+    const QVariant sum = db.scalar(QStringLiteral("SELECT SUM(Quantity) FROM BranchScanData"));
+    if (sum.isNull())
+        return std::nullopt;
+    return sum.toLongLong();
+}
+
+void resetPending(Database &db)
+{
+    kv::db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM BranchScanData"));
+    tx.commit();
+}
+
+std::variant<Notice, StoredTransfer> finishTransfer(Database &db, const TransferInput &input)
+{
+    for (int attempt = 1;; ++attempt) {
+        QString reference;
+        try {
+            kv::db::Transaction tx(db);
+            const std::vector<PendingLine> lines = pendingLines(db);
+            if (lines.empty())
+                return StoredTransfer {};
+            if (const auto style = styleShortOfStock(db, lines))
+                return Notice {kStockShort + QLatin1Char('\n') + *style, branchChangeCaption(),
+                               Icon::Exclamation, QString()};
+            reference = nextReference(db, referencePrefix(input.today, input.shopNo));
+            StoredTransfer stored = storeTransfer(db, input, lines, reference);
+            tx.commit();
+            return stored;
+        } catch (const kv::db::DbError &) {
+            // Another till stored a transfer under the same reference first: the next one.
+            if (attempt >= kReferenceAttempts || reference.isEmpty()
+                || !referenceStored(db, reference))
+                throw;
+        }
+    }
+}
+
+} // namespace kv::returns

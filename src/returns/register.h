@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kv::returns {
+
+// The central return and branch transfer screens, and the central return screen as a target of
+// the till's barcode entry dialog.
+void registerScreens();
+// rptreturn_goods and rptbranch_change, opened by the report centre.
+void registerDesigns();
+
+} // namespace kv::returns

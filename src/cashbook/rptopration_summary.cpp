@@ -117,6 +117,7 @@ protected:
                                               "RecordDate"),
                                {start, end});
         label(QStringLiteral("lbltotal_day")).setText(QString::number(m_days.recordCount()));
+        m_sales = kv::core::computeDaySalesRange(gShopConnection, start, end);
     }
 
     double shown(const char *name) const
@@ -151,12 +152,12 @@ protected:
             const bool chained = (r > 0 && previous == r) || (r == 0 && previous != 0);
             prev.setForeColor(chained ? kBlack : kRed);
 
-            zunik_ComputeDaySales(day);
+            const kv::core::DayFigures &sales = m_sales[day];
             const std::pair<const char *, QString> figures[] = {
-                {"lbltotal_sale", plain(gDaySaleTotal)},
-                {"lblcash_amount", plain(gDayCashSale)},
-                {"lblcard_amount", plain(gDayCardSale)},
-                {"lbldiscount", plain(gDayDiscount)},
+                {"lbltotal_sale", sales.total.toPlainString()},
+                {"lblcash_amount", sales.cash.toPlainString()},
+                {"lblcard_amount", sales.card.toPlainString()},
+                {"lbldiscount", sales.discount.toPlainString()},
                 {"lblsalequantity", zunik_CountItemsSold(day).toString()},
                 {"lblbank_deposit", plain(zunik_DayBankDeposits(day))},
                 {"lblexpense", plain(zunik_DayExpenses(day))},
@@ -188,6 +189,7 @@ protected:
 private:
     PrintPeriod m_period;
     RecordSet m_days;
+    std::map<QDate, kv::core::DayFigures> m_sales; // the period's sale figures by day
     int m_rowCounter = 0;
 };
 

@@ -12,6 +12,8 @@
 
 #include "session.h"
 
+#include <functional>
+
 
 namespace {
 
@@ -27,12 +29,17 @@ Money money(const QVariant &value)
     return Money::fromVariant(value);
 }
 
+// A row of a per-day statement past its first column, the day.
+struct DayRow
+{
+    const kv::db::RecordSet &rs;
+    QVariant field(int i) const { return rs.field(i + 1); }
+};
+
 // Adds one row of sums: cash amount, cash discount, other amount, other discount. A null
 // amount sum (no such bill) adds nothing.
-void addBillSums(Figures &f, const kv::db::RecordSet &rs)
+void addBillSums(Figures &f, const DayRow &rs)
 {
-    if (rs.eof())
-        return;
     const QVariant cashGross = rs.field(0), otherGross = rs.field(2);
     if (!cashGross.isNull()) {
         f.cash += money(cashGross);
@@ -46,23 +53,28 @@ void addBillSums(Figures &f, const kv::db::RecordSet &rs)
     }
 }
 
-// The four sums of the bills a FROM/WHERE tail selects; the tail's own values follow the
-// payment type values.
-kv::db::RecordSet
-billSums(kv::db::Database &db, const QString &fromWhere, const QVariantList &values)
+const QVariantList &payTypes()
 {
-    return db.query(
-        QStringLiteral("SELECT SUM(CASE WHEN SaleAccount.PaymentType = ? THEN "
-                       "SaleAccount.GrossAmount END), SUM(CASE WHEN SaleAccount.PaymentType = ? "
-                       "THEN SaleAccount.TotalDiscount END), SUM(CASE WHEN "
-                       "SaleAccount.PaymentType <> ? THEN SaleAccount.GrossAmount END), SUM(CASE "
-                       "WHEN SaleAccount.PaymentType <> ? THEN SaleAccount.TotalDiscount END) ")
-            + fromWhere,
-        QVariantList {kCash, kCash, kCash, kCash} + values);
+    static const QVariantList types {kCash, kCash, kCash, kCash};
+    return types;
+}
+
+// The day and the four sums of the bills a FROM/WHERE/GROUP BY tail selects; the payment
+// type values (payTypes) come before the tail's own.
+QString billSums(const QString &day, const QString &fromWhere)
+{
+    return QStringLiteral("SELECT %1, SUM(CASE WHEN SaleAccount.PaymentType = ? THEN "
+                          "SaleAccount.GrossAmount END), SUM(CASE WHEN SaleAccount.PaymentType = "
+                          "? THEN SaleAccount.TotalDiscount END), SUM(CASE WHEN "
+                          "SaleAccount.PaymentType <> ? THEN SaleAccount.GrossAmount END), "
+                          "SUM(CASE WHEN SaleAccount.PaymentType <> ? THEN "
+                          "SaleAccount.TotalDiscount END) ")
+               .arg(day)
+        + fromWhere;
 }
 
 // One exchange made on the day: N the new bill, P the bill it replaced.
-void addExchange(Figures &f, const kv::db::RecordSet &rs)
+void addExchange(Figures &f, const DayRow &rs)
 {
     const Money ng = money(rs.field(0)), nd = money(rs.field(1));
     const QString nType = rs.field(2).toString();
@@ -112,56 +124,70 @@ namespace kv::core {
 
 DayFigures computeDaySales(kv::db::Database &db, const QDate &day)
 {
-    Figures f;
+    return computeDaySalesRange(db, day, day)[day];
+}
+
+std::map<QDate, DayFigures>
+computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    std::map<QDate, Figures> days;
+    // Each statement's first column is the day; the rows the rest of it.
+    const auto perDay = [&](const QString &sql,
+                            const QVariantList &values,
+                            const std::function<void(Figures &, const DayRow &)> &add) {
+        for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext())
+            add(days[rs.field(0).toDate()], DayRow {rs});
+    };
+    const QVariantList range {first, last};
 
     // Ordinary bills of the day.
-    addBillSums(f,
-                billSums(db,
-                         QStringLiteral("FROM SaleAccount WHERE SaleDate = ? AND Status = ?"),
-                         {day, QStringLiteral("1")}));
+    perDay(billSums(QStringLiteral("SaleDate"),
+                    QStringLiteral("FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? AND Status = "
+                                   "? GROUP BY SaleDate")),
+           payTypes() + range + QVariantList {QStringLiteral("1")},
+           addBillSums);
     // Bills of the day replaced by an exchange on another day count as if never exchanged.
-    addBillSums(f,
-                billSums(db,
-                         QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
-                                        "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                                        "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) "
-                                        "WHERE SaleAccount.SaleDate = ? AND SaleAccount.Status "
-                                        "= ?"),
-                         {day, QStringLiteral("0")}));
+    perDay(billSums(QStringLiteral("SaleAccount.SaleDate"),
+                    QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
+                                   "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                                   "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) "
+                                   "WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
+                                   "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate")),
+           payTypes() + range + QVariantList {QStringLiteral("0")},
+           addBillSums);
 
     // Bills made by an exchange on the day, with the bill each replaced.
-    kv::db::RecordSet exchanges = db.query(
-        QStringLiteral("SELECT n.GrossAmount, n.TotalDiscount, n.PaymentType, p.GrossAmount, "
-                       "p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = ? THEN 1 ELSE 0 "
-                       "END FROM ChangeProduct c INNER JOIN SaleAccount n ON (c.CurBillNo = "
-                       "n.SBillNo) AND (c.ChangeDate = n.SaleDate) INNER JOIN SaleAccount p ON "
-                       "p.SBillNo = c.PrevBillNo WHERE n.SaleDate = ? AND n.Status = ?"),
-        {day, day, QStringLiteral("2")});
-    for (; !exchanges.eof(); exchanges.moveNext())
-        addExchange(f, exchanges);
+    perDay(QStringLiteral("SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, "
+                          "p.GrossAmount, p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = "
+                          "n.SaleDate THEN 1 ELSE 0 END FROM ChangeProduct c INNER JOIN "
+                          "SaleAccount n ON (c.CurBillNo = n.SBillNo) AND (c.ChangeDate = "
+                          "n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
+                          "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?"),
+           range + QVariantList {QStringLiteral("2")},
+           addExchange);
 
     // Wholesale invoices and customer payments, added as currency.
-    const kv::db::RecordSet invoices = db.query(
-        QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
-                       "InvoiceDate = ?"),
-        {day});
-    if (!invoices.eof()) {
-        f.total += money(invoices.field(0));
-        f.discount += money(invoices.field(1));
-    }
+    perDay(QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
+                          "CustomerAccount WHERE InvoiceDate BETWEEN ? AND ? GROUP BY "
+                          "InvoiceDate"),
+           range,
+           [](Figures &f, const DayRow &rs) {
+               f.total += money(rs.field(0));
+               f.discount += money(rs.field(1));
+           });
     // The payment type compares exactly, capitals included: "payment_type || ''" is plain
     // text, outside the column's case-insensitive comparison.
-    const kv::db::RecordSet payments = db.query(
-        QStringLiteral("SELECT SUM(CASE WHEN (payment_type || '') = ? THEN amount ELSE 0 END), "
-                       "SUM(CASE WHEN (payment_type || '') = ? THEN 0 ELSE amount END), "
-                       "SUM(lessamount) FROM money_received WHERE m_date = ?"),
-        {kCard, kCard, day});
-    if (!payments.eof()) {
-        f.card += money(payments.field(0));
-        f.cash += money(payments.field(1));
-        f.discount += money(payments.field(2));
-    }
-    return f;
+    perDay(QStringLiteral("SELECT m_date, SUM(CASE WHEN (payment_type || '') = ? THEN amount "
+                          "ELSE 0 END), SUM(CASE WHEN (payment_type || '') = ? THEN 0 ELSE amount "
+                          "END), SUM(lessamount) FROM money_received WHERE m_date BETWEEN ? AND "
+                          "? GROUP BY m_date"),
+           QVariantList {kCard, kCard} + range,
+           [](Figures &f, const DayRow &rs) {
+               f.card += money(rs.field(0));
+               f.cash += money(rs.field(1));
+               f.discount += money(rs.field(2));
+           });
+    return days;
 }
 
 QVariant countItemsSold(kv::db::Database &db, const QDate &day)

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <map>
 
 namespace kv::core {
 
@@ -22,6 +23,10 @@ struct DayFigures
 
 // The four day figures of the day on a given connection.
 DayFigures computeDaySales(kv::db::Database &db, const QDate &day);
+// The same figures for every day from first to last, in a few grouped statements; a day
+// without sales is missing.
+std::map<QDate, DayFigures>
+computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last);
 QVariant countItemsSold(kv::db::Database &db, const QDate &day);
 QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);

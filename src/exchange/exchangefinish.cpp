@@ -170,25 +170,36 @@ private:
 
     void frmchangeproduct_save_sale_detail()
     {
-        for (const ExchangeLine &line : m_bill.lines) {
-            const kv::db::RecordSet piece
-                = m_db.query(QStringLiteral("SELECT Billno, Barcodenum, Pid FROM Barcode "
-                                            "WHERE Billno = ? AND Barcodenum = ?"),
-                             {line.billNo(), line.barcodeNum()});
-            if (piece.eof())
-                throw ExchangeRefused(barcodeNotFound());
+        const std::vector<ExchangeLine> &lines = m_bill.lines;
+        kv::till::forEachChunk(lines.size(), [&](size_t from, size_t count) {
+            QVariantList keys;
+            for (size_t i = from; i < from + count; ++i)
+                keys << lines[i].billNo() << lines[i].barcodeNum();
+            const kv::db::RecordSet pieces = m_db.query(
+                QStringLiteral("SELECT Billno, Barcodenum, Pid FROM Barcode WHERE ")
+                    + kv::till::pieceKeysWhere(int(count)),
+                keys);
+            std::map<QString, int> rowOf;
+            for (int row = 0; row < pieces.recordCount(); ++row)
+                rowOf[pieces.value(row, 0).toString() + pieces.value(row, 1).toString()] = row;
+            QVariantList values;
+            for (size_t i = from; i < from + count; ++i) {
+                const auto row = rowOf.find(lines[i].billNo() + lines[i].barcodeNum());
+                if (row == rowOf.end())
+                    throw ExchangeRefused(barcodeNotFound());
+                values << qlonglong(m_out.billNumber) << pieces.value(row->second, 0)
+                       << pieces.value(row->second, 1) << pieces.value(row->second, 2)
+                       << Money::parse(lines[i].unitPrice).value_or(Money()).toVariant()
+                       << Money::parse(lines[i].unitDiscount).value_or(Money()).toVariant()
+                       << m_date << false;
+            }
             m_db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
                                      "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
-                                     "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
-                      {qlonglong(m_out.billNumber),
-                       piece.field(0),
-                       piece.field(1),
-                       piece.field(2),
-                       Money::parse(line.unitPrice).value_or(Money()).toVariant(),
-                       Money::parse(line.unitDiscount).value_or(Money()).toVariant(),
-                       m_date,
-                       false});
-        }
+                                     "VALUES ")
+                          + QStringList(int(count), QStringLiteral("(?, ?, ?, ?, 1, ?, ?, ?, ?)"))
+                                .join(QStringLiteral(", ")),
+                      values);
+        });
     }
 
     void frmchangeproduct_save_change_product()
@@ -283,48 +294,82 @@ private:
             kv::till::countPieceOutOfStockAgain(m_db, piece.field(1).toString(), *price);
     }
 
+    // The new lines' pieces (status, style, price, head-office bill), read and locked at once.
+    std::map<QString, QStringList> lockNewPieces()
+    {
+        std::vector<std::pair<QString, QString>> keys;
+        for (const ExchangeLine &line : m_bill.lines)
+            if (!isOldLine(line))
+                keys.emplace_back(line.billNo(), line.barcodeNum());
+        std::map<QString, QStringList> found;
+        kv::till::forEachChunk(keys.size(), [&](size_t from, size_t count) {
+            QVariantList values;
+            for (size_t i = from; i < from + count; ++i)
+                values << keys[i].first << keys[i].second;
+            const kv::db::RecordSet rows = m_db.query(
+                m_db.dialect().selectForUpdate(
+                    QStringLiteral("Billno, Barcodenum, Status, StyleNo, Unitprice, SBillNo FROM "
+                                   "Barcode WHERE ")
+                    + kv::till::pieceKeysWhere(int(count))),
+                values);
+            for (int row = 0; row < rows.recordCount(); ++row)
+                found[rows.value(row, 0).toString() + rows.value(row, 1).toString()]
+                    = {rows.value(row, 2).toString().trimmed(),
+                       rows.value(row, 3).toString(),
+                       rows.value(row, 4).toString().trimmed(),
+                       rows.value(row, 5).toString()};
+        });
+        return found;
+    }
+
     void frmchangeproduct_update_shop_stock()
     {
+        const std::map<QString, QStringList> pieces = lockNewPieces();
+        std::vector<kv::till::StyleAndPrice> sold;
+        int noStockRow = 0;
         for (const ExchangeLine &line : m_bill.lines) {
             if (isOldLine(line)) {
                 keepOldLine(line);
                 continue;
             }
-            const kv::db::RecordSet piece
-                = m_db.query(QStringLiteral("SELECT Status, StyleNo, Unitprice FROM Barcode "
-                                            "WHERE Billno = ? AND Barcodenum = ?"),
-                             {line.billNo(), line.barcodeNum()});
-            if (piece.eof())
+            const auto piece = pieces.find(line.billNo() + line.barcodeNum());
+            if (piece == pieces.end())
                 throw ExchangeRefused(barcodeNotFound());
-            if (piece.field(0).toString().trimmed() != QLatin1String("1"))
+            if (piece->second[0] != QLatin1String("1"))
                 throw PieceGone {line.billNo(), line.barcodeNum()};
-            m_newLines.push_back(&line);
+            m_newLines.push_back({&line, piece->second[3]});
             // A price that is not a number has no stock row.
-            const std::optional<Money> price = Money::parse(piece.field(2).toString().trimmed());
-            if (!price || !kv::till::lowerStockByOne(m_db, piece.field(1).toString(), *price))
-                m_out.warnings.push_back(processError(
-                    QStringLiteral("Data processing error.style not found in shop stock.")));
+            if (const std::optional<Money> price = Money::parse(piece->second[2]))
+                sold.emplace_back(piece->second[1], *price);
+            else
+                ++noStockRow;
         }
+        for (noStockRow += kv::till::lowerStock(m_db, sold); noStockRow > 0; --noStockRow)
+            m_out.warnings.push_back(processError(
+                QStringLiteral("Data processing error.style not found in shop stock.")));
     }
 
     void frmchangeproduct_mark_barcodes_exchanged()
     {
-        // The new pieces are sold. A piece that another till sold meanwhile is no longer at
-        // "1" and the whole exchange goes.
-        for (const ExchangeLine *line : m_newLines) {
-            const int sold = m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', "
-                                                      "SaleDate = ? WHERE Billno = ? AND "
-                                                      "Barcodenum = ? AND Status = '1'"),
-                                       {m_date, line->billNo(), line->barcodeNum()});
-            if (sold != 1)
-                throw PieceGone {line->billNo(), line->barcodeNum()};
-            const QVariant headOfficeBill = m_db.scalar(
-                QStringLiteral("SELECT SBillNo FROM Barcode WHERE Billno = ? AND Barcodenum = ?"),
-                {line->billNo(), line->barcodeNum()});
+        // The new pieces are sold; they were read in stock and locked, so each is sold exactly
+        // once, and one that is not (another till sold it meanwhile) takes the whole exchange.
+        kv::till::forEachChunk(m_newLines.size(), [&](size_t from, size_t count) {
+            QVariantList values {m_date};
+            for (size_t i = from; i < from + count; ++i)
+                values << m_newLines[i].line->billNo() << m_newLines[i].line->barcodeNum();
+            if (m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? WHERE "
+                                         "Status = '1' AND ")
+                              + kv::till::pieceKeysWhere(int(count)),
+                          values)
+                != int(count))
+                throw PieceGone {m_newLines[from].line->billNo(),
+                                 m_newLines[from].line->barcodeNum()};
+        });
+        for (const auto &[line, headOfficeBill] : m_newLines) {
             call("SaleGoods",
                  {line->billNo(),
                   line->barcodeNum(),
-                  headOfficeBill.toString(),
+                  headOfficeBill,
                   line->unitDiscount,
                   m_bill.paymentType,
                   m_dateText});
@@ -493,7 +538,12 @@ private:
     std::int64_t m_oldNumber = 0;
     QDate m_date;
     QString m_dateText;
-    std::vector<const ExchangeLine *> m_newLines;
+    struct NewLine
+    {
+        const ExchangeLine *line;
+        QString headOfficeBill; // Barcode.SBillNo of its piece
+    };
+    std::vector<NewLine> m_newLines;
     std::map<QString, OldLine> m_oldLines; // by piece key
     StoredExchange m_out;
 };

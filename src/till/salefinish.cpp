@@ -85,35 +85,58 @@ Notice pieceNotFound()
         QStringLiteral("Data processing error.barcode number not found in shop barcode."));
 }
 
-// The piece under its key, locked until the bill is stored or dropped: a till finishing at the
-// same moment waits for it and then reads it sold.
+StoredPiece storedPieceOf(const kv::db::RecordSet &rows, int row)
+{
+    return StoredPiece {rows.value(row, 0).toString(),
+                        rows.value(row, 1).toString(),
+                        rows.value(row, 2).toString(),
+                        rows.value(row, 3).toString(),
+                        rows.value(row, 4).toString(),
+                        rows.value(row, 5).toString(),
+                        rows.value(row, 6).toString().trimmed()};
+}
+
+const QString kPieceColumns = QStringLiteral("Billno, Barcodenum, Pid, StyleNo, Unitprice, "
+                                             "SBillNo, Status FROM Barcode WHERE ");
+
+// The pieces under their keys (bill number, barcode number), locked until the bill is stored
+// or dropped: a till finishing at the same moment waits for them and then reads them sold.
+// Keyed by Billno + Barcodenum; a key with no piece is missing.
+std::map<QString, StoredPiece> lockedPieces(Database &db,
+                                            const std::vector<std::pair<QString, QString>> &keys)
+{
+    std::map<QString, StoredPiece> found;
+    forEachChunk(keys.size(), [&](size_t from, size_t count) {
+        QVariantList values;
+        for (size_t i = from; i < from + count; ++i)
+            values << keys[i].first << keys[i].second;
+        const kv::db::RecordSet rows = db.query(
+            db.dialect().selectForUpdate(kPieceColumns + pieceKeysWhere(int(count))), values);
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            StoredPiece piece = storedPieceOf(rows, row);
+            found.emplace(piece.key(), std::move(piece));
+        }
+    });
+    return found;
+}
+
 std::optional<StoredPiece>
 lockedPiece(Database &db, const QString &billNo, const QString &barcodeNum)
 {
-    const kv::db::RecordSet row = db.query(
-        db.dialect().selectForUpdate(QStringLiteral("Billno, Barcodenum, Pid, StyleNo, Unitprice, "
-                                                    "SBillNo, Status FROM Barcode WHERE "
-                                                    "Billno = ? AND Barcodenum = ?")),
-        {billNo, barcodeNum});
-    if (row.eof())
+    std::map<QString, StoredPiece> one = lockedPieces(db, {{billNo, barcodeNum}});
+    if (one.empty())
         return std::nullopt;
-    return StoredPiece {row.field(0).toString(),
-                        row.field(1).toString(),
-                        row.field(2).toString(),
-                        row.field(3).toString(),
-                        row.field(4).toString(),
-                        row.field(5).toString(),
-                        row.field(6).toString().trimmed()};
+    return one.begin()->second;
 }
 
-// The line's piece while it is in stock. A line is a piece of a style at a price, not the
-// label in the clerk's hand: when another till sold the piece meanwhile, the next piece of the
-// style at the same price in the look-up's order (text order of Barcodenum) that is not among
-// keysTaken takes its place.
-StoredPiece takePiece(Database &db, const SaleLine &line, const QStringList &keysTaken)
+// The line's piece while it is in stock (own: the line's piece as read and locked, if any). A
+// line is a piece of a style at a price, not the label in the clerk's hand: when another till
+// sold the piece meanwhile, the next piece of the style at the same price in the look-up's
+// order (text order of Barcodenum) that is not among keysTaken takes its place.
+StoredPiece takePiece(Database &db,
+                      const std::optional<StoredPiece> &own,
+                      const QStringList &keysTaken)
 {
-    const std::optional<StoredPiece> own
-        = lockedPiece(db, line.piece.billNo, line.piece.barcodeNum);
     if (!own)
         throw FinishRefused(pieceNotFound());
     if (own->status == QLatin1String("1"))
@@ -151,30 +174,22 @@ Piece storedAs(const Piece &shown, const StoredPiece &stored)
 // with the piece's style and price, the latest first. Rows of pieces that left the bill, or of
 // a bill that was never finished, stay open.
 void markScansSold(Database &db,
-                   const std::vector<StoredPiece> &pieces,
+                   const std::vector<StyleAndPrice> &pieces,
                    const FinishInput &in,
                    const StoredSale &sale)
 {
     const QString rowId = db.dialect().rowId();
-    const QString open = db.dialect().selectFirst(
-        1,
-        rowId
-            + QStringLiteral(" FROM GoodsScan WHERE SBillNo = ? AND TerminalName = ? AND "
-                             "Status = 'QUE' AND StyleNo = ? AND Unitprice = ? ORDER BY ")
-            + rowId + QStringLiteral(" DESC"));
-    for (const StoredPiece &piece : pieces)
-        db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE %1 = (%2)")
+    for (const auto &[group, count] : countByStyleAndPrice(pieces)) {
+        const QString open = db.dialect().selectFirst(
+            count,
+            rowId
+                + QStringLiteral(" FROM GoodsScan WHERE SBillNo = ? AND TerminalName = ? AND "
+                                 "Status = 'QUE' AND StyleNo = ? AND Unitprice = ? ORDER BY ")
+                + rowId + QStringLiteral(" DESC"));
+        db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE %1 IN (%2)")
                     .arg(rowId, open),
-                {sale.billLabel,
-                 in.billLabel,
-                 in.terminal,
-                 piece.styleNo,
-                 Money::parse(piece.unitPrice).value_or(Money()).toVariant()});
-}
-
-bool lowerStock(Database &db, const StoredPiece &piece)
-{
-    return lowerStockByOne(db, piece.styleNo, Money::parse(piece.unitPrice).value_or(Money()));
+                {sale.billLabel, in.billLabel, in.terminal, group.first, group.second.toVariant()});
+    }
 }
 
 void postCommission(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
@@ -340,25 +355,85 @@ insertSaleAccountRow(Database &db, std::int64_t candidate, const QVariantList &v
     throw kv::db::DbError(QStringLiteral("No free bill number could be taken."));
 }
 
-// Every matching row is locked first, so tills selling the same style wait for each other and
-// count from what the other stored.
-bool lowerStockByOne(Database &db, const QString &styleNo, const Money &price)
+std::map<StyleAndPrice, int> countByStyleAndPrice(const std::vector<StyleAndPrice> &pieces)
 {
-    const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ? AND StockStatus = '1' "
-                                         "AND QuantityonHand > 0");
-    db.exec(QStringLiteral("UPDATE ShopStock SET StockStatus = StockStatus WHERE ") + where,
-            {styleNo, price.toVariant()});
+    std::map<StyleAndPrice, int> counts;
+    for (const StyleAndPrice &piece : pieces)
+        ++counts[piece];
+    return counts;
+}
+
+QString pieceKeysWhere(int n)
+{
+    return QLatin1Char('(')
+        + QStringList(n, QStringLiteral("(Billno = ? AND Barcodenum = ?)")).join(QStringLiteral(" OR "))
+        + QLatin1Char(')');
+}
+
+void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn)
+{
+    for (size_t from = 0; from < total; from += kRowsPerStatement)
+        fn(from, std::min(kRowsPerStatement, total - from));
+}
+
+// Every matching row is read and locked at once, so tills selling the same style wait for each
+// other and count from what the other stored.
+int lowerStock(Database &db, const std::vector<StyleAndPrice> &pieces)
+{
+    const std::map<StyleAndPrice, int> wanted = countByStyleAndPrice(pieces);
+    const std::vector<std::pair<StyleAndPrice, int>> groups(wanted.begin(), wanted.end());
     const QString rowId = db.dialect().rowId();
-    const int changed
-        = db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - 1, "
-                                 "SoldQuantity = COALESCE(SoldQuantity, 0) + 1, "
-                                 "StockStatus = CASE WHEN QuantityonHand - 1 <= 0 THEN '0' "
-                                 "ELSE StockStatus END WHERE %1 = (%2)")
-                      .arg(rowId,
-                           db.dialect().selectFirst(
-                               1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where)),
-                  {styleNo, price.toVariant()});
-    return changed > 0;
+    int missing = 0;
+    forEachChunk(groups.size(), [&](size_t from, size_t count) {
+        QVariantList values;
+        for (size_t i = from; i < from + count; ++i)
+            values << groups[i].first.first << groups[i].first.second.toVariant();
+        // Each group's rows on hand, in stored order.
+        std::map<StyleAndPrice, std::vector<int>> onHand;
+        const kv::db::RecordSet rows = db.query(
+            db.dialect().selectForUpdate(
+                QStringLiteral("StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (")
+                + QStringList(int(count), QStringLiteral("(StyleNo = ? AND SalePrice = ?)"))
+                      .join(QStringLiteral(" OR "))
+                + QStringLiteral(") AND StockStatus = '1' AND QuantityonHand > 0 ORDER BY ")
+                + rowId),
+            values);
+        for (int row = 0; row < rows.recordCount(); ++row)
+            onHand[{rows.value(row, 0).toString(), Money::fromVariant(rows.value(row, 1))}]
+                .push_back(rows.value(row, 2).toInt());
+        // The first row on hand of the group gives what it has, then the next.
+        const QString update
+            = QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - ?, "
+                             "SoldQuantity = COALESCE(SoldQuantity, 0) + ?, "
+                             "StockStatus = CASE WHEN QuantityonHand - ? <= 0 THEN '0' "
+                             "ELSE StockStatus END WHERE %1 = (%2)")
+                  .arg(rowId,
+                       db.dialect().selectFirst(
+                           1,
+                           rowId
+                               + QStringLiteral(" FROM ShopStock WHERE StyleNo = ? AND "
+                                                "SalePrice = ? AND StockStatus = '1' AND "
+                                                "QuantityonHand > 0 ORDER BY ")
+                               + rowId));
+        for (size_t i = from; i < from + count; ++i) {
+            const auto &[group, pieceCount] = groups[i];
+            int left = pieceCount;
+            for (const int quantity : onHand[group]) {
+                if (left == 0)
+                    break;
+                const int taken = std::min(left, quantity);
+                if (db.exec(update,
+                            {taken, taken, taken, group.first, group.second.toVariant()})
+                    != 1)
+                    throw kv::db::DbError(
+                        QStringLiteral("The stock row of style %1 could not be updated.")
+                            .arg(group.first));
+                left -= taken;
+            }
+            missing += left;
+        }
+    });
+    return missing;
 }
 
 namespace {
@@ -534,34 +609,55 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
     sale.billNumber = insertSaleAccount(db, bill, in);
     sale.billLabel = billLabel(bill.settings().initial, sale.billNumber);
 
+    // The bill's pieces, read and locked in one go; a line whose piece another till sold
+    // meanwhile takes the next piece of its style at its price.
+    std::vector<std::pair<QString, QString>> keys;
+    for (const SaleLine &line : bill.lines())
+        keys.emplace_back(line.piece.billNo, line.piece.barcodeNum);
+    const std::map<QString, StoredPiece> own = lockedPieces(db, keys);
     std::vector<StoredPiece> pieces;
     QStringList keysTaken = bill.keys();
     for (const SaleLine &line : bill.lines()) {
-        const StoredPiece piece = takePiece(db, line, keysTaken);
+        const auto found = own.find(line.piece.billNo + line.piece.barcodeNum);
+        const StoredPiece piece = takePiece(db,
+                                            found == own.end() ? std::nullopt
+                                                               : std::optional(found->second),
+                                            keysTaken);
         keysTaken << piece.key();
-        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
-                               "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
-                               "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?)"),
-                {qlonglong(sale.billNumber),
-                 piece.billNo,
-                 piece.barcodeNum,
-                 piece.pid,
-                 line.price().toVariant(),
-                 Money::whole(line.unitDiscount).toVariant(),
-                 in.saleDate,
-                 false});
         pieces.push_back(piece);
     }
 
+    const QString detailRow = QStringLiteral("(?, ?, ?, ?, 1, ?, ?, ?, ?)");
+    forEachChunk(pieces.size(), [&](size_t from, size_t count) {
+        QVariantList values;
+        for (size_t i = from; i < from + count; ++i) {
+            const SaleLine &line = bill.lines()[i];
+            values << qlonglong(sale.billNumber) << pieces[i].billNo << pieces[i].barcodeNum
+                   << pieces[i].pid << line.price().toVariant()
+                   << Money::whole(line.unitDiscount).toVariant() << in.saleDate << false;
+        }
+        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
+                               "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
+                               "VALUES ")
+                    + QStringList(int(count), detailRow).join(QStringLiteral(", ")),
+                values);
+    });
+
     // Every piece is locked and in stock: each is sold exactly once.
+    forEachChunk(pieces.size(), [&](size_t from, size_t count) {
+        QVariantList values {in.saleDate};
+        for (size_t i = from; i < from + count; ++i)
+            values << pieces[i].billNo << pieces[i].barcodeNum;
+        const int sold = db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? "
+                                                "WHERE Status = '1' AND ")
+                                     + pieceKeysWhere(int(count)),
+                                 values);
+        if (sold != int(count))
+            throw FinishRefused(pieceNotFound());
+    });
+    std::vector<StyleAndPrice> sold;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const StoredPiece &piece = pieces[i];
-        const int sold = db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? "
-                                                "WHERE Billno = ? AND Barcodenum = ? "
-                                                "AND Status = '1'"),
-                                 {in.saleDate, piece.billNo, piece.barcodeNum});
-        if (sold != 1)
-            throw FinishRefused(pieceNotFound());
         sale.pieces.push_back(storedAs(bill.lines()[i].piece, piece));
         sale.mirror.push_back({QStringLiteral("SaleGoods"),
                                {piece.billNo,
@@ -570,13 +666,12 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
                                 QString::number(bill.lines()[i].unitDiscount),
                                 paymentTypeText(bill.paymentType),
                                 shortDateText(in.saleDate)}});
+        sold.emplace_back(piece.styleNo, Money::parse(piece.unitPrice).value_or(Money()));
     }
 
-    for (const StoredPiece &piece : pieces)
-        if (!lowerStock(db, piece))
-            sale.warnings.push_back(
-                processError(QStringLiteral("Data processing error.style not found in shop "
-                                            "stock.")));
+    for (int missing = lowerStock(db, sold); missing > 0; --missing)
+        sale.warnings.push_back(
+            processError(QStringLiteral("Data processing error.style not found in shop stock.")));
 
     if (bill.paymentType == PaymentType::Cash && bill.settings().hasVat())
         kv::core::addVatToDayBook(db, bill.vat().toDouble(), in.saleDate);
@@ -589,7 +684,7 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
         postCredit(db, bill, in, sale);
     postDiscount(db, bill, in, sale);
 
-    markScansSold(db, pieces, in, sale);
+    markScansSold(db, sold, in, sale);
 
     tx.commit();
     return sale;

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -123,9 +124,26 @@ std::int64_t insertSaleAccountRow(kv::db::Database &db,
                                   std::int64_t candidate,
                                   const QVariantList &valuesAfterNumber);
 
-// One piece less in the first current stock row of the style at the price (its status "0"
-// once none is left on hand). False when the style has no such row.
-bool lowerStockByOne(kv::db::Database &db, const QString &styleNo, const kv::Money &price);
+// A piece's style and price, as the stock counts it.
+using StyleAndPrice = std::pair<QString, kv::Money>;
+
+// How many of the pieces are of each style at each price.
+std::map<StyleAndPrice, int> countByStyleAndPrice(const std::vector<StyleAndPrice> &pieces);
+
+// One piece less on hand for each of the pieces: the current stock rows of its style at its
+// price are used up in their stored order, a row's status "0" once none is left on hand. The
+// rows are read and locked in one statement and each row changed once. Returns how many of the
+// pieces found no such row.
+int lowerStock(kv::db::Database &db, const std::vector<StyleAndPrice> &pieces);
+
+// "(Billno = ? AND Barcodenum = ?) OR ..." for n pieces' keys, in parentheses.
+QString pieceKeysWhere(int n);
+
+// A statement over many rows is run for at most this many at a time, well inside every
+// engine's limit of bound values.
+constexpr size_t kRowsPerStatement = 100;
+// Calls fn(from, count) for consecutive slices of [0, total), each at most kRowsPerStatement.
+void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn);
 
 // A piece taken back by an exchange counted into the first stock row of its style at its
 // price (one more on hand, one less sold, the row in stock), and the undoing of that count.

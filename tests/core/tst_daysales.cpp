@@ -342,6 +342,40 @@ private slots:
         QCOMPARE(refund.toDouble(), s.refund);
     }
 
+    // Every scenario's days read as one range give each day's own figures, the scenario's day
+    // its expected ones, and no day outside the range.
+    void rangeGivesEachDaysFigures_data() { figures_data(); }
+    void rangeGivesEachDaysFigures()
+    {
+        KV_FETCH_ENGINE();
+        QFETCH(int, scenario);
+        QVERIFY(openShop(engine));
+        const Scenario &s = scenarios()[size_t(scenario)];
+        s.fill();
+
+        const QDate first = kDay1.addDays(-1), last = kDay2.addDays(1);
+        const auto range = kv::core::computeDaySalesRange(gShopConnection, first, last);
+        for (const auto &[day, f] : range)
+            QVERIFY2(day >= first && day <= last, qPrintable(day.toString()));
+        const auto ofDay = [&](const QDate &day) {
+            const auto found = range.find(day);
+            return found == range.end() ? kv::core::DayFigures() : found->second;
+        };
+        for (QDate day = first; day <= last; day = day.addDays(1)) {
+            const kv::core::DayFigures one = kv::core::computeDaySales(gShopConnection, day);
+            const kv::core::DayFigures ranged = ofDay(day);
+            QCOMPARE(ranged.total, one.total);
+            QCOMPARE(ranged.cash, one.cash);
+            QCOMPARE(ranged.card, one.card);
+            QCOMPARE(ranged.discount, one.discount);
+        }
+        const kv::core::DayFigures f = ofDay(s.day);
+        QCOMPARE(f.total.toDouble(), s.total);
+        QCOMPARE(f.cash.toDouble(), s.cash);
+        QCOMPARE(f.card.toDouble(), s.card);
+        QCOMPARE(f.discount.toDouble(), s.discount);
+    }
+
     void itemDifferenceOncePerBill()
     {
         QVERIFY(openShop(EngineUnderTest::Sqlite));

@@ -98,20 +98,40 @@ struct Layout
 ShopSize ShopSize::scaled(double factor) const
 {
     auto s = [factor](qint64 n) { return std::max<qint64>(1, qint64(std::llround(n * factor))); };
-    ShopSize r{s(pieces), s(styles), s(bills), s(billLines)};
+    ShopSize r{s(pieces), s(styles), s(bills), s(billLines), exchanged};
     r.billLines = std::min(r.billLines, r.pieces);
     r.bills = std::min(r.bills, r.billLines);
     return r;
 }
 
+ShopSize ShopSize::withExchanges(double share) const
+{
+    ShopSize r = *this;
+    r.exchanged = share;
+    return r;
+}
+
+namespace {
+
+// "" for a shop without exchanges, so the shops made before the option keep their names.
+QString exchangeTag(const ShopSize &size, QChar separator)
+{
+    if (size.exchanged <= 0)
+        return {};
+    return separator + QStringLiteral("x%1").arg(std::llround(size.exchanged * 1000) / 10.0);
+}
+
+} // namespace
+
 QString ShopSize::tag() const
 {
-    return QStringLiteral("%1p-%2s-%3b-%4l-v%5")
+    return QStringLiteral("%1p-%2s-%3b-%4l-v%5%6")
         .arg(pieces)
         .arg(styles)
         .arg(bills)
         .arg(billLines)
-        .arg(GeneratorVersion);
+        .arg(GeneratorVersion)
+        .arg(exchangeTag(*this, QLatin1Char('-')));
 }
 
 ShopSize benchSize()
@@ -265,9 +285,47 @@ void generateGoods(Database &db, const ShopSize &size)
     tx.commit();
 }
 
+namespace {
+
+// The year's exchanges: every n-th bill (n from the share) is replaced by another bill of the
+// year, alternately the next bill (mostly the same day) and a bill at least a day later. A
+// bill takes one part only, so no bill is both replaced and an exchange bill.
+struct Exchanges
+{
+    std::vector<qint64> replacedBy; // [bill] the exchange bill, 0 for none
+    std::vector<qint64> replaces;   // [bill] the bill it replaced, 0 for none
+
+    explicit Exchanges(const Layout &at)
+        : replacedBy(size_t(at.size.bills + 1), 0)
+        , replaces(size_t(at.size.bills + 1), 0)
+    {
+        if (at.size.exchanged <= 0)
+            return;
+        const qint64 bills = at.size.bills;
+        const qint64 every = std::max<qint64>(2, std::llround(1 / at.size.exchanged));
+        const qint64 aDay = bills / 365 + 1;
+        for (qint64 p = every, k = 0; p <= bills; p += every, ++k) {
+            qint64 e = p + (k % 2 == 0 ? 1 : aDay);
+            while (e <= bills && (e % every == 0 || replaces[size_t(e)] != 0))
+                ++e;
+            if (e > bills)
+                continue;
+            replacedBy[size_t(p)] = e;
+            replaces[size_t(e)] = p;
+        }
+    }
+    QString status(qint64 b) const
+    {
+        return QLatin1String(replacedBy[size_t(b)] ? "0" : replaces[size_t(b)] ? "2" : "1");
+    }
+};
+
+} // namespace
+
 void generateSales(Database &db, const ShopSize &size)
 {
     const Layout at(size);
+    const Exchanges exchanges(at);
     kv::db::Transaction tx(db);
     RowBatch bills(db, QStringLiteral("SaleAccount"),
                    {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType",
@@ -285,7 +343,7 @@ void generateSales(Database &db, const ShopSize &size)
         bills.add({b, kv::Money::whole(total).toVariant(), kv::Money::whole(discount).toVariant(),
                    kv::Money::whole(gross).toVariant(),
                    card ? QStringLiteral("Card") : QStringLiteral("Cash"),
-                   QLatin1String(kCards[card ? 1 + b % 3 : 0]), QStringLiteral("1"), at.billDay(b),
+                   QLatin1String(kCards[card ? 1 + b % 3 : 0]), exchanges.status(b), at.billDay(b),
                    kv::Money::whole(card ? total : received).toVariant(),
                    kv::Money::whole(card ? 0 : received - total).toVariant(),
                    QLatin1String(kUsers[b % 4]), at.billTime(b), QStringLiteral("TILL1")});
@@ -308,6 +366,12 @@ void generateSales(Database &db, const ShopSize &size)
         writeBill(at.billOfLine(size.billLines - 1));
     lines.finish();
     bills.finish();
+
+    RowBatch changes(db, QStringLiteral("ChangeProduct"), {"PrevBillNo", "CurBillNo", "ChangeDate"});
+    for (qint64 b = 1; b <= size.bills; ++b)
+        if (const qint64 e = exchanges.replacedBy[size_t(b)])
+            changes.add({b, e, at.billDay(e)});
+    changes.finish();
     tx.commit();
 }
 
@@ -369,12 +433,13 @@ std::optional<kv::db::ConnectionSpec> benchPgServer()
 kv::db::ConnectionSpec pgShopDatabase(const kv::db::ConnectionSpec &server, const ShopSize &size)
 {
     // Identifiers cannot be bound; this one is made here from digits only.
-    const QString name = QStringLiteral("kvbench_%1_%2_%3_%4_v%5")
+    const QString name = QStringLiteral("kvbench_%1_%2_%3_%4_v%5%6")
                              .arg(size.pieces)
                              .arg(size.styles)
                              .arg(size.bills)
                              .arg(size.billLines)
-                             .arg(GeneratorVersion);
+                             .arg(GeneratorVersion)
+                             .arg(exchangeTag(size, QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_')));
     kv::db::ConnectionSpec spec = server;
     spec.database = name;
     {

@@ -23,12 +23,19 @@ struct ShopSize
     qint64 styles = 50'000;     // Product, ShopStock and ReceiveProduct rows
     qint64 bills = 166'394;     // SaleAccount rows
     qint64 billLines = 500'000; // SaleDetail rows (pieces sold)
+    // Share of the bills replaced by an exchange (0.04: one bill in 25), half of them on the
+    // bill's own day and half on a later day. The exchange bill is another bill of the year,
+    // so the counts above stay; 0 leaves every bill an ordinary sale.
+    double exchanged = 0;
 
     // The shop the record-set figures were measured on.
     static ShopSize measured() { return {}; }
     // The same shop shrunk (or grown) by a factor, at least one row of each.
     ShopSize scaled(double factor) const;
-    // "1000000p-50000s-166394b-500000l": names cached files and databases.
+    // The same shop with that share of its bills exchanged.
+    ShopSize withExchanges(double share) const;
+    // "1000000p-50000s-166394b-500000l-v1" (with "-x4" for 4 % exchanged): names cached files
+    // and databases.
     QString tag() const;
 };
 
@@ -70,7 +77,7 @@ private:
 // Fills a shop database that holds the schema and nothing else. Each part runs in one
 // transaction. Throws kv::db::DbError.
 void generateGoods(kv::db::Database &db, const ShopSize &size); // groups, styles, challans, pieces
-void generateSales(kv::db::Database &db, const ShopSize &size); // bills, lines, pieces sold
+void generateSales(kv::db::Database &db, const ShopSize &size); // bills, lines, exchanges
 void generateShop(kv::db::Database &db, const ShopSize &size);  // all of the above
 
 // A SQLite shop file of that size in `dir` (by default $KELVORA_BENCH_DIR, else

@@ -1,0 +1,204 @@
+// The sales reports over the generated shop's year (166,394 bills, 500,000 lines at scale 1,
+// 4 % of the bills exchanged, half of them on the bill's own day), run headless as a preview
+// runs them: the daily sales, the sales VAT and the sales VAT summary, each beside a bare
+// SQLite C-API grouped SELECT over the same rows (statements prepared once). Each run of ours
+// is paired with a bare run just before it; the medians of the pairs are printed at the end.
+
+#include "paired.h"
+#include "shopgen.h"
+
+#include "cashmemo/design.h"
+#include "core/session.h"
+#include "core/shopprofile.h"
+#include "reports/register.h"
+
+#include "platform/report/report.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr double kExchanged = 0.04;
+
+std::map<std::string, kv::bench::Pairs> g_pairs;
+sqlite3 *g_bare = nullptr;
+QDate g_first;
+QDate g_last;
+
+// CPU time of this process (the program and SQLite run in it), steady on a busy machine.
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The bare side: one grouped statement, prepared once, stepped through with every column read.
+class BareQuery
+{
+public:
+    explicit BareQuery(const char *sql)
+    {
+        if (sqlite3_prepare_v2(g_bare, sql, -1, &m_st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "bare query: %s\n", sqlite3_errmsg(g_bare));
+            std::exit(1);
+        }
+    }
+    ~BareQuery() { sqlite3_finalize(m_st); }
+    BareQuery(const BareQuery &) = delete;
+    BareQuery &operator=(const BareQuery &) = delete;
+
+    // Every ? is bound alternately to the first and the last day of the year. Returns the rows.
+    int run()
+    {
+        const QByteArray from = g_first.toString(Qt::ISODate).toLatin1();
+        const QByteArray to = g_last.toString(Qt::ISODate).toLatin1();
+        sqlite3_reset(m_st);
+        for (int i = 1; i <= sqlite3_bind_parameter_count(m_st); ++i)
+            sqlite3_bind_text(m_st, i, i % 2 ? from.constData() : to.constData(), -1, SQLITE_TRANSIENT);
+        int rows = 0;
+        double sum = 0;
+        const int columns = sqlite3_column_count(m_st);
+        while (sqlite3_step(m_st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < columns; ++c)
+                sum += sqlite3_column_double(m_st, c);
+        }
+        benchmark::DoNotOptimize(sum);
+        return rows;
+    }
+
+private:
+    sqlite3_stmt *m_st = nullptr;
+};
+
+// The year's sums of the daily sales: the report's own join, one row per day and payment type.
+const char *const kDailySalesSums =
+    "SELECT SaleAccount.SaleDate, SaleAccount.PaymentType, COUNT(*), SUM(SaleDetail.UnitPrice), "
+    "SUM(SaleDetail.UnitDiscount) FROM ((SaleAccount INNER JOIN SaleDetail ON SaleAccount.SBillNo "
+    "= SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = Product.Pid) INNER JOIN Barcode "
+    "ON (SaleDetail.Barcodenum = Barcode.Barcodenum) AND (SaleDetail.Billno = Barcode.Billno) "
+    "WHERE SaleAccount.SaleDate BETWEEN ? AND ? GROUP BY SaleAccount.SaleDate, "
+    "SaleAccount.PaymentType";
+
+// The bills' sums by day, payment type and status.
+const char *const kSalesVatSums =
+    "SELECT SaleDate, PaymentType, Status, COUNT(*), SUM(TotalAmount), SUM(TotalDiscount), "
+    "SUM(GrossAmount) FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? GROUP BY SaleDate, "
+    "PaymentType, Status";
+
+// A day's bill sums and its pieces sold.
+const char *const kSummarySums =
+    "SELECT a.SaleDate, SUM(a.TotalAmount), SUM(a.TotalDiscount), (SELECT COUNT(*) FROM "
+    "SaleDetail d WHERE d.SaleDate = a.SaleDate) FROM SaleAccount a WHERE a.SaleDate BETWEEN ? "
+    "AND ? GROUP BY a.SaleDate";
+
+// Runs the design headless over the year; returns its pages.
+int runDesign(const char *name)
+{
+    auto report = kv::cashmemo::createDesign(QLatin1String(name));
+    if (!report || !report->run()) {
+        std::fprintf(stderr, "%s did not run\n", name);
+        std::exit(1);
+    }
+    return report->renderedPages().count();
+}
+
+void measure(benchmark::State &state, const char *design, const char *bareSql)
+{
+    BareQuery bare(bareSql);
+    int pages = 0, rows = 0;
+    for (auto _ : state) {
+        double start = cpuSeconds();
+        rows = bare.run();
+        const double bareSeconds = cpuSeconds() - start;
+        start = cpuSeconds();
+        pages = runDesign(design);
+        g_pairs[design].add(cpuSeconds() - start, bareSeconds);
+    }
+    state.counters["pages"] = pages;
+    state.counters["bare_rows"] = rows;
+}
+
+void BM_DailySales(benchmark::State &state)
+{
+    measure(state, "rptdailysales", kDailySalesSums);
+}
+
+void BM_SalesVat(benchmark::State &state)
+{
+    measure(state, "rptsales_vat", kSalesVatSums);
+}
+
+void BM_SalesVatSummary(benchmark::State &state)
+{
+    measure(state, "rptsales_vat_summary", kSummarySums);
+}
+
+BENCHMARK(BM_DailySales)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesVat)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesVatSummary)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The shop's profile as the first-run set-up leaves it, read into the session.
+void setUpProfile()
+{
+    gShopConnection.exec(QStringLiteral(
+        "INSERT INTO AppConfigure (Sname, Saddress, Sinitial, VatRegNo, VatRate) VALUES "
+        "('Alpha-Uttara', 'House 1, Road 2', 'K', '12345', 15)"));
+    gAppConfig = kv::core::readShopProfile(gShopConnection);
+    gVatRate = kv::Money::parse(QStringLiteral("0.15")).value_or(kv::Money());
+    gStartDate = g_first.toString(QStringLiteral("dd/MM/yyyy"));
+    gEndDate = g_last.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kv::reports::registerDesigns();
+
+    // The profile row goes into a copy: the cached shop stays as the generator left it.
+    const kv::bench::ShopSize size = kv::bench::benchSize().withExchanges(kExchanged);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("shop.db"));
+    if (!QFile::copy(kv::bench::sqliteShopFile(size), file)) {
+        std::fprintf(stderr, "cannot copy the shop\n");
+        return 1;
+    }
+    kv::db::ConnectionSpec spec;
+    spec.database = file;
+    if (!gShopConnection.open(spec)) {
+        std::fprintf(stderr, "%s\n", qPrintable(gShopConnection.errorText()));
+        return 1;
+    }
+    g_first = kv::bench::firstSaleDay();
+    g_last = g_first.addDays(364);
+    setUpProfile();
+    if (sqlite3_open_v2(file.toUtf8().constData(), &g_bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open the shop for the bare queries\n");
+        return 1;
+    }
+    std::printf("%lld bills, %lld lines, %.0f %% exchanged\n", size.bills, size.billLines, kExchanged * 100);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char *name : {"rptdailysales", "rptsales_vat", "rptsales_vat_summary"})
+        g_pairs[name].print(name);
+    sqlite3_close(g_bare);
+    gShopConnection.close();
+    return 0;
+}

@@ -141,6 +141,13 @@ ShopSize benchSize()
     return ok && f > 0 ? ShopSize::measured().scaled(f) : ShopSize::measured();
 }
 
+GeneratedStyle generatedStyle(qint64 style)
+{
+    const Layout at(ShopSize::measured());
+    return {at.pid(style), at.styleNo(style), at.designNo(style),
+            QLatin1String(kColours[style % 8]), QLatin1String(kPatterns[style % 5]), at.price(style)};
+}
+
 QDate firstSaleDay()
 {
     return QDate(2025, 1, 1);

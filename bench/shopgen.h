@@ -43,6 +43,14 @@ struct ShopSize
 // KELVORA_BENCH_SCALE (e.g. 0.1 for a quick run).
 ShopSize benchSize();
 
+// A style as the generated shop names and prices it (style 0, 1, …); the same for every size.
+struct GeneratedStyle
+{
+    QString pid, styleNo, designNo, colour, pattern;
+    qint64 price = 0;
+};
+GeneratedStyle generatedStyle(qint64 style);
+
 // First day of the generated year of bills (bills run from here for 365 days).
 QDate firstSaleDay();
 

@@ -1,11 +1,13 @@
 // The receiving window on both engines: it runs the import once when the bar passes 8,
 // closes when the bar is full and removes the incoming packet; a packet of too many pieces,
-// or one the import refuses, leaves nothing.
+// or one the import refuses, leaves nothing. The window in the frame mid-count is the picture
+// scripts/screens.sh keeps.
 
 #include "goodspacketfixture.h"
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/keeppicture.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopsession.h"
@@ -14,12 +16,16 @@
 
 #include "core/session.h"
 #include "platform/dialogs.h"
+#include "platform/ui/mdichild.h"
 #include "platform/ui/screen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTest>
 
@@ -93,6 +99,49 @@ private slots:
             QTRY_VERIFY(w.isNull());
             QVERIFY(answers.messages.empty());
         }
+        QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
+    }
+
+    // A packet of 1,500 pieces: the 55-second pace, the goods stored early, the bar and the
+    // countdown still going.
+    void midCount()
+    {
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QMdiArea area;
+        area.resize(1000, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        kv::ui::setFrameArea(&area);
+        const auto noFrame = qScopeGuard([] { kv::ui::setFrameArea(nullptr); });
+
+        QPointer<frmreciveproduct> w = openReceivingWindow(packetInPlace(1500));
+        QVERIFY(w);
+        QCOMPARE(w->lblcopyfile->text(), QStringLiteral("From 'Head Office Central' To 'Shop-1'"));
+        QCOMPARE(w->lblctdisplay->text(), QStringLiteral("55 Seceond Remaining"));
+        for (int i = 0; i < 5; ++i)
+            w->timercopy_Timer();
+        QVERIFY(w->startcopy->isActive());
+        w->startcopy_Timer();
+        QVERIFY(w->importDone());
+        QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode")), 1500);
+        for (int i = 0; i < 3; ++i) {
+            w->Timer1_Timer();
+            for (int j = 0; j < 4; ++j)
+                w->timercopy_Timer();
+        }
+        QCOMPARE(w->ProgressBar1->value(), 34);
+        QCOMPARE(w->lblctdisplay->text(), QStringLiteral("40 Seceond Remaining"));
+        QVERIFY(answers.messages.empty());
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        QCoreApplication::processEvents();
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmreciveproduct"), sub->grab().toImage()));
+
+        kv::ui::closeWhole(w);
+        QTRY_VERIFY(w.isNull());
         QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
     }
 

@@ -64,11 +64,7 @@ namespace {
 // The master lists travel with the shop table's own columns, in its order.
 PacketTable shopShaped(const char *name)
 {
-    const kv::core::TableDef *t = kv::core::findTable(QLatin1String(name));
-    PacketTable p {QLatin1String(name), {}};
-    for (const kv::core::ColumnDef &c : t->columns)
-        p.columns.push_back({QLatin1String(c.name), c.kind});
-    return p;
+    return shopShapedPacketTable(QLatin1String(name));
 }
 
 std::vector<PacketTable> makeTables()
@@ -124,6 +120,20 @@ QString sqliteType(const PacketColumn &c)
 
 } // namespace
 
+PacketTable shopShapedPacketTable(const QString &shopTable, int columnCount)
+{
+    const kv::core::TableDef *t = kv::core::findTable(shopTable);
+    if (!t)
+        throw std::out_of_range("no such shop table");
+    PacketTable p {shopTable, {}};
+    for (const kv::core::ColumnDef &c : t->columns) {
+        if (columnCount >= 0 && int(p.columns.size()) == columnCount)
+            break;
+        p.columns.push_back({QLatin1String(c.name), c.kind});
+    }
+    return p;
+}
+
 const std::vector<PacketTable> &goodsPacketTables()
 {
     static const std::vector<PacketTable> tables = makeTables();
@@ -140,6 +150,11 @@ const PacketTable &goodsPacketTable(const QString &name)
 
 void createGoodsPacket(const QString &path)
 {
+    createPacket(path, goodsPacketTables());
+}
+
+void createPacket(const QString &path, const std::vector<PacketTable> &tables)
+{
     if (QFileInfo::exists(path))
         throw kv::db::DbError(QStringLiteral("The packet file is there already: %1").arg(path));
     kv::db::Database db;
@@ -149,7 +164,7 @@ void createGoodsPacket(const QString &path)
     if (!db.open(spec))
         throw kv::db::DbError(db.errorText());
     kv::db::Transaction tx(db);
-    for (const PacketTable &t : goodsPacketTables()) {
+    for (const PacketTable &t : tables) {
         QStringList cols;
         for (const PacketColumn &c : t.columns)
             cols << QStringLiteral("\"%1\" %2").arg(c.name, sqliteType(c));

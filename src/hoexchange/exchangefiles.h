@@ -48,9 +48,16 @@ struct PacketTable
 const std::vector<PacketTable> &goodsPacketTables();
 const PacketTable &goodsPacketTable(const QString &name);
 
+// A packet table shaped like a shop table: its first `columnCount` columns (all when -1), in
+// stored order.
+PacketTable shopShapedPacketTable(const QString &shopTable, int columnCount = -1);
+
 // Creates an empty goods packet at `path` (replacing none: the file must not exist).
 // Throws kv::db::DbError.
 void createGoodsPacket(const QString &path);
+// Creates an empty packet with these tables at `path` (the file must not exist).
+// Throws kv::db::DbError.
+void createPacket(const QString &path, const std::vector<PacketTable> &tables);
 
 // Opens an existing packet file on `db` (never creating one). False with the reason when the
 // file is missing or is not a database.

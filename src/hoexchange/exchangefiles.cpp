@@ -36,6 +36,13 @@ QString incomingPacket(const QString &shopName)
     return incomingFolder(shopName) + QLatin1Char('/') + goodsPacketFileName();
 }
 
+bool isFolderName(const QString &shopName)
+{
+    const QString n = shopName.trimmed();
+    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..")
+        && !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\'));
+}
+
 QString outgoingFolder(const QString &shopName)
 {
     return kv::programPath(shopName);

@@ -21,6 +21,9 @@ QString sendPacketFileName();  // "Send Data.dll"
 // <program folder>/<shop name>G, and the goods packet in it.
 QString incomingFolder(const QString &shopName);
 QString incomingPacket(const QString &shopName);
+// True when the shop name can name a folder of its own under the program folder: not empty,
+// no separator, not "." or "..".
+bool isFolderName(const QString &shopName);
 // <program folder>/<shop name>, and the send packet in it.
 QString outgoingFolder(const QString &shopName);
 QString outgoingPacket(const QString &shopName);

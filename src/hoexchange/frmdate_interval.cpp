@@ -3,6 +3,7 @@
 #include "exchangefiles.h"
 #include "frmdate_interval_rules.h"
 #include "frmreciveproduct.h"
+#include "frmsendinformation.h"
 #include "transferdrive.h"
 
 #include "core/screens.h"
@@ -120,16 +121,26 @@ void frmdate_interval::send()
     if (refusal)
         return kv::ui::tell(this, *refusal);
 
-    const QString shopName = gAppConfig.isEmpty() ? QString() : gAppConfig.field(1).toString();
-    QDir().mkpath(kv::hoexchange::outgoingFolder(shopName));
-    kv::hoexchange::setExchangeControlsEnabled(false);
-    gExchangeDirection = QStringLiteral("-1");
-    if (!kv::core::openScreenOrSayNotReady(QStringLiteral("frmsendinformation"))) {
-        // No sending window to give the controls back: they come back now.
-        kv::hoexchange::setExchangeControlsEnabled(true);
+    kv::hoexchange::SendJob job;
+    if (!gAppConfig.isEmpty()) {
+        job.range.shopNumber = gAppConfig.field(0).toString();
+        job.shopName = gAppConfig.field(1).toString();
+        job.range.shopInitial = gAppConfig.field(6).toString();
+    }
+    if (!kv::hoexchange::isFolderName(job.shopName)) {
+        kv::ui::tell(this, kv::ui::Notice {QStringLiteral("The shop name cannot name the packet's folder."),
+                                           {}, kv::ui::Icon::Critical, {}});
         return;
     }
+    job.range.first = start;
+    job.range.last = end;
+    job.medium = gTransferMedia;
+    job.driveRoot = gTransferDriveRoot;
+    QDir().mkpath(kv::hoexchange::outgoingFolder(job.shopName));
+    kv::hoexchange::setExchangeControlsEnabled(false);
+    gExchangeDirection = QStringLiteral("-1");
     kv::ui::closeWhole(this);
+    kv::hoexchange::openSendingWindow(job);
 }
 
 namespace kv::hoexchange {

@@ -1,6 +1,7 @@
 #include "senddispatch.h"
 
 #include "platform/archive/archive.h"
+#include "platform/programfolder.h"
 
 #include "exchangefiles.h"
 
@@ -175,6 +176,7 @@ kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop)
     a.host = m.field(0).toString().trimmed();
     a.user = m.field(1).toString().trimmed();
     a.password = m.field(2).toString();
+    a.caFile = kv::setting(QStringLiteral("Exchange/SmtpCaFile")).toString();
     return a;
 }
 

@@ -36,6 +36,13 @@ QString incomingPacket(const QString &shopName)
     return incomingFolder(shopName) + QLatin1Char('/') + goodsPacketFileName();
 }
 
+bool isFolderName(const QString &shopName)
+{
+    const QString n = shopName.trimmed();
+    return !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..")
+        && !n.contains(QLatin1Char('/')) && !n.contains(QLatin1Char('\\'));
+}
+
 QString outgoingFolder(const QString &shopName)
 {
     return kv::programPath(shopName);
@@ -64,11 +71,7 @@ namespace {
 // The master lists travel with the shop table's own columns, in its order.
 PacketTable shopShaped(const char *name)
 {
-    const kv::core::TableDef *t = kv::core::findTable(QLatin1String(name));
-    PacketTable p {QLatin1String(name), {}};
-    for (const kv::core::ColumnDef &c : t->columns)
-        p.columns.push_back({QLatin1String(c.name), c.kind});
-    return p;
+    return shopShapedPacketTable(QLatin1String(name));
 }
 
 std::vector<PacketTable> makeTables()
@@ -124,6 +127,20 @@ QString sqliteType(const PacketColumn &c)
 
 } // namespace
 
+PacketTable shopShapedPacketTable(const QString &shopTable, int columnCount)
+{
+    const kv::core::TableDef *t = kv::core::findTable(shopTable);
+    if (!t)
+        throw std::out_of_range("no such shop table");
+    PacketTable p {shopTable, {}};
+    for (const kv::core::ColumnDef &c : t->columns) {
+        if (columnCount >= 0 && int(p.columns.size()) == columnCount)
+            break;
+        p.columns.push_back({QLatin1String(c.name), c.kind});
+    }
+    return p;
+}
+
 const std::vector<PacketTable> &goodsPacketTables()
 {
     static const std::vector<PacketTable> tables = makeTables();
@@ -140,6 +157,11 @@ const PacketTable &goodsPacketTable(const QString &name)
 
 void createGoodsPacket(const QString &path)
 {
+    createPacket(path, goodsPacketTables());
+}
+
+void createPacket(const QString &path, const std::vector<PacketTable> &tables)
+{
     if (QFileInfo::exists(path))
         throw kv::db::DbError(QStringLiteral("The packet file is there already: %1").arg(path));
     kv::db::Database db;
@@ -149,7 +171,7 @@ void createGoodsPacket(const QString &path)
     if (!db.open(spec))
         throw kv::db::DbError(db.errorText());
     kv::db::Transaction tx(db);
-    for (const PacketTable &t : goodsPacketTables()) {
+    for (const PacketTable &t : tables) {
         QStringList cols;
         for (const PacketColumn &c : t.columns)
             cols << QStringLiteral("\"%1\" %2").arg(c.name, sqliteType(c));

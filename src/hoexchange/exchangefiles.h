@@ -21,6 +21,9 @@ QString sendPacketFileName();  // "Send Data.dll"
 // <program folder>/<shop name>G, and the goods packet in it.
 QString incomingFolder(const QString &shopName);
 QString incomingPacket(const QString &shopName);
+// True when the shop name can name a folder of its own under the program folder: not empty,
+// no separator, not "." or "..".
+bool isFolderName(const QString &shopName);
 // <program folder>/<shop name>, and the send packet in it.
 QString outgoingFolder(const QString &shopName);
 QString outgoingPacket(const QString &shopName);
@@ -48,9 +51,16 @@ struct PacketTable
 const std::vector<PacketTable> &goodsPacketTables();
 const PacketTable &goodsPacketTable(const QString &name);
 
+// A packet table shaped like a shop table: its first `columnCount` columns (all when -1), in
+// stored order.
+PacketTable shopShapedPacketTable(const QString &shopTable, int columnCount = -1);
+
 // Creates an empty goods packet at `path` (replacing none: the file must not exist).
 // Throws kv::db::DbError.
 void createGoodsPacket(const QString &path);
+// Creates an empty packet with these tables at `path` (the file must not exist).
+// Throws kv::db::DbError.
+void createPacket(const QString &path, const std::vector<PacketTable> &tables);
 
 // Opens an existing packet file on `db` (never creating one). False with the reason when the
 // file is missing or is not a database.

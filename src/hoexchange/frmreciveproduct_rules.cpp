@@ -54,28 +54,36 @@ ReceivePacer::ProgressTick ReceivePacer::progressTick()
 
 void ReceivePacer::countdownTick()
 {
+    advanceCountdown(m_countdown, m_minuteTicks, m_progressInterval, m_countdownInterval,
+                     m_pace.copyInterval, m_pace.countdownInterval, 1000);
+}
+
+void advanceCountdown(QString &caption, int &minuteTicks, int &progressInterval,
+                      int &countdownInterval, int secondsProgressInterval,
+                      int secondsCountdownInterval, int lastMinuteProgressInterval)
+{
     // A two-character count of seconds; anything else is read as minutes.
-    if (m_countdown.mid(2) == kSeconds) {
-        m_countdown = QString::number(leadingNumber(m_countdown.left(2)) - 5) + kSeconds;
-        m_progressInterval = m_pace.copyInterval;
-        m_countdownInterval = m_pace.countdownInterval;
+    if (caption.mid(2) == kSeconds) {
+        caption = QString::number(leadingNumber(caption.left(2)) - 5) + kSeconds;
+        progressInterval = secondsProgressInterval;
+        countdownInterval = secondsCountdownInterval;
         return;
     }
-    const int minutes = leadingNumber(m_countdown.left(1));
+    const int minutes = leadingNumber(caption.left(1));
     if (minutes > 1) {
-        const int shown = leadingNumber(m_countdown.left(2));
-        if (m_minuteTicks == 6) {
-            m_countdown = QString::number(shown - 1) + kMinutes;
+        const int shown = leadingNumber(caption.left(2));
+        if (minuteTicks == 6) {
+            caption = QString::number(shown - 1) + kMinutes;
         } else {
-            m_countdown = QString::number(shown) + kMinutes;
-            ++m_minuteTicks;
+            caption = QString::number(shown) + kMinutes;
+            ++minuteTicks;
         }
-        m_countdownInterval = 10000;
-        m_progressInterval = 1500;
+        countdownInterval = 10000;
+        progressInterval = 1500;
         return;
     }
-    m_countdown = QStringLiteral("55") + kSeconds;
-    m_progressInterval = 1000;
+    caption = QStringLiteral("55") + kSeconds;
+    progressInterval = lastMinuteProgressInterval;
 }
 
 } // namespace kv::hoexchange

@@ -53,6 +53,14 @@ private:
     int m_countdownInterval = 4000;
 };
 
+// One countdown tick, shared by the receiving and the sending window: a seconds caption
+// counts down by 5 and sets both intervals for seconds; a minutes caption above 1 stays for
+// six ticks, then drops by one (10 s countdown, 1.5 s progress); the last minute turns into
+// "55 Seceond Remaining" with the progress at `lastMinuteProgressInterval`.
+void advanceCountdown(QString &caption, int &minuteTicks, int &progressInterval,
+                      int &countdownInterval, int secondsProgressInterval,
+                      int secondsCountdownInterval, int lastMinuteProgressInterval);
+
 // The leading number of a text ("5 Munite" gives 5), 0 when it has none.
 int leadingNumber(const QString &text);
 

@@ -2,6 +2,7 @@
 
 #include "register.h"
 
+#include "frmdate_interval.h"
 #include "receivecommand.h"
 
 #include "core/screens.h"
@@ -11,6 +12,7 @@ namespace kv::hoexchange {
 void registerScreens()
 {
     kv::core::registerAction(QStringLiteral("havrel_mRecieveProduct_Click"), &havrel_mRecieveProduct_Click);
+    kv::core::registerScreen(QStringLiteral("frmdate_interval"), std::function<void()>(&showDateInterval));
 }
 
 } // namespace kv::hoexchange

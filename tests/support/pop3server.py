@@ -9,6 +9,8 @@ import ssl
 import sys
 import threading
 
+from standinserver import listen_and_serve
+
 parser = argparse.ArgumentParser()
 parser.add_argument("--mails", required=True)
 parser.add_argument("--cert")
@@ -90,16 +92,4 @@ def serve(conn):
             send("+OK")
 
 
-def main():
-    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind(("127.0.0.1", 0))
-    srv.listen(8)
-    print(srv.getsockname()[1], flush=True)
-    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
-    while True:
-        conn, _ = srv.accept()
-        threading.Thread(target=lambda c=conn: (serve(c), c.close()), daemon=True).start()
-
-
-main()
+listen_and_serve(args.lifetime, lambda c: (serve(c), c.close()))

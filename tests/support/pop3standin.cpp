@@ -17,6 +17,46 @@ QByteArray goodsMail(const QString &subject, const QList<QPair<QString, QByteArr
     return m + "--XX--\r\n";
 }
 
+namespace {
+
+// A certificate for 127.0.0.1 made for the test, as cert.pem and key.pem in the folder.
+bool makeCertificate(const QTemporaryDir &dir, QString *error)
+{
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(
+        QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+         QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
+         QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem")),
+         QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        *error = QStringLiteral("openssl could not make the test certificate");
+        return false;
+    }
+    return true;
+}
+
+// Starts the stand-in script; its first line is its port (0 when it did not start).
+int startScript(QProcess &server, const char *script, QStringList args)
+{
+    args.prepend(QStringLiteral(KELVORA_SOURCE_DIR "/tests/support/") + QLatin1String(script));
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("python3"), args);
+    if (!server.waitForReadyRead(10000))
+        return 0;
+    return server.readLine().trimmed().toInt();
+}
+
+void stop(QProcess &server)
+{
+    server.kill();
+    server.waitForFinished(5000);
+}
+
+} // namespace
+
 Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, bool offerStls)
 {
     const QString mailDir = m_dir.filePath(QStringLiteral("mails"));
@@ -26,49 +66,86 @@ Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, bool offerStls)
         f.open(QIODevice::WriteOnly);
         f.write(mails.at(i));
     }
-    const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
-    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(
-        QStringLiteral("openssl"),
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-         QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-         QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl could not make the test certificate");
+    if (!makeCertificate(m_dir, &m_error))
         return;
-    }
-    QStringList args {QStringLiteral(KELVORA_SOURCE_DIR "/tests/support/pop3server.py"),
-                      QStringLiteral("--mails"), mailDir};
+    QStringList args {QStringLiteral("--mails"), mailDir};
     if (offerStls)
-        args << QStringLiteral("--cert") << cert << QStringLiteral("--key") << key;
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(QStringLiteral("python3"), args);
-    if (!m_server.waitForReadyRead(10000)) {
+        args << QStringLiteral("--cert") << m_dir.filePath(QStringLiteral("cert.pem"))
+             << QStringLiteral("--key") << m_dir.filePath(QStringLiteral("key.pem"));
+    m_port = startScript(m_server, "pop3server.py", args);
+    if (m_port <= 0)
         m_error = QStringLiteral("the POP3 stand-in did not start");
-        return;
-    }
-    m_port = m_server.readLine().trimmed().toInt();
 }
 
 Pop3StandIn::~Pop3StandIn()
 {
-    m_server.kill();
-    m_server.waitForFinished(5000);
+    stop(m_server);
 }
+
+namespace {
+
+// The login of a stand-in: on 127.0.0.1, password "secret", its test certificate trusted.
+template<class Account>
+Account standInAccount(int port, const QString &user, const QTemporaryDir &dir)
+{
+    Account a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = port;
+    a.user = user;
+    a.password = QStringLiteral("secret");
+    a.caFile = dir.filePath(QStringLiteral("cert.pem"));
+    a.timeoutSeconds = 10;
+    return a;
+}
+
+} // namespace
 
 kv::mail::Pop3Account Pop3StandIn::account() const
 {
-    kv::mail::Pop3Account a;
-    a.host = QStringLiteral("127.0.0.1");
-    a.port = m_port;
-    a.user = QStringLiteral("box");
-    a.password = QStringLiteral("secret");
-    a.caFile = m_dir.filePath(QStringLiteral("cert.pem"));
-    a.timeoutSeconds = 10;
-    return a;
+    return standInAccount<kv::mail::Pop3Account>(m_port, QStringLiteral("box"), m_dir);
+}
+
+SmtpStandIn::SmtpStandIn()
+{
+    const QString out = m_dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    if (!makeCertificate(m_dir, &m_error))
+        return;
+    m_port = startScript(m_server, "smtpserver.py",
+                         {QStringLiteral("--out"), out, QStringLiteral("--cert"),
+                          m_dir.filePath(QStringLiteral("cert.pem")), QStringLiteral("--key"),
+                          m_dir.filePath(QStringLiteral("key.pem"))});
+    if (m_port <= 0)
+        m_error = QStringLiteral("the SMTP stand-in did not start");
+}
+
+SmtpStandIn::~SmtpStandIn()
+{
+    stop(m_server);
+}
+
+kv::mail::SmtpAccount SmtpStandIn::account() const
+{
+    return standInAccount<kv::mail::SmtpAccount>(m_port, QStringLiteral("shop@example.com"), m_dir);
+}
+
+QList<QByteArray> SmtpStandIn::mails() const
+{
+    QList<QByteArray> out;
+    for (int n = 1;; ++n) {
+        QFile f(m_dir.filePath(QStringLiteral("out/%1.eml").arg(n)));
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        out << f.readAll();
+    }
+}
+
+QStringList SmtpStandIn::envelope(int n) const
+{
+    QFile f(m_dir.filePath(QStringLiteral("out/%1.env").arg(n)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace kv::test

@@ -17,28 +17,47 @@ void ensureInit()
 
 struct Collect
 {
-    std::vector<Attachment> *out;
+    MimeMessage *out;
 };
+
+QByteArray decodedContent(GMimePart *p)
+{
+    GMimeDataWrapper *content = g_mime_part_get_content(p);
+    if (!content)
+        return {};
+    GMimeStream *mem = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(content, mem);
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
+    QByteArray out(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+    g_object_unref(mem);
+    return out;
+}
 
 void takePart(GMimeObject *, GMimeObject *part, gpointer data)
 {
     if (!GMIME_IS_PART(part))
         return;
     GMimePart *p = GMIME_PART(part);
+    MimeMessage *out = static_cast<Collect *>(data)->out;
     const char *name = g_mime_part_get_filename(p);
-    if (!name)
+    if (!name) {
+        GMimeContentType *type = g_mime_object_get_content_type(part);
+        if (out->text.isEmpty() && type && g_mime_content_type_is_type(type, "text", "plain"))
+            out->text = decodedContent(p);
         return;
-    GMimeDataWrapper *content = g_mime_part_get_content(p);
-    if (!content)
+    }
+    if (!g_mime_part_get_content(p))
         return;
-    GMimeStream *mem = g_mime_stream_mem_new();
-    g_mime_data_wrapper_write_to_stream(content, mem);
-    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
     Attachment a;
     a.fileName = QString::fromUtf8(name);
-    a.content = QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
-    static_cast<Collect *>(data)->out->push_back(std::move(a));
-    g_object_unref(mem);
+    a.content = decodedContent(p);
+    out->attachments.push_back(std::move(a));
+}
+
+QString header(GMimeMessage *message, const char *name)
+{
+    const char *value = g_mime_object_get_header(GMIME_OBJECT(message), name);
+    return value ? QString::fromUtf8(value).trimmed() : QString();
 }
 
 } // namespace
@@ -56,7 +75,9 @@ std::optional<MimeMessage> parseMessage(const QByteArray &raw)
     MimeMessage out;
     if (const char *subject = g_mime_message_get_subject(message))
         out.subject = QString::fromUtf8(subject);
-    Collect c {&out.attachments};
+    out.from = header(message, "From");
+    out.to = header(message, "To");
+    Collect c {&out};
     g_mime_message_foreach(message, &takePart, &c);
     g_object_unref(message);
     return out;

@@ -20,6 +20,10 @@ struct Attachment
 struct MimeMessage
 {
     QString subject;
+    QString from;
+    QString to;
+    QByteArray text; // the first plain-text part without a file name, decoded
+
     std::vector<Attachment> attachments;
 };
 

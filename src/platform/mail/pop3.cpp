@@ -1,5 +1,7 @@
 #include "pop3.h"
 
+#include "curltransport.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -31,9 +33,7 @@ Pop3Mailbox::Pop3Mailbox(Pop3Account account)
     : m_account(std::move(account))
     , m_handle(std::make_unique<Handle>())
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(initialised);
-    m_handle->curl = curl_easy_init();
+    m_handle->curl = detail::newHandle();
 }
 
 Pop3Mailbox::~Pop3Mailbox() = default;
@@ -52,35 +52,21 @@ std::optional<QByteArray> Pop3Mailbox::run(const QString &path)
     url.setPort(m_account.port);
     url.setPath(QLatin1Char('/') + path);
     const QByteArray urlBytes = url.toEncoded();
-    const QByteArray user = m_account.user.toUtf8();
-    const QByteArray password = m_account.password.toUtf8();
-    const QByteArray ca = QFile::encodeName(m_account.caFile);
+    const detail::Login login {m_account.user.toUtf8(), m_account.password.toUtf8(),
+                               QFile::encodeName(m_account.caFile)};
 
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3");
-    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(m_account.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_account.timeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(m_account.timeoutSeconds * 4));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    detail::setLogin(c, login, m_account.timeoutSeconds, errorBuffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     const CURLcode rc = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(c, CURLOPT_PASSWORD, "");
+    detail::clearLogin(c);
     if (rc != CURLE_OK) {
-        const QString detail = QString::fromLocal8Bit(errorBuffer).trimmed();
-        m_error = detail.isEmpty() ? QString::fromLatin1(curl_easy_strerror(rc)) : detail;
-        if (!password.isEmpty())
-            m_error.replace(m_account.password, QStringLiteral("****"));
+        m_error = detail::errorText(rc, errorBuffer, m_account.password);
         return std::nullopt;
     }
     m_error.clear();

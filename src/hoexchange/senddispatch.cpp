@@ -1,0 +1,207 @@
+#include "senddispatch.h"
+
+#include "platform/archive/archive.h"
+#include "platform/programfolder.h"
+
+#include "exchangefiles.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace kv::hoexchange {
+
+namespace {
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool copyFolderInto(const QString &folder, const QString &driveRoot, QString *error)
+{
+    const QDir source(folder);
+    if (!source.exists())
+        return fail(error, QStringLiteral("The folder %1 is not there.").arg(folder));
+    const QString target = QDir(driveRoot).filePath(source.dirName());
+    if (!QDir().mkpath(target))
+        return fail(error, QStringLiteral("The folder %1 cannot be made.").arg(target));
+    for (const QFileInfo &f : source.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString to = QDir(target).filePath(f.fileName());
+        if (QFileInfo::exists(to)) {
+            QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOwner);
+            if (!QFile::remove(to))
+                return fail(error, QStringLiteral("%1 cannot be replaced.").arg(to));
+        }
+        QFile in(f.absoluteFilePath());
+        if (!in.copy(to))
+            return fail(error, QStringLiteral("%1 cannot be copied: %2").arg(f.fileName(), in.errorString()));
+    }
+    return true;
+}
+
+bool stagePacket(const QString &outgoingFolder, const QString &shopName, StagedPacket *staged,
+                 QString *error)
+{
+    const QString staging = stagingFolder();
+    if (staging.isEmpty())
+        return fail(error, QStringLiteral("The staging folder cannot be made."));
+    StagedPacket s {QDir(staging).filePath(shopName), QDir(staging).filePath(shopName + QStringLiteral(".rar"))};
+    if (!copyFolderInto(outgoingFolder, staging, error))
+        return false;
+    QList<kv::archive::Entry> entries;
+    for (const QFileInfo &f : QDir(s.folder).entryInfoList(QDir::Files))
+        entries.push_back({shopName + QLatin1Char('/') + f.fileName(), f.absoluteFilePath()});
+    QFile::remove(s.archive);
+    if (!kv::archive::writeZip(s.archive, entries, error))
+        return false;
+    *staged = s;
+    return true;
+}
+
+void removeStaging(const StagedPacket &staged)
+{
+    if (!staged.folder.isEmpty())
+        QDir(staged.folder).removeRecursively();
+    if (!staged.archive.isEmpty())
+        QFile::remove(staged.archive);
+}
+
+QString archiveContentType()
+{
+    return QStringLiteral("application/x-rar-compressed");
+}
+
+QString uploadFileName(const QString &shopName)
+{
+    return QStringLiteral("D:\\") + shopName + QStringLiteral(".rar");
+}
+
+QByteArray randomBoundary(int count)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+    QByteArray out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(alphabet[QRandomGenerator::global()->bounded(62)]);
+    return out;
+}
+
+QString uploadPath(const QString &hoInitial)
+{
+    return QLatin1Char('/') + hoInitial + QStringLiteral("/uploader.php");
+}
+
+QByteArray buildPostRequest(const QByteArray &archive, const QString &host, const QString &path,
+                            const QString &field, const QString &fileName,
+                            const QString &contentType, const QByteArray &boundary)
+{
+    const QByteArray crlf("\r\n");
+    QByteArray body = "--" + boundary + crlf;
+    body += "Content-Disposition: form-data; name=\"" + field.toLocal8Bit() + "\"; filename=\""
+          + fileName.toLocal8Bit() + "\"" + crlf;
+    body += "Content-Type: " + contentType.toLatin1() + crlf + crlf;
+    body += archive;
+    body += crlf + "--" + boundary + "--";
+    QByteArray request = "POST " + path.toLocal8Bit() + "? HTTP/1.0" + crlf;
+    request += "Host: " + host.toLocal8Bit() + crlf;
+    request += "Content-Type: multipart/form-data, boundary=" + boundary + crlf;
+    request += "Content-Length: " + QByteArray::number(body.size()) + crlf + crlf;
+    return request + body;
+}
+
+HttpUpload::HttpUpload(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(m_request); });
+    connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+        m_received += m_socket.readAll();
+        if (m_received.contains('\n'))
+            answer();
+    });
+    connect(&m_socket, &QTcpSocket::disconnected, this, &HttpUpload::answer);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        // A server that answers and closes: the answer decides.
+        if (e == QAbstractSocket::RemoteHostClosedError)
+            return answer();
+        end(false, m_socket.errorString());
+    });
+}
+
+void HttpUpload::start(const QString &host, quint16 port, const QByteArray &request)
+{
+    m_request = request;
+    m_socket.connectToHost(host, port);
+}
+
+void HttpUpload::answer()
+{
+    if (m_done)
+        return;
+    const qsizetype lineEnd = m_received.indexOf('\n');
+    const QByteArray line = (lineEnd < 0 ? m_received : m_received.left(lineEnd)).trimmed();
+    if (line.isEmpty())
+        return end(false, QStringLiteral("The server closed the connection without an answer."));
+    // "HTTP/1.x 200 OK"
+    const QList<QByteArray> parts = line.split(' ');
+    const bool ok = parts.size() >= 2 && parts.at(0).startsWith("HTTP/")
+                 && parts.at(1).size() == 3 && parts.at(1).startsWith('2');
+    end(ok, ok ? QString() : QString::fromLatin1(line));
+}
+
+void HttpUpload::end(bool delivered, const QString &failure)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_delivered = delivered;
+    m_failure = failure;
+    m_socket.abort();
+    emit finished();
+}
+
+kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop)
+{
+    kv::mail::SmtpAccount a;
+    const kv::db::RecordSet m = shop.query(shop.dialect().selectFirst(
+        1, QStringLiteral("SMTPHost, SenderEmail, SMTPPassword FROM MediaSetup")));
+    if (m.eof())
+        return a;
+    a.host = m.field(0).toString().trimmed();
+    a.user = m.field(1).toString().trimmed();
+    a.password = m.field(2).toString();
+    a.caFile = kv::setting(QStringLiteral("Exchange/SmtpCaFile")).toString();
+    return a;
+}
+
+kv::mail::OutgoingMail packetMail(kv::db::Database &shop, const QString &shopName,
+                                  const QString &archive, const QDate &today,
+                                  const QString &dateFormat)
+{
+    kv::mail::OutgoingMail mail;
+    const kv::db::RecordSet m = shop.query(shop.dialect().selectFirst(
+        1, QStringLiteral("SenderEmail, RecipientEmail FROM MediaSetup")));
+    if (!m.eof()) {
+        mail.from = m.field(0).toString().trimmed();
+        mail.to = m.field(1).toString().trimmed();
+    }
+    mail.subject = shopName + QLatin1Char('~') + today.toString(dateFormat);
+    mail.text = QStringLiteral("Hi,\r\nThis is a system genarated mail from your ") + shopName
+              + QStringLiteral(" software.\r\n\r\nBest Regards,\r\nTavrin");
+    mail.attachmentPath = archive;
+    mail.attachmentName = shopName + QStringLiteral(".rar");
+    return mail;
+}
+
+QString mailSentMessage()
+{
+    return QStringLiteral("Sending mail successfully.");
+}
+
+} // namespace kv::hoexchange

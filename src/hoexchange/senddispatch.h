@@ -1,0 +1,87 @@
+#pragma once
+
+// Taking the send packet to the head office: the outgoing folder copied to the transfer
+// drive's root, or staged and packed for the network (an HTTP upload to the exchange web
+// server, a mail to the exchange mailbox).
+
+#include "platform/db/database.h"
+#include "platform/mail/smtp.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+namespace kv::hoexchange {
+
+// Copies the outgoing folder (its files) into <driveRoot>/<folder name>, overwriting what is
+// there. False with the reason.
+bool copyFolderInto(const QString &folder, const QString &driveRoot, QString *error = nullptr);
+
+// The network staging of one send: the copy of the outgoing folder and its archive.
+struct StagedPacket
+{
+    QString folder;  // <staging>/<shop name>
+    QString archive; // <staging>/<shop name>.rar (a ZIP, under the name the peer expects)
+};
+
+// Copies the outgoing folder into the staging folder and packs it. False with the reason.
+bool stagePacket(const QString &outgoingFolder, const QString &shopName, StagedPacket *staged,
+                 QString *error = nullptr);
+void removeStaging(const StagedPacket &staged);
+
+// The content type and the file name the upload and the mail give the archive.
+QString archiveContentType(); // "application/x-rar-compressed"
+QString uploadFileName(const QString &shopName); // "D:\<shop name>.rar"
+
+// `count` characters, each one of A-Z, 0-9 and a-z, all equally likely.
+QByteArray randomBoundary(int count);
+
+// The whole upload request: HTTP/1.0 POST of one multipart field, nothing more.
+QByteArray buildPostRequest(const QByteArray &archive, const QString &host, const QString &path,
+                            const QString &field, const QString &fileName,
+                            const QString &contentType, const QByteArray &boundary);
+
+// "/<head-office initial>/uploader.php".
+QString uploadPath(const QString &hoInitial);
+
+// One upload on its own socket: connects, writes the request, reads the status line.
+class HttpUpload : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpUpload(QObject *parent = nullptr);
+    void start(const QString &host, quint16 port, const QByteArray &request);
+
+    bool delivered() const { return m_delivered; }
+    // The status line of an answer that is not 2xx, or the socket's error.
+    QString failure() const { return m_failure; }
+
+signals:
+    void finished();
+
+private:
+    void answer();
+    void end(bool delivered, const QString &failure);
+
+    QTcpSocket m_socket;
+    QByteArray m_request;
+    QByteArray m_received;
+    bool m_delivered = false;
+    bool m_done = false;
+    QString m_failure;
+};
+
+// The mail of a staged packet: from the shop's mailbox (MediaSetup) to the exchange mailbox,
+// subject "<shop>~<today in dateFormat>", the archive attached as "<shop>.rar".
+kv::mail::OutgoingMail packetMail(kv::db::Database &shop, const QString &shopName,
+                                  const QString &archive, const QDate &today,
+                                  const QString &dateFormat);
+// The SMTP account of MediaSetup (SMTPHost, SenderEmail, SMTPPassword), port 465; certificates
+// to trust besides the system's from [Exchange] SmtpCaFile.
+kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop);
+
+QString mailSentMessage(); // "Sending mail successfully."
+
+} // namespace kv::hoexchange

@@ -1,0 +1,392 @@
+#include "sendpacket.h"
+
+#include "core/daybook.h"
+#include "core/daysales.h"
+#include "core/zunik.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+
+#include <functional>
+
+namespace kv::hoexchange {
+
+using K = kv::db::ColumnKind;
+using Row = QVariantList;
+
+GatherFailure::GatherFailure(int step, QString table, QString reason)
+    : std::runtime_error(QStringLiteral("step %1 (%2): %3").arg(step).arg(table, reason).toStdString())
+    , m_step(step)
+    , m_table(std::move(table))
+    , m_reason(std::move(reason))
+{}
+
+QString GatherFailure::message() const
+{
+    return QStringLiteral("The records could not be gathered: step %1 (%2) failed, so nothing "
+                          "was sent.\n%3")
+        .arg(m_step)
+        .arg(m_table, m_reason);
+}
+
+QString prefixedBill(const QString &initial, const QVariant &billNumber)
+{
+    QString text = billNumber.toString();
+    return initial + zunik_PadBillNumber(text);
+}
+
+namespace {
+
+PacketTable table(const QString &name, std::vector<PacketColumn> columns)
+{
+    return PacketTable {name, std::move(columns)};
+}
+
+QDate readDate(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// A shop value as the packet keeps it: dates as ISO text, amounts as numbers.
+QVariant packetValue(const QVariant &v, K kind)
+{
+    if (v.isNull())
+        return v;
+    switch (kind) {
+    case K::Date: {
+        const QDate d = readDate(v);
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(v.toString());
+    }
+    case K::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return v.toString();
+    case K::Time:
+        if (v.typeId() == QMetaType::QTime)
+            return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+        if (const QTime t = QTime::fromString(v.toString(), Qt::ISODateWithMs); t.isValid())
+            return t.toString(QStringLiteral("HH:mm:ss"));
+        return v.toString();
+    case K::Number:
+    case K::Money:
+        return v.toDouble();
+    case K::Integer:
+    case K::YesNo:
+        return v.toLongLong();
+    default:
+        return v.toString();
+    }
+}
+
+struct Gathering
+{
+    kv::db::Database &shop;
+    kv::db::Database &packet;
+    const SendRange &range;
+};
+
+// One step: the rows of `source` whose `dateColumn` lies in the range, in the order of
+// `orderColumn`, each shaped into one packet row. A step with `run` walks its own rows.
+struct Step
+{
+    PacketTable packetTable;
+    QString source;
+    QString dateColumn;
+    QString orderColumn;
+    QStringList columns; // read from the source, in this order
+    std::function<Row(const Gathering &, const Row &)> shape; // none: the row as read
+    std::function<void(const Gathering &, const std::function<void(const Row &)> &)> run;
+};
+
+QStringList namesOf(const PacketTable &t)
+{
+    QStringList names;
+    for (const PacketColumn &c : t.columns)
+        names << c.name;
+    return names;
+}
+
+// A straight copy: the first columns of the shop table to the same positions.
+Step copyStep(const char *source, int columnCount, const char *dateColumn, const char *orderColumn)
+{
+    PacketTable t = shopShapedPacketTable(QLatin1String(source), columnCount);
+    return Step {t, t.name, QLatin1String(dateColumn), QLatin1String(orderColumn), namesOf(t), {}, {}};
+}
+
+QStringList shopColumns(const char *source, int columnCount = -1)
+{
+    return namesOf(shopShapedPacketTable(QLatin1String(source), columnCount));
+}
+
+// Step 1: the piece, its sale's unit discount and payment type (retail bill first, then the
+// wholesale invoice of its style on its sale date, else "0" and "Cash").
+Row shapePiece(const Gathering &g, const Row &r)
+{
+    // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
+    QVariant discount = QStringLiteral("0");
+    QVariant payment = QStringLiteral("Cash");
+    kv::db::RecordSet found = g.shop.query(
+        QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
+                       "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
+                       "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"),
+        {r.at(0), r.at(1)});
+    if (found.eof()) {
+        found = g.shop.query(
+            QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
+                           "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
+                           "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
+                           "CustomerAccount.InvoiceDate = ?"),
+            {r.at(4), readDate(r.at(3))});
+    }
+    if (!found.eof()) {
+        discount = found.field(0).toDouble();
+        payment = found.field(1);
+    }
+    return {r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)};
+}
+
+// Step 10: the day-book row with the day's figures as the shop tables now stand.
+Row shapeDayBookRow(const Gathering &g, const Row &r)
+{
+    // r: PreviousAmount, RestAmount, RecordDate, VatAmount
+    const QDate day = readDate(r.at(2));
+    const kv::core::DayFigures f = kv::core::computeDaySales(g.shop, day);
+    return {r.at(0),
+            f.total.toDouble(),
+            f.cash.toDouble(),
+            f.card.toDouble(),
+            f.discount.toDouble(),
+            kv::core::countItemsSold(g.shop, day),
+            kv::core::dayExpenses(g.shop, day).toDouble(),
+            kv::core::dayAdvances(g.shop, day).toDouble(),
+            kv::core::exchangeExtraAmount(g.shop, day).toDouble(),
+            kv::core::dayBankDeposits(g.shop, day).toDouble(),
+            kv::core::dayCardCashReceived(g.shop, day).toDouble(),
+            r.at(1),
+            r.at(2),
+            r.at(3)};
+}
+
+// Step 13: the lines given back in the range's exchanges, then the lines sold in them,
+// exchange by exchange.
+void exchangeLines(const Gathering &g, const std::function<void(const Row &)> &write)
+{
+    const QVariantList range {g.range.first, g.range.last};
+    g.shop.forEachRow(
+        QStringLiteral("SELECT ChangeProduct.PrevBillNo, SaleDetail.Billno, SaleDetail.Barcodenum, "
+                       "SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM (SaleDetail INNER "
+                       "JOIN SaleAccount ON SaleDetail.SBillno = SaleAccount.SBillNo) INNER JOIN "
+                       "ChangeProduct ON SaleDetail.SBillno = ChangeProduct.PrevBillNo WHERE "
+                       "SaleDetail.ChangeStatus = ? AND ChangeProduct.ChangeDate BETWEEN ? AND ? "
+                       "ORDER BY ChangeProduct.ChangeDate"),
+        {true, g.range.first, g.range.last}, [&](const kv::db::RecordSet &r) {
+            write({prefixedBill(g.range.shopInitial, r.field(0)), r.field(1), r.field(2),
+                   r.field(3), r.field(4)});
+        });
+    const kv::db::RecordSet exchanges = g.shop.query(
+        QStringLiteral("SELECT PrevBillNo, CurBillNo FROM ChangeProduct WHERE ChangeDate BETWEEN "
+                       "? AND ? ORDER BY ChangeDate"),
+        range);
+    for (int i = 0; i < exchanges.recordCount(); ++i) {
+        const QVariant prev = exchanges.value(i, 0);
+        const QVariant cur = exchanges.value(i, 1);
+        const QString newBill = prefixedBill(g.range.shopInitial, cur);
+        g.shop.forEachRow(
+            QStringLiteral("SELECT SaleDetail.Billno, SaleDetail.Barcodenum, SaleDetail.UnitDiscount, "
+                           "SaleAccount.PaymentType FROM SaleDetail INNER JOIN SaleAccount ON "
+                           "SaleDetail.SBillno = SaleAccount.SBillNo WHERE SaleDetail.SBillno = ? "
+                           "AND (SaleDetail.Barcodenum NOT IN (SELECT Barcodenum FROM SaleDetail "
+                           "WHERE SBillno = ?) OR SaleDetail.Billno NOT IN (SELECT Billno FROM "
+                           "SaleDetail WHERE SBillno = ?))"),
+            {cur, prev, prev}, [&](const kv::db::RecordSet &r) {
+                write({newBill, r.field(0), r.field(1), r.field(2), r.field(3)});
+            });
+    }
+}
+
+std::vector<Step> makeSteps()
+{
+    auto col = [](const char *name, K kind) { return PacketColumn {QLatin1String(name), kind}; };
+    std::vector<Step> s;
+
+    s.push_back({table(QStringLiteral("Barcode"),
+                       {col("Billno", K::Text), col("Barcodenum", K::Text),
+                        col("UnitDiscount", K::Money), col("PaymentType", K::Text),
+                        col("Status", K::Text), col("SaleDate", K::Date), col("StyleNo", K::Text),
+                        col("DesignNo", K::Text), col("SBillNo", K::Text)}),
+                 QStringLiteral("Barcode"), QStringLiteral("SaleDate"), QStringLiteral("SaleDate"),
+                 {QStringLiteral("Billno"), QStringLiteral("Barcodenum"), QStringLiteral("Status"),
+                  QStringLiteral("SaleDate"), QStringLiteral("StyleNo"), QStringLiteral("DesignNo"),
+                  QStringLiteral("SBillNo")},
+                 shapePiece, {}});
+
+    {
+        PacketTable t = shopShapedPacketTable(QStringLiteral("ShopExpense"));
+        t.columns.insert(t.columns.begin(), col("ShopNumber", K::Text));
+        s.push_back({t, QStringLiteral("ShopExpense"), QStringLiteral("ExpDate"),
+                     QStringLiteral("ExpDate"), shopColumns("ShopExpense"),
+                     [](const Gathering &g, const Row &r) {
+                         Row out {g.range.shopNumber};
+                         return out + r;
+                     },
+                     {}});
+    }
+    s.push_back(copyStep("DiscountCard", 6, "PurchaseDate", "PurchaseDate"));
+    s.push_back(copyStep("DiscountReference", 8, "PurchaseDate", "PurchaseDate"));
+    s.push_back(copyStep("EmployeeAdvance", 6, "AdvanceDate", "AdvanceDate"));
+    s.push_back(copyStep("EmployeeAttendance", 7, "AttendanceDate", "AttendanceDate"));
+    s.push_back(copyStep("EmployeePenalty", 6, "PenaltyDate", "PenaltyDate"));
+    s.push_back({table(QStringLiteral("BankDeposit"),
+                       {col("BankID", K::Text), col("DpSlipNumber", K::Text),
+                        col("PaymentType", K::Text), col("DepositAmount", K::Money),
+                        col("DepositDate", K::Date), col("DepositTime", K::Time)}),
+                 QStringLiteral("BankAccount"), QStringLiteral("DepositDate"),
+                 QStringLiteral("DepositDate"),
+                 {QStringLiteral("BankID"), QStringLiteral("DpSlipNumber"),
+                  QStringLiteral("DepositAmount"), QStringLiteral("DepositDate"),
+                  QStringLiteral("DepositTime")},
+                 [](const Gathering &, const Row &r) {
+                     return Row {r.at(0), r.at(1), QStringLiteral("Cash"), r.at(2), r.at(3), r.at(4)};
+                 },
+                 {}});
+    s.push_back(copyStep("SalesCommision", 8, "SaleDate", "SaleDate"));
+    s.push_back({table(QStringLiteral("AccountRecord"),
+                       {col("PreviousAmount", K::Money), col("SaleTotal", K::Money),
+                        col("CashSale", K::Money), col("CardSale", K::Money),
+                        col("Discount", K::Money), col("ItemsSold", K::Integer),
+                        col("Expenses", K::Money), col("Advances", K::Money),
+                        col("Refund", K::Money), col("BankDeposits", K::Money),
+                        col("CardCashReceived", K::Money), col("RestAmount", K::Money),
+                        col("RecordDate", K::Date), col("VatAmount", K::Money)}),
+                 QStringLiteral("AccountRecord"), QStringLiteral("RecordDate"),
+                 QStringLiteral("RecordDate"), shopColumns("AccountRecord", 4), shapeDayBookRow, {}});
+    s.push_back(copyStep("ReciveCardCash", 5, "Recivedate", "Recivedate"));
+    s.push_back({table(QStringLiteral("ChangeProduct"),
+                       {col("PrevBillNo", K::Text), col("CurBillNo", K::Text),
+                        col("ChangeDate", K::Date)}),
+                 QStringLiteral("ChangeProduct"), QStringLiteral("ChangeDate"),
+                 QStringLiteral("ChangeDate"), shopColumns("ChangeProduct", 3),
+                 [](const Gathering &g, const Row &r) {
+                     return Row {prefixedBill(g.range.shopInitial, r.at(0)),
+                                 prefixedBill(g.range.shopInitial, r.at(1)), r.at(2)};
+                 },
+                 {}});
+    s.push_back({table(QStringLiteral("ChangeProductDetail"),
+                       {col("SBillNo", K::Text), col("Billno", K::Text), col("Barcodenum", K::Text),
+                        col("UnitDiscount", K::Money), col("PaymentType", K::Text)}),
+                 QStringLiteral("SaleDetail"), {}, {}, {}, {}, exchangeLines});
+    s.push_back(copyStep("customer_info", 9, "add_date", "add_date"));
+    s.push_back(copyStep("product_sales", 14, "invoice_date", "invoice_date"));
+    s.push_back(copyStep("CustomerAccount", 8, "InvoiceDate", "InvoiceDate"));
+    s.push_back(copyStep("CustomerReturn", 9, "return_date", "return_date"));
+    s.push_back(copyStep("money_received", 9, "m_date", "m_date"));
+    s.push_back(copyStep("SaleCondition", 10, "BookingDate", "BookingDate"));
+    s.push_back(copyStep("BranchChange", 9, "SendDate", "Billno"));
+    s.push_back(copyStep("CreditorsInfo", 10, "adddate", "adddate"));
+    s.push_back(copyStep("CreditSale", 5, "SaleDate", "SaleDate"));
+    return s;
+}
+
+const std::vector<Step> &steps()
+{
+    static const std::vector<Step> all = makeSteps();
+    return all;
+}
+
+void runStep(const Gathering &g, const Step &step)
+{
+    const PacketTable &t = step.packetTable;
+    QStringList quoted;
+    for (const PacketColumn &c : t.columns)
+        quoted << QLatin1Char('"') + c.name + QLatin1Char('"');
+    const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                               .arg(t.name, quoted.join(u','),
+                                    QStringList(t.columns.size(), QStringLiteral("?")).join(u','));
+    const auto write = [&](const Row &row) {
+        if (row.size() != qsizetype(t.columns.size()))
+            throw kv::db::DbError(QStringLiteral("a row of %1 values for %2 positions")
+                                      .arg(row.size())
+                                      .arg(t.columns.size()));
+        QVariantList values;
+        values.reserve(row.size());
+        for (qsizetype i = 0; i < row.size(); ++i)
+            values << packetValue(row.at(i), t.columns[size_t(i)].kind);
+        g.packet.exec(insert, values);
+    };
+    if (step.run) {
+        step.run(g, write);
+        return;
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ? ORDER BY %4")
+                               .arg(step.columns.join(u','), step.source, step.dateColumn,
+                                    step.orderColumn);
+    g.shop.forEachRow(select, {g.range.first, g.range.last}, [&](const kv::db::RecordSet &r) {
+        Row row;
+        row.reserve(step.columns.size());
+        for (qsizetype i = 0; i < step.columns.size(); ++i)
+            row << r.field(int(i));
+        write(step.shape ? step.shape(g, row) : row);
+    });
+}
+
+} // namespace
+
+const std::vector<PacketTable> &sendPacketTables()
+{
+    static const std::vector<PacketTable> tables = [] {
+        std::vector<PacketTable> t;
+        for (const Step &s : steps())
+            t.push_back(s.packetTable);
+        return t;
+    }();
+    return tables;
+}
+
+void gatherSendData(kv::db::Database &shop, kv::db::Database &packet, const SendRange &range)
+{
+    const Gathering g {shop, packet, range};
+    kv::db::Transaction tx(packet);
+    int number = 0;
+    for (const Step &step : steps()) {
+        ++number;
+        try {
+            runStep(g, step);
+        } catch (const kv::db::DbError &e) {
+            throw GatherFailure(number, step.packetTable.name, e.text());
+        }
+    }
+    tx.commit();
+}
+
+void writeSendPacket(kv::db::Database &shop, const QString &path, const SendRange &range)
+{
+    QFile::remove(path);
+    kv::db::Database packet;
+    try {
+        createPacket(path, sendPacketTables());
+        if (!openPacket(packet, path))
+            throw kv::db::DbError(QStringLiteral("The send packet cannot be opened."));
+    } catch (const kv::db::DbError &e) {
+        QFile::remove(path);
+        throw GatherFailure(0, sendPacketFileName(), e.text());
+    }
+    try {
+        gatherSendData(shop, packet, range);
+    } catch (...) {
+        packet.close();
+        QFile::remove(path);
+        throw;
+    }
+    packet.close();
+}
+
+} // namespace kv::hoexchange

@@ -1,0 +1,57 @@
+#pragma once
+
+// The send packet: the shop's records of a date range, table after table, in the 22 tables
+// the head office reads by position. A SQLite file made afresh for every send; dates travel
+// as ISO text, amounts as numbers.
+
+#include "exchangefiles.h"
+
+#include <QDate>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace kv::hoexchange {
+
+struct SendRange
+{
+    QDate first;
+    QDate last;           // both ends included
+    QString shopNumber;   // column 0 of the shop profile
+    QString shopInitial;  // column 6 of the shop profile, before every prefixed bill number
+};
+
+// A step of the gathering that could not be done: nothing of the packet is kept.
+class GatherFailure : public std::runtime_error
+{
+public:
+    GatherFailure(int step, QString table, QString reason);
+    int step() const { return m_step; }
+    const QString &table() const { return m_table; }
+    const QString &reason() const { return m_reason; }
+    // The message the user sees.
+    QString message() const;
+
+private:
+    int m_step;
+    QString m_table;
+    QString m_reason;
+};
+
+// The 22 packet tables, in the order the gathering fills them.
+const std::vector<PacketTable> &sendPacketTables();
+
+// The initial followed by the bill number completed to seven digits (123 -> "XY0000123");
+// a number of seven or more digits stays as it is.
+QString prefixedBill(const QString &initial, const QVariant &billNumber);
+
+// Fills the empty send packet open on `packet` from the shop database, in one transaction:
+// either every step's rows are there or none. Reads the shop only. Throws GatherFailure.
+void gatherSendData(kv::db::Database &shop, kv::db::Database &packet, const SendRange &range);
+
+// Makes the send packet at `path` (replacing the file there) and fills it. On a failure the
+// file is removed and GatherFailure thrown.
+void writeSendPacket(kv::db::Database &shop, const QString &path, const SendRange &range);
+
+} // namespace kv::hoexchange

@@ -1,0 +1,34 @@
+#pragma once
+
+// Sending one mail with an attachment through an SMTP server over implicit TLS (libcurl).
+// The server's certificate is always verified; the password travels only to the server: no
+// error text, log line or URL carries it.
+
+#include <QString>
+
+namespace kv::mail {
+
+struct SmtpAccount
+{
+    QString host;
+    int port = 465;
+    QString user;
+    QString password;
+    QString caFile; // certificates to trust besides the system's; empty: the system's
+    int timeoutSeconds = 30;
+};
+
+struct OutgoingMail
+{
+    QString from;
+    QString to;
+    QString subject;
+    QString text;           // the plain-text body, sent as it is
+    QString attachmentPath; // the file attached
+    QString attachmentName; // its name in the mail
+};
+
+// True when the server took the mail; otherwise false with the transport's reason.
+bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *error = nullptr);
+
+} // namespace kv::mail

@@ -1,0 +1,202 @@
+// The send packet on both engines: what each kind of step writes at each position, the rows
+// a range takes, and a failing step that leaves no packet.
+
+#include "support/cleanslate.h"
+#include "support/shopsession.h"
+
+#include "hoexchange/sendpacket.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv::hoexchange;
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate D1(2024, 5, 14);
+const QDate D2(2024, 5, 15);
+
+QStringList S(std::initializer_list<const char *> names)
+{
+    QStringList l;
+    for (const char *n : names)
+        l << QLatin1String(n);
+    return l;
+}
+
+// Every row of a packet table, its values joined by "|" (a null shown as "<null>").
+QStringList packetRows(const QString &path, const QString &table)
+{
+    kv::db::Database db;
+    if (!openPacket(db, path))
+        return {QStringLiteral("<no packet>")};
+    QStringList rows;
+    db.forEachRow(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), {},
+                  [&](const kv::db::RecordSet &r) {
+                      QStringList v;
+                      for (int i = 0; i < r.fieldCount(); ++i)
+                          v << (r.field(i).isNull() ? QStringLiteral("<null>") : r.field(i).toString());
+                      rows << v.join(u'|');
+                  });
+    return rows;
+}
+
+SendRange range(const QDate &first, const QDate &last)
+{
+    return SendRange {first, last, QStringLiteral("17"), QStringLiteral("XY")};
+}
+
+void addBill(ShopSession &shop, int bill, const char *payment, const QDate &day)
+{
+    shop.insert(QStringLiteral("SaleAccount"), S({"SBillNo", "GrossAmount", "TotalAmount", "TotalDiscount", "PaymentType", "Status", "SaleDate"}),
+                {bill, 100, 100, 0, QLatin1String(payment), QStringLiteral("0"), day});
+}
+
+void addLine(ShopSession &shop, int bill, const char *challan, const char *piece, double discount,
+             bool changed, const QDate &day)
+{
+    shop.insert(QStringLiteral("SaleDetail"), S({"SBillno", "Billno", "Barcodenum", "Pid", "Quantity", "UnitPrice", "UnitDiscount", "SaleDate", "ChangeStatus"}),
+                {bill, QLatin1String(challan), QLatin1String(piece), QStringLiteral("P1"), 1, 100, discount, day, changed});
+}
+
+void addPiece(ShopSession &shop, const char *challan, const char *piece, const char *status,
+              const QVariant &saleDate, const char *style)
+{
+    shop.insert(QStringLiteral("Barcode"), S({"Billno", "Pid", "Barcodenum", "Unitprice", "Status", "SaleDate", "StyleNo", "DesignNo", "SBillNo"}),
+                {QLatin1String(challan), QStringLiteral("P1"), QLatin1String(piece), QStringLiteral("100"),
+                 QLatin1String(status), saleDate, QLatin1String(style), QStringLiteral("D"), QStringLiteral("5")});
+}
+
+} // namespace
+
+class tst_sendpacket : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { kv::test::CleanSlate::clean(); }
+
+    void prefixedBillNumbers_data()
+    {
+        QTest::addColumn<QVariant>("bill");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << QVariant(123) << QStringLiteral("XY0000123");
+        QTest::newRow("seven digits") << QVariant(1234567) << QStringLiteral("XY1234567");
+        QTest::newRow("longer") << QVariant(QStringLiteral("12345678")) << QStringLiteral("XY12345678");
+    }
+    void prefixedBillNumbers()
+    {
+        QFETCH(QVariant, bill);
+        QFETCH(QString, expected);
+        QCOMPARE(prefixedBill(QStringLiteral("XY"), bill), expected);
+    }
+
+    void piecesAndExchanges_data() { kv::test::engineRowsOnly(); }
+    void piecesAndExchanges()
+    {
+        KV_OPEN_SHOP(shop);
+        QTemporaryDir dir;
+        // A retail piece, a piece taken back by an unfinished exchange, a piece of a
+        // wholesale invoice, one never sold and one sold outside the range.
+        addBill(shop, 5, "Card", D1);
+        addLine(shop, 5, "C1", "P-RET", 7.5, false, D1);
+        addPiece(shop, "C1", "P-RET", "0", D1, "ST-A");
+        addPiece(shop, "C1", "P-NINE", "9", D2, "ST-B");
+        addPiece(shop, "C1", "P-WHOLE", "0", D2, "ST-W");
+        addPiece(shop, "C1", "P-UNSOLD", "1", QVariant(), "ST-A");
+        addPiece(shop, "C1", "P-LATER", "0", D2.addDays(1), "ST-A");
+        shop.insert(QStringLiteral("product_sales"), S({"invoice_no", "invoice_date", "StyleNo", "discount"}),
+                    {QStringLiteral("W1"), D2, QStringLiteral("ST-W"), 3});
+        shop.insert(QStringLiteral("CustomerAccount"), S({"SBillno", "InvoiceDate", "PaymentType"}),
+                    {QStringLiteral("W1"), D2, QStringLiteral("Credit")});
+        // An exchange taking back two pieces of bill 10 and selling three new ones (a line
+        // of the previous bill sold again gives no row).
+        addBill(shop, 10, "Cash", D1);
+        addLine(shop, 10, "C1", "X1", 1, true, D1);
+        addLine(shop, 10, "C1", "X2", 2, true, D1);
+        addLine(shop, 10, "C1", "X9", 0, false, D1);
+        addBill(shop, 11, "Card", D2);
+        addLine(shop, 11, "C1", "N1", 0, false, D2);
+        addLine(shop, 11, "C1", "N2", 0, false, D2);
+        addLine(shop, 11, "C2", "X9", 0, false, D2);
+        addLine(shop, 11, "C1", "X9", 0, false, D2);
+        shop.insert(QStringLiteral("ChangeProduct"), S({"PrevBillNo", "CurBillNo", "ChangeDate"}), {10, 11, D2});
+
+        const QString path = dir.filePath(QStringLiteral("Send Data.dll"));
+        writeSendPacket(shop.db(), path, range(D1, D2));
+
+        QCOMPARE(packetRows(path, QStringLiteral("Barcode")),
+                 QStringList({QStringLiteral("C1|P-RET|7.5|Card|0|2024-05-14|ST-A|D|5"),
+                              QStringLiteral("C1|P-NINE|0|Cash|9|2024-05-15|ST-B|D|5"),
+                              QStringLiteral("C1|P-WHOLE|3|Credit|0|2024-05-15|ST-W|D|5")}));
+        QCOMPARE(packetRows(path, QStringLiteral("ChangeProduct")),
+                 QStringList({QStringLiteral("XY0000010|XY0000011|2024-05-15")}));
+        QCOMPARE(packetRows(path, QStringLiteral("ChangeProductDetail")),
+                 QStringList({QStringLiteral("XY0000010|C1|X1|1|Cash"),
+                              QStringLiteral("XY0000010|C1|X2|2|Cash"),
+                              QStringLiteral("XY0000011|C1|N1|0|Card"),
+                              QStringLiteral("XY0000011|C1|N2|0|Card"),
+                              QStringLiteral("XY0000011|C2|X9|0|Card")}));
+    }
+
+    void cashBookAndRegisters_data() { kv::test::engineRowsOnly(); }
+    void cashBookAndRegisters()
+    {
+        KV_OPEN_SHOP(shop);
+        QTemporaryDir dir;
+        shop.insert(QStringLiteral("Bank"), S({"BankID", "BankType"}), {QStringLiteral("B1"), QStringLiteral("Current")});
+        shop.insert(QStringLiteral("Bank"), S({"BankID", "BankType"}), {QStringLiteral("BV"), QStringLiteral("Vat Acc")});
+        shop.insert(QStringLiteral("BankAccount"), S({"BankID", "DpSlipNumber", "TotalDeposit", "DepositAmount", "Status", "DepositDate", "DepositTime"}),
+                    {QStringLiteral("B1"), QStringLiteral("S1"), 900, 300, QStringLiteral("1"), D1, QTime(10, 5)});
+        shop.insert(QStringLiteral("BankAccount"), S({"BankID", "DpSlipNumber", "TotalDeposit", "DepositAmount", "Status", "DepositDate", "DepositTime"}),
+                    {QStringLiteral("BV"), QStringLiteral("S2"), 900, 40, QStringLiteral("1"), D1, QTime(11, 0)});
+        shop.insert(QStringLiteral("ShopExpense"), S({"AccountsCode", "Purpose", "ExpenseAmount", "ExpDate", "ExpTime"}),
+                    {4, QStringLiteral("Tea"), 12.5, D1, QTime(9, 0)});
+        shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {1000, 700, D1, 8});
+        shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {700, 700, D2, 0});
+        // Transfers go by number, whatever their dates; the condition sale by its booking.
+        shop.insert(QStringLiteral("BranchChange"), S({"Slicensesno", "Billno", "SendDate"}), {QStringLiteral("L"), QStringLiteral("T2"), D1});
+        shop.insert(QStringLiteral("BranchChange"), S({"Slicensesno", "Billno", "SendDate"}), {QStringLiteral("L"), QStringLiteral("T1"), D2});
+        shop.insert(QStringLiteral("SaleCondition"), S({"ConditionNo", "BookingDate", "Delivarydate"}), {QStringLiteral("K1"), D1.addDays(-3), D1});
+
+        const QString path = dir.filePath(QStringLiteral("Send Data.dll"));
+        writeSendPacket(shop.db(), path, range(D1, D2));
+
+        QCOMPARE(packetRows(path, QStringLiteral("BankDeposit")),
+                 QStringList({QStringLiteral("B1|S1|Cash|300|2024-05-14|10:05:00"),
+                              QStringLiteral("BV|S2|Cash|40|2024-05-14|11:00:00")}));
+        QCOMPARE(packetRows(path, QStringLiteral("ShopExpense")),
+                 QStringList({QStringLiteral("17|4|Tea|12.5|2024-05-14|09:00:00")}));
+        // The Vat Acc deposit is not in the day's deposits; a quiet day gives zeros.
+        QCOMPARE(packetRows(path, QStringLiteral("AccountRecord")),
+                 QStringList({QStringLiteral("1000|0|0|0|0|0|12.5|0|0|300|0|700|2024-05-14|8"),
+                              QStringLiteral("700|0|0|0|0|0|0|0|0|0|0|700|2024-05-15|0")}));
+        QCOMPARE(packetRows(path, QStringLiteral("BranchChange")).size(), 2);
+        QVERIFY(packetRows(path, QStringLiteral("BranchChange")).at(0).startsWith(QStringLiteral("L|T1|")));
+        QCOMPARE(packetRows(path, QStringLiteral("SaleCondition")), QStringList());
+    }
+
+    void failingStepLeavesNoPacket_data() { kv::test::engineRowsOnly(); }
+    void failingStepLeavesNoPacket()
+    {
+        KV_OPEN_SHOP(shop);
+        QTemporaryDir dir;
+        addPiece(shop, "C1", "P1", "0", D1, "ST");
+        shop.db().exec(QStringLiteral("DROP TABLE CreditSale"));
+        const QString path = dir.filePath(QStringLiteral("Send Data.dll"));
+        try {
+            writeSendPacket(shop.db(), path, range(D1, D1));
+            QFAIL("the packet was written");
+        } catch (const GatherFailure &f) {
+            QCOMPARE(f.step(), 22);
+            QCOMPARE(f.table(), QStringLiteral("CreditSale"));
+            QVERIFY(f.message().contains(QStringLiteral("step 22 (CreditSale)")));
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_sendpacket)
+#include "tst_sendpacket.moc"

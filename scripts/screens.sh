@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD=${KELVORA_BUILD_DIR:-build}
 
 if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
-    cmake --build "$BUILD" --target tst_report_engine tst_cashbook_screens tst_frmchangeproduct \
+    cmake --build "$BUILD" --target tst_report_engine tst_frmshopacc tst_frmchangeproduct \
         tst_frmchange tst_rptchange_goods tst_screen_pictures tst_stock_windows tst_stock_designs \
         tst_frmall_report tst_sales_designs tst_returns_designs tst_frmreciveproduct
     # Again inside a display of its own (-a: the first free number).
@@ -37,7 +37,7 @@ picture() {
         XDG_RUNTIME_DIR="$openbox_home" "$@"
 }
 picture "$BUILD/tests/platform/report/tst_report_engine" sampleDesignRendersWhereItIsPlaced
-picture "$BUILD/tests/cashbook/tst_cashbook_screens" dayCloseRoad
+picture "$BUILD/tests/cashbook/tst_frmshopacc" dayCloseRoad
 picture "$BUILD/tests/exchange/tst_frmchangeproduct" takeBackAddAndFinishWithCash
 picture "$BUILD/tests/exchange/tst_frmchange" aPassingBillOpensTheExchangeScreen
 picture "$BUILD/tests/exchange/tst_rptchange_goods" twoBackOneNew:sqlite

@@ -1,15 +1,25 @@
 // Bank deposits: the running chain of a bank, the cap by the day book (cash or VAT), and a
-// save failing half-way, on both engines.
+// save failing half-way, on both engines; and the bank box filled from the bank list only.
 
+#include "support/cashbook_frame.h"
 #include "support/cashbook_seed.h"
 #include "support/refusewrites.h"
 
+#include "cashbook/frmbank_deposit.h"
 #include "cashbook/frmbank_deposit_rules.h"
+#include "cashbook/frmsupplier_list.h"
+
+#include "platform/dialogs.h"
+#include "platform/ui/screen.h"
 
 #include "core/session.h"
 
 #include "platform/clock.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace kv::cashbook;
@@ -55,6 +65,8 @@ class TestBankDeposit : public QObject
 
 private slots:
     KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(14, 5, 9)))
+
+    void initTestCase() { setUpScreens(); }
 
     void runningChain_data() { engines_data(); }
     void runningChain()
@@ -133,6 +145,44 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
                                  saveDeposit(shop.db(), entry("B1", "3000"), 0, kv::clock::now()));
         QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));
+    }
+
+    // The deposit's bank box is filled from the bank list only: typing is dropped, Enter opens
+    // the list while no bank is chosen, the list's choice comes back whole, Delete empties it.
+    void depositBankBox()
+    {
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        loadProfile(shop);
+        bank(shop, "B1", "Zeta", "Current", "Shop", "ACC-9");
+        deposit(shop, "B1", "700", D.addDays(-1));
+        kv::ui::ScriptedAnswerer answers;
+        Frame frame;
+        showBankDeposit();
+        auto *w = kv::ui::openedOne<frmbank_deposit>();
+        QVERIFY(w);
+        QTest::keyClicks(w->txtbankid, QStringLiteral("B1"));
+        QCOMPARE(w->txtbankid->text(), QString());
+
+        QTest::keyClick(w->txtbankid, Qt::Key_Return);
+        QMdiSubWindow *list = frame.child(QStringLiteral("frmsupplier_list"));
+        QVERIFY(list);
+        QVERIFY(!frame.child(QStringLiteral("frmbank_deposit"))->isVisible());
+        QTest::keyClick(static_cast<frmsupplier_list *>(list->widget())->fgd_list, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frame.child(QStringLiteral("frmsupplier_list")));
+        QVERIFY(frame.child(QStringLiteral("frmbank_deposit"))->isVisible());
+        QCOMPARE(w->lblbankname->text(), QStringLiteral("Zeta"));
+        QCOMPARE(w->lblaccuntnumber->text(), QStringLiteral("ACC-9"));
+        QCOMPARE(w->lbltotaldepamount->text(), QStringLiteral("700"));
+        QCOMPARE(w->focusWidget(), w->txtslipnumber);
+
+        QTest::keyClick(w->txtbankid, Qt::Key_Return); // a bank is chosen: nothing opens
+        QVERIFY(!frame.child(QStringLiteral("frmsupplier_list")));
+        QTest::keyClick(w->txtbankid, Qt::Key_Delete);
+        for (const QString &text : {w->txtbankid->text(), w->lblbankname->text(),
+                                    w->lblacc_title->text(), w->lblaccuntnumber->text()})
+            QCOMPARE(text, QString());
     }
 };
 

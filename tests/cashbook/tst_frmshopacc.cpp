@@ -1,20 +1,36 @@
 // The operation summary: Show's figures from seeded records, the close into the day book,
-// the VAT toggle, the SMS text and the head-office mirror of a close.
+// the VAT toggle, the SMS text and the head-office mirror of a close; and on the offscreen
+// platform the day-close road (Show, the VAT toggle, Print This, Send SMS through a modem,
+// close) and a refused Show.
 
+#include "support/cashbook_frame.h"
 #include "support/cashbook_seed.h"
-
+#include "support/fixture.h"
 #include "support/headoffice_standin.h"
+#include "support/keeppicture.h"
+#include "support/scriptedmodem.h"
 
 #include "cashbook/cashentry.h"
 #include "cashbook/frmbank_deposit_rules.h"
+#include "cashbook/frmshopacc.h"
 #include "cashbook/frmshopacc_rules.h"
 #include "cashbook/frmshopexpence_rules.h"
+
+#include "cashmemo/design.h"
+
+#include "platform/dialogs.h"
+#include "platform/report/printtarget.h"
+#include "platform/report/render.h"
+#include "platform/ui/screen.h"
 
 #include "core/headoffice.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kv::cashbook;
@@ -25,6 +41,16 @@ using kv::test::ShopSession;
 namespace {
 
 const QDate D(2024, 1, 5);
+
+QStringList printedTexts(const kv::report::CapturedPrints &prints)
+{
+    QStringList out;
+    for (const auto &job : prints.jobs)
+        for (const auto &page : job.pages.pages)
+            out += page.texts();
+    return out;
+}
+
 const QDate kOpening(2023, 1, 1);
 
 struct ShowCase
@@ -174,6 +200,8 @@ class TestOperationSummary : public QObject
 
 private slots:
     KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+
+    void initTestCase() { setUpScreens(); }
 
     void show_data() { engines_data(); }
     void show()
@@ -403,6 +431,96 @@ private slots:
         QVERIFY(!link.green);
         QVERIFY(!gHeadOfficeOnline);
         QCOMPARE(office.calls(QStringLiteral("OprationSummery")).size(), 1);
+    }
+
+    void dayCloseRoad()
+    {
+        kv::test::ProgramFolder folder;
+        kv::test::ScriptedModem modem;
+        QVERIFY(modem.ok());
+        folder.setSetting(QStringLiteral("Modem/Port"), modem.portName());
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        loadProfile(shop);
+        smsHost(shop, QStringLiteral("01712345678"));
+        dayRow(shop, D.addDays(-1), "5000", "450");
+        bill(shop, 1, "12000", "0", "12000", "Cash", "1", D);
+        expense(shop, "500", D);
+
+        kv::ui::ScriptedAnswerer answers;
+        showShopAccount(); // Print This reads the open window
+        frmshopacc *w = kv::ui::openedOne<frmshopacc>();
+        QVERIFY(w);
+        QCOMPARE(w->txtsasaledate->date(), D);
+        QVERIFY(!w->btnpsaccount->isEnabled());
+        w->btnsashow->click();
+        QCOMPARE(w->lblsarestamount->text(), QStringLiteral("16500"));
+        QVERIFY(w->btnpsaccount->isEnabled());
+        QVERIFY(w->btnsend_sms->isEnabled());
+        w->lblrestamount_Click();
+        QCOMPARE(w->lblsarestamount->text(), QStringLiteral("16950"));
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmshopacc"), w->grab().toImage()));
+
+        kv::report::CapturedPrints prints;
+        w->btnpsaccount->click();
+        QCOMPARE(prints.jobs.size(), size_t(1));
+        const QStringList printed = printedTexts(prints);
+        for (const char *t : {"Rest Amount + V", "16950", "05/01/2024", "Phone : 0123"})
+            QVERIFY2(printed.contains(QLatin1String(t)), t);
+        QVERIFY(kv::test::keepPicture(QStringLiteral("rshopaccount"), kv::report::renderPage(prints.jobs.front().pages, 0, 2.0)));
+
+        modem.play(kv::test::ScriptedModem::answers("\r\n+CMGS: 7\r\n\r\nOK\r\n"));
+        w->btnsend_sms->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Message sent successfully."));
+        const QList<QByteArray> sent = modem.received();
+        QCOMPARE(sent.size(), 5);
+        QVERIFY(sent.at(4).startsWith("Tsl: 12000\r\n"));
+        QVERIFY(sent.at(4).endsWith("Rst: 16950\x1A"));
+
+        kv::test::ScriptedModem refusing;
+        folder.setSetting(QStringLiteral("Modem/Port"), refusing.portName());
+        refusing.play(kv::test::ScriptedModem::answers("\r\n+CMS ERROR: 500\r\n"));
+        w->btnsend_sms->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("+CMS ERROR: 500"));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+        folder.setSetting(QStringLiteral("Modem/Port"), QString());
+        w->btnsend_sms->click();
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("Error: ")));
+
+        w->close(); // stores the day without the toggle's VAT
+        gStartDate = QStringLiteral("01/01/2024");
+        gEndDate = QStringLiteral("31/01/2024");
+        auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
+        QVERIFY(report->run());
+        QVERIFY(kv::test::keepPicture(QStringLiteral("rptopration_summary"), kv::report::renderPage(report->renderedPages(), 0, 1.2)));
+        kv::db::RecordSet rs = shop.db().query(
+            QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount FROM AccountRecord WHERE "
+                           "RecordDate = ?"),
+            {D});
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(kv::Money::fromVariant(rs.field(1)), kv::Money::whole(16500));
+        QCOMPARE(kv::Money::fromVariant(rs.field(2)), kv::Money::whole(450));
+    }
+
+    void refusedShowBlanksAndDisables()
+    {
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        loadProfile(shop);
+        expense(shop, "5", D);
+        kv::ui::ScriptedAnswerer answers;
+        auto *w = new frmshopacc;
+        w->Form_Load();
+        w->btnsashow->click();
+        QVERIFY(w->btnpsaccount->isEnabled());
+        w->txtsasaledate->setDate(D.addDays(-3)); // blanks the figures
+        QCOMPARE(w->lblsarestamount->text(), QString());
+        w->btnsashow->click();
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("Your selected sale date doesn't match with any sale date."));
+        QVERIFY(!w->btnpsaccount->isEnabled());
+        w->close();
+        QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 0);
     }
 };
 

@@ -1,12 +1,19 @@
 // The bank list: the banks of each mode, the find by the beginning of a name (wildcards and
-// apostrophes taken literally) and the choice.
+// apostrophes taken literally) and the choice; and the list's keys on the offscreen platform.
 
+#include "support/cashbook_frame.h"
 #include "support/cashbook_seed.h"
 
+#include "cashbook/frmsupplier_list.h"
 #include "cashbook/frmsupplier_list_rules.h"
+
+#include "platform/ui/screen.h"
 
 #include "core/session.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace kv::cashbook;
@@ -42,6 +49,8 @@ class TestBankList : public QObject
 
 private slots:
     KV_CASHBOOK_TEST_SLOTS(QDateTime(QDate(2024, 1, 5), QTime(12, 0)))
+
+    void initTestCase() { setUpScreens(); }
 
     void listsAndFinds_data() { engines_data(); }
     void listsAndFinds()
@@ -84,6 +93,37 @@ private slots:
         QCOMPARE(b->serviceType, QStringLiteral("ACC-9"));
         QCOMPARE(b->bankType, QStringLiteral("Current"));
         QCOMPARE(b->accTitle, QStringLiteral("Shop"));
+    }
+
+    void bankListKeys()
+    {
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        bank(shop, "B2", "Beta", "Current");
+        bank(shop, "B1", "O'Neil", "Vat Acc");
+        std::optional<kv::cashbook::BankChoice> got;
+        int answered = 0;
+        const auto result = [&](const std::optional<kv::cashbook::BankChoice> &b) {
+            got = b;
+            ++answered;
+        };
+
+        frmsupplier_list *list = showBankList(QStringLiteral("Deposit"), result);
+        QCOMPARE(list->fgd_list->rowCount(), 3); // two banks and the empty row
+        QTest::keyClick(list->fgd_list, Qt::Key_Return);
+        QCOMPARE(answered, 1);
+        QVERIFY(got && got->id == QLatin1String("B1"));
+        QCOMPARE(gDepositBankType, QStringLiteral("Vat Acc"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the list is gone
+
+        list = showBankList(QStringLiteral("Deposit"), result);
+        QTest::keyClicks(list->fgd_list, QStringLiteral("O'"));
+        QCOMPARE(list->txtfind->text(), QStringLiteral("O'"));
+        QCOMPARE(list->fgd_list->rowCount(), 2);
+        list->cmdcancel->click();
+        QCOMPARE(answered, 2);
+        QVERIFY(!got);
+        QCOMPARE(gDepositBankType, QStringLiteral("Vat Acc"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 // Rows the cash-book tests seed, written through the session's shop connection.
 
+#include "support/shopprofile.h"
 #include "support/shopsession.h"
 
 #include "core/session.h"
@@ -90,6 +91,18 @@ inline void smsHost(ShopSession &s, const QString &number)
         s.insert(QStringLiteral("MediaSetup"), {"SMSHost"}, {number});
     else
         s.db().exec(QStringLiteral("UPDATE MediaSetup SET SMSHost = ?"), {number});
+}
+
+// The shop the cash-book windows open over: its profile with a VAT percent.
+inline void loadProfile(ShopSession &s)
+{
+    gAppConfig = ShopProfile {.licence = QStringLiteral("S01"),
+                              .name = QStringLiteral("Zeta -North"),
+                              .phone = QStringLiteral("0123"),
+                              .address = QStringLiteral("1 Main Road"),
+                              .openingDate = QDate(2023, 1, 1),
+                              .vatRate = 5}
+                     .insert(s.db());
 }
 
 } // namespace kv::test::cashbook

@@ -1,0 +1,19 @@
+// The payroll screens, registered by name at start-up.
+
+#include "register.h"
+
+#include "frmemp_cardattendance.h"
+
+#include "core/screens.h"
+
+namespace kv::payroll {
+
+void registerScreens()
+{
+    kv::core::registerScreen(QStringLiteral("frmemp_atten_barcode"), [] { frmemp_atten_barcode::open(); });
+    kv::core::registerScreen(QStringLiteral("frmemp_leav_barcode"), [] { frmemp_leav_barcode::open(); });
+}
+
+void registerDesigns() {}
+
+} // namespace kv::payroll

@@ -1,0 +1,162 @@
+// The attendance windows by identity card on the offscreen platform: a card code and Enter
+// twice records an arrival, the departure window closes it on its business day, a code
+// changed after the look-up is looked up again, and the employee's photo is shown.
+
+#include "support/cashbook_seed.h"
+
+#include "payroll/frmemp_cardattendance.h"
+
+#include "core/session.h"
+
+#include "platform/dialogs.h"
+#include "platform/ui/screen.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate D(2024, 5, 14);
+
+void seed(ShopSession &shop)
+{
+    shop.db().exec(QStringLiteral("DELETE FROM sysinfo"));
+    shop.insert(QStringLiteral("sysinfo"), {"hoInitial"}, {QStringLiteral("AB")});
+    for (auto [code, name] : {std::pair {"AB0001", "Rahim"}, {"AB0002", "Karim"}}) {
+        shop.insert(QStringLiteral("EmployeeInfo"), {"emp_code", "emp_name"},
+                    {QLatin1String(code), QLatin1String(name)});
+        shop.insert(QStringLiteral("Emp_Promotion"),
+                    {"emp_code", "designation", "work_on", "Status"},
+                    {QLatin1String(code), QStringLiteral("Clerk"), QStringLiteral("Main"),
+                     QStringLiteral("1")});
+    }
+}
+
+// The card reader: the code's keys and Enter, then Enter in the remarks box.
+void scan(frmemp_cardattendance &s, const char *code)
+{
+    QTest::keyClicks(s.txtemp_id, QLatin1String(code));
+    QTest::keyClick(s.txtemp_id, Qt::Key_Return);
+}
+
+QString attendance(ShopSession &shop)
+{
+    QStringList out;
+    shop.db().forEachRow(QStringLiteral("SELECT emp_code, AttendanceStatus, LeaveTime, "
+                                        "AttendanceRemarks, AttendanceDate FROM EmployeeAttendance "
+                                        "ORDER BY emp_code"),
+                         {}, [&](const kv::db::RecordSet &r) {
+                             out << QStringLiteral("%1|%2|%3|%4|%5")
+                                        .arg(r.field(0).toString(),
+                                             QLatin1String(r.field(1).toBool() ? "in" : "out"),
+                                             r.field(2).toTime().toString(QStringLiteral("HH:mm")),
+                                             r.field(3).toString().replace(QLatin1Char('\n'),
+                                                                           QLatin1String("\\n")),
+                                             r.field(4).toDate().toString(Qt::ISODate));
+                         });
+    return out.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+class TestPayrollWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(8, 30)))
+
+    // Arrival at 08:30 on today; the departure window opened at 08:59 the next morning works
+    // on the day before and closes the row at the time of its second press.
+    void arriveAndLeaveByCard_data() { engines_data(); }
+    void arriveAndLeaveByCard()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmemp_atten_barcode> in = frmemp_atten_barcode::open();
+        QVERIFY(in);
+        scan(*in, "AB123");
+        QCOMPARE(answers.lastText(), QStringLiteral(" Invalid barcode number.   "));
+        QVERIFY(in->txtemp_id->text().isEmpty());
+        scan(*in, "XY0001");
+        QCOMPARE(answers.lastText(), QStringLiteral(" Invalid barcode number.   "));
+        scan(*in, "AB0001");
+        QCOMPARE(in->lblemployename->text(), QStringLiteral("Rahim"));
+        QCOMPARE(in->btnsvebnk->text(), QStringLiteral("&Save"));
+        QTest::keyClick(in->txtremarks, Qt::Key_Return);
+        QCOMPARE(answers.lastText(), QStringLiteral("Record save successfully."));
+        QCOMPARE(in->btnsvebnk->text(), QStringLiteral("Save"));
+        QCOMPARE(attendance(shop), QStringLiteral("AB0001|in||None|2024-05-14"));
+        scan(*in, "AB0001");
+        QCOMPARE(answers.lastText(), QStringLiteral("Your scaned employee ID is alrady attened."));
+        kv::ui::closeWhole(in);
+
+        kv::clock::setFixed(QDateTime(D.addDays(1), QTime(8, 59)));
+        QPointer<frmemp_leav_barcode> out = frmemp_leav_barcode::open();
+        QVERIFY(out);
+        QCOMPARE(out->workDay(), D);
+        scan(*out, "AB0001");
+        QCOMPARE(out->lblemployename->text(), QStringLiteral("Rahim"));
+        kv::clock::setFixed(QDateTime(D.addDays(1), QTime(17, 5, 40)));
+        QTest::keyClick(out->txtremarks, Qt::Key_Return);
+        QCOMPARE(answers.lastText(), QStringLiteral("Record save successfully."));
+        QCOMPARE(attendance(shop), QStringLiteral("AB0001|out|17:05|None|2024-05-14"));
+        scan(*out, "AB0001");
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("Your scaned employee ID is not attened or may be leaved."));
+        kv::ui::closeWhole(out);
+    }
+
+    // A code edited after the look-up goes back to the look-up step: the next press shows the
+    // new employee and stores nothing.
+    void codeChangedAfterLookUp_data() { engines_data(); }
+    void codeChangedAfterLookUp()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmemp_atten_barcode> s = frmemp_atten_barcode::open();
+        scan(*s, "AB0001");
+        QTest::keyClick(s->txtemp_id, Qt::Key_Backspace);
+        QTest::keyClicks(s->txtemp_id, QStringLiteral("2"));
+        QCOMPARE(s->btnsvebnk->text(), QStringLiteral("Save"));
+        s->btnsvebnk_Click();
+        QCOMPARE(s->lblemployename->text(), QStringLiteral("Karim"));
+        QCOMPARE(shop.count(QStringLiteral("EmployeeAttendance")), 0);
+        kv::ui::closeWhole(s);
+    }
+
+    // The photo of Image/<code>.jpg in the program folder; none for an employee without one.
+    void photo_data() { engines_data(); }
+    void photo()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        kv::test::ProgramFolder folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Image")));
+        QImage picture(30, 38, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(folder.file(QStringLiteral("Image/AB0001.jpg")), "JPG"));
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmemp_atten_barcode> s = frmemp_atten_barcode::open();
+        scan(*s, "AB0001");
+        QVERIFY(!s->emp_pic->pixmap().isNull());
+        s->btnclear_all_Click();
+        QVERIFY(s->emp_pic->pixmap().isNull());
+        scan(*s, "AB0002");
+        QVERIFY(s->emp_pic->pixmap().isNull());
+        kv::ui::closeWhole(s);
+    }
+};
+
+QTEST_MAIN(TestPayrollWindows)
+#include "tst_payroll_windows.moc"

@@ -3,6 +3,7 @@
 #include "register.h"
 
 #include "frmemp_cardattendance.h"
+#include "frmemp_moneyentry.h"
 
 #include "core/screens.h"
 
@@ -12,6 +13,8 @@ void registerScreens()
 {
     kv::core::registerScreen(QStringLiteral("frmemp_atten_barcode"), [] { frmemp_atten_barcode::open(); });
     kv::core::registerScreen(QStringLiteral("frmemp_leav_barcode"), [] { frmemp_leav_barcode::open(); });
+    kv::core::registerScreen(QStringLiteral("frmemp_advance"), [] { frmemp_advance::open(); });
+    kv::core::registerScreen(QStringLiteral("frmemp_panalty"), [] { frmemp_panalty::open(); });
 }
 
 void registerDesigns() {}

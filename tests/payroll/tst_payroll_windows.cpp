@@ -3,14 +3,19 @@
 // changed after the look-up is looked up again, and the employee's photo is shown.
 
 #include "support/cashbook_seed.h"
+#include "support/shopprofile.h"
 
 #include "payroll/frmemp_cardattendance.h"
+#include "payroll/frmemp_moneyentry.h"
 
 #include "core/session.h"
 
 #include "platform/dialogs.h"
+#include "platform/ui/amountbox.h"
+#include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -38,6 +43,16 @@ void seed(ShopSession &shop)
                     {QLatin1String(code), QStringLiteral("Clerk"), QStringLiteral("Main"),
                      QStringLiteral("1")});
     }
+}
+
+void seedMoney(ShopSession &shop, int userStatus)
+{
+    seed(shop);
+    gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S007"),
+                                        .name = QStringLiteral("Main"),
+                                        .initial = QStringLiteral("AB")}
+                     .insert(gShopConnection);
+    gUserStatus = userStatus;
 }
 
 // The card reader: the code's keys and Enter, then Enter in the remarks box.
@@ -154,6 +169,78 @@ private slots:
         QVERIFY(s->emp_pic->pixmap().isNull());
         scan(*s, "AB0002");
         QVERIFY(s->emp_pic->pixmap().isNull());
+        kv::ui::closeWhole(s);
+    }
+
+    // An advance found by its short code, refused above the cash in hand, then saved: the
+    // row stored, the advance date's day-book row made from the latest and lowered, the
+    // window cleared with its month kept.
+    void advanceLowersDayBook_data() { engines_data(); }
+    void advanceLowersDayBook()
+    {
+        KV_OPEN_SHOP(shop);
+        seedMoney(shop, 1);
+        kv::test::cashbook::dayRow(shop, D.addDays(-2), "2500");
+        kv::clock::setFixed(QDateTime(D, QTime(12, 0)));
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmemp_advance> s = frmemp_advance::open();
+        QVERIFY(s);
+        QVERIFY(s->dtppanaltydate->isEnabled());
+        QTest::keyClicks(s->txtseid, QStringLiteral("1"));
+        QTest::keyClick(s->txtseid, Qt::Key_Return);
+        QCOMPARE(s->txtseid->text(), QStringLiteral("AB0001"));
+        QCOMPARE(s->lblemployename->text(), QStringLiteral("Rahim"));
+        QCOMPARE(s->salarymonth->count(), 5);
+        s->salarymonth->setCurrentIndex(4);
+        s->showMonthTotal();
+        QCOMPARE(s->lblpenalty->text(), QStringLiteral("0.00"));
+        QTest::keyClicks(s->txtpenalty, QStringLiteral("2501"));
+        s->txtpanalty_reason->setText(QStringLiteral("Rent"));
+        s->btnsave_panalty_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Advance amount may not be greater than : 2500"));
+        QCOMPARE(shop.count(QStringLiteral("EmployeeAdvance")), 0);
+        s->txtpenalty->setText(QStringLiteral("2500"));
+        s->btnsave_panalty_Click();
+        QCOMPARE(shop.count(QStringLiteral("EmployeeAdvance")), 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"),
+                            {D})
+                     .toDouble(),
+                 0.0);
+        QVERIFY(s->txtseid->text().isEmpty());
+        QVERIFY(s->lblemployename->text().isEmpty());
+        QCOMPARE(s->salarymonth->currentText(), QStringLiteral("May"));
+        kv::ui::closeWhole(s);
+    }
+
+    // An ordinary user gets no penalty window and cannot change the advance date; an
+    // administrator books a penalty of 0 with the day book untouched.
+    void penaltyRightsAndZero_data() { engines_data(); }
+    void penaltyRightsAndZero()
+    {
+        KV_OPEN_SHOP(shop);
+        seedMoney(shop, 0);
+        kv::test::cashbook::dayRow(shop, D, "100");
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(!frmemp_panalty::open());
+        QCOMPARE(answers.lastText(), QStringLiteral("Only administator user can access this option. "));
+        QPointer<frmemp_advance> a = frmemp_advance::open();
+        QVERIFY(!a->dtppanaltydate->isEnabled());
+        kv::ui::closeWhole(a);
+
+        gUserStatus = 1;
+        QPointer<frmemp_panalty> s = frmemp_panalty::open();
+        QVERIFY(s);
+        QCOMPARE(s->salarymonth->count(), 0);
+        QTest::keyClicks(s->txtseid, QStringLiteral("AB0002"));
+        QTest::keyClick(s->txtseid, Qt::Key_Return);
+        QCOMPARE(s->lblemployename->text(), QStringLiteral("Karim"));
+        s->salarymonth->setCurrentIndex(4);
+        s->txtpenalty->setText(QStringLiteral("0"));
+        s->txtpanalty_reason->setText(QStringLiteral("Late"));
+        s->btnsave_panalty_Click();
+        QCOMPARE(shop.value(QStringLiteral("SELECT emp_code FROM EmployeePenalty")).toString(),
+                 QStringLiteral("AB0002"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord")).toDouble(), 100.0);
         kv::ui::closeWhole(s);
     }
 };

@@ -3,11 +3,13 @@
 // changed after the look-up is looked up again, and the employee's photo is shown.
 
 #include "support/cashbook_seed.h"
+#include "support/headoffice_standin.h"
 #include "support/shopprofile.h"
 
 #include "payroll/frmemp_cardattendance.h"
 #include "payroll/frmemp_moneyentry.h"
 
+#include "core/headoffice.h"
 #include "core/session.h"
 
 #include "platform/dialogs.h"
@@ -17,6 +19,8 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +174,42 @@ private slots:
         scan(*s, "AB0002");
         QVERIFY(s->emp_pic->pixmap().isNull());
         kv::ui::closeWhole(s);
+    }
+
+    // Green at opening: an arrival is mirrored with its values. An arrival whose ping fails
+    // is stored without a call and turns the indicator red.
+    void headOfficeMirror()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ProgramFolder folder;
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        seed(shop);
+        office.useAsHeadOffice(folder);
+        kv::clock::setFixed(QDateTime(D, QTime(9, 5, 12)));
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmemp_atten_barcode> s = frmemp_atten_barcode::open();
+        QVERIFY(s->HOServer->isVisibleTo(s));
+        QCOMPARE(s->HOServer->property("green").toBool(), true);
+        scan(*s, "AB0001");
+        QTest::keyClick(s->txtremarks, Qt::Key_Return);
+        QCOMPARE(office.calls(QStringLiteral("EmpAttendance")),
+                 QList<QStringList>({{"AB0001", "09:05:12", "None", "2024-05-14", "Arrive"}}));
+
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        const int port = closed.serverPort();
+        closed.close();
+        folder.setSetting(QStringLiteral("HeadOffice/Port"), port);
+        scan(*s, "AB0002");
+        QTest::keyClick(s->txtremarks, Qt::Key_Return);
+        QCOMPARE(shop.count(QStringLiteral("EmployeeAttendance")), 2);
+        QCOMPARE(office.calls(QStringLiteral("EmpAttendance")).size(), 1);
+        QCOMPARE(s->HOServer->property("green").toBool(), false);
+        kv::ui::closeWhole(s);
+        gHeadOfficeConnection.close();
     }
 
     // An advance found by its short code, refused above the cash in hand, then saved: the

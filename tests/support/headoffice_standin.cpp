@@ -51,6 +51,11 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("CenteralReturn"), {t, t, t, t, t, d});
     addProcedure(QStringLiteral("HOReturn"), {t, n});
     addProcedure(QStringLiteral("InterBranchChange"), {t, t, t, t, t, n, t, d, t});
+    // The payroll's.
+    const QString h = QStringLiteral("time");
+    addProcedure(QStringLiteral("EmpAttendance"), {t, h, t, d, t});
+    addProcedure(QStringLiteral("EmpAdvance"), {t, n, t, t, d, h});
+    addProcedure(QStringLiteral("EmpPenalty"), {t, n, t, t, d, h});
 }
 
 HeadOfficeStandIn::~HeadOfficeStandIn()
@@ -66,7 +71,8 @@ void HeadOfficeStandIn::addProcedure(const QString &name, const QStringList &arg
     static const QStringList types = {QStringLiteral("text"),
                                       QStringLiteral("numeric"),
                                       QStringLiteral("integer"),
-                                      QStringLiteral("date")};
+                                      QStringLiteral("date"),
+                                      QStringLiteral("time")};
     if (!plain.match(name).hasMatch())
         qFatal("bad stand-in procedure name");
     QStringList params, logged;

@@ -21,7 +21,7 @@ public:
     QString error() const { return m_error; }
 
     // A head-office procedure that logs its arguments; types are PostgreSQL's ("text",
-    // "numeric", "integer", "date"), in argument order.
+    // "numeric", "integer", "date", "time"), in argument order.
     //   standIn.addProcedure("SaleGoods", {"text", "text", "text", "text", "text", "text"});
     void addProcedure(const QString &name, const QStringList &argumentTypes);
 

@@ -19,8 +19,6 @@
 
 #include <QDateEdit>
 #include <QDir>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,11 +182,11 @@ private slots:
         kv::test::ProgramFolder folder;
         kv::test::HeadOfficeStandIn office;
         QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(folder);
+        kv::clock::setFixed(QDateTime(D, QTime(9, 5, 12)));
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY(shop.ok());
         seed(shop);
-        office.useAsHeadOffice(folder);
-        kv::clock::setFixed(QDateTime(D, QTime(9, 5, 12)));
         kv::ui::ScriptedAnswerer answers;
         QPointer<frmemp_atten_barcode> s = frmemp_atten_barcode::open();
         QVERIFY(s->HOServer->isVisibleTo(s));
@@ -198,11 +196,7 @@ private slots:
         QCOMPARE(office.calls(QStringLiteral("EmpAttendance")),
                  QList<QStringList>({{"AB0001", "09:05:12", "None", "2024-05-14", "Arrive"}}));
 
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        const int port = closed.serverPort();
-        closed.close();
-        folder.setSetting(QStringLiteral("HeadOffice/Port"), port);
+        kv::test::HeadOfficeStandIn::stopAnswering(folder);
         scan(*s, "AB0002");
         QTest::keyClick(s->txtremarks, Qt::Key_Return);
         QCOMPARE(shop.count(QStringLiteral("EmployeeAttendance")), 2);

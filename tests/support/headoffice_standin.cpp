@@ -2,9 +2,11 @@
 
 #include "core/session.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 namespace kv::test {
 
@@ -116,6 +118,15 @@ void HeadOfficeStandIn::useAsHeadOffice(const ProgramFolder &folder) const
     folder.setSetting(QStringLiteral("HeadOffice/Engine"), QStringLiteral("Postgres"));
     m_pg.writeSettings(folder, QStringLiteral("HeadOffice"));
     gHeadOfficeServer = m_pg.server().host;
+}
+
+void HeadOfficeStandIn::stopAnswering(const ProgramFolder &folder)
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const int port = closed.serverPort();
+    closed.close();
+    folder.setSetting(QStringLiteral("HeadOffice/Port"), port);
 }
 
 } // namespace kv::test

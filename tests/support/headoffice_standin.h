@@ -34,6 +34,9 @@ public:
     // Makes the program's [HeadOffice] settings and gHeadOfficeServer point here.
     void useAsHeadOffice(const ProgramFolder &folder) const;
 
+    // Points the program's head-office settings at a closed port: the next ping fails.
+    static void stopAnswering(const ProgramFolder &folder);
+
     kv::db::Database &db() { return m_db; }
 
 private:

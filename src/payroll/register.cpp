@@ -2,6 +2,7 @@
 
 #include "register.h"
 
+#include "frmemp_byhand.h"
 #include "frmemp_cardattendance.h"
 #include "frmemp_moneyentry.h"
 
@@ -13,6 +14,8 @@ void registerScreens()
 {
     kv::core::registerScreen(QStringLiteral("frmemp_atten_barcode"), [] { frmemp_atten_barcode::open(); });
     kv::core::registerScreen(QStringLiteral("frmemp_leav_barcode"), [] { frmemp_leav_barcode::open(); });
+    kv::core::registerScreen(QStringLiteral("frmemp_atten_manual"), [] { frmemp_atten_manual::open(); });
+    kv::core::registerScreen(QStringLiteral("frmemp_leav_manual"), [] { frmemp_leav_manual::open(); });
     kv::core::registerScreen(QStringLiteral("frmemp_advance"), [] { frmemp_advance::open(); });
     kv::core::registerScreen(QStringLiteral("frmemp_panalty"), [] { frmemp_panalty::open(); });
 }

@@ -2,7 +2,7 @@
 
 namespace kv::payroll {
 
-// The attendance screens by identity card, the advance and the penalty, opened by name.
+// The attendance screens by card and by hand, the advance and the penalty, opened by name.
 void registerScreens();
 // The payroll reports' designs (none yet).
 void registerDesigns();

@@ -6,8 +6,10 @@
 #include "support/headoffice_standin.h"
 #include "support/shopprofile.h"
 
+#include "payroll/frmemp_byhand.h"
 #include "payroll/frmemp_cardattendance.h"
 #include "payroll/frmemp_moneyentry.h"
+#include "payroll/register.h"
 
 #include "core/headoffice.h"
 #include "core/session.h"
@@ -26,6 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <QCheckBox>
 
 using kv::test::ShopSession;
 
@@ -204,6 +208,71 @@ private slots:
         QCOMPARE(s->HOServer->property("green").toBool(), false);
         kv::ui::closeWhole(s);
         gHeadOfficeConnection.close();
+    }
+
+    QStringList listed(QTreeWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(0)
+                       + QLatin1String(list->topLevelItem(i)->checkState(0) == Qt::Checked ? "+" : "");
+        return out;
+    }
+
+    void tick(QTreeWidget *list, int row)
+    {
+        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+    }
+
+    // The card screen's double-click opens the by-hand twin for an administrator only. Rows
+    // ticked move forward appended and ticked, back unticked; Save stores the right list.
+    void byHand_data() { engines_data(); }
+    void byHand()
+    {
+        KV_OPEN_SHOP(shop);
+        seedMoney(shop, 0);
+        shop.insert(QStringLiteral("EmployeeInfo"), {"emp_code", "emp_name"},
+                    {QStringLiteral("AB0003"), QStringLiteral("Salma")});
+        shop.insert(QStringLiteral("Emp_Promotion"), {"emp_code", "designation", "work_on", "Status"},
+                    {QStringLiteral("AB0003"), QStringLiteral("Clerk"), QStringLiteral("Main"),
+                     QStringLiteral("1")});
+        kv::payroll::registerScreens();
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmemp_atten_barcode> card = frmemp_atten_barcode::open();
+        card->txtemp_id_DblClick();
+        QVERIFY(card);
+        QVERIFY(!frmemp_atten_manual::open());
+        QCOMPARE(answers.lastText(), QStringLiteral("Only administator user can access this option. "));
+        gUserStatus = 1;
+        card->txtemp_id_DblClick();
+        QTRY_VERIFY(!card);
+        QPointer<frmemp_atten_manual> s = kv::ui::openedOne<frmemp_atten_manual>();
+        QVERIFY(s);
+        QCOMPARE(listed(s->absent_listview), QStringList({"AB0001", "AB0002", "AB0003"}));
+        tick(s->absent_listview, 2);
+        s->btnep_forad_Click();
+        s->opt_select_all->setChecked(true);
+        s->btnep_forad_Click();
+        QVERIFY(!s->opt_select_all->isChecked());
+        QCOMPARE(listed(s->present_listview), QStringList({"AB0003+", "AB0001+", "AB0002+"}));
+        s->present_listview->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        s->btnepback_Click();
+        QCOMPARE(listed(s->absent_listview), QStringList({"AB0003", "AB0002"}));
+        QCOMPARE(listed(s->present_listview), QStringList({"AB0001"}));
+        s->btneasave_Click();
+        QCOMPARE(s->present_listview->topLevelItemCount(), 0);
+        QCOMPARE(attendance(shop), QStringLiteral("AB0001|in||None|2024-05-14"));
+        kv::ui::closeWhole(s);
+
+        QPointer<frmemp_leav_manual> out = frmemp_leav_manual::open();
+        QCOMPARE(out->dtpatten_date->date(), D.addDays(-1)); // 08:30: the day before
+        out->dtpatten_date->setDate(D);
+        QCOMPARE(listed(out->absent_listview), QStringList({"AB0001"}));
+        tick(out->absent_listview, 0);
+        out->btnep_forad_Click();
+        out->btneasave_Click();
+        QCOMPARE(attendance(shop), QStringLiteral("AB0001|out|08:30|None|2024-05-14"));
+        kv::ui::closeWhole(out);
     }
 
     // An advance found by its short code, refused above the cash in hand, then saved: the

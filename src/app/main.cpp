@@ -6,6 +6,7 @@
 #include "exchange/register.h"
 #include "hoexchange/register.h"
 #include "reports/register.h"
+#include "payroll/register.h"
 #include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
     kv::hoexchange::registerScreens();
     kv::returns::registerScreens();
     kv::returns::registerDesigns();
+    kv::payroll::registerScreens();
+    kv::payroll::registerDesigns();
     kv::reports::registerScreens();
     kv::reports::registerDesigns();
 

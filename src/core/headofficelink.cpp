@@ -27,6 +27,13 @@ void HeadOfficeLink::mirrorSave(const std::vector<HeadOfficeCall> &calls)
     if (!shown)
         return;
     gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
+    mirrorOnLastPing(calls);
+}
+
+void HeadOfficeLink::mirrorOnLastPing(const std::vector<HeadOfficeCall> &calls)
+{
+    if (!shown)
+        return;
     for (const HeadOfficeCall &call : calls) {
         if (!gHeadOfficeOnline || !green) {
             green = false;

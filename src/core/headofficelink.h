@@ -34,6 +34,8 @@ struct HeadOfficeLink
     // indicator is green and that ping answered. A call that is skipped or fails turns the
     // indicator red, which skips the save's later calls too; nothing is queued or reported.
     void mirrorSave(const std::vector<HeadOfficeCall> &calls);
+    // The same without a ping of its own: the calls go while the last ping answered.
+    void mirrorOnLastPing(const std::vector<HeadOfficeCall> &calls);
     // Clearing a screen repaints the indicator from the last ping.
     void repaintFromLastPing();
 

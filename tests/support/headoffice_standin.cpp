@@ -2,9 +2,11 @@
 
 #include "core/session.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 namespace kv::test {
 
@@ -51,6 +53,11 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("CenteralReturn"), {t, t, t, t, t, d});
     addProcedure(QStringLiteral("HOReturn"), {t, n});
     addProcedure(QStringLiteral("InterBranchChange"), {t, t, t, t, t, n, t, d, t});
+    // The payroll's.
+    const QString h = QStringLiteral("time");
+    addProcedure(QStringLiteral("EmpAttendance"), {t, h, t, d, t});
+    addProcedure(QStringLiteral("EmpAdvance"), {t, n, t, t, d, h});
+    addProcedure(QStringLiteral("EmpPenalty"), {t, n, t, t, d, h});
 }
 
 HeadOfficeStandIn::~HeadOfficeStandIn()
@@ -66,7 +73,8 @@ void HeadOfficeStandIn::addProcedure(const QString &name, const QStringList &arg
     static const QStringList types = {QStringLiteral("text"),
                                       QStringLiteral("numeric"),
                                       QStringLiteral("integer"),
-                                      QStringLiteral("date")};
+                                      QStringLiteral("date"),
+                                      QStringLiteral("time")};
     if (!plain.match(name).hasMatch())
         qFatal("bad stand-in procedure name");
     QStringList params, logged;
@@ -110,6 +118,15 @@ void HeadOfficeStandIn::useAsHeadOffice(const ProgramFolder &folder) const
     folder.setSetting(QStringLiteral("HeadOffice/Engine"), QStringLiteral("Postgres"));
     m_pg.writeSettings(folder, QStringLiteral("HeadOffice"));
     gHeadOfficeServer = m_pg.server().host;
+}
+
+void HeadOfficeStandIn::stopAnswering(const ProgramFolder &folder)
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const int port = closed.serverPort();
+    closed.close();
+    folder.setSetting(QStringLiteral("HeadOffice/Port"), port);
 }
 
 } // namespace kv::test

@@ -21,7 +21,7 @@ public:
     QString error() const { return m_error; }
 
     // A head-office procedure that logs its arguments; types are PostgreSQL's ("text",
-    // "numeric", "integer", "date"), in argument order.
+    // "numeric", "integer", "date", "time"), in argument order.
     //   standIn.addProcedure("SaleGoods", {"text", "text", "text", "text", "text", "text"});
     void addProcedure(const QString &name, const QStringList &argumentTypes);
 
@@ -33,6 +33,9 @@ public:
 
     // Makes the program's [HeadOffice] settings and gHeadOfficeServer point here.
     void useAsHeadOffice(const ProgramFolder &folder) const;
+
+    // Points the program's head-office settings at a closed port: the next ping fails.
+    static void stopAnswering(const ProgramFolder &folder);
 
     kv::db::Database &db() { return m_db; }
 

@@ -1,6 +1,6 @@
 #include "frmbranch_change_rules.h"
 
-#include "core/stockpieces.h"
+#include "core/goodsinstock.h"
 
 namespace kv::returns {
 

@@ -1,6 +1,6 @@
 #include "frmfactoryreturn_rules.h"
 
-#include "core/stockpieces.h"
+#include "core/goodsinstock.h"
 
 #include "platform/money.h"
 

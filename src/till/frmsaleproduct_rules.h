@@ -4,7 +4,7 @@
 // unit and total discounts, VAT, the payment and the cash to give back, and the scan log.
 // The sale screen only maps these onto its controls; Finish lives in salefinish.h.
 
-#include "core/stockpieces.h"
+#include "core/goodsinstock.h"
 
 #include "platform/db/database.h"
 #include "platform/dialogs.h"

@@ -1,4 +1,4 @@
-#include "stockpieces.h"
+#include "goodsinstock.h"
 
 namespace kv::core {
 

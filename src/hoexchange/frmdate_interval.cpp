@@ -6,6 +6,7 @@
 #include "frmsendinformation.h"
 #include "transferdrive.h"
 
+#include "cashmemo/design.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/zunik.h"
@@ -100,7 +101,13 @@ void frmdate_interval::btninv_set_Click()
     gStartDate = shortDate(dtpstartdate->date());
     gEndDate = shortDate(dtpenddate->date());
     kv::ui::closeWhole(this);
-    kv::core::openScreenOrSayNotReady(QStringLiteral("rptuser_activity"));
+    // The user activity report reads the two dates; until its design is there, the
+    // not-ready message.
+    const QString report = QStringLiteral("rptuser_activity");
+    if (kv::cashmemo::hasDesign(report))
+        kv::cashmemo::previewDesign(report);
+    else
+        kv::core::openScreenOrSayNotReady(report);
 }
 
 void frmdate_interval::send()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 
 namespace kv::hoexchange {
 
@@ -173,7 +174,10 @@ kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop)
         1, QStringLiteral("SMTPHost, SenderEmail, SMTPPassword FROM MediaSetup")));
     if (m.eof())
         return a;
-    a.host = m.field(0).toString().trimmed();
+    // "host" or "host:port"; 465 when it names no port.
+    const QUrl server(QStringLiteral("smtps://") + m.field(0).toString().trimmed());
+    a.host = server.host();
+    a.port = server.port(465);
     a.user = m.field(1).toString().trimmed();
     a.password = m.field(2).toString();
     a.caFile = kv::setting(QStringLiteral("Exchange/SmtpCaFile")).toString();

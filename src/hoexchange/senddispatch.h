@@ -78,8 +78,9 @@ private:
 kv::mail::OutgoingMail packetMail(kv::db::Database &shop, const QString &shopName,
                                   const QString &archive, const QDate &today,
                                   const QString &dateFormat);
-// The SMTP account of MediaSetup (SMTPHost, SenderEmail, SMTPPassword), port 465; certificates
-// to trust besides the system's from [Exchange] SmtpCaFile.
+// The SMTP account of MediaSetup (SMTPHost as "host" or "host:port", port 465 by default;
+// SenderEmail, SMTPPassword); certificates to trust besides the system's from
+// [Exchange] SmtpCaFile.
 kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop);
 
 QString mailSentMessage(); // "Sending mail successfully."

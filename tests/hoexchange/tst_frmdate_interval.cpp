@@ -1,10 +1,11 @@
 // The send range dialog on the offscreen platform: its two modes, a refusal that keeps it
-// open, and a Send that gives the exchange controls back while no sending window is there.
+// open, and the report mode opening the user activity report by name.
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
 #include "support/shopsession.h"
 
+#include "cashmemo/design.h"
 #include "hoexchange/frmdate_interval.h"
 #include "hoexchange/frmdate_interval_rules.h"
 #include "core/session.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -55,6 +57,44 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         kv::ui::closeWhole(w);
+    }
+
+    // The report mode checks nothing: the dates go on as they are, the dialog closes and the
+    // user activity report opens by its design's name (the not-ready message while the
+    // design is not there).
+    void userLogOpensTheReportByName()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        kv::clock::setFixed(QDateTime(QDate(2024, 6, 20), QTime(10, 0)));
+        gCurrentScreen = QStringLiteral("User Log");
+        const QString report = QStringLiteral("rptuser_activity");
+        QStringList previewed;
+        auto showFromTo = [&](const QDate &start, const QDate &end) {
+            kv::hoexchange::showDateInterval();
+            QPointer<frmdate_interval> w = kv::ui::openedOne<frmdate_interval>();
+            QVERIFY(w);
+            w->dtpstartdate->setDate(start);
+            w->dtpenddate->setDate(end);
+            QTest::mouseClick(w->btninv_set, Qt::LeftButton);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!w);
+            QCOMPARE(gStartDate, QLocale().toString(start, QLocale::ShortFormat));
+            QCOMPARE(gEndDate, QLocale().toString(end, QLocale::ShortFormat));
+        };
+
+        QVERIFY(!kv::cashmemo::hasDesign(report));
+        showFromTo(QDate(2024, 6, 20), QDate(2024, 6, 1));
+        QCOMPARE(answers.lastText(), gNotReadyMessage);
+
+        answers.clear();
+        kv::cashmemo::registerDesign(report, [&]() -> std::unique_ptr<kv::report::Report> {
+            previewed << gStartDate + QLatin1Char('|') + gEndDate;
+            return nullptr;
+        });
+        showFromTo(QDate(2024, 6, 2), QDate(2024, 6, 3));
+        QCOMPARE(previewed, QStringList {QLocale().toString(QDate(2024, 6, 2), QLocale::ShortFormat) + QLatin1Char('|')
+                                         + QLocale().toString(QDate(2024, 6, 3), QLocale::ShortFormat)});
+        QVERIFY(answers.messages.empty());
     }
 };
 

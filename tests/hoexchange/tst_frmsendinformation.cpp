@@ -1,25 +1,114 @@
 // The sending window on both engines, its timers ticked by hand: the gathering once, the
-// dispatch by the medium from 54, the close at 99 with the outgoing folder removed.
+// dispatch by the medium from 54, the close at 99 with the exchange controls given back and
+// the outgoing folder removed; the upload to a local web server and the mail through a local
+// SMTP server, each with its failures keeping the staged archive for a retry.
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/pop3standin.h"
 #include "support/shopsession.h"
 
+#include "uploadstandin.h"
+
 #include "hoexchange/exchangefiles.h"
+#include "hoexchange/frmreciveproduct.h"
 #include "hoexchange/frmsendinformation.h"
 #include "core/session.h"
+#include "core/shell/havrel.h"
+#include "platform/archive/archive.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/mail/mimemessage.h"
 #include "platform/ui/screen.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 
 using namespace kv::hoexchange;
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate Day(2024, 5, 14);
+const QString Shop = QStringLiteral("Shop 1");
+
+// One piece sold on the day, the range a few days up to it.
+SendJob soldPieceJob(ShopSession &shop, const QString &medium, const QString &driveRoot = {})
+{
+    shop.insert(QStringLiteral("Barcode"), {QStringLiteral("Billno"), QStringLiteral("Barcodenum"), QStringLiteral("Status"), QStringLiteral("SaleDate")},
+                {QStringLiteral("C1"), QStringLiteral("P1"), QStringLiteral("0"), Day});
+    shop.db().exec(QStringLiteral("DELETE FROM sysinfo"));
+    shop.db().exec(QStringLiteral("INSERT INTO sysinfo (hoName, hoInitial) VALUES (?, ?)"),
+                   {QStringLiteral("Central"), QStringLiteral("ABC")});
+    QDir().mkpath(outgoingFolder(Shop));
+    return SendJob {Shop, {Day.addDays(-3), Day, QStringLiteral("17"), QStringLiteral("XY")}, medium, driveRoot};
+}
+
+// The four controls the range dialog takes from the main window while a send runs.
+QList<QAction *> exchangeControls(havrel *main)
+{
+    return {main->toolButton(2), main->toolButton(5), main->menuItem(QStringLiteral("mSendInfomation")),
+            main->menuItem(QStringLiteral("mRecieveProduct"))};
+}
+
+// Ticks the window as its timers would until it closes; the number of gatherings started.
+int tickToClose(QPointer<frmsendinformation> &w)
+{
+    int gatherings = 0;
+    for (int tick = 0; tick < 200 && w; ++tick) {
+        w->timercopy_Timer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!w)
+            break;
+        if (w->startprocess->isActive()) {
+            ++gatherings;
+            w->startprocess_Timer();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!w)
+                break;
+        }
+        if (w->startcopy->isActive()) {
+            const bool due = w->ProgressBar1->value() >= 54;
+            w->startcopy_Timer();
+            if (w->dispatched() != due)
+                return -1;
+        }
+    }
+    return gatherings;
+}
+
+// The packet inside a ZIP archive's bytes, opened: the Barcodenum of its pieces.
+QStringList piecesInArchive(const QByteArray &zip)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    QFile f(archive);
+    if (!f.open(QIODevice::WriteOnly))
+        return {QStringLiteral("<no archive>")};
+    f.write(zip);
+    f.close();
+    const QString out = dir.filePath(QStringLiteral("Send Data.dll"));
+    if (kv::archive::extractOne(archive, Shop + QStringLiteral("/Send Data.dll"), out).status
+        != kv::archive::ExtractStatus::Extracted)
+        return {QStringLiteral("<not in the archive>")};
+    kv::db::Database packet;
+    if (!openPacket(packet, out))
+        return {QStringLiteral("<no packet>")};
+    QStringList pieces;
+    packet.forEachRow(QStringLiteral("SELECT Barcodenum FROM Barcode"), {},
+                      [&](const kv::db::RecordSet &r) { pieces << r.field(0).toString(); });
+    return pieces;
+}
+
+} // namespace
 
 class tst_frmsendinformation : public QObject
 {
@@ -43,37 +132,19 @@ private slots:
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
         QTemporaryDir drive;
-        const QDate day(2024, 5, 14);
-        shop.insert(QStringLiteral("Barcode"), {QStringLiteral("Billno"), QStringLiteral("Barcodenum"), QStringLiteral("Status"), QStringLiteral("SaleDate")},
-                    {QStringLiteral("C1"), QStringLiteral("P1"), QStringLiteral("0"), day});
-        const QString shopName = QStringLiteral("Shop 1");
-        QDir().mkpath(outgoingFolder(shopName));
+        havrel *main = havrel_instance();
+        setExchangeControlsEnabled(false);
 
-        SendJob job {shopName, {day.addDays(-3), day, QStringLiteral("17"), QStringLiteral("XY")}, medium, drive.path()};
-        QPointer<frmsendinformation> w = openSendingWindow(job);
+        QPointer<frmsendinformation> w = openSendingWindow(soldPieceJob(shop, medium, drive.path()));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Sending..."));
+        QCOMPARE(w->lblcopyfile->text(), QStringLiteral("From 'Shop 1' To 'Central HQ'"));
         QCOMPARE(w->lblctdisplay->text(), QStringLiteral("55 Seceond Remaining"));
-
-        int gatherings = 0;
-        for (int tick = 0; tick < 60 && w; ++tick) {
-            w->timercopy_Timer();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (!w)
-                break;
-            if (w->startprocess->isActive()) {
-                ++gatherings;
-                w->startprocess_Timer();
-            }
-            if (w->startcopy->isActive()) {
-                const bool due = w->ProgressBar1->value() >= 54;
-                w->startcopy_Timer();
-                QCOMPARE(w->dispatched(), due);
-            }
-        }
+        QCOMPARE(tickToClose(w), 1);
         QVERIFY(!w);
-        QCOMPARE(gatherings, 1);
-        QVERIFY(!QDir(outgoingFolder(shopName)).exists());
+        QVERIFY(!QDir(outgoingFolder(Shop)).exists());
+        for (QAction *a : exchangeControls(main))
+            QVERIFY2(a && a->isEnabled(), qPrintable(a ? a->text() : QStringLiteral("<missing>")));
 
         const QString sent = drive.filePath(QStringLiteral("Shop 1/Send Data.dll"));
         if (medium == QLatin1String("By FTP")) {
@@ -85,6 +156,150 @@ private slots:
         kv::db::Database packet;
         QVERIFY(openPacket(packet, sent));
         QCOMPARE(packet.scalar(QStringLiteral("SELECT Barcodenum FROM Barcode")).toString(), QStringLiteral("P1"));
+    }
+
+    // A packet that cannot be gathered whole is never dispatched: the step named, the window
+    // closed, the controls given back, nothing on the drive.
+    void failedGatheringSendsNothing()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QTemporaryDir drive;
+        havrel *main = havrel_instance();
+        setExchangeControlsEnabled(false);
+        const SendJob job = soldPieceJob(shop, QStringLiteral("By Pen Drive"), drive.path());
+        shop.db().exec(QStringLiteral("DROP TABLE CreditSale"));
+
+        QPointer<frmsendinformation> w = openSendingWindow(job);
+        QCOMPARE(tickToClose(w), 1);
+        QVERIFY(!w);
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY(answers.lastText().contains(QStringLiteral("step 22 (CreditSale)")));
+        QVERIFY(!QDir(drive.filePath(Shop)).exists());
+        QVERIFY(!QDir(outgoingFolder(Shop)).exists());
+        for (QAction *a : exchangeControls(main))
+            QVERIFY(a->isEnabled());
+    }
+
+    // The upload of the staged archive: the request as the upload script expects it, the
+    // staging removed once the server says 2xx; any other answer, or no server, is an
+    // "ERROR" and the archive stays.
+    void uploadByHttp_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("serverThere");
+        QTest::addColumn<QString>("failure");
+        kv::test::addEngineRows("200", [](QTestData &d) { d << QByteArray("HTTP/1.1 200 OK\r\n\r\nstored") << true << QString(); });
+        kv::test::addEngineRows("500", [](QTestData &d) {
+            d << QByteArray("HTTP/1.1 500 Internal Server Error\r\n\r\n") << true << QStringLiteral("HTTP/1.1 500 Internal Server Error");
+        });
+        kv::test::addEngineRows("no server", [](QTestData &d) { d << QByteArray() << false << QString(); });
+    }
+    void uploadByHttp()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, serverThere);
+        QFETCH(QString, failure);
+        KV_OPEN_SHOP(shop);
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QTemporaryDir staging;
+        kv::test::UploadStandIn web(reply);
+        QVERIFY(web.ok());
+        QString server = web.hostAndPort();
+        if (!serverThere) {
+            QTcpServer gone;
+            gone.listen(QHostAddress::LocalHost);
+            server = QStringLiteral("127.0.0.1:%1").arg(gone.serverPort());
+        }
+        folder.setSetting(QStringLiteral("Exchange/WebServer"), server);
+        folder.setSetting(QStringLiteral("Exchange/Staging"), staging.path());
+        const QString archive = staging.filePath(QStringLiteral("Shop 1.rar"));
+
+        QPointer<frmsendinformation> w = openSendingWindow(soldPieceJob(shop, QStringLiteral("By HTTP")));
+        QCOMPARE(tickToClose(w), 1);
+        QVERIFY(!w);
+        QTRY_VERIFY_WITH_TIMEOUT(!answers.messages.empty() || !QFile::exists(archive), 10000);
+
+        if (!serverThere || !failure.isEmpty()) {
+            QCOMPARE(answers.messages.size(), size_t(1));
+            QCOMPARE(answers.last()->title, QStringLiteral("ERROR"));
+            if (!failure.isEmpty())
+                QCOMPARE(answers.lastText(), failure);
+            QVERIFY(!answers.lastText().isEmpty());
+            QVERIFY(QFile::exists(archive));
+            QVERIFY(QDir(staging.filePath(Shop)).exists());
+            return;
+        }
+        QVERIFY(answers.messages.empty());
+        QVERIFY(!QDir(staging.filePath(Shop)).exists());
+        const kv::test::UploadParts up = kv::test::splitUpload(web.request);
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{32}$")).match(QString::fromLatin1(up.boundary)).hasMatch());
+        QCOMPARE(up.head, "POST /ABC/uploader.php? HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: multipart/form-data, boundary=" + up.boundary + "\r\n"
+                          "Content-Length: " + QByteArray::number(up.body.size()));
+        QVERIFY(up.body.startsWith("--" + up.boundary + "\r\nContent-Disposition: form-data; name=\"file\"; "
+                                   "filename=\"D:\\Shop 1.rar\"\r\nContent-Type: application/x-rar-compressed\r\n\r\n"));
+        QVERIFY(up.body.endsWith("\r\n--" + up.boundary + "--"));
+        QCOMPARE(piecesInArchive(up.archive), QStringList {QStringLiteral("P1")});
+    }
+
+    // The mail of the staged archive from the shop's mailbox to the head office's: the
+    // staging removed after "Sending mail successfully."; a refused login says why and keeps
+    // the staging for a retry.
+    void mailBySmtp_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QString>("password");
+        kv::test::addEngineRows("sent", [](QTestData &d) { d << QStringLiteral("secret"); });
+        kv::test::addEngineRows("login refused", [](QTestData &d) { d << QStringLiteral("wrong-one"); });
+    }
+    void mailBySmtp()
+    {
+        QFETCH(QString, password);
+        KV_OPEN_SHOP(shop);
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QTemporaryDir staging;
+        kv::test::SmtpStandIn smtp;
+        QVERIFY2(smtp.ok(), qPrintable(smtp.error()));
+        const kv::mail::SmtpAccount server = smtp.account();
+        folder.setSetting(QStringLiteral("Exchange/Staging"), staging.path());
+        folder.setSetting(QStringLiteral("Exchange/SmtpCaFile"), server.caFile);
+        folder.setSetting(QStringLiteral("Exchange/MailDateFormat"), QStringLiteral("dd-MM-yyyy"));
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(18, 0)));
+        shop.db().exec(QStringLiteral("DELETE FROM MediaSetup"));
+        shop.insert(QStringLiteral("MediaSetup"), {QStringLiteral("SMTPHost"), QStringLiteral("SenderEmail"), QStringLiteral("RecipientEmail"), QStringLiteral("SMTPPassword")},
+                    {QStringLiteral("%1:%2").arg(server.host).arg(server.port), server.user, QStringLiteral("ho@example.com"), password});
+        const QString archive = staging.filePath(QStringLiteral("Shop 1.rar"));
+
+        QPointer<frmsendinformation> w = openSendingWindow(soldPieceJob(shop, QStringLiteral("By E-mail")));
+        QCOMPARE(tickToClose(w), 1);
+        QVERIFY(!w);
+        QCOMPARE(answers.messages.size(), size_t(1));
+
+        if (password != QLatin1String("secret")) {
+            QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+            QVERIFY(!answers.lastText().isEmpty());
+            QVERIFY(!answers.lastText().contains(password));
+            QVERIFY(smtp.mails().isEmpty());
+            QVERIFY(QFile::exists(archive));
+            return;
+        }
+        QCOMPARE(answers.lastText(), QStringLiteral("Sending mail successfully."));
+        QVERIFY(!QFile::exists(archive));
+        QVERIFY(!QDir(staging.filePath(Shop)).exists());
+        QCOMPARE(smtp.mails().size(), 1);
+        QCOMPARE(smtp.envelope(1), QStringList({QStringLiteral("<shop@example.com>"), QStringLiteral("<ho@example.com>")}));
+        const std::optional<kv::mail::MimeMessage> got = kv::mail::parseMessage(smtp.mails().at(0));
+        QVERIFY(got);
+        QCOMPARE(got->subject, QStringLiteral("Shop 1~20-05-2024"));
+        QCOMPARE(got->attachments.size(), size_t(1));
+        QCOMPARE(got->attachments[0].fileName, QStringLiteral("Shop 1.rar"));
+        QCOMPARE(piecesInArchive(got->attachments[0].content), QStringList {QStringLiteral("P1")});
     }
 };
 

@@ -6,6 +6,8 @@
 #include "support/pop3standin.h"
 #include "support/shopsession.h"
 
+#include "uploadstandin.h"
+
 #include "hoexchange/senddispatch.h"
 #include "platform/archive/archive.h"
 #include "platform/mail/mimemessage.h"
@@ -15,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,37 +36,6 @@ QByteArray readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
-
-// A web server on 127.0.0.1 that keeps the request and answers with `reply` once the whole
-// request is in (an empty reply: it closes without answering).
-class WebStandIn : public QObject
-{
-public:
-    explicit WebStandIn(QByteArray reply)
-        : m_reply(std::move(reply))
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *s = m_server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                request += s->readAll();
-                const qsizetype head = request.indexOf("\r\n\r\n");
-                const QRegularExpressionMatch m =
-                    QRegularExpression(QStringLiteral("Content-Length: (\\d+)")).match(QString::fromLatin1(request.left(head)));
-                if (head < 0 || !m.hasMatch() || request.size() - head - 4 < m.captured(1).toLongLong())
-                    return;
-                s->write(m_reply);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    QByteArray request;
-
-private:
-    QTcpServer m_server;
-    QByteArray m_reply;
-};
 
 } // namespace
 
@@ -114,7 +84,7 @@ private slots:
         QFETCH(bool, serverThere);
         QFETCH(bool, delivered);
         QFETCH(QString, failure);
-        WebStandIn web(reply);
+        kv::test::UploadStandIn web(reply);
         quint16 port = web.port();
         if (!serverThere) {
             QTcpServer gone;

@@ -1,8 +1,10 @@
 // The send range dialog on the offscreen platform: its two modes, a refusal that keeps it
-// open, and the report mode opening the user activity report by name.
+// open, its picture in the frame, and the report mode opening the user activity report by
+// name.
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/keeppicture.h"
 #include "support/shopsession.h"
 
 #include "cashmemo/design.h"
@@ -15,7 +17,11 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 
@@ -56,6 +62,33 @@ private slots:
         QCOMPARE(answers.lastText(), QStringLiteral("End date may not be current date."));
         QVERIFY(w);
         QVERIFY(w->isVisible());
+        kv::ui::closeWhole(w);
+    }
+
+    // In the main window's frame with its captions whole; the picture of docs/screens.
+    void inTheFrame()
+    {
+        kv::test::ProgramFolder folder;
+        kv::clock::setFixed(QDateTime(QDate(2024, 6, 20), QTime(10, 0)));
+        QMdiArea area;
+        area.resize(1000, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        kv::ui::setFrameArea(&area);
+        const auto noFrame = qScopeGuard([] { kv::ui::setFrameArea(nullptr); });
+
+        gCurrentScreen = QStringLiteral("Send Infomation");
+        kv::hoexchange::showDateInterval();
+        QPointer<frmdate_interval> w = kv::ui::openedOne<frmdate_interval>();
+        QVERIFY(w);
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        for (const QWidget *control : std::initializer_list<const QWidget *> {w->Label1, w->Label2, w->btninv_set, w->btnivcancel})
+            QVERIFY2(kv::ui::captionFits(control), qPrintable(control->objectName()));
+        w->dtpstartdate->setDate(QDate(2024, 6, 13));
+        w->dtpenddate->setDate(QDate(2024, 6, 19));
+        QCoreApplication::processEvents();
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmdate_interval"), sub->grab().toImage()));
         kv::ui::closeWhole(w);
     }
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 #include <QtEndian>
 
@@ -297,6 +298,24 @@ void Road::seedGoods(const std::vector<Goods> &goods)
                                      .unitPrice = style.price});
         kv::test::addStock(*db, style.styleNo, style.price, int(style.barcodes.size()));
     }
+}
+
+QString Road::seedTransferDrive() const
+{
+    const QString drive = QDir::cleanPath(folder() + QStringLiteral("/../drive"));
+    QDir().mkpath(drive);
+    const auto db = database();
+    db->exec(QStringLiteral("INSERT INTO MSysDV (dVolumeName, dSerialNumber) VALUES (?, ?)"),
+             {QStringLiteral("drive"), QStringLiteral("0")});
+    db->exec(QStringLiteral("UPDATE MediaSetup SET MediaType = ?"), {QStringLiteral("By Pen Drive")});
+    QSettings ini(file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Exchange/TransferDrive"), drive);
+    return drive;
+}
+
+QString Road::shopName() const
+{
+    return database()->scalar(QStringLiteral("SELECT Sname FROM AppConfigure")).toString();
 }
 
 std::unique_ptr<kv::db::Database> Road::database() const

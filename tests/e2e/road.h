@@ -91,6 +91,12 @@ public:
         QStringList barcodes;
     };
     void seedGoods(const std::vector<Goods> &goods);
+    // A folder beside the program folder standing in for the shop's registered transfer drive
+    // ([Exchange] TransferDrive; its volume "drive" in MSysDV), and the shop's medium set to
+    // "By Pen Drive". Returns the folder.
+    QString seedTransferDrive() const;
+    // The shop's name as the set-up keeps it (the name of its packets' folders).
+    QString shopName() const;
     // The shop database the program left behind.
     std::unique_ptr<kv::db::Database> database() const;
 

@@ -5,7 +5,6 @@
 
 #include "hoexchange/goodspacketfixture.h"
 
-#include <QSettings>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -19,19 +18,8 @@ private slots:
     {
         Road road(display());
         road.seedShop({Road::kClerk});
-        const QString drive = road.folder() + QStringLiteral("/../drive");
-        QString shop;
-        {
-            const auto db = road.database();
-            shop = db->scalar(QStringLiteral("SELECT Sname FROM AppConfigure")).toString();
-            db->exec(QStringLiteral("INSERT INTO MSysDV (dVolumeName, dSerialNumber) VALUES (?, ?)"),
-                     {QStringLiteral("drive"), QStringLiteral("0")});
-            db->exec(QStringLiteral("UPDATE MediaSetup SET MediaType = ?"), {QStringLiteral("By Pen Drive")});
-        }
-        {
-            QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Exchange/TransferDrive"), drive);
-        }
+        const QString drive = road.seedTransferDrive();
+        const QString shop = road.shopName();
         {
             kv::test::GoodsPacketFile p(drive + QLatin1Char('/') + shop + QStringLiteral("G/Recive Product.dll"));
             p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 3, 900, QStringLiteral("ST9"), QStringLiteral("D1"), QDate(2024, 5, 14));

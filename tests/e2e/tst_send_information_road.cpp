@@ -4,10 +4,8 @@
 
 #include "road.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSettings>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -22,20 +20,8 @@ private slots:
         Road road(display());
         road.seedShop({Road::kClerk});
         road.seedGoods({{QStringLiteral("ST0000000001"), QStringLiteral("1000"), {QStringLiteral("A1")}}});
-        const QString drive = QDir::cleanPath(road.folder() + QStringLiteral("/../drive"));
-        QDir().mkpath(drive);
-        QString shop;
-        {
-            const auto db = road.database();
-            shop = db->scalar(QStringLiteral("SELECT Sname FROM AppConfigure")).toString();
-            db->exec(QStringLiteral("INSERT INTO MSysDV (dVolumeName, dSerialNumber) VALUES (?, ?)"),
-                     {QStringLiteral("drive"), QStringLiteral("0")});
-            db->exec(QStringLiteral("UPDATE MediaSetup SET MediaType = ?"), {QStringLiteral("By Pen Drive")});
-        }
-        {
-            QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Exchange/TransferDrive"), drive);
-        }
+        const QString drive = road.seedTransferDrive();
+        const QString shop = road.shopName();
 
         road.start();
         const auto main = road.logInToMainWindow();

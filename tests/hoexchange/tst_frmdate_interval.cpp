@@ -2,6 +2,8 @@
 // open, its picture in the frame, and the report mode opening the user activity report by
 // name.
 
+#include "framearea.h"
+
 #include "support/cleanslate.h"
 #include "support/fixture.h"
 #include "support/keeppicture.h"
@@ -19,9 +21,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLocale>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 
@@ -70,12 +70,8 @@ private slots:
     {
         kv::test::ProgramFolder folder;
         kv::clock::setFixed(QDateTime(QDate(2024, 6, 20), QTime(10, 0)));
-        QMdiArea area;
-        area.resize(1000, 700);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        kv::ui::setFrameArea(&area);
-        const auto noFrame = qScopeGuard([] { kv::ui::setFrameArea(nullptr); });
+        kv::test::FrameArea frame;
+        QVERIFY(frame.exposed());
 
         gCurrentScreen = QStringLiteral("Send Infomation");
         kv::hoexchange::showDateInterval();

@@ -4,6 +4,7 @@
 // scripts/screens.sh keeps.
 
 #include "goodspacketfixture.h"
+#include "framearea.h"
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
@@ -22,10 +23,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QTest>
 
@@ -110,12 +109,8 @@ private slots:
         QVERIFY(shop.ok());
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
-        QMdiArea area;
-        area.resize(1000, 700);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        kv::ui::setFrameArea(&area);
-        const auto noFrame = qScopeGuard([] { kv::ui::setFrameArea(nullptr); });
+        kv::test::FrameArea frame;
+        QVERIFY(frame.exposed());
 
         QPointer<frmreciveproduct> w = openReceivingWindow(packetInPlace(1500));
         QVERIFY(w);

@@ -155,19 +155,25 @@ void frmsendinformation::upload()
 {
     StagedPacket staged;
     QString error;
-    if (!stagePacket(outgoingFolder(m_job.shopName), m_job.shopName, &staged, &error)) {
+    QByteArray request;
+    const QUrl server = QUrl::fromUserInput(kv::core::exchangeWebServer());
+    const QString host = server.host();
+    if (stagePacket(outgoingFolder(m_job.shopName), m_job.shopName, &staged, &error)) {
+        QFile f(staged.archive);
+        if (!f.open(QIODevice::ReadOnly))
+            error = f.errorString();
+        else try {
+            const QString hoInitial = gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
+            request = buildPostRequest(f.readAll(), host, uploadPath(hoInitial), QStringLiteral("file"),
+                                       uploadFileName(m_job.shopName), archiveContentType(), randomBoundary(32));
+        } catch (const kv::db::DbError &e) {
+            error = e.text();
+        }
+    }
+    if (request.isEmpty()) {
         kv::ui::msgBox(error, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok, QStringLiteral("ERROR"));
         return;
     }
-    QFile f(staged.archive);
-    f.open(QIODevice::ReadOnly);
-    const QByteArray archive = f.readAll();
-    const QString hoInitial = gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
-    const QUrl server = QUrl::fromUserInput(kv::core::exchangeWebServer());
-    const QString host = server.host();
-    const QByteArray request = buildPostRequest(archive, host, uploadPath(hoInitial), QStringLiteral("file"),
-                                                uploadFileName(m_job.shopName), archiveContentType(),
-                                                randomBoundary(32));
     // The upload outlives the window: it ends on the server's answer.
     auto *up = new HttpUpload(qApp);
     connect(up, &HttpUpload::finished, up, [up, staged] {

@@ -184,25 +184,29 @@ private slots:
     }
 
     // The upload of the staged archive: the request as the upload script expects it, the
-    // staging removed once the server says 2xx; any other answer, or no server, is an
-    // "ERROR" and the archive stays.
+    // staging removed once the server says 2xx; any other answer, no server, or no
+    // head-office initial to address it by, is an "ERROR" and the archive stays.
     void uploadByHttp_data()
     {
         kv::test::addEngineColumn();
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("serverThere");
         QTest::addColumn<QString>("failure");
-        kv::test::addEngineRows("200", [](QTestData &d) { d << QByteArray("HTTP/1.1 200 OK\r\n\r\nstored") << true << QString(); });
+        QTest::addColumn<bool>("sysinfoGone");
+        const QByteArray ok("HTTP/1.1 200 OK\r\n\r\nstored");
+        kv::test::addEngineRows("200", [&](QTestData &d) { d << ok << true << QString() << false; });
         kv::test::addEngineRows("500", [](QTestData &d) {
-            d << QByteArray("HTTP/1.1 500 Internal Server Error\r\n\r\n") << true << QStringLiteral("HTTP/1.1 500 Internal Server Error");
+            d << QByteArray("HTTP/1.1 500 Internal Server Error\r\n\r\n") << true << QStringLiteral("HTTP/1.1 500 Internal Server Error") << false;
         });
-        kv::test::addEngineRows("no server", [](QTestData &d) { d << QByteArray() << false << QString(); });
+        kv::test::addEngineRows("no server", [](QTestData &d) { d << QByteArray() << false << QString() << false; });
+        kv::test::addEngineRows("sysinfo unreadable", [&](QTestData &d) { d << ok << true << QString() << true; });
     }
     void uploadByHttp()
     {
         QFETCH(QByteArray, reply);
         QFETCH(bool, serverThere);
         QFETCH(QString, failure);
+        QFETCH(bool, sysinfoGone);
         KV_OPEN_SHOP(shop);
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
@@ -220,11 +224,13 @@ private slots:
         const QString archive = staging.filePath(QStringLiteral("Shop 1.rar"));
 
         QPointer<frmsendinformation> w = openSendingWindow(soldPieceJob(shop, QStringLiteral("By HTTP")));
+        if (sysinfoGone)
+            shop.db().exec(QStringLiteral("DROP TABLE sysinfo"));
         QCOMPARE(tickToClose(w), 1);
         QVERIFY(!w);
         QTRY_VERIFY_WITH_TIMEOUT(!answers.messages.empty() || !QFile::exists(archive), 10000);
 
-        if (!serverThere || !failure.isEmpty()) {
+        if (!serverThere || !failure.isEmpty() || sysinfoGone) {
             QCOMPARE(answers.messages.size(), size_t(1));
             QCOMPARE(answers.last()->title, QStringLiteral("ERROR"));
             if (!failure.isEmpty())
@@ -232,6 +238,8 @@ private slots:
             QVERIFY(!answers.lastText().isEmpty());
             QVERIFY(QFile::exists(archive));
             QVERIFY(QDir(staging.filePath(Shop)).exists());
+            if (sysinfoGone)
+                QVERIFY(web.request.isEmpty());
             return;
         }
         QVERIFY(answers.messages.empty());

@@ -1,5 +1,6 @@
 // The payroll roads in the real `kelvora`: a clerk records an employee's arrival by identity
-// card (the code's keys and Enter twice) and then the departure the same way.
+// card (the code's keys and Enter twice) and then the departure the same way; an
+// administrator pays an employee a salary advance out of the day's cash, by keys alone.
 
 #include "road.h"
 
@@ -14,11 +15,23 @@ class TestPayrollRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
 
+    static inline const Road::User kAdmin {QStringLiteral("BOSS"), QStringLiteral("Boss#9"), 1};
+
     static void scan(Road &road, const QString &code)
     {
         road.type(code);
         road.key(QStringLiteral("Return"));
         road.key(QStringLiteral("Return"));
+    }
+
+    static void employee(Road &road, const QString &code, const QString &name, const QString &shop)
+    {
+        const auto db = road.database();
+        db->exec(QStringLiteral("INSERT INTO EmployeeInfo (emp_code, emp_name, Status) VALUES (?, ?, ?)"),
+                 {code, name, QStringLiteral("1")});
+        db->exec(QStringLiteral("INSERT INTO Emp_Promotion (emp_code, designation, work_on, "
+                                "Status) VALUES (?, ?, ?, ?)"),
+                 {code, QStringLiteral("Clerk"), shop, QStringLiteral("1")});
     }
 
 private slots:
@@ -28,23 +41,15 @@ private slots:
     {
         Road road(display());
         road.seedShop({Road::kClerk});
-        {
-            const auto db = road.database();
-            db->exec(QStringLiteral("UPDATE sysinfo SET hoInitial = ?"), {QStringLiteral("AB")});
-            db->exec(QStringLiteral("INSERT INTO EmployeeInfo (emp_code, emp_name) VALUES (?, ?)"),
-                     {QStringLiteral("AB0001"), QStringLiteral("Rahim")});
-            db->exec(QStringLiteral("INSERT INTO Emp_Promotion (emp_code, designation, work_on, "
-                                    "Status) VALUES (?, ?, ?, ?)"),
-                     {QStringLiteral("AB0001"), QStringLiteral("Clerk"), QStringLiteral("Main"),
-                      QStringLiteral("1")});
-        }
+        road.database()->exec(QStringLiteral("UPDATE sysinfo SET hoInitial = ?"), {QStringLiteral("AB")});
+        employee(road, QStringLiteral("AB0001"), QStringLiteral("Rahim"), QStringLiteral("Main"));
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
         road.clickFrame(main);
         road.key(QStringLiteral("alt+v Right Down Right Return"));
-        // The screen is a child of the frame, not a window of its own: give it a moment.
-        QTest::qWait(1500);
+        // The screen has the keys once Enter in its empty code box asks for a code.
+        QVERIFY(road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")));
         scan(road, QStringLiteral("AB0001"));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance")), 1);
@@ -56,13 +61,52 @@ private slots:
                                   {kv::core::businessDay(now)});
         road.clickFrame(main);
         road.key(QStringLiteral("alt+v Right Down Right Down Return"));
-        QTest::qWait(1500);
+        QVERIFY(road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")));
         scan(road, QStringLiteral("AB0001"));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance"),
                            QStringLiteral("LeaveTime IS NOT NULL AND LeaveRemarks = 'None'")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance")), 1);
+        QVERIFY(road.exitFromMainWindow(main));
+    }
+
+    // Payroll, Employee Advance: 7 and Enter finds PC0007 (the shop's initial), the date's
+    // month, the reason, the amount, Save: the advance is stored and the day's cash lowered.
+    void advanceLowersDayBook()
+    {
+        Road road(display());
+        road.seedShop({kAdmin});
+        employee(road, QStringLiteral("PC0007"), QStringLiteral("Karim"), QStringLiteral("Pintrov-Central"));
+        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 2500"));
+        road.start();
+        // An administrator passes the welcome window on the way to the main window.
+        road.logIn(kAdmin.name, kAdmin.password);
+        QVERIFY(!road.waitWindow(QStringLiteral("^Admin Login$")).isEmpty());
+        const auto main = road.throughSplashToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+v Right Return"));
+        // The screen has the keys once Save with nothing in it asks for the code.
+        QVERIFY(road.pressUntilAnswered(QStringLiteral("alt+s"), QStringLiteral("^ID Number$")));
+        road.type(QStringLiteral("7"));
+        road.key(QStringLiteral("Return"));
+        // The month list: its last month is the date's; Enter shows its total.
+        road.key(QStringLiteral("End Return"));
+        road.type(QStringLiteral("Rent"));
+        road.key(QStringLiteral("shift+Tab"));
+        road.type(QStringLiteral("1000"));
+        road.key(QStringLiteral("alt+s"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeeAdvance")) == 1; }, 15000));
+        const auto db = road.database();
+        const auto advance = db->query(QStringLiteral("SELECT emp_code, AdvanceAmount, AdvanceReason FROM EmployeeAdvance"));
+        QCOMPARE(advance.field(0).toString(), QStringLiteral("PC0007"));
+        QCOMPARE(advance.field(1).toDouble(), 1000.0);
+        QCOMPARE(advance.field(2).toString(), QStringLiteral("Rent"));
+        const QDate day = kv::core::businessDay(QDateTime::currentDateTime());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"), {day})
+                     .toDouble(),
+                 1500.0);
         QVERIFY(road.exitFromMainWindow(main));
     }
 };

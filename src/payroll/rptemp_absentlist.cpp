@@ -1,0 +1,120 @@
+// The absent list of one date: the shop's current staff without any attendance row that day,
+// by code, and under the last of them, in its frame, how many they are.
+
+#include "attendance_rules.h"
+#include "designs.h"
+
+namespace kv::payroll {
+
+using kv::db::RecordSet;
+using kv::report::SectionKind;
+
+namespace {
+
+constexpr int kWidth = 10020;
+const char *const TotalLine[] = {"Shape1", "lbltotaldate", "lblpresent_days", "Line37"};
+
+class RptEmpAbsentList : public kv::cashmemo::GroupedListReport
+{
+public:
+    explicit RptEmpAbsentList(const QDate &date)
+        : GroupedListReport(QStringLiteral("rptemp_absentlist"))
+        , m_date(date)
+    {
+        setTitle(QStringLiteral("Employee Absent Information"));
+        setPrintWidth(kWidth);
+        addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
+            .addLabel(QStringLiteral("Label10"), {360, 0, 9270, 540},
+                      QStringLiteral("Employee Absent Information"))
+            .setBold(true)
+            .setAlignment(kv::report::Align::Center);
+
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("Label7"), {540, 0, 990, 270}, QStringLiteral("Work At :"));
+        h.addLabel(QStringLiteral("lblemp_work_on"), {1530, 0, 2970, 270});
+        h.addLabel(QStringLiteral("Label17"), {5490, 0, 1350, 270}, QStringLiteral("Absent Date :"));
+        h.addLabel(QStringLiteral("lblattendance_date"), {6930, 0, 1260, 270});
+        const struct
+        {
+            const char *name, *caption;
+            int left, width;
+        } heads[] = {{"Label2", "Employee ID", 0, 1260},
+                     {"Label3", " Name", 1260, 2790},
+                     {"Label5", "Designation", 4050, 2250},
+                     {"Label18", "Remarks", 6480, 2700}};
+        for (const auto &c : heads)
+            h.addLabel(QLatin1String(c.name), {c.left + 30, 360, c.width - 60, 270},
+                       QLatin1String(c.caption))
+                .setBold(true);
+        h.addLine(QStringLiteral("Line1"), 0, 360, 9540, 360);
+        h.addLine(QStringLiteral("Line3"), 0, 630, 9540, 630);
+        const int columns[] = {0, 1260, 4050, 6300, 9540};
+        const char *verticals[] = {"Line38", "Line5", "Line6", "Line7", "Line8"};
+        for (int i = 0; i < 5; ++i)
+            h.addLine(QLatin1String(verticals[i]), columns[i], 360, columns[i], 630);
+
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        const char *cells[] = {"txtid", "lbldemp_name", "lblemp_desination", "txtabsent_remarks"};
+        for (int c = 0; c < 4; ++c)
+            d.addField(QLatin1String(cells[c]), {columns[c] + 30, 0, columns[c + 1] - columns[c] - 60, 270});
+        d.addLine(QStringLiteral("Line10"), 0, 270, 9550, 270);
+        const char *rowRules[] = {"Line12", "Line13", "Line14", "Line15", "Line16"};
+        for (int i = 0; i < 5; ++i)
+            d.addLine(QLatin1String(rowRules[i]), columns[i], 0, columns[i], 270);
+        d.addShape(QStringLiteral("Shape1"), {6030, 540, 3510, 270});
+        d.addLabel(QStringLiteral("lbltotaldate"), {6090, 540, 2820, 270},
+                   QStringLiteral("Total Man Power Absent :"))
+            .setBold(true);
+        d.addLabel(QStringLiteral("lblpresent_days"), {8910, 540, 630, 270})
+            .setBold(true)
+            .setAlignment(kv::report::Align::Center);
+        d.addLine(QStringLiteral("Line37"), 8910, 540, 8910, 810);
+        showTotal(false);
+    }
+
+protected:
+    void reportStart() override
+    {
+        label(QStringLiteral("lblattendance_date")).setCaption(bodyDate(m_date));
+        groups = openRecordSet(QStringLiteral("SELECT Sname FROM AppConfigure"));
+    }
+
+    RecordSet openGroup(const RecordSet &shop) override
+    {
+        return absentRows(connection(), shop.field(0).toString(), m_date);
+    }
+
+    void beginGroup(const RecordSet &shop) override
+    {
+        showTotal(false);
+        label(QStringLiteral("lblemp_work_on")).setCaption(shop.field(0).toString());
+        label(QStringLiteral("lblpresent_days")).setCaption(QString::number(rows.recordCount()));
+    }
+
+    void fillRow(const RecordSet &row) override
+    {
+        field(QStringLiteral("txtid")).setText(row.field(0).toString());
+        field(QStringLiteral("lbldemp_name")).setText(row.field(1).toString());
+        field(QStringLiteral("lblemp_desination")).setText(row.field(2).toString());
+    }
+
+    void endGroup() override { showTotal(true); }
+
+private:
+    void showTotal(bool shown)
+    {
+        for (const char *name : TotalLine)
+            control(QLatin1String(name)).setVisible(shown);
+    }
+
+    QDate m_date;
+};
+
+} // namespace
+
+DesignPtr makeAbsentList(const QDate &date)
+{
+    return std::make_unique<RptEmpAbsentList>(date);
+}
+
+} // namespace kv::payroll

@@ -4,7 +4,17 @@
 
 #include "platform/money.h"
 
+#include <algorithm>
+
 namespace kv::payroll {
+
+void setPrintWidthOnA4(kv::report::Report &report, int width)
+{
+    constexpr int a4Width = 11906;
+    report.setPrintWidth(width);
+    report.pageSetup().leftMargin = report.pageSetup().rightMargin
+        = std::max(360, (a4Width - width) / 2);
+}
 
 void addPageNumbers(kv::report::Report &report, int width)
 {

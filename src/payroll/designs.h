@@ -38,6 +38,8 @@ DesignPtr makeEmployeeList(const QString &from, const QString &to, const QString
 
 // ---- What the designs share
 
+// The print width, the page's side margins sharing what an A4 page leaves.
+void setPrintWidthOnA4(kv::report::Report &report, int width);
 // The page footer: "Page", txtPage, "of", txtPageCount at the right of `width`.
 void addPageNumbers(kv::report::Report &report, int width);
 // A stored amount as the line prints it: "10.5", "100".

@@ -18,7 +18,7 @@ public:
         , m_look(look)
     {
         setTitle(QLatin1String(look.title));
-        setPrintWidth(look.printWidth);
+        setPrintWidthOnA4(*this, look.printWidth);
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
             .addLabel(QStringLiteral("Label10"), {0, 0, 9270, 400}, QLatin1String(look.heading))
             .setBold(true)

@@ -22,7 +22,7 @@ public:
         , m_date(date)
     {
         setTitle(QStringLiteral("Employee Absent Information"));
-        setPrintWidth(kWidth);
+        setPrintWidthOnA4(*this, kWidth);
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
             .addLabel(QStringLiteral("Label10"), {360, 0, 9270, 540},
                       QStringLiteral("Employee Absent Information"))

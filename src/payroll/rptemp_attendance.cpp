@@ -24,7 +24,7 @@ public:
         : StaffReport(QStringLiteral("rptemp_attendance"), range)
     {
         setTitle(QStringLiteral("Employee Attendance"));
-        setPrintWidth(kWidth);
+        setPrintWidthOnA4(*this, kWidth);
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
             .addLabel(QStringLiteral("Label10"), {0, 0, kWidth, 400},
                       QStringLiteral("Employee Attendance Information"))

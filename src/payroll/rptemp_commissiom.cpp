@@ -23,7 +23,7 @@ public:
         : StaffReport(QStringLiteral("rptemp_commissiom"), range)
     {
         setTitle(QStringLiteral("Employee Sales Commision Information"));
-        setPrintWidth(kWidth);
+        setPrintWidthOnA4(*this, kWidth);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addLabel(QStringLiteral("Label10"), {0, 0, kWidth, 400},
                    QStringLiteral("Sales Commision Information"))

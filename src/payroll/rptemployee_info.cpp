@@ -22,7 +22,7 @@ public:
         , m_shop(shopName)
     {
         setTitle(QStringLiteral("Employee Information"));
-        setPrintWidth(kWidth);
+        setPrintWidthOnA4(*this, kWidth);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addLabel(QStringLiteral("Label8"), {0, 0, kWidth, 400}, QStringLiteral("Employee Information"))
             .setBold(true)

@@ -11,6 +11,8 @@
 #include "payroll/register.h"
 #include "payroll/workinghours.h"
 
+#include "reports/reportcentre.h"
+
 #include "platform/report/render.h"
 
 #include <QTest>
@@ -84,6 +86,21 @@ class TestPayrollDesigns : public QObject
 
 private slots:
     KV_CASHBOOK_TEST_SLOTS(QDateTime(D.addDays(1), QTime(12, 0)))
+
+    // Every payroll option of the report centre's Employee tab opens a registered design.
+    void reportCentreOpensEachByName()
+    {
+        registerDesigns();
+        kv::db::Database none;
+        const kv::reports::ReportCentre centre(none, QStringLiteral("Main"));
+        for (const char *option : {"Optemp_information", "optemp_attendance", "opt_emp_advance",
+                                   "optemp_panalty", "optemp_absent", "optsales_commi"}) {
+            const auto order = centre.show({.tab = 1, .option = QLatin1String(option),
+                                            .firstKey = QStringLiteral("E1"),
+                                            .secondKey = QStringLiteral("E2"), .start = D, .end = D});
+            QVERIFY2(kv::cashmemo::hasDesign(order.design), option);
+        }
+    }
 
     void workingHoursOfARow()
     {

@@ -16,6 +16,23 @@ void setPrintWidthOnA4(kv::report::Report &report, int width)
         = std::max(360, (a4Width - width) / 2);
 }
 
+void addColumnHeads(kv::report::Section &header, int top, const std::vector<int> &rules,
+                    const QStringList &heads, double points)
+{
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        auto &head = header.addLabel(QStringLiteral("Head%1").arg(i),
+                                     {rules[size_t(i)] + 15, top + 15,
+                                      rules[size_t(i) + 1] - rules[size_t(i)] - 30, 240},
+                                     heads.at(i));
+        kv::report::Font font = head.font();
+        font.bold = true;
+        font.size = points;
+        head.setFont(font);
+        head.setWordWrap(false);
+        head.setAlignment(kv::report::Align::Center);
+    }
+}
+
 void addPageNumbers(kv::report::Report &report, int width)
 {
     auto &f = report.addSection(kv::report::SectionKind::PageFooter, QStringLiteral("PageFooter"));

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace kv::payroll {
 
@@ -40,6 +41,10 @@ DesignPtr makeEmployeeList(const QString &from, const QString &to, const QString
 
 // The print width, the page's side margins sharing what an A4 page leaves.
 void setPrintWidthOnA4(kv::report::Report &report, int width);
+// Column heads Head0, Head1, … between the x positions `rules` (one more than the heads):
+// bold, centred, on one line at `points` points.
+void addColumnHeads(kv::report::Section &header, int top, const std::vector<int> &rules,
+                    const QStringList &heads, double points = 9);
 // The page footer: "Page", txtPage, "of", txtPageCount at the right of `width`.
 void addPageNumbers(kv::report::Report &report, int width);
 // A stored amount as the line prints it: "10.5", "100".

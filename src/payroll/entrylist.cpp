@@ -30,11 +30,12 @@ public:
                         {"Employee Name :", "lbldemp_name", 720, 360},
                         {"Work At :", "lblemp_work_on", 5000, 60},
                         {"Designation :", "lblemp_desination", 5000, 360}},
-                       1600, 2700);
+                       1800, 2500);
         const int rules[] = {720, 2790, 4860, 9270};
-        h.addLabel(QStringLiteral("Label11"), {780, 750, 8430, 270}, QLatin1String(look.columns))
-            .setBold(true)
-            .setWordWrap(false);
+        const QString noun = QLatin1String(look.prefix);
+        addColumnHeads(h, 735, {rules, rules + 4},
+                       {noun + QStringLiteral(" Date"), noun + QStringLiteral(" Amount"),
+                        noun + QStringLiteral(" Remark")});
         h.addLine(QStringLiteral("Line1"), 720, 720, 9270, 720);
         h.addLine(QStringLiteral("Line2"), 720, 1050, 9270, 1050);
         for (int i = 0; i < 4; ++i)

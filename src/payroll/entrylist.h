@@ -13,11 +13,10 @@ struct EntryListLook
     const char *design;     // the design's name
     const char *title;      // the design's title
     const char *heading;    // the report header's label
-    const char *columns;    // the heading row's words, spaced over the three columns
     const char *totalLabel; // the caption of the total
     int printWidth;
     const char *table;      // EmployeePenalty, EmployeeAdvance
-    const char *prefix;     // its columns' prefix: Penalty, Advance
+    const char *prefix;     // its columns' prefix and the heads' first word: Penalty, Advance
 };
 
 DesignPtr makeEntryList(const EntryListLook &look, const StaffRange &range);

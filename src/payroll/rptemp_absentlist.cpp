@@ -34,33 +34,22 @@ public:
         h.addLabel(QStringLiteral("lblemp_work_on"), {1530, 0, 2970, 270});
         h.addLabel(QStringLiteral("Label17"), {5490, 0, 1350, 270}, QStringLiteral("Absent Date :"));
         h.addLabel(QStringLiteral("lblattendance_date"), {6930, 0, 1260, 270});
-        const struct
-        {
-            const char *name, *caption;
-            int left, width;
-        } heads[] = {{"Label2", "Employee ID", 0, 1260},
-                     {"Label3", " Name", 1260, 2790},
-                     {"Label5", "Designation", 4050, 2250},
-                     {"Label18", "Remarks", 6480, 2700}};
-        for (const auto &c : heads)
-            h.addLabel(QLatin1String(c.name), {c.left + 30, 360, c.width - 60, 270},
-                       QLatin1String(c.caption))
-                .setBold(true);
         h.addLine(QStringLiteral("Line1"), 0, 360, 9540, 360);
         h.addLine(QStringLiteral("Line3"), 0, 630, 9540, 630);
-        const int columns[] = {0, 1260, 4050, 6300, 9540};
+        const std::vector<int> columns {0, 1260, 4050, 6300, 9540};
+        addColumnHeads(h, 375, columns, {"Employee ID", " Name", "Designation", "Remarks"});
         const char *verticals[] = {"Line38", "Line5", "Line6", "Line7", "Line8"};
         for (int i = 0; i < 5; ++i)
-            h.addLine(QLatin1String(verticals[i]), columns[i], 360, columns[i], 630);
+            h.addLine(QLatin1String(verticals[i]), columns[size_t(i)], 360, columns[size_t(i)], 630);
 
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         const char *cells[] = {"txtid", "lbldemp_name", "lblemp_desination", "txtabsent_remarks"};
         for (int c = 0; c < 4; ++c)
-            d.addField(QLatin1String(cells[c]), {columns[c] + 30, 0, columns[c + 1] - columns[c] - 60, 270});
+            d.addField(QLatin1String(cells[c]), {columns[size_t(c)] + 30, 0, columns[size_t(c) + 1] - columns[size_t(c)] - 60, 270});
         d.addLine(QStringLiteral("Line10"), 0, 270, 9550, 270);
         const char *rowRules[] = {"Line12", "Line13", "Line14", "Line15", "Line16"};
         for (int i = 0; i < 5; ++i)
-            d.addLine(QLatin1String(rowRules[i]), columns[i], 0, columns[i], 270);
+            d.addLine(QLatin1String(rowRules[i]), columns[size_t(i)], 0, columns[size_t(i)], 270);
         d.addShape(QStringLiteral("Shape1"), {6030, 540, 3510, 270});
         d.addLabel(QStringLiteral("lbltotaldate"), {6090, 540, 2820, 270},
                    QStringLiteral("Total Man Power Absent :"))

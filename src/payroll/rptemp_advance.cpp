@@ -11,8 +11,6 @@ DesignPtr makeAdvances(const StaffRange &range)
         .design = "rptemp_advance",
         .title = "Employee Advance",
         .heading = "Employee Advance Information",
-        .columns = "         Advance Date                    Advance Amount                      "
-                   "      Advance Remark",
         .totalLabel = "Total Advance Amount",
         .printWidth = 9960,
         .table = "EmployeeAdvance",

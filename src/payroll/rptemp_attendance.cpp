@@ -38,16 +38,13 @@ public:
                         {"Work At :", "lblemp_work_on", 5400, 60},
                         {"Designation :", "lblemp_desination", 5400, 360}},
                        1400, 3700);
-        h.addLabel(QStringLiteral("Label11"), {0, 750, kWidth, 270},
-                   QStringLiteral("  Attendance Date         Arrival Time             Leave Time      "
-                                  "Working Hour                        Remarks"))
-            .setBold(true)
-            .setWordWrap(false);
         h.addLine(QStringLiteral("Line1"), 0, 720, kWidth, 720);
         h.addLine(QStringLiteral("Line2"), 0, 1050, kWidth, 1050);
-        const int rules[] = {0, 1890, 3690, 5400, 7020, kWidth};
+        const std::vector<int> rules {0, 1890, 3690, 5400, 7020, kWidth};
+        addColumnHeads(h, 735, rules,
+                       {"Attendance Date", "Arrival Time", "Leave Time", "Working Hour", "Remarks"});
         for (int i = 0; i < 6; ++i)
-            h.addLine(QStringLiteral("Line%1").arg(3 + i), rules[i], 720, rules[i], 1050);
+            h.addLine(QStringLiteral("Line%1").arg(3 + i), rules[size_t(i)], 720, rules[size_t(i)], 1050);
 
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         d.addLabel(QStringLiteral("lblatten_date"), {60, 0, 1800, 270});
@@ -55,9 +52,9 @@ public:
                                "txtleave_remerks"};
         for (int c = 0; c < 4; ++c)
             d.addField(QLatin1String(cells[c]),
-                       {rules[c + 1] + 60, 0, rules[c + 2] - rules[c + 1] - 120, 270});
+                       {rules[size_t(c) + 1] + 60, 0, rules[size_t(c) + 2] - rules[size_t(c) + 1] - 120, 270});
         for (int i = 0; i < 6; ++i)
-            d.addLine(QStringLiteral("Line%1").arg(10 + i), rules[i], 0, rules[i], 270);
+            d.addLine(QStringLiteral("Line%1").arg(10 + i), rules[size_t(i)], 0, rules[size_t(i)], 270);
         d.addLine(QStringLiteral("Line16"), 0, 270, kWidth, 270);
         d.addLabel(QStringLiteral("lbltotal_days"), {5400, 360, 3000, 270},
                    QStringLiteral("Total Number of days Present :"))

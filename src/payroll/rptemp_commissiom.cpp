@@ -54,11 +54,11 @@ public:
         h.addLine(QStringLiteral("Line1"), 0, 1440, 9720, 1440);
         h.addLine(QStringLiteral("Line2"), 0, 1710, 9720, 1710);
         int x = 0, i = 0;
+        QStringList heads;
+        std::vector<int> rules;
         for (const auto &c : columns) {
-            h.addLabel(QStringLiteral("Head%1").arg(i), {x + 30, 1440, c.width - 60, 270},
-                       QLatin1String(c.head))
-                .setBold(true)
-                .setWordWrap(false);
+            heads << QLatin1String(c.head);
+            rules.push_back(x);
             h.addLine(QStringLiteral("HeadRule%1").arg(i), x, 1440, x, 1710);
             d.addLine(QStringLiteral("Rule%1").arg(i), x, 0, x, 270);
             const QRect cell {x + 30, 0, c.width - 60, 270};
@@ -80,6 +80,8 @@ public:
         h.addLine(QStringLiteral("HeadRule%1").arg(i), x, 1440, x, 1710);
         d.addLine(QStringLiteral("Rule%1").arg(i), x, 0, x, 270);
         d.addLine(QStringLiteral("Line3"), 0, 270, x, 270);
+        rules.push_back(x);
+        addColumnHeads(h, 1455, rules, heads, 7.5);
         showSubTotals(false);
         addPageNumbers(*this, kWidth);
     }

@@ -10,8 +10,6 @@ DesignPtr makePenalties(const StaffRange &range)
         .design = "rptemp_panalty",
         .title = "Employee Penalty",
         .heading = "Employee Panalty Information",
-        .columns = "         Penalty Date                    Penalty Amount                      "
-                   "      Penalty Remark",
         .totalLabel = "Total Peanty Amount",
         .printWidth = 9780,
         .table = "EmployeePenalty",

@@ -43,11 +43,11 @@ public:
         h.addLine(QStringLiteral("Line1"), 180, 900, 10710, 900);
         h.addLine(QStringLiteral("Line2"), 180, 1170, 10710, 1170);
         int i = 0;
+        QStringList heads;
+        std::vector<int> rules;
         for (const auto &c : columns) {
-            h.addLabel(QStringLiteral("Head%1").arg(i), {c.left + 60, 900, c.right - c.left - 120, 270},
-                       QLatin1String(c.head))
-                .setBold(true)
-                .setWordWrap(false);
+            heads << QLatin1String(c.head);
+            rules.push_back(c.left);
             h.addLine(QStringLiteral("HeadRule%1").arg(i), c.left, 900, c.left, 1170);
             d.addField(QLatin1String(c.cell), {c.left + 60, 0, c.right - c.left - 120, 270});
             d.addLine(QStringLiteral("Rule%1").arg(i), c.left, 0, c.left, 270);
@@ -56,6 +56,8 @@ public:
         h.addLine(QStringLiteral("HeadRule%1").arg(i), 10710, 900, 10710, 1170);
         d.addLine(QStringLiteral("Rule%1").arg(i), 10710, 0, 10710, 270);
         d.addLine(QStringLiteral("Line3"), 180, 270, 10710, 270);
+        rules.push_back(10710);
+        addColumnHeads(h, 915, rules, heads, 8.5);
         addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
     }
 

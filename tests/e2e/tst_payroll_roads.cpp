@@ -1,6 +1,7 @@
 // The payroll roads in the real `kelvora`: a clerk records an employee's arrival by identity
 // card (the code's keys and Enter twice) and then the departure the same way; an
-// administrator pays an employee a salary advance out of the day's cash, by keys alone.
+// administrator pays an employee a salary advance out of the day's cash and books a penalty,
+// by keys alone.
 
 #include "road.h"
 
@@ -71,42 +72,84 @@ private slots:
         QVERIFY(road.exitFromMainWindow(main));
     }
 
-    // Payroll, Employee Advance: 7 and Enter finds PC0007 (the shop's initial), the date's
-    // month, the reason, the amount, Save: the advance is stored and the day's cash lowered.
-    void advanceLowersDayBook()
+    // An administrator's shop with employee PC0007 (the shop's initial is PC) and 2500 in the
+    // day's cash; the main window's id once it shows.
+    static kv::e2e::WindowId openAsAdministrator(Road &road)
     {
-        Road road(display());
         road.seedShop({kAdmin});
         employee(road, QStringLiteral("PC0007"), QStringLiteral("Karim"), QStringLiteral("Pintrov-Central"));
         road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 2500"));
         road.start();
         // An administrator passes the welcome window on the way to the main window.
         road.logIn(kAdmin.name, kAdmin.password);
-        QVERIFY(!road.waitWindow(QStringLiteral("^Admin Login$")).isEmpty());
+        if (road.waitWindow(QStringLiteral("^Admin Login$")).isEmpty())
+            return {};
         const auto main = road.throughSplashToMainWindow();
-        QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+v Right Return"));
+        if (!main.isEmpty())
+            road.clickFrame(main);
+        return main;
+    }
+
+    // On the open advance or penalty screen, by keys: 7 and Enter finds PC0007, the date's
+    // month (the list's last) and Enter, the reason, back to the amount, Save.
+    static bool book(Road &road, const QString &amount, const QString &reason)
+    {
         // The screen has the keys once Save with nothing in it asks for the code.
-        QVERIFY(road.pressUntilAnswered(QStringLiteral("alt+s"), QStringLiteral("^ID Number$")));
+        if (!road.pressUntilAnswered(QStringLiteral("alt+s"), QStringLiteral("^ID Number$")))
+            return false;
         road.type(QStringLiteral("7"));
         road.key(QStringLiteral("Return"));
-        // The month list: its last month is the date's; Enter shows its total.
         road.key(QStringLiteral("End Return"));
-        road.type(QStringLiteral("Rent"));
+        road.type(reason);
         road.key(QStringLiteral("shift+Tab"));
-        road.type(QStringLiteral("1000"));
+        road.type(amount);
         road.key(QStringLiteral("alt+s"));
+        return true;
+    }
+
+    static double restOfCash(const Road &road)
+    {
+        return road.database()
+            ->scalar(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"),
+                     {kv::core::businessDay(QDateTime::currentDateTime())})
+            .toDouble();
+    }
+
+    // Payroll, Employee Advance: the advance is stored and the day's cash lowered.
+    void advanceLowersDayBook()
+    {
+        Road road(display());
+        const auto main = openAsAdministrator(road);
+        QVERIFY(!main.isEmpty());
+        road.key(QStringLiteral("alt+v Right Return"));
+        QVERIFY(book(road, QStringLiteral("1000"), QStringLiteral("Rent")));
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeeAdvance")) == 1; }, 15000));
-        const auto db = road.database();
-        const auto advance = db->query(QStringLiteral("SELECT emp_code, AdvanceAmount, AdvanceReason FROM EmployeeAdvance"));
+        const auto advance = road.database()->query(
+            QStringLiteral("SELECT emp_code, AdvanceAmount, AdvanceReason FROM EmployeeAdvance"));
         QCOMPARE(advance.field(0).toString(), QStringLiteral("PC0007"));
         QCOMPARE(advance.field(1).toDouble(), 1000.0);
         QCOMPARE(advance.field(2).toString(), QStringLiteral("Rent"));
-        const QDate day = kv::core::businessDay(QDateTime::currentDateTime());
-        QCOMPARE(db->scalar(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"), {day})
-                     .toDouble(),
-                 1500.0);
+        QCOMPARE(restOfCash(road), 1500.0);
+        QVERIFY(road.exitFromMainWindow(main));
+    }
+
+    // Payroll, Employee Penalty: the penalty is stored, the day's cash untouched.
+    void penaltyLeavesDayBook()
+    {
+        Road road(display());
+        const auto main = openAsAdministrator(road);
+        QVERIFY(!main.isEmpty());
+        road.key(QStringLiteral("alt+v Right Down Down Return"));
+        QVERIFY(book(road, QStringLiteral("200"), QStringLiteral("Late")));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeePenalty")) == 1; }, 15000));
+        QCOMPARE(road.rows(QStringLiteral("EmployeePenalty"),
+                           QStringLiteral("emp_code = 'PC0007' AND PenaltyReason = 'Late'")),
+                 1);
+        QCOMPARE(road.database()->scalar(QStringLiteral("SELECT PenaltyAmount FROM EmployeePenalty")).toDouble(),
+                 200.0);
+        QCOMPARE(road.rows(QStringLiteral("AccountRecord")), 1);
+        QCOMPARE(road.database()->scalar(QStringLiteral("SELECT RestAmount FROM AccountRecord")).toDouble(),
+                 2500.0);
         QVERIFY(road.exitFromMainWindow(main));
     }
 };

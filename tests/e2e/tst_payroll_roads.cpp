@@ -8,6 +8,7 @@
 #include "core/businessday.h"
 
 #include <QDateTime>
+#include <QTime>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -151,6 +152,36 @@ private slots:
         QCOMPARE(road.database()->scalar(QStringLiteral("SELECT RestAmount FROM AccountRecord")).toDouble(),
                  2500.0);
         QVERIFY(road.exitFromMainWindow(main));
+    }
+
+    // Report, Employee Report: Employee Attendance, the first employee in the first key list
+    // (the second list follows it), Show: the attendance preview of today opens.
+    void attendanceReportFromTheReportCentre()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        employee(road, QStringLiteral("PC0001"), QStringLiteral("Rahim"), QStringLiteral("Pintrov-Central"));
+        road.database()->exec(
+            QStringLiteral("INSERT INTO EmployeeAttendance (emp_code, AttendanceStatus, ArrivedTime, "
+                           "LeaveTime, AttendanceRemarks, AttendanceDate) VALUES (?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("PC0001"), false, QTime(9, 5, 12), QTime(17, 40), QStringLiteral("None"),
+             kv::core::businessDay(QDateTime::currentDateTime())});
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+r Down Return"));
+        // Into the options (Employee Information chosen), down to Employee Attendance; on to
+        // the first key list and its first code.
+        road.key(QStringLiteral("Tab Down Tab Down"));
+        road.key(QStringLiteral("alt+s"));
+        const auto preview = road.waitWindow(QStringLiteral("^Employee Attendance$"));
+        QVERIFY(!preview.isEmpty());
+        QVERIFY(road.waitActive(preview));
+        road.key(QStringLiteral("alt+F4"));
+        // Closing the preview leaves the program running.
+        QVERIFY(road.waitNoWindow(QStringLiteral("^Employee Attendance$")));
+        QVERIFY(road.running());
     }
 };
 

@@ -214,10 +214,9 @@ std::vector<HeadOfficeCall> saveDeparturesByHand(kv::db::Database &db, const QSt
     });
 }
 
-std::vector<Absent> absentOn(kv::db::Database &db, const QString &shopName, const QDate &date)
+kv::db::RecordSet absentRows(kv::db::Database &db, const QString &shopName, const QDate &date)
 {
-    std::vector<Absent> out;
-    db.forEachRow(
+    return db.query(
         QStringLiteral("SELECT EmployeeInfo.emp_code, EmployeeInfo.emp_name, "
                        "Emp_Promotion.designation FROM EmployeeInfo INNER JOIN Emp_Promotion ON "
                        "EmployeeInfo.emp_code = Emp_Promotion.emp_code WHERE "
@@ -225,9 +224,14 @@ std::vector<Absent> absentOn(kv::db::Database &db, const QString &shopName, cons
                        "(SELECT 1 FROM EmployeeAttendance a WHERE a.emp_code = "
                        "EmployeeInfo.emp_code AND a.AttendanceDate = ?) ORDER BY "
                        "EmployeeInfo.emp_code"),
-        {shopName, QStringLiteral("1"), date}, [&](const kv::db::RecordSet &r) {
-            out.push_back({r.field(0).toString(), r.field(1).toString(), r.field(2).toString()});
-        });
+        {shopName, QStringLiteral("1"), date});
+}
+
+std::vector<Absent> absentOn(kv::db::Database &db, const QString &shopName, const QDate &date)
+{
+    std::vector<Absent> out;
+    for (auto r = absentRows(db, shopName, date); !r.eof(); r.moveNext())
+        out.push_back({r.field(0).toString(), r.field(1).toString(), r.field(2).toString()});
     return out;
 }
 

@@ -94,7 +94,9 @@ struct Absent
     QString designation;
 };
 
-// The shop's currently posted staff without any attendance row on the date, by code.
+// The shop's currently posted staff without any attendance row on the date, by code: the
+// rows code, name, designation.
+kv::db::RecordSet absentRows(kv::db::Database &db, const QString &shopName, const QDate &date);
 std::vector<Absent> absentOn(kv::db::Database &db, const QString &shopName, const QDate &date);
 
 } // namespace kv::payroll

@@ -111,6 +111,14 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
     HOServer->setGeometry(kv::pxRect(8300, 120, 255, 255));
     HOServer->hide();
 
+    // The keys go down the left column to the month, then the amount and the reason: the
+    // reason box comes last so that Tab leaves it for the buttons, not back into the month
+    // list (which drops down and hands the focus back to the reason).
+    const QList<QWidget *> order {txtseid,    dtppanaltydate, salarymonth,  txtpenalty,
+                                  txtpanalty_reason, btncancel, btnclear_all, btnsave_panalty};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+
     connect(txtseid, &QLineEdit::returnPressed, this, [this] {
         if (!txtseid->text().isEmpty())
             lookUp();

@@ -1,14 +1,33 @@
-// The payroll screens, registered by name at start-up.
+// The payroll screens and reports, registered by name at start-up.
 
 #include "register.h"
+
+#include "designs.h"
 
 #include "frmemp_byhand.h"
 #include "frmemp_cardattendance.h"
 #include "frmemp_moneyentry.h"
 
 #include "core/screens.h"
+#include "core/session.h"
+#include "core/shopprofile.h"
 
 namespace kv::payroll {
+
+namespace {
+
+QDate parameterDate(const QString &text)
+{
+    return kv::cashmemo::ShopReport::parameterDate(text);
+}
+
+// The report centre's hand-over values: the two employee codes and the two dates.
+StaffRange handedRange()
+{
+    return {gReportKeyFrom, gReportKeyTo, parameterDate(gStartDate), parameterDate(gEndDate)};
+}
+
+} // namespace
 
 void registerScreens()
 {
@@ -20,6 +39,19 @@ void registerScreens()
     kv::core::registerScreen(QStringLiteral("frmemp_panalty"), [] { frmemp_panalty::open(); });
 }
 
-void registerDesigns() {}
+void registerDesigns()
+{
+    using kv::cashmemo::registerDesign;
+    registerDesign(QStringLiteral("rptemp_attendance"), [] { return makeAttendance(handedRange()); });
+    registerDesign(QStringLiteral("rptemp_absentlist"),
+                   [] { return makeAbsentList(parameterDate(gStartDate)); });
+    registerDesign(QStringLiteral("rptemp_commissiom"), [] { return makeCommission(handedRange()); });
+    registerDesign(QStringLiteral("rptemp_panalty"), [] { return makePenalties(handedRange()); });
+    registerDesign(QStringLiteral("rptemp_advance"), [] { return makeAdvances(handedRange()); });
+    registerDesign(QStringLiteral("rptemployee_info"), [] {
+        return makeEmployeeList(gReportKeyFrom, gReportKeyTo,
+                                kv::core::shopProfileText(QStringLiteral("Sname")));
+    });
+}
 
 } // namespace kv::payroll

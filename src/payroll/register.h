@@ -4,7 +4,7 @@ namespace kv::payroll {
 
 // The attendance screens by card and by hand, the advance and the penalty, opened by name.
 void registerScreens();
-// The payroll reports' designs (none yet).
+// The payroll reports' designs, opened by the report centre by name.
 void registerDesigns();
 
 } // namespace kv::payroll

@@ -12,6 +12,7 @@
 #include "core/shell/register.h"
 #include "exchange/register.h"
 #include "hoexchange/register.h"
+#include "payroll/register.h"
 #include "reports/register.h"
 #include "returns/register.h"
 #include "stock/register.h"
@@ -114,6 +115,8 @@ private slots:
         kv::hoexchange::registerScreens();
         kv::returns::registerScreens();
         kv::returns::registerDesigns();
+        kv::payroll::registerScreens();
+        kv::payroll::registerDesigns();
         kv::reports::registerScreens();
         kv::reports::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
@@ -185,7 +188,7 @@ private slots:
 
         qInfo() << "checked:" << checked;
         for (const char *must : {"frmsaleproduct", "frmshopacc", "frmshopexpence",
-                                 "frmbank_deposit", "frmchange"})
+                                 "frmbank_deposit", "frmchange", "frmemp_atten_barcode"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

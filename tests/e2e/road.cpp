@@ -527,6 +527,18 @@ bool Road::answer(const QString &titlePattern, const QString &keys, int timeoutM
     return poll([&] { return !windows(titlePattern).contains(box); }, timeoutMs);
 }
 
+bool Road::pressUntilAnswered(const QString &keys, const QString &titlePattern,
+                              int timeoutMs) const
+{
+    const bool shown = poll(
+        [&] {
+            key(keys);
+            return !waitWindow(titlePattern, 500).isEmpty();
+        },
+        timeoutMs);
+    return shown && answer(titlePattern);
+}
+
 QSize Road::windowSize(const WindowId &id) const
 {
     return windowGeometry(id).size();

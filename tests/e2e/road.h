@@ -130,6 +130,12 @@ public:
     bool answer(const QString &titlePattern, const QString &keys = QStringLiteral("Return"),
                 int timeoutMs = 15000) const;
 
+    // A screen opened in the main window's frame has no window of its own: presses `keys`
+    // until the message box named `titlePattern` that they make it show is there (so the
+    // screen has the keys), then answers it with Return. True when it did within the time.
+    bool pressUntilAnswered(const QString &keys, const QString &titlePattern,
+                            int timeoutMs = 15000) const;
+
     QSize windowSize(const WindowId &id) const;
     // Where the window is on the screen and its size (the client area, without the frame the
     // window manager puts around it).

@@ -4,6 +4,7 @@
 
 #include "support/cashbook_seed.h"
 #include "support/headoffice_standin.h"
+#include "support/keeppicture.h"
 #include "support/shopprofile.h"
 
 #include "payroll/frmemp_byhand.h"
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -164,13 +166,23 @@ private slots:
         seed(shop);
         kv::test::ProgramFolder folder;
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Image")));
-        QImage picture(30, 38, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
+        // A placeholder portrait: a head and shoulders on a pale ground.
+        QImage picture(120, 150, QImage::Format_RGB32);
+        picture.fill(QColor(0xDD, 0xE6, 0xF0));
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x4A, 0x5A, 0x70));
+            p.drawEllipse(QRect(35, 20, 50, 60));
+            p.drawEllipse(QRect(10, 90, 100, 110));
+        }
         QVERIFY(picture.save(folder.file(QStringLiteral("Image/AB0001.jpg")), "JPG"));
         kv::ui::ScriptedAnswerer answers;
         QPointer<frmemp_atten_barcode> s = frmemp_atten_barcode::open();
         scan(*s, "AB0001");
         QVERIFY(!s->emp_pic->pixmap().isNull());
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmemp_atten_barcode"), s->grab().toImage()));
         s->btnclear_all_Click();
         QVERIFY(s->emp_pic->pixmap().isNull());
         scan(*s, "AB0002");
@@ -289,6 +301,15 @@ private slots:
         QPointer<frmemp_advance> s = frmemp_advance::open();
         QVERIFY(s);
         QVERIFY(s->dtppanaltydate->isEnabled());
+        // By keys: the amount comes before the reason, and Tab leaves the reason for the
+        // buttons rather than for the month list.
+        QStringList tabs;
+        for (QWidget *w = s->txtseid; tabs.size() < 8; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->parentWidget() == s.data())
+                tabs << w->objectName();
+        QCOMPARE(tabs, QStringList({"txtseid", "dtppanaltydate", "salarymonth", "txtpenalty",
+                                    "txtpanalty_reason", "btncancel", "btnclear_all",
+                                    "btnsave_panalty"}));
         QTest::keyClicks(s->txtseid, QStringLiteral("1"));
         QTest::keyClick(s->txtseid, Qt::Key_Return);
         QCOMPARE(s->txtseid->text(), QStringLiteral("AB0001"));

@@ -182,9 +182,12 @@ public:
         bool placed = false;
         if (!m_open) {
             placed = startPage(&copy);
-        } else if (m_breakPending || (!m_bodyEmpty && m_cursor + copy.height > m_bodyBottom)) {
-            finishPage();
-            placed = startPage(&copy);
+        } else {
+            putPendingHeader();
+            if (m_breakPending || (!m_bodyEmpty && m_cursor + copy.height > m_bodyBottom)) {
+                finishPage();
+                placed = startPage(&copy);
+            }
         }
         if (!placed) {
             put(copy, m_cursor);
@@ -228,18 +231,29 @@ private:
             m_cursor += leading->height;
             placed = true;
         }
-        if (m_pageHeader) {
-            const SectionCopy header = takeCopy(*m_pageHeader, m_report.printWidth());
-            put(header, m_cursor);
-            m_cursor += header.height;
-        }
+        // Under a report header the page header waits for the page's first section of the
+        // body: it shows what that section's pass wrote into it (a group's particulars).
+        m_headerPending = m_pageHeader != nullptr;
+        if (!placed)
+            putPendingHeader();
         const int footer = m_pageFooter ? m_pageFooter->height() : 0;
         m_bodyBottom = m_paper.height() - m_setup.bottomMargin - footer;
         return placed;
     }
 
+    void putPendingHeader()
+    {
+        if (!m_headerPending)
+            return;
+        m_headerPending = false;
+        const SectionCopy header = takeCopy(*m_pageHeader, m_report.printWidth());
+        put(header, m_cursor);
+        m_cursor += header.height;
+    }
+
     void finishPage()
     {
+        putPendingHeader();
         std::optional<SectionCopy> footer;
         if (m_pageFooter) {
             m_report.runHandler([&] { m_report.pageFooterFormat(); });
@@ -271,6 +285,7 @@ private:
     const Section *m_pageHeader = nullptr;
     const Section *m_pageFooter = nullptr;
     bool m_open = false;
+    bool m_headerPending = false;
     bool m_breakPending = false;
     bool m_bodyEmpty = true;
     int m_cursor = 0;

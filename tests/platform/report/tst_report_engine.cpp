@@ -173,6 +173,37 @@ public:
     }
 };
 
+// A title printed once, and a page header naming what the first line's pass wrote into it.
+class TitledGroups : public Report
+{
+public:
+    TitledGroups()
+        : Report(QStringLiteral("rpttitled"))
+    {
+        addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
+            .addLabel(QStringLiteral("lblTitle"), {0, 0, 3000, 240}, QStringLiteral("Title"));
+        addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"))
+            .addLabel(QStringLiteral("lblWho"), {0, 0, 3000, 240});
+        addSection(SectionKind::Detail, QStringLiteral("Detail"))
+            .addField(QStringLiteral("txtLine"), {0, 0, 3000, 240});
+    }
+
+protected:
+    void detailFormat() override
+    {
+        if (m_pass == 2)
+            return;
+        label(QStringLiteral("lblWho")).setCaption(QStringLiteral("group %1").arg(m_pass));
+        field(QStringLiteral("txtLine")).setText(QStringLiteral("line %1").arg(m_pass));
+        detail().setNewPageSetting(m_pass == 0 ? NewPage::After : NewPage::None);
+        ++m_pass;
+        detail().emitSection();
+    }
+
+private:
+    int m_pass = 0;
+};
+
 QStringList bandNames(const Page &page)
 {
     QStringList out;
@@ -278,6 +309,19 @@ private slots:
         QVERIFY(wide.run());
         QCOMPARE(wide.renderedPages().paper, QSize(16838, 11906));
         QCOMPARE(wide.renderedPages().pages[0].bands[6].top, 11906 - 1440 - 240);
+    }
+
+    // Under the report header the first page's header waits for the first line, so it shows
+    // what that line's pass wrote into it, as every later page's header does.
+    void pageHeaderUnderTheReportHeaderShowsTheFirstLinesGroup()
+    {
+        TitledGroups r;
+        QVERIFY(r.run());
+        QCOMPARE(r.renderedPages().count(), 2);
+        const Page &first = r.renderedPages().pages[0];
+        QCOMPARE(bandNames(first), QStringList({"ReportHeader", "PageHeader", "Detail"}));
+        QCOMPARE(first.texts(), QStringList({"Title", "group 0", "line 0"}));
+        QCOMPARE(r.renderedPages().pages[1].texts(), QStringList({"group 1", "line 1"}));
     }
 
     void sectionHeightFollowsVisibleControls()

@@ -385,6 +385,159 @@ private slots:
                  QStringLiteral("0726050012"));
         QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode"), QStringLiteral("Status = '1'")), 0);
     }
+
+    // The recall by number alone; a saved line's return takes the pieces sold on the
+    // invoice's own day (not the screen's), those on no till bill first, gives the stock
+    // back, lowers the account, deletes the line and adds to an earlier return. A return
+    // whose pieces are not all found writes nothing.
+    void recallAndReturn_data() { kv::test::engineRowsOnly(); }
+    void recallAndReturn()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        receive(db, QStringLiteral("ST2"), 5, QDate(2026, 1, 1), QStringLiteral("P02"));
+        // A piece of ST1 sold at the till the same day, lowest in order.
+        kv::test::addPiece(db, {.barcodeNum = QStringLiteral("ST1-00"), .styleNo = QStringLiteral("ST1"), .status = QStringLiteral("0")});
+        db.exec(QStringLiteral("UPDATE Barcode SET SaleDate = ? WHERE Barcodenum = 'ST1-00'"), {kInvoiceDay});
+        shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Billno", "Barcodenum", "SaleDate"},
+                    {7, QStringLiteral("C000001"), QStringLiteral("ST1-00"), kInvoiceDay});
+        kv::core::HeadOfficeLink link;
+        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST2"), 2, "500", "10", QStringLiteral("P02")),
+                                                line(QStringLiteral("ST1"), 2, "1000")},
+                                               kCash, "3428"), link)),
+                 kFirst);
+        kv::clock::setFixed(QDateTime(kToday.addDays(5), QTime(9, 0)));
+
+        QVERIFY(!book().recall(QStringLiteral("0726050099")));
+        const auto recalled = book().recall(QStringLiteral(" 0726050001 "));
+        QVERIFY(recalled);
+        QCOMPARE(recalled->customerName, QStringLiteral("Rahim Traders"));
+        QCOMPARE(recalled->areaName, QStringLiteral("Lake Area"));
+        QCOMPARE(recalled->invoiceDate, kInvoiceDay);
+        QCOMPARE(recalled->deliveryDate, kInvoiceDay.addDays(3));
+        QCOMPARE((QStringList {recalled->reference, recalled->paymentType, recalled->cardName}),
+                 (QStringList {"None", "Cash", "BDT"}));
+        QCOMPARE(recalled->lines.size(), size_t(2));
+        QCOMPARE(recalled->lines[0].line.styleNo, QStringLiteral("ST1")); // lowest goods id first
+        QCOMPARE(recalled->lines[0].productName, QStringLiteral("Shirt"));
+        QVERIFY(!recalled->lines[0].line.unsaved);
+        // Paid in full; the unit VAT of the discount rounds apart from that of the price.
+        QCOMPARE(recalled->outstanding, m("-2"));
+
+        // ST2: one of its pieces went back meanwhile, so only one is found.
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Barcodenum = 'ST2-01'"));
+        const QList<qint64> before = footprint(shop);
+        const auto shortReturn = book().returnLine(kFirst, QStringLiteral("M1"), kCustomer,
+                                                   recalled->lines[1].line, link);
+        QCOMPARE(std::get<kv::ui::Notice>(shortReturn).text, QStringLiteral("Goods style not found."));
+        QCOMPARE(std::get<kv::ui::Notice>(shortReturn).title, QStringLiteral("Return Goods"));
+        QCOMPARE(footprint(shop), before);
+
+        shop.insert(QStringLiteral("CustomerReturn"), {"invoice_no", "StyleNo", "return_qnty"}, {kFirst, QStringLiteral("ST1"), 1});
+        const auto returned = book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, recalled->lines[0].line, link);
+        QVERIFY(std::holds_alternative<ReturnedLine>(returned));
+        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST1' AND Status = '0'")), 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM Barcode WHERE Barcodenum = 'ST1-00'")).toString(), QStringLiteral("0"));
+        QCOMPARE(row(shop, QStringLiteral("SELECT QuantityonHand, SoldQuantity, StockStatus FROM ShopStock WHERE StyleNo = 'ST1'")),
+                 (QVariantList {3, 0, "1"}));
+        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, DueAmount FROM CustomerAccount")),
+                 (QVariantList {1000, 20, -2000}));
+        QCOMPARE(row(shop, QStringLiteral("SELECT StyleNo FROM product_sales")), (QVariantList {"ST2"}));
+        QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), 3);
+        QCOMPARE(std::get<ReturnedLine>(returned).outstanding,
+                 customerOutstanding(db, kCustomer, m("0.15")));
+    }
+
+    // Lines added to a recalled invoice: stored under its number and its own date, its
+    // totals raised by them alone (a receipt's Less stays), an earlier return of the style
+    // lowered or cancelled.
+    void resave_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("returnLeft"); // 0: the return row is gone
+        kv::test::addEngineRows("3 against 5", [](QTestData &d) { d << 3 << 2; });
+        kv::test::addEngineRows("5 against 5", [](QTestData &d) { d << 5 << 0; });
+    }
+    void resave()
+    {
+        QFETCH(int, added);
+        QFETCH(int, returnLeft);
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        receive(db, QStringLiteral("ST1"), 1, QDate(2026, 1, 1));
+        receive(db, QStringLiteral("ST2"), 5, QDate(2026, 1, 1), QStringLiteral("P02"));
+        kv::core::HeadOfficeLink link;
+        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCash, "1150"), link)), kFirst);
+        db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = TotalDiscount + 20")); // a receipt's Less
+        shop.insert(QStringLiteral("CustomerReturn"), {"invoice_no", "StyleNo", "return_qnty"}, {kFirst, QStringLiteral("ST2"), 5});
+
+        InvoiceLine recalled = line(QStringLiteral("ST1"), 1, "1000");
+        recalled.unsaved = false;
+        InvoiceEntry e = entry({recalled, line(QStringLiteral("ST2"), added, "500", "10", QStringLiteral("P02"))}, QString(), "0", QString());
+        e.invoiceDate = kToday; // the screen's date moved on
+        QCOMPARE(savedNumber(book().resave(kFirst, e, link)), kFirst);
+
+        QCOMPARE(countRows(db, QStringLiteral("product_sales")), 2);
+        QCOMPARE(row(shop, QStringLiteral("SELECT invoice_date, invoice_qnty FROM product_sales WHERE StyleNo = 'ST2'")),
+                 (QVariantList {kInvoiceDay, added}));
+        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST2' AND Status = '0' AND SaleDate = ?"), {kInvoiceDay}),
+                 added);
+        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate FROM CustomerAccount")),
+                 (QVariantList {1000 + 500 * added, 20 + 10 * added, 1000, 1000 + 500 * added - 20 - 10 * added - 1000, kInvoiceDay}));
+        QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), returnLeft);
+    }
+
+    // The head office gets each row's values as bound arguments after the commit, an
+    // apostrophe intact; a stopped head office turns the link red and gets nothing, while
+    // the invoice is stored.
+    void headOffice()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ProgramFolder folder;
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        office.useAsHeadOffice(folder);
+        kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
+        QVERIFY(link.shown && link.green);
+
+        InvoiceEntry e = entry({line(QStringLiteral("ST1"), 1, "1000", "50")}, kCash, "1100");
+        e.reference = QStringLiteral("O'Hara's order");
+        e.less = m("5");
+        QCOMPARE(savedNumber(book().save(e, link)), kFirst);
+        QCOMPARE(office.calls(QStringLiteral("ProductSale")),
+                 QList<QStringList>({{kFirst, "M1", kCustomer, "P01", "ST1", "1", "1", "1000", "50",
+                                      "2026-05-13", "2026-05-16", "2026-05-14", "clerk", "insert"}}));
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods"))[0].mid(0, 5),
+                 (QStringList {"C000001", "ST1-01", "HO00077", "50", "Cash"}));
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")),
+                 QList<QStringList>({{kFirst, "M1", kCustomer, "1000", "50", "957", "-7", "2026-05-13",
+                                      "O'Hara's order", "Cash", "BDT", "insert"}}));
+        QCOMPARE(office.calls(QStringLiteral("MoneyRecive")),
+                 QList<QStringList>({{kCustomer, "957", "5", "Cash", "Alpha-Uttara Bangladesh", kFirst,
+                                      "2026-05-13", "10:30:00", "clerk"}}));
+
+        InvoiceLine sold = line(QStringLiteral("ST1"), 1, "1000", "50");
+        QVERIFY(std::holds_alternative<ReturnedLine>(book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, sold, link)));
+        QCOMPARE(office.calls(QStringLiteral("ProductSale")).last().last(), QStringLiteral("delete"));
+        QCOMPARE(office.calls(QStringLiteral("CustReturn")),
+                 QList<QStringList>({{kFirst, "M1", kCustomer, "P01", "ST1", "1", "1000", "2026-05-14", "clerk", "insert"}}));
+
+        kv::test::HeadOfficeStandIn::stopAnswering(folder);
+        QCOMPARE(savedNumber(book().save(e, link)), QStringLiteral("0726050002"));
+        QVERIFY(!link.green);
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), 2); // the return's update
+        QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerAccount")), 2);
+        gHeadOfficeConnection.close();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInvoiceBook)

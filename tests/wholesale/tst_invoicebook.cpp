@@ -6,8 +6,8 @@
 #include "support/headoffice_standin.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
-#include "support/shopprofile.h"
 #include "support/shopsession.h"
+#include "support/wholesale_seed.h"
 
 #include "wholesale/accounts.h"
 #include "wholesale/invoicebook.h"
@@ -25,9 +25,11 @@ using namespace kv::wholesale;
 
 namespace {
 
+using kv::test::wholesale::receive;
+
 Money m(const char *text)
 {
-    return *Money::parse(QLatin1String(text));
+    return kv::test::wholesale::money(text);
 }
 
 const QDate kToday(2026, 5, 14);
@@ -35,40 +37,10 @@ const QDate kInvoiceDay(2026, 5, 13); // the screen's business date
 const QString kCustomer = QStringLiteral("0100000001");
 const QString kFirst = QStringLiteral("0726050001");
 
-// A stock row of a style received on a day, and as many pieces in stock as it holds
-// (barcodes "<style>-01", "<style>-02"...).
-void receive(kv::db::Database &db, const QString &style, int onHand, const QDate &day,
-             const QString &pid = QStringLiteral("P01"), int firstPiece = 1)
-{
-    db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, "
-                           "SoldQuantity, SalePrice, StyleNo, StockStatus, StockDate) VALUES (?, "
-                           "?, ?, 0, 1000, ?, '1', ?)"),
-            {pid, onHand, onHand, style, day});
-    for (int i = 0; i < onHand; ++i)
-        kv::test::addPiece(db, {.barcodeNum = QStringLiteral("%1-%2").arg(style).arg(firstPiece + i, 2, 10, QLatin1Char('0')),
-                                .styleNo = style,
-                                .pid = pid});
-}
-
-// The shop at 15 % VAT, a customer in an area, two goods.
+// The shop at 15 % VAT with its customer and goods; the clock on kToday.
 void seed(ShopSession &shop)
 {
-    auto &db = shop.db();
-    gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("00000107"),
-                                        .name = QStringLiteral("Alpha-Uttara"),
-                                        .phone = QStringLiteral("1712345678"),
-                                        .address = QStringLiteral("1 Lake Road"),
-                                        .vatRate = 15}
-                     .insert(db);
-    gVatRate = m("0.15");
-    gCurrentUser = QStringLiteral("clerk");
-    kv::clock::setFixed(QDateTime(kToday, QTime(10, 30)));
-    shop.insert(QStringLiteral("market"), {"market_code", "market_name"},
-                {QStringLiteral("M1"), QStringLiteral("Lake Area")});
-    shop.insert(QStringLiteral("customer_info"), {"market_code", "cus_code", "cus_name", "cus_address"},
-                {QStringLiteral("M1"), kCustomer, QStringLiteral("Rahim Traders"), QStringLiteral("2 Hill St")});
-    kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
-    kv::test::addProduct(db, QStringLiteral("P02"), QStringLiteral("Trouser"));
+    kv::test::wholesale::seedShop(shop, kCustomer, QDateTime(kToday, QTime(10, 30)));
 }
 
 InvoiceLine line(const QString &style, qint64 qty, const char *price, const char *discount = "0",

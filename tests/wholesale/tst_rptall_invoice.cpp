@@ -34,6 +34,16 @@ Money m(const char *text)
 const QDate kDay(2026, 5, 14);
 const QString kCustomer = QStringLiteral("1712345678");
 
+// Where a text is printed, from the top of the page in twips; -1 when it is not.
+int topOf(const kv::report::RenderedPages &pages, const QString &text)
+{
+    for (const auto &page : pages.pages)
+        for (const auto &item : page.items)
+            if (const auto *t = std::get_if<kv::report::TextItem>(&item); t && t->text == text)
+                return t->rect.top();
+    return -1;
+}
+
 QStringList texts(const kv::report::RenderedPages &pages)
 {
     QStringList out;
@@ -99,6 +109,9 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("2,300.00")), 2);
         QVERIFY(t.contains(QStringLiteral("0"))); // due
         QVERIFY(!t.contains(QStringLiteral("Less Amount :")));
+        // No gap where the Less row would be.
+        const auto &pages = prints.jobs[0].pages;
+        QCOMPARE(topOf(pages, QStringLiteral("Due Amount :")) - topOf(pages, QStringLiteral("Paid Amount :")), 270);
         QVERIFY(t.filter(QStringLiteral("only ")).size() == 1);
     }
 
@@ -123,6 +136,9 @@ private slots:
         for (const auto &page : r->renderedPages().pages)
             t += page.texts();
         QVERIFY(t.contains(QStringLiteral("Less Amount :")));
+        QCOMPARE(topOf(r->renderedPages(), QStringLiteral("Due Amount :"))
+                     - topOf(r->renderedPages(), QStringLiteral("Paid Amount :")),
+                 540);
         QVERIFY(t.contains(QStringLiteral("100")));
         QVERIFY(t.contains(QStringLiteral("2200")));
         // An invoice without an account row prints nothing.

@@ -201,6 +201,24 @@ void sellLines(Database &db, const std::vector<const InvoiceLine *> &lines, Sale
 
 } // namespace
 
+std::vector<kv::core::TakenPiece> returnablePieces(Database &db, const QString &styleNo,
+                                                   const QDate &saleDate)
+{
+    std::vector<kv::core::TakenPiece> pieces;
+    db.forEachRow(
+        db.dialect().selectForUpdate(
+            QStringLiteral("Billno, Barcodenum, SBillNo FROM Barcode WHERE StyleNo = ? AND "
+                           "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
+                           "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
+                           "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
+                           "= ?) THEN 1 ELSE 0 END, Barcodenum, Billno")),
+        {styleNo, saleDate, saleDate}, [&](const RecordSet &row) {
+            pieces.push_back({row.field(0).toString(), row.field(1).toString(),
+                              row.field(2).toString()});
+        });
+    return pieces;
+}
+
 InvoiceBook::InvoiceBook(Database &db, InvoiceShop shop)
     : m_db(db)
     , m_shop(std::move(shop))
@@ -406,21 +424,13 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
         return styleNotFound();
     const QDate invoiceDate = account.field(4).toDate();
 
-    // The pieces sold on the invoice's day, those on no till bill of that day first.
-    const RecordSet pieces = m_db.query(
-        m_db.dialect().selectForUpdate(
-            QStringLiteral("Billno, Barcodenum, SBillNo FROM Barcode WHERE StyleNo = ? AND "
-                           "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
-                           "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
-                           "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
-                           "= ?) THEN 1 ELSE 0 END, Barcodenum, Billno")),
-        {line.styleNo, invoiceDate, invoiceDate});
+    const std::vector<kv::core::TakenPiece> pieces = returnablePieces(m_db, line.styleNo, invoiceDate);
     const bool hasStock
         = !m_db.scalar(m_db.dialect().selectFirst(
                            1, QStringLiteral("1 FROM ShopStock WHERE StyleNo = ?")),
                        {line.styleNo})
                .isNull();
-    if (!hasStock || pieces.recordCount() < quantity)
+    if (!hasStock || qint64(pieces.size()) < quantity)
         return styleNotFound();
 
     try {
@@ -447,16 +457,16 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
             rest -= back;
         }
 
-        for (int p = 0; p < quantity; ++p) {
+        for (qint64 p = 0; p < quantity; ++p) {
+            const kv::core::TakenPiece &piece = pieces[size_t(p)];
             if (m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Billno = ? AND "
                                          "Barcodenum = ? AND StyleNo = ? AND Status = '0'"),
-                          {pieces.value(p, 0), pieces.value(p, 1), line.styleNo})
+                          {piece.billNo, piece.barcodeNum, line.styleNo})
                 != 1)
                 throw Refused {styleNotFound()};
             mirror.push_back({QStringLiteral("SaleGoods"),
-                              {pieces.value(p, 0).toString(), pieces.value(p, 1).toString(),
-                               pieces.value(p, 2).toString(), QStringLiteral("0"), QString(""),
-                               kv::till::shortDateText(invoiceDate)}});
+                              {piece.billNo, piece.barcodeNum, piece.sBillNo, QStringLiteral("0"),
+                               QString(""), kv::till::shortDateText(invoiceDate)}});
         }
 
         const Money total = Money::fromVariant(account.field(0)) - line.unitPrice * quantity;

@@ -9,6 +9,7 @@
 // head-office calls go after the commit, through the screen's link, in the order the rows
 // were written; a failed call turns the indicator red and skips the rest.
 
+#include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 
 #include "platform/db/database.h"
@@ -130,6 +131,12 @@ struct ReturnedLine
     kv::Money outstanding; // the customer's balance afterwards
     std::vector<kv::core::HeadOfficeCall> mirror;
 };
+
+// The sold pieces of a style that a wholesale customer can bring back from a sale of that
+// day: status "0" and that sale date, those on no till bill of the day first, then in
+// Barcodenum order. Locked until the caller's transaction ends (server database).
+std::vector<kv::core::TakenPiece> returnablePieces(kv::db::Database &db, const QString &styleNo,
+                                                   const QDate &saleDate);
 
 class InvoiceBook
 {

@@ -225,8 +225,12 @@ private slots:
                  (QVariantList {kCustomer, kFirst, "2"}));
         QCOMPARE(countRows(shop.db(), QStringLiteral("money_received")), 0);
         QCOMPARE(countRows(shop.db(), QStringLiteral("AccountRecord")), 0);
-        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "500"), link)),
-                 QStringLiteral("0726050002"));
+        // A condition row already under the next number (left by an old program) stays alone.
+        shop.insert(QStringLiteral("SaleCondition"), {"invoice_no", "Status"}, {QStringLiteral("0726050002"), QStringLiteral("1")});
+        const auto second = book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "500"), link);
+        QCOMPARE(savedNumber(second), QStringLiteral("0726050002"));
+        QCOMPARE(std::get<SavedInvoice>(second).notices.at(0).text, QStringLiteral("Duplicate condition"));
+        QCOMPARE(countRows(shop.db(), QStringLiteral("SaleCondition"), QStringLiteral("invoice_no = '0726050002'")), 1);
         // Partly paid on condition: the receipt is "Cash" and the VAT goes to the day book.
         QCOMPARE(row(shop, QStringLiteral("SELECT amount, payment_type FROM money_received")), (QVariantList {350, "Cash"}));
         QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord")).toInt(), 150);
@@ -331,6 +335,33 @@ private slots:
                      QStringLiteral("This barcode holder's goods stock is not sufficient."));
         }
         QCOMPARE(footprint(shop), before);
+    }
+
+    // A return or a re-save whose last statement fails leaves everything as it was.
+    void returnAndResaveAllOrNothing_data() { kv::test::engineRowsOnly(); }
+    void returnAndResaveAllOrNothing()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        receive(db, QStringLiteral("ST2"), 3, QDate(2026, 1, 1), QStringLiteral("P02"));
+        kv::core::HeadOfficeLink link;
+        InvoiceLine sold = line(QStringLiteral("ST1"), 2, "1000");
+        QCOMPARE(savedNumber(book().save(entry({sold}, kCash, "2300"), link)), kFirst);
+        sold.unsaved = false;
+        const QList<qint64> before = footprint(shop);
+        const QVariantList account = row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, DueAmount FROM CustomerAccount"));
+
+        kv::test::refuseWrites(db, QStringLiteral("CustomerReturn"));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
+                                 book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, sold, link));
+        kv::test::refuseWrites(db, QStringLiteral("CustomerAccount"), {QStringLiteral("UPDATE")});
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
+                                 book().resave(kFirst, entry({sold, line(QStringLiteral("ST2"), 1, "500", "0", QStringLiteral("P02"))},
+                                                             QString(), "0", QString()), link));
+        QCOMPARE(footprint(shop), before);
+        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, DueAmount FROM CustomerAccount")), account);
     }
 
     // Two tills saving at once on the server database store distinct numbers.

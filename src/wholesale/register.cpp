@@ -18,9 +18,11 @@ void registerDesigns()
     // The invoice save and the print dialog hand the invoice's number in gNextBillNo.
     kv::cashmemo::registerDesign(QStringLiteral("rptall_invoice"), [] {
         return makeInvoicePrint(
-            {gNextBillNo, kv::core::shopProfileText(QStringLiteral("Saddress")),
+            {gNextBillNo,
+             kv::core::shopProfileText(QStringLiteral("Saddress")),
              kv::core::shopProfileText(QStringLiteral("Sphone")),
-             kv::Money::fromVariant(kv::core::shopProfile(QStringLiteral("VatRate"))), gVatRate});
+             kv::Money::fromVariant(kv::core::shopProfile(QStringLiteral("VatRate"))),
+             gVatRate});
     });
 }
 

@@ -127,7 +127,8 @@ protected:
         m_paid = Money::fromVariant(header.field(3));
 
         label(QStringLiteral("lbladdress")).setCaption(m_request.shopAddress);
-        label(QStringLiteral("lblphone")).setCaption(QStringLiteral("Phone : ") + m_request.shopPhone);
+        label(QStringLiteral("lblphone"))
+            .setCaption(QStringLiteral("Phone : ") + m_request.shopPhone);
         const auto set = [this](const char *name, const QString &text) {
             field(QLatin1String(name)).setText(text);
         };
@@ -201,23 +202,35 @@ protected:
     }
 
 private:
-    static constexpr const char *kTotals[] = {
-        "lbltotal",    "txttotalquantity", "txttotal_amount", "lbldiscount",
-        "txtdiscount", "Line22",           "lbltotalpay",     "txttotal_pay_amount",
-        "lblpaidamount", "txtpaidamount",  "Line31",          "lbldueamount",
-        "txtdueamount", "lblword",         "txtword"};
+    static constexpr const char *kTotals[] = {"lbltotal",
+                                              "txttotalquantity",
+                                              "txttotal_amount",
+                                              "lbldiscount",
+                                              "txtdiscount",
+                                              "Line22",
+                                              "lbltotalpay",
+                                              "txttotal_pay_amount",
+                                              "lblpaidamount",
+                                              "txtpaidamount",
+                                              "Line31",
+                                              "lbldueamount",
+                                              "txtdueamount",
+                                              "lblword",
+                                              "txtword"};
 
     void buildPageHeader()
     {
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addImage(QStringLiteral("Image1"), {2700, 0, 4200, 720},
+        h.addImage(QStringLiteral("Image1"),
+                   {2700, 0, 4200, 720},
                    kv::cashmemo::brandPicture(QStringLiteral("WHOLESALE"), QSize(4200, 720)));
         h.addImage(QStringLiteral("Image2"), {7000, 0, 720, 720}, emblem(QSize(720, 720)));
         h.addLabel(QStringLiteral("lbltm"), {7740, 0, 300, 300}, QStringLiteral("™"));
         h.addLabel(QStringLiteral("lbladdress"), {0, 780, kWidth, 260}).setAlignment(Align::Center);
         h.addLabel(QStringLiteral("lblphone"), {0, 1040, kWidth, 260}).setAlignment(Align::Center);
         const auto particular = [&h](int left, int top, const char *caption, const char *name) {
-            h.addLabel(QStringLiteral("lbl_") + QLatin1String(name), {left, top, 1800, kRow},
+            h.addLabel(QStringLiteral("lbl_") + QLatin1String(name),
+                       {left, top, 1800, kRow},
                        QString::fromUtf8(caption));
             h.addField(QLatin1String(name), {left + 1850, top, 3450, kRow}).setWordWrap(false);
         };
@@ -235,7 +248,8 @@ private:
         h.addLine(QStringLiteral("HeadBottom"), 0, top + 300, kWidth, top + 300);
         for (int i = 0; i < int(std::size(kColumns)); ++i) {
             const int x = columnLeft(i);
-            h.addLabel(QStringLiteral("Head%1").arg(i), {x + 30, top + 30, kColumns[i].width - 60, 240},
+            h.addLabel(QStringLiteral("Head%1").arg(i),
+                       {x + 30, top + 30, kColumns[i].width - 60, 240},
                        QLatin1String(kColumns[i].head))
                 .setBold(true)
                 .setAlignment(Align::Center);
@@ -260,24 +274,28 @@ private:
         const int quantityLeft = columnLeft(5), totalLeft = columnLeft(6);
         const int captionLeft = columnLeft(3);
         const int captionWidth = quantityLeft - captionLeft;
-        const auto total = [&](const char *labelName, const char *caption, const char *fieldName,
-                               int top) {
-            d.addLabel(QLatin1String(labelName), {captionLeft, top, captionWidth + 1100, kRow},
-                       QString::fromUtf8(caption))
-                .setBold(true)
-                .setVisible(false);
-            d.addField(QLatin1String(fieldName), {totalLeft + 45, top, kColumns[6].width - 90, kRow})
-                .setAlignment(Align::Right)
-                .setVisible(false);
-        };
-        d.addLabel(QStringLiteral("lbltotal"), {captionLeft, 540, captionWidth, kRow},
+        const auto total
+            = [&](const char *labelName, const char *caption, const char *fieldName, int top) {
+                  d.addLabel(QLatin1String(labelName),
+                             {captionLeft, top, captionWidth + 1100, kRow},
+                             QString::fromUtf8(caption))
+                      .setBold(true)
+                      .setVisible(false);
+                  d.addField(QLatin1String(fieldName),
+                             {totalLeft + 45, top, kColumns[6].width - 90, kRow})
+                      .setAlignment(Align::Right)
+                      .setVisible(false);
+              };
+        d.addLabel(QStringLiteral("lbltotal"),
+                   {captionLeft, 540, captionWidth, kRow},
                    QStringLiteral("Grand Total    :"))
             .setBold(true)
             .setVisible(false);
         d.addField(QStringLiteral("txttotalquantity"), {quantityLeft + 45, 540, 1010, kRow})
             .setAlignment(Align::Right)
             .setVisible(false);
-        d.addField(QStringLiteral("txttotal_amount"), {totalLeft + 45, 540, kColumns[6].width - 90, kRow})
+        d.addField(QStringLiteral("txttotal_amount"),
+                   {totalLeft + 45, 540, kColumns[6].width - 90, kRow})
             .setAlignment(Align::Right)
             .setVisible(false);
         total("lbldiscount", "Total Discount :", "txtdiscount", 810);
@@ -287,7 +305,9 @@ private:
         total("lblless", "Less Amount :", "txtless_amount", 1710);
         d.addLine(QStringLiteral("Line31"), captionLeft, 1980, kWidth, 1980).setVisible(false);
         total("lbldueamount", "Due Amount :", "txtdueamount", 1980);
-        d.addLabel(QStringLiteral("lblword"), {0, 2520, 2300, kRow}, QStringLiteral("Value In Words: BDT"))
+        d.addLabel(QStringLiteral("lblword"),
+                   {0, 2520, 2300, kRow},
+                   QStringLiteral("Value In Words: BDT"))
             .setBold(true)
             .setVisible(false);
         d.addField(QStringLiteral("txtword"), {2300, 2520, kWidth - 2300, kRow}).setVisible(false);
@@ -297,10 +317,12 @@ private:
     {
         auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
         f.addLine(QStringLiteral("SignLeft"), 0, 600, 2400, 600);
-        f.addLabel(QStringLiteral("lblreceived"), {0, 660, 2400, kRow}, QStringLiteral("Received By"))
+        f.addLabel(
+             QStringLiteral("lblreceived"), {0, 660, 2400, kRow}, QStringLiteral("Received By"))
             .setAlignment(Align::Center);
         f.addLine(QStringLiteral("SignRight"), kWidth - 2800, 600, kWidth, 600);
-        f.addLabel(QStringLiteral("lblauthorized"), {kWidth - 2800, 660, 2800, kRow},
+        f.addLabel(QStringLiteral("lblauthorized"),
+                   {kWidth - 2800, 660, 2800, kRow},
                    QStringLiteral("Authorized Signature "))
             .setAlignment(Align::Center);
     }

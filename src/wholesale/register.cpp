@@ -1,0 +1,29 @@
+// The wholesale windows and designs, registered by name at start-up.
+
+#include "register.h"
+
+#include "designs.h"
+
+#include "core/session.h"
+#include "core/shopprofile.h"
+
+namespace kv::wholesale {
+
+void registerScreens()
+{
+}
+
+void registerDesigns()
+{
+    // The invoice save and the print dialog hand the invoice's number in gNextBillNo.
+    kv::cashmemo::registerDesign(QStringLiteral("rptall_invoice"), [] {
+        return makeInvoicePrint(
+            {gNextBillNo,
+             kv::core::shopProfileText(QStringLiteral("Saddress")),
+             kv::core::shopProfileText(QStringLiteral("Sphone")),
+             kv::Money::fromVariant(kv::core::shopProfile(QStringLiteral("VatRate"))),
+             gVatRate});
+    });
+}
+
+} // namespace kv::wholesale

@@ -151,6 +151,9 @@ private slots:
         w->tick(QStringLiteral("C1"));
         w->tick(QStringLiteral("C2"));
         QCOMPARE(w->tickedCount(), 2);
+        // A later tick of the loading timer does not list again.
+        w->fetech_data_Timer();
+        QCOMPARE(w->tickedCount(), 2);
         shop.db().exec(QStringLiteral("INSERT INTO temReceiveProduct (Billno, Pid) VALUES ('C1', 'P1')"));
         gChallanCheckDone = true;
         w->btncancel->click();

@@ -54,11 +54,6 @@ void seed(kv::test::HeadOfficeStandIn &ho)
     ho.addRow(QStringLiteral("LedgerHead"), {7, QStringLiteral("Tea"), 1, kToday});
 }
 
-QVariant packetValue(kv::db::Database &packet, const QString &sql)
-{
-    return packet.scalar(sql);
-}
-
 } // namespace
 
 class tst_livepull : public QObject
@@ -126,12 +121,12 @@ private slots:
         QCOMPARE(packet.query(QStringLiteral("SELECT BankID FROM Bank ORDER BY BankID")).recordCount(), 3);
         QCOMPARE(countRows(packet, QStringLiteral("Bank"), QStringLiteral("BankID IN ('B-16', 'B16')")), 0);
         QCOMPARE(countRows(packet, QStringLiteral("customer_info")), 1);
-        QCOMPARE(packetValue(packet, QStringLiteral("SELECT contact_no FROM EmployeeInfo")).toString(), QStringLiteral("0171"));
+        QCOMPARE(packet.scalar(QStringLiteral("SELECT contact_no FROM EmployeeInfo")).toString(), QStringLiteral("0171"));
         QCOMPARE(countRows(packet, QStringLiteral("Emp_Promotion")), 2);
-        QVERIFY(packetValue(packet, QStringLiteral("SELECT e_date FROM Emp_Promotion WHERE Status = '1'")).isNull());
-        QCOMPARE(packetValue(packet, QStringLiteral("SELECT e_date FROM Emp_Promotion WHERE Status = '0'")).toString(),
+        QVERIFY(packet.scalar(QStringLiteral("SELECT e_date FROM Emp_Promotion WHERE Status = '1'")).isNull());
+        QCOMPARE(packet.scalar(QStringLiteral("SELECT e_date FROM Emp_Promotion WHERE Status = '0'")).toString(),
                  kToday.addDays(-1).toString(Qt::ISODate));
-        QCOMPARE(packetValue(packet, QStringLiteral("SELECT AccountsName FROM AccountsName")).toString(), QStringLiteral("Tea"));
+        QCOMPARE(packet.scalar(QStringLiteral("SELECT AccountsName FROM AccountsName")).toString(), QStringLiteral("Tea"));
         packet.close();
     }
 

@@ -1,7 +1,7 @@
 // The live pull from the head office (the PostgreSQL stand-in): the till's clock finds a new
 // challan and shows the toolbar's challan button; the button opens the live pull window,
-// Select All and Receive pull the challan into a goods packet, and the receiving window
-// imports it: the pieces are in the shop's Barcode table.
+// Preview prints the challan, and Select All and Receive pull it into a goods packet, which
+// the receiving window imports: the pieces are in the shop's Barcode table.
 
 #include "road.h"
 
@@ -171,7 +171,23 @@ private slots:
             return !road.windows(QStringLiteral("^Kelvora$")).isEmpty();
         }, 15000));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
-        road.clickIn(main, pull + kv::e2e::twips(720, 1610));
+
+        // Preview: the challan printed, its lines in temReceiveProduct until the print closes.
+        const QPoint selectAll = pull + kv::e2e::twips(720, 1610);
+        road.clickIn(main, selectAll);
+        road.clickIn(main, pull + kv::e2e::twips(2857, 1610));
+        const auto print = road.waitWindow(QStringLiteral("^All Shop Bill$"));
+        QVERIFY(!print.isEmpty());
+        QCOMPARE(road.rows(QStringLiteral("temReceiveProduct"), QStringLiteral("Billno = '0000501'")), 1);
+        QVERIFY(road.waitActive(print));
+        road.key(QStringLiteral("alt+F4"));
+        QVERIFY(road.waitNoWindow(QStringLiteral("^All Shop Bill$")));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("temReceiveProduct")) == 0; }, 5000));
+
+        // The list again with nothing ticked; Select All kept its caption, so the first press
+        // unticks and the second ticks. Then Receive.
+        road.clickIn(main, selectAll);
+        road.clickIn(main, selectAll);
         road.clickIn(main, receive);
 
         // The receiving window imports the pull and removes the packet's folder as it closes.

@@ -11,7 +11,8 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
     cmake --build "$BUILD" --target tst_report_engine tst_frmshopacc tst_frmchangeproduct \
         tst_frmchange tst_rptchange_goods tst_screen_pictures tst_stock_windows tst_stock_designs \
         tst_frmall_report tst_sales_designs tst_returns_designs tst_frmreciveproduct \
-        tst_frmdate_interval tst_payroll_windows tst_payroll_designs tst_rptall_invoice
+        tst_frmdate_interval tst_payroll_windows tst_payroll_designs tst_rptall_invoice \
+        tst_frmSyncData
     # Again inside a display of its own (-a: the first free number).
     exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash "$0" "$@"
@@ -54,3 +55,6 @@ picture "$BUILD/tests/hoexchange/tst_frmdate_interval" inTheFrame
 picture "$BUILD/tests/payroll/tst_payroll_windows" photo:sqlite
 picture "$BUILD/tests/payroll/tst_payroll_designs" attendancePages:sqlite
 picture "$BUILD/tests/wholesale/tst_rptall_invoice" printedBySave:sqlite
+# The live pull window lists the head office's challans: the stand-in runs on PostgreSQL.
+picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" receiveHandsThePacketOver' \
+    "$BUILD/tests/hoexchange/tst_frmSyncData"

@@ -1,5 +1,5 @@
 // Draws the program's own clock digits (Image/c0.gif ... c9.gif, colon.gif, cam.gif, cpm.gif) and
-// the side banner (Image/banner.JPG). Build against Qt 6 Gui and run with the output folder:
+// the side banner (Image/banner.JPG) and the live pull's wait animation (Image/100.gif). Build against Qt 6 Gui and run with the output folder:
 //   g++ -std=c++17 -fPIC draw_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o draw && ./draw ../program/Image
 #include <QGuiApplication>
 #include <QFile>
@@ -11,19 +11,31 @@
 #include <map>
 #include <vector>
 
-static void writeGif(const QImage &src, const QVector<QRgb> &palette, const QString &path)
+static void appendU16(QByteArray &out, int v) { out.append(char(v & 0xff)); out.append(char((v >> 8) & 0xff)); }
+
+static int paletteBits(const QVector<QRgb> &palette) { int bits = 1; while ((1 << bits) < palette.size()) ++bits; return bits; }
+
+// "GIF89a", the screen of the picture's size and the global colour table.
+static QByteArray gifHeader(const QSize &size, const QVector<QRgb> &palette)
 {
-    QImage img = src.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
     QByteArray out("GIF89a");
-    auto u16 = [&](int v) { out.append(char(v & 0xff)); out.append(char((v >> 8) & 0xff)); };
-    u16(img.width()); u16(img.height());
-    int bits = 1; while ((1 << bits) < palette.size()) ++bits;
+    appendU16(out, size.width()); appendU16(out, size.height());
+    const int bits = paletteBits(palette);
     out.append(char(0x80 | ((bits - 1) << 4) | (bits - 1)));
     out.append(char(0)); out.append(char(0));
     for (int i = 0; i < (1 << bits); ++i) {
         QRgb c = i < palette.size() ? palette[i] : qRgb(0,0,0);
         out.append(char(qRed(c))); out.append(char(qGreen(c))); out.append(char(qBlue(c)));
     }
+    return out;
+}
+
+// One image: its descriptor and its LZW data.
+static void appendFrame(QByteArray &out, const QImage &src, const QVector<QRgb> &palette)
+{
+    QImage img = src.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
+    auto u16 = [&](int v) { appendU16(out, v); };
+    const int bits = paletteBits(palette);
     out.append(char(0x2C)); u16(0); u16(0); u16(img.width()); u16(img.height()); out.append(char(0));
     const int minCode = qMax(2, bits);
     out.append(char(minCode));
@@ -48,7 +60,27 @@ static void writeGif(const QImage &src, const QVector<QRgb> &palette, const QStr
     put(cur, codeSize); put(eoi, codeSize);
     if (nbits > 0) data.append(char(acc & 0xff));
     for (int i = 0; i < data.size(); i += 255) { int n = qMin(255, int(data.size()) - i); out.append(char(n)); out.append(data.mid(i, n)); }
-    out.append(char(0)); out.append(char(0x3B));
+    out.append(char(0));
+}
+
+static void writeGif(const QImage &src, const QVector<QRgb> &palette, const QString &path)
+{
+    QByteArray out = gifHeader(src.size(), palette);
+    appendFrame(out, src, palette);
+    out.append(char(0x3B));
+    QFile f(path); f.open(QIODevice::WriteOnly); f.write(out);
+}
+
+// Frames shown one after the other for ever, `delay` hundredths of a second each.
+static void writeAnimatedGif(const QVector<QImage> &frames, const QVector<QRgb> &palette, int delay, const QString &path)
+{
+    QByteArray out = gifHeader(frames.first().size(), palette);
+    out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16); appendU16(out, 0); out.append(char(0));
+    for (const QImage &frame : frames) {
+        out.append("\x21\xF9\x04\x04", 4); appendU16(out, delay); out.append(char(0)); out.append(char(0));
+        appendFrame(out, frame, palette);
+    }
+    out.append(char(0x3B));
     QFile f(path); f.open(QIODevice::WriteOnly); f.write(out);
 }
 
@@ -109,6 +141,30 @@ int main(int argc, char **argv)
         p.drawText(0, 0, QStringLiteral("KELVORA"));
         p.end();
         img.save(dir + "/banner.JPG", "JPG", 88);
+    }
+    { // the live pull's wait: twelve dots going round beside "Please wait"
+        QVector<QRgb> greys;
+        for (int i = 0; i < 16; ++i) greys << qRgb(0xF0 - i * 0x0E, 0xF0 - i * 0x0C, 0xF0 - i * 0x06);
+        QVector<QImage> frames;
+        for (int step = 0; step < 12; ++step) {
+            QImage img(290, 126, QImage::Format_RGB32); img.fill(greys[0]);
+            QPainter p(&img); p.setRenderHint(QPainter::Antialiasing);
+            p.translate(70, 63);
+            for (int dot = 0; dot < 12; ++dot) {
+                const int age = (dot - step + 12) % 12; // 0 the leading dot
+                p.save(); p.rotate(dot * 30);
+                p.setPen(Qt::NoPen); p.setBrush(QColor(greys[qMax(2, 15 - age)]));
+                p.drawEllipse(QPointF(0, -30), 6, 6);
+                p.restore();
+            }
+            p.resetTransform();
+            QFont f(QStringLiteral("DejaVu Sans")); f.setBold(true); f.setPixelSize(16); p.setFont(f);
+            p.setPen(QColor(greys[15]));
+            p.drawText(QRect(120, 40, 165, 46), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Please wait"));
+            p.end();
+            frames << img;
+        }
+        writeAnimatedGif(frames, greys, 8, dir + "/100.gif");
     }
     return 0;
 }

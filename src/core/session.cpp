@@ -39,6 +39,7 @@ kv::db::Database &gExchangeConnection = *new kv::db::Database;
 kv::db::Command &gExchangeCommand = g_session.exchangeCommand;
 QString &gExchangeDirection = g_session.exchangeDirection;
 QString &gPacketName = g_session.packetName;
+bool &gPathExists = g_session.pathExists;
 QString &gDepositBankType = g_session.depositBankType;
 
 QString &gNextBillNo = g_session.nextBillNo;

@@ -55,6 +55,7 @@ struct SessionState
     kv::db::Command exchangeCommand;
     QString exchangeDirection;
     QString packetName;
+    bool pathExists = false; // the live pull found the goods staging folder there already
 
     // ---- Cash book
     QString depositBankType; // BankType of the bank last chosen in the bank list for a deposit
@@ -126,6 +127,7 @@ extern kv::db::Database &gExchangeConnection;
 extern kv::db::Command &gExchangeCommand;
 extern QString &gExchangeDirection;
 extern QString &gPacketName;
+extern bool &gPathExists;
 
 // ---- Cash book
 extern QString &gDepositBankType;

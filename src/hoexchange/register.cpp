@@ -2,10 +2,13 @@
 
 #include "register.h"
 
+#include "frmSyncData.h"
 #include "frmdate_interval.h"
 #include "receivecommand.h"
 
 #include "core/screens.h"
+
+#include "platform/ui/screen.h"
 
 namespace kv::hoexchange {
 
@@ -13,6 +16,11 @@ void registerScreens()
 {
     kv::core::registerAction(QStringLiteral("havrel_mRecieveProduct_Click"), &havrel_mRecieveProduct_Click);
     kv::core::registerScreen(QStringLiteral("frmdate_interval"), std::function<void()>(&showDateInterval));
+    kv::core::registerScreen(QStringLiteral("frmSyncData"), std::function<void()>(&showSyncData));
+    kv::core::registerAction(QStringLiteral("frmSyncData.ShowFrame1"), [] {
+        if (frmSyncData *w = kv::ui::openedOne<frmSyncData>())
+            w->ShowFrame1();
+    });
 }
 
 } // namespace kv::hoexchange

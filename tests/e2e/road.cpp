@@ -340,6 +340,8 @@ int Road::start()
     // No print server: a print is refused as on a computer without a printer, never sent to
     // a printer of the machine the roads run on.
     env.insert(QStringLiteral("CUPS_SERVER"), m_dir.filePath(QStringLiteral("tmp/no-cups")));
+    for (const auto &[name, value] : m_environment)
+        env.insert(name, value);
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(folder());
     p->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -347,6 +349,11 @@ int Road::start()
     p->waitForStarted(10000);
     m_copies.push_back(std::move(p));
     return int(m_copies.size()) - 1;
+}
+
+void Road::setEnvironment(const QString &name, const QString &value)
+{
+    m_environment.emplace_back(name, value);
 }
 
 bool Road::running(int copy) const

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kv::e2e {
@@ -102,6 +103,8 @@ public:
 
     // Starts one copy of the program; returns its number (0 for the first).
     int start();
+    // A variable of the environment of the copies started from now on ("TZ", …).
+    void setEnvironment(const QString &name, const QString &value);
     bool running(int copy = 0) const;
     // Waits for the copy to end; its exit status, or -1 when it is still running.
     int waitExit(int copy = 0, int timeoutMs = 15000);
@@ -197,6 +200,7 @@ private:
     const XvfbDisplay &m_xdisplay;
     QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_copies;
+    std::vector<std::pair<QString, QString>> m_environment;
 };
 
 // Polls `done` every 25 ms until it holds or the time is up; true when it held.

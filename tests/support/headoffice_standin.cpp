@@ -64,6 +64,134 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("ConditionSale"), {t, t, t, t, t, t, t, t, d, d, t});
     addProcedure(QStringLiteral("MoneyRecive"), {t, t, t, t, t, t, d, h, t});
     addProcedure(QStringLiteral("CustReturn"), {t, t, t, t, t, n, n, d, t, t});
+    addTableFunctions();
+}
+
+void HeadOfficeStandIn::addTableFunctions()
+{
+    // name, the rows' columns, the function's arguments, what it returns from the rows
+    struct Function
+    {
+        const char *name;
+        const char *columns;
+        const char *arguments;
+        const char *returns;
+        const char *select;
+    };
+    static const Function functions[] = {
+        {"ChallanPreview", "ShopNo text, Billno text", "shop text", "Billno text",
+         "SELECT Billno FROM dbo.ChallanPreviewRows WHERE ShopNo = $1 ORDER BY n"},
+        {"ReciveGoods",
+         "Billno text, Pid text, Quantity integer, Unitprice numeric, Totalprice numeric, "
+         "StyleNo text, DesignNo text, ReciveDate timestamp, FabricPattan text, Colour text, "
+         "Reference text",
+         "challan text", nullptr, "Billno = $1"},
+        {"ReciveBarcode",
+         "Billno text, ShopNo text, Pid text, Barcodenum text, Unitprice numeric, Status text, "
+         "Spare1 text, Spare2 text, ReciveDate date, Spare3 text, StyleNo text, DesignNo text, "
+         "SBillNo text",
+         "challan text", nullptr, "Billno = $1"},
+        {"GoodsInfo",
+         "Challan text, Pid text, Pname text, Pdiscription text, Psize text, Modelno text, "
+         "CreationDate date",
+         "challan text",
+         "Pid text, Pname text, Pdiscription text, Psize text, Modelno text, CreationDate date",
+         "SELECT Pid, Pname, Pdiscription, Psize, Modelno, CreationDate FROM dbo.GoodsInfoRows "
+         "WHERE Challan = $1 ORDER BY n"},
+        {"BankAcc",
+         "BankID text, AccTitle text, BankType text, ServiceType text, BankName text, "
+         "BranchName text, BPhone text, BAddress text, Percentage numeric, AddDate date",
+         "s date, e date", nullptr, "AddDate BETWEEN $1 AND $2"},
+        {"CusInfo",
+         "market_code text, cus_code text, cus_name text, cus_address text, contact_person "
+         "text, contract_no text, cus_grade text, openbalance numeric, add_date date",
+         "s date, e date", nullptr, "add_date BETWEEN $1 AND $2"},
+        {"EmpInfo",
+         "emp_code text, emp_name text, Father text, Mother text, Address text, Birth date, "
+         "Religion text, Blood text, Nation text, contact_no text, joint_date date, Status text",
+         "s date, e date", nullptr, "joint_date BETWEEN $1 AND $2"},
+        {"EmpPromo",
+         "emp_code text, designation text, work_on text, emp_salary numeric, s_date date, "
+         "e_date date, Status text",
+         "s date, e date", nullptr, "s_date BETWEEN $1 AND $2"},
+        {"LedgerHead",
+         "AccountsCode integer, AccountsName text, AccountsType integer, CreationDate date",
+         "s date, e date", nullptr, "CreationDate BETWEEN $1 AND $2"},
+    };
+    try {
+        for (const Function &f : functions) {
+            const QString name = QLatin1String(f.name);
+            const QString columns = QLatin1String(f.columns);
+            m_db.exec(QStringLiteral("CREATE TABLE dbo.%1Rows (n bigserial, %2)").arg(name, columns));
+            // A row type without the serial, so "SELECT *" gives the columns in their places.
+            QString returns, select;
+            if (f.returns) {
+                returns = QStringLiteral("TABLE (%1)").arg(QLatin1String(f.returns));
+                select = QLatin1String(f.select);
+            } else {
+                m_db.exec(QStringLiteral("CREATE TYPE dbo.%1Row AS (%2)").arg(name, columns));
+                QStringList names;
+                for (const QString &c : columns.split(QLatin1Char(',')))
+                    names << c.trimmed().section(QLatin1Char(' '), 0, 0);
+                returns = QStringLiteral("SETOF dbo.%1Row").arg(name);
+                select = QStringLiteral("SELECT %1 FROM dbo.%2Rows WHERE %3 ORDER BY n")
+                             .arg(names.join(QStringLiteral(", ")), name, QLatin1String(f.select));
+            }
+            m_db.exec(QStringLiteral("CREATE FUNCTION dbo.%1(%2) RETURNS %3 LANGUAGE sql AS $$ %4 $$")
+                          .arg(name, QLatin1String(f.arguments), returns, select));
+        }
+    } catch (const kv::db::DbError &e) {
+        m_ok = false;
+        m_error = e.text();
+    }
+}
+
+void HeadOfficeStandIn::addRow(const QString &function, const QVariantList &values)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(function).hasMatch())
+        qFatal("bad stand-in function name");
+    QStringList names;
+    kv::db::RecordSet columns = m_db.query(
+        QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                       "'dbo' AND table_name = ? AND column_name <> 'n' ORDER BY ordinal_position"),
+        {function.toLower() + QStringLiteral("rows")});
+    for (; !columns.eof(); columns.moveNext())
+        names << columns.field(0).toString();
+    if (names.size() != values.size())
+        qFatal("stand-in row of the wrong width");
+    m_db.exec(QStringLiteral("INSERT INTO dbo.%1Rows (%2) VALUES (%3)")
+                  .arg(function, names.join(QLatin1Char(',')),
+                       QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+              values);
+}
+
+void HeadOfficeStandIn::addChallan(const QString &shopNo, const QString &challan, const QString &pid,
+                                   int pieces, const QString &styleNo, const QDate &date,
+                                   const QString &colour)
+{
+    const QDateTime at(date, QTime(10, 0));
+    const QString design = QStringLiteral("D-") + challan;
+    kv::db::Transaction tx(m_db);
+    addRow(QStringLiteral("ChallanPreview"), {shopNo, challan});
+    addRow(QStringLiteral("ReciveGoods"), {challan, pid, pieces, 900, 900 * pieces, styleNo, design, at,
+                                           QStringLiteral("Plain"), colour, QStringLiteral("R-1")});
+    for (int i = 1; i <= pieces; ++i)
+        addRow(QStringLiteral("ReciveBarcode"),
+               {challan, shopNo, pid, challan + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), 900,
+                QStringLiteral("1"), QVariant(), QVariant(), date, QVariant(), styleNo, design,
+                QStringLiteral("HO-") + challan});
+    addRow(QStringLiteral("GoodsInfo"), {challan, pid, QStringLiteral("Shirt"), QStringLiteral("Cotton shirt"),
+                                         QStringLiteral("M"), QStringLiteral("MD-1"), date});
+    tx.commit();
+}
+
+void HeadOfficeStandIn::breakFunction(const QString &function)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(function).hasMatch())
+        qFatal("bad stand-in function name");
+    m_db.exec(QStringLiteral("ALTER FUNCTION dbo.%1 RENAME TO %1_broken").arg(function));
 }
 
 HeadOfficeStandIn::~HeadOfficeStandIn()

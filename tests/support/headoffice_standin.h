@@ -7,6 +7,7 @@
 
 #include "platform/db/database.h"
 
+#include <QDate>
 #include <QList>
 #include <QStringList>
 
@@ -28,6 +29,23 @@ public:
     // The number dbo.ShopBill gives for a shop (0 for a shop without one).
     void setIssuedChallans(const QString &shopNo, int count);
 
+    // The table functions the live pull reads, each over a table dbo.<function>Rows that the
+    // test fills with addRow (values in the function's column positions):
+    //   ChallanPreview(shop)   rows (ShopNo, Billno); returns Billno
+    //   ReciveGoods(challan)   11 columns, challan at 0, design number at 6, receive date at 7
+    //   ReciveBarcode(challan) 13 columns, challan at 0 (1, 5, 6, 7 and 9 are not read)
+    //   GoodsInfo(challan)     rows (challan, then the 6 columns returned)
+    //   BankAcc, CusInfo, EmpInfo, EmpPromo, LedgerHead (start date, end date): 10, 9, 12, 7
+    //   and 4 columns; a row is returned when its date (9, 8, 10, 4 and 3) lies in the window
+    void addRow(const QString &function, const QVariantList &values);
+    // A challan issued to the shop: one line of `pieces` pieces of a goods id at 900, its
+    // pieces (barcode numbers <challan>0001…), its goods row, dated `date`.
+    void addChallan(const QString &shopNo, const QString &challan, const QString &pid, int pieces,
+                    const QString &styleNo, const QDate &date,
+                    const QString &colour = QStringLiteral("Blue"));
+    // The function answers with an error from now on.
+    void breakFunction(const QString &function);
+
     // Every call of a procedure so far, oldest first, each as its arguments' texts.
     QList<QStringList> calls(const QString &procedure) const;
 
@@ -38,8 +56,12 @@ public:
     static void stopAnswering(const ProgramFolder &folder);
 
     kv::db::Database &db() { return m_db; }
+    // How another connection (the session's head-office link) reaches the stand-in.
+    kv::db::ConnectionSpec spec() const { return m_pg.spec(); }
 
 private:
+    void addTableFunctions();
+
     PgDatabase m_pg {QStringLiteral("kvho")};
     kv::db::Database m_db;
     bool m_ok = false;

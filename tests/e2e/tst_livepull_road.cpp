@@ -1,0 +1,205 @@
+// The live pull from the head office (the PostgreSQL stand-in): the till's clock finds a new
+// challan and shows the toolbar's challan button; the button opens the live pull window,
+// Preview prints the challan, and Select All and Receive pull it into a goods packet, which
+// the receiving window imports: the pieces are in the shop's Barcode table.
+
+#include "road.h"
+
+#include "support/headoffice_standin.h"
+
+#include "core/headoffice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QSettings>
+#include <QTimeZone>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kv::e2e::Road;
+
+namespace {
+
+// A POSIX time zone whose clock shows `local` when UTC shows `utc`.
+QString zoneShowing(const QDateTime &local, const QDateTime &utc)
+{
+    // The zone's local time is UTC less its offset: a zone east of Greenwich has a negative one.
+    const qint64 east = utc.secsTo(QDateTime(local.date(), local.time(), Qt::UTC));
+    const qint64 a = std::abs(east);
+    return QStringLiteral("KVT%1%2:%3:%4")
+        .arg(east >= 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(a / 3600, 2, 10, QLatin1Char('0'))
+        .arg(a / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(a % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The local minute nearest to `from` in which the till looks for new challans.
+QDateTime nextCheckMinute(const QDateTime &from)
+{
+    const QDateTime start(from.date(), QTime(from.time().hour(), from.time().minute()), Qt::UTC);
+    for (int m = 1; m < 24 * 60; ++m) {
+        const QDateTime at = start.addSecs(60 * m);
+        if (at.time().minute() == kv::core::syncMinute(at.date(), KELVORA_VERSION_PATCH))
+            return at;
+    }
+    return {};
+}
+
+QImage grabOf(const kv::e2e::XvfbDisplay &display, const QString &file)
+{
+    return display.grab(file) ? QImage(file) : QImage();
+}
+
+// Where two pictures of one strip differ.
+QRect changed(const QImage &a, const QImage &b, const QRect &strip)
+{
+    QRect box;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+class tst_livepull_road : public kv::e2e::RoadTest
+{
+    Q_OBJECT
+
+private slots:
+    void receiveChallanFromTheHeadOffice()
+    {
+        KV_REQUIRE_PG();
+        kv::test::HeadOfficeStandIn ho;
+        QVERIFY2(ho.ok(), qPrintable(ho.error()));
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        QString shopNo, hoInitial;
+        {
+            const auto db = road.database();
+            shopNo = db->scalar(QStringLiteral("SELECT Slicensesno FROM AppConfigure")).toString();
+            hoInitial = db->scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
+            // The splash asks the exchange web server for the head office's address.
+            db->exec(QStringLiteral("UPDATE MediaSetup SET MediaType = ?"), {QStringLiteral("By HTTP")});
+        }
+        // The exchange web server, in a process of its own so that it answers whatever the
+        // road is doing.
+        QTemporaryDir site;
+        QVERIFY(QDir().mkpath(site.filePath(hoInitial)));
+        {
+            QFile address(site.filePath(hoInitial + QStringLiteral("/AppConfig.txt")));
+            QVERIFY(address.open(QIODevice::WriteOnly));
+            address.write("127.0.0.1");
+        }
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcess web;
+        web.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
+                                              QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), site.path(),
+                                              QString::number(port)});
+        QVERIFY(web.waitForStarted(10000));
+        QVERIFY(kv::e2e::poll([&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            return s.waitForConnected(200);
+        }, 10000));
+        const kv::db::ConnectionSpec spec = ho.spec();
+        {
+            QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Exchange/WebServer"), QStringLiteral("127.0.0.1:%1").arg(port));
+            ini.setValue(QStringLiteral("HeadOffice/Engine"), QStringLiteral("Postgres"));
+            ini.setValue(QStringLiteral("HeadOffice/Port"), spec.port);
+            ini.setValue(QStringLiteral("HeadOffice/Database"), spec.database);
+            ini.setValue(QStringLiteral("HeadOffice/Login"), spec.user);
+            ini.setValue(QStringLiteral("HeadOffice/Password"), spec.password);
+        }
+
+        // The program's clock is put half a minute before a minute of the new-challan check.
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        const QDateTime check = nextCheckMinute(utc);
+        QVERIFY(check.isValid());
+        road.setEnvironment(QStringLiteral("TZ"), zoneShowing(check.addSecs(-30), utc));
+        ho.setIssuedChallans(shopNo, 1);
+        ho.addChallan(shopNo, QStringLiteral("0000501"), QStringLiteral("P01"), 3, QStringLiteral("ST5"), check.date());
+
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        const QPoint frame = road.openSaleGoodsAt(main);
+        QVERIFY(!frame.isNull());
+
+        // The challan button shows on the toolbar, above the frame.
+        const QRect client = road.windowGeometry(main);
+        const QRect strip(client.left(), client.top(), client.width(), frame.y());
+        const QString shot = road.folder() + QStringLiteral("/../shot.png");
+        const QImage before = grabOf(display(), shot);
+        QVERIFY(!before.isNull());
+        QRect button;
+        const auto found = kv::e2e::poll([&] {
+            const QImage now = grabOf(display(), shot);
+            button = now.isNull() ? QRect() : changed(before, now, strip);
+            return button.width() > 8 && button.height() > 8;
+        }, 100000);
+        if (!found)
+            qInfo().noquote() << "web server:" << web.readAllStandardError();
+        QVERIFY(found);
+        road.clickIn(main, button.center() - client.topLeft());
+
+        // The live pull window: a third of the main window in and down inside the frame.
+        QProcess xprop;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display().name());
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), main, QStringLiteral("_NET_FRAME_EXTENTS")});
+        xprop.waitForFinished(5000);
+        const QStringList extents = QString::fromLatin1(xprop.readAllStandardOutput()).section(u'=', 1).split(u',');
+        const int outerWidth = client.width() + extents.value(0).trimmed().toInt() + extents.value(1).trimmed().toInt();
+        const int outerHeight = client.height() + extents.value(2).trimmed().toInt() + extents.value(3).trimmed().toInt();
+        const QPoint pull = QPoint(outerWidth / 3, frame.y() + outerHeight / 3);
+        // The list shows a second after the wait picture: Receive with nothing ticked is
+        // refused once it is there. Then Select All and Receive.
+        const QPoint receive = pull + kv::e2e::twips(1880, 1610);
+        QVERIFY(kv::e2e::poll([&] {
+            road.clickIn(main, receive);
+            return !road.windows(QStringLiteral("^Kelvora$")).isEmpty();
+        }, 15000));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+
+        // Preview: the challan printed, its lines in temReceiveProduct until the print closes.
+        const QPoint selectAll = pull + kv::e2e::twips(720, 1610);
+        road.clickIn(main, selectAll);
+        road.clickIn(main, pull + kv::e2e::twips(2857, 1610));
+        const auto print = road.waitWindow(QStringLiteral("^All Shop Bill$"));
+        QVERIFY(!print.isEmpty());
+        QCOMPARE(road.rows(QStringLiteral("temReceiveProduct"), QStringLiteral("Billno = '0000501'")), 1);
+        QVERIFY(road.waitActive(print));
+        road.key(QStringLiteral("alt+F4"));
+        QVERIFY(road.waitNoWindow(QStringLiteral("^All Shop Bill$")));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("temReceiveProduct")) == 0; }, 5000));
+
+        // The list again with nothing ticked; Select All kept its caption, so the first press
+        // unticks and the second ticks. Then Receive.
+        road.clickIn(main, selectAll);
+        road.clickIn(main, selectAll);
+        road.clickIn(main, receive);
+
+        // The receiving window imports the pull and removes the packet's folder as it closes.
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; }, 30000));
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Billno = '0000501' AND StyleNo = 'ST5' AND Status = '1'")), 3);
+        QCOMPARE(road.rows(QStringLiteral("ReceiveProduct"), QStringLiteral("Billno = '0000501'")), 1);
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+        web.terminate();
+        web.waitForFinished(5000);
+    }
+};
+
+QTEST_MAIN(tst_livepull_road)
+#include "tst_livepull_road.moc"

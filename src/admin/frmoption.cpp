@@ -279,8 +279,10 @@ void frmoption::SSTab1_Click(int tab)
                 if (backupdrive->itemText(i).left(2) == stored.drive)
                     at = i;
             }
-            if (at < 0) // a stored drive not present now is still shown
-                backupdrive->addItem(stored.drive), at = backupdrive->count() - 1;
+            if (at < 0) { // a stored drive not present now is still shown
+                backupdrive->addItem(stored.drive);
+                at = backupdrive->count() - 1;
+            }
             backupdrive->setCurrentIndex(at);
             if (!stored.automatic)
                 txtbacupinterval->setText(QStringLiteral("10"));

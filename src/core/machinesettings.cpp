@@ -12,12 +12,15 @@ bool hasOwnRow(kv::db::Database &db, const QString &computerName)
         > 0;
 }
 
-// The first row by the engine's row address, for a table without a key of its own.
+// The first row by computer name (a table without a key of its own: the engine's row address
+// tells rows of one name apart; it is not kept by an update, so it never leads).
 QString firstRowCondition(kv::db::Database &db)
 {
     const QString id = db.dialect().rowId();
     return id + QStringLiteral(" = (")
-        + db.dialect().selectFirst(1, id + QStringLiteral(" FROM MSysDV ORDER BY ") + id)
+        + db.dialect().selectFirst(1, id + QStringLiteral(" FROM MSysDV ORDER BY "
+                                                          "COALESCE(ComputerName, ''), ")
+                                          + id)
         + QLatin1Char(')');
 }
 

@@ -184,7 +184,8 @@ void frmconfigure::txtvatpercentage_Change()
 
 void frmconfigure::txtvatpercentage_LostFocus()
 {
-    if (!txtvatpercentage->isEnabled())
+    // Only a move inside the window (not another window taking the keys) leaves the box.
+    if (!txtvatpercentage->isEnabled() || !isActiveWindow())
         return;
     txtvatpercentage->setText(vatOnLeave(txtvatpercentage->text()));
     if (const auto limit = vatLimitNotice(txtvatpercentage->text()))
@@ -193,7 +194,7 @@ void frmconfigure::txtvatpercentage_LostFocus()
 
 void frmconfigure::txtvatregno_LostFocus()
 {
-    if (txtvatregno->isEnabled() && txtvatregno->text().isEmpty() && isVisible())
+    if (txtvatregno->isEnabled() && txtvatregno->text().isEmpty() && isVisible() && isActiveWindow())
         txtvatregno->setFocus();
 }
 

@@ -143,13 +143,13 @@ void frmmail_setup::cmbtransfer_media_Click()
     btnmailclear_Click();
     if (!stored.exists)
         return;
-    txtsms_host->setText(stored.sms);
+    txtsms_host->setText(stored.boxes.sms);
     if (cmbtransfer_media->currentText() != byEmail())
         return;
-    txtpopHost->setText(stored.pop3Host);
-    txtSMTPHost->setText(stored.smtpHost);
-    txtSender->setText(stored.sender);
-    txtRecipient->setText(stored.recipient);
+    txtpopHost->setText(stored.boxes.pop3Host);
+    txtSMTPHost->setText(stored.boxes.smtpHost);
+    txtSender->setText(stored.boxes.sender);
+    txtRecipient->setText(stored.boxes.recipient);
     // A stored password never comes back into a box: the box shows a mask of it.
     txtrecepoient_password->setText(stored.pop3PasswordStored ? storedPasswordMask() : QString());
     txtsenderpassword->setText(stored.smtpPasswordStored ? storedPasswordMask() : QString());
@@ -170,8 +170,11 @@ void frmmail_setup::btnmailclear_Click()
 
 void frmmail_setup::btnmailsave_Click()
 {
-    MediaEntry entry {cmbtransfer_media->currentText(), txtsms_host->text(), txtpopHost->text(),
-                      txtSMTPHost->text(), txtSender->text(), txtRecipient->text(), {}, {}};
+    MediaEntry entry {cmbtransfer_media->currentText(),
+                      {txtsms_host->text(), txtpopHost->text(), txtSMTPHost->text(),
+                       txtSender->text(), txtRecipient->text()},
+                      {},
+                      {}};
     if (m_pop3Typed)
         entry.pop3Password = txtrecepoient_password->text();
     if (m_smtpTyped)

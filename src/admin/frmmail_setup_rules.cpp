@@ -43,11 +43,8 @@ MediaShown loadMediaSetup(kv::db::Database &db)
         return m;
     }
     m.exists = true;
-    m.sms = text(rs.field(0));
-    m.pop3Host = text(rs.field(1));
-    m.smtpHost = text(rs.field(2));
-    m.sender = address(rs.field(3));
-    m.recipient = address(rs.field(4));
+    m.boxes = {text(rs.field(0)), text(rs.field(1)), text(rs.field(2)), address(rs.field(3)),
+               address(rs.field(4))};
     m.pop3PasswordStored = !text(rs.field(5)).isEmpty();
     m.smtpPasswordStored = !text(rs.field(6)).isEmpty();
     m.medium = text(rs.field(7));
@@ -71,11 +68,11 @@ MediaColours mediaColours(const QString &medium)
 
 std::optional<Notice> checkMediaSetup(const MediaEntry &e)
 {
-    if (!e.sender.isEmpty() && !zunik_IsValidEmail(e.sender))
+    if (!e.boxes.sender.isEmpty() && !zunik_IsValidEmail(e.boxes.sender))
         return Notice {QStringLiteral("Invalid sender E-mail Address"),
                        QStringLiteral("E-mail Address"), Icon::Exclamation,
                        QStringLiteral("txtSender")};
-    if (!e.recipient.isEmpty() && !zunik_IsValidEmail(e.recipient))
+    if (!e.boxes.recipient.isEmpty() && !zunik_IsValidEmail(e.boxes.recipient))
         return Notice {QStringLiteral("Invalid recipient E-mail Address"),
                        QStringLiteral("E-mail Address"), Icon::Exclamation,
                        QStringLiteral("txtRecipient")};
@@ -93,11 +90,11 @@ void saveMediaSetup(kv::db::Database &db, const MediaEntry &e, const QString &cu
     QVariantList values {e.medium, today};
     if (currentUser == QLatin1String("SYSTEM")) {
         sets << QStringLiteral("SMSHost = ?");
-        values << e.sms;
+        values << e.boxes.sms;
         if (e.medium == byEmail()) {
             sets << QStringLiteral("POP3Host = ?") << QStringLiteral("SMTPHost = ?")
                  << QStringLiteral("SenderEmail = ?") << QStringLiteral("RecipientEmail = ?");
-            values << e.pop3Host << e.smtpHost << e.sender << e.recipient;
+            values << e.boxes.pop3Host << e.boxes.smtpHost << e.boxes.sender << e.boxes.recipient;
             if (e.pop3Password) {
                 sets << QStringLiteral("POP3Password = ?");
                 values << *e.pop3Password;

@@ -18,15 +18,21 @@ namespace kv::admin {
 QStringList transferMedia(); // "By Pen Drive", "By E-mail", "By FTP", "By HTTP"
 const QString &byEmail();
 
-struct MediaShown
+// The SMS number and the mail settings other than the passwords, as the boxes show them.
+struct MailBoxes
 {
-    bool exists = false;
-    QString medium;
     QString sms;
     QString pop3Host;
     QString smtpHost;
     QString sender;
     QString recipient;
+};
+
+struct MediaShown
+{
+    bool exists = false;
+    QString medium;
+    MailBoxes boxes;
     bool pop3PasswordStored = false;
     bool smtpPasswordStored = false;
 };
@@ -46,11 +52,7 @@ MediaColours mediaColours(const QString &medium);
 struct MediaEntry
 {
     QString medium;
-    QString sms;
-    QString pop3Host;
-    QString smtpHost;
-    QString sender;
-    QString recipient;
+    MailBoxes boxes;
     std::optional<QString> pop3Password; // nothing: keep the stored one
     std::optional<QString> smtpPassword;
 };

@@ -238,7 +238,8 @@ void frmuseracc::frmuseracc_load_user_list()
 
 void frmuseracc::txtemployee_code_LostFocus()
 {
-    if (tab() != 1 || !txtemployee_code->isVisible())
+    // Only a move inside the window (not another window taking the keys) leaves the box.
+    if (tab() != 1 || !txtemployee_code->isVisible() || !isActiveWindow())
         return;
     try {
         const LeaveResult r = leaveEmployeeCode(gShopConnection, txtemployee_code->text());
@@ -252,7 +253,7 @@ void frmuseracc::txtemployee_code_LostFocus()
 
 void frmuseracc::txtusernmae_LostFocus()
 {
-    if (tab() != 1 || !txtusernmae->isVisible())
+    if (tab() != 1 || !txtusernmae->isVisible() || !isActiveWindow())
         return;
     try {
         const LeaveResult r = leaveUserName(gShopConnection, txtusernmae->text());

@@ -115,6 +115,7 @@ private slots:
         kv::core::resetSession();
         kv::clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
+        gComputerName = QStringLiteral("TILL2"); // the second row is this computer's
     }
     void cleanup()
     {
@@ -374,9 +375,9 @@ private slots:
         w->btnbacupselect->click();
         QCOMPARE(w->btnbacupselect->text(), QStringLiteral("&Ok"));
         QCOMPARE(shop.value(QStringLiteral("SELECT backupdrive || backupinterval FROM MSysDV WHERE "
-                                           "ComputerName = 'TILL1'")).toString(), QStringLiteral("d:10"));
+                                           "ComputerName = 'TILL2'")).toString(), QStringLiteral("d:10"));
         QCOMPARE(shop.value(QStringLiteral("SELECT backupdrive FROM MSysDV WHERE "
-                                           "ComputerName = 'TILL2'")).toString(), QStringLiteral("D:"));
+                                           "ComputerName = 'TILL1'")).toString(), QStringLiteral("D:"));
         w->optmanulbackup->click();
         answers.clear();
         w->txtbacupinterval->setText(QStringLiteral("60"));

@@ -41,7 +41,7 @@ QStringList row(ShopSession &s)
 
 MediaEntry shownAs(const MediaShown &m, const QString &medium)
 {
-    return {medium, m.sms, m.pop3Host, m.smtpHost, m.sender, m.recipient, {}, {}};
+    return {medium, m.boxes, {}, {}};
 }
 
 } // namespace
@@ -61,7 +61,7 @@ private slots:
         const MediaShown m = loadMediaSetup(shop.db());
         QVERIFY(m.exists && m.pop3PasswordStored && m.smtpPasswordStored);
         QCOMPARE(m.medium, QStringLiteral("By E-mail"));
-        QCOMPARE(m.sender, QStringLiteral("shop@shop.com"));
+        QCOMPARE(m.boxes.sender, QStringLiteral("shop@shop.com"));
         QVERIFY(!storedPasswordMask().contains(QStringLiteral("Secret")));
         QVERIFY(mediaColours(QStringLiteral("By E-mail")).mailBoxesUsed);
         QVERIFY(mediaColours(QStringLiteral("By HTTP")).webBoxUsed);
@@ -77,7 +77,7 @@ private slots:
 
         // Another medium keeps the mail columns; the medium and the date change.
         MediaEntry penDrive = shownAs(m, QStringLiteral("By Pen Drive"));
-        penDrive.pop3Host.clear(); // the screen empties the mail boxes for this medium
+        penDrive.boxes.pop3Host.clear(); // the screen empties the mail boxes for this medium
         saveMediaSetup(shop.db(), penDrive, QStringLiteral("SYSTEM"), kToday);
         QCOMPARE(row(shop), QStringList({"01711", "pop.shop.com", "smtp.shop.com", "shop@shop.com",
                                          "ho@shop.com", "popSecret", "smtpSecret", "By Pen Drive",
@@ -85,7 +85,7 @@ private slots:
 
         // Back to e-mail without typing a password: both stay; a typed one is written.
         MediaEntry email = shownAs(m, QStringLiteral("By E-mail"));
-        email.smtpHost = QStringLiteral("mail.o'neil.com");
+        email.boxes.smtpHost = QStringLiteral("mail.o'neil.com");
         saveMediaSetup(shop.db(), email, QStringLiteral("SYSTEM"), kToday);
         QCOMPARE(row(shop).mid(2, 6), QStringList({"mail.o'neil.com", "shop@shop.com", "ho@shop.com",
                                                    "popSecret", "smtpSecret", "By E-mail"}));
@@ -95,7 +95,7 @@ private slots:
 
         // Any other user saves the medium only.
         MediaEntry clerk = shownAs(m, QStringLiteral("By HTTP"));
-        clerk.sms = QStringLiteral("0999");
+        clerk.boxes.sms = QStringLiteral("0999");
         saveMediaSetup(shop.db(), clerk, QStringLiteral("RANA"), kToday.addDays(1));
         QCOMPARE(row(shop).at(0), QStringLiteral("01711"));
         QCOMPARE(row(shop).mid(7), QStringList({"By HTTP", "2026-12-13"}));
@@ -118,11 +118,11 @@ private slots:
     {
         MediaEntry e {QStringLiteral("By E-mail")};
         QVERIFY(!checkMediaSetup(e)); // empty addresses pass
-        e.sender = QStringLiteral("a@b.info");
+        e.boxes.sender = QStringLiteral("a@b.info");
         QCOMPARE(checkMediaSetup(e)->text, QStringLiteral("Invalid sender E-mail Address"));
         QCOMPARE(checkMediaSetup(e)->title, QStringLiteral("E-mail Address"));
-        e.sender = QStringLiteral("a@b.com");
-        e.recipient = QStringLiteral("x@y.mail.com");
+        e.boxes.sender = QStringLiteral("a@b.com");
+        e.boxes.recipient = QStringLiteral("x@y.mail.com");
         QCOMPARE(checkMediaSetup(e)->text, QStringLiteral("Invalid recipient E-mail Address"));
         QCOMPARE(checkMediaSetup(e)->focus, QStringLiteral("txtRecipient"));
     }

@@ -181,6 +181,9 @@ void frmuseracc::Form_Load()
 void frmuseracc::TabStrip1_Click(int index)
 {
     buttonok->setText(userActionCaption(index, gUserStatus));
+    // Only a chosen SYSTEM on the Remove User tab disables the button.
+    if (index != 2)
+        buttonok->setEnabled(true);
     if (index == 1) {
         ruser->hide();
         cuser->show();

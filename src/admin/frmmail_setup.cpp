@@ -97,6 +97,14 @@ frmmail_setup::frmmail_setup(QWidget *parent)
     txtweb_host->setText(kv::setting(QStringLiteral("Exchange/WebServer")).toString());
     connect(txtrecepoient_password, &QLineEdit::textEdited, this, [this] { m_pop3Typed = true; });
     connect(txtsenderpassword, &QLineEdit::textEdited, this, [this] { m_smtpTyped = true; });
+    // A click into a box still showing the mask takes it whole, so typing replaces it.
+    for (QLineEdit *p : {txtrecepoient_password, txtsenderpassword}) {
+        kv::ui::onClick(p, [this, p] {
+            const bool typed = p == txtrecepoient_password ? m_pop3Typed : m_smtpTyped;
+            if (!typed && !p->isReadOnly())
+                p->selectAll();
+        });
+    }
     connect(cmbtransfer_media, qOverload<int>(&QComboBox::activated), this,
             [this](int) { cmbtransfer_media_Click(); });
     connect(btnmailclose, &QPushButton::clicked, this, &frmmail_setup::btnmailclose_Click);

@@ -296,9 +296,21 @@ private slots:
         for (QLineEdit *p : {w->txtrecepoient_password, w->txtsenderpassword})
             QVERIFY(!p->text().contains(QStringLiteral("Secret")) && !p->text().isEmpty());
 
+        // A new SMTP password replaces the mask whole; the POP3 one stays as stored.
+        QTest::mouseClick(w->txtsenderpassword, Qt::LeftButton);
+        QTest::keyClicks(w->txtsenderpassword, QStringLiteral("newSmtp"));
+        QCOMPARE(w->txtsenderpassword->text(), QStringLiteral("newSmtp"));
         typeInto(w->txtSender, QStringLiteral("a@b.info"));
         w->btnmailsave->click();
         QCOMPARE(answers.lastText(), QStringLiteral("Invalid sender E-mail Address"));
+        typeInto(w->txtSender, QStringLiteral("shop@shop.com"));
+        w->btnmailsave->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully."));
+        QCOMPARE(shop.value(QStringLiteral("SELECT POP3Password || '/' || SMTPPassword FROM MediaSetup")).toString(),
+                 QStringLiteral("popSecret/newSmtp"));
+        QVERIFY(gone());
+        kv::core::openScreen(QStringLiteral("frmmail_setup"));
+        w = kv::ui::openedOne<frmmail_setup>();
         choose(w->cmbtransfer_media, QStringLiteral("By Pen Drive"));
         QVERIFY(w->txtSender->text().isEmpty() && w->txtrecepoient_password->text().isEmpty());
         QCOMPARE(w->txtsms_host->text(), QStringLiteral("01711"));
@@ -309,6 +321,8 @@ private slots:
             "SELECT SenderEmail, POP3Password, MediaType, ConfigDate FROM MediaSetup"));
         QCOMPARE(row.field(0).toString(), QStringLiteral("shop@shop.com"));
         QCOMPARE(row.field(1).toString(), QStringLiteral("popSecret"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT SMTPPassword FROM MediaSetup")).toString(),
+                 QStringLiteral("newSmtp"));
         QCOMPARE(row.field(2).toString(), QStringLiteral("By Pen Drive"));
         QCOMPARE(row.field(3).toDate(), QDate(2026, 12, 12));
 

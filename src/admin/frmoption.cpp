@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -69,6 +70,9 @@ frmoption::frmoption(QWidget *parent)
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setGeometry(kv::pxRect(150, 120, 4900, 3380));
+    // The three tabs side by side in the window's width.
+    SSTab1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 5px; }"));
+    kv::ui::useFont(SSTab1->tabBar(), QStringLiteral("MS Sans Serif"), 8);
 
     // ---- General Setting
     QWidget *general = page(SSTab1, QStringLiteral("General Setting"));
@@ -394,5 +398,9 @@ void frmoption::closeWindow()
 void showOptions()
 {
     const int width = kv::ui::frameWidth();
-    kv::ui::openOne<frmoption>(kv::ui::Placement::at(width / 3, width / 7), &frmoption::Form_Load);
+    const auto opened = kv::ui::openOne<frmoption>(kv::ui::Placement::at(width / 3, width / 7),
+                                                   &frmoption::Form_Load);
+    if (opened.fresh && opened.form)
+        opened.form->SSTab1->tabBar()->setFocus(); // the arrow keys choose the tab
+
 }

@@ -5,6 +5,8 @@
 
 #include "core/passwords.h"
 
+#include <QDir>
+#include <QSettings>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -64,6 +66,38 @@ private slots:
         const auto second = road.logInToMainWindow({QStringLiteral("ANNA"), QStringLiteral("Anna#1"), 0});
         QVERIFY(!second.isEmpty());
         QVERIFY(road.exitFromMainWindow(second));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Options by the keyboard: the Change Device tab, Show finds the drive, Update registers it
+    // in every settings row.
+    void clerkRegistersTheTransferDrive()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        const QString drive = road.folder() + QStringLiteral("/../TRANSFER");
+        QVERIFY(QDir().mkpath(drive));
+        {
+            QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Exchange/TransferDrive"), drive);
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("ctrl+o"));
+        road.key(QStringLiteral("Right")); // Change Device
+        road.key(QStringLiteral("alt+s")); // &Show
+        // A button's access key clicks it a moment later: "&Update" is there once Show ran.
+        const QString changed = QStringLiteral("^  Device Change$");
+        for (int i = 0; i < 5 && road.windows(changed).isEmpty(); ++i) {
+            road.key(QStringLiteral("alt+u"));
+            road.waitWindow(changed, 2000);
+        }
+        QVERIFY(road.answer(changed));
+        QCOMPARE(road.rows(QStringLiteral("MSysDV"), QStringLiteral("dVolumeName = 'TRANSFER' AND dSerialNumber = '0'")),
+                 road.rows(QStringLiteral("MSysDV")));
+        QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }
 

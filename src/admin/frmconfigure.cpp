@@ -82,6 +82,7 @@ frmconfigure::frmconfigure(QWidget *parent)
     txtaddress = new QPlainTextEdit(this);
     txtaddress->setObjectName(QStringLiteral("txtaddress"));
     txtaddress->setGeometry(kv::pxRect(1900, 1900, 6300, 660));
+    txtaddress->setTabChangesFocus(true); // Tab moves on, as from every other box
     caption(this, QStringLiteral("E-mail Address"), 240, 2730);
     txtemail = box(this, "txtemail", 1900, 2700, 3300, 30);
     caption(this, QStringLiteral("VAT Percent"), 240, 3130);

@@ -106,6 +106,7 @@ frmoption::frmoption(QWidget *parent)
     txtdisplay_massage->setObjectName(QStringLiteral("txtdisplay_massage"));
     txtdisplay_massage->setGeometry(kv::pxRect(120, 1290, 4560, 660));
     txtdisplay_massage->setReadOnly(true);
+    txtdisplay_massage->setTabChangesFocus(true);
     caption(general, QStringLiteral("Company :"), 120, 2040, 1000);
     lblhead_office = kv::ui::label(general, QStringLiteral("lblhead_office"), QString(),
                                    QRect(1140, 2040, 3500, 270));

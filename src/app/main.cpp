@@ -1,3 +1,4 @@
+#include "admin/register.h"
 #include "cashbook/register.h"
 #include "cashmemo/register.h"
 #include "core/screens.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     kv::reports::registerDesigns();
     kv::wholesale::registerScreens();
     kv::wholesale::registerDesigns();
+    kv::admin::registerScreens();
+    kv::admin::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.

@@ -5,6 +5,7 @@
 #include "support/fixture.h"
 #include "support/shopprofile.h"
 
+#include "admin/register.h"
 #include "cashbook/register.h"
 #include "cashmemo/register.h"
 #include "core/screens.h"
@@ -122,6 +123,8 @@ private slots:
         kv::reports::registerDesigns();
         kv::wholesale::registerScreens();
         kv::wholesale::registerDesigns();
+        kv::admin::registerScreens();
+        kv::admin::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
 

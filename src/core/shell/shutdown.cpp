@@ -1,5 +1,6 @@
 #include "shutdown.h"
 
+#include "core/machinesettings.h"
 #include "core/opendatabase.h"
 #include "core/runningcopy.h"
 #include "core/session.h"
@@ -75,6 +76,24 @@ QString backupFolder()
     return QDir(kv::programFolder()).absoluteFilePath(configured);
 }
 
+std::vector<BackupDrive> backupDrives(const std::vector<kv::drives::Volume> &volumes)
+{
+    std::vector<BackupDrive> drives {{QStringLiteral("d:"), backupFolder(), QString()}};
+    char letter = 'e';
+    for (const kv::drives::Volume &v : volumes) {
+        if (!v.ready || v.kind == kv::drives::VolumeKind::CdRom || letter > 'z')
+            continue;
+        drives.push_back({QString(QLatin1Char(letter)) + QLatin1Char(':'), v.root, v.label});
+        ++letter;
+    }
+    return drives;
+}
+
+std::vector<BackupDrive> backupDrives()
+{
+    return backupDrives(kv::drives::mountedVolumes());
+}
+
 QByteArray backupStampText(const QDateTime &at)
 {
     const QLocale locale = QLocale::system();
@@ -92,18 +111,29 @@ bool restore_backup(QString *error)
             *error = why;
         return false;
     };
+    QString letter;
     try {
         const kv::db::RecordSet drive
-            = gShopConnection.query(QStringLiteral("Select backupdrive from MSysDV"));
+            = readMachineSettings(gShopConnection, gComputerName, QStringLiteral("backupdrive"));
         if (drive.eof())
             return true; // no settings row of this computer: no backup
+        letter = drive.field(0).toString().trimmed().toLower();
     } catch (const kv::db::DbError &e) {
         return fail(e.text());
     }
 
-    // The drive: our default folder is made on first use, a configured one must exist.
-    const QString driveFolder = backupFolder();
-    if (!QFileInfo(driveFolder).isDir()) {
+    // The drive: "d:" is the backup folder (our default folder is made on first use, a
+    // configured one must exist); another letter is the volume the drive list showed under it.
+    QString driveFolder = backupFolder();
+    if (!letter.isEmpty() && letter != QLatin1String("d:")) {
+        driveFolder.clear();
+        for (const BackupDrive &d : backupDrives()) {
+            if (d.letter == letter)
+                driveFolder = d.root;
+        }
+        if (driveFolder.isEmpty())
+            return fail(QStringLiteral("The backup drive %1 is not there.").arg(letter));
+    } else if (!QFileInfo(driveFolder).isDir()) {
         const bool isDefault
             = kv::setting(QStringLiteral("Backup/Folder")).toString().trimmed().isEmpty();
         if (!isDefault || !kv::files::makePrivatePath(driveFolder))

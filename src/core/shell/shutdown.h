@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/drives/drives.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace kv::core {
 
@@ -31,9 +34,21 @@ inline void removePrintScreenBlock()
 // relative path is taken from the program folder), by default "Backup" beside the program.
 QString backupFolder();
 
-// The exit backup: when MSysDV has a row, writes a consistent copy of the open file database
-// and then Date_Time.txt into <backup folder>/Kelvora, each replacing its previous file in
-// one step (owner-only files, owner-only folders where it makes them). Returns
+// The drives a backup may go to, as the backup drive list shows them: "d:" is the backup
+// folder, then the readable mounted volumes (not CD-ROMs) in device order as "e:", "f:", ...
+struct BackupDrive
+{
+    QString letter; // lower case, with its colon
+    QString root;
+    QString label;
+};
+std::vector<BackupDrive> backupDrives(const std::vector<kv::drives::Volume> &volumes);
+std::vector<BackupDrive> backupDrives();
+
+// The exit backup: when MSysDV has a row (this computer's, else the first), writes a
+// consistent copy of the open file database and then Date_Time.txt into <drive>/Kelvora, each
+// replacing its previous file in one step; the drive is the row's backup drive as
+// backupDrives() names it ("d:" the backup folder) (owner-only files, owner-only folders where it makes them). Returns
 // false with the reason when it could not be written (no MSysDV row is not a failure).
 bool restore_backup(QString *error = nullptr);
 

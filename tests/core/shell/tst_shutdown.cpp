@@ -146,6 +146,37 @@ private slots:
         m_folder.reset();
     }
 
+    // The backup drive is this computer's (else the first row's by name): "d:" the backup
+    // folder, another letter the volume the drive list shows under it.
+    void backupDriveOfThisComputer()
+    {
+        session(1); // a row without a computer name, "D:"
+        gShopConnection.exec(QStringLiteral("INSERT INTO MSysDV (Toolvar, backupdrive, ComputerName) "
+                                            "VALUES (?, ?, ?)"),
+                             {QStringLiteral("1"), QStringLiteral("z:"), QStringLiteral("TILL1")});
+        QString error;
+        gComputerName = QStringLiteral("TILL1");
+        QVERIFY(!kv::core::restore_backup(&error));
+        QCOMPARE(error, QStringLiteral("The backup drive z: is not there."));
+        QVERIFY(!QFileInfo::exists(backupFile(QStringLiteral("Date_Time.txt"))));
+        gComputerName = QStringLiteral("TILL2");
+        QVERIFY2(kv::core::restore_backup(&error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(backupFile(QStringLiteral("Date_Time.txt"))));
+
+        using kv::drives::Volume;
+        using kv::drives::VolumeKind;
+        const std::vector<Volume> volumes {
+            {QStringLiteral("/mnt/data"), QStringLiteral("/dev/sda2"), VolumeKind::Fixed, true, QStringLiteral("DATA"), {}},
+            {QStringLiteral("/media/cd"), QStringLiteral("/dev/sr0"), VolumeKind::CdRom, true, QStringLiteral("CD"), {}},
+            {QStringLiteral("/media/card"), QStringLiteral("/dev/sdb1"), VolumeKind::Removable, false, {}, {}},
+            {QStringLiteral("/media/usb"), QStringLiteral("/dev/sdc1"), VolumeKind::Removable, true, QStringLiteral("USB"), {}}};
+        QStringList drives;
+        for (const kv::core::BackupDrive &d : kv::core::backupDrives(volumes))
+            drives << d.letter + QLatin1Char(' ') + (d.letter == QLatin1String("d:") ? QStringLiteral("folder") : d.root);
+        QCOMPARE(drives, QStringList({"d: folder", "e: /mnt/data", "f: /media/usb"}));
+        QCOMPARE(kv::core::backupDrives(volumes).front().root, kv::core::backupFolder());
+    }
+
     void noKeepsTheWindowOpen()
     {
         session(1);

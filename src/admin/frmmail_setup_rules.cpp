@@ -1,0 +1,117 @@
+#include "frmmail_setup_rules.h"
+
+#include "core/zunik.h"
+
+namespace kv::admin {
+
+using kv::ui::Icon;
+using kv::ui::Notice;
+
+namespace {
+
+QString text(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString address(const QVariant &v)
+{
+    const QString t = text(v);
+    return t == QLatin1String("Null") ? QString() : t;
+}
+
+} // namespace
+
+QStringList transferMedia()
+{
+    return {QStringLiteral("By Pen Drive"), QStringLiteral("By E-mail"), QStringLiteral("By FTP"),
+            QStringLiteral("By HTTP")};
+}
+
+const QString &byEmail()
+{
+    static const QString medium = QStringLiteral("By E-mail");
+    return medium;
+}
+
+MediaShown loadMediaSetup(kv::db::Database &db)
+{
+    MediaShown m;
+    const kv::db::RecordSet rs = db.query(QStringLiteral("SELECT * FROM MediaSetup"));
+    if (rs.eof()) {
+        m.medium = QStringLiteral("By Pen Drive");
+        return m;
+    }
+    m.exists = true;
+    m.boxes = {text(rs.field(0)), text(rs.field(1)), text(rs.field(2)), address(rs.field(3)),
+               address(rs.field(4))};
+    m.pop3PasswordStored = !text(rs.field(5)).isEmpty();
+    m.smtpPasswordStored = !text(rs.field(6)).isEmpty();
+    m.medium = text(rs.field(7));
+    return m;
+}
+
+QString noMediaRowMessage()
+{
+    return QStringLiteral("Your mail setup is not properly.before use it please configure it.");
+}
+
+QString storedPasswordMask()
+{
+    return QStringLiteral("********");
+}
+
+MediaColours mediaColours(const QString &medium)
+{
+    return {medium == byEmail(), medium == QLatin1String("By HTTP")};
+}
+
+std::optional<Notice> checkMediaSetup(const MediaEntry &e)
+{
+    if (!e.boxes.sender.isEmpty() && !zunik_IsValidEmail(e.boxes.sender))
+        return Notice {QStringLiteral("Invalid sender E-mail Address"),
+                       QStringLiteral("E-mail Address"), Icon::Exclamation,
+                       QStringLiteral("txtSender")};
+    if (!e.boxes.recipient.isEmpty() && !zunik_IsValidEmail(e.boxes.recipient))
+        return Notice {QStringLiteral("Invalid recipient E-mail Address"),
+                       QStringLiteral("E-mail Address"), Icon::Exclamation,
+                       QStringLiteral("txtRecipient")};
+    return std::nullopt;
+}
+
+void saveMediaSetup(kv::db::Database &db, const MediaEntry &e, const QString &currentUser,
+                    const QDate &today)
+{
+    kv::db::Transaction tx(db);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM MediaSetup")).toInt() == 0)
+        db.exec(QStringLiteral("INSERT INTO MediaSetup (MediaType, ConfigDate) VALUES (?, ?)"),
+                {e.medium, today});
+    QStringList sets {QStringLiteral("MediaType = ?"), QStringLiteral("ConfigDate = ?")};
+    QVariantList values {e.medium, today};
+    if (currentUser == QLatin1String("SYSTEM")) {
+        sets << QStringLiteral("SMSHost = ?");
+        values << e.boxes.sms;
+        if (e.medium == byEmail()) {
+            sets << QStringLiteral("POP3Host = ?") << QStringLiteral("SMTPHost = ?")
+                 << QStringLiteral("SenderEmail = ?") << QStringLiteral("RecipientEmail = ?");
+            values << e.boxes.pop3Host << e.boxes.smtpHost << e.boxes.sender << e.boxes.recipient;
+            if (e.pop3Password) {
+                sets << QStringLiteral("POP3Password = ?");
+                values << *e.pop3Password;
+            }
+            if (e.smtpPassword) {
+                sets << QStringLiteral("SMTPPassword = ?");
+                values << *e.smtpPassword;
+            }
+        }
+    }
+    db.exec(QStringLiteral("UPDATE MediaSetup SET ") + sets.join(QStringLiteral(", ")), values);
+    tx.commit();
+}
+
+QString mediaSavedMessage()
+{
+    return QStringLiteral("Record updated successfully.");
+}
+
+} // namespace kv::admin

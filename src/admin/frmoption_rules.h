@@ -1,0 +1,55 @@
+#pragma once
+
+// Options: the backup interval box and its up-down control, the backup mode of this
+// computer's MSysDV row, and the registration of the removable transfer drive in every row.
+
+#include "platform/db/database.h"
+#include "platform/ui/notice.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace kv::admin {
+
+// Leaving the interval box: empty, 0 or above 60 becomes "5".
+QString intervalOnLeave(const QString &text);
+// The up-down control: the new text, or the message of its limit.
+std::variant<QString, kv::ui::Notice> intervalUp(const QString &text);
+std::variant<QString, kv::ui::Notice> intervalDown(const QString &text);
+kv::ui::Notice intervalKeyNotice();
+
+// The backup drive stored in this computer's row: automatic for "d:" / "D:" (or none).
+struct BackupChoice
+{
+    bool automatic = true;
+    QString drive; // lower case, with its colon
+};
+BackupChoice storedBackup(kv::db::Database &db, const QString &computerName);
+// "&Select": automatic stores "d:" and "10"; manual the drive entry's letter and colon (lower
+// case) and the interval; on this computer's row only.
+void storeBackup(kv::db::Database &db, const QString &computerName, bool automatic,
+                 const QString &driveEntry, const QString &interval);
+
+// The registered transfer drive of this computer's row.
+struct Registration
+{
+    QString volumeName;
+    QString serialNumber;
+};
+Registration storedRegistration(kv::db::Database &db, const QString &computerName);
+// The new registration in every MSysDV row.
+void registerTransferDrive(kv::db::Database &db, const QString &volumeName,
+                           const QString &serialNumber);
+
+kv::ui::Notice driveAlreadyRegisteredNotice();
+kv::ui::Notice noRemovableDriveNotice();
+kv::ui::Notice driveRegisteredNotice();
+
+// "View Scan log" is shown above status 0.
+bool mayViewScanLog(int userStatus);
+// The display message: company part, mark, product name, a blank, the copyright line.
+QString optionDisplayMessage(const QString &companyPart, const QString &mark);
+
+} // namespace kv::admin

@@ -1,0 +1,419 @@
+// The administration windows on the offscreen platform: rights as each window applies them,
+// the keys and focus of their boxes, what they show and never show (stored passwords), and
+// their saves end to end against the shop database; the pictures of Manage User and
+// Application Initialization for people to look at.
+
+#include "adminseed.h"
+
+#include "support/cashbook_frame.h"
+#include "support/keeppicture.h"
+#include "support/shopprofile.h"
+
+#include "admin/frmconfigure.h"
+#include "admin/frmmail_setup.h"
+#include "admin/frmoption.h"
+#include "admin/frmuseracc.h"
+#include "admin/register.h"
+
+#include "core/passwords.h"
+#include "core/screens.h"
+#include "core/session.h"
+#include "hoexchange/transferdrive.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using kv::test::ShopSession;
+
+namespace {
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+void choose(kv::ui::PickBox *list, const QString &entry)
+{
+    list->setCurrentIndex(list->findText(entry));
+    emit list->activated(list->currentIndex());
+}
+
+void seedProfile(ShopSession &s)
+{
+    gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S042"),
+                                        .name = QStringLiteral("Pintrov-Main"),
+                                        .phone = QStringLiteral("0123"),
+                                        .mark = QStringLiteral("\u00AE"),
+                                        .address = QStringLiteral("1 Main Road"),
+                                        .initial = QStringLiteral("P"),
+                                        .openingDate = QDate(2012, 1, 1),
+                                        .vatRegNo = QStringLiteral("12345"),
+                                        .vatRate = 15,
+                                        .commissionRate = 2,
+                                        .discountType = 0}
+                     .insert(s.db());
+    s.db().exec(QStringLiteral("DELETE FROM sysinfo"));
+    s.insert(QStringLiteral("sysinfo"), {"OpeningBalance", "ReturnAmount", "ChangeDate", "hoName"},
+             {1000.0, 1, 7, QStringLiteral("Pintrov Head Office")});
+    s.insert(QStringLiteral("AccountRecord"), {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+             {1000.0, 1000.0, QDate(2012, 1, 1), 0.0});
+    gShopNameParts = QStringList({"Pintrov", "Main"});
+}
+
+// The window's frame is the active window, so that the focus moves as the clerk moves it.
+bool active(QWidget *w)
+{
+    w->window()->activateWindow();
+    return QTest::qWaitForWindowActive(w->window());
+}
+
+// Windows closed are gone once their deletion has run.
+bool gone()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
+void logIn(const char *user, int status)
+{
+    gCurrentUser = QLatin1String(user);
+    gUserStatus = std::int16_t(status);
+}
+
+} // namespace
+
+class TestAdminWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        kv::ui::installScreenKit();
+        kv::admin::registerScreens();
+        kv::admin::registerDesigns();
+    }
+    void init()
+    {
+        kv::core::resetSession();
+        kv::clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(11, 0)));
+        kv::clock::setComputerName(QStringLiteral("TILL1"));
+        gComputerName = QStringLiteral("TILL2"); // the second row is this computer's
+    }
+    void cleanup()
+    {
+        kv::hoexchange::setVolumeSource(nullptr);
+        kv::core::resetSession();
+        kv::clock::reset();
+    }
+
+    void ordinaryUserOnlyChangesHisPassword_data() { kv::test::engineRowsOnly(); }
+    void ordinaryUserOnlyChangesHisPassword()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::admin::seedUsers(shop);
+        kv::test::admin::user(shop, "E2", "CLERK", QStringLiteral("Pass1"), 0);
+        logIn("CLERK", 0);
+        kv::test::cashbook::Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmuseracc")));
+        auto *w = kv::ui::openedOne<frmuseracc>();
+        QVERIFY(w);
+        QCOMPARE(w->buttonok->text(), QStringLiteral("---"));
+        QVERIFY(!w->txtemployee_code->isVisibleTo(w) && !w->admikey->isVisibleTo(w));
+        w->buttonok->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("You have no enough previlage to access this option."));
+        w->TabStrip1->setCurrentIndex(1);
+        QCOMPARE(w->buttonok->text(), QStringLiteral("---"));
+        QVERIFY(!w->cmbuser_name->isVisibleTo(w));
+        QCOMPARE(shop.count(QStringLiteral("login")), 3);
+
+        w->TabStrip1->setCurrentIndex(2);
+        QCOMPARE(w->lblunam->text(), QStringLiteral("CLERK"));
+        QCOMPARE(w->lblpassword->text(), QStringLiteral(" Old Password"));
+        typeInto(w->txtpassward, QStringLiteral("Pass1"));
+        typeInto(w->txtcpassword, QStringLiteral("pass1"));
+        answers.clear();
+        QTest::keyClick(w->txtcpassword, Qt::Key_Return);
+        QVERIFY(answers.messages.empty());
+        QVERIFY(kv::core::verifyPassword(
+            shop.value(QStringLiteral("SELECT Password FROM login WHERE Initial = 'CLERK'")).toString(),
+            QStringLiteral("pass1")));
+        // Clear All emptied the hidden user too: a second Update finds no row.
+        typeInto(w->txtpassward, QStringLiteral("pass1"));
+        typeInto(w->txtcpassword, QStringLiteral("pass2"));
+        w->buttonok->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("This user password allrady changed."));
+        w->opcancel->click();
+        QVERIFY(gone() && !kv::ui::openedOne<frmuseracc>());
+    }
+
+    void systemCreatesAndRemoves_data() { kv::test::engineRowsOnly(); }
+    void systemCreatesAndRemoves()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::admin::seedUsers(shop);
+        logIn("SYSTEM", 1);
+        kv::test::cashbook::Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        kv::core::openScreen(QStringLiteral("frmuseracc"));
+        auto *w = kv::ui::openedOne<frmuseracc>();
+        QVERIFY(active(w));
+        QVERIFY(w->admikey->isVisibleTo(w));
+        QCOMPARE(w->buttonok->text(), QStringLiteral("&Create"));
+
+        // Leaving the name box refuses "ad"; Enter in the last box creates without leaving it.
+        typeInto(w->txtemployee_code, QStringLiteral("e2"));
+        typeInto(w->txtusernmae, QStringLiteral("ad"));
+        w->txtpassward->setFocus();
+        QCOMPARE(answers.lastText(), QStringLiteral("User name may not be allowed 'AD'. Please retype a new user name."));
+        QCOMPARE(w->txtusernmae->text(), QString());
+        QCOMPARE(w->txtemployee_code->text(), QStringLiteral("E2"));
+        typeInto(w->txtusernmae, QStringLiteral("adam"));
+        typeInto(w->txtpassward, QStringLiteral("abcd"));
+        typeInto(w->txtcpassword, QStringLiteral("abcd"));
+        w->admikey->setChecked(true);
+        answers.clear();
+        QTest::keyClick(w->txtcpassword, Qt::Key_Return);
+        QVERIFY(answers.messages.empty());
+        QCOMPARE(shop.value(QStringLiteral("SELECT ustatus FROM login WHERE Initial = 'ADAM'")).toInt(), 1);
+        QVERIFY(w->txtemployee_code->text().isEmpty() && !w->admikey->isChecked());
+        kv::test::keepPicture(QStringLiteral("frmuseracc"), w->grab().toImage());
+
+        // Remove User: SYSTEM is shown with fixed texts and cannot go; a stored password is
+        // never shown.
+        w->TabStrip1->setCurrentIndex(1);
+        QCOMPARE(w->buttonok->text(), QStringLiteral("&Delete"));
+        QCOMPARE(w->cmbuser_name->count(), 3);
+        choose(w->cmbuser_name, QStringLiteral("SYSTEM"));
+        QCOMPARE(w->txtfullname->text(), QStringLiteral("System Manager"));
+        QCOMPARE(w->txtruserpassword->text(), QStringLiteral("*******"));
+        QVERIFY(!w->buttonok->isEnabled());
+        choose(w->cmbuser_name, QStringLiteral("ADAM"));
+        QVERIFY(w->buttonok->isEnabled());
+        QCOMPARE(w->txtfullname->text(), QStringLiteral("Adam Noor"));
+        QCOMPARE(w->txtruserpassword->text(), QStringLiteral("*******"));
+        w->oclearall->click();
+        w->buttonok->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please insert a user password."));
+        choose(w->cmbuser_name, QStringLiteral("ADAM"));
+        w->buttonok->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Record deleted successfuly."));
+        QCOMPARE(w->cmbuser_name->count(), 2);
+        QCOMPARE(w->cmbuser_name->currentIndex(), -1);
+        QCOMPARE(shop.count(QStringLiteral("login")), 2);
+        w->opcancel->click();
+        QVERIFY(gone());
+    }
+
+    void shopSettings_data() { kv::test::engineRowsOnly(); }
+    void shopSettings()
+    {
+        KV_OPEN_SHOP(shop);
+        seedProfile(shop);
+        logIn("AD", 2);
+        kv::test::cashbook::Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        kv::core::openScreen(QStringLiteral("frmconfigure"));
+        auto *w = kv::ui::openedOne<frmconfigure>();
+        QVERIFY(w && active(w));
+        QCOMPARE(w->txtshopname->text(), QStringLiteral("Pintrov-Main"));
+        QVERIFY(w->txtvatregno->isEnabled());
+        QVERIFY(w->chkduplicate->isChecked());
+        kv::test::keepPicture(QStringLiteral("frmconfigure"), w->grab().toImage());
+
+        // Change days outside 1 to 30 become 15; a slash is not typed.
+        typeInto(w->txtchangedate, QStringLiteral("4/5"));
+        QCOMPARE(w->txtchangedate->text(), QStringLiteral("45"));
+        w->txtphone->setFocus();
+        QCOMPARE(w->txtchangedate->text(), QStringLiteral("15"));
+        // An emptied VAT percent becomes 0 on leaving; the registration number empties.
+        w->txtvatpercentage->setFocus();
+        w->txtvatpercentage->clear();
+        w->txtphone->setFocus();
+        QCOMPARE(w->txtvatpercentage->text(), QStringLiteral("0"));
+        QVERIFY(!w->txtvatregno->isEnabled() && w->txtvatregno->text().isEmpty());
+        typeInto(w->txtopening_amount, QStringLiteral("5000"));
+        w->btnshopsave->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("All Information are update successfully.please close your system"));
+        QVERIFY(gone() && !kv::ui::openedOne<frmconfigure>());
+        QCOMPARE(shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord")).toDouble(), 5000.0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT ChangeDate FROM sysinfo")).toInt(), 15);
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatRegNo FROM AppConfigure")).toString(), QStringLiteral("12345"));
+        // The running program keeps its snapshot until the next start.
+        QCOMPARE(gAppConfig.field(QStringLiteral("VatRate")).toDouble(), 15.0);
+
+        // An administrator: no VAT percent, no shop name; an ordinary user: no Update.
+        logIn("RANA", 1);
+        kv::core::openScreen(QStringLiteral("frmconfigure"));
+        w = kv::ui::openedOne<frmconfigure>();
+        QVERIFY(!w->txtvatpercentage->isEnabled() && w->txtshopname->isReadOnly());
+        w->btncancel->click();
+        QVERIFY(gone());
+        logIn("CLERK", 0);
+        kv::core::openScreen(QStringLiteral("frmconfigure"));
+        w = kv::ui::openedOne<frmconfigure>();
+        QVERIFY(!w->btnshopsave->isEnabled() && !w->btnallclear->isEnabled());
+        w->btncancel->click();
+    }
+
+    void mediaSetup_data() { kv::test::engineRowsOnly(); }
+    void mediaSetup()
+    {
+        KV_OPEN_SHOP(shop);
+        shop.db().exec(QStringLiteral("DELETE FROM MediaSetup"));
+        shop.insert(QStringLiteral("MediaSetup"),
+                    {"SMSHost", "POP3Host", "SMTPHost", "SenderEmail", "RecipientEmail", "POP3Password",
+                     "SMTPPassword", "MediaType"},
+                    {QStringLiteral("01711"), QStringLiteral("pop.shop.com"), QStringLiteral("smtp.shop.com"),
+                     QStringLiteral("shop@shop.com"), QStringLiteral("ho@shop.com"),
+                     QStringLiteral("popSecret"), QStringLiteral("smtpSecret"), QStringLiteral("By E-mail")});
+        logIn("SYSTEM", 1);
+        kv::test::cashbook::Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        kv::core::openScreen(QStringLiteral("frmmail_setup"));
+        auto *w = kv::ui::openedOne<frmmail_setup>();
+        QVERIFY(w);
+        QCOMPARE(w->txtSender->text(), QStringLiteral("shop@shop.com"));
+        QVERIFY(!w->txtSender->isReadOnly());
+        for (QLineEdit *p : {w->txtrecepoient_password, w->txtsenderpassword})
+            QVERIFY(!p->text().contains(QStringLiteral("Secret")) && !p->text().isEmpty());
+
+        // A new SMTP password replaces the mask whole; the POP3 one stays as stored.
+        QTest::mouseClick(w->txtsenderpassword, Qt::LeftButton);
+        QTest::keyClicks(w->txtsenderpassword, QStringLiteral("newSmtp"));
+        QCOMPARE(w->txtsenderpassword->text(), QStringLiteral("newSmtp"));
+        typeInto(w->txtSender, QStringLiteral("a@b.info"));
+        w->btnmailsave->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Invalid sender E-mail Address"));
+        typeInto(w->txtSender, QStringLiteral("shop@shop.com"));
+        w->btnmailsave->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully."));
+        QCOMPARE(shop.value(QStringLiteral("SELECT POP3Password || '/' || SMTPPassword FROM MediaSetup")).toString(),
+                 QStringLiteral("popSecret/newSmtp"));
+        QVERIFY(gone());
+        kv::core::openScreen(QStringLiteral("frmmail_setup"));
+        w = kv::ui::openedOne<frmmail_setup>();
+        choose(w->cmbtransfer_media, QStringLiteral("By Pen Drive"));
+        QVERIFY(w->txtSender->text().isEmpty() && w->txtrecepoient_password->text().isEmpty());
+        QCOMPARE(w->txtsms_host->text(), QStringLiteral("01711"));
+        w->btnmailsave->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully."));
+        QVERIFY(gone() && !kv::ui::openedOne<frmmail_setup>());
+        const kv::db::RecordSet row = shop.db().query(QStringLiteral(
+            "SELECT SenderEmail, POP3Password, MediaType, ConfigDate FROM MediaSetup"));
+        QCOMPARE(row.field(0).toString(), QStringLiteral("shop@shop.com"));
+        QCOMPARE(row.field(1).toString(), QStringLiteral("popSecret"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT SMTPPassword FROM MediaSetup")).toString(),
+                 QStringLiteral("newSmtp"));
+        QCOMPARE(row.field(2).toString(), QStringLiteral("By Pen Drive"));
+        QCOMPARE(row.field(3).toDate(), QDate(2026, 12, 12));
+
+        // Another user sees every box locked.
+        logIn("RANA", 1);
+        kv::core::openScreen(QStringLiteral("frmmail_setup"));
+        w = kv::ui::openedOne<frmmail_setup>();
+        QVERIFY(w->txtsms_host->isReadOnly() && w->txtSender->isReadOnly());
+        w->btnmailclose->click();
+    }
+
+    void optionsRegisterAndBackUp_data() { kv::test::engineRowsOnly(); }
+    void optionsRegisterAndBackUp()
+    {
+        KV_OPEN_SHOP(shop);
+        seedProfile(shop);
+        for (const char *computer : {"TILL1", "TILL2"})
+            shop.insert(QStringLiteral("MSysDV"), {"Toolvar", "backupdrive", "backupinterval", "ComputerName"},
+                        {QStringLiteral("1"), QStringLiteral("D:"), QStringLiteral("0"), QLatin1String(computer)});
+        QTemporaryDir drive;
+        std::vector<kv::drives::Volume> volumes;
+        kv::hoexchange::setVolumeSource([&volumes] { return volumes; });
+        gShopCommand.setActiveConnection(&gShopConnection);
+        logIn("RANA", 1);
+        kv::test::cashbook::Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        kv::core::openScreen(QStringLiteral("frmoption"));
+        auto *w = kv::ui::openedOne<frmoption>();
+        QVERIFY(w);
+        QVERIFY(w->lbluserlog->isVisibleTo(w));
+        QCOMPARE(w->lblhead_office->text(), QStringLiteral("Pintrov Head Office Bangladesh"));
+        QVERIFY(w->txtdisplay_massage->toPlainText().startsWith(QStringLiteral("Pintrov\u00AEKelvora ")));
+
+        w->SSTab1->setCurrentIndex(1);
+        w->btncdshow->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("There is no Removable Device conected."));
+        volumes = {{drive.path(), QString(), kv::drives::VolumeKind::Removable, true,
+                    QStringLiteral("TRANSFER"), QStringLiteral("-2147483647")}};
+        answers.clear();
+        w->btncdshow->click();
+        QVERIFY(answers.messages.empty());
+        QCOMPARE(w->btncdshow->text(), QStringLiteral("&Update"));
+        QCOMPARE(w->lblnsn->text(), QStringLiteral("-2147483647"));
+        w->btncdshow->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Removable Device Change Sucuccessfull."));
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM MSysDV WHERE dVolumeName = 'TRANSFER' "
+                                           "AND dSerialNumber = '-2147483647'")).toInt(), 2);
+        w->btncdshow->click(); // "&Ok"
+        QVERIFY(gone() && !kv::ui::openedOne<frmoption>());
+        kv::core::openScreen(QStringLiteral("frmoption"));
+        w = kv::ui::openedOne<frmoption>();
+        w->SSTab1->setCurrentIndex(1);
+        QCOMPARE(w->lblevn->text(), QStringLiteral("TRANSFER"));
+        w->btncdshow->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Conected Removable Device allrady exist."));
+
+        // Backup: automatic from "D:"; Select after a mode click stores this computer's row.
+        w->SSTab1->setCurrentIndex(2);
+        QVERIFY(w->opautobackup->isChecked() && !w->backupdrive->isEnabled());
+        QVERIFY(!w->btnbacupselect->isEnabled());
+        w->optmanulbackup->click();
+        QCOMPARE(w->txtbacupinterval->text(), QStringLiteral("5"));
+        w->opautobackup->click();
+        w->btnbacupselect->click();
+        QCOMPARE(w->btnbacupselect->text(), QStringLiteral("&Ok"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT backupdrive || backupinterval FROM MSysDV WHERE "
+                                           "ComputerName = 'TILL2'")).toString(), QStringLiteral("d:10"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT backupdrive FROM MSysDV WHERE "
+                                           "ComputerName = 'TILL1'")).toString(), QStringLiteral("D:"));
+        w->optmanulbackup->click();
+        answers.clear();
+        w->txtbacupinterval->setText(QStringLiteral("60"));
+        w->bacupintervalUp->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Backup interval may not be gratter than 60 minute."));
+
+        // View Scan log goes through the range dialog in its "User Log" mode.
+        QString opened;
+        kv::core::registerScreen(QStringLiteral("frmdate_interval"),
+                                 std::function<void()>([&opened] { opened = gCurrentScreen; }));
+        w->SSTab1->setCurrentIndex(0);
+        w->lbluserlog_Click();
+        QCOMPARE(opened, QStringLiteral("User Log"));
+        QVERIFY(gone() && !kv::ui::openedOne<frmoption>());
+
+        // An ordinary user never sees the link.
+        logIn("CLERK", 0);
+        kv::core::openScreen(QStringLiteral("frmoption"));
+        QVERIFY(!kv::ui::openedOne<frmoption>()->lbluserlog->isVisibleTo(kv::ui::openedOne<frmoption>()));
+        kv::ui::openedOne<frmoption>()->closeWindow();
+    }
+};
+
+QTEST_MAIN(TestAdminWindows)
+#include "tst_admin_windows.moc"

@@ -1,0 +1,132 @@
+// The administration roads in the real `kelvora`: SYSTEM creates an ordinary user in Manage
+// User, who then logs in; the master user's tool empties the business tables.
+
+#include "road.h"
+
+#include "core/passwords.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+
+using kv::e2e::Road;
+
+namespace {
+
+const QString kAdminTool = QStringLiteral("^Administrative Tool$");
+const QString kMessage = QStringLiteral("^Kelvora$");
+
+} // namespace
+
+class TestAdminRoads : public kv::e2e::RoadTest
+{
+    Q_OBJECT
+
+private slots:
+    // F9 opens Manage User on its Create User tab with the keys in the employee box; the boxes
+    // are filled by the keyboard and Enter in the last one creates the user.
+    void systemCreatesAUserWhoLogsIn()
+    {
+        Road road(display());
+        const Road::User system {QStringLiteral("SYSTEM"), QStringLiteral("sys#Pass1"), 1};
+        road.seedShop({system});
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("INSERT INTO EmployeeInfo (emp_code, emp_name, Status) VALUES (?, ?, ?)"),
+                     {QStringLiteral("E7"), QStringLiteral("Anna Karim"), QStringLiteral("1")});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow(system);
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("F9"));
+        road.type(QStringLiteral("e7"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("anna"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("Anna#1"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("Anna#1"));
+        road.key(QStringLiteral("Return"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("login"), QStringLiteral("Initial = 'ANNA'")) == 1; },
+                              15000));
+        road.key(QStringLiteral("alt+a")); // C&ancel
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+        {
+            const auto db = road.database();
+            const kv::db::RecordSet row = db->query(
+                QStringLiteral("SELECT EMP_CODE, Password, ustatus FROM login WHERE Initial = 'ANNA'"));
+            QCOMPARE(row.field(0).toString(), QStringLiteral("E7"));
+            QVERIFY(kv::core::isPasswordHash(row.field(1).toString()));
+            QCOMPARE(row.field(2).toInt(), 0);
+        }
+
+        road.start();
+        const auto second = road.logInToMainWindow({QStringLiteral("ANNA"), QStringLiteral("Anna#1"), 0});
+        QVERIFY(!second.isEmpty());
+        QVERIFY(road.exitFromMainWindow(second));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Options by the keyboard: the Change Device tab, Show finds the drive, Update registers it
+    // in every settings row.
+    void clerkRegistersTheTransferDrive()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        const QString drive = road.folder() + QStringLiteral("/../TRANSFER");
+        QVERIFY(QDir().mkpath(drive));
+        {
+            QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Exchange/TransferDrive"), drive);
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("ctrl+o"));
+        road.key(QStringLiteral("Right")); // Change Device
+        road.key(QStringLiteral("alt+s")); // &Show
+        // A button's access key clicks it a moment later: "&Update" is there once Show ran.
+        const QString changed = QStringLiteral("^  Device Change$");
+        for (int i = 0; i < 5 && road.windows(changed).isEmpty(); ++i) {
+            road.key(QStringLiteral("alt+u"));
+            road.waitWindow(changed, 2000);
+        }
+        QVERIFY(road.answer(changed));
+        QCOMPARE(road.rows(QStringLiteral("MSysDV"), QStringLiteral("dVolumeName = 'TRANSFER' AND dSerialNumber = '0'")),
+                 road.rows(QStringLiteral("MSysDV")));
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // View, Data Reset: the question, Yes, the message; the business tables are empty, the
+    // users and the goods list kept.
+    void masterUserResetsTheData()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{QStringLiteral("ST0000000001"), QStringLiteral("1000"), {QStringLiteral("1"), QStringLiteral("2")}}});
+        road.start();
+        road.logIn(QStringLiteral("AD"), QStringLiteral("Bop@kir58"), false);
+        const auto tool = road.waitWindow(kAdminTool);
+        QVERIFY(!tool.isEmpty());
+        // File, then Right to View, whose last entry is Data Reset.
+        road.clickIn(tool, QPoint(16, 10));
+        road.key(QStringLiteral("Right"));
+        road.key(QStringLiteral("Up Return"));
+        QVERIFY(road.answer(kMessage, QStringLiteral("Return"))); // Yes
+        QVERIFY(road.answer(kMessage, QStringLiteral("Return"))); // Task Complite Successfully.
+        QVERIFY(road.running());
+        QVERIFY(!road.windows(kAdminTool).isEmpty());
+        QCOMPARE(road.rows(QStringLiteral("Barcode")), 0);
+        QCOMPARE(road.rows(QStringLiteral("ShopStock")), 0);
+        QCOMPARE(road.rows(QStringLiteral("AccountRecord")), 0);
+        QCOMPARE(road.rows(QStringLiteral("login")), 1);
+        QCOMPARE(road.rows(QStringLiteral("Product")), 1);
+    }
+};
+
+QTEST_MAIN(TestAdminRoads)
+#include "tst_admin_roads.moc"

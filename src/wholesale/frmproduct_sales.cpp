@@ -27,6 +27,8 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 
+#include <algorithm>
+
 using namespace kv::wholesale;
 
 namespace {
@@ -55,6 +57,9 @@ QLineEdit *box(QWidget *parent, const char *name, int left, int top, int width,
 {
     QLineEdit *b = kv::ui::lineBox(parent, QLatin1String(name), QRect(left, top, width, 315));
     b->setReadOnly(locked);
+    // A locked box is out of the Tab chain: the keys go from entry to entry.
+    if (locked)
+        b->setFocusPolicy(Qt::ClickFocus);
     return b;
 }
 
@@ -125,15 +130,22 @@ frmproduct_sales::frmproduct_sales(QWidget *parent)
     for (const QString &h : kHeads)
         heads << h.trimmed();
     frggrd->setHorizontalHeaderLabels(heads);
+    // The columns share the grid's width as the heading's blanks share it out.
     QHeaderView *header = frggrd->horizontalHeader();
-    for (int c = 0; c < kHeads.size(); ++c)
-        header->resizeSection(c, kHeads.at(c).isEmpty()
-                                     ? 0
-                                     : header->fontMetrics().horizontalAdvance(kHeads.at(c)) + 8);
+    QList<int> widths;
+    int sum = 0;
+    for (const QString &h : kHeads) {
+        widths << (h.isEmpty() ? 0 : header->fontMetrics().horizontalAdvance(h) + 8);
+        sum += widths.back();
+    }
+    const double share = std::min(1.0, (frggrd->width() - 24.0) / std::max(sum, 1));
+    for (int c = 0; c < widths.size(); ++c)
+        header->resizeSection(c, std::max(widths.at(c) ? 24 : 0, int(widths.at(c) * share)));
     frggrd->verticalHeader()->hide();
     frggrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frggrd->setSelectionBehavior(QAbstractItemView::SelectRows);
     frggrd->setSelectionMode(QAbstractItemView::SingleSelection);
+    frggrd->setTabKeyNavigation(false);
 
     buildTotalFrame();
     wireKeys();
@@ -184,12 +196,12 @@ void frmproduct_sales::buildProductFrame()
     btnscanbarcode->setToolTip(QStringLiteral("Scean Barcode"));
     btnscanbarcode->setText(QStringLiteral("…"));
     caption(g, "Product Name", 3550, 300);
-    txtpro_name = box(g, "txtpro_name", 4850, 270, 3000, true);
-    caption(g, "Sale Price", 8000, 300, 1100);
-    txtrate = box(g, "txtrate", 9100, 270, 1000, true);
+    txtpro_name = box(g, "txtpro_name", 4850, 270, 2900, true);
+    caption(g, "Sale Price", 7850, 300, 950);
+    txtrate = box(g, "txtrate", 8800, 270, 900, true);
     txtrate->setMaxLength(7);
-    caption(g, "Stock Qnty", 10200, 300, 1000);
-    txtstock_qnty = box(g, "txtstock_qnty", 11000, 270, 650, true);
+    caption(g, "Stock Qnty", 9800, 300, 1100);
+    txtstock_qnty = box(g, "txtstock_qnty", 10900, 270, 750, true);
     txtstock_qnty->setMaxLength(6);
     caption(g, "Order Quentity", 120, 800);
     txtorder_qnty = box(g, "txtorder_qnty", 1500, 770, 1000);

@@ -219,6 +219,39 @@ QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vat
                            - amountOf(less).toWholeBanker());
 }
 
+std::optional<kv::ui::Notice> checkSave(const SaveEntry &e)
+{
+    using kv::ui::Icon;
+    using kv::ui::Notice;
+    const QString paidTitle = QStringLiteral("Paid Amount");
+    const qint64 paid = amountOf(e.paid).toWholeBanker();
+    const qint64 less = amountOf(e.less).toWholeBanker();
+    if (e.customerCode.trimmed().isEmpty())
+        return Notice {QStringLiteral("Please Select Customer Code"), kTitle, Icon::Information,
+                       QStringLiteral("txtcus_code")};
+    if (!e.hasLines)
+        return Notice {QStringLiteral("LIST is EMPTY.\nPlease Select Requite Information"), kTitle,
+                       Icon::Critical, QStringLiteral("txtpro_code")};
+    if (!e.recalled && e.paymentType.trimmed().isEmpty())
+        return Notice {QStringLiteral("Please select a payment type."),
+                       QStringLiteral("Payment Type"), Icon::Information,
+                       QStringLiteral("pamenttype")};
+    if (!e.recalled && e.paymentName.isEmpty())
+        return Notice {QStringLiteral("Please select a payment type name."),
+                       QStringLiteral("Type Name"), Icon::Information, QStringLiteral("cmbptname")};
+    if (e.paymentType == QLatin1String("Card") && paid == 0)
+        return Notice {QStringLiteral("Card sale paid amount may not be 0."), paidTitle,
+                       Icon::Information, QStringLiteral("txtpaidamount")};
+    if (less >= 1 && paid == 0)
+        return Notice {QStringLiteral("Less is not allowed without paid amount."), paidTitle,
+                       Icon::Information, QStringLiteral("pamenttype")};
+    if (paid > 0 && paid <= amountOf(e.totalVat).toWholeBanker())
+        return Notice {QStringLiteral("Condition sale paid amount should be more than : ")
+                           + e.totalVat,
+                       paidTitle, Icon::Information, QStringLiteral("pamenttype")};
+    return std::nullopt;
+}
+
 QStringList cardServiceTypes(kv::db::Database &db)
 {
     QStringList out;

@@ -153,6 +153,24 @@ QString proposedPaid(PaymentType type, const InvoiceTotals &totals, const QStrin
 // whole unit first.
 QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vatSet);
 
+// ---- Save
+
+// What Save checks on the screen, as typed.
+struct SaveEntry
+{
+    QString customerCode;
+    bool hasLines = false;
+    bool recalled = false;
+    QString paymentType;
+    QString paymentName;
+    QString paid;
+    QString less;
+    QString totalVat;
+};
+// The first refusal of Save, or nothing. The amounts are compared as whole numbers; a paid
+// amount must be above the VAT whatever the payment type.
+std::optional<kv::ui::Notice> checkSave(const SaveEntry &entry);
+
 // The card services of the card-holder banks, in the order of their id.
 QStringList cardServiceTypes(kv::db::Database &db);
 // The numbers of the invoices of a date, in order.

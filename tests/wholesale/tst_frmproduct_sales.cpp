@@ -4,6 +4,7 @@
 // the dates of the business day, Revert and Exit.
 
 #include "support/cleanslate.h"
+#include "support/keeppicture.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 #include "support/shopsession.h"
@@ -200,6 +201,10 @@ private slots:
         f->pamenttype_Click();
         QCOMPARE(f->txtpaidamount->text(), QStringLiteral("0"));
         QCOMPARE(f->cmbptname->count(), 1);
+
+        f->pamenttype->setCurrentText(QStringLiteral("Cash"));
+        f->pamenttype_Click();
+        kv::test::keepPicture(QStringLiteral("frmproduct_sales"), f->grab().toImage());
 
         // Exit drops the invoice without a question.
         const auto asked = answers.messages.size();

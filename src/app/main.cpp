@@ -10,6 +10,7 @@
 #include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
+#include "wholesale/register.h"
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
     kv::payroll::registerDesigns();
     kv::reports::registerScreens();
     kv::reports::registerDesigns();
+    kv::wholesale::registerScreens();
+    kv::wholesale::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.

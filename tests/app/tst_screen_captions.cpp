@@ -16,6 +16,7 @@
 #include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
+#include "wholesale/register.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -116,6 +117,8 @@ private slots:
         kv::returns::registerDesigns();
         kv::reports::registerScreens();
         kv::reports::registerDesigns();
+        kv::wholesale::registerScreens();
+        kv::wholesale::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
 

@@ -80,7 +80,7 @@ void moveScanned(kv::db::Database &db, const ScanList &list, InvoiceSheet &sheet
         if (product.eof())
             continue;
         const kv::Money whole = count.unitPrice.roundBanker();
-        InvoiceLine line;
+        SheetLine line;
         line.pid = count.pid;
         line.name = product.field(0).toString();
         line.model = product.field(1).toString();

@@ -1,5 +1,8 @@
 #include "frmproduct_sales.h"
 
+#include "accounts.h"
+#include "invoicebook.h"
+
 #include "core/businessday.h"
 #include "core/screens.h"
 #include "core/session.h"
@@ -21,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -247,6 +251,8 @@ void frmproduct_sales::buildTotalFrame()
     pamenttype->setGeometry(kv::pxRect(9200, 270, 2400, 315));
     pamenttype->addItems({QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Condition")});
     pamenttype->setCurrentIndex(-1);
+    // The payment type's click takes the focus on to the paid amount itself.
+    pamenttype->setMoveOn([] {});
     lblpayment_type = caption(g, "Name :", 8150, 700, 1000);
     lblpayment_type->setObjectName(QStringLiteral("lblpayment_type"));
     cmbptname = new kv::ui::PickBox(g);
@@ -387,7 +393,7 @@ void frmproduct_sales::customerPicked(const CustomerPick &pick)
     txtcus_address->setText(pick.address);
     txtterri_code->setText(pick.marketCode);
     txtteri->setText(pick.marketName);
-    txtamount_due->setText(customerOutstandingText(pick.code));
+    txtamount_due->setText(korv_CustomerOutstanding(pick.code).toPlainString());
     setEnabled(true);
     txtpro_code->setFocus();
 }
@@ -406,7 +412,7 @@ void frmproduct_sales::goodsPicked(const GoodsPick &pick)
     txtpro_code->setText(pick.pid);
     txtpro_name->setText(pick.name);
     txtstock_qnty->setText(pick.stockQty);
-    m_selectedStyle = pick.styleNo;
+    gSelectedStyleNo = pick.styleNo;
     txtrate->setText(plain(pick.price));
     setEnabled(true);
     txtorder_qnty->setFocus();
@@ -430,6 +436,17 @@ void frmproduct_sales::areaPicked(const QString &code, const QString &name)
     txtterri_code->setText(code);
     txtteri->setText(name);
     txtcus_code->setFocus();
+}
+
+void frmproduct_sales::customerEntryClosed()
+{
+    kv::ui::place(this, kPlace);
+}
+
+void frmproduct_sales::headOfficeDown()
+{
+    m_link.green = false;
+    kv::core::paintIndicator(HOServer, m_link);
 }
 
 // ---- Keys
@@ -556,7 +573,7 @@ void frmproduct_sales::reloadInvoiceNumbers()
 
 void frmproduct_sales::cmdadd_pro_Click()
 {
-    const LineEntry entry {txtpro_code->text(), m_selectedStyle,    txtorder_qnty->text(),
+    const LineEntry entry {txtpro_code->text(), gSelectedStyleNo,    txtorder_qnty->text(),
                            txtinvoice_qnty->text(), txtstock_qnty->text(), txtrate->text(),
                            txtdis_per->text()};
     const auto refusal = m_sheet.addLine(gShopConnection, entry);
@@ -594,7 +611,7 @@ void frmproduct_sales::showSheet()
     frggrd->clearContents();
     frggrd->setRowCount(int(lines.size()) + 1);
     for (int r = 0; r < int(lines.size()); ++r) {
-        const InvoiceLine &l = lines.at(std::size_t(r));
+        const SheetLine &l = lines.at(std::size_t(r));
         const QStringList cells {QString::number(r + 1),
                                  l.pid,
                                  l.name,
@@ -784,16 +801,150 @@ void frmproduct_sales::cmdadd_cus_Click()
 
 // ---- Save, recall and return
 
-QString frmproduct_sales::customerOutstandingText(const QString &)
+
+InvoiceEntry frmproduct_sales::invoiceEntry() const
 {
-    return QStringLiteral("0");
+    InvoiceEntry e;
+    e.customerCode = txtcus_code->text();
+    e.areaCode = txtterri_code->text();
+    e.invoiceDate = txtinvoice_date->date();
+    e.deliveryDate = txtdeli_date->date();
+    e.reference = txtreference->text();
+    for (const SheetLine &l : m_sheet.lines())
+        e.lines.push_back({l.pid, l.styleNo, l.orderQty, l.invoiceQty, l.price, l.discount,
+                           !m_sheet.recalled || l.added});
+    const InvoiceTotals &t = m_sheet.totals();
+    e.tpValue = t.tpValue;
+    e.totalDiscount = t.discount;
+    e.netValue = t.netValue;
+    e.totalVat = t.vat;
+    e.totalVatText = txttotal_vat->text();
+    e.netPayable = t.netPayable;
+    e.paymentType = pamenttype->currentText();
+    e.paymentName = cmbptname->currentText();
+    e.paid = kv::Money::fromVariant(txtpaidamount->text());
+    e.less = kv::Money::fromVariant(txtless->text());
+    e.printInvoice = chkcashmemo->isChecked();
+    return e;
 }
 
-void frmproduct_sales::cmdsave_next_cus_Click() {}
+QString frmproduct_sales::invoiceNo() const
+{
+    return cmborder_no->currentText().trimmed();
+}
 
-void frmproduct_sales::cmborder_no_Click() {}
+void frmproduct_sales::showOutstanding(const kv::Money &outstanding)
+{
+    txtamount_due->setText(QLocale().toString(outstanding.toDouble(), 'f', 2));
+}
 
-void frmproduct_sales::frggrd_DblClick() {}
+void frmproduct_sales::cmdsave_next_cus_Click()
+{
+    const bool recalled = m_sheet.recalled;
+    InvoiceBook book(gShopConnection, InvoiceShop::fromSession());
+    try {
+        const auto result = recalled ? book.resave(invoiceNo(), invoiceEntry(), m_link)
+                                     : book.save(invoiceEntry(), m_link);
+        kv::core::paintIndicator(HOServer, m_link);
+        if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
+            kv::ui::tell(this, *refusal);
+            return;
+        }
+        for (const kv::ui::Notice &news : std::get<SavedInvoice>(result).notices)
+            kv::ui::tell(this, news);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        return;
+    }
+    frmproduct_sales_reset_form();
+    cmborder_no->setEnabled(true);
+    if (!recalled)
+        txtcus_code->setFocus();
+}
+
+void frmproduct_sales::cmborder_no_Click()
+{
+    const QString number = invoiceNo();
+    if (number.isEmpty())
+        return;
+    frmproduct_sales_clear_for_recall();
+    m_sheet.recalled = true;
+    std::optional<RecalledInvoice> invoice;
+    try {
+        invoice = InvoiceBook(gShopConnection, InvoiceShop::fromSession()).recall(number);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        return;
+    }
+    if (!invoice)
+        return;
+    txtdeli_date->setDate(invoice->deliveryDate);
+    txtteri->setText(invoice->areaName);
+    txtterri_code->setText(invoice->areaCode);
+    txtcus_code->setText(invoice->customerCode);
+    txtcus_name->setText(invoice->customerName);
+    txtcus_address->setText(invoice->customerAddress);
+    showOutstanding(invoice->outstanding);
+    txtreference->setText(invoice->reference);
+    // The stored payment shows in the two lists, neither chosen.
+    for (const auto &[list, text] : {std::pair {pamenttype, invoice->paymentType},
+                                     std::pair {cmbptname, invoice->cardName}}) {
+        if (list->findText(text) < 0)
+            list->addItem(text);
+        list->setCurrentIndex(-1);
+    }
+    txtpaidamount->setEnabled(false);
+    pamenttype->setEnabled(false);
+    cmbptname->setEnabled(false);
+    for (const RecalledLine &r : invoice->lines) {
+        SheetLine line;
+        line.pid = r.line.productCode;
+        line.name = r.productName;
+        line.model = r.modelNo;
+        line.size = r.size;
+        line.styleNo = r.line.styleNo;
+        line.orderQty = r.line.orderQuantity;
+        line.invoiceQty = r.line.invoiceQuantity;
+        line.price = r.line.unitPrice;
+        line.discount = r.line.unitDiscount;
+        m_sheet.appendLine(line, false);
+    }
+    showSheet();
+}
+
+void frmproduct_sales::frggrd_DblClick()
+{
+    const int row = frggrd->currentRow();
+    if (row < 0 || row >= int(m_sheet.lines().size()))
+        return; // the empty row below the lines
+    const SheetLine line = m_sheet.lines().at(std::size_t(row));
+    if (line.styleNo.isEmpty())
+        return;
+    if (m_sheet.recalled && !line.added) {
+        // A saved line goes back at once, whole.
+        try {
+            const auto result = InvoiceBook(gShopConnection, InvoiceShop::fromSession())
+                                    .returnLine(invoiceNo(), txtterri_code->text(),
+                                                txtcus_code->text(),
+                                                {line.pid, line.styleNo, line.orderQty,
+                                                 line.invoiceQty, line.price, line.discount,
+                                                 false},
+                                                m_link);
+            kv::core::paintIndicator(HOServer, m_link);
+            if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
+                kv::ui::tell(this, *refusal);
+                return;
+            }
+            showOutstanding(std::get<ReturnedLine>(result).outstanding);
+        } catch (const kv::db::DbError &e) {
+            kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+            return;
+        }
+    }
+    m_sheet.removeLine(row);
+    showSheet();
+    txtpro_code->setFocus();
+}
 
 void showProductSales()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frmproduct_sales_rules.h"
+#include "invoicebook.h"
 #include "lookupcallers.h"
 
 #include "core/headofficelink.h"
@@ -25,7 +26,8 @@ class frmproduct_sales : public QWidget,
                          public kv::wholesale::CustomerListCaller,
                          public kv::wholesale::GoodsListCaller,
                          public kv::wholesale::ScanCaller,
-                         public kv::wholesale::AreaListCaller
+                         public kv::wholesale::AreaListCaller,
+                         public kv::wholesale::CustomerEntryCaller
 {
     Q_OBJECT
 
@@ -88,6 +90,8 @@ public:
     kv::wholesale::ScanInvoice scanInvoice() override;
     void takeScanned() override;
     void areaPicked(const QString &code, const QString &name) override;
+    void customerEntryClosed() override;
+    void headOfficeDown() override;
 
     void frmproduct_sales_reset_form();
     void frmproduct_sales_clear_for_recall();
@@ -109,7 +113,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString customerOutstandingText(const QString &code);
+    kv::wholesale::InvoiceEntry invoiceEntry() const;
+    QString invoiceNo() const;
+    void showOutstanding(const kv::Money &outstanding);
     void buildCustomerFrame();
     void buildProductFrame();
     void buildTotalFrame();
@@ -141,7 +147,6 @@ private:
     kv::core::HeadOfficeLink m_link;
     bool m_settingDates = false;
     bool m_settlingDiscount = false;
-    QString m_selectedStyle;
 };
 
 // Opens the wholesale invoice, or brings the open one to the front.

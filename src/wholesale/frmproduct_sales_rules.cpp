@@ -1,5 +1,7 @@
 #include "frmproduct_sales_rules.h"
 
+#include "accounts.h"
+
 #include <algorithm>
 
 namespace kv::wholesale {
@@ -80,21 +82,16 @@ std::optional<QString> proposedInvoiceQuantity(const QString &orderQty, const QS
     return wholeOf(stockQty) >= wholeOf(orderQty) ? orderQty : stockQty;
 }
 
-kv::Money unitVat(const kv::Money &vatRate, const kv::Money &price, const kv::Money &discount)
-{
-    return (vatRate * (price - discount)).roundUp();
-}
-
 bool InvoiceSheet::hasStyle(const QString &styleNo) const
 {
     return std::any_of(m_lines.begin(), m_lines.end(),
-                       [&](const InvoiceLine &l) { return l.styleNo == styleNo; });
+                       [&](const SheetLine &l) { return l.styleNo == styleNo; });
 }
 
 bool InvoiceSheet::hasAddedLines() const
 {
     return std::any_of(m_lines.begin(), m_lines.end(),
-                       [](const InvoiceLine &l) { return l.added; });
+                       [](const SheetLine &l) { return l.added; });
 }
 
 std::optional<LineRefusal> InvoiceSheet::addLine(kv::db::Database &db, const LineEntry &entry)
@@ -138,7 +135,7 @@ std::optional<LineRefusal> InvoiceSheet::addLine(kv::db::Database &db, const Lin
     const kv::db::RecordSet product = db.query(
         QStringLiteral("SELECT Pname, Modelno, Psize FROM Product WHERE Pid = ?"),
         {entry.productCode});
-    InvoiceLine line;
+    SheetLine line;
     line.pid = entry.productCode;
     if (!product.eof()) {
         line.name = product.field(0).toString();
@@ -156,9 +153,9 @@ std::optional<LineRefusal> InvoiceSheet::addLine(kv::db::Database &db, const Lin
     return std::nullopt;
 }
 
-void InvoiceSheet::appendLine(const InvoiceLine &given, bool withVat)
+void InvoiceSheet::appendLine(const SheetLine &given, bool withVat)
 {
-    InvoiceLine line = given;
+    SheetLine line = given;
     if (line.subTotal.isZero())
         line.subTotal = line.price * line.invoiceQty;
     m_lines.push_back(line);
@@ -167,7 +164,7 @@ void InvoiceSheet::appendLine(const InvoiceLine &given, bool withVat)
     m_totals.discount += line.discount * line.invoiceQty;
     m_totals.netValue = m_totals.tpValue - m_totals.discount;
     if (withVat && m_vatRate > kv::Money()) {
-        m_totals.vat += unitVat(m_vatRate, line.price, line.discount) * line.invoiceQty;
+        m_totals.vat += unitVat(line.price - line.discount, m_vatRate) * line.invoiceQty;
         m_totals.netPayable = m_totals.netValue + m_totals.vat;
     }
 }
@@ -176,14 +173,14 @@ void InvoiceSheet::removeLine(int index)
 {
     if (index < 0 || index >= int(m_lines.size()))
         return;
-    const InvoiceLine line = m_lines.at(std::size_t(index));
+    const SheetLine line = m_lines.at(std::size_t(index));
     m_lines.erase(m_lines.begin() + index);
     m_totals.quantity -= line.invoiceQty;
     m_totals.tpValue -= line.subTotal;
     m_totals.discount -= line.discount * line.invoiceQty;
     m_totals.netValue = m_totals.tpValue - m_totals.discount;
     if (m_vatRate > kv::Money()) {
-        m_totals.vat -= unitVat(m_vatRate, line.price, line.discount) * line.invoiceQty;
+        m_totals.vat -= unitVat(line.price - line.discount, m_vatRate) * line.invoiceQty;
         m_totals.netPayable = m_totals.netValue + m_totals.vat;
     }
 }
@@ -217,39 +214,6 @@ QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vat
 {
     return QString::number(payable(totals, vatSet).toWholeBanker()
                            - amountOf(less).toWholeBanker());
-}
-
-std::optional<kv::ui::Notice> checkSave(const SaveEntry &e)
-{
-    using kv::ui::Icon;
-    using kv::ui::Notice;
-    const QString paidTitle = QStringLiteral("Paid Amount");
-    const qint64 paid = amountOf(e.paid).toWholeBanker();
-    const qint64 less = amountOf(e.less).toWholeBanker();
-    if (e.customerCode.trimmed().isEmpty())
-        return Notice {QStringLiteral("Please Select Customer Code"), kTitle, Icon::Information,
-                       QStringLiteral("txtcus_code")};
-    if (!e.hasLines)
-        return Notice {QStringLiteral("LIST is EMPTY.\nPlease Select Requite Information"), kTitle,
-                       Icon::Critical, QStringLiteral("txtpro_code")};
-    if (!e.recalled && e.paymentType.trimmed().isEmpty())
-        return Notice {QStringLiteral("Please select a payment type."),
-                       QStringLiteral("Payment Type"), Icon::Information,
-                       QStringLiteral("pamenttype")};
-    if (!e.recalled && e.paymentName.isEmpty())
-        return Notice {QStringLiteral("Please select a payment type name."),
-                       QStringLiteral("Type Name"), Icon::Information, QStringLiteral("cmbptname")};
-    if (e.paymentType == QLatin1String("Card") && paid == 0)
-        return Notice {QStringLiteral("Card sale paid amount may not be 0."), paidTitle,
-                       Icon::Information, QStringLiteral("txtpaidamount")};
-    if (less >= 1 && paid == 0)
-        return Notice {QStringLiteral("Less is not allowed without paid amount."), paidTitle,
-                       Icon::Information, QStringLiteral("pamenttype")};
-    if (paid > 0 && paid <= amountOf(e.totalVat).toWholeBanker())
-        return Notice {QStringLiteral("Condition sale paid amount should be more than : ")
-                           + e.totalVat,
-                       paidTitle, Icon::Information, QStringLiteral("pamenttype")};
-    return std::nullopt;
 }
 
 QStringList cardServiceTypes(kv::db::Database &db)

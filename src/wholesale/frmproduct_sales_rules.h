@@ -46,12 +46,9 @@ SettledDiscount settleDiscount(const QString &text, const kv::Money &salePrice,
 // and the stock; nothing when either is blank.
 std::optional<QString> proposedInvoiceQuantity(const QString &orderQty, const QString &stockQty);
 
-// The VAT of one unit sold at a price less a discount, a fraction raised to the next unit.
-kv::Money unitVat(const kv::Money &vatRate, const kv::Money &price, const kv::Money &discount);
-
 // ---- The invoice's lines and totals
 
-struct InvoiceLine
+struct SheetLine
 {
     QString pid;
     QString name;
@@ -65,7 +62,7 @@ struct InvoiceLine
     kv::Money subTotal; // invoice quantity times price
     bool added = false; // added to a recalled invoice and not saved yet
 
-    friend bool operator==(const InvoiceLine &, const InvoiceLine &) = default;
+    friend bool operator==(const SheetLine &, const SheetLine &) = default;
 };
 
 struct InvoiceTotals
@@ -111,7 +108,7 @@ public:
 
     explicit InvoiceSheet(const kv::Money &vatRate = {}) : m_vatRate(vatRate) {}
 
-    const std::vector<InvoiceLine> &lines() const { return m_lines; }
+    const std::vector<SheetLine> &lines() const { return m_lines; }
     const InvoiceTotals &totals() const { return m_totals; }
     int gridRows() const { return int(m_lines.size()) + 2; }
     bool hasStyle(const QString &styleNo) const;
@@ -126,7 +123,7 @@ public:
     // Product) with its share of the totals and its VAT.
     std::optional<LineRefusal> addLine(kv::db::Database &db, const LineEntry &entry);
     // A line taken as it stands (a recalled line, a scanned line); adds its VAT when asked.
-    void appendLine(const InvoiceLine &line, bool withVat);
+    void appendLine(const SheetLine &line, bool withVat);
     // Takes a line off the sheet and its share off the totals (its VAT with it).
     void removeLine(int index);
     // Empties the lines and sets every total to 0.
@@ -136,7 +133,7 @@ public:
 
 private:
     kv::Money m_vatRate;
-    std::vector<InvoiceLine> m_lines;
+    std::vector<SheetLine> m_lines;
     InvoiceTotals m_totals;
 };
 
@@ -152,24 +149,6 @@ QString proposedPaid(PaymentType type, const InvoiceTotals &totals, const QStrin
 // Leaving the Less box with a value: what is payable less the Less, each rounded to a
 // whole unit first.
 QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vatSet);
-
-// ---- Save
-
-// What Save checks on the screen, as typed.
-struct SaveEntry
-{
-    QString customerCode;
-    bool hasLines = false;
-    bool recalled = false;
-    QString paymentType;
-    QString paymentName;
-    QString paid;
-    QString less;
-    QString totalVat;
-};
-// The first refusal of Save, or nothing. The amounts are compared as whole numbers; a paid
-// amount must be above the VAT whatever the payment type.
-std::optional<kv::ui::Notice> checkSave(const SaveEntry &entry);
 
 // The card services of the card-holder banks, in the order of their id.
 QStringList cardServiceTypes(kv::db::Database &db);

@@ -56,6 +56,17 @@ public:
     virtual void areaPicked(const QString &code, const QString &name) = 0;
 };
 
+// The customer entry's caller: the wholesale invoice hides itself while the entry is open.
+class CustomerEntryCaller
+{
+public:
+    virtual ~CustomerEntryCaller() = default;
+    // The entry's Exit: the caller is shown again.
+    virtual void customerEntryClosed() = 0;
+    // The entry's save found the head office down: the caller's indicator turns red.
+    virtual void headOfficeDown() = 0;
+};
+
 // The argument a caller opens a look-up with.
 inline QVariant callerArgument(QObject *caller)
 {

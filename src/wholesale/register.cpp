@@ -2,10 +2,23 @@
 
 #include "register.h"
 
+#include "frmScanBarcode.h"
+#include "frmcus_sales.h"
+#include "frmproduct_list.h"
+#include "frmproduct_sales.h"
+
+#include "core/screens.h"
+
 namespace kv::wholesale {
 
 void registerScreens()
 {
+    using kv::core::registerScreen;
+    registerScreen(QStringLiteral("frmproduct_sales"), std::function<void()>(&showProductSales));
+    // The look-ups serve the caller they are opened with (their argument).
+    registerScreen(QStringLiteral("frmproduct_list"), &showProductList);
+    registerScreen(QStringLiteral("frmcus_sales"), &showCustomerList);
+    registerScreen(QStringLiteral("frmScanBarcode"), &showScanBarcode);
 }
 
 void registerDesigns()

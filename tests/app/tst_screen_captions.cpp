@@ -188,7 +188,8 @@ private slots:
 
         qInfo() << "checked:" << checked;
         for (const char *must : {"frmsaleproduct", "frmshopacc", "frmshopexpence",
-                                 "frmbank_deposit", "frmchange"})
+                                 "frmbank_deposit", "frmchange", "frmproduct_sales",
+                                 "frmproduct_list", "frmcus_sales", "frmScanBarcode"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -13,6 +13,7 @@
 #include "wholesale/frmcus_sales.h"
 #include "wholesale/frmproduct_list.h"
 #include "wholesale/frmproduct_sales.h"
+#include "wholesale/register.h"
 
 #include "core/screens.h"
 #include "core/session.h"
@@ -105,10 +106,7 @@ private slots:
     {
         kv::test::CleanSlate::clean();
         kv::clock::setFixed(QDateTime(QDate(2026, 5, 14), QTime(12, 0)));
-        kv::core::registerScreen(QStringLiteral("frmproduct_sales"), std::function<void()>(&showProductSales));
-        kv::core::registerScreen(QStringLiteral("frmproduct_list"), &showProductList);
-        kv::core::registerScreen(QStringLiteral("frmcus_sales"), &showCustomerList);
-        kv::core::registerScreen(QStringLiteral("frmScanBarcode"), &showScanBarcode);
+        kv::wholesale::registerScreens();
     }
     void cleanup() { kv::test::CleanSlate::clean(); }
 
@@ -215,6 +213,34 @@ private slots:
         QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("product_sales")), 0);
     }
 
+    // Save hands the screen's invoice to the book and shows what it refuses with.
+    void saveRefusalsReachTheScreen()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        seedShop(shop);
+        kv::ui::ScriptedAnswerer answers;
+        frmproduct_sales *f = invoiceWithCustomer();
+        f->cmdsave_next_cus->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("LIST is EMPTY.\nPlease Select Requite Information"));
+        gSelectedStyleNo = Style1;
+        f->goodsPicked({QStringLiteral("P01"), QStringLiteral("Shirt"), QStringLiteral("6"), Style1,
+                        kv::Money::whole(1000)});
+        f->txtorder_qnty->setText(QStringLiteral("2"));
+        f->txtinvoice_qnty->setText(QStringLiteral("2"));
+        f->cmdadd_pro->click();
+        f->cmdsave_next_cus->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please select a payment type."));
+        QCOMPARE(answers.last()->title, QStringLiteral("Payment Type"));
+        f->pamenttype->setCurrentText(QStringLiteral("Cash"));
+        f->pamenttype_Click();
+        f->txtpaidamount->setText(QStringLiteral("300"));
+        f->cmdsave_next_cus->click();
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("Condition sale paid amount should be more than : 300"));
+        QCOMPARE(f->sheet().lines().size(), std::size_t(1));
+    }
+
     void lookupsCloseBackToTheirCaller()
     {
         ShopSession shop(kv::test::EngineUnderTest::Sqlite);
@@ -276,6 +302,17 @@ private slots:
         f->cmdadd_cus->click();
         QCOMPARE(answers.messages.size(), std::size_t(1));
         QCOMPARE(gCurrentScreen, QStringLiteral("Product Sale"));
+        QVERIFY(f->isVisible());
+
+        // Once it is there, the screen hides behind it until its Exit shows the screen again.
+        QVariant entryCaller;
+        kv::core::registerScreen(QStringLiteral("frmcustomer_info"),
+                                 [&](const QVariant &caller) { entryCaller = caller; });
+        f->cmdadd_cus->click();
+        QVERIFY(!f->isVisible());
+        auto *entry = kv::wholesale::callerOf<kv::wholesale::CustomerEntryCaller>(entryCaller);
+        QVERIFY(entry);
+        entry->customerEntryClosed();
         QVERIFY(f->isVisible());
     }
 

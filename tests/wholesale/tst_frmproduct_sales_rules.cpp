@@ -173,39 +173,6 @@ private slots:
         QCOMPARE(paidAfterLess(half, QStringLiteral("0"), false), QStringLiteral("100"));
     }
 
-    void saveChecks()
-    {
-        const SaveEntry good {QStringLiteral("0100000001"), true, false, QStringLiteral("Cash"),
-                              QStringLiteral("BDT"), QStringLiteral("1150"), QStringLiteral("0"),
-                              QStringLiteral("150")};
-        QVERIFY(!checkSave(good));
-        const auto focus = [](SaveEntry e) {
-            const auto n = checkSave(e);
-            return n ? n->focus + QLatin1Char('|') + n->text : QString();
-        };
-        // clang-format off
-        const struct { const char *customer; bool lines; bool recalled; const char *type; const char *name; const char *paid; const char *less; const char *refusal; } cases[] = {
-            {"  ", true,  false, "Cash", "BDT", "0",   "0", "txtcus_code|Please Select Customer Code"},
-            {"01", false, false, "Cash", "BDT", "0",   "0", "txtpro_code|LIST is EMPTY.\nPlease Select Requite Information"},
-            {"01", true,  false, "",     "BDT", "0",   "0", "pamenttype|Please select a payment type."},
-            {"01", true,  false, "Cash", "",    "0",   "0", "cmbptname|Please select a payment type name."},
-            {"01", true,  true,  "",     "",    "0",   "0", ""},
-            {"01", true,  false, "Card", "VISA","0",   "5", "txtpaidamount|Card sale paid amount may not be 0."},
-            {"01", true,  false, "Cash", "BDT", "0",   "1", "pamenttype|Less is not allowed without paid amount."},
-            {"01", true,  false, "Cash", "BDT", "150", "0", "pamenttype|Condition sale paid amount should be more than : 150"},
-            {"01", true,  false, "Card", "VISA","150", "0", "pamenttype|Condition sale paid amount should be more than : 150"},
-            {"01", true,  false, "Condition", "BDT", "151", "0", ""},
-            {"01", true,  false, "Condition", "BDT", "0",   "0", ""},
-        };
-        // clang-format on
-        for (const auto &c : cases) {
-            const SaveEntry e {QLatin1String(c.customer), c.lines, c.recalled, QLatin1String(c.type),
-                               QLatin1String(c.name), QLatin1String(c.paid), QLatin1String(c.less),
-                               QStringLiteral("150")};
-            QCOMPARE(focus(e), QLatin1String(c.refusal));
-        }
-    }
-
     void goodsList_data() { kv::test::engineRowsOnly(); }
     void goodsList()
     {
@@ -289,7 +256,7 @@ private slots:
         InvoiceSheet sheet(m("0.15"));
         moveScanned(db, list, sheet);
         QCOMPARE(sheet.lines().size(), std::size_t(1));
-        const InvoiceLine &line = sheet.lines().front();
+        const SheetLine &line = sheet.lines().front();
         QCOMPARE(line.discount, m("298.5"));
         QCOMPARE(line.subTotal, m("1990"));
         QCOMPARE(line.invoiceQty, qint64(2));

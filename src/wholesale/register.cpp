@@ -2,12 +2,15 @@
 
 #include "register.h"
 
+#include "designs.h"
 #include "frmScanBarcode.h"
 #include "frmcus_sales.h"
 #include "frmproduct_list.h"
 #include "frmproduct_sales.h"
 
 #include "core/screens.h"
+#include "core/session.h"
+#include "core/shopprofile.h"
 
 namespace kv::wholesale {
 
@@ -23,6 +26,15 @@ void registerScreens()
 
 void registerDesigns()
 {
+    // The invoice save and the print dialog hand the invoice's number in gNextBillNo.
+    kv::cashmemo::registerDesign(QStringLiteral("rptall_invoice"), [] {
+        return makeInvoicePrint(
+            {gNextBillNo,
+             kv::core::shopProfileText(QStringLiteral("Saddress")),
+             kv::core::shopProfileText(QStringLiteral("Sphone")),
+             kv::Money::fromVariant(kv::core::shopProfile(QStringLiteral("VatRate"))),
+             gVatRate});
+    });
 }
 
 } // namespace kv::wholesale

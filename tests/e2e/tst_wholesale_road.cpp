@@ -36,25 +36,51 @@ private slots:
         QVERIFY(!main.isEmpty());
         road.clickFrame(main);
 
-        // File, Open, Whole Sale: the invoice opens with the keys in its customer code.
+        // File, Open, Whole Sale: the invoice opens in the frame with the keys in its customer
+        // code; Enter opens the customer list on its grid, Enter picks the customer and the
+        // keys go on to the product code. (The windows live inside the main window: the road
+        // follows them by the rows they leave.)
         road.key(QStringLiteral("alt+f Right Down Down Down Down Return"));
-        QVERIFY(!road.waitWindow(QStringLiteral("^Invoice Creation$")).isEmpty());
-        road.key(QStringLiteral("Return"));
-        QVERIFY(!road.waitWindow(QStringLiteral("^Customer List$")).isEmpty());
-        road.key(QStringLiteral("Return"));
-        QVERIFY(road.waitNoWindow(QStringLiteral("^Customer List$")));
+        road.key(QStringLiteral("Return Return"));
 
-        // Two lines from the goods list: 2 of the first style, 1 of the second; each quantity
-        // Enter proposes the invoice quantity, Enter again the discount, Enter adds the line.
+        // Two lines from the goods list: 2 of the first style, 1 of the second; Enter in the
+        // order quantity proposes the invoice quantity, Enter there goes on to the discount,
+        // Enter adds the line.
         for (const auto &[pick, quantity] : {std::pair {"Return", "2"}, std::pair {"Down Return", "1"}}) {
             road.key(QStringLiteral("Return"));
-            QVERIFY(!road.waitWindow(QStringLiteral("^Goods List$")).isEmpty());
             road.key(QLatin1String(pick));
-            QVERIFY(road.waitNoWindow(QStringLiteral("^Goods List$")));
             road.type(QLatin1String(quantity));
             road.key(QStringLiteral("Return Return Return"));
         }
-        QSKIP("lines entered; the save is checked once it is wired");
+
+        // On to Paid By, which drops down: Cash proposes the whole amount in the paid amount;
+        // on past the Less to Save. The list opens on its first entry, Card.
+        road.key(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab Tab"));
+        road.key(QStringLiteral("Down Return"));
+        road.key(QStringLiteral("Tab Tab space"));
+
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; }, 15000));
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("cus_code = '0100000001' AND PaymentType = 'Cash' "
+                                          "AND CardName = 'BDT' AND TotalAmount = 2500")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("product_sales"),
+                           QStringLiteral("StyleNo = 'AB0000000001' AND invoice_qnty = 2")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("product_sales"),
+                           QStringLiteral("StyleNo = 'AB0000000002' AND invoice_qnty = 1")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 3);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"),
+                           QStringLiteral("Status = '1' AND Barcodenum IN ('12', '21')")),
+                 2);
+        QCOMPARE(road.rows(QStringLiteral("ShopStock"),
+                           QStringLiteral("StyleNo = 'AB0000000001' AND QuantityonHand = 1 "
+                                          "AND SoldQuantity = 2")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("money_received")), 1);
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
     }
 };
 

@@ -143,7 +143,7 @@ class InvoiceBook
 public:
     InvoiceBook(kv::db::Database &db, InvoiceShop shop);
 
-    // A new invoice (8.104): checks, then every row in one transaction under a fresh number,
+    // A new invoice: the checks, then every row in one transaction under a fresh number,
     // the head-office calls through the link, and the invoice printed when asked for.
     std::variant<kv::ui::Notice, SavedInvoice> save(const InvoiceEntry &entry,
                                                     kv::core::HeadOfficeLink &link);

@@ -507,6 +507,7 @@ private slots:
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         seed(shop);
         receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        receive(shop.db(), QStringLiteral("ST2"), 1, QDate(2026, 1, 1), QStringLiteral("P02"));
         office.useAsHeadOffice(folder);
         kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
         QVERIFY(link.shown && link.green);
@@ -534,11 +535,28 @@ private slots:
         QCOMPARE(office.calls(QStringLiteral("CustReturn")),
                  QList<QStringList>({{kFirst, "M1", kCustomer, "P01", "ST1", "1", "1000", "2026-05-14", "clerk", "insert"}}));
 
+        // A condition sale, then a line added to it against an earlier return of its style.
+        const InvoiceEntry condition = entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "0");
+        QCOMPARE(savedNumber(book().save(condition, link)), QStringLiteral("0726050002"));
+        QCOMPARE(office.calls(QStringLiteral("ConditionSale")),
+                 QList<QStringList>({{"00000107", "", kCustomer, "0726050002", "", "", "", "", "", "", "insert"}}));
+        shop.insert(QStringLiteral("CustomerReturn"), {"invoice_no", "StyleNo", "return_qnty"},
+                    {QStringLiteral("0726050002"), QStringLiteral("ST2"), 3});
+        InvoiceEntry again = condition;
+        again.lines[0].unsaved = false;
+        again.lines.push_back(line(QStringLiteral("ST2"), 1, "1000", "0", QStringLiteral("P02")));
+        QCOMPARE(savedNumber(book().resave(QStringLiteral("0726050002"), again, link)), QStringLiteral("0726050002"));
+        QCOMPARE(office.calls(QStringLiteral("CustReturn")).last(),
+                 (QStringList {"0726050002", "", "", "", "ST2", "2", "0", "", "", "update"}));
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).last(),
+                 (QStringList {"0726050002", "", kCustomer, "2000", "0", "0", "2150", "2026-05-13", "", "", "", "update"}));
+        QVERIFY(link.green);
+
         kv::test::HeadOfficeStandIn::stopAnswering(folder);
-        QCOMPARE(savedNumber(book().save(e, link)), QStringLiteral("0726050002"));
+        QCOMPARE(savedNumber(book().save(e, link)), QStringLiteral("0726050003"));
         QVERIFY(!link.green);
-        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), 2); // the return's update
-        QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerAccount")), 2);
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), 4);
+        QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerAccount")), 3);
         gHeadOfficeConnection.close();
     }
 };

@@ -241,6 +241,72 @@ private slots:
         QCOMPARE(f->sheet().lines().size(), std::size_t(1));
     }
 
+    // A saved invoice recalled from the list of its day: a saved line taken back by a double
+    // click, a line added and the invoice saved again.
+    void saveRecallReturnAndResave()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        seedShop(shop);
+        for (const auto &[style, pid, barcodes] :
+             {std::tuple {Style1, "P01", QStringList {"11", "12", "13"}},
+              std::tuple {Style2, "P02", QStringList {"21", "22"}}})
+            for (const QString &b : barcodes)
+                kv::test::addPiece(shop.db(), {.barcodeNum = b, .styleNo = style,
+                                               .pid = QLatin1String(pid)});
+        kv::ui::ScriptedAnswerer answers;
+        frmproduct_sales *f = invoiceWithCustomer();
+        const auto addLine = [&](const QString &style, const char *pid, int price) {
+            gSelectedStyleNo = style;
+            f->goodsPicked({QLatin1String(pid), QString(), QStringLiteral("2"), style,
+                            kv::Money::whole(price)});
+            f->txtorder_qnty->setText(QStringLiteral("2"));
+            f->txtinvoice_qnty->setText(QStringLiteral("2"));
+            f->cmdadd_pro->click();
+        };
+        addLine(Style1, "P01", 1255);
+        f->pamenttype->setCurrentText(QStringLiteral("Cash"));
+        f->pamenttype_Click();
+        f->cmdsave_next_cus->click();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("CustomerAccount")), 1);
+        QVERIFY(f->sheet().lines().empty());
+        QCOMPARE(f->txtreference->text(), QStringLiteral("None"));
+
+        // Back at the front, the day's list holds the invoice; choosing it recalls it.
+        f->Form_Activate();
+        QCOMPARE(f->cmborder_no->count(), 2);
+        f->cmborder_no->setCurrentIndex(1);
+        f->cmborder_no_Click();
+        QVERIFY(f->editInvoice());
+        QCOMPARE(f->txtcus_code->text(), QStringLiteral("0100000001"));
+        QCOMPARE(f->frggrd->item(0, 5)->text(), Style1);
+        QVERIFY(!f->cmdsave_next_cus->isEnabled());
+        QVERIFY(!f->txtpaidamount->isEnabled());
+
+        addLine(Style2, "P02", 995);
+        QCOMPARE(f->frggrd->item(1, 11)->text(), QStringLiteral("1"));
+        QVERIFY(f->cmdsave_next_cus->isEnabled());
+        QVERIFY(!f->txtinvoice_date->isEnabled());
+
+        // The saved line goes back at once; the added one moves up.
+        f->frggrd->setCurrentCell(0, 0);
+        f->frggrd_DblClick();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("product_sales")), 0);
+        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("CustomerReturn")), 1);
+        QCOMPARE(f->frggrd->item(0, 5)->text(), Style2);
+        QCOMPARE(f->txttp_val->text(), QStringLiteral("1990"));
+
+        f->cmdsave_next_cus->click();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("product_sales"),
+                                     QStringLiteral("StyleNo = ?"), {Style2}),
+                 1);
+        QVERIFY(!f->editInvoice());
+        QVERIFY(f->sheet().lines().empty());
+    }
+
     void lookupsCloseBackToTheirCaller()
     {
         ShopSession shop(kv::test::EngineUnderTest::Sqlite);

@@ -143,8 +143,16 @@ frmproduct_sales::frmproduct_sales(QWidget *parent)
         sum += widths.back();
     }
     const double share = std::min(1.0, (frggrd->width() - 24.0) / std::max(sum, 1));
+    for (int &w : widths)
+        w = std::max(w ? 24 : 0, int(w * share));
+    // A whole style number shows; the model number gives up the room it needs.
+    const int styleWidth = header->fontMetrics().horizontalAdvance(QStringLiteral("AB1200000001")) + 16;
+    if (widths[5] < styleWidth) {
+        widths[3] -= styleWidth - widths[5];
+        widths[5] = styleWidth;
+    }
     for (int c = 0; c < widths.size(); ++c)
-        header->resizeSection(c, std::max(widths.at(c) ? 24 : 0, int(widths.at(c) * share)));
+        header->resizeSection(c, widths.at(c));
     frggrd->verticalHeader()->hide();
     frggrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frggrd->setSelectionBehavior(QAbstractItemView::SelectRows);

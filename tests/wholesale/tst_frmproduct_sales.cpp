@@ -200,6 +200,15 @@ private slots:
         QCOMPARE(f->txtpaidamount->text(), QStringLiteral("0"));
         QCOMPARE(f->cmbptname->count(), 1);
 
+        // The picture: a second line, paid in cash.
+        gSelectedStyleNo = Style2;
+        f->goodsPicked({QStringLiteral("P02"), QStringLiteral("Trouser Trouser desc D1"),
+                        QStringLiteral("2"), Style2, kv::Money::whole(995)});
+        QTest::keyClicks(f->txtorder_qnty, QStringLiteral("2"));
+        enter(f->txtorder_qnty);
+        enter(f->txtinvoice_qnty);
+        enter(f->txtdis_per);
+        QCOMPARE(f->frggrd->rowCount(), 3);
         f->pamenttype->setCurrentText(QStringLiteral("Cash"));
         f->pamenttype_Click();
         kv::test::keepPicture(QStringLiteral("frmproduct_sales"), f->grab().toImage());

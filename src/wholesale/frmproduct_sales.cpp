@@ -575,6 +575,9 @@ void frmproduct_sales::reloadInvoiceNumbers()
     cmborder_no->addItem(QString());
     cmborder_no->addItems(invoiceNumbersOf(gShopConnection, txtinvoice_date->date()));
     cmborder_no->setCurrentIndex(0);
+    // A recalled invoice stays chosen while the screen comes back to the front.
+    if (m_sheet.recalled)
+        cmborder_no->setEditText(m_recalledNo);
 }
 
 // ---- A line
@@ -838,7 +841,7 @@ InvoiceEntry frmproduct_sales::invoiceEntry() const
 
 QString frmproduct_sales::invoiceNo() const
 {
-    return cmborder_no->currentText().trimmed();
+    return m_sheet.recalled ? m_recalledNo : cmborder_no->currentText().trimmed();
 }
 
 void frmproduct_sales::showOutstanding(const kv::Money &outstanding)
@@ -872,11 +875,12 @@ void frmproduct_sales::cmdsave_next_cus_Click()
 
 void frmproduct_sales::cmborder_no_Click()
 {
-    const QString number = invoiceNo();
+    const QString number = cmborder_no->currentText().trimmed();
     if (number.isEmpty())
         return;
     frmproduct_sales_clear_for_recall();
     m_sheet.recalled = true;
+    m_recalledNo = number;
     std::optional<RecalledInvoice> invoice;
     try {
         invoice = InvoiceBook(gShopConnection, InvoiceShop::fromSession()).recall(number);

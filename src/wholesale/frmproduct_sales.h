@@ -147,6 +147,7 @@ private:
     kv::core::HeadOfficeLink m_link;
     bool m_settingDates = false;
     bool m_settlingDiscount = false;
+    QString m_recalledNo; // the number of the invoice recalled
 };
 
 // Opens the wholesale invoice, or brings the open one to the front.

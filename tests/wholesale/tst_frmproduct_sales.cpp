@@ -293,6 +293,9 @@ private slots:
         QVERIFY(!f->cmdsave_next_cus->isEnabled());
         QVERIFY(!f->txtpaidamount->isEnabled());
 
+        // The screen comes back to the front after the goods list: the invoice stays chosen.
+        f->Form_Activate();
+        QCOMPARE(f->cmborder_no->currentText(), f->cmborder_no->itemText(1));
         addLine(Style2, "P02", 995);
         QCOMPARE(f->frggrd->item(1, 11)->text(), QStringLiteral("1"));
         QVERIFY(f->cmdsave_next_cus->isEnabled());

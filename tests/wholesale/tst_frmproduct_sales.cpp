@@ -23,6 +23,7 @@
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -285,9 +286,13 @@ private slots:
         // Back at the front, the day's list holds the invoice; choosing it recalls it.
         f->Form_Activate();
         QCOMPARE(f->cmborder_no->count(), 2);
-        f->cmborder_no->setCurrentIndex(1);
-        f->cmborder_no_Click();
+        // A number typed into the list and Enter recalls it too, the keys going on to the
+        // product code.
+        const QString number = f->cmborder_no->itemText(1);
+        f->cmborder_no->setEditText(number);
+        QTest::keyClick(f->cmborder_no->lineEdit(), Qt::Key_Return);
         QVERIFY(f->editInvoice());
+        QCOMPARE(f->focusWidget(), f->txtpro_code);
         QCOMPARE(f->txtcus_code->text(), QStringLiteral("0100000001"));
         QCOMPARE(f->frggrd->item(0, 5)->text(), Style1);
         QVERIFY(!f->cmdsave_next_cus->isEnabled());

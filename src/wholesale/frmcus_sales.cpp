@@ -85,11 +85,8 @@ void frmcus_sales::cmdcancel_Click()
 
 void showCustomerList(const QVariant &caller)
 {
-    QObject *by = caller.value<QObject *>();
-    const auto where = kv::ui::Placement::at(kv::ui::frameWidth() / 40, kv::ui::frameWidth() / 99);
-    const auto opened = kv::ui::openOne(
-        kv::ui::theOne<frmcus_sales>(), where, [by] { return new frmcus_sales(by); },
-        std::function<void(frmcus_sales *)>(&frmcus_sales::Form_Load));
-    if (opened.form)
-        opened.form->fgd_list->setFocus();
+    // Left at a fortieth of the frame's width, top at a 99th of its width.
+    const int width = kv::ui::frameWidth();
+    kv::wholesale::openLookup<frmcus_sales>(caller,
+                                            kv::ui::Placement::at(width / 40, width / 99));
 }

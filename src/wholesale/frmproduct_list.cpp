@@ -72,12 +72,8 @@ void frmproduct_list::pick()
 
 void showProductList(const QVariant &caller)
 {
-    QObject *by = caller.value<QObject *>();
-    const auto where = kv::ui::Placement::at(int(kv::ui::frameWidth() / 3.5),
-                                             kv::ui::frameWidth() / 8);
-    const auto opened = kv::ui::openOne(
-        kv::ui::theOne<frmproduct_list>(), where, [by] { return new frmproduct_list(by); },
-        std::function<void(frmproduct_list *)>(&frmproduct_list::Form_Load));
-    if (opened.form)
-        opened.form->fgd_list->setFocus();
+    // Left at a 3.5th of the frame's width, top at an eighth of its width.
+    const int width = kv::ui::frameWidth();
+    kv::wholesale::openLookup<frmproduct_list>(
+        caller, kv::ui::Placement::at(int(width / 3.5), width / 8));
 }

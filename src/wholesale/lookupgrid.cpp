@@ -56,6 +56,15 @@ LookupList::LookupList(QObject *caller, const Layout &layout, QWidget *parent)
     connect(cmdcancel, &QPushButton::clicked, this, &LookupList::cmdcancel_Click);
 }
 
+void LookupList::serve(QObject *caller)
+{
+    if (caller == m_caller)
+        return;
+    if (QWidget *window = m_caller ? callerWindow() : nullptr)
+        window->setEnabled(true);
+    m_caller = caller;
+}
+
 void LookupList::cmdcancel_Click()
 {
     kv::ui::closeWhole(this);

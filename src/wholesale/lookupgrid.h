@@ -5,10 +5,13 @@
 // the find text; each change of it finds again. The list serves the caller it was opened
 // for and enables it again however it closes.
 
+#include "platform/ui/screen.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 class QKeyEvent;
@@ -41,6 +44,9 @@ public:
     QPushButton *cmdcancel = nullptr;
 
     QObject *caller() const { return m_caller.data(); }
+    // Opened again by another caller: the one served so far is enabled again and the list
+    // serves the new one from now on.
+    void serve(QObject *caller);
 
 public slots:
     virtual void pick() = 0;
@@ -69,5 +75,22 @@ private:
 };
 
 bool isEnter(const QKeyEvent *key);
+
+// Opens the one list of its kind for the caller (the argument), loaded afresh, or brings it
+// to the front; a list open for another caller serves this one from now on.
+template<class List> List *openLookup(const QVariant &caller, const kv::ui::Placement &where)
+{
+    QObject *by = caller.value<QObject *>();
+    auto &slot = kv::ui::theOne<List>();
+    if (slot && slot->caller() != by) {
+        slot->serve(by);
+        slot->Form_Load();
+    }
+    const auto opened = kv::ui::openOne(slot, where, [by] { return new List(by); },
+                                        std::function<void(List *)>(&List::Form_Load));
+    if (opened.form)
+        opened.form->fgd_list->setFocus();
+    return opened.form;
+}
 
 } // namespace kv::wholesale

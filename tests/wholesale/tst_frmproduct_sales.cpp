@@ -353,6 +353,27 @@ private slots:
         QVERIFY(f->isEnabled());
         QVERIFY(f->txtpro_code->text().isEmpty());
 
+        // Another screen opening the open list takes it over: the invoice is enabled again
+        // and the pick goes to the other screen only.
+        struct OtherScreen : QObject, kv::wholesale::CustomerListCaller
+        {
+            QWidget window;
+            QString picked;
+            QWidget *callerWindow() override { return &window; }
+            void customerPicked(const kv::wholesale::CustomerPick &p) override { picked = p.code; }
+            void customerCancelled() override {}
+        } other;
+        f->txtcus_code->clear();
+        enter(f->txtcus_code);
+        QVERIFY(!f->isEnabled());
+        kv::core::openScreen(QStringLiteral("frmcus_sales"), kv::wholesale::callerArgument(&other));
+        QVERIFY(f->isEnabled());
+        QVERIFY(!other.window.isEnabled());
+        enter(kv::ui::openedOne<frmcus_sales>()->fgd_list);
+        QCOMPARE(other.picked, QStringLiteral("0100000001"));
+        QVERIFY(other.window.isEnabled());
+        QVERIFY(f->txtcus_code->text().isEmpty());
+
         // Enter in the product code without a customer does nothing.
         f->txtcus_code->clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

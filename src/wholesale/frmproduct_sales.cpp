@@ -737,10 +737,7 @@ void frmproduct_sales::frmproduct_sales_reset_form()
     frmproduct_sales_clear_all();
     txtreference->setText(QStringLiteral("None"));
     // The calendar date; the next activation puts the business day back.
-    m_settingDates = true;
-    txtinvoice_date->setDate(kv::clock::today());
-    txtdeli_date->setDate(kv::clock::today());
-    m_settingDates = false;
+    setDates(kv::clock::today());
 }
 
 void frmproduct_sales::enableEntry(bool withPayment)

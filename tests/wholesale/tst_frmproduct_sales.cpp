@@ -283,8 +283,7 @@ private slots:
         QVERIFY(f->sheet().lines().empty());
         QCOMPARE(f->txtreference->text(), QStringLiteral("None"));
 
-        // Back at the front, the day's list holds the invoice; choosing it recalls it.
-        f->Form_Activate();
+        // The day's list holds the invoice at once; choosing it recalls it.
         QCOMPARE(f->cmborder_no->count(), 2);
         // A number typed into the list and Enter recalls it too, the keys going on to the
         // product code.

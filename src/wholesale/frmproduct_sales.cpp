@@ -360,7 +360,9 @@ bool frmproduct_sales::eventFilter(QObject *watched, QEvent *event)
 
 void frmproduct_sales::Form_Load()
 {
-    m_sheet.setVatRate(vatRate());
+    // The VAT counts while the shop's profile gives a VAT percent.
+    const InvoiceShop shop = InvoiceShop::fromSession();
+    m_sheet.setVatRate(shop.hasVat() ? shop.vatRate : kv::Money());
     m_link = kv::core::HeadOfficeLink::atLoad();
     kv::core::paintIndicator(HOServer, m_link);
     m_maxUnitDiscount = kv::Money();
@@ -384,12 +386,7 @@ void frmproduct_sales::setDates(const QDate &day)
 
 bool frmproduct_sales::vatSet() const
 {
-    return gVatRate > kv::Money();
-}
-
-kv::Money frmproduct_sales::vatRate() const
-{
-    return gVatRate;
+    return m_sheet.vatRate() > kv::Money();
 }
 
 // ---- What the look-ups write

@@ -139,7 +139,6 @@ private:
     void enableEntry(bool withPayment);
     void tellRefusal(const kv::ui::Notice &notice);
     bool vatSet() const;
-    kv::Money vatRate() const;
 
     kv::wholesale::InvoiceSheet m_sheet;
     kv::wholesale::ScanList m_scan;

@@ -425,7 +425,7 @@ void frmproduct_sales::goodsPicked(const GoodsPick &pick)
 
 ScanInvoice frmproduct_sales::scanInvoice()
 {
-    return {m_sheet.recalled, cmborder_no->currentText().trimmed()};
+    return {m_sheet.recalled, invoiceNo()};
 }
 
 void frmproduct_sales::takeScanned()

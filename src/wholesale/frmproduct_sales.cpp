@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "invoicebook.h"
+#include "lookupgrid.h"
 
 #include "core/businessday.h"
 #include "core/screens.h"
@@ -92,20 +93,9 @@ void digitsOnly(QLineEdit *b, bool noLeadingZero)
         b));
 }
 
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 QString plain(const kv::Money &m)
 {
     return m.toPlainString();
-}
-
-QString cell(const QTableWidget *grid, int row, int column)
-{
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text() : QString();
 }
 
 } // namespace

@@ -18,8 +18,9 @@
 using namespace kv::wholesale;
 
 frmScanBarcode::frmScanBarcode(QObject *caller, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint)
     , m_caller(caller)
 {
     setObjectName(QStringLiteral("frmScanBarcode"));
@@ -27,19 +28,22 @@ frmScanBarcode::frmScanBarcode(QObject *caller, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(kv::pxSize(5200, 2500));
-    kv::ui::label(this, QStringLiteral("Label2"), QStringLiteral("Barcode "), QRect(120, 300, 1000, 300));
+    kv::ui::label(
+        this, QStringLiteral("Label2"), QStringLiteral("Barcode "), QRect(120, 300, 1000, 300));
     txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1150, 270, 2400, 345));
     txtbarcode->setMaxLength(12);
-    Command1 = kv::ui::button(this, QStringLiteral("Command1"), QStringLiteral("Scean"),
-                              QRect(3700, 250, 1300, 400));
-    Label1 = kv::ui::label(this, QStringLiteral("Label1"), QStringLiteral("Total Quantity = "),
+    Command1 = kv::ui::button(
+        this, QStringLiteral("Command1"), QStringLiteral("Scean"), QRect(3700, 250, 1300, 400));
+    Label1 = kv::ui::label(this,
+                           QStringLiteral("Label1"),
+                           QStringLiteral("Total Quantity = "),
                            QRect(120, 900, 1800, 300));
-    lblquantity = kv::ui::label(this, QStringLiteral("lblquantity"), QStringLiteral("0"),
-                                QRect(1950, 900, 1200, 300));
-    btnreset = kv::ui::button(this, QStringLiteral("btnreset"), QStringLiteral("&Reset"),
-                              QRect(2300, 1650, 1300, 420));
-    Command2 = kv::ui::button(this, QStringLiteral("Command2"), QStringLiteral("&Cancel"),
-                              QRect(3700, 1650, 1300, 420));
+    lblquantity = kv::ui::label(
+        this, QStringLiteral("lblquantity"), QStringLiteral("0"), QRect(1950, 900, 1200, 300));
+    btnreset = kv::ui::button(
+        this, QStringLiteral("btnreset"), QStringLiteral("&Reset"), QRect(2300, 1650, 1300, 420));
+    Command2 = kv::ui::button(
+        this, QStringLiteral("Command2"), QStringLiteral("&Cancel"), QRect(3700, 1650, 1300, 420));
 
     // Scean is the default button: Enter in the scan box scans.
     kv::ui::onKey(txtbarcode, [this](QKeyEvent *key) {
@@ -92,7 +96,8 @@ void frmScanBarcode::btnreset_Click()
     ScanCaller *c = caller();
     if (!c || c->scanList().total() <= 0)
         return;
-    if (kv::ui::msgBox(QStringLiteral("Are you sure about reset stock"), kv::ui::Icon::Question,
+    if (kv::ui::msgBox(QStringLiteral("Are you sure about reset stock"),
+                       kv::ui::Icon::Question,
                        kv::ui::Buttons::YesNo)
         != kv::ui::Answer::Yes)
         return;

@@ -8,8 +8,8 @@ namespace {
 
 ScanOutcome refused(const char *text, const char *title, kv::ui::Icon icon, bool inStock = false)
 {
-    return {kv::ui::Notice {QLatin1String(text), QLatin1String(title), icon,
-                            QStringLiteral("txtbarcode")},
+    return {kv::ui::Notice {
+                QLatin1String(text), QLatin1String(title), icon, QStringLiteral("txtbarcode")},
             inStock};
 }
 
@@ -17,7 +17,9 @@ ScanOutcome refused(const char *text, const char *title, kv::ui::Icon icon, bool
 
 qint64 ScanList::total() const
 {
-    return std::accumulate(m_counts.begin(), m_counts.end(), qint64(0),
+    return std::accumulate(m_counts.begin(),
+                           m_counts.end(),
+                           qint64(0),
                            [](qint64 sum, const ScanCount &c) { return sum + c.quantity; });
 }
 
@@ -29,8 +31,8 @@ ScanCount *ScanList::find(const QString &styleNo)
     return nullptr;
 }
 
-ScanOutcome scanStyle(kv::db::Database &db, ScanList &list, const QString &typed,
-                      const ScanInvoice &invoice)
+ScanOutcome
+scanStyle(kv::db::Database &db, ScanList &list, const QString &typed, const ScanInvoice &invoice)
 {
     using kv::ui::Icon;
     if (typed.isEmpty())
@@ -47,13 +49,14 @@ ScanOutcome scanStyle(kv::db::Database &db, ScanList &list, const QString &typed
 
     // The goods id and price come from the style's oldest open row with pieces on hand.
     const kv::db::RecordSet first = db.query(
-        db.dialect().selectFirst(1, QStringLiteral("Pid, SalePrice FROM ShopStock "
-                                                   "WHERE UPPER(StyleNo) = ? AND StockStatus = ? "
-                                                   "AND QuantityonHand > 0 ORDER BY StockDate")),
+        db.dialect().selectFirst(1,
+                                 QStringLiteral("Pid, SalePrice FROM ShopStock "
+                                                "WHERE UPPER(StyleNo) = ? AND StockStatus = ? "
+                                                "AND QuantityonHand > 0 ORDER BY StockDate")),
         {style, QStringLiteral("1")});
     if (first.eof())
-        return refused("Barcode number not found in shop stock.   ", "Not Found",
-                       Icon::Exclamation);
+        return refused(
+            "Barcode number not found in shop stock.   ", "Not Found", Icon::Exclamation);
     const qint64 onHand = db.scalar(QStringLiteral("SELECT SUM(QuantityonHand) FROM ShopStock "
                                                    "WHERE UPPER(StyleNo) = ? AND StockStatus = ?"),
                                     {style, QStringLiteral("1")})
@@ -64,8 +67,8 @@ ScanOutcome scanStyle(kv::db::Database &db, ScanList &list, const QString &typed
         return {std::nullopt, true};
     }
     if (count->quantity >= onHand)
-        return refused("This barcode holder's goods stock is not sufficient.", "",
-                       Icon::Critical, true);
+        return refused(
+            "This barcode holder's goods stock is not sufficient.", "", Icon::Critical, true);
     ++count->quantity;
     return {std::nullopt, true};
 }

@@ -56,8 +56,8 @@ struct ScanOutcome
 };
 
 // One scan of the typed text into the list.
-ScanOutcome scanStyle(kv::db::Database &db, ScanList &list, const QString &typed,
-                      const ScanInvoice &invoice);
+ScanOutcome
+scanStyle(kv::db::Database &db, ScanList &list, const QString &typed, const ScanInvoice &invoice);
 
 // The invoice lines of the counted styles whose goods are known, skipping styles the sheet
 // holds already: ordered and invoiced the count, 30 % of the whole price off each unit, the

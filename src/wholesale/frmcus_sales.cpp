@@ -10,13 +10,16 @@
 using namespace kv::wholesale;
 
 frmcus_sales::frmcus_sales(QObject *caller, QWidget *parent)
-    : LookupList(caller,
-                 {QStringLiteral("frmcus_sales"), QStringLiteral("Customer List"),
-                  QSize(8200, 6300), QStringLiteral("Coutomer Name"), 1700,
-                  {QStringLiteral("Customer Code"), QStringLiteral("Name"),
-                   QStringLiteral("Address")},
-                  {1600, 2600}},
-                 parent)
+    : LookupList(
+        caller,
+        {QStringLiteral("frmcus_sales"),
+         QStringLiteral("Customer List"),
+         QSize(8200, 6300),
+         QStringLiteral("Coutomer Name"),
+         1700,
+         {QStringLiteral("Customer Code"), QStringLiteral("Name"), QStringLiteral("Address")},
+         {1600, 2600}},
+        parent)
 {
     // The find text is typed on the grid only.
     txtfind->setEnabled(false);
@@ -87,6 +90,5 @@ void showCustomerList(const QVariant &caller)
 {
     // Left at a fortieth of the frame's width, top at a 99th of its width.
     const int width = kv::ui::frameWidth();
-    kv::wholesale::openLookup<frmcus_sales>(caller,
-                                            kv::ui::Placement::at(width / 40, width / 99));
+    kv::wholesale::openLookup<frmcus_sales>(caller, kv::ui::Placement::at(width / 40, width / 99));
 }

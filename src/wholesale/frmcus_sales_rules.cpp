@@ -27,16 +27,17 @@ QList<CustomerRow> findCustomers(kv::db::Database &db, const QString &find)
 {
     const QString text = find.trimmed();
     if (text.isEmpty())
-        return customersOf(db,
-                           QStringLiteral("SELECT cus_code, cus_name, cus_address FROM customer_info "
-                                          "WHERE cus_name IS NOT NULL ORDER BY cus_code"),
-                           {});
-    return customersOf(db,
-                       QStringLiteral("SELECT cus_code, cus_name, cus_address FROM customer_info "
-                                      "WHERE %1 = 1 ORDER BY cus_code")
-                           .arg(db.dialect().textPosition(QStringLiteral("cus_code"),
-                                                          QStringLiteral("?"))),
-                       {text});
+        return customersOf(
+            db,
+            QStringLiteral("SELECT cus_code, cus_name, cus_address FROM customer_info "
+                           "WHERE cus_name IS NOT NULL ORDER BY cus_code"),
+            {});
+    return customersOf(
+        db,
+        QStringLiteral("SELECT cus_code, cus_name, cus_address FROM customer_info "
+                       "WHERE %1 = 1 ORDER BY cus_code")
+            .arg(db.dialect().textPosition(QStringLiteral("cus_code"), QStringLiteral("?"))),
+        {text});
 }
 
 std::optional<CustomerPick> pickCustomer(kv::db::Database &db, const CustomerRow &row)
@@ -53,8 +54,8 @@ std::optional<CustomerPick> pickCustomer(kv::db::Database &db, const CustomerRow
         return std::nullopt;
     QString address = rs.field(0).toString();
     address.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    return CustomerPick {row.code, row.name, address, rs.field(1).toString(),
-                         rs.field(2).toString()};
+    return CustomerPick {
+        row.code, row.name, address, rs.field(1).toString(), rs.field(2).toString()};
 }
 
 } // namespace kv::wholesale

@@ -12,10 +12,15 @@ using namespace kv::wholesale;
 
 frmproduct_list::frmproduct_list(QObject *caller, QWidget *parent)
     : LookupList(caller,
-                 {QStringLiteral("frmproduct_list"), QStringLiteral("Goods List"),
-                  QSize(7400, 6300), QStringLiteral("Find"), 850,
-                  {QStringLiteral("Product Style No."), QStringLiteral("Name"),
-                   QStringLiteral("Description"), QStringLiteral("Design")},
+                 {QStringLiteral("frmproduct_list"),
+                  QStringLiteral("Goods List"),
+                  QSize(7400, 6300),
+                  QStringLiteral("Find"),
+                  850,
+                  {QStringLiteral("Product Style No."),
+                   QStringLiteral("Name"),
+                   QStringLiteral("Description"),
+                   QStringLiteral("Design")},
                   {1900, 1800, 2000}},
                  parent)
 {
@@ -74,6 +79,6 @@ void showProductList(const QVariant &caller)
 {
     // Left at a 3.5th of the frame's width, top at an eighth of its width.
     const int width = kv::ui::frameWidth();
-    kv::wholesale::openLookup<frmproduct_list>(
-        caller, kv::ui::Placement::at(int(width / 3.5), width / 8));
+    kv::wholesale::openLookup<frmproduct_list>(caller,
+                                               kv::ui::Placement::at(int(width / 3.5), width / 8));
 }

@@ -19,7 +19,9 @@ QList<StyleRow> listStyles(kv::db::Database &db, const QString &find)
     sql += QStringLiteral(" ORDER BY Product.Pname, ShopStock.StyleNo");
     QList<StyleRow> rows;
     db.forEachRow(sql, values, [&](const kv::db::RecordSet &r) {
-        rows.append({r.field(0).toString(), r.field(1).toString(), r.field(2).toString(),
+        rows.append({r.field(0).toString(),
+                     r.field(1).toString(),
+                     r.field(2).toString(),
                      r.field(3).toString()});
     });
     return rows;
@@ -30,9 +32,10 @@ std::optional<GoodsPick> pickStyle(kv::db::Database &db, const StyleRow &row)
     if (row.styleNo.isEmpty())
         return std::nullopt;
     const kv::db::RecordSet first = db.query(
-        db.dialect().selectFirst(1, QStringLiteral("Pid, SalePrice FROM ShopStock "
-                                                   "WHERE StyleNo = ? AND QuantityonHand > 0 "
-                                                   "ORDER BY StockDate")),
+        db.dialect().selectFirst(1,
+                                 QStringLiteral("Pid, SalePrice FROM ShopStock "
+                                                "WHERE StyleNo = ? AND QuantityonHand > 0 "
+                                                "ORDER BY StockDate")),
         {row.styleNo});
     if (first.eof())
         return std::nullopt;
@@ -41,7 +44,8 @@ std::optional<GoodsPick> pickStyle(kv::db::Database &db, const StyleRow &row)
                                       {row.styleNo});
     return GoodsPick {first.field(0).toString(),
                       row.name + QLatin1Char(' ') + row.description + QLatin1Char(' ') + row.design,
-                      QString::number(onHand.toLongLong()), row.styleNo,
+                      QString::number(onHand.toLongLong()),
+                      row.styleNo,
                       kv::Money::fromVariant(first.field(1))};
 }
 

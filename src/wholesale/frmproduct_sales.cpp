@@ -44,21 +44,25 @@ const QString kTitle = QStringLiteral("Invoice Creation");
 const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(10, 50);
 
 // The grid's heading: the blanks around each heading give its column's width.
-const QStringList kHeads = {
-    QStringLiteral("SL"),        QStringLiteral(" Product Code    "),
-    QStringLiteral(" Product Name              "), QStringLiteral(" Model No.                 "),
-    QStringLiteral("   Size "),  QStringLiteral("      Style No.      "),
-    QStringLiteral("Odr. Qty"),  QStringLiteral("Inv. Qty"),
-    QStringLiteral("T.P Price "), QStringLiteral(" Dis Val"),
-    QStringLiteral("Sub Total "), QString()};
+const QStringList kHeads = {QStringLiteral("SL"),
+                            QStringLiteral(" Product Code    "),
+                            QStringLiteral(" Product Name              "),
+                            QStringLiteral(" Model No.                 "),
+                            QStringLiteral("   Size "),
+                            QStringLiteral("      Style No.      "),
+                            QStringLiteral("Odr. Qty"),
+                            QStringLiteral("Inv. Qty"),
+                            QStringLiteral("T.P Price "),
+                            QStringLiteral(" Dis Val"),
+                            QStringLiteral("Sub Total "),
+                            QString()};
 
 QLabel *caption(QWidget *parent, const char *text, int left, int top, int width = 1300)
 {
     return kv::ui::label(parent, QString(), QLatin1String(text), QRect(left, top, width, 285));
 }
 
-QLineEdit *box(QWidget *parent, const char *name, int left, int top, int width,
-               bool locked = false)
+QLineEdit *box(QWidget *parent, const char *name, int left, int top, int width, bool locked = false)
 {
     QLineEdit *b = kv::ui::lineBox(parent, QLatin1String(name), QRect(left, top, width, 315));
     b->setReadOnly(locked);
@@ -89,7 +93,8 @@ QGroupBox *group(QWidget *parent, const char *caption, const QRect &twips)
 void digitsOnly(QLineEdit *b, bool noLeadingZero)
 {
     b->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(noLeadingZero ? QStringLiteral("[1-9][0-9]*") : QStringLiteral("[0-9]*")),
+        QRegularExpression(noLeadingZero ? QStringLiteral("[1-9][0-9]*")
+                                         : QStringLiteral("[0-9]*")),
         b));
 }
 
@@ -136,7 +141,8 @@ frmproduct_sales::frmproduct_sales(QWidget *parent)
     for (int &w : widths)
         w = std::max(w ? 24 : 0, int(w * share));
     // A whole style number shows; the model number gives up the room it needs.
-    const int styleWidth = header->fontMetrics().horizontalAdvance(QStringLiteral("AB1200000001")) + 16;
+    const int styleWidth
+        = header->fontMetrics().horizontalAdvance(QStringLiteral("AB1200000001")) + 16;
     if (widths[5] < styleWidth) {
         widths[3] -= styleWidth - widths[5];
         widths[5] = styleWidth;
@@ -171,8 +177,8 @@ void frmproduct_sales::buildCustomerFrame()
     cmborder_no->setGeometry(kv::pxRect(1500, 670, 1800, 315));
     caption(g, "Customer Code", 3500, 700);
     txtcus_code = box(g, "txtcus_code", 4800, 670, 1500);
-    cmdadd_cus = kv::ui::button(g, QStringLiteral("cmdadd_cus"), QStringLiteral("Add"),
-                                QRect(6350, 650, 600, 350));
+    cmdadd_cus = kv::ui::button(
+        g, QStringLiteral("cmdadd_cus"), QStringLiteral("Add"), QRect(6350, 650, 600, 350));
     caption(g, "Delivary Date", 7000, 700);
     txtdeli_date = datePicker(g, "txtdeli_date", 8300, 670);
     caption(g, "Customer Name", 120, 1100);
@@ -193,8 +199,8 @@ void frmproduct_sales::buildProductFrame()
     QGroupBox *g = group(this, "Product Inforamtion", QRect(120, 2650, 11760, 1500));
     caption(g, "Product Code", 120, 300);
     txtpro_code = box(g, "txtpro_code", 1500, 270, 1500);
-    btnscanbarcode = kv::ui::button(g, QStringLiteral("btnscanbarcode"), QString(),
-                                    QRect(3050, 270, 350, 315));
+    btnscanbarcode = kv::ui::button(
+        g, QStringLiteral("btnscanbarcode"), QString(), QRect(3050, 270, 350, 315));
     btnscanbarcode->setToolTip(QStringLiteral("Scean Barcode"));
     btnscanbarcode->setText(QStringLiteral("…"));
     caption(g, "Product Name", 3550, 300);
@@ -216,7 +222,9 @@ void frmproduct_sales::buildProductFrame()
     caption(g, "Discount ", 5100, 800, 1000);
     txtdis_per = box(g, "txtdis_per", 6100, 770, 1000);
     txtdis_per->setMaxLength(5);
-    cmdadd_pro = kv::ui::button(g, QStringLiteral("cmdadd_pro"), QStringLiteral("ADD &Product "),
+    cmdadd_pro = kv::ui::button(g,
+                                QStringLiteral("cmdadd_pro"),
+                                QStringLiteral("ADD &Product "),
                                 QRect(7400, 730, 1700, 400));
     chkcashmemo = new QCheckBox(QStringLiteral("Print Invoice"), g);
     chkcashmemo->setObjectName(QStringLiteral("chkcashmemo"));
@@ -229,7 +237,8 @@ void frmproduct_sales::buildTotalFrame()
     caption(g, "TP Value", 120, 300, 1100);
     txttp_val = box(g, "txttp_val", 1250, 270, 1400, true);
     caption(g, "T. Discount", 2800, 300, 1100);
-    lbldiscount = kv::ui::sunkenLabel(g, QStringLiteral("lbldiscount"), QRect(3950, 270, 1400, 315));
+    lbldiscount
+        = kv::ui::sunkenLabel(g, QStringLiteral("lbldiscount"), QRect(3950, 270, 1400, 315));
     caption(g, "Net Value", 5500, 300, 1000);
     txtnet_val = box(g, "txtnet_val", 6550, 270, 1400, true);
     caption(g, "T.Quantity", 120, 700, 1100);
@@ -238,16 +247,20 @@ void frmproduct_sales::buildTotalFrame()
     txttotal_vat = box(g, "txttotal_vat", 3950, 670, 1400, true);
     caption(g, "Net Payable", 5500, 700, 1000);
     txt_net_payable = box(g, "txt_net_payable", 6550, 670, 1400, true);
-    for (QWidget *w : {static_cast<QWidget *>(txttp_val), static_cast<QWidget *>(lbldiscount),
-                       static_cast<QWidget *>(txtnet_val), static_cast<QWidget *>(txttotal_quqntity),
-                       static_cast<QWidget *>(txttotal_vat), static_cast<QWidget *>(txt_net_payable)})
+    for (QWidget *w : {static_cast<QWidget *>(txttp_val),
+                       static_cast<QWidget *>(lbldiscount),
+                       static_cast<QWidget *>(txtnet_val),
+                       static_cast<QWidget *>(txttotal_quqntity),
+                       static_cast<QWidget *>(txttotal_vat),
+                       static_cast<QWidget *>(txt_net_payable)})
         w->setProperty("alignment", int(Qt::AlignRight | Qt::AlignVCenter));
 
     caption(g, "Paid By :", 8150, 300, 1000);
     pamenttype = new kv::ui::PickBox(g);
     pamenttype->setObjectName(QStringLiteral("pamenttype"));
     pamenttype->setGeometry(kv::pxRect(9200, 270, 2400, 315));
-    pamenttype->addItems({QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Condition")});
+    pamenttype->addItems(
+        {QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Condition")});
     pamenttype->setCurrentIndex(-1);
     // The payment type's click takes the focus on to the paid amount itself.
     pamenttype->setMoveOn([] {});
@@ -268,13 +281,15 @@ void frmproduct_sales::buildTotalFrame()
     digitsOnly(txtless, false);
     txtpaidamount->setEnabled(false);
     txtless->setEnabled(false);
-    cmdsave_next_cus = kv::ui::button(g, QStringLiteral("cmdsave_next_cus"),
-                                      QStringLiteral("&Save ->>"), QRect(6550, 1650, 1500, 420));
+    cmdsave_next_cus = kv::ui::button(g,
+                                      QStringLiteral("cmdsave_next_cus"),
+                                      QStringLiteral("&Save ->>"),
+                                      QRect(6550, 1650, 1500, 420));
     cmdsave_next_cus->setEnabled(false);
-    cmdrevert = kv::ui::button(g, QStringLiteral("cmdrevert"), QStringLiteral("&Revert"),
-                               QRect(8200, 1650, 1500, 420));
-    cmdexit = kv::ui::button(g, QStringLiteral("cmdexit"), QStringLiteral("E&xit"),
-                             QRect(9850, 1650, 1500, 420));
+    cmdrevert = kv::ui::button(
+        g, QStringLiteral("cmdrevert"), QStringLiteral("&Revert"), QRect(8200, 1650, 1500, 420));
+    cmdexit = kv::ui::button(
+        g, QStringLiteral("cmdexit"), QStringLiteral("E&xit"), QRect(9850, 1650, 1500, 420));
 }
 
 void frmproduct_sales::wireKeys()
@@ -288,8 +303,7 @@ void frmproduct_sales::wireKeys()
         if (!isEnter(k))
             return false;
         gCurrentScreen = QStringLiteral("product_sales");
-        kv::core::openScreenOrSayNotReady(QStringLiteral("frmmarket_list"),
-                                          callerArgument(this));
+        kv::core::openScreenOrSayNotReady(QStringLiteral("frmmarket_list"), callerArgument(this));
         return true;
     });
     kv::ui::onKey(txtrate, [this](QKeyEvent *k) {
@@ -320,15 +334,19 @@ void frmproduct_sales::wireKeys()
         });
     }
     connect(txtdis_per, &QLineEdit::textChanged, this, &frmproduct_sales::txtdis_per_Change);
-    connect(txtinvoice_date, &QDateEdit::dateChanged, this,
-            &frmproduct_sales::txtinvoice_date_Change);
-    connect(cmborder_no, qOverload<int>(&QComboBox::activated), this,
+    connect(
+        txtinvoice_date, &QDateEdit::dateChanged, this, &frmproduct_sales::txtinvoice_date_Change);
+    connect(cmborder_no,
+            qOverload<int>(&QComboBox::activated),
+            this,
             &frmproduct_sales::cmborder_no_Click);
-    connect(pamenttype, qOverload<int>(&QComboBox::activated), this,
+    connect(pamenttype,
+            qOverload<int>(&QComboBox::activated),
+            this,
             &frmproduct_sales::pamenttype_Click);
     connect(cmdadd_pro, &QPushButton::clicked, this, &frmproduct_sales::cmdadd_pro_Click);
-    connect(cmdsave_next_cus, &QPushButton::clicked, this,
-            &frmproduct_sales::cmdsave_next_cus_Click);
+    connect(
+        cmdsave_next_cus, &QPushButton::clicked, this, &frmproduct_sales::cmdsave_next_cus_Click);
     connect(cmdrevert, &QPushButton::clicked, this, &frmproduct_sales::cmdrevert_Click);
     connect(cmdexit, &QPushButton::clicked, this, &frmproduct_sales::cmdexit_Click);
     connect(btnscanbarcode, &QPushButton::clicked, this, &frmproduct_sales::btnscanbarcode_Click);
@@ -487,8 +505,8 @@ bool frmproduct_sales::txtorder_qnty_KeyPress(QKeyEvent *key)
     }
     if (!isEnter(key))
         return false;
-    if (const auto proposed = proposedInvoiceQuantity(txtorder_qnty->text(),
-                                                      txtstock_qnty->text())) {
+    if (const auto proposed
+        = proposedInvoiceQuantity(txtorder_qnty->text(), txtstock_qnty->text())) {
         txtinvoice_qnty->setText(*proposed);
         txtinvoice_qnty->selectAll();
         txtinvoice_qnty->setFocus();
@@ -501,8 +519,7 @@ bool frmproduct_sales::txtinvoice_qnty_KeyPress(QKeyEvent *key)
     if (!isEnter(key))
         return false;
     if (!txtorder_qnty->text().trimmed().isEmpty()) {
-        m_maxUnitDiscount = kv::wholesale::maxUnitDiscount(
-            kv::Money::fromVariant(txtrate->text()));
+        m_maxUnitDiscount = kv::wholesale::maxUnitDiscount(kv::Money::fromVariant(txtrate->text()));
         txtdis_per->setFocus();
     }
     return true;
@@ -571,8 +588,12 @@ void frmproduct_sales::reloadInvoiceNumbers()
 
 void frmproduct_sales::cmdadd_pro_Click()
 {
-    const LineEntry entry {txtpro_code->text(), gSelectedStyleNo,    txtorder_qnty->text(),
-                           txtinvoice_qnty->text(), txtstock_qnty->text(), txtrate->text(),
+    const LineEntry entry {txtpro_code->text(),
+                           gSelectedStyleNo,
+                           txtorder_qnty->text(),
+                           txtinvoice_qnty->text(),
+                           txtstock_qnty->text(),
+                           txtrate->text(),
                            txtdis_per->text()};
     const auto refusal = m_sheet.addLine(gShopConnection, entry);
     if (refusal) {
@@ -729,14 +750,19 @@ void frmproduct_sales::frmproduct_sales_reset_form()
 
 void frmproduct_sales::enableEntry(bool withPayment)
 {
-    for (QWidget *w : {static_cast<QWidget *>(txtterri_code), static_cast<QWidget *>(txtcus_code),
-                       static_cast<QWidget *>(txtpro_code), static_cast<QWidget *>(txtrate),
-                       static_cast<QWidget *>(txtorder_qnty), static_cast<QWidget *>(txtinvoice_qnty),
+    for (QWidget *w : {static_cast<QWidget *>(txtterri_code),
+                       static_cast<QWidget *>(txtcus_code),
+                       static_cast<QWidget *>(txtpro_code),
+                       static_cast<QWidget *>(txtrate),
+                       static_cast<QWidget *>(txtorder_qnty),
+                       static_cast<QWidget *>(txtinvoice_qnty),
                        static_cast<QWidget *>(txtdis_per)})
         w->setEnabled(true);
     if (withPayment)
-        for (QWidget *w : {static_cast<QWidget *>(txtless), static_cast<QWidget *>(txtpaidamount),
-                           static_cast<QWidget *>(pamenttype), static_cast<QWidget *>(cmbptname)})
+        for (QWidget *w : {static_cast<QWidget *>(txtless),
+                           static_cast<QWidget *>(txtpaidamount),
+                           static_cast<QWidget *>(pamenttype),
+                           static_cast<QWidget *>(cmbptname)})
             w->setEnabled(true);
 }
 
@@ -753,11 +779,16 @@ void frmproduct_sales::frmproduct_sales_new_invoice()
 
 void frmproduct_sales::cmdrevert_Click()
 {
-    for (QWidget *w : {static_cast<QWidget *>(cmdsave_next_cus), static_cast<QWidget *>(cmdrevert),
-                       static_cast<QWidget *>(cmdadd_pro), static_cast<QWidget *>(txtterri_code),
-                       static_cast<QWidget *>(txtpro_code), static_cast<QWidget *>(txtrate),
-                       static_cast<QWidget *>(txtorder_qnty), static_cast<QWidget *>(txtinvoice_qnty),
-                       static_cast<QWidget *>(txtdis_per), static_cast<QWidget *>(txtless),
+    for (QWidget *w : {static_cast<QWidget *>(cmdsave_next_cus),
+                       static_cast<QWidget *>(cmdrevert),
+                       static_cast<QWidget *>(cmdadd_pro),
+                       static_cast<QWidget *>(txtterri_code),
+                       static_cast<QWidget *>(txtpro_code),
+                       static_cast<QWidget *>(txtrate),
+                       static_cast<QWidget *>(txtorder_qnty),
+                       static_cast<QWidget *>(txtinvoice_qnty),
+                       static_cast<QWidget *>(txtdis_per),
+                       static_cast<QWidget *>(txtless),
                        static_cast<QWidget *>(txtpaidamount)})
         w->setEnabled(false);
     txtinvoice_date->setEnabled(true);
@@ -796,7 +827,6 @@ void frmproduct_sales::cmdadd_cus_Click()
 
 // ---- Save, recall and return
 
-
 InvoiceEntry frmproduct_sales::invoiceEntry() const
 {
     InvoiceEntry e;
@@ -806,7 +836,12 @@ InvoiceEntry frmproduct_sales::invoiceEntry() const
     e.deliveryDate = txtdeli_date->date();
     e.reference = txtreference->text();
     for (const SheetLine &l : m_sheet.lines())
-        e.lines.push_back({l.pid, l.styleNo, l.orderQty, l.invoiceQty, l.price, l.discount,
+        e.lines.push_back({l.pid,
+                           l.styleNo,
+                           l.orderQty,
+                           l.invoiceQty,
+                           l.price,
+                           l.discount,
                            !m_sheet.recalled || l.added});
     const InvoiceTotals &t = m_sheet.totals();
     e.tpValue = t.tpValue;
@@ -883,8 +918,8 @@ void frmproduct_sales::cmborder_no_Click()
     showOutstanding(invoice->outstanding);
     txtreference->setText(invoice->reference);
     // The stored payment shows in the two lists, neither chosen.
-    for (const auto &[list, text] : {std::pair {pamenttype, invoice->paymentType},
-                                     std::pair {cmbptname, invoice->cardName}}) {
+    for (const auto &[list, text] :
+         {std::pair {pamenttype, invoice->paymentType}, std::pair {cmbptname, invoice->cardName}}) {
         if (list->findText(text) < 0)
             list->addItem(text);
         list->setCurrentIndex(-1);
@@ -920,10 +955,15 @@ void frmproduct_sales::frggrd_DblClick()
         // A saved line goes back at once, whole.
         try {
             const auto result = InvoiceBook(gShopConnection, InvoiceShop::fromSession())
-                                    .returnLine(invoiceNo(), txtterri_code->text(),
+                                    .returnLine(invoiceNo(),
+                                                txtterri_code->text(),
                                                 txtcus_code->text(),
-                                                {line.pid, line.styleNo, line.orderQty,
-                                                 line.invoiceQty, line.price, line.discount,
+                                                {line.pid,
+                                                 line.styleNo,
+                                                 line.orderQty,
+                                                 line.invoiceQty,
+                                                 line.price,
+                                                 line.discount,
                                                  false},
                                                 m_link);
             kv::core::paintIndicator(HOServer, m_link);
@@ -950,11 +990,11 @@ void showProductSales()
     if (opened.fresh) {
         if (QMdiArea *area = kv::ui::frameArea()) {
             QPointer<frmproduct_sales> form(opened.form);
-            QObject::connect(area, &QMdiArea::subWindowActivated, opened.form,
-                             [form](QMdiSubWindow *sub) {
-                                 if (form && sub && sub == kv::ui::childOf(form))
-                                     form->Form_Activate();
-                             });
+            QObject::connect(
+                area, &QMdiArea::subWindowActivated, opened.form, [form](QMdiSubWindow *sub) {
+                    if (form && sub && sub == kv::ui::childOf(form))
+                        form->Form_Activate();
+                });
         }
         opened.form->txtcus_code->setFocus();
     } else {

@@ -42,13 +42,14 @@ std::optional<kv::ui::Notice> percentKeyRefusal(const QString &discountText)
 {
     if (discountText.size() == 2 && discountText.toInt() > 30)
         return kv::ui::Notice {QStringLiteral("Discount amount may not be more than 30%."),
-                               QString(), kv::ui::Icon::Exclamation,
+                               QString(),
+                               kv::ui::Icon::Exclamation,
                                QStringLiteral("txtdis_per")};
     return std::nullopt;
 }
 
-SettledDiscount settleDiscount(const QString &text, const kv::Money &salePrice,
-                               const kv::Money &cap)
+SettledDiscount
+settleDiscount(const QString &text, const kv::Money &salePrice, const kv::Money &cap)
 {
     SettledDiscount out {text, false};
     while (out.text.size() > 1) {
@@ -84,14 +85,13 @@ std::optional<QString> proposedInvoiceQuantity(const QString &orderQty, const QS
 
 bool InvoiceSheet::hasStyle(const QString &styleNo) const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(),
-                       [&](const SheetLine &l) { return l.styleNo == styleNo; });
+    return std::any_of(
+        m_lines.begin(), m_lines.end(), [&](const SheetLine &l) { return l.styleNo == styleNo; });
 }
 
 bool InvoiceSheet::hasAddedLines() const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(),
-                       [](const SheetLine &l) { return l.added; });
+    return std::any_of(m_lines.begin(), m_lines.end(), [](const SheetLine &l) { return l.added; });
 }
 
 std::optional<LineRefusal> InvoiceSheet::addLine(kv::db::Database &db, const LineEntry &entry)
@@ -99,42 +99,58 @@ std::optional<LineRefusal> InvoiceSheet::addLine(kv::db::Database &db, const Lin
     using kv::ui::Icon;
     using kv::ui::Notice;
     if (entry.productCode.trimmed().isEmpty())
-        return LineRefusal {Notice {QStringLiteral("Please Select Product Code"), kTitle,
-                                    Icon::Information, QStringLiteral("txtpro_code")},
+        return LineRefusal {Notice {QStringLiteral("Please Select Product Code"),
+                                    kTitle,
+                                    Icon::Information,
+                                    QStringLiteral("txtpro_code")},
                             {}};
     if (entry.orderQty.trimmed().isEmpty())
         return LineRefusal {focusOnly("txtorder_qnty"), {}};
     if (entry.orderQty.trimmed() == QLatin1String("0"))
-        return LineRefusal {Notice {QStringLiteral("Please Insert Order Quantity"), kTitle,
-                                    Icon::Information, QStringLiteral("txtorder_qnty")},
+        return LineRefusal {Notice {QStringLiteral("Please Insert Order Quantity"),
+                                    kTitle,
+                                    Icon::Information,
+                                    QStringLiteral("txtorder_qnty")},
                             {}};
     if (entry.invoiceQty.isEmpty())
         return LineRefusal {focusOnly("txtinvoice_qnty"), {}};
     if (entry.invoiceQty == QLatin1String("0"))
-        return LineRefusal {Notice {QStringLiteral("Please Insert Invoice Quantity"), kTitle,
-                                    Icon::Information, QStringLiteral("txtinvoice_qnty")},
+        return LineRefusal {Notice {QStringLiteral("Please Insert Invoice Quantity"),
+                                    kTitle,
+                                    Icon::Information,
+                                    QStringLiteral("txtinvoice_qnty")},
                             {}};
     if (wholeOf(entry.invoiceQty) > wholeOf(entry.stockQty))
         return LineRefusal {focusOnly("txtinvoice_qnty"), {}};
     if (gridRows() >= kMaxGridRows)
-        return LineRefusal {Notice {QStringLiteral("You allrady take the maximum number of product."),
-                                    QString(), Icon::Exclamation, QStringLiteral("txtpro_code")},
-                            {}};
+        return LineRefusal {
+            Notice {QStringLiteral("You allrady take the maximum number of product."),
+                    QString(),
+                    Icon::Exclamation,
+                    QStringLiteral("txtpro_code")},
+            {}};
     if (hasStyle(entry.styleNo)) {
         if (recalled)
-            return LineRefusal {Notice {QStringLiteral("Product Already Exist in the LIST."), kTitle,
-                                        Icon::Information, QStringLiteral("txtpro_code")},
-                                {QStringLiteral("txtorder_qnty"), QStringLiteral("txtinvoice_qnty"),
-                                 QStringLiteral("txtdis_per"), QStringLiteral("txtrate")}};
-        return LineRefusal {Notice {QStringLiteral("Product Already Exist in the LIST"), kTitle,
-                                    Icon::Exclamation, QStringLiteral("txtpro_code")},
-                            {QStringLiteral("txtorder_qnty"), QStringLiteral("txtinvoice_qnty"),
+            return LineRefusal {Notice {QStringLiteral("Product Already Exist in the LIST."),
+                                        kTitle,
+                                        Icon::Information,
+                                        QStringLiteral("txtpro_code")},
+                                {QStringLiteral("txtorder_qnty"),
+                                 QStringLiteral("txtinvoice_qnty"),
+                                 QStringLiteral("txtdis_per"),
+                                 QStringLiteral("txtrate")}};
+        return LineRefusal {Notice {QStringLiteral("Product Already Exist in the LIST"),
+                                    kTitle,
+                                    Icon::Exclamation,
+                                    QStringLiteral("txtpro_code")},
+                            {QStringLiteral("txtorder_qnty"),
+                             QStringLiteral("txtinvoice_qnty"),
                              QStringLiteral("txtdis_per")}};
     }
 
-    const kv::db::RecordSet product = db.query(
-        QStringLiteral("SELECT Pname, Modelno, Psize FROM Product WHERE Pid = ?"),
-        {entry.productCode});
+    const kv::db::RecordSet product
+        = db.query(QStringLiteral("SELECT Pname, Modelno, Psize FROM Product WHERE Pid = ?"),
+                   {entry.productCode});
     SheetLine line;
     line.pid = entry.productCode;
     if (!product.eof()) {
@@ -202,8 +218,8 @@ PaymentType paymentTypeOf(const QString &text)
     return PaymentType::None;
 }
 
-QString proposedPaid(PaymentType type, const InvoiceTotals &totals, const QString &less,
-                     bool vatSet)
+QString
+proposedPaid(PaymentType type, const InvoiceTotals &totals, const QString &less, bool vatSet)
 {
     if (type == PaymentType::Condition || type == PaymentType::None)
         return QStringLiteral("0");

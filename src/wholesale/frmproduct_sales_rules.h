@@ -39,8 +39,8 @@ struct SettledDiscount
 
     friend bool operator==(const SettledDiscount &, const SettledDiscount &) = default;
 };
-SettledDiscount settleDiscount(const QString &text, const kv::Money &salePrice,
-                               const kv::Money &cap);
+SettledDiscount
+settleDiscount(const QString &text, const kv::Money &salePrice, const kv::Money &cap);
 
 // Enter in the order quantity: the invoice quantity it proposes, the smaller of the order
 // and the stock; nothing when either is blank.
@@ -106,7 +106,10 @@ public:
     // this many rows, so fourteen lines are entered by hand.
     static constexpr int kMaxGridRows = 16;
 
-    explicit InvoiceSheet(const kv::Money &vatRate = {}) : m_vatRate(vatRate) {}
+    explicit InvoiceSheet(const kv::Money &vatRate = {})
+        : m_vatRate(vatRate)
+    {
+    }
 
     const std::vector<SheetLine> &lines() const { return m_lines; }
     const InvoiceTotals &totals() const { return m_totals; }
@@ -144,8 +147,8 @@ PaymentType paymentTypeOf(const QString &text);
 
 // The amount the payment type proposes: what is payable (VAT included when the shop has a
 // VAT rate) less the Less for Cash and Card, "0" for Condition.
-QString proposedPaid(PaymentType type, const InvoiceTotals &totals, const QString &less,
-                     bool vatSet);
+QString
+proposedPaid(PaymentType type, const InvoiceTotals &totals, const QString &less, bool vatSet);
 // Leaving the Less box with a value: what is payable less the Less, each rounded to a
 // whole unit first.
 QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vatSet);

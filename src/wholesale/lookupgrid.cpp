@@ -27,9 +27,12 @@ LookupList::LookupList(QObject *caller, const Layout &layout, QWidget *parent)
     const int width = layout.twips.width();
     const int height = layout.twips.height();
     setFixedSize(kv::pxSize(width, height));
-    kv::ui::label(this, QStringLiteral("Label1"), layout.findCaption,
+    kv::ui::label(this,
+                  QStringLiteral("Label1"),
+                  layout.findCaption,
                   QRect(120, 150, layout.findLeft - 170, 300));
-    txtfind = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(layout.findLeft, 120, 3000, 315));
+    txtfind
+        = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(layout.findLeft, 120, 3000, 315));
 
     fgd_list = new QTableWidget(1, int(layout.heads.size()), this);
     fgd_list->setObjectName(QStringLiteral("fgd_list"));
@@ -43,9 +46,13 @@ LookupList::LookupList(QObject *caller, const Layout &layout, QWidget *parent)
     fgd_list->setSelectionMode(QAbstractItemView::SingleSelection);
     fgd_list->horizontalHeader()->setStretchLastSection(true);
 
-    cmdok = kv::ui::button(this, QStringLiteral("cmdok"), QStringLiteral("&Ok"),
+    cmdok = kv::ui::button(this,
+                           QStringLiteral("cmdok"),
+                           QStringLiteral("&Ok"),
                            QRect(width - 2800, height - 700, 1200, 400));
-    cmdcancel = kv::ui::button(this, QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"),
+    cmdcancel = kv::ui::button(this,
+                               QStringLiteral("cmdcancel"),
+                               QStringLiteral("&Cancel"),
                                QRect(width - 1450, height - 700, 1200, 400));
     cmdcancel->setShortcut(QKeySequence(Qt::Key_Escape));
 

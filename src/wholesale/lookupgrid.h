@@ -86,8 +86,8 @@ template<class List> List *openLookup(const QVariant &caller, const kv::ui::Plac
         slot->serve(by);
         slot->Form_Load();
     }
-    const auto opened = kv::ui::openOne(slot, where, [by] { return new List(by); },
-                                        std::function<void(List *)>(&List::Form_Load));
+    const auto opened = kv::ui::openOne(
+        slot, where, [by] { return new List(by); }, std::function<void(List *)>(&List::Form_Load));
     if (opened.form)
         opened.form->fgd_list->setFocus();
     return opened.form;

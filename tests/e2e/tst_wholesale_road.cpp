@@ -28,8 +28,10 @@ private slots:
                      {QStringLiteral("M1"), QStringLiteral("North")});
             db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
                                     "cus_address) VALUES (?, ?, ?, ?)"),
-                     {QStringLiteral("M1"), QStringLiteral("0100000001"),
-                      QStringLiteral("Rivo Traders"), QStringLiteral("Road 1")});
+                     {QStringLiteral("M1"),
+                      QStringLiteral("0100000001"),
+                      QStringLiteral("Rivo Traders"),
+                      QStringLiteral("Road 1")});
         }
         road.start();
         const auto main = road.logInToMainWindow();
@@ -46,7 +48,8 @@ private slots:
         // Two lines from the goods list: 2 of the first style, 1 of the second; Enter in the
         // order quantity proposes the invoice quantity, Enter there goes on to the discount,
         // Enter adds the line.
-        for (const auto &[pick, quantity] : {std::pair {"Return", "2"}, std::pair {"Down Return", "1"}}) {
+        for (const auto &[pick, quantity] :
+             {std::pair {"Return", "2"}, std::pair {"Down Return", "1"}}) {
             road.key(QStringLiteral("Return"));
             road.key(QLatin1String(pick));
             road.type(QLatin1String(quantity));
@@ -59,7 +62,8 @@ private slots:
         road.key(QStringLiteral("Down Return"));
         road.key(QStringLiteral("Tab Tab space"));
 
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; },
+                              15000));
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("cus_code = '0100000001' AND PaymentType = 'Cash' "
                                           "AND CardName = 'BDT' AND TotalAmount = 2500")),

@@ -51,7 +51,9 @@ void seedShop(ShopSession &shop)
             {QStringLiteral("M1"), QStringLiteral("North")});
     db.exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
                            "cus_address) VALUES (?, ?, ?, ?)"),
-            {QStringLiteral("M1"), QStringLiteral("0100000001"), QStringLiteral("Rivo Traders"),
+            {QStringLiteral("M1"),
+             QStringLiteral("0100000001"),
+             QStringLiteral("Rivo Traders"),
              QStringLiteral("Road 1\r\nTown")});
     kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
     kv::test::addProduct(db, QStringLiteral("P02"), QStringLiteral("Trouser"));
@@ -203,8 +205,11 @@ private slots:
 
         // The picture: a second line, paid in cash.
         gSelectedStyleNo = Style2;
-        f->goodsPicked({QStringLiteral("P02"), QStringLiteral("Trouser Trouser desc D1"),
-                        QStringLiteral("2"), Style2, kv::Money::whole(995)});
+        f->goodsPicked({QStringLiteral("P02"),
+                        QStringLiteral("Trouser Trouser desc D1"),
+                        QStringLiteral("2"),
+                        Style2,
+                        kv::Money::whole(995)});
         QTest::keyClicks(f->txtorder_qnty, QStringLiteral("2"));
         enter(f->txtorder_qnty);
         enter(f->txtinvoice_qnty);
@@ -232,9 +237,13 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         frmproduct_sales *f = invoiceWithCustomer();
         f->cmdsave_next_cus->click();
-        QCOMPARE(answers.lastText(), QStringLiteral("LIST is EMPTY.\nPlease Select Requite Information"));
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("LIST is EMPTY.\nPlease Select Requite Information"));
         gSelectedStyleNo = Style1;
-        f->goodsPicked({QStringLiteral("P01"), QStringLiteral("Shirt"), QStringLiteral("6"), Style1,
+        f->goodsPicked({QStringLiteral("P01"),
+                        QStringLiteral("Shirt"),
+                        QStringLiteral("6"),
+                        Style1,
                         kv::Money::whole(1000)});
         f->txtorder_qnty->setText(QStringLiteral("2"));
         f->txtinvoice_qnty->setText(QStringLiteral("2"));
@@ -262,13 +271,16 @@ private slots:
              {std::tuple {Style1, "P01", QStringList {"11", "12", "13"}},
               std::tuple {Style2, "P02", QStringList {"21", "22"}}})
             for (const QString &b : barcodes)
-                kv::test::addPiece(shop.db(), {.barcodeNum = b, .styleNo = style,
-                                               .pid = QLatin1String(pid)});
+                kv::test::addPiece(shop.db(),
+                                   {.barcodeNum = b, .styleNo = style, .pid = QLatin1String(pid)});
         kv::ui::ScriptedAnswerer answers;
         frmproduct_sales *f = invoiceWithCustomer();
         const auto addLine = [&](const QString &style, const char *pid, int price) {
             gSelectedStyleNo = style;
-            f->goodsPicked({QLatin1String(pid), QString(), QStringLiteral("2"), style,
+            f->goodsPicked({QLatin1String(pid),
+                            QString(),
+                            QStringLiteral("2"),
+                            style,
                             kv::Money::whole(price)});
             f->txtorder_qnty->setText(QStringLiteral("2"));
             f->txtinvoice_qnty->setText(QStringLiteral("2"));
@@ -316,8 +328,10 @@ private slots:
 
         f->cmdsave_next_cus->click();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
-        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("product_sales"),
-                                     QStringLiteral("StyleNo = ?"), {Style2}),
+        QCOMPARE(kv::test::countRows(shop.db(),
+                                     QStringLiteral("product_sales"),
+                                     QStringLiteral("StyleNo = ?"),
+                                     {Style2}),
                  1);
         QVERIFY(!f->editInvoice());
         QVERIFY(f->sheet().lines().empty());
@@ -333,8 +347,11 @@ private slots:
 
         // Cancel empties the code, name and address; the area stays.
         enter(f->txtcus_code);
-        f->customerPicked({QStringLiteral("0100000001"), QStringLiteral("Rivo Traders"),
-                           QString(), QStringLiteral("M1"), QStringLiteral("North")});
+        f->customerPicked({QStringLiteral("0100000001"),
+                           QStringLiteral("Rivo Traders"),
+                           QString(),
+                           QStringLiteral("M1"),
+                           QStringLiteral("North")});
         kv::ui::openedOne<frmcus_sales>()->cmdcancel->click();
         QVERIFY(f->isEnabled());
         QVERIFY(f->txtcus_code->text().isEmpty());
@@ -360,7 +377,7 @@ private slots:
             QString picked;
             QWidget *callerWindow() override { return &window; }
             void customerPicked(const kv::wholesale::CustomerPick &p) override { picked = p.code; }
-            void customerCancelled() override {}
+            void customerCancelled() override { }
         } other;
         f->txtcus_code->clear();
         enter(f->txtcus_code);
@@ -460,10 +477,10 @@ private slots:
         ShopSession shop(kv::test::EngineUnderTest::Sqlite);
         QVERIFY(shop.ok());
         seedShop(shop);
-        shop.db().exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, cus_code, "
-                                      "InvoiceDate) VALUES (?, ?, ?)"),
-                       {QStringLiteral("0726050001"), QStringLiteral("0100000001"),
-                        QDate(2026, 5, 13)});
+        shop.db().exec(
+            QStringLiteral("INSERT INTO CustomerAccount (SBillno, cus_code, "
+                           "InvoiceDate) VALUES (?, ?, ?)"),
+            {QStringLiteral("0726050001"), QStringLiteral("0100000001"), QDate(2026, 5, 13)});
         kv::clock::setFixed(QDateTime(QDate(2026, 5, 14), QTime(9, 0)));
         frmproduct_sales *f = openInvoice();
         QCOMPARE(f->txtinvoice_date->date(), QDate(2026, 5, 13));

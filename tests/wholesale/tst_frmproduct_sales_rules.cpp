@@ -23,8 +23,13 @@ Money m(const char *text)
     return *Money::parse(QLatin1String(text));
 }
 
-void stockRow(kv::db::Database &db, const QString &style, const QString &pid, double price,
-              int onHand, const QDate &date, const QString &status = QStringLiteral("1"),
+void stockRow(kv::db::Database &db,
+              const QString &style,
+              const QString &pid,
+              double price,
+              int onHand,
+              const QDate &date,
+              const QString &status = QStringLiteral("1"),
               const QString &design = QStringLiteral("D1"))
 {
     db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, "
@@ -33,11 +38,18 @@ void stockRow(kv::db::Database &db, const QString &style, const QString &pid, do
             {pid, onHand, onHand, price, style, design, status, date});
 }
 
-LineEntry entry(const QString &style, const char *order = "3", const char *invoice = "3",
+LineEntry entry(const QString &style,
+                const char *order = "3",
+                const char *invoice = "3",
                 const char *discount = "0")
 {
-    return {QStringLiteral("P01"), style, QLatin1String(order), QLatin1String(invoice),
-            QStringLiteral("50"), QStringLiteral("1000"), QLatin1String(discount)};
+    return {QStringLiteral("P01"),
+            style,
+            QLatin1String(order),
+            QLatin1String(invoice),
+            QStringLiteral("50"),
+            QStringLiteral("1000"),
+            QLatin1String(discount)};
 }
 
 } // namespace
@@ -150,8 +162,8 @@ private slots:
         QCOMPARE(sheet.totals().vat, m("450"));
         QCOMPARE(sheet.lines().back().discount, Money());
         sheet.removeLine(0);
-        QCOMPARE(sheet.totals(), (InvoiceTotals {1, m("1000"), Money(), m("1000"), m("150"),
-                                                 m("1150")}));
+        QCOMPARE(sheet.totals(),
+                 (InvoiceTotals {1, m("1000"), Money(), m("1000"), m("150"), m("1150")}));
 
         // Without a VAT rate the VAT and the net payable stay 0.
         InvoiceSheet noVat;
@@ -164,10 +176,14 @@ private slots:
     void paidAmounts()
     {
         const InvoiceTotals t {2, m("2000"), m("6"), m("1994"), m("300"), m("2294")};
-        QCOMPARE(proposedPaid(PaymentType::Cash, t, QStringLiteral("0"), true), QStringLiteral("2294"));
-        QCOMPARE(proposedPaid(PaymentType::Card, t, QStringLiteral("94"), true), QStringLiteral("2200"));
-        QCOMPARE(proposedPaid(PaymentType::Cash, t, QStringLiteral("0"), false), QStringLiteral("1994"));
-        QCOMPARE(proposedPaid(PaymentType::Condition, t, QStringLiteral("0"), true), QStringLiteral("0"));
+        QCOMPARE(proposedPaid(PaymentType::Cash, t, QStringLiteral("0"), true),
+                 QStringLiteral("2294"));
+        QCOMPARE(proposedPaid(PaymentType::Card, t, QStringLiteral("94"), true),
+                 QStringLiteral("2200"));
+        QCOMPARE(proposedPaid(PaymentType::Cash, t, QStringLiteral("0"), false),
+                 QStringLiteral("1994"));
+        QCOMPARE(proposedPaid(PaymentType::Condition, t, QStringLiteral("0"), true),
+                 QStringLiteral("0"));
         QCOMPARE(paidAfterLess(t, QStringLiteral("50"), false), QStringLiteral("1944"));
         const InvoiceTotals half {1, m("100.5"), Money(), m("100.5"), Money(), Money()};
         QCOMPARE(paidAfterLess(half, QStringLiteral("0"), false), QStringLiteral("100"));
@@ -182,11 +198,20 @@ private slots:
         kv::test::addProduct(db, QStringLiteral("P2"), QStringLiteral("Anorak"));
         kv::test::addProduct(db, QStringLiteral("P3"), QStringLiteral("Coat"));
         // Two open rows of one style: the older with pieces gives the goods id and price.
-        stockRow(db, QStringLiteral("AB1200000001"), QStringLiteral("P2"), 500, 0, QDate(2024, 1, 1));
-        stockRow(db, QStringLiteral("AB1200000001"), QStringLiteral("P1"), 700, 4, QDate(2024, 3, 1));
-        stockRow(db, QStringLiteral("AB1200000001"), QStringLiteral("P2"), 600, 2, QDate(2024, 2, 1));
-        stockRow(db, QStringLiteral("CD3400000002"), QStringLiteral("P3"), 900, 0, QDate(2024, 1, 1));
-        stockRow(db, QStringLiteral("EF1200000003"), QStringLiteral("P3"), 300, 5, QDate(2024, 1, 1),
+        stockRow(
+            db, QStringLiteral("AB1200000001"), QStringLiteral("P2"), 500, 0, QDate(2024, 1, 1));
+        stockRow(
+            db, QStringLiteral("AB1200000001"), QStringLiteral("P1"), 700, 4, QDate(2024, 3, 1));
+        stockRow(
+            db, QStringLiteral("AB1200000001"), QStringLiteral("P2"), 600, 2, QDate(2024, 2, 1));
+        stockRow(
+            db, QStringLiteral("CD3400000002"), QStringLiteral("P3"), 900, 0, QDate(2024, 1, 1));
+        stockRow(db,
+                 QStringLiteral("EF1200000003"),
+                 QStringLiteral("P3"),
+                 300,
+                 5,
+                 QDate(2024, 1, 1),
                  QStringLiteral("0"));
 
         const auto styles = [](const QList<StyleRow> &rows) {
@@ -217,9 +242,12 @@ private slots:
         KV_OPEN_SHOP_DB(shop);
         kv::db::Database &db = shop.db();
         kv::test::addProduct(db, QStringLiteral("P1"), QStringLiteral("Blazer"));
-        stockRow(db, QStringLiteral("AB1200000001"), QStringLiteral("P1"), 995, 2, QDate(2024, 1, 1));
-        stockRow(db, QStringLiteral("CD3400000002"), QStringLiteral("P9"), 100, 3, QDate(2024, 1, 1));
-        stockRow(db, QStringLiteral("EF5600000003"), QStringLiteral("P1"), 100, 0, QDate(2024, 1, 1));
+        stockRow(
+            db, QStringLiteral("AB1200000001"), QStringLiteral("P1"), 995, 2, QDate(2024, 1, 1));
+        stockRow(
+            db, QStringLiteral("CD3400000002"), QStringLiteral("P9"), 100, 3, QDate(2024, 1, 1));
+        stockRow(
+            db, QStringLiteral("EF5600000003"), QStringLiteral("P1"), 100, 0, QDate(2024, 1, 1));
         // The audit's counts never reach the wholesale scan.
         db.exec(QStringLiteral("INSERT INTO ScanData (StyleNo, Pid, Unitprice, Quantity) "
                                "VALUES (?, ?, ?, ?)"),
@@ -261,8 +289,8 @@ private slots:
         QCOMPARE(line.subTotal, m("1990"));
         QCOMPARE(line.invoiceQty, qint64(2));
         QVERIFY(!line.added);
-        QCOMPARE(sheet.totals(), (InvoiceTotals {2, m("1990"), m("597"), m("1393"), m("210"),
-                                                 m("1603")}));
+        QCOMPARE(sheet.totals(),
+                 (InvoiceTotals {2, m("1990"), m("597"), m("1393"), m("210"), m("1603")}));
         moveScanned(db, list, sheet);
         QCOMPARE(sheet.lines().size(), std::size_t(1));
         QCOMPARE(db.scalar(QStringLiteral("SELECT Quantity FROM ScanData")).toInt(), 7);
@@ -273,7 +301,9 @@ private slots:
     {
         KV_OPEN_SHOP_DB(shop);
         kv::db::Database &db = shop.db();
-        const auto customer = [&](const char *area, const char *code, const QVariant &name,
+        const auto customer = [&](const char *area,
+                                  const char *code,
+                                  const QVariant &name,
                                   const QVariant &address) {
             db.exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
                                    "cus_address) VALUES (?, ?, ?, ?)"),
@@ -300,10 +330,14 @@ private slots:
                  QStringList({"0100000001", "0100000002", "0200000003"}));
         QCOMPARE(codes(findCustomers(db, QStringLiteral("1"))), QStringList());
 
-        const auto pick = pickCustomer(db, {QStringLiteral("0100000002"), QStringLiteral("Alpha"), {}});
-        QCOMPARE(pick, (CustomerPick {QStringLiteral("0100000002"), QStringLiteral("Alpha"),
-                                      QStringLiteral("Road 1 Town"), QStringLiteral("M1"),
-                                      QStringLiteral("North")}));
+        const auto pick
+            = pickCustomer(db, {QStringLiteral("0100000002"), QStringLiteral("Alpha"), {}});
+        QCOMPARE(pick,
+                 (CustomerPick {QStringLiteral("0100000002"),
+                                QStringLiteral("Alpha"),
+                                QStringLiteral("Road 1 Town"),
+                                QStringLiteral("M1"),
+                                QStringLiteral("North")}));
         // A customer whose area is not in the list cannot be picked; nor a blank row.
         QVERIFY(!pickCustomer(db, {QStringLiteral("0200000003"), QStringLiteral("Mike"), {}}));
         QVERIFY(!pickCustomer(db, {}));

@@ -98,6 +98,12 @@ void digitsOnly(QLineEdit *b, bool noLeadingZero)
         b));
 }
 
+void setAllEnabled(const QList<QWidget *> &controls, bool enabled)
+{
+    for (QWidget *w : controls)
+        w->setEnabled(enabled);
+}
+
 QString plain(const kv::Money &m)
 {
     return m.toPlainString();
@@ -247,12 +253,8 @@ void frmproduct_sales::buildTotalFrame()
     txttotal_vat = box(g, "txttotal_vat", 3950, 670, 1400, true);
     caption(g, "Net Payable", 5500, 700, 1000);
     txt_net_payable = box(g, "txt_net_payable", 6550, 670, 1400, true);
-    for (QWidget *w : {static_cast<QWidget *>(txttp_val),
-                       static_cast<QWidget *>(lbldiscount),
-                       static_cast<QWidget *>(txtnet_val),
-                       static_cast<QWidget *>(txttotal_quqntity),
-                       static_cast<QWidget *>(txttotal_vat),
-                       static_cast<QWidget *>(txt_net_payable)})
+    for (QWidget *w : QList<QWidget *> {
+             txttp_val, lbldiscount, txtnet_val, txttotal_quqntity, txttotal_vat, txt_net_payable})
         w->setProperty("alignment", int(Qt::AlignRight | Qt::AlignVCenter));
 
     caption(g, "Paid By :", 8150, 300, 1000);
@@ -750,20 +752,16 @@ void frmproduct_sales::frmproduct_sales_reset_form()
 
 void frmproduct_sales::enableEntry(bool withPayment)
 {
-    for (QWidget *w : {static_cast<QWidget *>(txtterri_code),
-                       static_cast<QWidget *>(txtcus_code),
-                       static_cast<QWidget *>(txtpro_code),
-                       static_cast<QWidget *>(txtrate),
-                       static_cast<QWidget *>(txtorder_qnty),
-                       static_cast<QWidget *>(txtinvoice_qnty),
-                       static_cast<QWidget *>(txtdis_per)})
-        w->setEnabled(true);
+    setAllEnabled({txtterri_code,
+                   txtcus_code,
+                   txtpro_code,
+                   txtrate,
+                   txtorder_qnty,
+                   txtinvoice_qnty,
+                   txtdis_per},
+                  true);
     if (withPayment)
-        for (QWidget *w : {static_cast<QWidget *>(txtless),
-                           static_cast<QWidget *>(txtpaidamount),
-                           static_cast<QWidget *>(pamenttype),
-                           static_cast<QWidget *>(cmbptname)})
-            w->setEnabled(true);
+        setAllEnabled({txtless, txtpaidamount, pamenttype, cmbptname}, true);
 }
 
 void frmproduct_sales::frmproduct_sales_new_invoice()
@@ -779,18 +777,18 @@ void frmproduct_sales::frmproduct_sales_new_invoice()
 
 void frmproduct_sales::cmdrevert_Click()
 {
-    for (QWidget *w : {static_cast<QWidget *>(cmdsave_next_cus),
-                       static_cast<QWidget *>(cmdrevert),
-                       static_cast<QWidget *>(cmdadd_pro),
-                       static_cast<QWidget *>(txtterri_code),
-                       static_cast<QWidget *>(txtpro_code),
-                       static_cast<QWidget *>(txtrate),
-                       static_cast<QWidget *>(txtorder_qnty),
-                       static_cast<QWidget *>(txtinvoice_qnty),
-                       static_cast<QWidget *>(txtdis_per),
-                       static_cast<QWidget *>(txtless),
-                       static_cast<QWidget *>(txtpaidamount)})
-        w->setEnabled(false);
+    setAllEnabled({cmdsave_next_cus,
+                   cmdrevert,
+                   cmdadd_pro,
+                   txtterri_code,
+                   txtpro_code,
+                   txtrate,
+                   txtorder_qnty,
+                   txtinvoice_qnty,
+                   txtdis_per,
+                   txtless,
+                   txtpaidamount},
+                  false);
     txtinvoice_date->setEnabled(true);
     txtdeli_date->setEnabled(true);
     txtterri_code->clear();

@@ -13,7 +13,8 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
         tst_frmall_report tst_sales_designs tst_returns_designs tst_frmreciveproduct \
         tst_frmdate_interval tst_payroll_windows tst_payroll_designs tst_rptall_invoice \
         tst_frmSyncData \
-        tst_admin_windows
+        tst_admin_windows \
+        tst_frmproduct_sales
     # Again inside a display of its own (-a: the first free number).
     exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash "$0" "$@"
@@ -60,3 +61,4 @@ picture "$BUILD/tests/wholesale/tst_rptall_invoice" printedBySave:sqlite
 picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" receiveHandsThePacketOver' \
     "$BUILD/tests/hoexchange/tst_frmSyncData"
 picture "$BUILD/tests/admin/tst_admin_windows" systemCreatesAndRemoves:sqlite shopSettings:sqlite
+picture "$BUILD/tests/wholesale/tst_frmproduct_sales" customerAndLineByKeyboard

@@ -3,7 +3,12 @@
 #include "register.h"
 
 #include "designs.h"
+#include "frmScanBarcode.h"
+#include "frmcus_sales.h"
+#include "frmproduct_list.h"
+#include "frmproduct_sales.h"
 
+#include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
 
@@ -11,6 +16,12 @@ namespace kv::wholesale {
 
 void registerScreens()
 {
+    using kv::core::registerScreen;
+    registerScreen(QStringLiteral("frmproduct_sales"), std::function<void()>(&showProductSales));
+    // The look-ups serve the caller they are opened with (their argument).
+    registerScreen(QStringLiteral("frmproduct_list"), &showProductList);
+    registerScreen(QStringLiteral("frmcus_sales"), &showCustomerList);
+    registerScreen(QStringLiteral("frmScanBarcode"), &showScanBarcode);
 }
 
 void registerDesigns()

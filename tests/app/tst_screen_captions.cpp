@@ -194,7 +194,9 @@ private slots:
 
         qInfo() << "checked:" << checked;
         for (const char *must : {"frmsaleproduct", "frmshopacc", "frmshopexpence",
-                                 "frmbank_deposit", "frmchange", "frmemp_atten_barcode"})
+                                 "frmbank_deposit", "frmchange", "frmemp_atten_barcode",
+                                 "frmproduct_sales", "frmproduct_list", "frmcus_sales",
+                                 "frmScanBarcode"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

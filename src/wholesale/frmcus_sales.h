@@ -1,0 +1,32 @@
+#pragma once
+
+#include "lookupcallers.h"
+#include "lookupgrid.h"
+
+// The customer list: the registered customers, narrowed by the beginning of a code typed on
+// the grid; a pick writes the customer into the screen that opened the list.
+class frmcus_sales : public kv::wholesale::LookupList
+{
+    Q_OBJECT
+
+public:
+    explicit frmcus_sales(QObject *caller, QWidget *parent = nullptr);
+    void Form_Load();
+
+    void pick() override;
+    void cmdcancel_Click() override;
+
+protected:
+    void txtfind_Change() override;
+    QWidget *callerWindow() const override;
+    void enterOnGrid() override;
+
+private:
+    void fill(const QList<kv::wholesale::CustomerRow> &rows);
+    kv::wholesale::CustomerListCaller *customerCaller() const;
+
+    QList<kv::wholesale::CustomerRow> m_rows;
+};
+
+// Opens the customer list for the caller (a CustomerListCaller), or brings it to the front.
+void showCustomerList(const QVariant &caller);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "lookupcallers.h"
+#include "lookupgrid.h"
+
+// The goods list: the styles in stock, narrowed by any part of the style number; a pick
+// hands the style to the wholesale invoice's next line.
+class frmproduct_list : public kv::wholesale::LookupList
+{
+    Q_OBJECT
+
+public:
+    explicit frmproduct_list(QObject *caller, QWidget *parent = nullptr);
+    void Form_Load();
+
+    void pick() override;
+
+protected:
+    void txtfind_Change() override;
+    QWidget *callerWindow() const override;
+
+private:
+    void fill(const QList<kv::wholesale::StyleRow> &rows);
+    kv::wholesale::GoodsListCaller *goodsCaller() const;
+
+    QList<kv::wholesale::StyleRow> m_rows;
+};
+
+// Opens the goods list for the caller (a GoodsListCaller), or brings it to the front.
+void showProductList(const QVariant &caller);

@@ -58,6 +58,8 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("EmpAttendance"), {t, h, t, d, t});
     addProcedure(QStringLiteral("EmpAdvance"), {t, n, t, t, d, h});
     addProcedure(QStringLiteral("EmpPenalty"), {t, n, t, t, d, h});
+    // The customer accounts'.
+    addProcedure(QStringLiteral("CustomerInfo"), {t, t, t, t, t, t, t, t, d});
 }
 
 HeadOfficeStandIn::~HeadOfficeStandIn()

@@ -11,6 +11,7 @@
 #include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
+#include "wholesale/register.h"
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
     kv::payroll::registerDesigns();
     kv::reports::registerScreens();
     kv::reports::registerDesigns();
+    kv::wholesale::registerScreens();
+    kv::wholesale::registerDesigns();
     kv::customers::registerScreens();
     kv::customers::registerDesigns();
 

@@ -49,6 +49,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixAttendanceEmp", "EmployeeAttendance", {"emp_code", "AttendanceDate"}, false},
         {"uxBranchChangeLine", "BranchChange", {"Billno", "StyleNo"}, true},
         {"uxBranchScanStyle", "BranchScanData", {"StyleNo"}, true},
+        {"uxCustomerAccountBill", "CustomerAccount", {"SBillno"}, true},
     };
     return idx;
 }
@@ -113,6 +114,19 @@ void oneTransferLinePerStyle(Database &db)
                                      unique(QStringLiteral("BranchScanData"), style)));
 }
 
+// A wholesale invoice number names one invoice: of two tills that took the same number at
+// once, the later one cannot store its account row and takes the next number.
+void oneAccountRowPerInvoice(Database &db)
+{
+    const bool duplicates = !db.query(db.dialect().selectFirst(
+                                          1, QStringLiteral("1 FROM CustomerAccount GROUP BY "
+                                                            "SBillno HAVING COUNT(*) > 1")))
+                                 .eof();
+    db.exec(db.dialect().createIndex(QStringLiteral("uxCustomerAccountBill"),
+                                     QStringLiteral("CustomerAccount"),
+                                     {QStringLiteral("SBillno")}, !duplicates));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -120,6 +134,7 @@ const std::vector<Migration> &migrations()
         {3, barcodeNumberIndex},
         {4, exchangesByNewBill},
         {5, oneTransferLinePerStyle},
+        {6, oneAccountRowPerInvoice},
     };
     return m;
 }

@@ -56,6 +56,7 @@ QString &gItemBarcode = g_session.itemBarcode;
 QString &gDiscountReference = g_session.discountReference;
 kv::Money &gExchangeNewTotal = g_session.exchangeNewTotal;
 QString &gStockListMode = g_session.stockListMode;
+QString &gSelectedStyleNo = g_session.selectedStyleNo;
 
 double &gDaySaleTotal = g_session.daySaleTotal;
 double &gDayCashSale = g_session.dayCashSale;

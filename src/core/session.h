@@ -76,6 +76,7 @@ struct SessionState
     QString discountReference; // name@contact@approver
     kv::Money exchangeNewTotal;
     QString stockListMode; // mode word of the shop stock list ("All" or empty)
+    QString selectedStyleNo; // style chosen in the goods list for the next invoice line
 
     // ---- Day figures (computed by the day routines)
     double daySaleTotal = 0;
@@ -143,6 +144,7 @@ extern QString &gItemBarcode;
 extern QString &gDiscountReference;
 extern kv::Money &gExchangeNewTotal;
 extern QString &gStockListMode;
+extern QString &gSelectedStyleNo;
 
 // ---- Day figures (computed by the day routines)
 extern double &gDaySaleTotal;

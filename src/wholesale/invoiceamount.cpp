@@ -1,5 +1,7 @@
 #include "invoiceamount.h"
 
+#include "accounts.h"
+
 #include "core/session.h"
 
 namespace kv::wholesale {
@@ -13,7 +15,7 @@ kv::Money invoiceLineAmount(kv::db::Database &db, const QString &invoiceNo, cons
                                  "WHERE invoice_no = ?"),
                   {invoiceNo}, [&](const kv::db::RecordSet &line) {
                       const kv::Money base = kv::Money::fromVariant(line.field(unit ? 0 : 1));
-                      sum += (vatRate * base).roundUp() * line.field(2).toLongLong();
+                      sum += unitVat(base, vatRate) * line.field(2).toLongLong();
                   });
     return sum;
 }

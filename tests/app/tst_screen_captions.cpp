@@ -17,6 +17,7 @@
 #include "returns/register.h"
 #include "stock/register.h"
 #include "till/register.h"
+#include "wholesale/register.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -117,6 +118,8 @@ private slots:
         kv::returns::registerDesigns();
         kv::reports::registerScreens();
         kv::reports::registerDesigns();
+        kv::wholesale::registerScreens();
+        kv::wholesale::registerDesigns();
         kv::customers::registerScreens();
         kv::customers::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));

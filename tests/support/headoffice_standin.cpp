@@ -58,6 +58,12 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("EmpAttendance"), {t, h, t, d, t});
     addProcedure(QStringLiteral("EmpAdvance"), {t, n, t, t, d, h});
     addProcedure(QStringLiteral("EmpPenalty"), {t, n, t, t, d, h});
+    // Wholesale invoicing's: quoted values as text, bare ones as numbers, dates as dates.
+    addProcedure(QStringLiteral("ProductSale"), {t, t, t, t, t, n, n, n, t, d, d, d, t, t});
+    addProcedure(QStringLiteral("CustomAccount"), {t, t, t, n, n, n, n, d, t, t, t, t});
+    addProcedure(QStringLiteral("ConditionSale"), {t, t, t, t, t, t, t, t, d, d, t});
+    addProcedure(QStringLiteral("MoneyRecive"), {t, t, t, t, t, t, d, h, t});
+    addProcedure(QStringLiteral("CustReturn"), {t, t, t, t, t, n, n, d, t, t});
     // The customer accounts'.
     addProcedure(QStringLiteral("CustomerInfo"), {t, t, t, t, t, t, t, t, d});
 }

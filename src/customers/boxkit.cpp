@@ -28,7 +28,10 @@ protected:
         if (event->type() != m_type)
             return false;
         if (m_type == QEvent::FocusIn) {
-            m_handler();
+            // Not when the box's own list or a message hands the focus back.
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+            if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+                m_handler();
         } else {
             const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
             if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason

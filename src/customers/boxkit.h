@@ -15,7 +15,7 @@ namespace kv::customers {
 // taking the focus).
 void onLeave(QWidget *box, std::function<void()> handler);
 
-// The box getting the focus, however it came.
+// The box getting the focus from the user (not back from its own list or a message box).
 void onFocusIn(QWidget *box, std::function<void()> handler);
 
 // Enter or Return.

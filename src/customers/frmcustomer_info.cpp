@@ -3,6 +3,8 @@
 #include "boxkit.h"
 #include "frmcustomer_info_rules.h"
 
+#include "wholesale/accounts.h"
+
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
@@ -194,7 +196,7 @@ void frmcustomer_info::checkCode()
 {
     if (txtcustomer_code->text().size() != 10)
         return;
-    if (customerRegistered(gShopConnection, txtcustomer_code->text())) {
+    if (korv_CustomerExists(txtcustomer_code->text())) {
         kv::ui::tell(this, {QStringLiteral("Your inserted customer already exist."), QString(),
                             kv::ui::Icon::Information, QStringLiteral("txtcustomer_code")});
         return;

@@ -1,5 +1,7 @@
 #include "frmcustomer_info_rules.h"
 
+#include "wholesale/accounts.h"
+
 namespace kv::customers {
 
 using kv::ui::Icon;
@@ -10,21 +12,13 @@ QString contactNumberFor(const QString &code)
     return QLatin1Char('0') + code;
 }
 
-bool customerRegistered(kv::db::Database &db, const QString &code)
-{
-    return !db.query(db.dialect().selectFirst(
-                         1, QStringLiteral("cus_code FROM customer_info WHERE cus_code = ?")),
-                     {code})
-                .eof();
-}
-
 std::optional<Notice> checkCustomer(kv::db::Database &db, const CustomerEntry &entry)
 {
     for (const QString *text : {&entry.code, &entry.name, &entry.grade, &entry.address})
         if (text->trimmed().isEmpty())
             return Notice {QStringLiteral("Fill all fields properly and try it again."), QString(),
                            Icon::Information, QString()};
-    if (customerRegistered(db, entry.code))
+    if (kv::wholesale::customerExists(db, entry.code))
         return Notice {QStringLiteral("Your inserted customer already exist."), QString(),
                        Icon::Information, QStringLiteral("txtcustomer_code")};
     return std::nullopt;

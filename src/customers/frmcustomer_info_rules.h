@@ -28,9 +28,6 @@ struct CustomerEntry
 // The contact number a code pre-fills: "0" followed by the code.
 QString contactNumberFor(const QString &code);
 
-// True when customer_info holds the code.
-bool customerRegistered(kv::db::Database &db, const QString &code);
-
 // The first refusal of Save & Next: an empty (after trimming) code, name, grade or address,
 // then a code that is registered already.
 std::optional<kv::ui::Notice> checkCustomer(kv::db::Database &db, const CustomerEntry &entry);

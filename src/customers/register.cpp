@@ -7,6 +7,7 @@
 #include "frmcustomer_info.h"
 #include "frmcustomer_list.h"
 #include "frmmarket_list.h"
+#include "frmmoney_receive.h"
 
 #include "core/screens.h"
 #include "core/session.h"
@@ -25,6 +26,8 @@ void registerScreens()
                              kv::core::ScreenOpener(&showCustomerList));
     kv::core::registerScreen(QStringLiteral("frmcreditor_info"),
                              std::function<void()>(&showSundryDebtors));
+    kv::core::registerScreen(QStringLiteral("frmmoney_receive"),
+                             std::function<void()>(&showMoneyReceive));
 }
 
 void registerDesigns()

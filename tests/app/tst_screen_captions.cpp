@@ -194,7 +194,7 @@ private slots:
                                  "frmbank_deposit", "frmchange"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         for (const char *must : {"frmcustomer_info", "frmmarket_list", "frmcustomer_list",
-                                 "frmcreditor_info"})
+                                 "frmcreditor_info", "frmmoney_receive", "frmconditionsale"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -5,6 +5,7 @@
 #include "customers_seed.h"
 
 #include "support/cashbook_seed.h"
+#include "support/gone.h"
 #include "support/headoffice_standin.h"
 
 #include "customers/caller.h"
@@ -68,13 +69,6 @@ QStringList gridCodes(const QTableWidget *grid)
     return out;
 }
 
-// A closed window is deleted once the deferred deletions run.
-template<class W> bool gone(const QPointer<W> &w)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return w.isNull();
-}
-
 void type(QWidget *w, const QString &text)
 {
     for (const QChar c : text)
@@ -121,7 +115,7 @@ private slots:
         QCOMPARE(shop.count(QStringLiteral("customer_info")), 1);
         QCOMPARE(s->txtcustomer_code->text(), QStringLiteral("1712345678"));
         s->btnexit_Click();
-        QVERIFY(gone(s));
+        QVERIFY(kv::test::gone(s));
     }
 
     // From the invoice: Add opens the area list for the entry, the chosen area comes back;
@@ -151,7 +145,7 @@ private slots:
         QVERIFY(areas);
         QCOMPARE(gridCodes(areas->fgd_list), QStringList({"M07"}));
         QTest::keyClick(areas->fgd_list, Qt::Key_Return);
-        QVERIFY(gone(areas));
+        QVERIFY(kv::test::gone(areas));
         QCOMPARE(s->txtmarket_code->text(), QStringLiteral("M07"));
         QCOMPARE(s->lblmarket_name->text(), QStringLiteral("Agrabad"));
         s->txtcustomer_code->setText(QStringLiteral("1712345678"));
@@ -168,7 +162,7 @@ private slots:
         QCOMPARE(s->txtmarket_code->text(), QStringLiteral("M07"));
         QCOMPARE(s->cmbcus_grade->currentText(), QStringLiteral("B"));
         s->btnexit_Click();
-        QVERIFY(gone(s));
+        QVERIFY(kv::test::gone(s));
         QVERIFY(invoice.window.isVisible());
         gHeadOfficeConnection.close();
     }
@@ -203,7 +197,7 @@ private slots:
         QVERIFY(s);
         s->fgd_list->setCurrentCell(1, 0);
         s->cmdok_Click();
-        QVERIFY(gone(s));
+        QVERIFY(kv::test::gone(s));
         QCOMPARE(invoice.text("txtterri_code"), QStringLiteral("ABCD"));
         QCOMPARE(invoice.text("txtteri"), QStringLiteral("Banani"));
         QCOMPARE(answers.lastText(), QStringLiteral("Please reselect the area name."));
@@ -236,7 +230,7 @@ private slots:
         QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12500", "13000"}));
         s->fgd_list->setCurrentCell(1, 0);
         QTest::keyClick(s->fgd_list, Qt::Key_Return);
-        QVERIFY(gone(s));
+        QVERIFY(kv::test::gone(s));
         QVERIFY(receipt.window.isEnabled());
         QCOMPARE(receipt.text("txtcustomer_code"), QStringLiteral("12500"));
         QCOMPARE(receipt.text("txtaddress"), QStringLiteral("1 Road"));
@@ -291,7 +285,7 @@ private slots:
                  75.0);
         QCOMPARE(s->btnclear_all->text(), QStringLiteral("Clear &All"));
         s->btncancel_Click();
-        QVERIFY(gone(s));
+        QVERIFY(kv::test::gone(s));
     }
 };
 

@@ -4,6 +4,19 @@ namespace kv::customers {
 
 using kv::report::SectionKind;
 
+namespace {
+
+// Blank between two columns, so a right-aligned figure never runs into the next column.
+const int kColumnGap = 120;
+
+} // namespace
+
+void useNarrowMargins(kv::report::Report &design)
+{
+    auto &page = design.pageSetup();
+    page.leftMargin = page.rightMargin = 720;
+}
+
 int addColumns(kv::report::Section &header, int headerTop, kv::report::Section &detail,
                std::initializer_list<Column> columns)
 {
@@ -12,8 +25,9 @@ int addColumns(kv::report::Section &header, int headerTop, kv::report::Section &
         header.addLabel(QStringLiteral("lblhead%1").arg(++n), {x, headerTop, c.width, 240},
                         QLatin1String(c.heading));
         detail.addField(QLatin1String(c.cell), {x, 0, c.width, 240});
-        x += c.width;
+        x += c.width + kColumnGap;
     }
+    x -= kColumnGap;
     header.addLine(QStringLiteral("HeadLine"), 0, headerTop + 270, x, headerTop + 270);
     return x;
 }

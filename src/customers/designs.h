@@ -35,9 +35,12 @@ struct Column
     const char *cell;
     int width;
 };
-// Lays out the columns left to right from 0 at the given tops; returns the right edge.
+// Lays out the columns left to right from 0, a small gap between two, at the given tops;
+// returns the right edge.
 int addColumns(kv::report::Section &header, int headerTop, kv::report::Section &detail,
                std::initializer_list<Column> columns);
+// Half-inch side margins: a list of seven columns fits the A4 page.
+void useNarrowMargins(kv::report::Report &design);
 // "Page" n "of" m at the right of the page footer.
 void addPageCount(kv::report::Report &design, int right);
 

@@ -22,37 +22,38 @@ public:
         , m_type(debtorType)
     {
         setTitle(QStringLiteral("Debtors Information"));
-        setPrintWidth(11000);
+        setPrintWidth(10320);
+        useNarrowMargins(*this);
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("lblrprort_head"), {0, 0, 11000, 400}).setBold(true).setAlignment(
+        h.addLabel(QStringLiteral("lblrprort_head"), {0, 0, 10320, 400}).setBold(true).setAlignment(
             kv::report::Align::Center);
         h.addLabel(QStringLiteral("Label2"), {0, 480, 1000, 240}, QStringLiteral("Work At:"));
         h.addLabel(QStringLiteral("lbldep_name"), {1000, 480, 6000, 240});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         const int right = addColumns(h, 800, d,
-                                     {{"Code No.", "txtoff_code", 1100},
-                                      {" Name", "txtname", 2500},
-                                      {"Designation", "txtaddress", 1700},
-                                      {"Gross Salary", "txtwork_at", 1300},
-                                      {"Working Area", "txtworking_area", 1600},
-                                      {"Outstanding", "txtoutstanding", 1400},
-                                      {"Net Balance", "txtnetbalance", 1400}});
+                                     {{"Code No.", "txtoff_code", 1000},
+                                      {" Name", "txtname", 2000},
+                                      {"Designation", "txtaddress", 1400},
+                                      {"Gross Salary", "txtwork_at", 1200},
+                                      {"Working Area", "txtworking_area", 1400},
+                                      {"Outstanding", "txtoutstanding", 1300},
+                                      {"Net Balance", "txtnetbalance", 1300}});
         for (const char *n : {"txtwork_at", "txtoutstanding", "txtnetbalance"})
             field(QLatin1String(n)).setAlignment(kv::report::Align::Right);
-        d.addLabel(QStringLiteral("lblsub_total"), {5300, 330, 1300, 240},
+        d.addLabel(QStringLiteral("lblsub_total"), {4760, 330, 1200, 240},
                    QStringLiteral("Sub Total ="));
-        d.addField(QStringLiteral("txttotal_persion"), {6600, 330, 1300, 240}, QStringLiteral("0"))
+        d.addField(QStringLiteral("txttotal_persion"), {6080, 330, 1400, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
-        d.addField(QStringLiteral("txttotal_amount"), {8200, 330, 1400, 240}, QStringLiteral("0"))
+        d.addField(QStringLiteral("txttotal_amount"), {7600, 330, 1300, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
         for (const char *name : SubTotalLine)
             control(QLatin1String(name)).setVisible(false);
         addPageCount(*this, right);
         auto &rf = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
-        rf.addLabel(QStringLiteral("lblgrand_total"), {6600, 60, 1600, 240},
+        rf.addLabel(QStringLiteral("lblgrand_total"), {6080, 60, 1400, 240},
                     QStringLiteral("Grand Total ="));
-        rf.addField(QStringLiteral("txtgrand_total"), {8200, 60, 1400, 240}, QStringLiteral("0"))
+        rf.addField(QStringLiteral("txtgrand_total"), {7600, 60, 1300, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
     }
 

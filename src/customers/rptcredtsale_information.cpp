@@ -27,9 +27,10 @@ public:
         , m_request(request)
     {
         setTitle(QStringLiteral("Credit Sales Information"));
-        setPrintWidth(11000);
+        setPrintWidth(10120);
+        useNarrowMargins(*this);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label8"), {0, 0, 11000, 400}).setBold(true).setAlignment(
+        h.addLabel(QStringLiteral("Label8"), {0, 0, 10120, 400}).setBold(true).setAlignment(
             kv::report::Align::Center);
         h.addLabel(QStringLiteral("Label9"), {0, 480, 700, 240}, QStringLiteral("From :"));
         h.addLabel(QStringLiteral("lblstart_date"), {700, 480, 2400, 240});
@@ -37,20 +38,20 @@ public:
         h.addLabel(QStringLiteral("lblend_date"), {3800, 480, 2400, 240});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         const int right = addColumns(h, 800, d,
-                                     {{"Code No.", "txtoff_code", 1100},
-                                      {" Name", "txtname", 2700},
-                                      {"Designation", "txtaddress", 1800},
-                                      {"Bill No.", "txtbill_no", 1400},
-                                      {"Quantity", "txtquantity", 1000},
-                                      {"TotalAmount", "txttotal_amount", 1500},
-                                      {"Sale Date", "txtsale_date", 1400}});
+                                     {{"Code No.", "txtoff_code", 1000},
+                                      {" Name", "txtname", 2200},
+                                      {"Designation", "txtaddress", 1500},
+                                      {"Bill No.", "txtbill_no", 1300},
+                                      {"Quantity", "txtquantity", 900},
+                                      {"TotalAmount", "txttotal_amount", 1300},
+                                      {"Sale Date", "txtsale_date", 1200}});
         for (const char *n : {"txtquantity", "txttotal_amount"})
             field(QLatin1String(n)).setAlignment(kv::report::Align::Right);
-        d.addLabel(QStringLiteral("lblsub_total"), {5600, 330, 1400, 240},
+        d.addLabel(QStringLiteral("lblsub_total"), {5060, 330, 1300, 240},
                    QStringLiteral("Sub Total  ="));
-        d.addField(QStringLiteral("txttotal_quantity"), {7000, 330, 1000, 240}, QStringLiteral("0"))
+        d.addField(QStringLiteral("txttotal_quantity"), {6480, 330, 900, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
-        d.addField(QStringLiteral("txttotal"), {8000, 330, 1500, 240}, QStringLiteral("0"))
+        d.addField(QStringLiteral("txttotal"), {7500, 330, 1300, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
         for (const char *name : TotalsLine)
             control(QLatin1String(name)).setVisible(false);

@@ -28,6 +28,8 @@ public:
     {
         setTitle(QStringLiteral("Condition Sale Infrormation"));
         setPrintWidth(15120);
+        pageSetup().orientation = QPageLayout::Landscape;
+        pageSetup().leftMargin = pageSetup().rightMargin = 720;
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addLabel(QStringLiteral("lbltitle"), {0, 0, 9000, 400},
                    QStringLiteral("Condition Sale Infrormation"))
@@ -45,9 +47,9 @@ public:
             int width;
         };
         const Col cols[] = {{"Reference", "txtbillno", 1200},
-                            {"Customer  Code", "lblcus_code", 1400},
+                            {"Customer  Code", "lblcus_code", 1500},
                             {"Invoice No.", "lblinv_no", 1300},
-                            {"Customer Name", "lblcus_name", 2400},
+                            {"Customer Name", "lblcus_name", 2300},
                             {"Transport Name", "txttransport_name", 1800},
                             {"Booking From", "txtbooking_from", 1500},
                             {"Delivary From", "txtdelivery_from", 1500},
@@ -67,9 +69,9 @@ public:
         }
         d.addLine(QStringLiteral("RowLine"), 0, 270, x, 270);
         field(QStringLiteral("txtinvoice_amount")).setAlignment(kv::report::Align::Right);
-        d.addLabel(QStringLiteral("lblsub_total"), {10000, 330, 1500, 240},
+        d.addLabel(QStringLiteral("lblsub_total"), {11100, 330, 1500, 240},
                    QStringLiteral("Sub Total ="));
-        d.addField(QStringLiteral("txtgross"), {11500, 330, 1300, 240}, QStringLiteral("0"))
+        d.addField(QStringLiteral("txtgross"), {12600, 330, 1200, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
         for (const char *name : TotalsLine)
             control(QLatin1String(name)).setVisible(false);

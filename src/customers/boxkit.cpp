@@ -73,9 +73,10 @@ void keepOnly(QWidget *lineBox, const QString &allowed)
     });
     if (auto *box = qobject_cast<QLineEdit *>(lineBox))
         QObject::connect(box, &QLineEdit::textEdited, box, [box, allowed](const QString &text) {
+            // A pasted amount keeps its first point only.
             QString kept;
             for (const QChar c : text)
-                if (allowed.contains(c))
+                if (allowed.contains(c) && (c != QLatin1Char('.') || !kept.contains(c)))
                     kept += c;
             if (kept != text)
                 box->setText(kept);

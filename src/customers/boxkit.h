@@ -22,7 +22,7 @@ void onFocusIn(QWidget *box, std::function<void()> handler);
 bool isEnter(const QKeyEvent *event);
 
 // Lets only the characters of `allowed` (and Backspace, Enter and the editing keys) reach
-// the box; pasted text keeps only those characters too.
+// the box; pasted text keeps only those characters too (and its first point).
 void keepOnly(QWidget *lineBox, const QString &allowed);
 
 // "0123456789"

@@ -103,6 +103,7 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     caption("Paid Amount", 4500, 2950);
     txtpaidamount = new kv::ui::AmountBox(this, QStringLiteral("txtpaidamount"), 10);
     txtpaidamount->setGeometry(kv::pxRect(5800, 2950, 1700, 315));
+    keepOnly(txtpaidamount, digits() + QLatin1Char('.'));
     txtlessamount = kv::ui::lineBox(this, QStringLiteral("txtlessamount"),
                                     QRect(LB, 3350, 1000, 315));
     txtlessamount->setText(QStringLiteral("0"));

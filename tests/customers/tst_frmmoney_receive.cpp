@@ -19,7 +19,9 @@
 #include "platform/ui/amountbox.h"
 #include "platform/ui/screen.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,6 +258,10 @@ private slots:
         s->txtreference_no_LostFocus();
         QCOMPARE(s->dtpreceivedate->date(), D.addDays(-10));
         QVERIFY(!s->dtpreceivedate->isEnabled());
+        // A pasted amount keeps its digits and its first point.
+        QGuiApplication::clipboard()->setText(QStringLiteral("1,2a0.5.5"));
+        s->txtpaidamount->paste();
+        QCOMPARE(s->txtpaidamount->text(), QStringLiteral("120.55"));
         s->txtdue_amount->setText(QStringLiteral("1500"));
         s->txtpaidamount->setText(QStringLiteral("1500.50"));
         s->txtpaidamount_LostFocus();

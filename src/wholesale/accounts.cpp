@@ -29,13 +29,13 @@ struct ReceiptSums
 ReceiptSums receiptSums(Database &db, const QString &where, const QVariantList &values)
 {
     ReceiptSums sums;
-    db.forEachRow(QStringLiteral("SELECT amount, lessamount, Reference FROM money_received WHERE ")
-                      + where,
-                  values, [&](const RecordSet &row) {
-                      sums.any = true;
-                      sums.total += Money::fromVariant(row.field(0))
-                          + Money::fromVariant(row.field(1));
-                  });
+    db.forEachRow(
+        QStringLiteral("SELECT amount, lessamount, Reference FROM money_received WHERE ") + where,
+        values,
+        [&](const RecordSet &row) {
+            sums.any = true;
+            sums.total += Money::fromVariant(row.field(0)) + Money::fromVariant(row.field(1));
+        });
     return sums;
 }
 
@@ -66,7 +66,8 @@ Money invoiceNetAmount(Database &db, const QString &invoiceNo, const Money &vatR
 {
     if (!hasRate(vatRate)) {
         const RecordSet rs = db.query(
-            QStringLiteral("SELECT TotalAmount, TotalDiscount FROM CustomerAccount WHERE SBillno = ?"),
+            QStringLiteral(
+                "SELECT TotalAmount, TotalDiscount FROM CustomerAccount WHERE SBillno = ?"),
             {invoiceNo});
         return rs.eof() ? Money()
                         : Money::fromVariant(rs.field(0)) - Money::fromVariant(rs.field(1));
@@ -74,7 +75,8 @@ Money invoiceNetAmount(Database &db, const QString &invoiceNo, const Money &vatR
     Money net;
     db.forEachRow(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
                                  "WHERE invoice_no = ?"),
-                  {invoiceNo}, [&](const RecordSet &line) {
+                  {invoiceNo},
+                  [&](const RecordSet &line) {
                       const Money price = Money::fromVariant(line.field(0));
                       const Money discount = Money::fromVariant(line.field(1));
                       const qint64 quantity = line.field(2).toLongLong();
@@ -93,7 +95,8 @@ Money invoiceDue(Database &db, const QString &invoiceNo, const Money &vatRate)
     if (hasRate(vatRate))
         db.forEachRow(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM "
                                      "product_sales WHERE invoice_no = ?"),
-                      {invoiceNo}, [&](const RecordSet &line) {
+                      {invoiceNo},
+                      [&](const RecordSet &line) {
                           vat += unitVat(Money::fromVariant(line.field(0))
                                              - Money::fromVariant(line.field(1)),
                                          vatRate)
@@ -117,7 +120,8 @@ Money customerOutstanding(Database &db, const QString &customerCode, const Money
     // neither is counted against an invoice, so both come off the balance here.
     db.forEachRow(QStringLiteral("SELECT amount, lessamount, payment_type, Reference FROM "
                                  "money_received WHERE cus_code = ?"),
-                  {customerCode}, [&](const RecordSet &row) {
+                  {customerCode},
+                  [&](const RecordSet &row) {
                       const bool condition = row.field(2).toString() == QLatin1String("Condition");
                       if (condition || !isNumber(row.field(3).toString()))
                           total -= Money::fromVariant(row.field(0))
@@ -139,11 +143,12 @@ QString nextInvoiceNumber(Database &db, const QString &prefix, const QDate &toda
     db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE SBillno LIKE ? "
                                  "ESCAPE '\\' UNION SELECT invoice_no FROM product_sales WHERE "
                                  "invoice_no LIKE ? ESCAPE '\\'"),
-                  {pattern, pattern}, [&](const RecordSet &row) {
+                  {pattern, pattern},
+                  [&](const RecordSet &row) {
                       const QString serial = row.field(0).toString().mid(head.size());
                       const bool digits = !serial.isEmpty()
-                          && std::all_of(serial.begin(), serial.end(),
-                                         [](QChar c) { return c.isDigit(); });
+                          && std::all_of(
+                              serial.begin(), serial.end(), [](QChar c) { return c.isDigit(); });
                       if (digits)
                           highest = std::max(highest, serial.toLongLong());
                   });

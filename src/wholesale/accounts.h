@@ -20,8 +20,8 @@ kv::Money unitVat(const kv::Money &amount, const kv::Money &vatRate);
 // The invoice's amount after discount. With a VAT rate: over its lines, (price + unit VAT)
 // less (discount + unit VAT), times the quantity (0 without lines). Without one: the
 // account's TotalAmount less TotalDiscount (0 without an account row).
-kv::Money invoiceNetAmount(kv::db::Database &db, const QString &invoiceNo,
-                           const kv::Money &vatRate);
+kv::Money
+invoiceNetAmount(kv::db::Database &db, const QString &invoiceNo, const kv::Money &vatRate);
 
 // The settled part of the invoice: its receipts' amounts and Less, plus the invoice's VAT
 // (the unit VAT of price less discount, times the quantity) once any receipt exists; 0
@@ -31,8 +31,8 @@ kv::Money invoiceDue(kv::db::Database &db, const QString &invoiceNo, const kv::M
 // The customer's balance: over the customer's invoices, net amount less the settled part,
 // less the customer's condition receipts and less the receipts on account (a reference that
 // is not a number).
-kv::Money customerOutstanding(kv::db::Database &db, const QString &customerCode,
-                              const kv::Money &vatRate);
+kv::Money
+customerOutstanding(kv::db::Database &db, const QString &customerCode, const kv::Money &vatRate);
 
 // The next invoice number of the prefix in the month of `today`: prefix, "yyMM", then one
 // more than the highest serial stored under them in CustomerAccount or product_sales (a

@@ -43,34 +43,46 @@ std::optional<Notice> checkInvoice(const InvoiceEntry &entry, bool editInvoice)
     const QString caption = invoiceCaption();
     const QString paidTitle = QStringLiteral("Paid Amount");
     if (entry.customerCode.trimmed().isEmpty())
-        return Notice {QStringLiteral("Please Select Customer Code"), caption, Icon::Information,
+        return Notice {QStringLiteral("Please Select Customer Code"),
+                       caption,
+                       Icon::Information,
                        QStringLiteral("txtcus_code")};
     if (entry.lines.empty())
         return Notice {QStringLiteral("LIST is EMPTY.\nPlease Select Requite Information"),
-                       caption, Icon::Critical, QStringLiteral("txtpro_code")};
+                       caption,
+                       Icon::Critical,
+                       QStringLiteral("txtpro_code")};
     if (!editInvoice && entry.paymentType.trimmed().isEmpty())
         return Notice {QStringLiteral("Please select a payment type."),
-                       QStringLiteral("Payment Type"), Icon::Information,
+                       QStringLiteral("Payment Type"),
+                       Icon::Information,
                        QStringLiteral("pamenttype")};
     if (!editInvoice && entry.paymentName.isEmpty())
         return Notice {QStringLiteral("Please select a payment type name."),
-                       QStringLiteral("Type Name"), Icon::Information, QStringLiteral("cmbptname")};
+                       QStringLiteral("Type Name"),
+                       Icon::Information,
+                       QStringLiteral("cmbptname")};
     // The boxes compare as whole numbers.
     const qint64 paid = entry.paid.toWholeBanker();
     if (entry.paymentType == kCard && paid == 0)
-        return Notice {QStringLiteral("Card sale paid amount may not be 0."), paidTitle,
-                       Icon::Information, QStringLiteral("txtpaidamount")};
+        return Notice {QStringLiteral("Card sale paid amount may not be 0."),
+                       paidTitle,
+                       Icon::Information,
+                       QStringLiteral("txtpaidamount")};
     if (entry.less.toWholeBanker() >= 1 && paid == 0)
-        return Notice {QStringLiteral("Less is not allowed without paid amount."), paidTitle,
-                       Icon::Information, QStringLiteral("pamenttype")};
+        return Notice {QStringLiteral("Less is not allowed without paid amount."),
+                       paidTitle,
+                       Icon::Information,
+                       QStringLiteral("pamenttype")};
     if (paid > 0 && paid <= entry.totalVat.toWholeBanker())
         return Notice {QStringLiteral("Condition sale paid amount should be more than : ")
                            + (entry.totalVatText.isEmpty() ? entry.totalVat.toPlainString()
                                                            : entry.totalVatText),
-                       paidTitle, Icon::Information, QStringLiteral("pamenttype")};
+                       paidTitle,
+                       Icon::Information,
+                       QStringLiteral("pamenttype")};
     return std::nullopt;
 }
-
 
 namespace {
 
@@ -79,13 +91,17 @@ constexpr int kNumberAttempts = 20;
 Notice stockShort()
 {
     return Notice {QStringLiteral("This barcode holder's goods stock is not sufficient."),
-                   QString(), Icon::Critical, QStringLiteral("txtpro_code")};
+                   QString(),
+                   Icon::Critical,
+                   QStringLiteral("txtpro_code")};
 }
 
 Notice styleNotFound()
 {
-    return Notice {QStringLiteral("Goods style not found."), QStringLiteral("Return Goods"),
-                   Icon::Critical, QString()};
+    return Notice {QStringLiteral("Goods style not found."),
+                   QStringLiteral("Return Goods"),
+                   Icon::Critical,
+                   QString()};
 }
 
 // A refusal found after rows were written: the transaction is rolled back.
@@ -166,12 +182,21 @@ void sellLine(Database &db, const InvoiceLine &line, Sale &sale)
     if (kv::core::takeOffStock(db, line.styleNo, line.invoiceQuantity) != 0)
         throw Refused {stockShort()};
     const QDate today = kv::clock::today();
-    sale.mirror.push_back(
-        {QStringLiteral("ProductSale"),
-         {sale.invoiceNo, sale.areaCode, sale.customerCode, line.productCode, line.styleNo,
-          line.orderQuantity, line.invoiceQuantity, line.unitPrice.toDouble(),
-          line.unitDiscount.toPlainString(), sale.invoiceDate, sale.deliveryDate, today,
-          sale.user, QStringLiteral("insert")}});
+    sale.mirror.push_back({QStringLiteral("ProductSale"),
+                           {sale.invoiceNo,
+                            sale.areaCode,
+                            sale.customerCode,
+                            line.productCode,
+                            line.styleNo,
+                            line.orderQuantity,
+                            line.invoiceQuantity,
+                            line.unitPrice.toDouble(),
+                            line.unitDiscount.toPlainString(),
+                            sale.invoiceDate,
+                            sale.deliveryDate,
+                            today,
+                            sale.user,
+                            QStringLiteral("insert")}});
     const std::vector<kv::core::TakenPiece> pieces = kv::core::takePieces(
         db, line.styleNo, line.invoiceQuantity, QStringLiteral("0"), sale.invoiceDate);
     if (qint64(pieces.size()) != line.invoiceQuantity)
@@ -180,16 +205,30 @@ void sellLine(Database &db, const InvoiceLine &line, Sale &sale)
         = sale.pieceDiscounts ? line.unitDiscount.toPlainString() : QStringLiteral("0");
     for (const kv::core::TakenPiece &piece : pieces)
         sale.mirror.push_back({QStringLiteral("SaleGoods"),
-                               {piece.billNo, piece.barcodeNum, piece.sBillNo, discount,
-                                sale.paymentWord, kv::till::shortDateText(sale.invoiceDate)}});
+                               {piece.billNo,
+                                piece.barcodeNum,
+                                piece.sBillNo,
+                                discount,
+                                sale.paymentWord,
+                                kv::till::shortDateText(sale.invoiceDate)}});
     db.exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, deli_date, "
                            "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, "
                            "cus_code, discount, cur_date, prepared_by, delevered) VALUES (?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {sale.invoiceNo, sale.invoiceDate, sale.deliveryDate, sale.areaCode,
-             line.productCode, line.styleNo, line.orderQuantity, line.invoiceQuantity,
-             line.unitPrice.toVariant(), sale.customerCode, line.unitDiscount.toVariant(), today,
-             sale.user, QStringLiteral("0")});
+            {sale.invoiceNo,
+             sale.invoiceDate,
+             sale.deliveryDate,
+             sale.areaCode,
+             line.productCode,
+             line.styleNo,
+             line.orderQuantity,
+             line.invoiceQuantity,
+             line.unitPrice.toVariant(),
+             sale.customerCode,
+             line.unitDiscount.toVariant(),
+             today,
+             sale.user,
+             QStringLiteral("0")});
 }
 
 // The lines from the last to the first, as the grid is emptied.
@@ -200,6 +239,25 @@ void sellLines(Database &db, const std::vector<const InvoiceLine *> &lines, Sale
 }
 
 } // namespace
+
+std::vector<kv::core::TakenPiece>
+returnablePieces(Database &db, const QString &styleNo, const QDate &saleDate)
+{
+    std::vector<kv::core::TakenPiece> pieces;
+    db.forEachRow(db.dialect().selectForUpdate(QStringLiteral(
+                      "Billno, Barcodenum, SBillNo FROM Barcode WHERE StyleNo = ? AND "
+                      "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
+                      "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
+                      "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
+                      "= ?) THEN 1 ELSE 0 END, Barcodenum, Billno")),
+                  {styleNo, saleDate, saleDate},
+                  [&](const RecordSet &row) {
+                      pieces.push_back({row.field(0).toString(),
+                                        row.field(1).toString(),
+                                        row.field(2).toString()});
+                  });
+    return pieces;
+}
 
 InvoiceBook::InvoiceBook(Database &db, InvoiceShop shop)
     : m_db(db)
@@ -222,8 +280,8 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
             kv::db::Transaction tx(m_db);
             if (!stockCovers(m_db, lines))
                 return stockShort();
-            saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
-                                                kv::clock::today());
+            saved.invoiceNo
+                = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo), kv::clock::today());
             storeNew(entry, lines, saved);
             tx.commit();
             break;
@@ -245,13 +303,20 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
     return saved;
 }
 
-void InvoiceBook::storeNew(const InvoiceEntry &entry, const std::vector<const InvoiceLine *> &lines,
+void InvoiceBook::storeNew(const InvoiceEntry &entry,
+                           const std::vector<const InvoiceLine *> &lines,
                            SavedInvoice &saved)
 {
     const bool condition = entry.paymentType == kCondition;
-    Sale sale {saved.invoiceNo,    entry.areaCode,   entry.customerCode,
-               entry.invoiceDate,  entry.deliveryDate, paymentWord(entry.paymentType),
-               true,               m_shop.user,      {}};
+    Sale sale {saved.invoiceNo,
+               entry.areaCode,
+               entry.customerCode,
+               entry.invoiceDate,
+               entry.deliveryDate,
+               paymentWord(entry.paymentType),
+               true,
+               m_shop.user,
+               {}};
     sellLines(m_db, lines, sale);
 
     // The account: what was paid less the invoice's VAT (the VAT goes to the day book).
@@ -265,9 +330,17 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry, const std::vector<const In
                         {saved.invoiceNo})
                 .isNull()) {
             sale.mirror.push_back({QStringLiteral("ConditionSale"),
-                                   {m_shop.shopNo, QString(""), entry.customerCode,
-                                    saved.invoiceNo, QString(""), QString(""), QString(""),
-                                    QString(""), noDate(), noDate(), QStringLiteral("insert")}});
+                                   {m_shop.shopNo,
+                                    QString(""),
+                                    entry.customerCode,
+                                    saved.invoiceNo,
+                                    QString(""),
+                                    QString(""),
+                                    QString(""),
+                                    QString(""),
+                                    noDate(),
+                                    noDate(),
+                                    QStringLiteral("insert")}});
             m_db.exec(QStringLiteral("INSERT INTO SaleCondition (cus_code, invoice_no, Status) "
                                      "VALUES (?, ?, '2')"),
                       {entry.customerCode, saved.invoiceNo});
@@ -277,30 +350,59 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry, const std::vector<const In
         }
     }
     sale.mirror.push_back({QStringLiteral("CustomAccount"),
-                           {saved.invoiceNo, entry.areaCode, entry.customerCode,
-                            entry.tpValue.toDouble(), entry.totalDiscount.toDouble(),
-                            paid.toDouble(), due.toDouble(), entry.invoiceDate, entry.reference,
-                            paymentType, cardName, QStringLiteral("insert")}});
+                           {saved.invoiceNo,
+                            entry.areaCode,
+                            entry.customerCode,
+                            entry.tpValue.toDouble(),
+                            entry.totalDiscount.toDouble(),
+                            paid.toDouble(),
+                            due.toDouble(),
+                            entry.invoiceDate,
+                            entry.reference,
+                            paymentType,
+                            cardName,
+                            QStringLiteral("insert")}});
     m_db.exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
                              "TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, "
                              "Reference, PaymentType, CardName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
                              "?, ?, ?)"),
-              {saved.invoiceNo, entry.areaCode, entry.customerCode, entry.tpValue.toVariant(),
-               entry.totalDiscount.toVariant(), paid.toVariant(), due.toVariant(),
-               entry.invoiceDate, entry.reference, paymentType, cardName});
+              {saved.invoiceNo,
+               entry.areaCode,
+               entry.customerCode,
+               entry.tpValue.toVariant(),
+               entry.totalDiscount.toVariant(),
+               paid.toVariant(),
+               due.toVariant(),
+               entry.invoiceDate,
+               entry.reference,
+               paymentType,
+               cardName});
 
     if (entry.paid > Money()) {
         const QString bank = m_shop.shopName + QStringLiteral(" Bangladesh");
         const QTime now = kv::clock::time();
         sale.mirror.push_back({QStringLiteral("MoneyRecive"),
-                               {entry.customerCode, paid.toPlainString(),
-                                entry.less.toPlainString(), paymentType, bank, saved.invoiceNo,
-                                entry.invoiceDate, now, m_shop.user}});
+                               {entry.customerCode,
+                                paid.toPlainString(),
+                                entry.less.toPlainString(),
+                                paymentType,
+                                bank,
+                                saved.invoiceNo,
+                                entry.invoiceDate,
+                                now,
+                                m_shop.user}});
         m_db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
                                  "payment_type, bank_name, Reference, m_date, m_time, "
                                  "received_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {entry.customerCode, paid.toVariant(), entry.less.toVariant(), paymentType,
-                   bank, saved.invoiceNo, entry.invoiceDate, now, m_shop.user});
+                  {entry.customerCode,
+                   paid.toVariant(),
+                   entry.less.toVariant(),
+                   paymentType,
+                   bank,
+                   saved.invoiceNo,
+                   entry.invoiceDate,
+                   now,
+                   m_shop.user});
         const bool partlyOnCondition = condition
             && entry.less.toWholeBanker() + entry.paid.toWholeBanker()
                 < entry.netPayable.toWholeBanker();
@@ -310,20 +412,24 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry, const std::vector<const In
 
     if (entry.paymentType == kCard) {
         const RecordSet bank = m_db.query(
-            m_db.dialect().selectFirst(1, QStringLiteral("BankID, Percentage FROM Bank WHERE "
-                                                         "BankType = 'Card Holder' AND "
-                                                         "ServiceType = ?")),
+            m_db.dialect().selectFirst(1,
+                                       QStringLiteral("BankID, Percentage FROM Bank WHERE "
+                                                      "BankType = 'Card Holder' AND "
+                                                      "ServiceType = ?")),
             {entry.paymentName});
         if (bank.eof()) {
             saved.notices.push_back({QStringLiteral("Your ") + entry.paymentName
                                          + QStringLiteral("card holder bank is not define."),
-                                     QStringLiteral("Bank Not Found"), Icon::Exclamation,
+                                     QStringLiteral("Bank Not Found"),
+                                     Icon::Exclamation,
                                      QString()});
         } else {
-            const Money commission
-                = entry.paid.percentOf(Money::fromVariant(bank.field(1)));
-            kv::till::appendCardRunningRow(m_db, bank.field(0).toString(), entry.paid,
-                                           entry.paid - commission, entry.invoiceDate);
+            const Money commission = entry.paid.percentOf(Money::fromVariant(bank.field(1)));
+            kv::till::appendCardRunningRow(m_db,
+                                           bank.field(0).toString(),
+                                           entry.paid,
+                                           entry.paid - commission,
+                                           entry.invoiceDate);
         }
     }
     saved.mirror = std::move(sale.mirror);
@@ -346,7 +452,8 @@ std::optional<RecalledInvoice> InvoiceBook::recall(const QString &invoiceNo)
                        "= market.market_code) LEFT JOIN Product ON Product.Pid = "
                        "product_sales.pro_code WHERE product_sales.invoice_no = ? "
                        "ORDER BY product_sales.pro_code"),
-        {number}, [&](const RecordSet &row) {
+        {number},
+        [&](const RecordSet &row) {
             if (recalled.lines.empty()) {
                 recalled.invoiceDate = row.field(0).toDate();
                 recalled.deliveryDate = row.field(1).toDate();
@@ -406,21 +513,13 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
         return styleNotFound();
     const QDate invoiceDate = account.field(4).toDate();
 
-    // The pieces sold on the invoice's day, those on no till bill of that day first.
-    const RecordSet pieces = m_db.query(
-        m_db.dialect().selectForUpdate(
-            QStringLiteral("Billno, Barcodenum, SBillNo FROM Barcode WHERE StyleNo = ? AND "
-                           "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
-                           "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
-                           "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
-                           "= ?) THEN 1 ELSE 0 END, Barcodenum, Billno")),
-        {line.styleNo, invoiceDate, invoiceDate});
-    const bool hasStock
-        = !m_db.scalar(m_db.dialect().selectFirst(
-                           1, QStringLiteral("1 FROM ShopStock WHERE StyleNo = ?")),
-                       {line.styleNo})
-               .isNull();
-    if (!hasStock || pieces.recordCount() < quantity)
+    const std::vector<kv::core::TakenPiece> pieces
+        = returnablePieces(m_db, line.styleNo, invoiceDate);
+    const bool hasStock = !m_db.scalar(m_db.dialect().selectFirst(
+                                           1, QStringLiteral("1 FROM ShopStock WHERE StyleNo = ?")),
+                                       {line.styleNo})
+                               .isNull();
+    if (!hasStock || qint64(pieces.size()) < quantity)
         return styleNotFound();
 
     try {
@@ -439,35 +538,48 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
             const qint64 unsold = std::min(back, rows.value(r, 1).toLongLong());
             if (back <= 0)
                 continue;
-            m_db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = "
-                                     "COALESCE(QuantityonHand, 0) + ?, SoldQuantity = "
-                                     "COALESCE(SoldQuantity, 0) - ?, StockStatus = '1' WHERE %1 = ?")
-                          .arg(rowId),
-                      {back, std::max<qint64>(unsold, 0), rows.value(r, 0)});
+            m_db.exec(
+                QStringLiteral("UPDATE ShopStock SET QuantityonHand = "
+                               "COALESCE(QuantityonHand, 0) + ?, SoldQuantity = "
+                               "COALESCE(SoldQuantity, 0) - ?, StockStatus = '1' WHERE %1 = ?")
+                    .arg(rowId),
+                {back, std::max<qint64>(unsold, 0), rows.value(r, 0)});
             rest -= back;
         }
 
-        for (int p = 0; p < quantity; ++p) {
+        for (qint64 p = 0; p < quantity; ++p) {
+            const kv::core::TakenPiece &piece = pieces[size_t(p)];
             if (m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Billno = ? AND "
                                          "Barcodenum = ? AND StyleNo = ? AND Status = '0'"),
-                          {pieces.value(p, 0), pieces.value(p, 1), line.styleNo})
+                          {piece.billNo, piece.barcodeNum, line.styleNo})
                 != 1)
                 throw Refused {styleNotFound()};
             mirror.push_back({QStringLiteral("SaleGoods"),
-                              {pieces.value(p, 0).toString(), pieces.value(p, 1).toString(),
-                               pieces.value(p, 2).toString(), QStringLiteral("0"), QString(""),
+                              {piece.billNo,
+                               piece.barcodeNum,
+                               piece.sBillNo,
+                               QStringLiteral("0"),
+                               QString(""),
                                kv::till::shortDateText(invoiceDate)}});
         }
 
         const Money total = Money::fromVariant(account.field(0)) - line.unitPrice * quantity;
-        const Money discount
-            = Money::fromVariant(account.field(1)) - line.unitDiscount * quantity;
+        const Money discount = Money::fromVariant(account.field(1)) - line.unitDiscount * quantity;
         const Money due = Money::fromVariant(account.field(2))
             - (line.unitPrice - line.unitDiscount) * quantity;
         mirror.push_back({QStringLiteral("CustomAccount"),
-                          {invoiceNo, QString(""), account.field(3).toString(), total.toDouble(),
-                           discount.toDouble(), 0, due.toDouble(), invoiceDate, QString(""),
-                           QString(""), QString(""), QStringLiteral("update")}});
+                          {invoiceNo,
+                           QString(""),
+                           account.field(3).toString(),
+                           total.toDouble(),
+                           discount.toDouble(),
+                           0,
+                           due.toDouble(),
+                           invoiceDate,
+                           QString(""),
+                           QString(""),
+                           QString(""),
+                           QStringLiteral("update")}});
         m_db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
                                  "DueAmount = ? WHERE SBillno = ?"),
                   {total.toVariant(), discount.toVariant(), due.toVariant(), invoiceNo});
@@ -475,8 +587,19 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
         m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
                   {invoiceNo, line.styleNo});
         mirror.push_back({QStringLiteral("ProductSale"),
-                          {invoiceNo, QString(""), QString(""), QString(""), line.styleNo, 0, 0, 0,
-                           QString(""), noDate(), noDate(), noDate(), QString(""),
+                          {invoiceNo,
+                           QString(""),
+                           QString(""),
+                           QString(""),
+                           line.styleNo,
+                           0,
+                           0,
+                           0,
+                           QString(""),
+                           noDate(),
+                           noDate(),
+                           noDate(),
+                           QString(""),
                            QStringLiteral("delete")}});
 
         const QDate today = kv::clock::today();
@@ -485,18 +608,40 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                       {quantity, invoiceNo, line.styleNo})
             > 0) {
             mirror.push_back({QStringLiteral("CustReturn"),
-                              {invoiceNo, QString(""), QString(""), QString(""), line.styleNo, 0,
-                               0, noDate(), QString(""), QStringLiteral("update")}});
+                              {invoiceNo,
+                               QString(""),
+                               QString(""),
+                               QString(""),
+                               line.styleNo,
+                               0,
+                               0,
+                               noDate(),
+                               QString(""),
+                               QStringLiteral("update")}});
         } else {
             m_db.exec(QStringLiteral("INSERT INTO CustomerReturn (invoice_no, market_code, "
                                      "cus_code, pro_code, StyleNo, return_qnty, UnitPrice, "
                                      "return_date, return_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {invoiceNo, areaCode, customerCode, line.productCode, line.styleNo,
-                       quantity, line.unitPrice.toVariant(), today, m_shop.user});
+                      {invoiceNo,
+                       areaCode,
+                       customerCode,
+                       line.productCode,
+                       line.styleNo,
+                       quantity,
+                       line.unitPrice.toVariant(),
+                       today,
+                       m_shop.user});
         }
         mirror.push_back({QStringLiteral("CustReturn"),
-                          {invoiceNo, areaCode, customerCode, line.productCode, line.styleNo,
-                           quantity, line.unitPrice.toDouble(), today, m_shop.user,
+                          {invoiceNo,
+                           areaCode,
+                           customerCode,
+                           line.productCode,
+                           line.styleNo,
+                           quantity,
+                           line.unitPrice.toDouble(),
+                           today,
+                           m_shop.user,
                            QStringLiteral("insert")}});
         tx.commit();
     } catch (const Refused &refused) {
@@ -529,9 +674,15 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
         if (!stockCovers(m_db, lines))
             return stockShort();
         const QDate invoiceDate = account.field(3).toDate();
-        Sale sale {invoiceNo,         entry.areaCode,     entry.customerCode,
-                   invoiceDate,       entry.deliveryDate, paymentWord(entry.paymentType),
-                   false,             m_shop.user,        {}};
+        Sale sale {invoiceNo,
+                   entry.areaCode,
+                   entry.customerCode,
+                   invoiceDate,
+                   entry.deliveryDate,
+                   paymentWord(entry.paymentType),
+                   false,
+                   m_shop.user,
+                   {}};
         Money total = Money::fromVariant(account.field(0));
         Money discount = Money::fromVariant(account.field(1));
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
@@ -544,9 +695,18 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
         // The account rule: receipts' Less stays in the discount, the date stays.
         const Money due = total - discount - Money::fromVariant(account.field(2));
         sale.mirror.push_back({QStringLiteral("CustomAccount"),
-                               {invoiceNo, QString(""), entry.customerCode, total.toDouble(),
-                                discount.toDouble(), 0, due.toDouble(), invoiceDate, QString(""),
-                                QString(""), QString(""), QStringLiteral("update")}});
+                               {invoiceNo,
+                                QString(""),
+                                entry.customerCode,
+                                total.toDouble(),
+                                discount.toDouble(),
+                                0,
+                                due.toDouble(),
+                                invoiceDate,
+                                QString(""),
+                                QString(""),
+                                QString(""),
+                                QStringLiteral("update")}});
         m_db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
                                  "DueAmount = ? WHERE SBillno = ?"),
                   {total.toVariant(), discount.toVariant(), due.toVariant(), invoiceNo});
@@ -560,19 +720,28 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
 }
 
 // A line added to the invoice takes back as much of an earlier return of its style.
-void InvoiceBook::cancelReturn(const QString &invoiceNo, const InvoiceLine &line,
+void InvoiceBook::cancelReturn(const QString &invoiceNo,
+                               const InvoiceLine &line,
                                std::vector<HeadOfficeCall> &mirror)
 {
     const QVariant returned = m_db.scalar(
-        QStringLiteral("SELECT return_qnty FROM CustomerReturn WHERE invoice_no = ? AND StyleNo = ?"),
+        QStringLiteral(
+            "SELECT return_qnty FROM CustomerReturn WHERE invoice_no = ? AND StyleNo = ?"),
         {invoiceNo, line.styleNo});
     if (returned.isNull())
         return;
     const qint64 left = returned.toLongLong() - line.invoiceQuantity;
     const bool update = left > 0;
     mirror.push_back({QStringLiteral("CustReturn"),
-                      {invoiceNo, QString(""), QString(""), QString(""), line.styleNo,
-                       update ? left : 0, 0, noDate(), QString(""),
+                      {invoiceNo,
+                       QString(""),
+                       QString(""),
+                       QString(""),
+                       line.styleNo,
+                       update ? left : 0,
+                       0,
+                       noDate(),
+                       QString(""),
                        update ? QStringLiteral("update") : QStringLiteral("delete")}});
     if (update)
         m_db.exec(QStringLiteral("UPDATE CustomerReturn SET return_qnty = ? WHERE invoice_no = ? "

@@ -9,6 +9,7 @@
 // head-office calls go after the commit, through the screen's link, in the order the rows
 // were written; a failed call turns the indicator red and skips the rest.
 
+#include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 
 #include "platform/db/database.h"
@@ -60,7 +61,7 @@ struct InvoiceEntry
     kv::Money netValue; // txtnet_val
     kv::Money totalVat; // txttotal_vat
     QString totalVatText; // txttotal_vat as shown, quoted by the paid-amount refusal (empty:
-                         // the amount)
+                          // the amount)
     kv::Money netPayable; // txt_net_payable
 
     QString paymentType; // pamenttype: kCash, kCard, kCondition or empty
@@ -131,12 +132,18 @@ struct ReturnedLine
     std::vector<kv::core::HeadOfficeCall> mirror;
 };
 
+// The sold pieces of a style that a wholesale customer can bring back from a sale of that
+// day: status "0" and that sale date, those on no till bill of the day first, then in
+// Barcodenum order. Locked until the caller's transaction ends (server database).
+std::vector<kv::core::TakenPiece>
+returnablePieces(kv::db::Database &db, const QString &styleNo, const QDate &saleDate);
+
 class InvoiceBook
 {
 public:
     InvoiceBook(kv::db::Database &db, InvoiceShop shop);
 
-    // A new invoice (8.104): checks, then every row in one transaction under a fresh number,
+    // A new invoice: the checks, then every row in one transaction under a fresh number,
     // the head-office calls through the link, and the invoice printed when asked for.
     std::variant<kv::ui::Notice, SavedInvoice> save(const InvoiceEntry &entry,
                                                     kv::core::HeadOfficeLink &link);
@@ -155,14 +162,15 @@ public:
 
     // The lines added to a recalled invoice (the unsaved ones) stored under its number and
     // date, and its account raised by them.
-    std::variant<kv::ui::Notice, SavedInvoice> resave(const QString &invoiceNo,
-                                                      const InvoiceEntry &entry,
-                                                      kv::core::HeadOfficeLink &link);
+    std::variant<kv::ui::Notice, SavedInvoice>
+    resave(const QString &invoiceNo, const InvoiceEntry &entry, kv::core::HeadOfficeLink &link);
 
 private:
-    void storeNew(const InvoiceEntry &entry, const std::vector<const InvoiceLine *> &lines,
+    void storeNew(const InvoiceEntry &entry,
+                  const std::vector<const InvoiceLine *> &lines,
                   SavedInvoice &saved);
-    void cancelReturn(const QString &invoiceNo, const InvoiceLine &line,
+    void cancelReturn(const QString &invoiceNo,
+                      const InvoiceLine &line,
                       std::vector<kv::core::HeadOfficeCall> &mirror);
 
     kv::db::Database &m_db;

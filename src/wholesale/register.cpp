@@ -2,12 +2,14 @@
 
 #include "register.h"
 
+#include "designs.h"
 #include "frmconditionsale.h"
 #include "rptcondition_sale.h"
 
 #include "cashmemo/design.h"
 #include "core/screens.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 
 namespace kv::wholesale {
 
@@ -22,6 +24,15 @@ void registerDesigns()
     kv::cashmemo::registerDesign(QStringLiteral("rptcondition_sale"), [] {
         return makeConditionSales(kv::cashmemo::ShopReport::parameterDate(gStartDate),
                                   kv::cashmemo::ShopReport::parameterDate(gEndDate));
+    });
+    // The invoice save and the print dialog hand the invoice's number in gNextBillNo.
+    kv::cashmemo::registerDesign(QStringLiteral("rptall_invoice"), [] {
+        return makeInvoicePrint(
+            {gNextBillNo,
+             kv::core::shopProfileText(QStringLiteral("Saddress")),
+             kv::core::shopProfileText(QStringLiteral("Sphone")),
+             kv::Money::fromVariant(kv::core::shopProfile(QStringLiteral("VatRate"))),
+             gVatRate});
     });
 }
 

@@ -4,6 +4,7 @@
 #include "support/shopsession.h"
 
 #include "wholesale/accounts.h"
+#include "wholesale/invoiceamount.h"
 
 #include "core/schema.h"
 
@@ -105,6 +106,9 @@ private slots:
         line(shop, inv, "110", "7", 1);
         account(shop, inv, "110", "7", "103");
         QCOMPARE(kv::wholesale::invoiceNetAmount(shop.db(), inv, kVat), m("118"));
+        // The VAT part word is exact: "unit" is not "Unit" and gives the discounts' VAT.
+        QCOMPARE(kv::wholesale::invoiceLineAmount(shop.db(), inv, QStringLiteral("Unit"), kVat), m("17"));
+        QCOMPARE(kv::wholesale::invoiceLineAmount(shop.db(), inv, QStringLiteral("unit"), kVat), m("2"));
         QCOMPARE(kv::wholesale::invoiceDue(shop.db(), inv, kVat), Money());
         QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat), m("118"));
 

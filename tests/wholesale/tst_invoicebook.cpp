@@ -6,8 +6,8 @@
 #include "support/headoffice_standin.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
-#include "support/shopprofile.h"
 #include "support/shopsession.h"
+#include "support/wholesale_seed.h"
 
 #include "wholesale/accounts.h"
 #include "wholesale/invoicebook.h"
@@ -25,9 +25,11 @@ using namespace kv::wholesale;
 
 namespace {
 
+using kv::test::wholesale::receive;
+
 Money m(const char *text)
 {
-    return *Money::parse(QLatin1String(text));
+    return kv::test::wholesale::money(text);
 }
 
 const QDate kToday(2026, 5, 14);
@@ -35,40 +37,10 @@ const QDate kInvoiceDay(2026, 5, 13); // the screen's business date
 const QString kCustomer = QStringLiteral("0100000001");
 const QString kFirst = QStringLiteral("0726050001");
 
-// A stock row of a style received on a day, and as many pieces in stock as it holds
-// (barcodes "<style>-01", "<style>-02"...).
-void receive(kv::db::Database &db, const QString &style, int onHand, const QDate &day,
-             const QString &pid = QStringLiteral("P01"), int firstPiece = 1)
-{
-    db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, "
-                           "SoldQuantity, SalePrice, StyleNo, StockStatus, StockDate) VALUES (?, "
-                           "?, ?, 0, 1000, ?, '1', ?)"),
-            {pid, onHand, onHand, style, day});
-    for (int i = 0; i < onHand; ++i)
-        kv::test::addPiece(db, {.barcodeNum = QStringLiteral("%1-%2").arg(style).arg(firstPiece + i, 2, 10, QLatin1Char('0')),
-                                .styleNo = style,
-                                .pid = pid});
-}
-
-// The shop at 15 % VAT, a customer in an area, two goods.
+// The shop at 15 % VAT with its customer and goods; the clock on kToday.
 void seed(ShopSession &shop)
 {
-    auto &db = shop.db();
-    gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("00000107"),
-                                        .name = QStringLiteral("Alpha-Uttara"),
-                                        .phone = QStringLiteral("1712345678"),
-                                        .address = QStringLiteral("1 Lake Road"),
-                                        .vatRate = 15}
-                     .insert(db);
-    gVatRate = m("0.15");
-    gCurrentUser = QStringLiteral("clerk");
-    kv::clock::setFixed(QDateTime(kToday, QTime(10, 30)));
-    shop.insert(QStringLiteral("market"), {"market_code", "market_name"},
-                {QStringLiteral("M1"), QStringLiteral("Lake Area")});
-    shop.insert(QStringLiteral("customer_info"), {"market_code", "cus_code", "cus_name", "cus_address"},
-                {QStringLiteral("M1"), kCustomer, QStringLiteral("Rahim Traders"), QStringLiteral("2 Hill St")});
-    kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
-    kv::test::addProduct(db, QStringLiteral("P02"), QStringLiteral("Trouser"));
+    kv::test::wholesale::seedShop(shop, kCustomer, QDateTime(kToday, QTime(10, 30)));
 }
 
 InvoiceLine line(const QString &style, qint64 qty, const char *price, const char *discount = "0",
@@ -253,8 +225,12 @@ private slots:
                  (QVariantList {kCustomer, kFirst, "2"}));
         QCOMPARE(countRows(shop.db(), QStringLiteral("money_received")), 0);
         QCOMPARE(countRows(shop.db(), QStringLiteral("AccountRecord")), 0);
-        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "500"), link)),
-                 QStringLiteral("0726050002"));
+        // A condition row already under the next number (left by an old program) stays alone.
+        shop.insert(QStringLiteral("SaleCondition"), {"invoice_no", "Status"}, {QStringLiteral("0726050002"), QStringLiteral("1")});
+        const auto second = book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "500"), link);
+        QCOMPARE(savedNumber(second), QStringLiteral("0726050002"));
+        QCOMPARE(std::get<SavedInvoice>(second).notices.at(0).text, QStringLiteral("Duplicate condition"));
+        QCOMPARE(countRows(shop.db(), QStringLiteral("SaleCondition"), QStringLiteral("invoice_no = '0726050002'")), 1);
         // Partly paid on condition: the receipt is "Cash" and the VAT goes to the day book.
         QCOMPARE(row(shop, QStringLiteral("SELECT amount, payment_type FROM money_received")), (QVariantList {350, "Cash"}));
         QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord")).toInt(), 150);
@@ -359,6 +335,33 @@ private slots:
                      QStringLiteral("This barcode holder's goods stock is not sufficient."));
         }
         QCOMPARE(footprint(shop), before);
+    }
+
+    // A return or a re-save whose last statement fails leaves everything as it was.
+    void returnAndResaveAllOrNothing_data() { kv::test::engineRowsOnly(); }
+    void returnAndResaveAllOrNothing()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        receive(db, QStringLiteral("ST2"), 3, QDate(2026, 1, 1), QStringLiteral("P02"));
+        kv::core::HeadOfficeLink link;
+        InvoiceLine sold = line(QStringLiteral("ST1"), 2, "1000");
+        QCOMPARE(savedNumber(book().save(entry({sold}, kCash, "2300"), link)), kFirst);
+        sold.unsaved = false;
+        const QList<qint64> before = footprint(shop);
+        const QVariantList account = row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, DueAmount FROM CustomerAccount"));
+
+        kv::test::refuseWrites(db, QStringLiteral("CustomerReturn"));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
+                                 book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, sold, link));
+        kv::test::refuseWrites(db, QStringLiteral("CustomerAccount"), {QStringLiteral("UPDATE")});
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
+                                 book().resave(kFirst, entry({sold, line(QStringLiteral("ST2"), 1, "500", "0", QStringLiteral("P02"))},
+                                                             QString(), "0", QString()), link));
+        QCOMPARE(footprint(shop), before);
+        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, DueAmount FROM CustomerAccount")), account);
     }
 
     // Two tills saving at once on the server database store distinct numbers.
@@ -504,6 +507,7 @@ private slots:
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         seed(shop);
         receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        receive(shop.db(), QStringLiteral("ST2"), 1, QDate(2026, 1, 1), QStringLiteral("P02"));
         office.useAsHeadOffice(folder);
         kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
         QVERIFY(link.shown && link.green);
@@ -531,11 +535,28 @@ private slots:
         QCOMPARE(office.calls(QStringLiteral("CustReturn")),
                  QList<QStringList>({{kFirst, "M1", kCustomer, "P01", "ST1", "1", "1000", "2026-05-14", "clerk", "insert"}}));
 
+        // A condition sale, then a line added to it against an earlier return of its style.
+        const InvoiceEntry condition = entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "0");
+        QCOMPARE(savedNumber(book().save(condition, link)), QStringLiteral("0726050002"));
+        QCOMPARE(office.calls(QStringLiteral("ConditionSale")),
+                 QList<QStringList>({{"00000107", "", kCustomer, "0726050002", "", "", "", "", "", "", "insert"}}));
+        shop.insert(QStringLiteral("CustomerReturn"), {"invoice_no", "StyleNo", "return_qnty"},
+                    {QStringLiteral("0726050002"), QStringLiteral("ST2"), 3});
+        InvoiceEntry again = condition;
+        again.lines[0].unsaved = false;
+        again.lines.push_back(line(QStringLiteral("ST2"), 1, "1000", "0", QStringLiteral("P02")));
+        QCOMPARE(savedNumber(book().resave(QStringLiteral("0726050002"), again, link)), QStringLiteral("0726050002"));
+        QCOMPARE(office.calls(QStringLiteral("CustReturn")).last(),
+                 (QStringList {"0726050002", "", "", "", "ST2", "2", "0", "", "", "update"}));
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).last(),
+                 (QStringList {"0726050002", "", kCustomer, "2000", "0", "0", "2150", "2026-05-13", "", "", "", "update"}));
+        QVERIFY(link.green);
+
         kv::test::HeadOfficeStandIn::stopAnswering(folder);
-        QCOMPARE(savedNumber(book().save(e, link)), QStringLiteral("0726050002"));
+        QCOMPARE(savedNumber(book().save(e, link)), QStringLiteral("0726050003"));
         QVERIFY(!link.green);
-        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), 2); // the return's update
-        QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerAccount")), 2);
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), 4);
+        QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerAccount")), 3);
         gHeadOfficeConnection.close();
     }
 };

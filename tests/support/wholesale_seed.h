@@ -1,0 +1,66 @@
+#pragma once
+
+// A wholesale shop for the invoice tests: the profile at 15 % VAT, one area with one
+// customer, two goods, and styles received with their pieces; through the session's shop
+// connection.
+
+#include "support/shopgoods.h"
+#include "support/shopprofile.h"
+#include "support/shopsession.h"
+
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/money.h"
+
+#include <QDate>
+
+namespace kv::test::wholesale {
+
+inline kv::Money money(const char *text)
+{
+    return *kv::Money::parse(QLatin1String(text));
+}
+
+// Shop "00000107" (invoices "07yyMM…") "Alpha-Uttara", 1 Lake Road, phone 1712345678 (the
+// customer's code too), VAT 15 %, user "clerk", the clock fixed at `now`; area "M1" "Lake
+// Area" with the customer "Rahim Traders"; goods P01 "Shirt" and P02 "Trouser".
+inline void seedShop(ShopSession &shop, const QString &customer, const QDateTime &now)
+{
+    auto &db = shop.db();
+    gAppConfig = ShopProfile {.licence = QStringLiteral("00000107"),
+                              .name = QStringLiteral("Alpha-Uttara"),
+                              .phone = QStringLiteral("1712345678"),
+                              .address = QStringLiteral("1 Lake Road"),
+                              .vatRate = 15}
+                     .insert(db);
+    gVatRate = money("0.15");
+    gCurrentUser = QStringLiteral("clerk");
+    kv::clock::setFixed(now);
+    shop.insert(QStringLiteral("market"), {"market_code", "market_name"},
+                {QStringLiteral("M1"), QStringLiteral("Lake Area")});
+    shop.insert(QStringLiteral("customer_info"),
+                {"market_code", "cus_code", "cus_name", "cus_address"},
+                {QStringLiteral("M1"), customer, QStringLiteral("Rahim Traders"),
+                 QStringLiteral("2 Hill St")});
+    addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+    addProduct(db, QStringLiteral("P02"), QStringLiteral("Trouser"));
+}
+
+// An open stock row of a style at 1000 received on a day, and as many pieces in stock as it
+// holds: barcodes "<style>-01", "<style>-02"… counting from firstPiece.
+inline void receive(kv::db::Database &db, const QString &style, int onHand, const QDate &day,
+                    const QString &pid = QStringLiteral("P01"), int firstPiece = 1)
+{
+    db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, "
+                           "SoldQuantity, SalePrice, StyleNo, StockStatus, StockDate) VALUES (?, "
+                           "?, ?, 0, 1000, ?, '1', ?)"),
+            {pid, onHand, onHand, style, day});
+    for (int i = 0; i < onHand; ++i)
+        addPiece(db, {.barcodeNum = QStringLiteral("%1-%2").arg(style).arg(firstPiece + i, 2, 10,
+                                                                           QLatin1Char('0')),
+                      .styleNo = style,
+                      .pid = pid});
+}
+
+} // namespace kv::test::wholesale

@@ -1,0 +1,166 @@
+// The printed wholesale invoice on both engines: printed by the save at once, its unit
+// prices and discounts VAT included, the totals block, the Less row and the customer code.
+
+#include "support/fixture.h"
+#include "support/keeppicture.h"
+#include "support/shopgoods.h"
+#include "support/shopsession.h"
+#include "support/wholesale_seed.h"
+
+#include "wholesale/designs.h"
+#include "wholesale/invoicebook.h"
+#include "wholesale/register.h"
+
+#include "core/session.h"
+#include "core/shopprofile.h"
+
+#include "platform/clock.h"
+#include "platform/report/printtarget.h"
+#include "platform/report/render.h"
+
+#include <QTest>
+
+using kv::Money;
+using kv::test::ShopSession;
+using namespace kv::wholesale;
+
+namespace {
+
+Money m(const char *text)
+{
+    return kv::test::wholesale::money(text);
+}
+
+const QDate kDay(2026, 5, 14);
+const QString kCustomer = QStringLiteral("1712345678");
+
+// Where a text is printed, from the top of the page in twips; -1 when it is not.
+int topOf(const kv::report::RenderedPages &pages, const QString &text)
+{
+    for (const auto &page : pages.pages)
+        for (const auto &item : page.items)
+            if (const auto *t = std::get_if<kv::report::TextItem>(&item); t && t->text == text)
+                return t->rect.top();
+    return -1;
+}
+
+QStringList texts(const kv::report::RenderedPages &pages)
+{
+    QStringList out;
+    for (const auto &page : pages.pages)
+        out += page.texts();
+    return out;
+}
+
+// 2 units at 1050 less 50 at 15 %, saved with the payment and the printing asked for.
+QString saveInvoice(ShopSession &shop, const QString &type, const char *paid)
+{
+    kv::test::wholesale::seedShop(shop, kCustomer, QDateTime(kDay, QTime(11, 0)));
+    shop.db().exec(QStringLiteral("UPDATE AppConfigure SET Sphone = '02-555'"));
+    gAppConfig = kv::core::readShopProfile(shop.db());
+    kv::test::addStock(shop.db(), QStringLiteral("ST1"), QStringLiteral("1050"), 2);
+    for (const char *b : {"1", "2"})
+        kv::test::addPiece(shop.db(), {.barcodeNum = QLatin1String(b), .styleNo = QStringLiteral("ST1")});
+
+    InvoiceEntry e;
+    e.customerCode = kCustomer;
+    e.areaCode = QStringLiteral("M1");
+    e.invoiceDate = e.deliveryDate = kDay;
+    e.lines = {InvoiceLine {QStringLiteral("P01"), QStringLiteral("ST1"), 2, 2, m("1050"), m("50"), true}};
+    e.tpValue = m("2100");
+    e.totalDiscount = m("100");
+    e.netValue = m("2000");
+    e.totalVat = m("300");
+    e.netPayable = m("2300");
+    e.paymentType = type;
+    e.paymentName = QStringLiteral("BDT");
+    e.paid = m(paid);
+    e.printInvoice = true;
+    kv::core::HeadOfficeLink link;
+    const auto saved = InvoiceBook(shop.db(), InvoiceShop::fromSession()).save(e, link);
+    return std::get<SavedInvoice>(saved).invoiceNo;
+}
+
+} // namespace
+
+class TestRptAllInvoice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerDesigns(); }
+    void cleanup() { kv::clock::reset(); }
+
+    // Paid in full: U.Price 1208 (157.5 up to 158), U.Discount 58, 2416 a line, 116 off,
+    // 2,300.00 payable and paid (the stored 2000 and the VAT 300), nothing due.
+    void printedBySave_data() { kv::test::engineRowsOnly(); }
+    void printedBySave()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::report::CapturedPrints prints;
+        const QString number = saveInvoice(shop, kCash, "2300");
+        QCOMPARE(prints.jobs.size(), size_t(1));
+        const QStringList t = texts(prints.jobs[0].pages);
+        for (const char *s : {"1208", "58", "2416", "116", "2,300.00", "017-12345678", "Lake Area",
+                              "Rahim Traders", "14/05/2026", "Shirt-M-", "Phone : 02-555", "Cash", "BDT"})
+            QVERIFY2(t.contains(QString::fromUtf8(s)), s);
+        QVERIFY(t.contains(number));
+        kv::test::keepPicture(QStringLiteral("rptall_invoice"), kv::report::renderPage(prints.jobs[0].pages, 0));
+        QCOMPARE(t.count(QStringLiteral("2,300.00")), 2);
+        QVERIFY(t.contains(QStringLiteral("0"))); // due
+        QVERIFY(!t.contains(QStringLiteral("Less Amount :")));
+        // No gap where the Less row would be.
+        const auto &pages = prints.jobs[0].pages;
+        QCOMPARE(topOf(pages, QStringLiteral("Due Amount :")) - topOf(pages, QStringLiteral("Paid Amount :")), 270);
+        QVERIFY(t.filter(QStringLiteral("only ")).size() == 1);
+    }
+
+    // Nothing paid prints 0 paid and the whole payable due; a receipt's Less shows its row
+    // and comes off the due (only the first such receipt counts).
+    void paidAndLess_data() { kv::test::engineRowsOnly(); }
+    void paidAndLess()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::report::CapturedPrints prints;
+        const QString number = saveInvoice(shop, kCondition, "0");
+        const QStringList unpaid = texts(prints.jobs.at(0).pages);
+        QVERIFY(unpaid.contains(QStringLiteral("0.00")));
+        QVERIFY(unpaid.contains(QStringLiteral("2300"))); // due
+
+        for (const char *less : {"100", "40"})
+            shop.insert(QStringLiteral("money_received"), {"cus_code", "amount", "lessamount", "Reference"},
+                        {kCustomer, 500, m(less).toVariant(), number});
+        const auto r = makeInvoicePrint({number, QString(), QString(), m("15"), m("0.15")});
+        r->run();
+        QStringList t;
+        for (const auto &page : r->renderedPages().pages)
+            t += page.texts();
+        QVERIFY(t.contains(QStringLiteral("Less Amount :")));
+        QCOMPARE(topOf(r->renderedPages(), QStringLiteral("Due Amount :"))
+                     - topOf(r->renderedPages(), QStringLiteral("Paid Amount :")),
+                 540);
+        QVERIFY(t.contains(QStringLiteral("100")));
+        QVERIFY(t.contains(QStringLiteral("2200")));
+        // An invoice without an account row prints nothing.
+        const auto none = makeInvoicePrint({QStringLiteral("0726059999"), QString(), QString(), m("15"), m("0.15")});
+        none->run();
+        QVERIFY(none->isAbandoned() || none->renderedPages().isEmpty());
+    }
+
+    void customerCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("ten characters") << "1712345678" << "017-12345678";
+        QTest::newRow("nine characters") << "123456789" << "12-3456789";
+    }
+    void customerCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, printed);
+        QCOMPARE(printedCustomerCode(code), printed);
+    }
+};
+
+QTEST_MAIN(TestRptAllInvoice)
+#include "tst_rptall_invoice.moc"

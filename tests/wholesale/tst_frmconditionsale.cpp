@@ -4,8 +4,10 @@
 
 #include "support/cashbook_seed.h"
 #include "support/gone.h"
+#include "support/headoffice_standin.h"
 #include "support/keeppicture.h"
 #include "support/refusewrites.h"
+#include "support/shopprofile.h"
 #include "support/reporttexts.h"
 
 #include "wholesale/frmconditionsale.h"
@@ -149,6 +151,40 @@ private slots:
         QVERIFY(kv::test::gone(s));
         QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM SaleCondition")).toString(),
                  QStringLiteral("1"));
+    }
+
+    // Green at opening: the booking reaches the head office as ConditionSale with its dates.
+    void headOfficeMirror()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ProgramFolder folder;
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(folder);
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S0000007")}.insert(
+            gShopConnection);
+        seedInvoice(shop, "0726120001", "2");
+        kv::ui::ScriptedAnswerer answers;
+        showConditionSale();
+        QPointer<frmconditionsale> s = kv::ui::openedOne<frmconditionsale>();
+        QVERIFY(!s->HOServer->isHidden());
+        const BookingEntry b = bookingOf();
+        s->txtinvoiceno->setText(b.invoiceNo);
+        s->txtcustomer_code->setText(b.customerCode);
+        s->txttranspoter->setText(b.transporter);
+        s->txtbooking->setText(b.bookingFrom);
+        s->txtdelivery->setText(b.deliveryFrom);
+        s->txtreference->setText(b.reference);
+        s->txtbookingby->setText(b.bookingBy);
+        s->btnsave_Click();
+        QVERIFY(kv::test::gone(s));
+        QCOMPARE(office.calls(QStringLiteral("ConditionSale")),
+                 QList<QStringList>({{"S0000007", "4711", "1712345678", "0726120001",
+                                      "Swift Lines", "Dhaka", "Sylhet", "Rahim", "2026-12-05",
+                                      "2026-12-06", "update"}}));
+        gHeadOfficeConnection.close();
     }
 
     // The report of 5-6 December 2026: the conditions booked ("1") on those days, each with

@@ -6,7 +6,7 @@
 
 #include "support/cashbook_seed.h"
 #include "support/gone.h"
-#include "support/headoffice_standin.h"
+#include "support/headofficeshop.h"
 
 #include "customers/caller.h"
 #include "customers/frmcreditor_info.h"
@@ -124,12 +124,10 @@ private slots:
     void customerFromInvoice()
     {
         KV_REQUIRE_PG();
-        kv::test::ProgramFolder folder;
-        kv::test::HeadOfficeStandIn office;
-        QVERIFY2(office.ok(), qPrintable(office.error()));
-        office.useAsHeadOffice(folder);
-        ShopSession shop(kv::test::EngineUnderTest::Postgres);
-        QVERIFY(shop.ok());
+        kv::test::HeadOfficeShop linked;
+        QVERIFY2(linked.ok(), qPrintable(linked.error()));
+        ShopSession &shop = linked.shop;
+        kv::test::HeadOfficeStandIn &office = linked.office;
         area(shop, QStringLiteral("M07"), QStringLiteral("Agrabad"));
         QVERIFY(korv_ConnectHeadOffice());
         kv::customers::registerScreens();

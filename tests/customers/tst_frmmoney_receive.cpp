@@ -6,7 +6,7 @@
 
 #include "support/cashbook_seed.h"
 #include "support/gone.h"
-#include "support/headoffice_standin.h"
+#include "support/headofficeshop.h"
 #include "support/refusewrites.h"
 #include "support/shopprofile.h"
 
@@ -291,12 +291,10 @@ private slots:
     void headOfficeMirror()
     {
         KV_REQUIRE_PG();
-        kv::test::ProgramFolder folder;
-        kv::test::HeadOfficeStandIn office;
-        QVERIFY2(office.ok(), qPrintable(office.error()));
-        office.useAsHeadOffice(folder);
-        ShopSession shop(kv::test::EngineUnderTest::Postgres);
-        QVERIFY(shop.ok());
+        kv::test::HeadOfficeShop linked;
+        QVERIFY2(linked.ok(), qPrintable(linked.error()));
+        ShopSession &shop = linked.shop;
+        kv::test::HeadOfficeStandIn &office = linked.office;
         seed(shop);
         gCurrentUser = QStringLiteral("CLERK");
         kv::ui::ScriptedAnswerer answers;

@@ -4,7 +4,7 @@
 
 #include "support/cashbook_seed.h"
 #include "support/gone.h"
-#include "support/headoffice_standin.h"
+#include "support/headofficeshop.h"
 #include "support/keeppicture.h"
 #include "support/refusewrites.h"
 #include "support/shopprofile.h"
@@ -157,12 +157,10 @@ private slots:
     void headOfficeMirror()
     {
         KV_REQUIRE_PG();
-        kv::test::ProgramFolder folder;
-        kv::test::HeadOfficeStandIn office;
-        QVERIFY2(office.ok(), qPrintable(office.error()));
-        office.useAsHeadOffice(folder);
-        ShopSession shop(kv::test::EngineUnderTest::Postgres);
-        QVERIFY(shop.ok());
+        kv::test::HeadOfficeShop linked;
+        QVERIFY2(linked.ok(), qPrintable(linked.error()));
+        ShopSession &shop = linked.shop;
+        kv::test::HeadOfficeStandIn &office = linked.office;
         gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S0000007")}.insert(
             gShopConnection);
         seedInvoice(shop, "0726120001", "2");

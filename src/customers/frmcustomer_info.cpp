@@ -201,8 +201,7 @@ void frmcustomer_info::checkCode()
                             kv::ui::Icon::Information, QStringLiteral("txtcustomer_code")});
         return;
     }
-    if (!txtcustomer_name->isReadOnly())
-        txtcustomer_name->setFocus();
+    txtcustomer_name->setFocus();
 }
 
 void frmcustomer_info::btnadd_Click()

@@ -17,12 +17,15 @@ void useNarrowMargins(kv::report::Report &design)
     page.leftMargin = page.rightMargin = 720;
 }
 
-int addColumns(kv::report::Section &header, int headerTop, kv::report::Section &detail,
+int addColumns(kv::report::Section &header,
+               int headerTop,
+               kv::report::Section &detail,
                std::initializer_list<Column> columns)
 {
     int x = 0, n = 0;
     for (const Column &c : columns) {
-        header.addLabel(QStringLiteral("lblhead%1").arg(++n), {x, headerTop, c.width, 240},
+        header.addLabel(QStringLiteral("lblhead%1").arg(++n),
+                        {x, headerTop, c.width, 240},
                         QLatin1String(c.heading));
         detail.addField(QLatin1String(c.cell), {x, 0, c.width, 240});
         x += c.width + kColumnGap;

@@ -37,7 +37,9 @@ struct Column
 };
 // Lays out the columns left to right from 0, a small gap between two, at the given tops;
 // returns the right edge.
-int addColumns(kv::report::Section &header, int headerTop, kv::report::Section &detail,
+int addColumns(kv::report::Section &header,
+               int headerTop,
+               kv::report::Section &detail,
                std::initializer_list<Column> columns);
 // Half-inch side margins: a list of seven columns fits the A4 page.
 void useNarrowMargins(kv::report::Report &design);

@@ -51,7 +51,8 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
     setObjectName(QStringLiteral("frmcreditor_info"));
     setWindowTitle(QStringLiteral("Sundry Debtors Information"));
     setFixedSize(kv::pxSize(8400, 5000));
-    QLabel *heading = kv::ui::label(this, QStringLiteral("lblheader"),
+    QLabel *heading = kv::ui::label(this,
+                                    QStringLiteral("lblheader"),
                                     QStringLiteral("Debtors Information"),
                                     QRect(120, 60, 5000, 400));
     kv::ui::useFont(heading, QStringLiteral("Times New Roman"), 14, true, false);
@@ -89,7 +90,8 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
     txtactual_balance
         = kv::ui::lineBox(this, QStringLiteral("txtactual_balance"), QRect(LB, 2200, 2300, 315));
     caption("Area Name", R, 2200);
-    txtarea_name = kv::ui::lineBox(this, QStringLiteral("txtarea_name"), QRect(RB, 2200, 2300, 315));
+    txtarea_name
+        = kv::ui::lineBox(this, QStringLiteral("txtarea_name"), QRect(RB, 2200, 2300, 315));
     caption("Previous Balance ", L, 2700);
     lblpenalty = kv::ui::lineBox(this, QStringLiteral("lblpenalty"), QRect(LB, 2700, 2300, 315));
     for (QLineEdit *number : {txtgross_salary, txtactual_balance, lblpenalty}) {
@@ -97,12 +99,14 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
         number->setAlignment(Qt::AlignRight);
     }
 
-    btnsave_panalty = kv::ui::button(this, QStringLiteral("btnsave_panalty"),
-                                     QStringLiteral("&Save"), QRect(3600, 3900, 1400, 420));
-    btnclear_all = kv::ui::button(this, QStringLiteral("btnclear_all"), kClearAll,
-                                  QRect(5100, 3900, 1400, 420));
-    btncancel = kv::ui::button(this, QStringLiteral("btncancel"), QStringLiteral("&Cancel"),
-                               QRect(6600, 3900, 1400, 420));
+    btnsave_panalty = kv::ui::button(this,
+                                     QStringLiteral("btnsave_panalty"),
+                                     QStringLiteral("&Save"),
+                                     QRect(3600, 3900, 1400, 420));
+    btnclear_all = kv::ui::button(
+        this, QStringLiteral("btnclear_all"), kClearAll, QRect(5100, 3900, 1400, 420));
+    btncancel = kv::ui::button(
+        this, QStringLiteral("btncancel"), QStringLiteral("&Cancel"), QRect(6600, 3900, 1400, 420));
 
     kv::ui::onKey(txtseid, [this](QKeyEvent *e) {
         if (isEnter(e) && txtseid->text().size() == 6) {
@@ -167,16 +171,19 @@ void frmcreditor_info::txtseid_LostFocus()
     if (!txtemp_name->text().isEmpty() || txtseid->text().isEmpty())
         return;
     if (debtorRegistered(gShopConnection, txtseid->text()))
-        kv::ui::tell(this, {QStringLiteral("Your inserted employee ID allrady exist."), QString(),
-                            kv::ui::Icon::Critical, QStringLiteral("txtseid")});
+        kv::ui::tell(this,
+                     {QStringLiteral("Your inserted employee ID allrady exist."),
+                      QString(),
+                      kv::ui::Icon::Critical,
+                      QStringLiteral("txtseid")});
     else
         txtemp_name->setFocus();
 }
 
 void frmcreditor_info::clearAll()
 {
-    for (QLineEdit *b : {txtseid, txtemp_name, txtgross_salary, txtarea_name, lblpenalty,
-                         txtactual_balance})
+    for (QLineEdit *b :
+         {txtseid, txtemp_name, txtgross_salary, txtarea_name, lblpenalty, txtactual_balance})
         b->clear();
     txtwork_at->setEditText(QString());
     chkdeb_active->setChecked(false);
@@ -185,10 +192,17 @@ void frmcreditor_info::clearAll()
 
 DebtorEntry frmcreditor_info::typedEntry() const
 {
-    return {txtseid->text(),          txtemp_name->text(),        designation->currentText(),
-            txtwork_at->currentText(), txtarea_name->text(),      salarymonth->currentText(),
-            txtgross_salary->text(),  txtactual_balance->text(),  lblpenalty->text(),
-            chkdeb_active->isChecked(), dtppanaltydate->date()};
+    return {txtseid->text(),
+            txtemp_name->text(),
+            designation->currentText(),
+            txtwork_at->currentText(),
+            txtarea_name->text(),
+            salarymonth->currentText(),
+            txtgross_salary->text(),
+            txtactual_balance->text(),
+            lblpenalty->text(),
+            chkdeb_active->isChecked(),
+            dtppanaltydate->date()};
 }
 
 void frmcreditor_info::btnsave_panalty_Click()
@@ -237,7 +251,8 @@ void frmcreditor_info::btncancel_Click()
 
 void showSundryDebtors()
 {
-    const auto opened = kv::ui::openOne<frmcreditor_info>(placement(), &frmcreditor_info::Form_Load);
+    const auto opened
+        = kv::ui::openOne<frmcreditor_info>(placement(), &frmcreditor_info::Form_Load);
     if (opened.fresh && opened.form)
         opened.form->txtseid->setFocus();
 }

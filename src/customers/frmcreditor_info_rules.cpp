@@ -49,7 +49,8 @@ std::optional<Money> typedNumber(const QString &text, bool emptyIsZero)
 QStringList designationChoices(kv::db::Database &db)
 {
     QStringList out {QStringLiteral("Department")};
-    db.forEachRow(QStringLiteral("SELECT DesignationName FROM Designation"), {},
+    db.forEachRow(QStringLiteral("SELECT DesignationName FROM Designation"),
+                  {},
                   [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
     return out;
 }
@@ -58,7 +59,8 @@ QStringList workPlaces(kv::db::Database &db)
 {
     QStringList out;
     db.forEachRow(QStringLiteral("SELECT DISTINCT work_on FROM CreditorsInfo ORDER BY work_on"),
-                  {}, [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
+                  {},
+                  [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
     return out;
 }
 
@@ -76,14 +78,15 @@ std::optional<DebtorEntry> recallDebtor(kv::db::Database &db, const QString &id)
         return std::nullopt;
     const kv::db::RecordSet r = db.query(
         db.dialect().selectFirst(
-            1, QStringLiteral("CreditorsInfo.emp_name, CreditorsInfo.designation, "
-                              "CreditorsInfo.work_on, CreditorsInfo.work_area, "
-                              "CreditorsInfo.sandry_type, CreditorsInfo.emp_salary, "
-                              "CreditorsInfo.actual_balance, CreditorsInfo.status, "
-                              "CreditSale.PurcaseAmount, CreditSale.SaleDate FROM CreditorsInfo "
-                              "INNER JOIN CreditSale ON CreditorsInfo.emp_code = "
-                              "CreditSale.emp_code WHERE CreditorsInfo.emp_code = ? AND "
-                              "CreditSale.Reference = ?")),
+            1,
+            QStringLiteral("CreditorsInfo.emp_name, CreditorsInfo.designation, "
+                           "CreditorsInfo.work_on, CreditorsInfo.work_area, "
+                           "CreditorsInfo.sandry_type, CreditorsInfo.emp_salary, "
+                           "CreditorsInfo.actual_balance, CreditorsInfo.status, "
+                           "CreditSale.PurcaseAmount, CreditSale.SaleDate FROM CreditorsInfo "
+                           "INNER JOIN CreditSale ON CreditorsInfo.emp_code = "
+                           "CreditSale.emp_code WHERE CreditorsInfo.emp_code = ? AND "
+                           "CreditSale.Reference = ?")),
         {id, kOpening});
     if (r.eof())
         return std::nullopt;
@@ -106,30 +109,39 @@ std::optional<Notice> checkDebtorSave(kv::db::Database &db, const DebtorEntry &e
 {
     if (e.id.trimmed().isEmpty())
         return Notice {QStringLiteral("Please insert a employee id number."),
-                       QStringLiteral("ID Number"), Icon::Critical, QStringLiteral("txtseid")};
+                       QStringLiteral("ID Number"),
+                       Icon::Critical,
+                       QStringLiteral("txtseid")};
     if (e.name.isEmpty())
         return Notice {QStringLiteral("Please insert a employee name."),
-                       QStringLiteral("Employee Name"), Icon::Critical,
+                       QStringLiteral("Employee Name"),
+                       Icon::Critical,
                        QStringLiteral("txtemp_name")};
     if (e.designation.isEmpty())
         return Notice {QStringLiteral("Please insert a employee degsignation."),
-                       QStringLiteral("Employee Degsignation"), Icon::Critical,
+                       QStringLiteral("Employee Degsignation"),
+                       Icon::Critical,
                        QStringLiteral("designation")};
     if (e.workOn.isEmpty())
         return Notice {QStringLiteral("Please insert a employee working place."),
-                       QStringLiteral("Employee Degsignation"), Icon::Critical,
+                       QStringLiteral("Employee Degsignation"),
+                       Icon::Critical,
                        QStringLiteral("txtwork_at")};
     if (e.type.isEmpty())
         return Notice {QStringLiteral("Please select a employee type."),
-                       QStringLiteral("Employee Type"), Icon::Information,
+                       QStringLiteral("Employee Type"),
+                       Icon::Information,
                        QStringLiteral("salarymonth")};
     if (e.salary.isEmpty())
         return Notice {QStringLiteral("Please isnert a salary amount."),
-                       QStringLiteral("Salary Amount"), Icon::Information,
+                       QStringLiteral("Salary Amount"),
+                       Icon::Information,
                        QStringLiteral("txtgross_salary")};
     if (debtorRegistered(db, e.id))
-        return Notice {QStringLiteral("Your inserted employee ID allrady exist."), QString(),
-                       Icon::Critical, QStringLiteral("txtseid")};
+        return Notice {QStringLiteral("Your inserted employee ID allrady exist."),
+                       QString(),
+                       Icon::Critical,
+                       QStringLiteral("txtseid")};
     Money salary, balance;
     if (auto refusal = numbersOf(e, salary, balance))
         return refusal;
@@ -148,8 +160,16 @@ std::optional<Notice> saveDebtor(kv::db::Database &db, const DebtorEntry &e)
     db.exec(QStringLiteral("INSERT INTO CreditorsInfo (emp_code, emp_name, designation, work_on, "
                            "work_area, sandry_type, emp_salary, actual_balance, status, adddate) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {e.id, e.name, e.designation, e.workOn, e.area, e.type, salary.toVariant(),
-             balance.toVariant(), QLatin1String(e.active ? "1" : "0"), e.date});
+            {e.id,
+             e.name,
+             e.designation,
+             e.workOn,
+             e.area,
+             e.type,
+             salary.toVariant(),
+             balance.toVariant(),
+             QLatin1String(e.active ? "1" : "0"),
+             e.date});
     if (const auto previous = typedNumber(e.previousBalance, false))
         db.exec(QStringLiteral("INSERT INTO CreditSale (emp_code, Reference, PurcaseAmount, "
                                "CreditMonth, SaleDate) VALUES (?, ?, ?, ?, ?)"),
@@ -158,14 +178,16 @@ std::optional<Notice> saveDebtor(kv::db::Database &db, const DebtorEntry &e)
     return std::nullopt;
 }
 
-std::optional<Notice> updateDebtor(kv::db::Database &db, const DebtorEntry &e,
-                                   const Money &recalledBalance)
+std::optional<Notice>
+updateDebtor(kv::db::Database &db, const DebtorEntry &e, const Money &recalledBalance)
 {
     for (const QString *text :
          {&e.previousBalance, &e.type, &e.area, &e.workOn, &e.designation, &e.name})
         if (text->isEmpty())
-            return Notice {QStringLiteral("Please fill all the information."), QString(),
-                           Icon::Information, QString()};
+            return Notice {QStringLiteral("Please fill all the information."),
+                           QString(),
+                           Icon::Information,
+                           QString()};
     Money salary, balance;
     if (auto refusal = numbersOf(e, salary, balance))
         return refusal;
@@ -176,8 +198,14 @@ std::optional<Notice> updateDebtor(kv::db::Database &db, const DebtorEntry &e,
     db.exec(QStringLiteral("UPDATE CreditorsInfo SET emp_name = ?, designation = ?, work_on = ?, "
                            "work_area = ?, sandry_type = ?, emp_salary = ?, actual_balance = "
                            "COALESCE(actual_balance, 0) + ?, status = ? WHERE emp_code = ?"),
-            {e.name, e.designation, e.workOn, e.area, e.type, salary.toVariant(),
-             (balance - recalledBalance).toVariant(), QLatin1String(e.active ? "1" : "0"),
+            {e.name,
+             e.designation,
+             e.workOn,
+             e.area,
+             e.type,
+             salary.toVariant(),
+             (balance - recalledBalance).toVariant(),
+             QLatin1String(e.active ? "1" : "0"),
              e.id});
     db.exec(QStringLiteral("UPDATE CreditSale SET PurcaseAmount = ?, SaleDate = ? WHERE emp_code "
                            "= ? AND Reference = ?"),

@@ -50,8 +50,8 @@ std::optional<kv::ui::Notice> saveDebtor(kv::db::Database &db, const DebtorEntry
 
 // Rewrites the recalled debtor and its opening row in one transaction. The balance moves by
 // the user's change (typed - recalled), so credit sales the till made since the recall stay.
-std::optional<kv::ui::Notice> updateDebtor(kv::db::Database &db, const DebtorEntry &entry,
-                                           const kv::Money &recalledBalance);
+std::optional<kv::ui::Notice>
+updateDebtor(kv::db::Database &db, const DebtorEntry &entry, const kv::Money &recalledBalance);
 
 // A number typed into a salary or balance box; an empty box counts 0 when allowed.
 std::optional<kv::Money> typedNumber(const QString &text, bool emptyIsZero);

@@ -47,7 +47,8 @@ frmcustomer_info::frmcustomer_info(QWidget *parent)
     setObjectName(QStringLiteral("frmcustomer_info"));
     setWindowTitle(QStringLiteral("Customer Information"));
     setFixedSize(kv::pxSize(7200, 5200));
-    QLabel *heading = kv::ui::label(this, QStringLiteral("lblheader"),
+    QLabel *heading = kv::ui::label(this,
+                                    QStringLiteral("lblheader"),
                                     QStringLiteral("Customer Information"),
                                     QRect(120, 60, 6900, 400));
     heading->setAlignment(Qt::AlignCenter);
@@ -63,13 +64,13 @@ frmcustomer_info::frmcustomer_info(QWidget *parent)
         return b;
     };
     caption("Area Code");
-    txtmarket_code = kv::ui::lineBox(this, QStringLiteral("txtmarket_code"),
-                                     QRect(2200, top, 1200, 315));
+    txtmarket_code
+        = kv::ui::lineBox(this, QStringLiteral("txtmarket_code"), QRect(2200, top, 1200, 315));
     txtmarket_code->setReadOnly(true);
     txtmarket_code->setAlignment(Qt::AlignCenter);
     kv::ui::label(this, QString(), QStringLiteral("Area Name"), QRect(3550, top + 30, 1100, 300));
-    lblmarket_name = kv::ui::sunkenLabel(this, QStringLiteral("lblmarket_name"),
-                                         QRect(4700, top, 2300, 315));
+    lblmarket_name
+        = kv::ui::sunkenLabel(this, QStringLiteral("lblmarket_name"), QRect(4700, top, 2300, 315));
     top += 420;
     caption("Customer  Code");
     txtcustomer_code = box("txtcustomer_code", 2000);
@@ -92,14 +93,16 @@ frmcustomer_info::frmcustomer_info(QWidget *parent)
     txtcontractnumber = box("txtcontractnumber", 2000);
 
     top += 200;
-    btnadd = kv::ui::button(this, QStringLiteral("btnadd"), QStringLiteral("&Add"),
-                            QRect(240, top, 1500, 420));
-    btnsave = kv::ui::button(this, QStringLiteral("btnsave"), QStringLiteral("&Save && Next >>"),
+    btnadd = kv::ui::button(
+        this, QStringLiteral("btnadd"), QStringLiteral("&Add"), QRect(240, top, 1500, 420));
+    btnsave = kv::ui::button(this,
+                             QStringLiteral("btnsave"),
+                             QStringLiteral("&Save && Next >>"),
                              QRect(1840, top, 1900, 420));
-    btnrevert = kv::ui::button(this, QStringLiteral("btnrevert"), QStringLiteral("&Revert"),
-                               QRect(3840, top, 1500, 420));
-    btnexit = kv::ui::button(this, QStringLiteral("btnexit"), QStringLiteral("E&xit"),
-                             QRect(5440, top, 1500, 420));
+    btnrevert = kv::ui::button(
+        this, QStringLiteral("btnrevert"), QStringLiteral("&Revert"), QRect(3840, top, 1500, 420));
+    btnexit = kv::ui::button(
+        this, QStringLiteral("btnexit"), QStringLiteral("E&xit"), QRect(5440, top, 1500, 420));
     btnsave->setEnabled(false);
     btnrevert->setEnabled(false);
     lockEntry(true);
@@ -125,8 +128,9 @@ frmcustomer_info::frmcustomer_info(QWidget *parent)
         return false;
     });
     onLeave(txtcustomer_code, [this] { checkCode(); });
-    connect(txtcustomer_code, &QLineEdit::textChanged, this,
-            [this](const QString &code) { txtcontractnumber->setText(contactNumberFor(code)); });
+    connect(txtcustomer_code, &QLineEdit::textChanged, this, [this](const QString &code) {
+        txtcontractnumber->setText(contactNumberFor(code));
+    });
     auto nameDone = [this] {
         if (txtcustomer_name->text().trimmed().isEmpty())
             return;
@@ -197,8 +201,11 @@ void frmcustomer_info::checkCode()
     if (txtcustomer_code->text().size() != 10)
         return;
     if (korv_CustomerExists(txtcustomer_code->text())) {
-        kv::ui::tell(this, {QStringLiteral("Your inserted customer already exist."), QString(),
-                            kv::ui::Icon::Information, QStringLiteral("txtcustomer_code")});
+        kv::ui::tell(this,
+                     {QStringLiteral("Your inserted customer already exist."),
+                      QString(),
+                      kv::ui::Icon::Information,
+                      QStringLiteral("txtcustomer_code")});
         return;
     }
     txtcustomer_name->setFocus();
@@ -233,9 +240,12 @@ void frmcustomer_info::mirror(const QVariantList &arguments)
 
 void frmcustomer_info::btnsave_Click()
 {
-    const CustomerEntry entry {txtmarket_code->text(),      txtcustomer_code->text(),
-                               txtcustomer_name->text(),    txtcustomer_address->text(),
-                               txtcontract_person->text(),  txtcontractnumber->text(),
+    const CustomerEntry entry {txtmarket_code->text(),
+                               txtcustomer_code->text(),
+                               txtcustomer_name->text(),
+                               txtcustomer_address->text(),
+                               txtcontract_person->text(),
+                               txtcontractnumber->text(),
                                cmbcus_grade->currentText()};
     SavedCustomer saved;
     try {
@@ -249,16 +259,23 @@ void frmcustomer_info::btnsave_Click()
         return;
     }
     mirror(saved.headOfficeArguments);
-    for (QLineEdit *b : {txtcustomer_code, txtcustomer_name, txtcontract_person,
-                         txtcontractnumber, txtcustomer_address})
+    for (QLineEdit *b : {txtcustomer_code,
+                         txtcustomer_name,
+                         txtcontract_person,
+                         txtcontractnumber,
+                         txtcustomer_address})
         b->clear();
     txtcustomer_name->setFocus();
 }
 
 void frmcustomer_info::btnrevert_Click()
 {
-    for (QLineEdit *b : {txtmarket_code, txtcustomer_code, txtcustomer_name, txtcontract_person,
-                         txtcontractnumber, txtcustomer_address})
+    for (QLineEdit *b : {txtmarket_code,
+                         txtcustomer_code,
+                         txtcustomer_name,
+                         txtcontract_person,
+                         txtcontractnumber,
+                         txtcustomer_address})
         b->clear();
     lblmarket_name->clear();
     lockEntry(true);

@@ -16,11 +16,15 @@ std::optional<Notice> checkCustomer(kv::db::Database &db, const CustomerEntry &e
 {
     for (const QString *text : {&entry.code, &entry.name, &entry.grade, &entry.address})
         if (text->trimmed().isEmpty())
-            return Notice {QStringLiteral("Fill all fields properly and try it again."), QString(),
-                           Icon::Information, QString()};
+            return Notice {QStringLiteral("Fill all fields properly and try it again."),
+                           QString(),
+                           Icon::Information,
+                           QString()};
     if (kv::wholesale::customerExists(db, entry.code))
-        return Notice {QStringLiteral("Your inserted customer already exist."), QString(),
-                       Icon::Information, QStringLiteral("txtcustomer_code")};
+        return Notice {QStringLiteral("Your inserted customer already exist."),
+                       QString(),
+                       Icon::Information,
+                       QStringLiteral("txtcustomer_code")};
     return std::nullopt;
 }
 
@@ -32,12 +36,26 @@ SavedCustomer saveCustomer(kv::db::Database &db, const CustomerEntry &entry, con
     db.exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
                            "cus_address, contact_person, contract_no, cus_grade, openbalance, "
                            "add_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {entry.marketCode, entry.code, entry.name, entry.address, entry.contactPerson,
-             entry.contactNumber, entry.grade, 0.0, today});
+            {entry.marketCode,
+             entry.code,
+             entry.name,
+             entry.address,
+             entry.contactPerson,
+             entry.contactNumber,
+             entry.grade,
+             0.0,
+             today});
     tx.commit();
     return {std::nullopt,
-            {entry.marketCode, entry.code, entry.name, entry.address, entry.contactPerson,
-             entry.contactNumber, entry.grade, QStringLiteral("0"), today}};
+            {entry.marketCode,
+             entry.code,
+             entry.name,
+             entry.address,
+             entry.contactPerson,
+             entry.contactNumber,
+             entry.grade,
+             QStringLiteral("0"),
+             today}};
 }
 
 } // namespace kv::customers

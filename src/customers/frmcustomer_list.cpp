@@ -18,15 +18,17 @@ namespace {
 
 kv::ui::Placement placement()
 {
-    return kv::ui::Placement::at(int(kv::ui::frameWidth() / 3.5),
-                                 int(kv::ui::frameWidth() / 7.5));
+    return kv::ui::Placement::at(int(kv::ui::frameWidth() / 3.5), int(kv::ui::frameWidth() / 7.5));
 }
 
 } // namespace
 
 frmcustomer_list::frmcustomer_list(QWidget *parent)
-    : LookupWindow(parent, QStringLiteral("frmcustomer_list"), QStringLiteral("Customer List"),
-                   QSize(5600, 5200), {QStringLiteral("Customer Code"), QStringLiteral("Name")})
+    : LookupWindow(parent,
+                   QStringLiteral("frmcustomer_list"),
+                   QStringLiteral("Customer List"),
+                   QSize(5600, 5200),
+                   {QStringLiteral("Customer Code"), QStringLiteral("Name")})
 {
     kv::ui::label(this, QString(), QStringLiteral("Coutomer Code"), QRect(120, 4180, 1500, 300));
     txtfind = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(1650, 4150, 1500, 315));
@@ -69,8 +71,8 @@ void frmcustomer_list::cmdok_Click()
     const CustomerListFor forWhom = serving();
     if (forWhom == CustomerListFor::ConditionBooking) {
         const auto invoice = picked.code.isEmpty()
-                               ? std::nullopt
-                               : firstWaitingInvoice(gShopConnection, picked.code);
+            ? std::nullopt
+            : firstWaitingInvoice(gShopConnection, picked.code);
         const Caller caller = release();
         if (invoice) {
             caller.setText(QStringLiteral("txtinvoiceno"), *invoice);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lookupwindow.h"
 #include "lookups_rules.h"
+#include "lookupwindow.h"
 
 class QLineEdit;
 

@@ -22,19 +22,21 @@ const QString kCustomerEntry = QStringLiteral("frmcustomer_info");
 
 kv::ui::Placement placement()
 {
-    return kv::ui::Placement::at(int(kv::ui::frameWidth() / 4.5),
-                                 int(kv::ui::frameWidth() / 7.5));
+    return kv::ui::Placement::at(int(kv::ui::frameWidth() / 4.5), int(kv::ui::frameWidth() / 7.5));
 }
 
 } // namespace
 
 frmmarket_list::frmmarket_list(QWidget *parent)
-    : LookupWindow(parent, QStringLiteral("frmmarket_list"), QStringLiteral("Market List"),
-                   QSize(5000, 4800), {QStringLiteral("Market Code"), QStringLiteral("Name")})
+    : LookupWindow(parent,
+                   QStringLiteral("frmmarket_list"),
+                   QStringLiteral("Market List"),
+                   QSize(5000, 4800),
+                   {QStringLiteral("Market Code"), QStringLiteral("Name")})
 {
     kv::ui::label(this, QString(), QStringLiteral("Total Market = "), QRect(120, 3760, 1500, 300));
-    lblmarket = kv::ui::label(this, QStringLiteral("lblmarket"), QString(),
-                              QRect(1620, 3760, 800, 300));
+    lblmarket
+        = kv::ui::label(this, QStringLiteral("lblmarket"), QString(), QRect(1620, 3760, 800, 300));
 }
 
 void frmmarket_list::onGridKey(const QString &typed, bool backspace)
@@ -48,7 +50,8 @@ void frmmarket_list::onGridKey(const QString &typed, bool backspace)
 void frmmarket_list::Form_Load(const Caller &caller)
 {
     m_caller = caller;
-    const QList<CodeAndName> areas = openingAreas(gShopConnection, m_caller.name() == kCustomerEntry);
+    const QList<CodeAndName> areas
+        = openingAreas(gShopConnection, m_caller.name() == kCustomerEntry);
     lblmarket->setText(QString::number(areas.size()));
     fillLookupGrid(fgd_list, areas);
 }
@@ -69,8 +72,11 @@ void frmmarket_list::cmdok_Click()
     caller.setText(QStringLiteral("txtteri"), area.name);
     caller.focus(QStringLiteral("txtcus_code"));
     if (area.code.size() > 3)
-        kv::ui::tell(caller.window(), {QStringLiteral("Please reselect the area name."), QString(),
-                                       kv::ui::Icon::Exclamation, QString()});
+        kv::ui::tell(caller.window(),
+                     {QStringLiteral("Please reselect the area name."),
+                      QString(),
+                      kv::ui::Icon::Exclamation,
+                      QString()});
 }
 
 void frmmarket_list::cmdcancel_Click()

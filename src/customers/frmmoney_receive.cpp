@@ -48,7 +48,8 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     setObjectName(QStringLiteral("frmmoney_receive"));
     setWindowTitle(QStringLiteral("Money Receive Information"));
     setFixedSize(kv::pxSize(7800, 5600));
-    QLabel *heading = kv::ui::label(this, QStringLiteral("lblheader"),
+    QLabel *heading = kv::ui::label(this,
+                                    QStringLiteral("lblheader"),
                                     QStringLiteral("Money Receive Information"),
                                     QRect(120, 60, 6000, 400));
     kv::ui::useFont(heading, QStringLiteral("Times New Roman"), 14, true, false);
@@ -58,16 +59,17 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     HOServer->hide();
 
     auto caption = [this](const char *text, int left, int top) {
-        return kv::ui::label(this, QString(), QLatin1String(text), QRect(left, top + 30, 1500, 300));
+        return kv::ui::label(
+            this, QString(), QLatin1String(text), QRect(left, top + 30, 1500, 300));
     };
     const int L = 240, LB = 1800;
     caption("Code No", L, 650);
-    txtcustomer_code = kv::ui::lineBox(this, QStringLiteral("txtcustomer_code"),
-                                       QRect(LB, 650, 1800, 315));
+    txtcustomer_code
+        = kv::ui::lineBox(this, QStringLiteral("txtcustomer_code"), QRect(LB, 650, 1800, 315));
     txtcustomer_code->setReadOnly(true);
     caption("Name", L, 1050);
-    txtcustomer_name = kv::ui::lineBox(this, QStringLiteral("txtcustomer_name"),
-                                       QRect(LB, 1050, 5700, 315));
+    txtcustomer_name
+        = kv::ui::lineBox(this, QStringLiteral("txtcustomer_name"), QRect(LB, 1050, 5700, 315));
     txtcustomer_name->setReadOnly(true);
     caption("Address", L, 1450);
     txtaddress = new QPlainTextEdit(this);
@@ -82,12 +84,12 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     cmbtype->setInsertPolicy(QComboBox::NoInsert);
     cmbtype->setGeometry(kv::pxRect(LB, 2150, 1800, 315));
     caption("Bank Name", 3800, 2150);
-    txtbank_name = kv::ui::lineBox(this, QStringLiteral("txtbank_name"),
-                                   QRect(5000, 2150, 2500, 315));
+    txtbank_name
+        = kv::ui::lineBox(this, QStringLiteral("txtbank_name"), QRect(5000, 2150, 2500, 315));
     lbldd_tt_no = caption("....", L, 2550);
     lbldd_tt_no->setObjectName(QStringLiteral("lbldd_tt_no"));
-    txtreference_no = kv::ui::lineBox(this, QStringLiteral("txtreference_no"),
-                                      QRect(LB, 2550, 2500, 315));
+    txtreference_no
+        = kv::ui::lineBox(this, QStringLiteral("txtreference_no"), QRect(LB, 2550, 2500, 315));
     txtreference_no->setMaxLength(30);
     kv::ui::EntryFilter::install(txtreference_no, kv::ui::EntryFilter::NoApostrophe);
     caption("Receive Date", 4500, 2550);
@@ -96,27 +98,27 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     dtpreceivedate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpreceivedate->setGeometry(kv::pxRect(5800, 2550, 1700, 315));
     caption("Due Amount", L, 2950);
-    txtdue_amount = kv::ui::lineBox(this, QStringLiteral("txtdue_amount"),
-                                    QRect(LB, 2950, 1800, 315));
+    txtdue_amount
+        = kv::ui::lineBox(this, QStringLiteral("txtdue_amount"), QRect(LB, 2950, 1800, 315));
     txtdue_amount->setReadOnly(true);
     txtdue_amount->setAlignment(Qt::AlignRight);
     caption("Paid Amount", 4500, 2950);
     txtpaidamount = new kv::ui::AmountBox(this, QStringLiteral("txtpaidamount"), 10);
     txtpaidamount->setGeometry(kv::pxRect(5800, 2950, 1700, 315));
     keepOnly(txtpaidamount, digits() + QLatin1Char('.'));
-    txtlessamount = kv::ui::lineBox(this, QStringLiteral("txtlessamount"),
-                                    QRect(LB, 3350, 1000, 315));
+    txtlessamount
+        = kv::ui::lineBox(this, QStringLiteral("txtlessamount"), QRect(LB, 3350, 1000, 315));
     txtlessamount->setText(QStringLiteral("0"));
     txtlessamount->hide();
 
-    btnadd = kv::ui::button(this, QStringLiteral("btnadd"), QStringLiteral("&Receive"),
-                            QRect(1800, 4700, 1350, 420));
-    btnsave = kv::ui::button(this, QStringLiteral("btnsave"), QStringLiteral("&Save"),
-                             QRect(3250, 4700, 1350, 420));
-    btnrevert = kv::ui::button(this, QStringLiteral("btnrevert"), QStringLiteral("&Revert"),
-                               QRect(4700, 4700, 1350, 420));
-    btnexit = kv::ui::button(this, QStringLiteral("btnexit"), QStringLiteral("&Cancel"),
-                             QRect(6150, 4700, 1350, 420));
+    btnadd = kv::ui::button(
+        this, QStringLiteral("btnadd"), QStringLiteral("&Receive"), QRect(1800, 4700, 1350, 420));
+    btnsave = kv::ui::button(
+        this, QStringLiteral("btnsave"), QStringLiteral("&Save"), QRect(3250, 4700, 1350, 420));
+    btnrevert = kv::ui::button(
+        this, QStringLiteral("btnrevert"), QStringLiteral("&Revert"), QRect(4700, 4700, 1350, 420));
+    btnexit = kv::ui::button(
+        this, QStringLiteral("btnexit"), QStringLiteral("&Cancel"), QRect(6150, 4700, 1350, 420));
     btnsave->setEnabled(false);
     btnrevert->setEnabled(false);
     greyBox(txtbank_name, true);
@@ -208,7 +210,7 @@ void frmmoney_receive::cmbtype_Click(int index)
     greyBox(txtbank_name, !bank);
     greyBox(txtreference_no, false);
     lbldd_tt_no->setText(type == QLatin1String("Condition") ? QStringLiteral("Condition No.")
-                                                             : QStringLiteral("Invoice No."));
+                                                            : QStringLiteral("Invoice No."));
     txtbank_name->clear();
     txtdue_amount->setText(customerDue(gShopConnection, txtcustomer_code->text()));
     if (bank)
@@ -220,9 +222,11 @@ void frmmoney_receive::cmbtype_Click(int index)
 void frmmoney_receive::txtreference_no_LostFocus()
 {
     forgetReceipt();
-    const ReferenceCheck check
-        = checkReference(gShopConnection, txtcustomer_code->text(), cmbtype->currentText(),
-                         txtreference_no->text(), shopNo());
+    const ReferenceCheck check = checkReference(gShopConnection,
+                                                txtcustomer_code->text(),
+                                                cmbtype->currentText(),
+                                                txtreference_no->text(),
+                                                shopNo());
     if (check.refusal) {
         kv::ui::tell(this, *check.refusal);
         return;
@@ -288,10 +292,12 @@ void frmmoney_receive::btnsave_Click()
         return;
     }
     try {
-        const SavedReceipt saved = saveReceipt(
-            gShopConnection, entry,
-            {shopNo(), kv::core::shopProfileText(QStringLiteral("Sname")), gCurrentUser,
-             kv::clock::now()});
+        const SavedReceipt saved = saveReceipt(gShopConnection,
+                                               entry,
+                                               {shopNo(),
+                                                kv::core::shopProfileText(QStringLiteral("Sname")),
+                                                gCurrentUser,
+                                                kv::clock::now()});
         if (saved.refusal) {
             kv::ui::tell(this, *saved.refusal);
             return;
@@ -343,7 +349,8 @@ void frmmoney_receive::btnexit_Click()
 
 void showMoneyReceive()
 {
-    const auto opened = kv::ui::openOne<frmmoney_receive>(placement(), &frmmoney_receive::Form_Load);
+    const auto opened
+        = kv::ui::openOne<frmmoney_receive>(placement(), &frmmoney_receive::Form_Load);
     if (opened.fresh && opened.form)
         opened.form->btnadd->setFocus();
 }

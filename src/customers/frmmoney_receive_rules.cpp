@@ -44,15 +44,15 @@ QString plain(const Money &m)
 Money stillOwed(kv::db::Database &db, const QString &invoice)
 {
     return kv::wholesale::invoiceNetAmount(db, invoice, gVatRate)
-         - kv::wholesale::invoiceDue(db, invoice, gVatRate);
+        - kv::wholesale::invoiceDue(db, invoice, gVatRate);
 }
 
 } // namespace
 
 const QStringList &paymentTypes()
 {
-    static const QStringList types {kCash, kCondition, QStringLiteral("Cheque"),
-                                    QStringLiteral("T.T"), QStringLiteral("D.D")};
+    static const QStringList types {
+        kCash, kCondition, QStringLiteral("Cheque"), QStringLiteral("T.T"), QStringLiteral("D.D")};
     return types;
 }
 
@@ -66,8 +66,10 @@ QString customerDue(kv::db::Database &db, const QString &customerCode)
     return kv::wholesale::customerOutstanding(db, customerCode, gVatRate).toPlainString();
 }
 
-ReferenceCheck checkReference(kv::db::Database &db, const QString &customerCode,
-                              const QString &type, const QString &reference,
+ReferenceCheck checkReference(kv::db::Database &db,
+                              const QString &customerCode,
+                              const QString &type,
+                              const QString &reference,
                               const QString &shopNo)
 {
     ReferenceCheck out;
@@ -81,8 +83,9 @@ ReferenceCheck checkReference(kv::db::Database &db, const QString &customerCode,
     }
     if (condition) {
         const kv::db::RecordSet r = db.query(
-            db.dialect().selectFirst(1, QStringLiteral("invoice_no FROM SaleCondition WHERE "
-                                                       "cus_code = ? AND ConditionNo = ?")),
+            db.dialect().selectFirst(1,
+                                     QStringLiteral("invoice_no FROM SaleCondition WHERE "
+                                                    "cus_code = ? AND ConditionNo = ?")),
             {customerCode, reference});
         if (r.eof())
             out.refusal = info("Your inserteed condition no does not match with selected "
@@ -94,10 +97,11 @@ ReferenceCheck checkReference(kv::db::Database &db, const QString &customerCode,
     }
     if (reference.left(2) != shopNo.right(2))
         return out;
-    const kv::db::RecordSet r = db.query(
-        db.dialect().selectFirst(1, QStringLiteral("InvoiceDate FROM CustomerAccount WHERE "
-                                                   "cus_code = ? AND SBillno = ?")),
-        {customerCode, reference});
+    const kv::db::RecordSet r
+        = db.query(db.dialect().selectFirst(1,
+                                            QStringLiteral("InvoiceDate FROM CustomerAccount WHERE "
+                                                           "cus_code = ? AND SBillno = ?")),
+                   {customerCode, reference});
     if (r.eof())
         out.refusal = info("Your inserteed invoice does not match with selected coustomer record.",
                            kReferenceBox);
@@ -144,7 +148,9 @@ Notice partialQuestion()
 {
     return {QStringLiteral("Are you sure want to receive a pirtial amount for this condition "
                            "sale."),
-            QString(), Icon::Question, QStringLiteral("btnsave")};
+            QString(),
+            Icon::Question,
+            QStringLiteral("btnsave")};
 }
 
 SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const ReceiptContext &c)
@@ -175,11 +181,19 @@ SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const Rece
             db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
                                    "DueAmount = ? WHERE SBillno = ?"),
                     {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), e.reference});
-            saved.calls.push_back(
-                {QStringLiteral("CustomAccount"),
-                 {e.reference, QString(), QString(), total.toVariant(), discount.toVariant(),
-                  paidSoFar.toVariant(), due.toVariant(), row.field(3).toDate(), QString(),
-                  QString(), QString(), QStringLiteral("money")}});
+            saved.calls.push_back({QStringLiteral("CustomAccount"),
+                                   {e.reference,
+                                    QString(),
+                                    QString(),
+                                    total.toVariant(),
+                                    discount.toVariant(),
+                                    paidSoFar.toVariant(),
+                                    due.toVariant(),
+                                    row.field(3).toDate(),
+                                    QString(),
+                                    QString(),
+                                    QString(),
+                                    QStringLiteral("money")}});
         }
     }
 
@@ -200,32 +214,54 @@ SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const Rece
     if (paidWhole > 0) {
         const QTime at = QTime(c.now.time().hour(), c.now.time().minute());
         const kv::db::RecordSet existing = db.query(
-            db.dialect().selectFirst(1, QStringLiteral("amount, lessamount FROM money_received "
-                                                       "WHERE cus_code = ? AND Reference = ? AND "
-                                                       "m_date = ?")),
+            db.dialect().selectFirst(1,
+                                     QStringLiteral("amount, lessamount FROM money_received "
+                                                    "WHERE cus_code = ? AND Reference = ? AND "
+                                                    "m_date = ?")),
             {e.customerCode, e.reference, e.date});
         if (existing.eof()) {
-            const QString bank = namesBank(e.type) ? e.bankName
-                                                   : c.shopName + QStringLiteral(" Bangladesh");
+            const QString bank
+                = namesBank(e.type) ? e.bankName : c.shopName + QStringLiteral(" Bangladesh");
             db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
                                    "payment_type, bank_name, Reference, m_date, m_time, "
                                    "received_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {e.customerCode, paid.toVariant(), less.toVariant(), e.type, bank,
-                     e.reference, e.date, at, c.user});
+                    {e.customerCode,
+                     paid.toVariant(),
+                     less.toVariant(),
+                     e.type,
+                     bank,
+                     e.reference,
+                     e.date,
+                     at,
+                     c.user});
             saved.calls.push_back({QStringLiteral("MoneyRecive"),
-                                   {e.customerCode, plain(paid), plain(less), e.type, bank,
-                                    e.reference, e.date, at, c.user}});
+                                   {e.customerCode,
+                                    plain(paid),
+                                    plain(less),
+                                    e.type,
+                                    bank,
+                                    e.reference,
+                                    e.date,
+                                    at,
+                                    c.user}});
         } else {
             // A second receipt of the day adds to the first: both payments stay counted.
             const Money amount = Money::fromVariant(existing.field(0)) + paid;
             const Money lessTotal = Money::fromVariant(existing.field(1)) + less;
-            db.exec(QStringLiteral("UPDATE money_received SET amount = ?, lessamount = ? WHERE "
-                                   "cus_code = ? AND Reference = ? AND m_date = ?"),
-                    {amount.toVariant(), lessTotal.toVariant(), e.customerCode, e.reference,
-                     e.date});
+            db.exec(
+                QStringLiteral("UPDATE money_received SET amount = ?, lessamount = ? WHERE "
+                               "cus_code = ? AND Reference = ? AND m_date = ?"),
+                {amount.toVariant(), lessTotal.toVariant(), e.customerCode, e.reference, e.date});
             saved.calls.push_back({QStringLiteral("MoneyRecive"),
-                                   {e.customerCode, plain(amount), plain(lessTotal), QString(),
-                                    QString(), e.reference, e.date, at, QString()}});
+                                   {e.customerCode,
+                                    plain(amount),
+                                    plain(lessTotal),
+                                    QString(),
+                                    QString(),
+                                    e.reference,
+                                    e.date,
+                                    at,
+                                    QString()}});
         }
     }
     tx.commit();

@@ -32,13 +32,15 @@ QString customerDue(kv::db::Database &db, const QString &customerCode);
 struct ReferenceCheck
 {
     std::optional<kv::ui::Notice> refusal; // the focus back to the reference
-    std::optional<QDate> invoiceDate;      // an own invoice: its date, the picker disabled
-    bool today = false;                    // any other text: the picker enabled at today
-    bool clearReference = false;           // a condition needs a number
-    kv::Money conditionDue;                // what the named condition still owes
+    std::optional<QDate> invoiceDate; // an own invoice: its date, the picker disabled
+    bool today = false; // any other text: the picker enabled at today
+    bool clearReference = false; // a condition needs a number
+    kv::Money conditionDue; // what the named condition still owes
 };
-ReferenceCheck checkReference(kv::db::Database &db, const QString &customerCode,
-                              const QString &type, const QString &reference,
+ReferenceCheck checkReference(kv::db::Database &db,
+                              const QString &customerCode,
+                              const QString &type,
+                              const QString &reference,
                               const QString &shopNo);
 
 // The paid amount leaving its box: above the due amount is refused.
@@ -84,7 +86,7 @@ struct SavedReceipt
     std::optional<kv::ui::Notice> refusal;
     std::vector<kv::core::HeadOfficeCall> calls;
 };
-SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &entry,
-                         const ReceiptContext &context);
+SavedReceipt
+saveReceipt(kv::db::Database &db, const ReceiptEntry &entry, const ReceiptContext &context);
 
 } // namespace kv::customers

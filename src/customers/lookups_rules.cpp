@@ -44,8 +44,7 @@ QList<CodeAndName> areasStartingWith(kv::db::Database &db, const QString &typed)
                  {typed + QLatin1Char('%')});
 }
 
-QList<CodeAndName> listCustomers(kv::db::Database &db, CustomerListFor forWhom,
-                                 const QString &find)
+QList<CodeAndName> listCustomers(kv::db::Database &db, CustomerListFor forWhom, const QString &find)
 {
     const QString pattern = find + QLatin1Char('%');
     if (forWhom == CustomerListFor::ConditionBooking)
@@ -74,10 +73,11 @@ QString nextFindText(const QString &find, const QString &typed, bool backspace)
 
 std::optional<QString> customerAddress(kv::db::Database &db, const QString &code)
 {
-    const kv::db::RecordSet r = db.query(
-        db.dialect().selectFirst(1, QStringLiteral("cus_address FROM customer_info WHERE "
-                                                   "cus_code = ?")),
-        {code});
+    const kv::db::RecordSet r
+        = db.query(db.dialect().selectFirst(1,
+                                            QStringLiteral("cus_address FROM customer_info WHERE "
+                                                           "cus_code = ?")),
+                   {code});
     if (r.eof())
         return std::nullopt;
     return r.field(0).toString();
@@ -85,11 +85,12 @@ std::optional<QString> customerAddress(kv::db::Database &db, const QString &code
 
 std::optional<QString> firstWaitingInvoice(kv::db::Database &db, const QString &code)
 {
-    const kv::db::RecordSet r = db.query(
-        db.dialect().selectFirst(1, QStringLiteral("invoice_no FROM SaleCondition WHERE "
-                                                   "cus_code = ? AND Status = ? ORDER BY "
-                                                   "invoice_no")),
-        {code, kWaiting});
+    const kv::db::RecordSet r
+        = db.query(db.dialect().selectFirst(1,
+                                            QStringLiteral("invoice_no FROM SaleCondition WHERE "
+                                                           "cus_code = ? AND Status = ? ORDER BY "
+                                                           "invoice_no")),
+                   {code, kWaiting});
     if (r.eof())
         return std::nullopt;
     return r.field(0).toString();

@@ -34,8 +34,8 @@ enum class CustomerListFor { ConditionBooking, Receipt };
 
 // The customers whose code begins with the find text: for the booking one row per condition
 // sale waiting to be booked (status "2"), for the receipt every customer; in code order.
-QList<CodeAndName> listCustomers(kv::db::Database &db, CustomerListFor forWhom,
-                                 const QString &find);
+QList<CodeAndName>
+listCustomers(kv::db::Database &db, CustomerListFor forWhom, const QString &find);
 // The find text after a key in the grid: Backspace drops the last character, a space adds
 // nothing, any other character is appended.
 QString nextFindText(const QString &find, const QString &typed, bool backspace);

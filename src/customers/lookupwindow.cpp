@@ -14,8 +14,11 @@
 
 namespace kv::customers {
 
-LookupWindow::LookupWindow(QWidget *parent, const QString &name, const QString &caption,
-                           const QSize &twips, const QStringList &heads)
+LookupWindow::LookupWindow(QWidget *parent,
+                           const QString &name,
+                           const QString &caption,
+                           const QSize &twips,
+                           const QStringList &heads)
     : QWidget(parent)
 {
     setObjectName(name);
@@ -24,9 +27,11 @@ LookupWindow::LookupWindow(QWidget *parent, const QString &name, const QString &
     const int w = twips.width(), h = twips.height();
     fgd_list = lookupGrid(this, heads, QRect(120, 120, w - 300, h - 1300));
     fgd_list->setObjectName(QStringLiteral("fgd_list"));
-    cmdok = kv::ui::button(this, QStringLiteral("cmdok"), QStringLiteral("&Ok"),
-                           QRect(w - 2600, h - 650, 1150, 400));
-    cmdcancel = kv::ui::button(this, QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"),
+    cmdok = kv::ui::button(
+        this, QStringLiteral("cmdok"), QStringLiteral("&Ok"), QRect(w - 2600, h - 650, 1150, 400));
+    cmdcancel = kv::ui::button(this,
+                               QStringLiteral("cmdcancel"),
+                               QStringLiteral("&Cancel"),
                                QRect(w - 1330, h - 650, 1150, 400));
     cmdcancel->setShortcut(Qt::Key_Escape);
     kv::ui::onKey(fgd_list, [this](QKeyEvent *e) {

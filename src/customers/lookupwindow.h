@@ -30,7 +30,10 @@ public slots:
 protected:
     // The window and its grid (two columns under the heads) with Ok and Cancel at the
     // bottom right; a key in the grid that `onGridKey` does not take goes to the grid.
-    LookupWindow(QWidget *parent, const QString &name, const QString &caption, const QSize &twips,
+    LookupWindow(QWidget *parent,
+                 const QString &name,
+                 const QString &caption,
+                 const QSize &twips,
                  const QStringList &heads);
     virtual void onGridKey(const QString &typed, bool backspace) = 0;
     void closeEvent(QCloseEvent *event) override;

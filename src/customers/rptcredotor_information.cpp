@@ -26,12 +26,15 @@ public:
         useNarrowMargins(*this);
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("lblrprort_head"), {0, 0, 10320, 400}).setBold(true).setAlignment(
-            kv::report::Align::Center);
+        h.addLabel(QStringLiteral("lblrprort_head"), {0, 0, 10320, 400})
+            .setBold(true)
+            .setAlignment(kv::report::Align::Center);
         h.addLabel(QStringLiteral("Label2"), {0, 480, 1000, 240}, QStringLiteral("Work At:"));
         h.addLabel(QStringLiteral("lbldep_name"), {1000, 480, 6000, 240});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        const int right = addColumns(h, 800, d,
+        const int right = addColumns(h,
+                                     800,
+                                     d,
                                      {{"Code No.", "txtoff_code", 1000},
                                       {" Name", "txtname", 2000},
                                       {"Designation", "txtaddress", 1400},
@@ -41,8 +44,8 @@ public:
                                       {"Net Balance", "txtnetbalance", 1300}});
         for (const char *n : {"txtwork_at", "txtoutstanding", "txtnetbalance"})
             field(QLatin1String(n)).setAlignment(kv::report::Align::Right);
-        d.addLabel(QStringLiteral("lblsub_total"), {4760, 330, 1200, 240},
-                   QStringLiteral("Sub Total ="));
+        d.addLabel(
+            QStringLiteral("lblsub_total"), {4760, 330, 1200, 240}, QStringLiteral("Sub Total ="));
         d.addField(QStringLiteral("txttotal_persion"), {6080, 330, 1400, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
         d.addField(QStringLiteral("txttotal_amount"), {7600, 330, 1300, 240}, QStringLiteral("0"))
@@ -51,7 +54,8 @@ public:
             control(QLatin1String(name)).setVisible(false);
         addPageCount(*this, right);
         auto &rf = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
-        rf.addLabel(QStringLiteral("lblgrand_total"), {6080, 60, 1400, 240},
+        rf.addLabel(QStringLiteral("lblgrand_total"),
+                    {6080, 60, 1400, 240},
                     QStringLiteral("Grand Total ="));
         rf.addField(QStringLiteral("txtgrand_total"), {7600, 60, 1300, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
@@ -94,8 +98,13 @@ protected:
 
     void fillRow(const RecordSet &row) override
     {
-        const char *cells[] = {"txtoff_code", "txtname", "txtaddress", "txtwork_at",
-                               "txtworking_area", "txtoutstanding", "txtnetbalance"};
+        const char *cells[] = {"txtoff_code",
+                               "txtname",
+                               "txtaddress",
+                               "txtwork_at",
+                               "txtworking_area",
+                               "txtoutstanding",
+                               "txtnetbalance"};
         for (int c = 0; c < 7; ++c) {
             const QVariant v = row.field(c);
             const bool amount = c == 3 || c >= 5;

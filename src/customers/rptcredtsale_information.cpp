@@ -30,14 +30,17 @@ public:
         setPrintWidth(10120);
         useNarrowMargins(*this);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label8"), {0, 0, 10120, 400}).setBold(true).setAlignment(
-            kv::report::Align::Center);
+        h.addLabel(QStringLiteral("Label8"), {0, 0, 10120, 400})
+            .setBold(true)
+            .setAlignment(kv::report::Align::Center);
         h.addLabel(QStringLiteral("Label9"), {0, 480, 700, 240}, QStringLiteral("From :"));
         h.addLabel(QStringLiteral("lblstart_date"), {700, 480, 2400, 240});
         h.addLabel(QStringLiteral("Label10"), {3300, 480, 500, 240}, QStringLiteral("To :"));
         h.addLabel(QStringLiteral("lblend_date"), {3800, 480, 2400, 240});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        const int right = addColumns(h, 800, d,
+        const int right = addColumns(h,
+                                     800,
+                                     d,
                                      {{"Code No.", "txtoff_code", 1000},
                                       {" Name", "txtname", 2200},
                                       {"Designation", "txtaddress", 1500},
@@ -47,8 +50,8 @@ public:
                                       {"Sale Date", "txtsale_date", 1200}});
         for (const char *n : {"txtquantity", "txttotal_amount"})
             field(QLatin1String(n)).setAlignment(kv::report::Align::Right);
-        d.addLabel(QStringLiteral("lblsub_total"), {5060, 330, 1300, 240},
-                   QStringLiteral("Sub Total  ="));
+        d.addLabel(
+            QStringLiteral("lblsub_total"), {5060, 330, 1300, 240}, QStringLiteral("Sub Total  ="));
         d.addField(QStringLiteral("txttotal_quantity"), {6480, 330, 900, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
         d.addField(QStringLiteral("txttotal"), {7500, 330, 1300, 240}, QStringLiteral("0"))

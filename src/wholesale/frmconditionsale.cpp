@@ -37,7 +37,8 @@ frmconditionsale::frmconditionsale(QWidget *parent)
     setObjectName(QStringLiteral("frmconditionsale"));
     setWindowTitle(QStringLiteral("Condition Sale Information"));
     setFixedSize(kv::pxSize(8400, 4700));
-    QLabel *heading = kv::ui::label(this, QStringLiteral("lblheader"),
+    QLabel *heading = kv::ui::label(this,
+                                    QStringLiteral("lblheader"),
                                     QStringLiteral("Condition Sale Information"),
                                     QRect(120, 60, 6000, 400));
     kv::ui::useFont(heading, QStringLiteral("Times New Roman"), 14, true, false);
@@ -47,7 +48,8 @@ frmconditionsale::frmconditionsale(QWidget *parent)
     HOServer->hide();
 
     auto caption = [this](const char *text, int left, int top) {
-        return kv::ui::label(this, QString(), QLatin1String(text), QRect(left, top + 30, 1500, 300));
+        return kv::ui::label(
+            this, QString(), QLatin1String(text), QRect(left, top + 30, 1500, 300));
     };
     auto box = [this](const char *name, int left, int top, int width = 2300) {
         return kv::ui::lineBox(this, QLatin1String(name), QRect(left, top, width, 315));
@@ -91,12 +93,14 @@ frmconditionsale::frmconditionsale(QWidget *parent)
     txtbookingby = box("txtbookingby", LB, 2900);
 
     kv::ui::frame(this, QStringLiteral("Frame1"), QRect(3700, 3450, 4500, 800));
-    btnsave = kv::ui::button(this, QStringLiteral("btnsave"), QStringLiteral("&Save"),
-                             QRect(3800, 3600, 1350, 420));
-    btnrevert = kv::ui::button(this, QStringLiteral("btnrevert"), QStringLiteral("&Clear All"),
+    btnsave = kv::ui::button(
+        this, QStringLiteral("btnsave"), QStringLiteral("&Save"), QRect(3800, 3600, 1350, 420));
+    btnrevert = kv::ui::button(this,
+                               QStringLiteral("btnrevert"),
+                               QStringLiteral("&Clear All"),
                                QRect(5250, 3600, 1350, 420));
-    btnexit = kv::ui::button(this, QStringLiteral("btnexit"), QStringLiteral("&Cancel"),
-                             QRect(6700, 3600, 1350, 420));
+    btnexit = kv::ui::button(
+        this, QStringLiteral("btnexit"), QStringLiteral("&Cancel"), QRect(6700, 3600, 1350, 420));
 
     kv::ui::onKey(txtinvoiceno, [this](QKeyEvent *e) {
         if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
@@ -125,14 +129,18 @@ void frmconditionsale::Form_Load()
 
 void frmconditionsale::btnsave_Click()
 {
-    const BookingEntry entry {txtinvoiceno->text(), txtcustomer_code->text(),
-                              txttranspoter->text(), txtbooking->text(),
-                              txtdelivery->text(), txtreference->text(),
-                              txtbookingby->text(), tdpbooking->date(),
+    const BookingEntry entry {txtinvoiceno->text(),
+                              txtcustomer_code->text(),
+                              txttranspoter->text(),
+                              txtbooking->text(),
+                              txtdelivery->text(),
+                              txtreference->text(),
+                              txtbookingby->text(),
+                              tdpbooking->date(),
                               txtdpacdate->date()};
     try {
-        const auto saved = saveBooking(gShopConnection, entry,
-                                       kv::core::shopProfileText(QStringLiteral("Slicensesno")));
+        const auto saved = saveBooking(
+            gShopConnection, entry, kv::core::shopProfileText(QStringLiteral("Slicensesno")));
         if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
             if (auto *box = findChild<QLineEdit *>(refusal->focus))
                 box->setText(box->text().trimmed());
@@ -150,8 +158,14 @@ void frmconditionsale::btnsave_Click()
 
 void frmconditionsale::btnrevert_Click()
 {
-    for (QLineEdit *b : {txtinvoiceno, txtcustomer_code, txtcustomer_name, txttranspoter,
-                         txtbooking, txtdelivery, txtreference, txtbookingby})
+    for (QLineEdit *b : {txtinvoiceno,
+                         txtcustomer_code,
+                         txtcustomer_name,
+                         txttranspoter,
+                         txtbooking,
+                         txtdelivery,
+                         txtreference,
+                         txtbookingby})
         b->clear();
     txtinvoiceno->setFocus();
 }

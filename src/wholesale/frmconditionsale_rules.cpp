@@ -34,7 +34,9 @@ std::optional<Notice> checkBooking(const BookingEntry &e)
     // clang-format on
     for (const Check &c : checks)
         if (c.text->trimmed().isEmpty())
-            return Notice {QLatin1String(c.message), QLatin1String(c.title), Icon::Information,
+            return Notice {QLatin1String(c.message),
+                           QLatin1String(c.title),
+                           Icon::Information,
                            QLatin1String(c.box)};
     return std::nullopt;
 }
@@ -49,20 +51,37 @@ saveBooking(kv::db::Database &db, const BookingEntry &e, const QString &shopNo)
         QStringLiteral("UPDATE SaleCondition SET ConditionNo = ?, Transpoter = ?, BookingFrom = ?, "
                        "DelivaryFrom = ?, BookingBy = ?, BookingDate = ?, Delivarydate = ?, "
                        "Status = ? WHERE invoice_no = ? AND Status IN (?, ?)"),
-        {e.reference, e.transporter, e.bookingFrom, e.deliveryFrom, e.bookingBy, e.bookingDate,
-         e.deliveryDate, QStringLiteral("1"), e.invoiceNo, QStringLiteral("2"),
+        {e.reference,
+         e.transporter,
+         e.bookingFrom,
+         e.deliveryFrom,
+         e.bookingBy,
+         e.bookingDate,
+         e.deliveryDate,
+         QStringLiteral("1"),
+         e.invoiceNo,
+         QStringLiteral("2"),
          QStringLiteral("1")});
     if (booked == 0)
         return Notice {QStringLiteral("This invoice has no condition sale to book."),
-                       QStringLiteral("Invoice Number"), Icon::Information,
+                       QStringLiteral("Invoice Number"),
+                       Icon::Information,
                        QStringLiteral("txtinvoiceno")};
     db.exec(QStringLiteral("UPDATE CustomerAccount SET CardName = ? WHERE SBillno = ?"),
             {QStringLiteral("Condition"), e.invoiceNo});
     tx.commit();
-    return kv::core::HeadOfficeCall {
-        QStringLiteral("ConditionSale"),
-        {shopNo, e.reference, e.customerCode, e.invoiceNo, e.transporter, e.bookingFrom,
-         e.deliveryFrom, e.bookingBy, e.bookingDate, e.deliveryDate, QStringLiteral("update")}};
+    return kv::core::HeadOfficeCall {QStringLiteral("ConditionSale"),
+                                     {shopNo,
+                                      e.reference,
+                                      e.customerCode,
+                                      e.invoiceNo,
+                                      e.transporter,
+                                      e.bookingFrom,
+                                      e.deliveryFrom,
+                                      e.bookingBy,
+                                      e.bookingDate,
+                                      e.deliveryDate,
+                                      QStringLiteral("update")}};
 }
 
 } // namespace kv::wholesale

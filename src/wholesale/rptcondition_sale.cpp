@@ -31,14 +31,17 @@ public:
         pageSetup().orientation = QPageLayout::Landscape;
         pageSetup().leftMargin = pageSetup().rightMargin = 720;
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("lbltitle"), {0, 0, 9000, 400},
+        h.addLabel(QStringLiteral("lbltitle"),
+                   {0, 0, 9000, 400},
                    QStringLiteral("Condition Sale Infrormation"))
             .setBold(true);
         h.addLabel(QStringLiteral("Label2"), {9500, 0, 700, 240}, QStringLiteral("From :"));
         h.addLabel(QStringLiteral("lblstart_date"), {10200, 0, 2000, 240});
         h.addLabel(QStringLiteral("Label3"), {12300, 0, 500, 240}, QStringLiteral("To :"));
         h.addLabel(QStringLiteral("lblend_date"), {12800, 0, 2300, 240});
-        h.addShape(QStringLiteral("Shape1"), {0, 480, 15120, 300}).setBackColor(QColor(0xE0, 0xE0, 0xE0)).setBackStyle(1);
+        h.addShape(QStringLiteral("Shape1"), {0, 480, 15120, 300})
+            .setBackColor(QColor(0xE0, 0xE0, 0xE0))
+            .setBackStyle(1);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         struct Col
         {
@@ -58,7 +61,8 @@ public:
                             {"Delivary Date", "txtdelivary_date", 1320}};
         int x = 0, n = 0;
         for (const Col &c : cols) {
-            h.addLabel(QStringLiteral("lblhead%1").arg(++n), {x, 510, c.width, 240},
+            h.addLabel(QStringLiteral("lblhead%1").arg(++n),
+                       {x, 510, c.width, 240},
                        QLatin1String(c.head));
             d.addField(QLatin1String(c.cell), {x, 0, c.width, 270});
             if (x > 0) {
@@ -69,8 +73,8 @@ public:
         }
         d.addLine(QStringLiteral("RowLine"), 0, 270, x, 270);
         field(QStringLiteral("txtinvoice_amount")).setAlignment(kv::report::Align::Right);
-        d.addLabel(QStringLiteral("lblsub_total"), {11100, 330, 1500, 240},
-                   QStringLiteral("Sub Total ="));
+        d.addLabel(
+            QStringLiteral("lblsub_total"), {11100, 330, 1500, 240}, QStringLiteral("Sub Total ="));
         d.addField(QStringLiteral("txtgross"), {12600, 330, 1200, 240}, QStringLiteral("0"))
             .setAlignment(kv::report::Align::Right);
         for (const char *name : TotalsLine)
@@ -100,14 +104,19 @@ protected:
 
     void fillRow(const RecordSet &row) override
     {
-        const char *cells[] = {"txtbillno",         "lblcus_code",     "lblinv_no",
-                               "lblcus_name",       "txttransport_name", "txtbooking_from",
-                               "txtdelivery_from",  "txtbooking_by"};
+        const char *cells[] = {"txtbillno",
+                               "lblcus_code",
+                               "lblinv_no",
+                               "lblcus_name",
+                               "txttransport_name",
+                               "txtbooking_from",
+                               "txtdelivery_from",
+                               "txtbooking_by"};
         for (int c = 0; c < 8; ++c)
             field(QLatin1String(cells[c])).setText(row.field(c).toString());
         const QString invoice = row.field(2).toString();
         m_open = invoiceNetAmount(connection(), invoice, gVatRate)
-               - invoiceDue(connection(), invoice, gVatRate);
+            - invoiceDue(connection(), invoice, gVatRate);
         field(QStringLiteral("txtinvoice_amount")).setText(m_open.toPlainString());
         field(QStringLiteral("txtdelivary_date")).setText(bodyDate(row.field(8).toDate()));
     }

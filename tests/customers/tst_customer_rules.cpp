@@ -22,8 +22,12 @@ const QDate D(2026, 12, 5);
 
 CustomerEntry goodCustomer()
 {
-    return {QStringLiteral("M01"), QStringLiteral("1712345678"), QStringLiteral("Rahim Traders"),
-            QStringLiteral("5 Lake Road"), QStringLiteral("Rahim"), QStringLiteral("01712345678"),
+    return {QStringLiteral("M01"),
+            QStringLiteral("1712345678"),
+            QStringLiteral("Rahim Traders"),
+            QStringLiteral("5 Lake Road"),
+            QStringLiteral("Rahim"),
+            QStringLiteral("01712345678"),
             QStringLiteral("B")};
 }
 
@@ -48,11 +52,16 @@ DebtorEntry goodDebtor()
 // balance box by 50 and the previous balance to 450.
 DebtorEntry recalledAfterTillSale(ShopSession &shop)
 {
-    debtor(shop, QStringLiteral("AB0001"), QStringLiteral("Karim"), QStringLiteral("Accounts"),
-           QStringLiteral("Individual"), "500");
+    debtor(shop,
+           QStringLiteral("AB0001"),
+           QStringLiteral("Karim"),
+           QStringLiteral("Accounts"),
+           QStringLiteral("Individual"),
+           "500");
     creditSale(shop, QStringLiteral("AB0001"), QStringLiteral("0"), "500", D);
     auto recalled = *recallDebtor(shop.db(), QStringLiteral("AB0001"));
-    shop.db().exec(QStringLiteral("UPDATE CreditorsInfo SET actual_balance = actual_balance + 200"));
+    shop.db().exec(
+        QStringLiteral("UPDATE CreditorsInfo SET actual_balance = actual_balance + 200"));
     recalled.actualBalance = QStringLiteral("550");
     recalled.previousBalance = QStringLiteral("450");
     return recalled;
@@ -91,8 +100,15 @@ private slots:
         const SavedCustomer saved = saveCustomer(shop.db(), goodCustomer(), D);
         QVERIFY(!saved.refusal);
         QCOMPARE(saved.headOfficeArguments,
-                 QVariantList({"M01", "1712345678", "Rahim Traders", "5 Lake Road", "Rahim",
-                               "01712345678", "B", "0", D}));
+                 QVariantList({"M01",
+                               "1712345678",
+                               "Rahim Traders",
+                               "5 Lake Road",
+                               "Rahim",
+                               "01712345678",
+                               "B",
+                               "0",
+                               D}));
         const auto row = shop.db().query(QStringLiteral(
             "SELECT contract_no, openbalance, add_date, cus_grade FROM customer_info"));
         QCOMPARE(row.field(0).toString(), QStringLiteral("01712345678"));
@@ -151,8 +167,10 @@ private slots:
 
     void findText()
     {
-        QCOMPARE(nextFindText(QStringLiteral("1"), QStringLiteral("2"), false), QStringLiteral("12"));
-        QCOMPARE(nextFindText(QStringLiteral("12"), QStringLiteral(" "), false), QStringLiteral("12"));
+        QCOMPARE(nextFindText(QStringLiteral("1"), QStringLiteral("2"), false),
+                 QStringLiteral("12"));
+        QCOMPARE(nextFindText(QStringLiteral("12"), QStringLiteral(" "), false),
+                 QStringLiteral("12"));
         QCOMPARE(nextFindText(QStringLiteral("12"), QString(), true), QStringLiteral("1"));
         QCOMPARE(nextFindText(QString(), QString(), true), QString());
     }
@@ -218,8 +236,8 @@ private slots:
         DebtorEntry e = goodDebtor();
         QString *fields[] = {&e.id, &e.name, &e.designation, &e.workOn, &e.type, &e.salary};
         const QStringList names {"id", "name", "designation", "workOn", "type", "salary"};
-        *fields[names.indexOf(blank)] = blank == QLatin1String("id") ? QStringLiteral("  ")
-                                                                      : QString();
+        *fields[names.indexOf(blank)]
+            = blank == QLatin1String("id") ? QStringLiteral("  ") : QString();
         QCOMPARE(saveDebtor(shop.db(), e)->text, message);
         QCOMPARE(shop.count(QStringLiteral("CreditorsInfo")), 0);
         QCOMPARE(shop.count(QStringLiteral("CreditSale")), 0);

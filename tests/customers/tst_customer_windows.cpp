@@ -153,8 +153,15 @@ private slots:
         s->txtcustomer_address->setText(QStringLiteral("5 Lake Road"));
         s->btnsave_Click();
         QCOMPARE(office.calls(QStringLiteral("CustomerInfo")),
-                 QList<QStringList>({{"M07", "1712345678", "Rahim Traders", "5 Lake Road",
-                                      "Rahim", "01712345678", "B", "0", "2026-12-05"}}));
+                 QList<QStringList>({{"M07",
+                                      "1712345678",
+                                      "Rahim Traders",
+                                      "5 Lake Road",
+                                      "Rahim",
+                                      "01712345678",
+                                      "B",
+                                      "0",
+                                      "2026-12-05"}}));
         QCOMPARE(shop.count(QStringLiteral("customer_info")), 1);
         QCOMPARE(s->txtcustomer_code->text(), QString());
         QCOMPARE(s->txtmarket_code->text(), QStringLiteral("M07"));
@@ -211,9 +218,9 @@ private slots:
         KV_OPEN_SHOP(shop);
         for (const char *code : {"12001", "12500", "13000"})
             customer(shop, QLatin1String(code), QStringLiteral("C") + QLatin1String(code));
-        StandInCaller receipt("frmmoney_receive",
-                              {"txtcustomer_code", "txtcustomer_name", "txtaddress", "cmbtype",
-                               "txtpaidamount"});
+        StandInCaller receipt(
+            "frmmoney_receive",
+            {"txtcustomer_code", "txtcustomer_name", "txtaddress", "cmbtype", "txtpaidamount"});
         showCustomerList(receipt.argument());
         QPointer<frmcustomer_list> s = kv::ui::openedOne<frmcustomer_list>();
         QVERIFY(!receipt.window.isEnabled());
@@ -247,7 +254,8 @@ private slots:
     {
         KV_OPEN_SHOP(shop);
         gUserStatus = 1;
-        shop.insert(QStringLiteral("Designation"), {"DesignationCode", "DesignationName"},
+        shop.insert(QStringLiteral("Designation"),
+                    {"DesignationCode", "DesignationName"},
                     {QStringLiteral("1"), QStringLiteral("Clerk")});
         kv::ui::ScriptedAnswerer answers;
         showSundryDebtors();

@@ -56,12 +56,36 @@ private slots:
         KV_OPEN_SHOP(shop);
         profile();
         const QString dep = QStringLiteral("Department");
-        debtor(shop, QStringLiteral("AB0002"), QStringLiteral("Karim"), QStringLiteral("Accounts"), dep, "900");
-        debtor(shop, QStringLiteral("AB0001"), QStringLiteral("Rahim"), QStringLiteral("Accounts"), dep, "300");
-        debtor(shop, QStringLiteral("AB0003"), QStringLiteral("Salam"), QStringLiteral("Stores"), dep, "50");
-        debtor(shop, QStringLiteral("AB0004"), QStringLiteral("Nobody"), QStringLiteral("Gate"), dep, "10");
-        debtor(shop, QStringLiteral("AB0005"), QStringLiteral("Other"), QStringLiteral("Accounts"),
-               QStringLiteral("Individual"), "10");
+        debtor(shop,
+               QStringLiteral("AB0002"),
+               QStringLiteral("Karim"),
+               QStringLiteral("Accounts"),
+               dep,
+               "900");
+        debtor(shop,
+               QStringLiteral("AB0001"),
+               QStringLiteral("Rahim"),
+               QStringLiteral("Accounts"),
+               dep,
+               "300");
+        debtor(shop,
+               QStringLiteral("AB0003"),
+               QStringLiteral("Salam"),
+               QStringLiteral("Stores"),
+               dep,
+               "50");
+        debtor(shop,
+               QStringLiteral("AB0004"),
+               QStringLiteral("Nobody"),
+               QStringLiteral("Gate"),
+               dep,
+               "10");
+        debtor(shop,
+               QStringLiteral("AB0005"),
+               QStringLiteral("Other"),
+               QStringLiteral("Accounts"),
+               QStringLiteral("Individual"),
+               "10");
         creditSale(shop, QStringLiteral("AB0001"), QStringLiteral("0"), "100", D);
         creditSale(shop, QStringLiteral("AB0002"), QStringLiteral("0"), "250.5", D);
         creditSale(shop, QStringLiteral("AB0002"), QStringLiteral("0000012"), "650", D);
@@ -74,9 +98,22 @@ private slots:
         const auto &pages = r->renderedPages();
         QCOMPARE(pages.count(), 2);
         const QStringList first = pages.pages.at(0).texts();
-        for (const char *t : {"Debtors Information Department", "Work At:", "Accounts", "AB0001",
-                              "Rahim", "100", "300", "AB0002", "250.5", "900", "Sub Total =", "2",
-                              "350.5", "Code No.", "Outstanding", "Net Balance"})
+        for (const char *t : {"Debtors Information Department",
+                              "Work At:",
+                              "Accounts",
+                              "AB0001",
+                              "Rahim",
+                              "100",
+                              "300",
+                              "AB0002",
+                              "250.5",
+                              "900",
+                              "Sub Total =",
+                              "2",
+                              "350.5",
+                              "Code No.",
+                              "Outstanding",
+                              "Net Balance"})
             QVERIFY2(first.contains(QLatin1String(t)), t);
         QVERIFY(first.indexOf(QStringLiteral("AB0001")) < first.indexOf(QStringLiteral("AB0002")));
         for (const char *t : {"Salam", "Nobody", "Other", "999", "650"})
@@ -115,9 +152,18 @@ private slots:
         KV_OPEN_SHOP(shop);
         profile();
         const QString dep = QStringLiteral("Department");
-        debtor(shop, QStringLiteral("AB0001"), QStringLiteral("Rahim"), QStringLiteral("Accounts"), dep, "0");
-        debtor(shop, QStringLiteral("AB0009"), QStringLiteral("Other"), QStringLiteral("Accounts"),
-               QStringLiteral("Individual"), "0");
+        debtor(shop,
+               QStringLiteral("AB0001"),
+               QStringLiteral("Rahim"),
+               QStringLiteral("Accounts"),
+               dep,
+               "0");
+        debtor(shop,
+               QStringLiteral("AB0009"),
+               QStringLiteral("Other"),
+               QStringLiteral("Accounts"),
+               QStringLiteral("Individual"),
+               "0");
         tillBill(shop, 123, 3);
         tillBill(shop, 45, 0);
         tillBill(shop, 77, 1);
@@ -135,11 +181,22 @@ private slots:
         const auto r = kv::cashmemo::createDesign(QStringLiteral("rptcredtsale_information"));
         r->run();
         const QStringList texts = kv::test::renderedTexts(*r);
-        for (const char *t : {"Credit Sales Information Department", "5 December 2026",
-                              "6 December 2026", "D0000123", "D0000045", "3", "0", "10.5", "11.5",
-                              "Sub Total  =", "22.00", "05/12/2026", "06/12/2026"})
+        for (const char *t : {"Credit Sales Information Department",
+                              "5 December 2026",
+                              "6 December 2026",
+                              "D0000123",
+                              "D0000045",
+                              "3",
+                              "0",
+                              "10.5",
+                              "11.5",
+                              "Sub Total  =",
+                              "22.00",
+                              "05/12/2026",
+                              "06/12/2026"})
             QVERIFY2(texts.contains(QLatin1String(t)), t);
-        QVERIFY(texts.indexOf(QStringLiteral("D0000045")) < texts.indexOf(QStringLiteral("D0000123")));
+        QVERIFY(texts.indexOf(QStringLiteral("D0000045"))
+                < texts.indexOf(QStringLiteral("D0000123")));
         for (const char *t : {"D0000077", "D0000088", "1000", "700"})
             QVERIFY2(!texts.contains(QLatin1String(t)), t);
         kv::test::keepPicture(QStringLiteral("rptcredtsale_information"),
@@ -155,7 +212,8 @@ private slots:
         const auto r = makeCreditSales({QStringLiteral("Individual"), D, D});
         r->run();
         QVERIFY(!kv::test::renderedTexts(*r).contains(QStringLiteral("Sub Total  =")));
-        QVERIFY(kv::test::renderedTexts(*r).contains(QStringLiteral("Credit Sales Information Individual")));
+        QVERIFY(kv::test::renderedTexts(*r).contains(
+            QStringLiteral("Credit Sales Information Individual")));
     }
 };
 

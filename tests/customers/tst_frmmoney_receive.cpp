@@ -21,8 +21,8 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,15 +50,29 @@ void seed(ShopSession &shop)
     customer(shop, QStringLiteral("1800000000"), QStringLiteral("Other"));
     for (auto [invoice, amount] : {std::pair {"0726110001", 1500.0}, {"0726110002", 800.0}})
         shop.insert(QStringLiteral("CustomerAccount"),
-                    {"SBillno", "cus_code", "TotalAmount", "TotalDiscount", "PaidAmount",
-                     "DueAmount", "InvoiceDate", "PaymentType", "CardName"},
-                    {QLatin1String(invoice), kCustomer, amount, 0.0, 0.0, amount,
-                     D.addDays(-10), QStringLiteral("Cash"), QStringLiteral("BDT")});
+                    {"SBillno",
+                     "cus_code",
+                     "TotalAmount",
+                     "TotalDiscount",
+                     "PaidAmount",
+                     "DueAmount",
+                     "InvoiceDate",
+                     "PaymentType",
+                     "CardName"},
+                    {QLatin1String(invoice),
+                     kCustomer,
+                     amount,
+                     0.0,
+                     0.0,
+                     amount,
+                     D.addDays(-10),
+                     QStringLiteral("Cash"),
+                     QStringLiteral("BDT")});
     condition(shop, kCustomer, QStringLiteral("0726110002"), "1", QStringLiteral("4711"));
 }
 
-ReceiptEntry receipt(const char *type, const QString &reference, const char *paid,
-                     const char *due = "2300")
+ReceiptEntry
+receipt(const char *type, const QString &reference, const char *paid, const char *due = "2300")
 {
     ReceiptEntry e;
     e.customerCode = kCustomer;
@@ -70,8 +84,10 @@ ReceiptEntry receipt(const char *type, const QString &reference, const char *pai
     return e;
 }
 
-const ReceiptContext kAt {QStringLiteral("S0000007"), QStringLiteral("Pintrov-Main"),
-                          QStringLiteral("CLERK"), QDateTime(D, QTime(11, 30))};
+const ReceiptContext kAt {QStringLiteral("S0000007"),
+                          QStringLiteral("Pintrov-Main"),
+                          QStringLiteral("CLERK"),
+                          QDateTime(D, QTime(11, 30))};
 
 } // namespace
 
@@ -89,28 +105,47 @@ private slots:
     {
         KV_OPEN_SHOP(shop);
         seed(shop);
-        auto own = checkReference(shop.db(), kCustomer, QStringLiteral("Cash"), kInvoice,
-                                  QStringLiteral("S0000007"));
+        auto own = checkReference(
+            shop.db(), kCustomer, QStringLiteral("Cash"), kInvoice, QStringLiteral("S0000007"));
         QCOMPARE(own.invoiceDate, std::optional<QDate>(D.addDays(-10)));
-        auto other = checkReference(shop.db(), QStringLiteral("1800000000"), QStringLiteral("Cash"),
-                                    kInvoice, QStringLiteral("S0000007"));
-        QCOMPARE(other.refusal->text, QStringLiteral("Your inserteed invoice does not match with "
-                                                     "selected coustomer record."));
-        auto cond = checkReference(shop.db(), kCustomer, QStringLiteral("Condition"),
-                                   QStringLiteral("4711"), QStringLiteral("S0000007"));
+        auto other = checkReference(shop.db(),
+                                    QStringLiteral("1800000000"),
+                                    QStringLiteral("Cash"),
+                                    kInvoice,
+                                    QStringLiteral("S0000007"));
+        QCOMPARE(other.refusal->text,
+                 QStringLiteral("Your inserteed invoice does not match with "
+                                "selected coustomer record."));
+        auto cond = checkReference(shop.db(),
+                                   kCustomer,
+                                   QStringLiteral("Condition"),
+                                   QStringLiteral("4711"),
+                                   QStringLiteral("S0000007"));
         QCOMPARE(cond.conditionDue, kv::Money::whole(800));
-        QVERIFY(checkReference(shop.db(), kCustomer, QStringLiteral("Condition"),
-                               QStringLiteral("4712"), QStringLiteral("S0000007"))
+        QVERIFY(checkReference(shop.db(),
+                               kCustomer,
+                               QStringLiteral("Condition"),
+                               QStringLiteral("4712"),
+                               QStringLiteral("S0000007"))
                     .refusal);
-        QVERIFY(checkReference(shop.db(), kCustomer, QStringLiteral("Cheque"),
-                               QStringLiteral("CHQ-1"), QStringLiteral("S0000007"))
+        QVERIFY(checkReference(shop.db(),
+                               kCustomer,
+                               QStringLiteral("Cheque"),
+                               QStringLiteral("CHQ-1"),
+                               QStringLiteral("S0000007"))
                     .today);
-        QVERIFY(checkReference(shop.db(), kCustomer, QStringLiteral("Condition"),
-                               QStringLiteral("CHQ-1"), QStringLiteral("S0000007"))
+        QVERIFY(checkReference(shop.db(),
+                               kCustomer,
+                               QStringLiteral("Condition"),
+                               QStringLiteral("CHQ-1"),
+                               QStringLiteral("S0000007"))
                     .clearReference);
         // A number of another prefix passes without a look-up.
-        const auto foreign = checkReference(shop.db(), kCustomer, QStringLiteral("Cash"),
-                                            QStringLiteral("9926110001"), QStringLiteral("S0000007"));
+        const auto foreign = checkReference(shop.db(),
+                                            kCustomer,
+                                            QStringLiteral("Cash"),
+                                            QStringLiteral("9926110001"),
+                                            QStringLiteral("S0000007"));
         QVERIFY(!foreign.refusal && !foreign.invoiceDate && !foreign.today);
     }
 
@@ -177,8 +212,9 @@ private slots:
         QCOMPARE(saved.calls.size(), size_t(2));
         QCOMPARE(saved.calls.at(0).procedure, QStringLiteral("ConditionSale"));
         QCOMPARE(saved.calls.at(0).arguments.last().toString(), QStringLiteral("money"));
-        QCOMPARE(shop.value(QStringLiteral("SELECT SUM(PaidAmount) FROM CustomerAccount")).toDouble(),
-                 0.0);
+        QCOMPARE(
+            shop.value(QStringLiteral("SELECT SUM(PaidAmount) FROM CustomerAccount")).toDouble(),
+            0.0);
     }
 
     // Mended: two receipts of one customer, reference and date leave one row holding both;
@@ -226,13 +262,14 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, table);
         kv::test::refuseWrites(shop.db(), table);
-        auto e = receipt(qPrintable(type), type == QLatin1String("Cash") ? kInvoice
-                                                                         : QStringLiteral("4711"),
+        auto e = receipt(qPrintable(type),
+                         type == QLatin1String("Cash") ? kInvoice : QStringLiteral("4711"),
                          "800");
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, saveReceipt(shop.db(), e, kAt));
         QCOMPARE(shop.count(QStringLiteral("money_received")), 0);
-        QCOMPARE(shop.value(QStringLiteral("SELECT SUM(PaidAmount) FROM CustomerAccount")).toDouble(),
-                 0.0);
+        QCOMPARE(
+            shop.value(QStringLiteral("SELECT SUM(PaidAmount) FROM CustomerAccount")).toDouble(),
+            0.0);
         QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM SaleCondition")).toString(),
                  QStringLiteral("1"));
     }
@@ -265,7 +302,8 @@ private slots:
         s->txtdue_amount->setText(QStringLiteral("1500"));
         s->txtpaidamount->setText(QStringLiteral("1500.50"));
         s->txtpaidamount_LostFocus();
-        QCOMPARE(answers.lastText(), QStringLiteral("Paid amount may not be grater than due amount."));
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("Paid amount may not be grater than due amount."));
         QCOMPARE(s->txtpaidamount->text(), QString());
 
         s->cmbtype->setCurrentIndex(1);
@@ -301,29 +339,47 @@ private slots:
         showMoneyReceive();
         QPointer<frmmoney_receive> s = kv::ui::openedOne<frmmoney_receive>();
         QVERIFY(!s->HOServer->isHidden());
-        const auto receive = [&](int type, const QString &bank, const QString &reference,
-                                 const char *paid) {
-            s->txtcustomer_code->setText(kCustomer);
-            s->cmbtype->clear();
-            s->cmbtype->addItems(paymentTypes());
-            s->cmbtype->setCurrentIndex(type);
-            s->cmbtype_Click(type);
-            s->txtbank_name->setText(bank);
-            s->txtreference_no->setText(reference);
-            s->txtreference_no_LostFocus();
-            s->txtpaidamount->setText(QLatin1String(paid));
-            s->btnsave_Click();
-        };
+        const auto receive
+            = [&](int type, const QString &bank, const QString &reference, const char *paid) {
+                  s->txtcustomer_code->setText(kCustomer);
+                  s->cmbtype->clear();
+                  s->cmbtype->addItems(paymentTypes());
+                  s->cmbtype->setCurrentIndex(type);
+                  s->cmbtype_Click(type);
+                  s->txtbank_name->setText(bank);
+                  s->txtreference_no->setText(reference);
+                  s->txtreference_no_LostFocus();
+                  s->txtpaidamount->setText(QLatin1String(paid));
+                  s->btnsave_Click();
+              };
         receive(4, QStringLiteral("City Bank"), kInvoice, "500");
         QCOMPARE(office.calls(QStringLiteral("CustomAccount")),
-                 QList<QStringList>({{kInvoice, "", "", "1500", "0", "500", "1000", "2026-11-25",
-                                      "", "", "", "money"}}));
+                 QList<QStringList>({{kInvoice,
+                                      "",
+                                      "",
+                                      "1500",
+                                      "0",
+                                      "500",
+                                      "1000",
+                                      "2026-11-25",
+                                      "",
+                                      "",
+                                      "",
+                                      "money"}}));
         QCOMPARE(office.calls(QStringLiteral("MoneyRecive")),
-                 QList<QStringList>({{kCustomer, "500", "0", "D.D", "City Bank", kInvoice,
-                                      "2026-11-25", "11:30:00", "CLERK"}}));
+                 QList<QStringList>({{kCustomer,
+                                      "500",
+                                      "0",
+                                      "D.D",
+                                      "City Bank",
+                                      kInvoice,
+                                      "2026-11-25",
+                                      "11:30:00",
+                                      "CLERK"}}));
         receive(1, QString(), QStringLiteral("4711"), "800");
-        QCOMPARE(office.calls(QStringLiteral("ConditionSale")),
-                 QList<QStringList>({{"S0000007", "4711", "", "", "", "", "", "", "", "", "money"}}));
+        QCOMPARE(
+            office.calls(QStringLiteral("ConditionSale")),
+            QList<QStringList>({{"S0000007", "4711", "", "", "", "", "", "", "", "", "money"}}));
         QCOMPARE(s->HOServer->property("green").toBool(), true);
         s->btnexit_Click();
         gHeadOfficeConnection.close();

@@ -39,8 +39,8 @@ private slots:
         road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("500"));
         road.key(QStringLiteral("Tab space"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CreditorsInfo")) == 1; },
-                              15000));
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("CreditorsInfo")) == 1; }, 15000));
         QCOMPARE(road.rows(QStringLiteral("CreditorsInfo"),
                            QStringLiteral("emp_code = 'AB0001' AND emp_name = 'Karim' AND "
                                           "sandry_type = 'Department' AND work_on = 'Accounts' "
@@ -94,8 +94,8 @@ private slots:
         road.key(QStringLiteral("Return"));
         road.type(QStringLiteral("1000"));
         road.key(QStringLiteral("Return space"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; },
-                              15000));
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; }, 15000));
         QCOMPARE(road.rows(QStringLiteral("money_received"),
                            QStringLiteral("cus_code = '1712345678' AND amount = 1000 AND "
                                           "payment_type = 'Cash' AND Reference = '26120001' AND "

@@ -7,8 +7,8 @@
 #include "support/headofficeshop.h"
 #include "support/keeppicture.h"
 #include "support/refusewrites.h"
-#include "support/shopprofile.h"
 #include "support/reporttexts.h"
+#include "support/shopprofile.h"
 
 #include "wholesale/frmconditionsale.h"
 #include "wholesale/frmconditionsale_rules.h"
@@ -37,21 +37,42 @@ const QDate D(2026, 12, 5);
 
 void seedInvoice(ShopSession &s, const char *invoice, const char *status)
 {
-    s.insert(QStringLiteral("SaleCondition"), {"ConditionNo", "cus_code", "invoice_no", "Status"},
-             {QString(), QStringLiteral("1712345678"), QLatin1String(invoice),
-              QLatin1String(status)});
+    s.insert(
+        QStringLiteral("SaleCondition"),
+        {"ConditionNo", "cus_code", "invoice_no", "Status"},
+        {QString(), QStringLiteral("1712345678"), QLatin1String(invoice), QLatin1String(status)});
     s.insert(QStringLiteral("CustomerAccount"),
-             {"SBillno", "cus_code", "TotalAmount", "TotalDiscount", "PaidAmount", "DueAmount",
-              "InvoiceDate", "PaymentType", "CardName"},
-             {QLatin1String(invoice), QStringLiteral("1712345678"), 1000.0, 0.0, 0.0, 1000.0, D,
-              QStringLiteral("Cash"), QStringLiteral("Pre-Condition")});
+             {"SBillno",
+              "cus_code",
+              "TotalAmount",
+              "TotalDiscount",
+              "PaidAmount",
+              "DueAmount",
+              "InvoiceDate",
+              "PaymentType",
+              "CardName"},
+             {QLatin1String(invoice),
+              QStringLiteral("1712345678"),
+              1000.0,
+              0.0,
+              0.0,
+              1000.0,
+              D,
+              QStringLiteral("Cash"),
+              QStringLiteral("Pre-Condition")});
 }
 
 BookingEntry bookingOf(const char *invoice = "0726120001")
 {
-    return {QLatin1String(invoice), QStringLiteral("1712345678"), QStringLiteral("Swift Lines"),
-            QStringLiteral("Dhaka"), QStringLiteral("Sylhet"), QStringLiteral("4711"),
-            QStringLiteral("Rahim"), D, D.addDays(1)};
+    return {QLatin1String(invoice),
+            QStringLiteral("1712345678"),
+            QStringLiteral("Swift Lines"),
+            QStringLiteral("Dhaka"),
+            QStringLiteral("Sylhet"),
+            QStringLiteral("4711"),
+            QStringLiteral("Rahim"),
+            D,
+            D.addDays(1)};
 }
 
 } // namespace
@@ -87,14 +108,17 @@ private slots:
             QCOMPARE(std::get<kv::ui::Notice>(refused).title, QStringLiteral("Invoice Number"));
         }
         QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM SaleCondition WHERE invoice_no = "
-                                           "'0726120002'")).toString(),
+                                           "'0726120002'"))
+                     .toString(),
                  QStringLiteral("0"));
 
-        kv::test::refuseWrites(shop.db(), QStringLiteral("CustomerAccount"), {QStringLiteral("UPDATE")});
+        kv::test::refuseWrites(
+            shop.db(), QStringLiteral("CustomerAccount"), {QStringLiteral("UPDATE")});
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
                                  saveBooking(shop.db(), bookingOf(), QStringLiteral("S07")));
         QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM SaleCondition WHERE invoice_no = "
-                                           "'0726120001'")).toString(),
+                                           "'0726120001'"))
+                     .toString(),
                  QStringLiteral("2"));
     }
 
@@ -107,8 +131,17 @@ private slots:
         const auto &call = std::get<kv::core::HeadOfficeCall>(saved);
         QCOMPARE(call.procedure, QStringLiteral("ConditionSale"));
         QCOMPARE(call.arguments,
-                 QVariantList({"S07", "4711", "1712345678", "0726120001", "Swift Lines", "Dhaka",
-                               "Sylhet", "Rahim", D, D.addDays(1), "update"}));
+                 QVariantList({"S07",
+                               "4711",
+                               "1712345678",
+                               "0726120001",
+                               "Swift Lines",
+                               "Dhaka",
+                               "Sylhet",
+                               "Rahim",
+                               D,
+                               D.addDays(1),
+                               "update"}));
         const auto row = shop.db().query(QStringLiteral(
             "SELECT ConditionNo, Transpoter, BookingFrom, DelivaryFrom, BookingBy, BookingDate, "
             "Delivarydate, Status FROM SaleCondition"));
@@ -161,8 +194,8 @@ private slots:
         QVERIFY2(linked.ok(), qPrintable(linked.error()));
         ShopSession &shop = linked.shop;
         kv::test::HeadOfficeStandIn &office = linked.office;
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S0000007")}.insert(
-            gShopConnection);
+        gAppConfig
+            = kv::test::ShopProfile {.licence = QStringLiteral("S0000007")}.insert(gShopConnection);
         seedInvoice(shop, "0726120001", "2");
         kv::ui::ScriptedAnswerer answers;
         showConditionSale();
@@ -179,9 +212,17 @@ private slots:
         s->btnsave_Click();
         QVERIFY(kv::test::gone(s));
         QCOMPARE(office.calls(QStringLiteral("ConditionSale")),
-                 QList<QStringList>({{"S0000007", "4711", "1712345678", "0726120001",
-                                      "Swift Lines", "Dhaka", "Sylhet", "Rahim", "2026-12-05",
-                                      "2026-12-06", "update"}}));
+                 QList<QStringList>({{"S0000007",
+                                      "4711",
+                                      "1712345678",
+                                      "0726120001",
+                                      "Swift Lines",
+                                      "Dhaka",
+                                      "Sylhet",
+                                      "Rahim",
+                                      "2026-12-05",
+                                      "2026-12-06",
+                                      "update"}}));
         gHeadOfficeConnection.close();
     }
 
@@ -192,44 +233,66 @@ private slots:
     void conditionSalesReport()
     {
         KV_OPEN_SHOP(shop);
-        shop.insert(QStringLiteral("customer_info"), {"market_code", "cus_code", "cus_name"},
-                    {QStringLiteral("M01"), QStringLiteral("1712345678"),
-                     QStringLiteral("Rahim Traders")});
+        shop.insert(
+            QStringLiteral("customer_info"),
+            {"market_code", "cus_code", "cus_name"},
+            {QStringLiteral("M01"), QStringLiteral("1712345678"), QStringLiteral("Rahim Traders")});
         const struct
         {
             const char *invoice;
             const char *status;
             QDate booked;
-        } rows[] = {{"0726120001", "1", D.addDays(1)}, {"0726120002", "1", D},
-                    {"0726120003", "2", D}, {"0726120004", "0", D}, {"0726120005", "4", D},
+        } rows[] = {{"0726120001", "1", D.addDays(1)},
+                    {"0726120002", "1", D},
+                    {"0726120003", "2", D},
+                    {"0726120004", "0", D},
+                    {"0726120005", "4", D},
                     {"0726120006", "1", D.addDays(2)}};
         for (const auto &r : rows) {
             seedInvoice(shop, r.invoice, r.status);
-            shop.db().exec(QStringLiteral("UPDATE SaleCondition SET BookingDate = ?, Delivarydate = "
-                                          "?, ConditionNo = ?, Transpoter = 'Swift' WHERE "
-                                          "invoice_no = ?"),
-                           {r.booked, r.booked.addDays(1), QLatin1String(r.invoice).right(2),
-                            QLatin1String(r.invoice)});
+            shop.db().exec(
+                QStringLiteral("UPDATE SaleCondition SET BookingDate = ?, Delivarydate = "
+                               "?, ConditionNo = ?, Transpoter = 'Swift' WHERE "
+                               "invoice_no = ?"),
+                {r.booked,
+                 r.booked.addDays(1),
+                 QLatin1String(r.invoice).right(2),
+                 QLatin1String(r.invoice)});
         }
         // 250 received against the first: 750 of its 1000 still owed.
         shop.insert(QStringLiteral("money_received"),
                     {"cus_code", "amount", "lessamount", "payment_type", "Reference", "m_date"},
-                    {QStringLiteral("1712345678"), 250.0, 0.0, QStringLiteral("Cash"),
-                     QStringLiteral("0726120001"), D});
+                    {QStringLiteral("1712345678"),
+                     250.0,
+                     0.0,
+                     QStringLiteral("Cash"),
+                     QStringLiteral("0726120001"),
+                     D});
         gStartDate = QStringLiteral("05/12/2026");
         gEndDate = QStringLiteral("06/12/2026");
         registerDesigns();
         const auto r = kv::cashmemo::createDesign(QStringLiteral("rptcondition_sale"));
         r->run();
         const QStringList texts = kv::test::renderedTexts(*r);
-        for (const char *t : {"Condition Sale Infrormation", "5 December 2026", "6 December 2026",
-                              "0726120001", "0726120002", "Rahim Traders", "Swift", "750", "1000",
-                              "Sub Total =", "1750", "07/12/2026", "Inv. Amount"})
+        for (const char *t : {"Condition Sale Infrormation",
+                              "5 December 2026",
+                              "6 December 2026",
+                              "0726120001",
+                              "0726120002",
+                              "Rahim Traders",
+                              "Swift",
+                              "750",
+                              "1000",
+                              "Sub Total =",
+                              "1750",
+                              "07/12/2026",
+                              "Inv. Amount"})
             QVERIFY2(texts.contains(QLatin1String(t)), t);
         for (const char *t : {"0726120003", "0726120004", "0726120005", "0726120006"})
             QVERIFY2(!texts.contains(QLatin1String(t)), t);
         QCOMPARE(texts.count(QStringLiteral("Sub Total =")), 1);
-        QVERIFY(texts.indexOf(QStringLiteral("Sub Total =")) > texts.indexOf(QStringLiteral("0726120001")));
+        QVERIFY(texts.indexOf(QStringLiteral("Sub Total ="))
+                > texts.indexOf(QStringLiteral("0726120001")));
         QVERIFY(!r->toolbar().tool(kv::report::Tools::Print).isUsable());
         kv::test::keepPicture(QStringLiteral("rptcondition_sale"),
                               kv::report::renderPage(r->renderedPages(), 0));

@@ -14,7 +14,8 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
         tst_frmdate_interval tst_payroll_windows tst_payroll_designs tst_rptall_invoice \
         tst_frmSyncData \
         tst_admin_windows \
-        tst_frmproduct_sales
+        tst_frmproduct_sales \
+        tst_debtor_designs tst_frmconditionsale
     # Again inside a display of its own (-a: the first free number).
     exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash "$0" "$@"
@@ -56,6 +57,9 @@ picture "$BUILD/tests/hoexchange/tst_frmreciveproduct" midCount
 picture "$BUILD/tests/hoexchange/tst_frmdate_interval" inTheFrame
 picture "$BUILD/tests/payroll/tst_payroll_windows" photo:sqlite
 picture "$BUILD/tests/payroll/tst_payroll_designs" attendancePages:sqlite
+picture "$BUILD/tests/customers/tst_debtor_designs" debtorsByWorkPlace:sqlite
+picture "$BUILD/tests/customers/tst_debtor_designs" creditSales:sqlite
+picture "$BUILD/tests/wholesale/tst_frmconditionsale" conditionSalesReport:sqlite
 picture "$BUILD/tests/wholesale/tst_rptall_invoice" printedBySave:sqlite
 # The live pull window lists the head office's challans: the stand-in runs on PostgreSQL.
 picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" receiveHandsThePacketOver' \

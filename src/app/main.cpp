@@ -4,6 +4,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/register.h"
+#include "customers/register.h"
 #include "exchange/register.h"
 #include "hoexchange/register.h"
 #include "reports/register.h"
@@ -50,6 +51,8 @@ int main(int argc, char *argv[])
     kv::wholesale::registerDesigns();
     kv::admin::registerScreens();
     kv::admin::registerDesigns();
+    kv::customers::registerScreens();
+    kv::customers::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.

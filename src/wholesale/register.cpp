@@ -6,8 +6,11 @@
 #include "frmScanBarcode.h"
 #include "frmcus_sales.h"
 #include "frmproduct_list.h"
+#include "frmconditionsale.h"
 #include "frmproduct_sales.h"
+#include "rptcondition_sale.h"
 
+#include "cashmemo/design.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -22,10 +25,15 @@ void registerScreens()
     registerScreen(QStringLiteral("frmproduct_list"), &showProductList);
     registerScreen(QStringLiteral("frmcus_sales"), &showCustomerList);
     registerScreen(QStringLiteral("frmScanBarcode"), &showScanBarcode);
+    registerScreen(QStringLiteral("frmconditionsale"), std::function<void()>(&showConditionSale));
 }
 
 void registerDesigns()
 {
+    kv::cashmemo::registerDesign(QStringLiteral("rptcondition_sale"), [] {
+        return makeConditionSales(kv::cashmemo::ShopReport::parameterDate(gStartDate),
+                                  kv::cashmemo::ShopReport::parameterDate(gEndDate));
+    });
     // The invoice save and the print dialog hand the invoice's number in gNextBillNo.
     kv::cashmemo::registerDesign(QStringLiteral("rptall_invoice"), [] {
         return makeInvoicePrint(

@@ -11,6 +11,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/register.h"
+#include "customers/register.h"
 #include "exchange/register.h"
 #include "hoexchange/register.h"
 #include "payroll/register.h"
@@ -125,6 +126,8 @@ private slots:
         kv::wholesale::registerDesigns();
         kv::admin::registerScreens();
         kv::admin::registerDesigns();
+        kv::customers::registerScreens();
+        kv::customers::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
 
@@ -197,6 +200,9 @@ private slots:
                                  "frmbank_deposit", "frmchange", "frmemp_atten_barcode",
                                  "frmproduct_sales", "frmproduct_list", "frmcus_sales",
                                  "frmScanBarcode"})
+            QVERIFY2(checked.contains(QLatin1String(must)), must);
+        for (const char *must : {"frmcustomer_info", "frmmarket_list", "frmcustomer_list",
+                                 "frmcreditor_info", "frmmoney_receive", "frmconditionsale"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -1,0 +1,356 @@
+#include "frmmoney_receive.h"
+
+#include "boxkit.h"
+#include "caller.h"
+#include "frmmoney_receive_rules.h"
+
+#include "core/screens.h"
+#include "core/session.h"
+#include "core/shell/headofficeindicator.h"
+#include "core/shopprofile.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/entryfilter.h"
+#include "platform/twips.h"
+#include "platform/ui/amountbox.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/screen.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace kv::customers;
+
+namespace {
+
+kv::ui::Placement placement()
+{
+    return kv::ui::Placement::at(kv::ui::frameWidth() / 4, kv::ui::frameWidth() / 12);
+}
+
+QString shopNo()
+{
+    return kv::core::shopProfileText(QStringLiteral("Slicensesno"));
+}
+
+} // namespace
+
+frmmoney_receive::frmmoney_receive(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmmoney_receive"));
+    setWindowTitle(QStringLiteral("Money Receive Information"));
+    setFixedSize(kv::pxSize(7800, 5600));
+    QLabel *heading = kv::ui::label(this,
+                                    QStringLiteral("lblheader"),
+                                    QStringLiteral("Money Receive Information"),
+                                    QRect(120, 60, 6000, 400));
+    kv::ui::useFont(heading, QStringLiteral("Times New Roman"), 14, true, false);
+    HOServer = new QLabel(this);
+    HOServer->setObjectName(QStringLiteral("HOServer"));
+    HOServer->setGeometry(kv::pxRect(7350, 100, 255, 255));
+    HOServer->hide();
+
+    auto caption = [this](const char *text, int left, int top) {
+        return kv::ui::label(
+            this, QString(), QLatin1String(text), QRect(left, top + 30, 1500, 300));
+    };
+    const int L = 240, LB = 1800;
+    caption("Code No", L, 650);
+    txtcustomer_code
+        = kv::ui::lineBox(this, QStringLiteral("txtcustomer_code"), QRect(LB, 650, 1800, 315));
+    txtcustomer_code->setReadOnly(true);
+    caption("Name", L, 1050);
+    txtcustomer_name
+        = kv::ui::lineBox(this, QStringLiteral("txtcustomer_name"), QRect(LB, 1050, 5700, 315));
+    txtcustomer_name->setReadOnly(true);
+    caption("Address", L, 1450);
+    txtaddress = new QPlainTextEdit(this);
+    txtaddress->setObjectName(QStringLiteral("txtaddress"));
+    txtaddress->setGeometry(kv::pxRect(LB, 1450, 5700, 600));
+    txtaddress->setReadOnly(true);
+    txtaddress->setTabChangesFocus(true);
+    caption("Payment Type", L, 2150);
+    cmbtype = new QComboBox(this);
+    cmbtype->setObjectName(QStringLiteral("cmbtype"));
+    cmbtype->setEditable(true);
+    cmbtype->setInsertPolicy(QComboBox::NoInsert);
+    cmbtype->setGeometry(kv::pxRect(LB, 2150, 1800, 315));
+    caption("Bank Name", 3800, 2150);
+    txtbank_name
+        = kv::ui::lineBox(this, QStringLiteral("txtbank_name"), QRect(5000, 2150, 2500, 315));
+    lbldd_tt_no = caption("....", L, 2550);
+    lbldd_tt_no->setObjectName(QStringLiteral("lbldd_tt_no"));
+    txtreference_no
+        = kv::ui::lineBox(this, QStringLiteral("txtreference_no"), QRect(LB, 2550, 2500, 315));
+    txtreference_no->setMaxLength(30);
+    kv::ui::EntryFilter::install(txtreference_no, kv::ui::EntryFilter::NoApostrophe);
+    caption("Receive Date", 4500, 2550);
+    dtpreceivedate = new QDateEdit(this);
+    dtpreceivedate->setObjectName(QStringLiteral("dtpreceivedate"));
+    dtpreceivedate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpreceivedate->setGeometry(kv::pxRect(5800, 2550, 1700, 315));
+    caption("Due Amount", L, 2950);
+    txtdue_amount
+        = kv::ui::lineBox(this, QStringLiteral("txtdue_amount"), QRect(LB, 2950, 1800, 315));
+    txtdue_amount->setReadOnly(true);
+    txtdue_amount->setAlignment(Qt::AlignRight);
+    caption("Paid Amount", 4500, 2950);
+    txtpaidamount = new kv::ui::AmountBox(this, QStringLiteral("txtpaidamount"), 10);
+    txtpaidamount->setGeometry(kv::pxRect(5800, 2950, 1700, 315));
+    keepOnly(txtpaidamount, digits() + QLatin1Char('.'));
+    txtlessamount
+        = kv::ui::lineBox(this, QStringLiteral("txtlessamount"), QRect(LB, 3350, 1000, 315));
+    txtlessamount->setText(QStringLiteral("0"));
+    txtlessamount->hide();
+
+    btnadd = kv::ui::button(
+        this, QStringLiteral("btnadd"), QStringLiteral("&Receive"), QRect(1800, 4700, 1350, 420));
+    btnsave = kv::ui::button(
+        this, QStringLiteral("btnsave"), QStringLiteral("&Save"), QRect(3250, 4700, 1350, 420));
+    btnrevert = kv::ui::button(
+        this, QStringLiteral("btnrevert"), QStringLiteral("&Revert"), QRect(4700, 4700, 1350, 420));
+    btnexit = kv::ui::button(
+        this, QStringLiteral("btnexit"), QStringLiteral("&Cancel"), QRect(6150, 4700, 1350, 420));
+    btnsave->setEnabled(false);
+    btnrevert->setEnabled(false);
+    greyBox(txtbank_name, true);
+    greyBox(txtreference_no, true);
+
+    kv::ui::onKey(txtcustomer_code, [this](QKeyEvent *e) {
+        if (isEnter(e))
+            openCustomerList();
+        return isEnter(e);
+    });
+    onFocusIn(cmbtype, [this] { refillTypes(); });
+    connect(cmbtype, qOverload<int>(&QComboBox::activated), this, &frmmoney_receive::cmbtype_Click);
+    kv::ui::onKey(cmbtype, [this](QKeyEvent *e) {
+        if (!isEnter(e) || cmbtype->currentText().isEmpty())
+            return false;
+        if (cmbtype->currentText() == QLatin1String("Cash"))
+            txtreference_no->setFocus();
+        else
+            txtbank_name->setFocus();
+        return true;
+    });
+    kv::ui::onKey(txtbank_name, [this](QKeyEvent *e) {
+        if (!isEnter(e))
+            return false;
+        if (!txtbank_name->text().isEmpty()) {
+            txtbank_name->setText(kv::ui::EntryFilter::properCase(txtbank_name->text()));
+            txtreference_no->setFocus();
+        }
+        return true;
+    });
+    kv::ui::onKey(txtreference_no, [this](QKeyEvent *e) {
+        if (isEnter(e))
+            txtpaidamount->setFocus();
+        return isEnter(e);
+    });
+    onLeave(txtreference_no, [this] { txtreference_no_LostFocus(); });
+    kv::ui::onKey(txtpaidamount, [this](QKeyEvent *e) {
+        if (!isEnter(e))
+            return false;
+        if (!txtpaidamount->text().trimmed().isEmpty())
+            btnsave->setFocus();
+        return true;
+    });
+    onLeave(txtpaidamount, [this] { txtpaidamount_LostFocus(); });
+    connect(btnadd, &QPushButton::clicked, this, &frmmoney_receive::btnadd_Click);
+    connect(btnsave, &QPushButton::clicked, this, &frmmoney_receive::btnsave_Click);
+    connect(btnrevert, &QPushButton::clicked, this, &frmmoney_receive::btnrevert_Click);
+    connect(btnexit, &QPushButton::clicked, this, &frmmoney_receive::btnexit_Click);
+}
+
+void frmmoney_receive::Form_Load()
+{
+    dtpreceivedate->setDate(kv::clock::today());
+    m_link = kv::core::HeadOfficeLink::atLoad();
+    kv::core::paintIndicator(HOServer, m_link);
+}
+
+void frmmoney_receive::greyBox(QLineEdit *box, bool grey)
+{
+    box->setReadOnly(grey);
+    kv::ui::setBackground(box, grey ? QColor(0xE0, 0xE0, 0xE0) : QColor(Qt::white));
+}
+
+void frmmoney_receive::forgetReceipt()
+{
+    m_conditionDue = kv::Money();
+    m_partialConfirmed = false;
+}
+
+void frmmoney_receive::openCustomerList()
+{
+    kv::core::openScreenOrSayNotReady(QStringLiteral("frmcustomer_list"), Caller::argument(this));
+}
+
+void frmmoney_receive::refillTypes()
+{
+    cmbtype->clear();
+    if (txtcustomer_code->text().isEmpty())
+        return;
+    cmbtype->addItems(paymentTypes());
+    cmbtype->setCurrentIndex(-1);
+    cmbtype->showPopup();
+}
+
+void frmmoney_receive::cmbtype_Click(int index)
+{
+    const QString type = cmbtype->itemText(index);
+    const bool bank = namesBank(type);
+    greyBox(txtbank_name, !bank);
+    greyBox(txtreference_no, false);
+    lbldd_tt_no->setText(type == QLatin1String("Condition") ? QStringLiteral("Condition No.")
+                                                            : QStringLiteral("Invoice No."));
+    txtbank_name->clear();
+    txtdue_amount->setText(customerDue(gShopConnection, txtcustomer_code->text()));
+    if (bank)
+        txtbank_name->setFocus();
+    else
+        txtreference_no->setFocus();
+}
+
+void frmmoney_receive::txtreference_no_LostFocus()
+{
+    forgetReceipt();
+    const ReferenceCheck check = checkReference(gShopConnection,
+                                                txtcustomer_code->text(),
+                                                cmbtype->currentText(),
+                                                txtreference_no->text(),
+                                                shopNo());
+    if (check.refusal) {
+        kv::ui::tell(this, *check.refusal);
+        return;
+    }
+    if (check.clearReference) {
+        txtreference_no->clear();
+        txtreference_no->setFocus();
+        return;
+    }
+    if (check.invoiceDate) {
+        txtreference_no->setText(txtreference_no->text().toUpper());
+        dtpreceivedate->setDate(*check.invoiceDate);
+        dtpreceivedate->setEnabled(false);
+    } else if (check.today) {
+        dtpreceivedate->setEnabled(true);
+        dtpreceivedate->setDate(kv::clock::today());
+    }
+    m_conditionDue = check.conditionDue;
+}
+
+void frmmoney_receive::txtpaidamount_LostFocus()
+{
+    if (const auto refusal = checkPaidAmount(txtpaidamount->text(), txtdue_amount->text())) {
+        txtpaidamount->clear();
+        kv::ui::tell(this, *refusal);
+    }
+}
+
+void frmmoney_receive::btnadd_Click()
+{
+    txtpaidamount->setReadOnly(false);
+    dtpreceivedate->setEnabled(true);
+    btnadd->setEnabled(false);
+    btnsave->setEnabled(true);
+    btnrevert->setEnabled(true);
+    openCustomerList();
+}
+
+void frmmoney_receive::btnsave_Click()
+{
+    ReceiptEntry entry;
+    entry.customerCode = txtcustomer_code->text();
+    entry.type = cmbtype->currentText();
+    entry.bankName = txtbank_name->text();
+    entry.reference = txtreference_no->text();
+    entry.paid = txtpaidamount->text();
+    entry.less = txtlessamount->text();
+    entry.due = txtdue_amount->text();
+    entry.date = dtpreceivedate->date();
+    entry.conditionDue = m_conditionDue;
+    entry.partialConfirmed = m_partialConfirmed;
+    const ReceiptCheck check = checkReceipt(entry);
+    if (check.refusal) {
+        kv::ui::tell(this, *check.refusal);
+        return;
+    }
+    if (check.askPartial) {
+        const kv::ui::Notice q = partialQuestion();
+        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo) == kv::ui::Answer::Yes) {
+            m_partialConfirmed = true;
+            btnsave->setFocus();
+        }
+        return;
+    }
+    try {
+        const SavedReceipt saved = saveReceipt(gShopConnection,
+                                               entry,
+                                               {shopNo(),
+                                                kv::core::shopProfileText(QStringLiteral("Sname")),
+                                                gCurrentUser,
+                                                kv::clock::now()});
+        if (saved.refusal) {
+            kv::ui::tell(this, *saved.refusal);
+            return;
+        }
+        m_link.mirrorSave(saved.calls);
+    } catch (const kv::db::DbError &e) {
+        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        return;
+    }
+    kv::core::paintIndicator(HOServer, m_link);
+    for (QLineEdit *b : {txtcustomer_code, txtcustomer_name, txtreference_no, txtdue_amount})
+        b->clear();
+    txtaddress->clear();
+    txtpaidamount->clear();
+    cmbtype->setEditText(QString());
+    txtlessamount->setText(QStringLiteral("0"));
+    if (namesBank(entry.type)) {
+        txtbank_name->clear();
+        greyBox(txtbank_name, true);
+        greyBox(txtreference_no, true);
+        lbldd_tt_no->setText(QStringLiteral("...."));
+    }
+    forgetReceipt();
+    txtcustomer_code->setFocus();
+}
+
+void frmmoney_receive::btnrevert_Click()
+{
+    for (QLineEdit *b : {txtcustomer_code, txtcustomer_name, txtbank_name, txtdue_amount})
+        b->clear();
+    txtaddress->clear();
+    txtpaidamount->clear();
+    txtlessamount->setText(QStringLiteral("0"));
+    cmbtype->clear();
+    forgetReceipt();
+    cmbtype->setEnabled(true);
+    txtpaidamount->setReadOnly(true);
+    dtpreceivedate->setEnabled(false);
+    btnadd->setEnabled(true);
+    btnsave->setEnabled(false);
+    btnrevert->setEnabled(false);
+    btnadd->setFocus();
+}
+
+void frmmoney_receive::btnexit_Click()
+{
+    kv::ui::closeWhole(this);
+}
+
+void showMoneyReceive()
+{
+    const auto opened
+        = kv::ui::openOne<frmmoney_receive>(placement(), &frmmoney_receive::Form_Load);
+    if (opened.fresh && opened.form)
+        opened.form->btnadd->setFocus();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/headofficelink.h"
+#include "platform/money.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kv::ui {
+class AmountBox;
+}
+
+// Money received from a wholesale customer: against an invoice, a condition sale or on
+// account, by cash, condition, cheque, T.T or D.D.
+class frmmoney_receive : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmmoney_receive(QWidget *parent = nullptr);
+    void Form_Load();
+
+    QLineEdit *txtcustomer_code = nullptr;
+    QLineEdit *txtcustomer_name = nullptr;
+    QPlainTextEdit *txtaddress = nullptr;
+    QComboBox *cmbtype = nullptr;
+    QLineEdit *txtbank_name = nullptr;
+    QLabel *lbldd_tt_no = nullptr;
+    QLineEdit *txtreference_no = nullptr;
+    QDateEdit *dtpreceivedate = nullptr;
+    QLineEdit *txtdue_amount = nullptr;
+    kv::ui::AmountBox *txtpaidamount = nullptr;
+    QLineEdit *txtlessamount = nullptr;
+    QLabel *HOServer = nullptr;
+    QPushButton *btnadd = nullptr;
+    QPushButton *btnsave = nullptr;
+    QPushButton *btnrevert = nullptr;
+    QPushButton *btnexit = nullptr;
+
+public slots:
+    void btnadd_Click();
+    void btnsave_Click();
+    void btnrevert_Click();
+    void btnexit_Click();
+    // A payment type chosen from the list.
+    void cmbtype_Click(int index);
+    // The reference box left.
+    void txtreference_no_LostFocus();
+    // The paid amount left.
+    void txtpaidamount_LostFocus();
+
+private:
+    void openCustomerList();
+    void refillTypes();
+    void greyBox(QLineEdit *box, bool grey);
+    void forgetReceipt();
+
+    kv::core::HeadOfficeLink m_link;
+    kv::Money m_conditionDue;
+    bool m_partialConfirmed = false;
+};
+
+// Opens the money receipt, or brings the open one to the front.
+void showMoneyReceive();

@@ -1,0 +1,92 @@
+#pragma once
+
+// Money received from wholesale customers: the check of the reference, the checks of Save and
+// the save (the invoice's account, the condition's status and the receipt row in one
+// transaction) with the head office's calls.
+
+#include "core/headofficelink.h"
+
+#include "platform/db/database.h"
+#include "platform/money.h"
+#include "platform/ui/notice.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kv::customers {
+
+// "Cash", "Condition", "Cheque", "T.T", "D.D".
+const QStringList &paymentTypes();
+// Cheque, T.T and D.D name a bank.
+bool namesBank(const QString &type);
+
+// The customer's outstanding balance as the due box shows it.
+QString customerDue(kv::db::Database &db, const QString &customerCode);
+
+// What leaving the reference box does.
+struct ReferenceCheck
+{
+    std::optional<kv::ui::Notice> refusal; // the focus back to the reference
+    std::optional<QDate> invoiceDate; // an own invoice: its date, the picker disabled
+    bool today = false; // any other text: the picker enabled at today
+    bool clearReference = false; // a condition needs a number
+    kv::Money conditionDue; // what the named condition still owes
+};
+ReferenceCheck checkReference(kv::db::Database &db,
+                              const QString &customerCode,
+                              const QString &type,
+                              const QString &reference,
+                              const QString &shopNo);
+
+// The paid amount leaving its box: above the due amount is refused.
+std::optional<kv::ui::Notice> checkPaidAmount(const QString &paid, const QString &due);
+
+struct ReceiptEntry
+{
+    QString customerCode;
+    QString type;
+    QString bankName;
+    QString reference;
+    QString paid;
+    QString less = QStringLiteral("0");
+    QString due;
+    QDate date;
+    kv::Money conditionDue;
+    bool partialConfirmed = false;
+};
+
+// Save's checks in order: a refusal, or the partial-amount question for a condition paid
+// below what it owes (askPartial), or nothing.
+struct ReceiptCheck
+{
+    std::optional<kv::ui::Notice> refusal;
+    bool askPartial = false;
+};
+ReceiptCheck checkReceipt(const ReceiptEntry &entry);
+kv::ui::Notice partialQuestion();
+
+struct ReceiptContext
+{
+    QString shopNo;
+    QString shopName;
+    QString user;
+    QDateTime now;
+};
+// Stores the receipt in one transaction after the checks: the invoice's account row (not for
+// a condition), the condition's status (a condition only) and, when something was paid, the
+// receipt row; a second receipt of the customer, reference and date adds to that row.
+// Gives the head office's calls in order. Throws kv::db::DbError.
+struct SavedReceipt
+{
+    std::optional<kv::ui::Notice> refusal;
+    std::vector<kv::core::HeadOfficeCall> calls;
+};
+SavedReceipt
+saveReceipt(kv::db::Database &db, const ReceiptEntry &entry, const ReceiptContext &context);
+
+} // namespace kv::customers

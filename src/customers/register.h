@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kv::customers {
+
+// The customer accounts' windows under their names (screens.h).
+void registerScreens();
+// The sundry debtors' report designs under their names (cashmemo/design.h).
+void registerDesigns();
+
+} // namespace kv::customers

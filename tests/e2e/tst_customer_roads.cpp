@@ -1,0 +1,113 @@
+// The customer accounts' roads in the real `kelvora`: a clerk registers a sundry debtor with
+// an opening balance by keys, and receives cash from a wholesale customer against one of the
+// customer's invoices.
+
+#include "road.h"
+
+#include <QTest>
+
+using kv::e2e::Road;
+
+class TestCustomerRoads : public kv::e2e::RoadTest
+{
+    Q_OBJECT
+
+private slots:
+    // File, Sundry Debtors: id, name, type from its list, designation, salary, work place,
+    // area and previous balance by keys, then Save: the debtor and its opening row.
+    void sundryDebtorSaved()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+f Down Down Down Down Down Return"));
+        road.type(QStringLiteral("ab0001"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("Karim"));
+        // The type list drops down as the keyboard reaches it, its first type marked.
+        road.key(QStringLiteral("Tab Return"));
+        road.type(QStringLiteral("Clerk"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("12000"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("Accounts"));
+        road.key(QStringLiteral("Tab Tab"));
+        road.type(QStringLiteral("North"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("500"));
+        road.key(QStringLiteral("Tab space"));
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("CreditorsInfo")) == 1; }, 15000));
+        QCOMPARE(road.rows(QStringLiteral("CreditorsInfo"),
+                           QStringLiteral("emp_code = 'AB0001' AND emp_name = 'Karim' AND "
+                                          "sandry_type = 'Department' AND work_on = 'Accounts' "
+                                          "AND work_area = 'North'")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("CreditSale"),
+                           QStringLiteral("emp_code = 'AB0001' AND Reference = '0' AND "
+                                          "PurcaseAmount = 500")),
+                 1);
+        QVERIFY(road.exitFromMainWindow(main));
+    }
+
+    // Account, Money Receive: Receive opens the customer list, Enter takes the customer, Cash
+    // from the type list, the invoice as the reference, 1000 paid, Save: the receipt row and
+    // the invoice's account.
+    void cashAgainstAnInvoice()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
+                                    "cus_address, cus_grade, openbalance) VALUES ('M01', "
+                                    "'1712345678', 'Rahim Traders', '5 Lake Road', 'A', 0)"));
+            db->exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
+                                    "TotalAmount, TotalDiscount, PaidAmount, DueAmount, "
+                                    "InvoiceDate, Reference, PaymentType, CardName) VALUES "
+                                    "('26120001', 'M01', '1712345678', 5000, 0, 0, 5000, ?, "
+                                    "'None', 'Cash', 'BDT')"),
+                     {QDate::currentDate()});
+            db->exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, "
+                                    "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, "
+                                    "UnitPrice, cus_code, discount) VALUES ('26120001', ?, "
+                                    "'M01', 'P01', 'AB0000000001', 5, 5, 1000, '1712345678', "
+                                    "0)"),
+                     {QDate::currentDate()});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+c Down Down Down Return"));
+        // Receive, the customer list's first customer; the type list drops down with its first
+        // type marked.
+        QStringList before = road.shownWindows();
+        road.key(QStringLiteral("space"));
+        road.key(QStringLiteral("Return"));
+        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
+        road.key(QStringLiteral("Return"));
+        road.type(QStringLiteral("26120001"));
+        road.key(QStringLiteral("Return"));
+        road.type(QStringLiteral("1000"));
+        road.key(QStringLiteral("Return space"));
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; }, 15000));
+        QCOMPARE(road.rows(QStringLiteral("money_received"),
+                           QStringLiteral("cus_code = '1712345678' AND amount = 1000 AND "
+                                          "payment_type = 'Cash' AND Reference = '26120001' AND "
+                                          "bank_name = 'Pintrov-Central Bangladesh'")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("SBillno = '26120001' AND PaidAmount = 1000 AND "
+                                          "DueAmount = 4000")),
+                 1);
+        QVERIFY(road.exitFromMainWindow(main));
+    }
+};
+
+QTEST_MAIN(TestCustomerRoads)
+#include "tst_customer_roads.moc"

@@ -103,7 +103,7 @@ void frmcustomer_list::cmdcancel_Click()
     caller.focus(booking ? QStringLiteral("txtinvoiceno") : QStringLiteral("txtcustomer_code"));
 }
 
-void showCustomerList(const QVariant &caller)
+void showConditionCustomerList(const QVariant &caller)
 {
     const auto opened = kv::ui::openOne<frmcustomer_list>(placement());
     if (!opened.form)

@@ -32,4 +32,4 @@ private:
 
 // Opens the customer list for the window the argument names (Caller::argument):
 // "frmconditionsale" gets the customers with conditions to book, any other the customers.
-void showCustomerList(const QVariant &caller);
+void showConditionCustomerList(const QVariant &caller);

@@ -23,7 +23,7 @@ void registerScreens()
     kv::core::registerScreen(QStringLiteral("frmmarket_list"),
                              kv::core::ScreenOpener(&showAreaList));
     kv::core::registerScreen(QStringLiteral("frmcustomer_list"),
-                             kv::core::ScreenOpener(&showCustomerList));
+                             kv::core::ScreenOpener(&showConditionCustomerList));
     kv::core::registerScreen(QStringLiteral("frmcreditor_info"),
                              std::function<void()>(&showSundryDebtors));
     kv::core::registerScreen(QStringLiteral("frmmoney_receive"),

@@ -221,7 +221,7 @@ private slots:
         StandInCaller receipt(
             "frmmoney_receive",
             {"txtcustomer_code", "txtcustomer_name", "txtaddress", "cmbtype", "txtpaidamount"});
-        showCustomerList(receipt.argument());
+        showConditionCustomerList(receipt.argument());
         QPointer<frmcustomer_list> s = kv::ui::openedOne<frmcustomer_list>();
         QVERIFY(!receipt.window.isEnabled());
         QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12500", "13000"}));
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(receipt.text("txtcustomer_code"), QStringLiteral("12500"));
         QCOMPARE(receipt.text("txtaddress"), QStringLiteral("1 Road"));
 
-        showCustomerList(receipt.argument());
+        showConditionCustomerList(receipt.argument());
         s = kv::ui::openedOne<frmcustomer_list>();
         QVERIFY(!receipt.window.isEnabled());
         s->close(); // the close box

@@ -3,6 +3,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/register.h"
+#include "customers/register.h"
 #include "exchange/register.h"
 #include "hoexchange/register.h"
 #include "reports/register.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     kv::payroll::registerDesigns();
     kv::reports::registerScreens();
     kv::reports::registerDesigns();
+    kv::customers::registerDesigns();
     kv::wholesale::registerScreens();
     kv::wholesale::registerDesigns();
 

@@ -1,0 +1,175 @@
+// The wholesale sales: every wholesale invoice line of a period by invoice date and number,
+// with goods, style, quantity, unit price and discount, the invoice's sale type, the line's
+// sub total and the sale date, and under the last line the totals. A period without lines
+// opens nothing.
+
+#include "customerreports.h"
+
+namespace kv::customers {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::Align;
+using kv::report::SectionKind;
+
+namespace {
+
+const char *const TotalLine[] = {"lbltotal_quantity", "totalquantity", "txttotal_discout",
+                                 "txtsubtotal", "txtgross"};
+const QColor kCardSale = kv::report::winColor(0xC0C0C0);
+
+class RptWholesales : public kv::cashmemo::ListReport
+{
+public:
+    explicit RptWholesales(const WholesalePeriod &request)
+        : ListReport(QStringLiteral("rptwholesales"))
+        , m_request(request)
+    {
+        const QString title = QStringLiteral("Whole Sales Goods Information");
+        setTitle(title);
+        setPrintWidth(10800);
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        h.addLabel(QStringLiteral("Label1"), {2610, 0, 4980, 360}, title)
+            .setBold(true)
+            .setAlignment(Align::Center);
+        h.addLabel(QStringLiteral("Label9"), {2640, 405, 1740, 270}, QStringLiteral("Shop Name :"));
+        h.addLabel(QStringLiteral("lblshop_name"), {4380, 405, 3400, 270});
+        h.addLabel(QStringLiteral("Field1"), {7920, 30, 700, 270}, QStringLiteral("From :"));
+        h.addLabel(QStringLiteral("lblstart_date"), {8625, 30, 2160, 270});
+        h.addLabel(QStringLiteral("Field2"), {8130, 375, 450, 270}, QStringLiteral("To :"));
+        h.addLabel(QStringLiteral("lblend_date"), {8580, 375, 2200, 270});
+        h.addShape(QStringLiteral("Shape1"), {0, 810, 10785, 270});
+
+        const int edges[] = {0, 1095, 3930, 5355, 6135, 7025, 7785, 8655, 9690, 10775};
+        const char *heads[] = {"Bill Number", "Goods Name", "Style No.", "Quantity", "Unit Price",
+                               "Unit Dis.", "Sale Type", "Sub Total", "Sale Date"};
+        const char *cells[] = {"lblbillno", "txtproduct_name", "txtmodel_no", "txtunit_discount",
+                               "txtunit_price", "txtdiscount", "txtsale_type", "txtsub_total",
+                               "lblsale_date"};
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        for (int c = 0; c < 9; ++c) {
+            const int width = edges[c + 1] - edges[c];
+            h.addLabel(QStringLiteral("Head%1").arg(c), {edges[c] + 30, 810, width - 60, 270},
+                       QLatin1String(heads[c]))
+                .setBold(true)
+                .setAlignment(Align::Center);
+            if (c > 0)
+                h.addLine(QStringLiteral("HeadEdge%1").arg(c), edges[c], 810, edges[c], 1080);
+            const QRect cell {edges[c] + 30, 0, width - 60, 270};
+            if (c == 0 || c == 8)
+                d.addLabel(QLatin1String(cells[c]), cell);
+            else
+                d.addField(QLatin1String(cells[c]), cell)
+                    .setAlignment(c >= 3 && c <= 7 && c != 6 ? Align::Right : Align::Left);
+        }
+        for (int c = 0; c < 10; ++c)
+            d.addLine(QStringLiteral("Edge%1").arg(c), edges[c], 0, edges[c], 270);
+        d.addLine(QStringLiteral("Rule"), 0, 270, 10775, 270);
+        d.addLabel(QStringLiteral("lbltotal_quantity"), {4260, 330, 1125, 270},
+                   QStringLiteral("Sub Total ="))
+            .setBold(true);
+        const struct
+        {
+            const char *name;
+            int left;
+            int width;
+        } totals[] = {{"totalquantity", 5415, 840},
+                      {"txttotal_discout", 6810, 990},
+                      {"txtsubtotal", 8370, 1260},
+                      {"txtgross", 9705, 1080}};
+        for (const auto &t : totals)
+            d.addField(QLatin1String(t.name), {t.left, 330, t.width, 270}, QStringLiteral("0"))
+                .setAlignment(Align::Right);
+        for (const char *name : TotalLine)
+            control(QLatin1String(name)).setVisible(false);
+
+        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+        f.addLabel(QStringLiteral("lblPage"), {8730, 0, 500, 240}, QStringLiteral("Page"));
+        f.addField(QStringLiteral("txtPage"), {9230, 0, 500, 240});
+        f.addLabel(QStringLiteral("lblOf"), {9730, 0, 300, 240}, QStringLiteral("of"));
+        f.addField(QStringLiteral("txtPageCount"), {10030, 0, 590, 240});
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        label(QStringLiteral("lblshop_name")).setCaption(m_request.shopName);
+        const QString longDate = QStringLiteral("d MMMM yyyy");
+        label(QStringLiteral("lblstart_date")).setCaption(m_request.locale.toString(m_request.start, longDate));
+        label(QStringLiteral("lblend_date")).setCaption(m_request.locale.toString(m_request.end, longDate));
+        // A line whose invoice has no account row is not listed.
+        rows = openForwardOnly(
+            QStringLiteral("SELECT product_sales.invoice_no, product_sales.pro_code, "
+                           "product_sales.invoice_qnty, product_sales.UnitPrice, "
+                           "product_sales.StyleNo, product_sales.discount, "
+                           "product_sales.invoice_date, CustomerAccount.PaymentType FROM "
+                           "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no = "
+                           "CustomerAccount.SBillno WHERE product_sales.invoice_date BETWEEN ? AND "
+                           "? ORDER BY product_sales.invoice_date, product_sales.invoice_no"),
+            {m_request.start, m_request.end});
+        if (rows.eof())
+            emptyResult();
+    }
+
+    void fillRow(const RecordSet &row) override
+    {
+        const RecordSet product = openRecordSet(
+            QStringLiteral("SELECT Pname, Pdiscription FROM Product WHERE Pid = ?"), {row.field(1)});
+        m_quantity = row.field(2).toLongLong();
+        m_price = Money::fromVariant(row.field(3));
+        m_discount = Money::fromVariant(row.field(5));
+        const QString saleType = row.field(7).toString();
+        label(QStringLiteral("lblbillno")).setCaption(row.field(0).toString());
+        // A product the shop does not know prints without a name.
+        field(QStringLiteral("txtproduct_name"))
+            .setText(product.eof() ? QString()
+                                   : product.field(0).toString() + QLatin1Char(' ')
+                                         + product.field(1).toString());
+        field(QStringLiteral("txtmodel_no")).setText(row.field(4).toString());
+        field(QStringLiteral("txtunit_discount")).setText(QString::number(m_quantity));
+        field(QStringLiteral("txtunit_price")).setText(m_price.format());
+        field(QStringLiteral("txtdiscount")).setText(m_discount.toPlainString());
+        field(QStringLiteral("txtsale_type"))
+            .setText(saleType)
+            .setForeColor(saleType == QLatin1String("Card") ? kCardSale : QColor(Qt::black));
+        field(QStringLiteral("txtsub_total")).setText((m_price * m_quantity).format());
+        label(QStringLiteral("lblsale_date")).setCaption(lineDate(row.field(6).toDate(), m_request.locale));
+    }
+
+    void addToTotals(const RecordSet &) override
+    {
+        m_totalQuantity += m_quantity;
+        m_totalDiscount += m_discount * m_quantity;
+        m_subTotal += m_price * m_quantity;
+        field(QStringLiteral("totalquantity")).setText(QString::number(m_totalQuantity));
+        field(QStringLiteral("txttotal_discout")).setText(m_totalDiscount.toPlainString());
+        field(QStringLiteral("txtsubtotal")).setText(m_subTotal.toPlainString());
+        field(QStringLiteral("txtgross")).setText((m_subTotal - m_totalDiscount).toPlainString());
+    }
+
+    void finishTotals() override
+    {
+        for (const char *name : TotalLine)
+            control(QLatin1String(name)).setVisible(true);
+    }
+
+private:
+    WholesalePeriod m_request;
+    qint64 m_quantity = 0;
+    Money m_price;
+    Money m_discount;
+    qint64 m_totalQuantity = 0;
+    Money m_totalDiscount;
+    Money m_subTotal;
+};
+
+} // namespace
+
+DesignPtr makeWholesales(const WholesalePeriod &request)
+{
+    return std::make_unique<RptWholesales>(request);
+}
+
+} // namespace kv::customers

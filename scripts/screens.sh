@@ -11,7 +11,7 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
     cmake --build "$BUILD" --target tst_report_engine tst_frmshopacc tst_frmchangeproduct \
         tst_frmchange tst_rptchange_goods tst_screen_pictures tst_stock_windows tst_stock_designs \
         tst_frmall_report tst_sales_designs tst_returns_designs tst_frmreciveproduct \
-        tst_customer_designs
+        tst_debtor_designs tst_customer_designs
     # Again inside a display of its own (-a: the first free number).
     exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash "$0" "$@"
@@ -50,5 +50,7 @@ picture "$BUILD/tests/reports/tst_sales_designs" dailySales:sqlite
 picture "$BUILD/tests/returns/tst_returns_designs" returnedGoods:sqlite
 picture "$BUILD/tests/returns/tst_returns_designs" branchTransfers:sqlite
 picture "$BUILD/tests/hoexchange/tst_frmreciveproduct" midCount
+picture "$BUILD/tests/customers/tst_debtor_designs" debtorsByWorkPlace:sqlite
+picture "$BUILD/tests/customers/tst_debtor_designs" creditSales:sqlite
 picture "$BUILD/tests/customers/tst_customer_designs" customerReturns:sqlite
 picture "$BUILD/tests/customers/tst_customer_designs" outstandingStatement:sqlite

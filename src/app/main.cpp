@@ -46,9 +46,10 @@ int main(int argc, char *argv[])
     kv::payroll::registerDesigns();
     kv::reports::registerScreens();
     kv::reports::registerDesigns();
-    kv::customers::registerDesigns();
     kv::wholesale::registerScreens();
     kv::wholesale::registerDesigns();
+    kv::customers::registerScreens();
+    kv::customers::registerDesigns();
 
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.

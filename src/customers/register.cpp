@@ -1,9 +1,15 @@
-// The customer accounts' designs, registered by name at start-up.
+// The customer accounts' screens and designs, registered by name at start-up.
 
 #include "register.h"
 
 #include "customerreports.h"
+#include "designs.h"
+#include "frmcreditor_info.h"
+#include "frmcustomer_info.h"
+#include "frmcustomer_list.h"
+#include "frmmarket_list.h"
 
+#include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
 
@@ -25,9 +31,28 @@ CustomerPeriod handedOver()
 
 } // namespace
 
+void registerScreens()
+{
+    // The look-ups and the customer entry take their caller as the argument
+    // (Caller::argument); opened without one they write into nothing.
+    kv::core::registerScreen(QStringLiteral("frmcustomer_info"),
+                             kv::core::ScreenOpener(&showCustomerEntry));
+    kv::core::registerScreen(QStringLiteral("frmmarket_list"),
+                             kv::core::ScreenOpener(&showAreaList));
+    kv::core::registerScreen(QStringLiteral("frmcustomer_list"),
+                             kv::core::ScreenOpener(&showCustomerList));
+    kv::core::registerScreen(QStringLiteral("frmcreditor_info"),
+                             std::function<void()>(&showSundryDebtors));
+}
+
 void registerDesigns()
 {
     using kv::cashmemo::registerDesign;
+    registerDesign(QStringLiteral("rptcredotor_information"),
+                   [] { return makeDebtorsInformation(gReportKeyFrom); });
+    registerDesign(QStringLiteral("rptcredtsale_information"), [] {
+        return makeCreditSales({gReportKeyFrom, parameterDate(gStartDate), parameterDate(gEndDate)});
+    });
     registerDesign(QStringLiteral("rptcus_return_goods"), [] { return makeCustomerReturns(handedOver()); });
     registerDesign(QStringLiteral("rptcus_out_standing"), [] { return makeCustomerOutstanding(handedOver()); });
     registerDesign(QStringLiteral("rptmoney_receive"), [] { return makeMoneyReceived(handedOver()); });

@@ -2,7 +2,9 @@
 
 namespace kv::customers {
 
-// The customer reports' designs under their names (cashmemo/design.h).
+// The customer accounts' windows under their names (screens.h).
+void registerScreens();
+// The sundry debtors' and the customer reports' designs under their names (cashmemo/design.h).
 void registerDesigns();
 
 } // namespace kv::customers

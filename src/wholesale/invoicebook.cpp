@@ -2,13 +2,23 @@
 
 #include "accounts.h"
 
+#include "core/daybook.h"
+#include "core/goodsinstock.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
+
+#include "till/salefinish.h"
+
+#include "cashmemo/design.h"
+
+#include "platform/clock.h"
 
 namespace kv::wholesale {
 
 using kv::Money;
+using kv::core::HeadOfficeCall;
 using kv::db::Database;
+using kv::db::RecordSet;
 using kv::ui::Icon;
 using kv::ui::Notice;
 
@@ -61,6 +71,136 @@ std::optional<Notice> checkInvoice(const InvoiceEntry &entry, bool editInvoice)
     return std::nullopt;
 }
 
+
+namespace {
+
+constexpr int kNumberAttempts = 20;
+
+Notice stockShort()
+{
+    return Notice {QStringLiteral("This barcode holder's goods stock is not sufficient."),
+                   QString(), Icon::Critical, QStringLiteral("txtpro_code")};
+}
+
+Notice styleNotFound()
+{
+    return Notice {QStringLiteral("Goods style not found."), QStringLiteral("Return Goods"),
+                   Icon::Critical, QString()};
+}
+
+// A refusal found after rows were written: the transaction is rolled back.
+struct Refused
+{
+    Notice notice;
+};
+
+// An empty date argument of a head-office call.
+QVariant noDate()
+{
+    return QVariant(QMetaType(QMetaType::QDate));
+}
+
+// The word the pieces' head-office calls carry: "Cash" also for a sale on condition.
+QString paymentWord(const QString &paymentType)
+{
+    return paymentType == kCard ? kCard : kCash;
+}
+
+std::vector<const InvoiceLine *> unsavedLines(const InvoiceEntry &entry)
+{
+    std::vector<const InvoiceLine *> lines;
+    for (const InvoiceLine &line : entry.lines)
+        if (line.unsaved)
+            lines.push_back(&line);
+    return lines;
+}
+
+// Every line's style has an open stock row, and its open rows and its pieces in stock cover
+// the line's quantity.
+bool stockCovers(Database &db, const std::vector<const InvoiceLine *> &lines)
+{
+    for (const InvoiceLine *line : lines) {
+        const RecordSet stock = db.query(
+            QStringLiteral("SELECT COUNT(*), SUM(QuantityonHand) FROM ShopStock WHERE StyleNo = ? "
+                           "AND StockStatus = '1'"),
+            {line->styleNo});
+        if (stock.field(0).toLongLong() == 0 || stock.field(1).toLongLong() < line->invoiceQuantity)
+            return false;
+        const qint64 pieces
+            = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE StyleNo = ? AND "
+                                       "Status = '1'"),
+                        {line->styleNo})
+                  .toLongLong();
+        if (pieces < line->invoiceQuantity)
+            return false;
+    }
+    return true;
+}
+
+bool accountStored(Database &db, const QString &invoiceNo)
+{
+    return !db.scalar(db.dialect().selectFirst(
+                          1, QStringLiteral("1 FROM CustomerAccount WHERE SBillno = ?")),
+                      {invoiceNo})
+                .isNull();
+}
+
+// Where the lines of one save go.
+struct Sale
+{
+    QString invoiceNo;
+    QString areaCode;
+    QString customerCode;
+    QDate invoiceDate;
+    QDate deliveryDate;
+    QString paymentWord;
+    bool pieceDiscounts = true; // the pieces' calls carry the line's discount, else "0"
+    QString user;
+    std::vector<HeadOfficeCall> mirror;
+};
+
+// One line of goods leaves the shop under the invoice: the stock rows oldest first, the
+// line's row and its pieces, each piece changed only while it is still in stock.
+void sellLine(Database &db, const InvoiceLine &line, Sale &sale)
+{
+    if (kv::core::takeOffStock(db, line.styleNo, line.invoiceQuantity) != 0)
+        throw Refused {stockShort()};
+    const QDate today = kv::clock::today();
+    sale.mirror.push_back(
+        {QStringLiteral("ProductSale"),
+         {sale.invoiceNo, sale.areaCode, sale.customerCode, line.productCode, line.styleNo,
+          line.orderQuantity, line.invoiceQuantity, line.unitPrice.toDouble(),
+          line.unitDiscount.toPlainString(), sale.invoiceDate, sale.deliveryDate, today,
+          sale.user, QStringLiteral("insert")}});
+    const std::vector<kv::core::TakenPiece> pieces = kv::core::takePieces(
+        db, line.styleNo, line.invoiceQuantity, QStringLiteral("0"), sale.invoiceDate);
+    if (qint64(pieces.size()) != line.invoiceQuantity)
+        throw Refused {stockShort()};
+    const QString discount
+        = sale.pieceDiscounts ? line.unitDiscount.toPlainString() : QStringLiteral("0");
+    for (const kv::core::TakenPiece &piece : pieces)
+        sale.mirror.push_back({QStringLiteral("SaleGoods"),
+                               {piece.billNo, piece.barcodeNum, piece.sBillNo, discount,
+                                sale.paymentWord, kv::till::shortDateText(sale.invoiceDate)}});
+    db.exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, deli_date, "
+                           "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, "
+                           "cus_code, discount, cur_date, prepared_by, delevered) VALUES (?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {sale.invoiceNo, sale.invoiceDate, sale.deliveryDate, sale.areaCode,
+             line.productCode, line.styleNo, line.orderQuantity, line.invoiceQuantity,
+             line.unitPrice.toVariant(), sale.customerCode, line.unitDiscount.toVariant(), today,
+             sale.user, QStringLiteral("0")});
+}
+
+// The lines from the last to the first, as the grid is emptied.
+void sellLines(Database &db, const std::vector<const InvoiceLine *> &lines, Sale &sale)
+{
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        sellLine(db, **it, sale);
+}
+
+} // namespace
+
 InvoiceBook::InvoiceBook(Database &db, InvoiceShop shop)
     : m_db(db)
     , m_shop(std::move(shop))
@@ -70,16 +210,180 @@ InvoiceBook::InvoiceBook(Database &db, InvoiceShop shop)
 std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
                                                      kv::core::HeadOfficeLink &link)
 {
-    Q_UNUSED(link)
     if (auto refusal = checkInvoice(entry, false))
         return *refusal;
-    return Notice {gNotReadyMessage, invoiceCaption(), Icon::Information, QString()};
+    std::vector<const InvoiceLine *> lines;
+    for (const InvoiceLine &line : entry.lines)
+        lines.push_back(&line);
+    SavedInvoice saved;
+    for (int attempt = 1;; ++attempt) {
+        saved = SavedInvoice {};
+        try {
+            kv::db::Transaction tx(m_db);
+            if (!stockCovers(m_db, lines))
+                return stockShort();
+            saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
+                                                kv::clock::today());
+            storeNew(entry, lines, saved);
+            tx.commit();
+            break;
+        } catch (const Refused &refused) {
+            return refused.notice;
+        } catch (const kv::db::DbError &) {
+            // Another till stored an invoice under the same number first: the next one.
+            if (attempt >= kNumberAttempts || saved.invoiceNo.isEmpty()
+                || !accountStored(m_db, saved.invoiceNo))
+                throw;
+        }
+    }
+    link.mirrorSave(saved.mirror);
+    if (entry.printInvoice) {
+        gReportMode = QStringLiteral("Single");
+        gNextBillNo = saved.invoiceNo;
+        kv::cashmemo::printDesignNow(QStringLiteral("rptall_invoice"));
+    }
+    return saved;
+}
+
+void InvoiceBook::storeNew(const InvoiceEntry &entry, const std::vector<const InvoiceLine *> &lines,
+                           SavedInvoice &saved)
+{
+    const bool condition = entry.paymentType == kCondition;
+    Sale sale {saved.invoiceNo,    entry.areaCode,   entry.customerCode,
+               entry.invoiceDate,  entry.deliveryDate, paymentWord(entry.paymentType),
+               true,               m_shop.user,      {}};
+    sellLines(m_db, lines, sale);
+
+    // The account: what was paid less the invoice's VAT (the VAT goes to the day book).
+    const Money paid = entry.paid - entry.totalVat;
+    const Money due = entry.netValue - paid;
+    const QString paymentType = condition ? kCash : entry.paymentType;
+    const QString cardName = condition ? QStringLiteral("Pre-Condition") : entry.paymentName;
+    if (condition) {
+        if (m_db.scalar(m_db.dialect().selectFirst(
+                            1, QStringLiteral("1 FROM SaleCondition WHERE invoice_no = ?")),
+                        {saved.invoiceNo})
+                .isNull()) {
+            sale.mirror.push_back({QStringLiteral("ConditionSale"),
+                                   {m_shop.shopNo, QString(""), entry.customerCode,
+                                    saved.invoiceNo, QString(""), QString(""), QString(""),
+                                    QString(""), noDate(), noDate(), QStringLiteral("insert")}});
+            m_db.exec(QStringLiteral("INSERT INTO SaleCondition (cus_code, invoice_no, Status) "
+                                     "VALUES (?, ?, '2')"),
+                      {entry.customerCode, saved.invoiceNo});
+        } else {
+            saved.notices.push_back(
+                {QStringLiteral("Duplicate condition"), QString(), Icon::Critical, QString()});
+        }
+    }
+    sale.mirror.push_back({QStringLiteral("CustomAccount"),
+                           {saved.invoiceNo, entry.areaCode, entry.customerCode,
+                            entry.tpValue.toDouble(), entry.totalDiscount.toDouble(),
+                            paid.toDouble(), due.toDouble(), entry.invoiceDate, entry.reference,
+                            paymentType, cardName, QStringLiteral("insert")}});
+    m_db.exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
+                             "TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, "
+                             "Reference, PaymentType, CardName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                             "?, ?, ?)"),
+              {saved.invoiceNo, entry.areaCode, entry.customerCode, entry.tpValue.toVariant(),
+               entry.totalDiscount.toVariant(), paid.toVariant(), due.toVariant(),
+               entry.invoiceDate, entry.reference, paymentType, cardName});
+
+    if (entry.paid > Money()) {
+        const QString bank = m_shop.shopName + QStringLiteral(" Bangladesh");
+        const QTime now = kv::clock::time();
+        sale.mirror.push_back({QStringLiteral("MoneyRecive"),
+                               {entry.customerCode, paid.toPlainString(),
+                                entry.less.toPlainString(), paymentType, bank, saved.invoiceNo,
+                                entry.invoiceDate, now, m_shop.user}});
+        m_db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
+                                 "payment_type, bank_name, Reference, m_date, m_time, "
+                                 "received_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {entry.customerCode, paid.toVariant(), entry.less.toVariant(), paymentType,
+                   bank, saved.invoiceNo, entry.invoiceDate, now, m_shop.user});
+        const bool partlyOnCondition = condition
+            && entry.less.toWholeBanker() + entry.paid.toWholeBanker()
+                < entry.netPayable.toWholeBanker();
+        if (m_shop.hasVat() && (entry.paymentType == kCash || partlyOnCondition))
+            kv::core::addVatToDayBook(m_db, entry.totalVat.toDouble(), entry.invoiceDate);
+    }
+
+    if (entry.paymentType == kCard) {
+        const RecordSet bank = m_db.query(
+            m_db.dialect().selectFirst(1, QStringLiteral("BankID, Percentage FROM Bank WHERE "
+                                                         "BankType = 'Card Holder' AND "
+                                                         "ServiceType = ?")),
+            {entry.paymentName});
+        if (bank.eof()) {
+            saved.notices.push_back({QStringLiteral("Your ") + entry.paymentName
+                                         + QStringLiteral("card holder bank is not define."),
+                                     QStringLiteral("Bank Not Found"), Icon::Exclamation,
+                                     QString()});
+        } else {
+            const Money commission
+                = entry.paid.percentOf(Money::fromVariant(bank.field(1)));
+            kv::till::appendCardRunningRow(m_db, bank.field(0).toString(), entry.paid,
+                                           entry.paid - commission, entry.invoiceDate);
+        }
+    }
+    saved.mirror = std::move(sale.mirror);
 }
 
 std::optional<RecalledInvoice> InvoiceBook::recall(const QString &invoiceNo)
 {
-    Q_UNUSED(invoiceNo)
-    return std::nullopt;
+    const QString number = invoiceNo.trimmed();
+    RecalledInvoice recalled;
+    recalled.invoiceNo = number;
+    m_db.forEachRow(
+        QStringLiteral("SELECT product_sales.invoice_date, product_sales.deli_date, "
+                       "product_sales.pro_code, product_sales.order_qnty, "
+                       "product_sales.invoice_qnty, product_sales.UnitPrice, "
+                       "product_sales.cus_code, product_sales.discount, customer_info.cus_name, "
+                       "customer_info.cus_address, product_sales.StyleNo, market.market_code, "
+                       "market.market_name, Product.Pname, Product.Modelno, Product.Psize "
+                       "FROM ((product_sales INNER JOIN customer_info ON product_sales.cus_code "
+                       "= customer_info.cus_code) INNER JOIN market ON product_sales.market_code "
+                       "= market.market_code) LEFT JOIN Product ON Product.Pid = "
+                       "product_sales.pro_code WHERE product_sales.invoice_no = ? "
+                       "ORDER BY product_sales.pro_code"),
+        {number}, [&](const RecordSet &row) {
+            if (recalled.lines.empty()) {
+                recalled.invoiceDate = row.field(0).toDate();
+                recalled.deliveryDate = row.field(1).toDate();
+                recalled.customerCode = row.field(6).toString();
+                recalled.customerName = row.field(8).toString();
+                recalled.customerAddress = row.field(9).toString();
+                recalled.areaCode = row.field(11).toString();
+                recalled.areaName = row.field(12).toString();
+            }
+            RecalledLine line;
+            line.line = InvoiceLine {row.field(2).toString(),
+                                     row.field(10).toString(),
+                                     row.field(3).toLongLong(),
+                                     row.field(4).toLongLong(),
+                                     Money::fromVariant(row.field(5)),
+                                     Money::fromVariant(row.field(7)),
+                                     false};
+            line.productName = row.field(13).toString();
+            line.modelNo = row.field(14).toString();
+            line.size = row.field(15).toString();
+            recalled.lines.push_back(line);
+        });
+    if (recalled.lines.empty())
+        return std::nullopt;
+    const RecordSet account = m_db.query(
+        QStringLiteral("SELECT Reference, PaymentType, CardName, InvoiceDate FROM CustomerAccount "
+                       "WHERE SBillno = ?"),
+        {number});
+    if (!account.eof()) {
+        recalled.reference = account.field(0).toString();
+        recalled.paymentType = account.field(1).toString();
+        recalled.cardName = account.field(2).toString();
+        if (account.field(3).toDate().isValid())
+            recalled.invoiceDate = account.field(3).toDate();
+    }
+    recalled.outstanding = customerOutstanding(m_db, recalled.customerCode, m_shop.vatRate);
+    return recalled;
 }
 
 std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoiceNo,
@@ -88,18 +392,195 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                                                            const InvoiceLine &line,
                                                            kv::core::HeadOfficeLink &link)
 {
-    Q_UNUSED(invoiceNo) Q_UNUSED(areaCode) Q_UNUSED(customerCode) Q_UNUSED(line) Q_UNUSED(link)
-    return Notice {gNotReadyMessage, invoiceCaption(), Icon::Information, QString()};
+    const qint64 quantity = line.invoiceQuantity;
+    ReturnedLine returned;
+    std::vector<HeadOfficeCall> &mirror = returned.mirror;
+    kv::db::Transaction tx(m_db);
+
+    const RecordSet account = m_db.query(
+        m_db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, DueAmount, "
+                                                      "cus_code, InvoiceDate FROM "
+                                                      "CustomerAccount WHERE SBillno = ?")),
+        {invoiceNo});
+    if (account.eof())
+        return styleNotFound();
+    const QDate invoiceDate = account.field(4).toDate();
+
+    // The pieces sold on the invoice's day, those on no till bill of that day first.
+    const RecordSet pieces = m_db.query(
+        m_db.dialect().selectForUpdate(
+            QStringLiteral("Billno, Barcodenum, SBillNo FROM Barcode WHERE StyleNo = ? AND "
+                           "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
+                           "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
+                           "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
+                           "= ?) THEN 1 ELSE 0 END, Barcodenum, Billno")),
+        {line.styleNo, invoiceDate, invoiceDate});
+    const bool hasStock
+        = !m_db.scalar(m_db.dialect().selectFirst(
+                           1, QStringLiteral("1 FROM ShopStock WHERE StyleNo = ?")),
+                       {line.styleNo})
+               .isNull();
+    if (!hasStock || pieces.recordCount() < quantity)
+        return styleNotFound();
+
+    try {
+        // The quantity back onto the style's stock rows, oldest first, as far as each sold.
+        qint64 rest = quantity;
+        const QString rowId = m_db.dialect().rowId();
+        const RecordSet rows = m_db.query(
+            m_db.dialect().selectForUpdate(
+                QStringLiteral("%1, COALESCE(SoldQuantity, 0) FROM ShopStock WHERE StyleNo = ? "
+                               "ORDER BY StockDate, %1")
+                    .arg(rowId)),
+            {line.styleNo});
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            const bool last = r == rows.recordCount() - 1;
+            const qint64 back = last ? rest : std::min(rest, rows.value(r, 1).toLongLong());
+            const qint64 unsold = std::min(back, rows.value(r, 1).toLongLong());
+            if (back <= 0)
+                continue;
+            m_db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = "
+                                     "COALESCE(QuantityonHand, 0) + ?, SoldQuantity = "
+                                     "COALESCE(SoldQuantity, 0) - ?, StockStatus = '1' WHERE %1 = ?")
+                          .arg(rowId),
+                      {back, std::max<qint64>(unsold, 0), rows.value(r, 0)});
+            rest -= back;
+        }
+
+        for (int p = 0; p < quantity; ++p) {
+            if (m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Billno = ? AND "
+                                         "Barcodenum = ? AND StyleNo = ? AND Status = '0'"),
+                          {pieces.value(p, 0), pieces.value(p, 1), line.styleNo})
+                != 1)
+                throw Refused {styleNotFound()};
+            mirror.push_back({QStringLiteral("SaleGoods"),
+                              {pieces.value(p, 0).toString(), pieces.value(p, 1).toString(),
+                               pieces.value(p, 2).toString(), QStringLiteral("0"), QString(""),
+                               kv::till::shortDateText(invoiceDate)}});
+        }
+
+        const Money total = Money::fromVariant(account.field(0)) - line.unitPrice * quantity;
+        const Money discount
+            = Money::fromVariant(account.field(1)) - line.unitDiscount * quantity;
+        const Money due = Money::fromVariant(account.field(2))
+            - (line.unitPrice - line.unitDiscount) * quantity;
+        mirror.push_back({QStringLiteral("CustomAccount"),
+                          {invoiceNo, QString(""), account.field(3).toString(), total.toDouble(),
+                           discount.toDouble(), 0, due.toDouble(), invoiceDate, QString(""),
+                           QString(""), QString(""), QStringLiteral("update")}});
+        m_db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
+                                 "DueAmount = ? WHERE SBillno = ?"),
+                  {total.toVariant(), discount.toVariant(), due.toVariant(), invoiceNo});
+
+        m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
+                  {invoiceNo, line.styleNo});
+        mirror.push_back({QStringLiteral("ProductSale"),
+                          {invoiceNo, QString(""), QString(""), QString(""), line.styleNo, 0, 0, 0,
+                           QString(""), noDate(), noDate(), noDate(), QString(""),
+                           QStringLiteral("delete")}});
+
+        const QDate today = kv::clock::today();
+        if (m_db.exec(QStringLiteral("UPDATE CustomerReturn SET return_qnty = return_qnty + ? "
+                                     "WHERE invoice_no = ? AND StyleNo = ?"),
+                      {quantity, invoiceNo, line.styleNo})
+            > 0) {
+            mirror.push_back({QStringLiteral("CustReturn"),
+                              {invoiceNo, QString(""), QString(""), QString(""), line.styleNo, 0,
+                               0, noDate(), QString(""), QStringLiteral("update")}});
+        } else {
+            m_db.exec(QStringLiteral("INSERT INTO CustomerReturn (invoice_no, market_code, "
+                                     "cus_code, pro_code, StyleNo, return_qnty, UnitPrice, "
+                                     "return_date, return_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {invoiceNo, areaCode, customerCode, line.productCode, line.styleNo,
+                       quantity, line.unitPrice.toVariant(), today, m_shop.user});
+        }
+        mirror.push_back({QStringLiteral("CustReturn"),
+                          {invoiceNo, areaCode, customerCode, line.productCode, line.styleNo,
+                           quantity, line.unitPrice.toDouble(), today, m_shop.user,
+                           QStringLiteral("insert")}});
+        tx.commit();
+    } catch (const Refused &refused) {
+        return refused.notice;
+    }
+    link.mirrorSave(mirror);
+    returned.outstanding = customerOutstanding(m_db, customerCode, m_shop.vatRate);
+    return returned;
 }
 
 std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
                                                        const InvoiceEntry &entry,
                                                        kv::core::HeadOfficeLink &link)
 {
-    Q_UNUSED(invoiceNo) Q_UNUSED(link)
     if (auto refusal = checkInvoice(entry, true))
         return *refusal;
-    return Notice {gNotReadyMessage, invoiceCaption(), Icon::Information, QString()};
+    const std::vector<const InvoiceLine *> lines = unsavedLines(entry);
+    SavedInvoice saved;
+    saved.invoiceNo = invoiceNo;
+    try {
+        kv::db::Transaction tx(m_db);
+        const RecordSet account = m_db.query(
+            m_db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, "
+                                                          "PaidAmount, InvoiceDate FROM "
+                                                          "CustomerAccount WHERE SBillno = ? "
+                                                          "AND cus_code = ?")),
+            {invoiceNo, entry.customerCode});
+        if (account.eof())
+            return styleNotFound();
+        if (!stockCovers(m_db, lines))
+            return stockShort();
+        const QDate invoiceDate = account.field(3).toDate();
+        Sale sale {invoiceNo,         entry.areaCode,     entry.customerCode,
+                   invoiceDate,       entry.deliveryDate, paymentWord(entry.paymentType),
+                   false,             m_shop.user,        {}};
+        Money total = Money::fromVariant(account.field(0));
+        Money discount = Money::fromVariant(account.field(1));
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            const InvoiceLine &line = **it;
+            sellLine(m_db, line, sale);
+            total += line.unitPrice * line.invoiceQuantity;
+            discount += line.unitDiscount * line.invoiceQuantity;
+            cancelReturn(invoiceNo, line, sale.mirror);
+        }
+        // The account rule: receipts' Less stays in the discount, the date stays.
+        const Money due = total - discount - Money::fromVariant(account.field(2));
+        sale.mirror.push_back({QStringLiteral("CustomAccount"),
+                               {invoiceNo, QString(""), entry.customerCode, total.toDouble(),
+                                discount.toDouble(), 0, due.toDouble(), invoiceDate, QString(""),
+                                QString(""), QString(""), QStringLiteral("update")}});
+        m_db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
+                                 "DueAmount = ? WHERE SBillno = ?"),
+                  {total.toVariant(), discount.toVariant(), due.toVariant(), invoiceNo});
+        saved.mirror = std::move(sale.mirror);
+        tx.commit();
+    } catch (const Refused &refused) {
+        return refused.notice;
+    }
+    link.mirrorSave(saved.mirror);
+    return saved;
+}
+
+// A line added to the invoice takes back as much of an earlier return of its style.
+void InvoiceBook::cancelReturn(const QString &invoiceNo, const InvoiceLine &line,
+                               std::vector<HeadOfficeCall> &mirror)
+{
+    const QVariant returned = m_db.scalar(
+        QStringLiteral("SELECT return_qnty FROM CustomerReturn WHERE invoice_no = ? AND StyleNo = ?"),
+        {invoiceNo, line.styleNo});
+    if (returned.isNull())
+        return;
+    const qint64 left = returned.toLongLong() - line.invoiceQuantity;
+    const bool update = left > 0;
+    mirror.push_back({QStringLiteral("CustReturn"),
+                      {invoiceNo, QString(""), QString(""), QString(""), line.styleNo,
+                       update ? left : 0, 0, noDate(), QString(""),
+                       update ? QStringLiteral("update") : QStringLiteral("delete")}});
+    if (update)
+        m_db.exec(QStringLiteral("UPDATE CustomerReturn SET return_qnty = ? WHERE invoice_no = ? "
+                                 "AND StyleNo = ?"),
+                  {left, invoiceNo, line.styleNo});
+    else
+        m_db.exec(QStringLiteral("DELETE FROM CustomerReturn WHERE invoice_no = ? AND StyleNo = ?"),
+                  {invoiceNo, line.styleNo});
 }
 
 } // namespace kv::wholesale

@@ -160,6 +160,11 @@ public:
                                                       kv::core::HeadOfficeLink &link);
 
 private:
+    void storeNew(const InvoiceEntry &entry, const std::vector<const InvoiceLine *> &lines,
+                  SavedInvoice &saved);
+    void cancelReturn(const QString &invoiceNo, const InvoiceLine &line,
+                      std::vector<kv::core::HeadOfficeCall> &mirror);
+
     kv::db::Database &m_db;
     InvoiceShop m_shop;
 };

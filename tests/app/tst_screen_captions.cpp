@@ -10,6 +10,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/register.h"
+#include "customers/register.h"
 #include "exchange/register.h"
 #include "hoexchange/register.h"
 #include "reports/register.h"
@@ -119,6 +120,8 @@ private slots:
         kv::reports::registerDesigns();
         kv::wholesale::registerScreens();
         kv::wholesale::registerDesigns();
+        kv::customers::registerScreens();
+        kv::customers::registerDesigns();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
 
@@ -189,6 +192,9 @@ private slots:
         qInfo() << "checked:" << checked;
         for (const char *must : {"frmsaleproduct", "frmshopacc", "frmshopexpence",
                                  "frmbank_deposit", "frmchange"})
+            QVERIFY2(checked.contains(QLatin1String(must)), must);
+        for (const char *must : {"frmcustomer_info", "frmmarket_list", "frmcustomer_list",
+                                 "frmcreditor_info"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -64,6 +64,8 @@ HeadOfficeStandIn::HeadOfficeStandIn()
     addProcedure(QStringLiteral("ConditionSale"), {t, t, t, t, t, t, t, t, d, d, t});
     addProcedure(QStringLiteral("MoneyRecive"), {t, t, t, t, t, t, d, h, t});
     addProcedure(QStringLiteral("CustReturn"), {t, t, t, t, t, n, n, d, t, t});
+    // The customer accounts'.
+    addProcedure(QStringLiteral("CustomerInfo"), {t, t, t, t, t, t, t, t, d});
 }
 
 HeadOfficeStandIn::~HeadOfficeStandIn()

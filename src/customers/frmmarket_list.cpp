@@ -1,0 +1,88 @@
+#include "frmmarket_list.h"
+
+#include "listgrid.h"
+
+#include "core/session.h"
+
+#include "platform/dialogs.h"
+#include "platform/twips.h"
+#include "platform/ui/formkit.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace kv::customers;
+
+namespace {
+
+const QString kCustomerEntry = QStringLiteral("frmcustomer_info");
+
+kv::ui::Placement placement()
+{
+    return kv::ui::Placement::at(int(kv::ui::frameWidth() / 4.5),
+                                 int(kv::ui::frameWidth() / 7.5));
+}
+
+} // namespace
+
+frmmarket_list::frmmarket_list(QWidget *parent)
+    : LookupWindow(parent, QStringLiteral("frmmarket_list"), QStringLiteral("Market List"),
+                   QSize(5000, 4800), {QStringLiteral("Market Code"), QStringLiteral("Name")})
+{
+    kv::ui::label(this, QString(), QStringLiteral("Total Market = "), QRect(120, 3760, 1500, 300));
+    lblmarket = kv::ui::label(this, QStringLiteral("lblmarket"), QString(),
+                              QRect(1620, 3760, 800, 300));
+}
+
+void frmmarket_list::onGridKey(const QString &typed, bool backspace)
+{
+    const QList<CodeAndName> areas
+        = backspace ? allAreas(gShopConnection) : areasStartingWith(gShopConnection, typed);
+    if (!areas.isEmpty())
+        fillLookupGrid(fgd_list, areas);
+}
+
+void frmmarket_list::Form_Load(const Caller &caller)
+{
+    m_caller = caller;
+    const QList<CodeAndName> areas = openingAreas(gShopConnection, m_caller.name() == kCustomerEntry);
+    lblmarket->setText(QString::number(areas.size()));
+    fillLookupGrid(fgd_list, areas);
+}
+
+void frmmarket_list::cmdok_Click()
+{
+    const CodeAndName area = selectedRow(fgd_list);
+    if (area.code.isEmpty())
+        return;
+    const Caller caller = release();
+    if (caller.name() == kCustomerEntry) {
+        caller.setText(QStringLiteral("txtmarket_code"), area.code);
+        caller.setText(QStringLiteral("lblmarket_name"), area.name);
+        caller.focus(QStringLiteral("txtcustomer_code"));
+        return;
+    }
+    caller.setText(QStringLiteral("txtterri_code"), area.code);
+    caller.setText(QStringLiteral("txtteri"), area.name);
+    caller.focus(QStringLiteral("txtcus_code"));
+    if (area.code.size() > 3)
+        kv::ui::tell(caller.window(), {QStringLiteral("Please reselect the area name."), QString(),
+                                       kv::ui::Icon::Exclamation, QString()});
+}
+
+void frmmarket_list::cmdcancel_Click()
+{
+    kv::ui::closeWhole(this);
+}
+
+void showAreaList(const QVariant &caller)
+{
+    const auto opened = kv::ui::openOne<frmmarket_list>(placement());
+    if (!opened.form)
+        return;
+    opened.form->Form_Load(Caller::fromArgument(caller));
+    opened.form->fgd_list->setFocus();
+}

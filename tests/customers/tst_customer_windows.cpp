@@ -1,0 +1,299 @@
+// The customer entry, the area list, the customer list and the sundry debtors on the
+// offscreen platform: keys into the boxes, the look-ups writing into their callers, the
+// messages through the dialog seam.
+
+#include "customers_seed.h"
+
+#include "support/cashbook_seed.h"
+#include "support/headoffice_standin.h"
+
+#include "customers/caller.h"
+#include "customers/frmcreditor_info.h"
+#include "customers/frmcustomer_info.h"
+#include "customers/frmcustomer_list.h"
+#include "customers/frmmarket_list.h"
+#include "customers/register.h"
+
+#include "core/headoffice.h"
+#include "core/screens.h"
+#include "core/session.h"
+
+#include "platform/dialogs.h"
+#include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kv::test::customers;
+using kv::customers::Caller;
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate D(2026, 12, 5);
+
+// A window standing in for a caller: its boxes under the names the look-ups write into.
+struct StandInCaller
+{
+    explicit StandInCaller(const char *name, std::initializer_list<const char *> boxes)
+    {
+        window.setObjectName(QLatin1String(name));
+        for (const char *b : boxes) {
+            auto *box = new QLineEdit(&window);
+            box->setObjectName(QLatin1String(b));
+        }
+        window.show();
+    }
+    QString text(const char *box) const
+    {
+        return window.findChild<QLineEdit *>(QLatin1String(box))->text();
+    }
+    QVariant argument() { return Caller::argument(&window); }
+    QWidget window;
+};
+
+QStringList gridCodes(const QTableWidget *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (const auto *item = grid->item(r, 0); item && !item->text().isEmpty())
+            out << item->text();
+    return out;
+}
+
+// A closed window is deleted once the deferred deletions run.
+template<class W> bool gone(const QPointer<W> &w)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return w.isNull();
+}
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(w, c.toLatin1());
+}
+
+} // namespace
+
+class TestCustomerWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
+
+    // The code box: a "0" into the empty box is dropped, letters too; the contact number
+    // follows the code; a registered code of ten digits and Enter give the message and keep
+    // the focus; an empty name refuses the save.
+    void customerEntryKeys_data() { engines_data(); }
+    void customerEntryKeys()
+    {
+        KV_OPEN_SHOP(shop);
+        customer(shop, QStringLiteral("1800000000"), QStringLiteral("Old"));
+        kv::ui::ScriptedAnswerer answers;
+        showCustomerEntry({});
+        QPointer<frmcustomer_info> s = kv::ui::openedOne<frmcustomer_info>();
+        QVERIFY(s);
+        s->txtcustomer_code->setFocus();
+        type(s->txtcustomer_code, QStringLiteral("0"));
+        QCOMPARE(s->txtcustomer_code->text(), QString());
+        type(s->txtcustomer_code, QStringLiteral("17x12345678"));
+        QCOMPARE(s->txtcustomer_code->text(), QStringLiteral("1712345678"));
+        QCOMPARE(s->txtcontractnumber->text(), QStringLiteral("01712345678"));
+        s->txtcustomer_code->setText(QStringLiteral("1800000000"));
+        QTest::keyClick(s->txtcustomer_code, Qt::Key_Return);
+        QCOMPARE(answers.lastText(), QStringLiteral("Your inserted customer already exist."));
+
+        s->btnadd_Click();
+        s->txtcustomer_address->setText(QStringLiteral("Road"));
+        s->cmbcus_grade->setCurrentIndex(0);
+        s->txtcustomer_code->setText(QStringLiteral("1712345678"));
+        s->btnsave_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Fill all fields properly and try it again."));
+        QCOMPARE(shop.count(QStringLiteral("customer_info")), 1);
+        QCOMPARE(s->txtcustomer_code->text(), QStringLiteral("1712345678"));
+        s->btnexit_Click();
+        QVERIFY(gone(s));
+    }
+
+    // From the invoice: Add opens the area list for the entry, the chosen area comes back;
+    // Save & Next stores the customer, sends CustomerInfo (the connection the invoice opened)
+    // and clears for the next; Exit shows the invoice again.
+    void customerFromInvoice()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ProgramFolder folder;
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(folder);
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        area(shop, QStringLiteral("M07"), QStringLiteral("Agrabad"));
+        QVERIFY(korv_ConnectHeadOffice());
+        kv::customers::registerScreens();
+        kv::ui::ScriptedAnswerer answers;
+        StandInCaller invoice("frmproduct_sales", {"txtterri_code", "txtteri", "txtcus_code"});
+        auto *indicator = new QLabel(&invoice.window);
+        indicator->setObjectName(QStringLiteral("HOServer"));
+        invoice.window.hide();
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmcustomer_info"), invoice.argument()));
+        QPointer<frmcustomer_info> s = kv::ui::openedOne<frmcustomer_info>();
+        s->btnadd_Click();
+        QPointer<frmmarket_list> areas = kv::ui::openedOne<frmmarket_list>();
+        QVERIFY(areas);
+        QCOMPARE(gridCodes(areas->fgd_list), QStringList({"M07"}));
+        QTest::keyClick(areas->fgd_list, Qt::Key_Return);
+        QVERIFY(gone(areas));
+        QCOMPARE(s->txtmarket_code->text(), QStringLiteral("M07"));
+        QCOMPARE(s->lblmarket_name->text(), QStringLiteral("Agrabad"));
+        s->txtcustomer_code->setText(QStringLiteral("1712345678"));
+        s->txtcustomer_name->setText(QStringLiteral("Rahim Traders"));
+        s->cmbcus_grade->setCurrentIndex(1);
+        s->txtcontract_person->setText(QStringLiteral("Rahim"));
+        s->txtcustomer_address->setText(QStringLiteral("5 Lake Road"));
+        s->btnsave_Click();
+        QCOMPARE(office.calls(QStringLiteral("CustomerInfo")),
+                 QList<QStringList>({{"M07", "1712345678", "Rahim Traders", "5 Lake Road",
+                                      "Rahim", "01712345678", "B", "0", "2026-12-05"}}));
+        QCOMPARE(shop.count(QStringLiteral("customer_info")), 1);
+        QCOMPARE(s->txtcustomer_code->text(), QString());
+        QCOMPARE(s->txtmarket_code->text(), QStringLiteral("M07"));
+        QCOMPARE(s->cmbcus_grade->currentText(), QStringLiteral("B"));
+        s->btnexit_Click();
+        QVERIFY(gone(s));
+        QVERIFY(invoice.window.isVisible());
+        gHeadOfficeConnection.close();
+    }
+
+    // From the invoice an area without customers is hidden until Backspace; "%" lists all;
+    // a four-character code is written and then warned about.
+    void areaListForInvoice_data() { engines_data(); }
+    void areaListForInvoice()
+    {
+        KV_OPEN_SHOP(shop);
+        area(shop, QStringLiteral("M01"), QStringLiteral("Agrabad"));
+        area(shop, QStringLiteral("ABCD"), QStringLiteral("Banani"));
+        customer(shop, QStringLiteral("1700000001"), QStringLiteral("A"), QStringLiteral("ABCD"));
+        kv::ui::ScriptedAnswerer answers;
+        StandInCaller invoice("frmproduct_sales", {"txtterri_code", "txtteri", "txtcus_code"});
+        showAreaList(invoice.argument());
+        QPointer<frmmarket_list> s = kv::ui::openedOne<frmmarket_list>();
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"ABCD"}));
+        QCOMPARE(s->fgd_list->rowCount(), 2);
+        QCOMPARE(s->lblmarket->text(), QStringLiteral("1"));
+        QTest::keyClick(s->fgd_list, Qt::Key_Backspace);
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"ABCD", "M01"}));
+        QTest::keyClick(s->fgd_list, 'z');
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"ABCD", "M01"}));
+        QTest::keyClick(s->fgd_list, 'B');
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"ABCD"}));
+        QTest::keyClick(s->fgd_list, '%');
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"M01", "ABCD"}));
+        QCOMPARE(s->lblmarket->text(), QStringLiteral("1"));
+        s->fgd_list->setCurrentCell(2, 0); // the empty row: nothing
+        s->cmdok_Click();
+        QVERIFY(s);
+        s->fgd_list->setCurrentCell(1, 0);
+        s->cmdok_Click();
+        QVERIFY(gone(s));
+        QCOMPARE(invoice.text("txtterri_code"), QStringLiteral("ABCD"));
+        QCOMPARE(invoice.text("txtteri"), QStringLiteral("Banani"));
+        QCOMPARE(answers.lastText(), QStringLiteral("Please reselect the area name."));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Exclamation);
+    }
+
+    // The receipt's customer list: "1", "2" narrow to 12001 and 12500, a space changes
+    // nothing, two Backspaces list all; OK writes code, name and address; the close box gives
+    // the caller back enabled.
+    void customerListForReceipt_data() { engines_data(); }
+    void customerListForReceipt()
+    {
+        KV_OPEN_SHOP(shop);
+        for (const char *code : {"12001", "12500", "13000"})
+            customer(shop, QLatin1String(code), QStringLiteral("C") + QLatin1String(code));
+        StandInCaller receipt("frmmoney_receive",
+                              {"txtcustomer_code", "txtcustomer_name", "txtaddress", "cmbtype",
+                               "txtpaidamount"});
+        showCustomerList(receipt.argument());
+        QPointer<frmcustomer_list> s = kv::ui::openedOne<frmcustomer_list>();
+        QVERIFY(!receipt.window.isEnabled());
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12500", "13000"}));
+        QTest::keyClick(s->fgd_list, '1');
+        QTest::keyClick(s->fgd_list, '2');
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12500"}));
+        QTest::keyClick(s->fgd_list, ' ');
+        QCOMPARE(s->txtfind->text(), QStringLiteral("12"));
+        QTest::keyClick(s->fgd_list, Qt::Key_Backspace);
+        QTest::keyClick(s->fgd_list, Qt::Key_Backspace);
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12500", "13000"}));
+        s->fgd_list->setCurrentCell(1, 0);
+        QTest::keyClick(s->fgd_list, Qt::Key_Return);
+        QVERIFY(gone(s));
+        QVERIFY(receipt.window.isEnabled());
+        QCOMPARE(receipt.text("txtcustomer_code"), QStringLiteral("12500"));
+        QCOMPARE(receipt.text("txtaddress"), QStringLiteral("1 Road"));
+
+        showCustomerList(receipt.argument());
+        s = kv::ui::openedOne<frmcustomer_list>();
+        QVERIFY(!receipt.window.isEnabled());
+        s->close(); // the close box
+        QVERIFY(receipt.window.isEnabled());
+    }
+
+    // Previous balance 0 on 5 December 2026: the debtor and its opening row; the id is then
+    // taken on leaving the box, and recalled with Enter; Update writes the change.
+    void sundryDebtors_data() { engines_data(); }
+    void sundryDebtors()
+    {
+        KV_OPEN_SHOP(shop);
+        gUserStatus = 1;
+        shop.insert(QStringLiteral("Designation"), {"DesignationCode", "DesignationName"},
+                    {QStringLiteral("1"), QStringLiteral("Clerk")});
+        kv::ui::ScriptedAnswerer answers;
+        showSundryDebtors();
+        QPointer<frmcreditor_info> s = kv::ui::openedOne<frmcreditor_info>();
+        QCOMPARE(s->designation->count(), 2);
+        s->txtseid->setText(QStringLiteral("AB0001"));
+        s->txtemp_name->setText(QStringLiteral("Karim"));
+        s->designation->setEditText(QStringLiteral("Clerk"));
+        s->txtwork_at->setEditText(QStringLiteral("Accounts"));
+        s->txtarea_name->setText(QStringLiteral("North"));
+        s->salarymonth->setCurrentIndex(1);
+        s->txtgross_salary->setText(QStringLiteral("12000"));
+        s->lblpenalty->setText(QStringLiteral("0"));
+        s->chkdeb_active->setChecked(true);
+        s->btnsave_panalty_Click();
+        QVERIFY(answers.messages.empty());
+        QCOMPARE(shop.value(QStringLiteral("SELECT sandry_type FROM CreditorsInfo")).toString(),
+                 QStringLiteral("Individual"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT SaleDate FROM CreditSale")).toDate(), D);
+        QCOMPARE(s->txtseid->text(), QString());
+
+        s->txtseid->setText(QStringLiteral("ab0001"));
+        s->txtseid_LostFocus();
+        QCOMPARE(answers.lastText(), QStringLiteral("Your inserted employee ID allrady exist."));
+        QCOMPARE(s->txtseid->text(), QStringLiteral("AB0001"));
+        QTest::keyClick(s->txtseid, Qt::Key_Return);
+        QCOMPARE(s->txtemp_name->text(), QStringLiteral("Karim"));
+        QCOMPARE(s->btnclear_all->text(), QStringLiteral("&Update"));
+        QVERIFY(!s->btnsave_panalty->isEnabled());
+        s->txtactual_balance->setText(QStringLiteral("75"));
+        s->btnclear_all_Click();
+        QCOMPARE(shop.value(QStringLiteral("SELECT actual_balance FROM CreditorsInfo")).toDouble(),
+                 75.0);
+        QCOMPARE(s->btnclear_all->text(), QStringLiteral("Clear &All"));
+        s->btncancel_Click();
+        QVERIFY(gone(s));
+    }
+};
+
+QTEST_MAIN(TestCustomerWindows)
+#include "tst_customer_windows.moc"

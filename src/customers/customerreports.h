@@ -14,7 +14,9 @@
 #include <QLocale>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace kv::customers {
 
@@ -68,5 +70,47 @@ QString lineDate(const QDate &date, const QLocale &locale);
 
 // The small picture beside a report's title.
 QImage titlePicture(int twips);
+
+// ---- How the customer reports are laid out
+
+// The print width, centred on the A4 page, and the reports' small type for what follows.
+void setUpPage(kv::report::Report &design, int printWidth);
+// The report's title, large and bold, centred in its box.
+kv::report::Label &addTitle(kv::report::Section &section, const QString &name, const QRect &box,
+                            const QString &title);
+
+// A column of a ruled grid: its head, the name of its cell on the Detail line (a label when
+// the design reads it as one), and how the cell's text stands.
+struct GridColumn
+{
+    const char *head;
+    const char *cell;
+    bool label = false;
+    kv::report::Align align = kv::report::Align::Left;
+};
+// The heads in the page header between rules at headTop and headTop + headHeight; each Detail
+// line's cells between uprights at the same edges (one more edge than columns), with a rule
+// under the line at lineHeight.
+void addGrid(kv::report::Section &header, int headTop, int headHeight, kv::report::Section &detail,
+             int lineHeight, const std::vector<int> &edges, const std::vector<GridColumn> &columns);
+
+// Where the customer's particulars stand in a page header: the code and the name at the left
+// under each other, the address and the area to the right.
+struct HeadingPlaces
+{
+    int codeTop;
+    int nameTop;
+    int nameWidth;
+    QRect addressLabel;
+    QRect address;
+    QRect areaLabel;
+    QRect area;
+};
+void addCustomerHeading(kv::report::Section &header, const HeadingPlaces &at);
+void fillCustomerHeading(kv::report::Report &design, const QString &code, const QString &name,
+                         const QString &address, const QString &area);
+
+// Shows or hides the named controls together (a total line).
+void showControls(kv::report::Report &design, std::initializer_list<const char *> names, bool on);
 
 } // namespace kv::customers

@@ -5,6 +5,7 @@
 // closing balance marked; at the end the sum of all closing balances.
 
 #include "customerreports.h"
+#include "designs.h"
 
 #include "wholesale/accounts.h"
 
@@ -19,8 +20,6 @@ using kv::report::SectionKind;
 
 namespace {
 
-const char *const TotalLine[] = {"lbladvance_amount", "txttotal_receive", "txtpaidamount",
-                                 "txttotal_quantity"};
 // The style of the chain's carrier bags, which an invoice never counts as pieces.
 const QString kBagStyle = QStringLiteral("MIMI010000");
 const QColor kClosingMark = kv::report::winColor(0xC0FFFF);
@@ -61,48 +60,26 @@ public:
     {
         const QString title = QStringLiteral("Coustomer Outstanding Information");
         setTitle(title);
-        setPrintWidth(10125);
+        setUpPage(*this, 10125);
         auto &r = addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
-        r.addLabel(QStringLiteral("Label8"), {270, 90, 8100, 360}, title)
-            .setBold(true)
-            .setAlignment(Align::Center);
+        addTitle(r, QStringLiteral("Label8"), {270, 90, 8100, 360}, title);
         r.addImage(QStringLiteral("Image1"), {1710, 0, 450, 450}, titlePicture(450));
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label1"), {0, 180, 1620, 270}, QStringLiteral("Customer Code  :"));
-        h.addField(QStringLiteral("txtcus_code"), {1620, 180, 1530, 270});
-        h.addLabel(QStringLiteral("Label12"), {0, 540, 1620, 270}, QStringLiteral("Customer Name :"));
-        h.addField(QStringLiteral("txtcus_name"), {1620, 540, 2880, 270});
-        h.addLabel(QStringLiteral("Label13"), {4770, 180, 990, 270}, QStringLiteral("Address :"));
-        h.addField(QStringLiteral("txtaddress"), {5850, 0, 4230, 540});
-        h.addLabel(QStringLiteral("Label24"), {4590, 540, 1170, 270}, QStringLiteral("Area Name:"));
-        h.addField(QStringLiteral("txtareaname"), {5850, 540, 4230, 270});
-
-        const int edges[] = {0, 1260, 2790, 4410, 5670, 7200, 8550, 10080};
-        const char *heads[] = {"Reference Date", "Reference ", "Previous Balance", "Inv. Quantity",
-                               "Invoice Amount", "Paid Amount", "Current Balance"};
-        const char *cells[] = {"txtdeposit_date", "lbldepo_slipno", "txtdepo_amount",
-                               "txtinvoice_quantity", "txttotal_deposit", "txtpaid_amount",
-                               "txtcurrent_balance"};
+        addCustomerHeading(h, {.codeTop = 180, .nameTop = 540, .nameWidth = 2880,
+                               .addressLabel = {4770, 180, 990, 270},
+                               .address = {5850, 0, 4230, 540},
+                               .areaLabel = {4590, 540, 1170, 270},
+                               .area = {5850, 540, 4230, 270}});
+        const std::vector<int> edges {0, 1260, 2790, 4410, 5670, 7200, 8550, 10080};
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        h.addLine(QStringLiteral("HeadTop"), 0, 1080, 10080, 1080);
-        h.addLine(QStringLiteral("HeadBottom"), 0, 1350, 10080, 1350);
-        for (int c = 0; c < 7; ++c) {
-            const int width = edges[c + 1] - edges[c];
-            h.addLabel(QStringLiteral("Head%1").arg(c), {edges[c] + 30, 1080, width - 60, 270},
-                       QLatin1String(heads[c]))
-                .setBold(true)
-                .setAlignment(Align::Center);
-            const QRect cell {edges[c] + 30, 0, width - 60, 270};
-            if (c == 1)
-                d.addLabel(QLatin1String(cells[c]), cell);
-            else
-                d.addField(QLatin1String(cells[c]), cell).setAlignment(c == 0 ? Align::Left : Align::Right);
-        }
-        for (int c = 0; c < 8; ++c) {
-            h.addLine(QStringLiteral("HeadEdge%1").arg(c), edges[c], 1080, edges[c], 1350);
-            d.addLine(QStringLiteral("Edge%1").arg(c), edges[c], 0, edges[c], 270);
-        }
-        d.addLine(QStringLiteral("Rule"), 0, 270, 10080, 270);
+        addGrid(h, 1080, 270, d, 270, edges,
+                {{"Reference Date", "txtdeposit_date"},
+                 {"Reference ", "lbldepo_slipno", true},
+                 {"Previous Balance", "txtdepo_amount", false, Align::Right},
+                 {"Inv. Quantity", "txtinvoice_quantity", false, Align::Right},
+                 {"Invoice Amount", "txttotal_deposit", false, Align::Right},
+                 {"Paid Amount", "txtpaid_amount", false, Align::Right},
+                 {"Current Balance", "txtcurrent_balance", false, Align::Right}});
         d.addLabel(QStringLiteral("lbladvance_amount"), {2970, 360, 1410, 270},
                    QStringLiteral("Gross Total ="))
             .setBold(true);
@@ -117,11 +94,7 @@ public:
                        QStringLiteral("0"))
                 .setAlignment(Align::Right);
 
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("lblPage"), {8280, 0, 500, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {8780, 0, 500, 240});
-        f.addLabel(QStringLiteral("lblOf"), {9280, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {9580, 0, 590, 240});
+        addPageCount(*this, 10170);
         auto &e = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
         e.addLabel(QStringLiteral("Label26"), {6660, 450, 2070, 270},
                    QStringLiteral("Grand Total Amount ="))
@@ -170,8 +143,7 @@ protected:
     void beginGroup(const RecordSet &group) override
     {
         const QString code = group.field(0).toString();
-        for (const char *name : TotalLine)
-            control(QLatin1String(name)).setVisible(false);
+        showTotals(false);
         auto &balance = field(QStringLiteral("txtcurrent_balance"));
         balance.setBold(false).setBackStyle(0).setBackColor(Qt::white);
         m_balance = openingBalance(code);
@@ -194,10 +166,8 @@ protected:
                        "CustomerAccount.cus_code = ? AND CustomerAccount.InvoiceDate BETWEEN ? "
                        "AND ? ORDER BY CustomerAccount.InvoiceDate, CustomerAccount.SBillno")),
             {code, m_request.start, m_request.end});
-        field(QStringLiteral("txtareaname")).setText(first.field(2).toString());
-        field(QStringLiteral("txtcus_code")).setText(code);
-        field(QStringLiteral("txtcus_name")).setText(first.field(0).toString());
-        field(QStringLiteral("txtaddress")).setText(first.field(1).toString());
+        fillCustomerHeading(*this, code, first.field(0).toString(), first.field(1).toString(),
+                            first.field(2).toString());
     }
 
     bool rowsLeft() const override { return !m_pending.empty() || !rows.eof(); }
@@ -230,8 +200,7 @@ protected:
 
     void endGroup() override
     {
-        for (const char *name : TotalLine)
-            control(QLatin1String(name)).setVisible(true);
+        showTotals(true);
         field(QStringLiteral("txtcurrent_balance")).setBold(true).setBackStyle(1).setBackColor(kClosingMark);
         field(QStringLiteral("txttotal_quantity")).setText(QString::number(m_pieces));
         field(QStringLiteral("txttotal_receive")).setText(regionalAmount(m_invoiced, m_request.locale));
@@ -241,6 +210,12 @@ protected:
     }
 
 private:
+    void showTotals(bool on)
+    {
+        showControls(*this, {"lbladvance_amount", "txttotal_receive", "txtpaidamount", "txttotal_quantity"},
+                     on);
+    }
+
     // Every invoice's total less its discount, less every receipt with its less amount, all
     // dated before the period.
     Money openingBalance(const QString &code) const

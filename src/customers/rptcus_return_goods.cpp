@@ -14,8 +14,6 @@ using kv::report::SectionKind;
 
 namespace {
 
-const char *const TotalsLine[] = {"lbladvance_amount", "txttotal_receive", "txtpaidamount"};
-
 class RptCusReturnGoods : public kv::cashmemo::GroupedListReport
 {
 public:
@@ -25,50 +23,24 @@ public:
     {
         const QString title = QStringLiteral("Coustomer Return Goods Information");
         setTitle(title);
-        setPrintWidth(10485);
+        setUpPage(*this, 10485);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label8"), {810, 180, 8100, 360}, title)
-            .setBold(true)
-            .setAlignment(Align::Center);
+        addTitle(h, QStringLiteral("Label8"), {810, 180, 8100, 360}, title);
         h.addImage(QStringLiteral("Image1"), {1980, 0, 720, 720}, titlePicture(720));
-        h.addLabel(QStringLiteral("Label1"), {0, 720, 1620, 270}, QStringLiteral("Customer Code  :"));
-        h.addField(QStringLiteral("txtcus_code"), {1620, 720, 1530, 270});
-        h.addLabel(QStringLiteral("Label12"), {0, 1080, 1620, 270}, QStringLiteral("Customer Name :"));
-        h.addField(QStringLiteral("txtcus_name"), {1620, 1080, 3510, 270});
-        h.addLabel(QStringLiteral("Label13"), {5580, 720, 990, 270}, QStringLiteral("Address :"));
-        h.addField(QStringLiteral("txtaddress"), {6660, 540, 2520, 540});
-        h.addLabel(QStringLiteral("Label24"), {5400, 1080, 1260, 270}, QStringLiteral("Area Name:"));
-        h.addField(QStringLiteral("txtareaname"), {6660, 1080, 2520, 270});
-
-        // Column heads and the line under them share the column edges.
-        const int edges[] = {0, 1170, 2520, 5580, 6930, 8010, 9000, 10440};
-        const char *heads[] = {"Return Date", "Invoice No.", "Goods Name", "Style Number",
-                               "Return Qty.", "Unit Price", "Return Amount"};
-        const char *cells[] = {"txtdeposit_date", "lbldepo_slipno", "txtdepo_amount",
-                               "txttotal_deposit", "txtpaid_amount", "txtcurrent_balance",
-                               "txtreturn_amount"};
+        addCustomerHeading(h, {.codeTop = 720, .nameTop = 1080, .nameWidth = 3510,
+                               .addressLabel = {5580, 720, 990, 270},
+                               .address = {6660, 540, 2520, 540},
+                               .areaLabel = {5400, 1080, 1260, 270},
+                               .area = {6660, 1080, 2520, 270}});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        h.addLine(QStringLiteral("HeadTop"), 0, 1620, 10440, 1620);
-        h.addLine(QStringLiteral("HeadBottom"), 0, 1890, 10440, 1890);
-        for (int c = 0; c < 7; ++c) {
-            const int width = edges[c + 1] - edges[c];
-            h.addLabel(QStringLiteral("Head%1").arg(c), {edges[c] + 30, 1620, width - 60, 270},
-                       QLatin1String(heads[c]))
-                .setBold(true)
-                .setAlignment(Align::Center);
-            const QRect cell {edges[c] + 30, 0, width - 60, 270};
-            if (c == 1)
-                d.addLabel(QLatin1String(cells[c]), cell);
-            else
-                d.addField(QLatin1String(cells[c]), cell);
-        }
-        for (int c = 0; c < 8; ++c) {
-            h.addLine(QStringLiteral("HeadEdge%1").arg(c), edges[c], 1620, edges[c], 1890);
-            d.addLine(QStringLiteral("Edge%1").arg(c), edges[c], 0, edges[c], 270);
-        }
-        d.addLine(QStringLiteral("Rule"), 0, 270, 10440, 270);
-        for (const char *right : {"txtpaid_amount", "txtcurrent_balance", "txtreturn_amount"})
-            field(QLatin1String(right)).setAlignment(Align::Right);
+        addGrid(h, 1620, 270, d, 270, {0, 1170, 2520, 5580, 6930, 8010, 9000, 10440},
+                {{"Return Date", "txtdeposit_date"},
+                 {"Invoice No.", "lbldepo_slipno", true},
+                 {"Goods Name", "txtdepo_amount"},
+                 {"Style Number", "txttotal_deposit"},
+                 {"Return Qty.", "txtpaid_amount", false, Align::Right},
+                 {"Unit Price", "txtcurrent_balance", false, Align::Right},
+                 {"Return Amount", "txtreturn_amount", false, Align::Right}});
         d.addLabel(QStringLiteral("lbladvance_amount"), {5580, 360, 1350, 270},
                    QStringLiteral("Gross Total ="))
             .setBold(true);
@@ -108,16 +80,13 @@ protected:
 
     void beginGroup(const RecordSet &group) override
     {
-        for (const char *name : TotalsLine)
-            control(QLatin1String(name)).setVisible(false);
+        showTotals(false);
         field(QStringLiteral("txttotal_receive")).setText(QStringLiteral("0"));
         field(QStringLiteral("txtpaidamount")).setText(QStringLiteral("0"));
         m_quantity = 0;
         m_amount = Money();
-        field(QStringLiteral("txtareaname")).setText(rows.field(1).toString());
-        field(QStringLiteral("txtcus_code")).setText(group.field(0).toString());
-        field(QStringLiteral("txtcus_name")).setText(rows.field(2).toString());
-        field(QStringLiteral("txtaddress")).setText(rows.field(3).toString());
+        fillCustomerHeading(*this, group.field(0).toString(), rows.field(2).toString(),
+                            rows.field(3).toString(), rows.field(1).toString());
     }
 
     void fillRow(const RecordSet &row) override
@@ -143,14 +112,18 @@ protected:
 
     void endGroup() override
     {
-        for (const char *name : TotalsLine)
-            control(QLatin1String(name)).setVisible(true);
+        showTotals(true);
         field(QStringLiteral("txttotal_receive"))
             .setText(regionalAmount(Money::whole(m_quantity), m_request.locale));
         field(QStringLiteral("txtpaidamount")).setText(regionalAmount(m_amount, m_request.locale));
     }
 
 private:
+    void showTotals(bool on)
+    {
+        showControls(*this, {"lbladvance_amount", "txttotal_receive", "txtpaidamount"}, on);
+    }
+
     CustomerPeriod m_request;
     qint64 m_lineQuantity = 0;
     Money m_lineAmount;

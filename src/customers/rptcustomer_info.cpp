@@ -21,32 +21,17 @@ public:
     {
         const QString title = QStringLiteral("Customer Information");
         setTitle(title);
-        setPrintWidth(10800);
+        setUpPage(*this, 10800);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label10"), {0, 0, 10800, 360}, title)
-            .setBold(true)
-            .setAlignment(Align::Center);
+        addTitle(h, QStringLiteral("Label10"), {0, 0, 10800, 360}, title);
         h.addImage(QStringLiteral("Image1"), {3150, 0, 450, 450}, titlePicture(450));
-        const int edges[] = {0, 1260, 3960, 7200, 9000, 10800};
-        const char *heads[] = {"Code No.", "Customer Name", "Address ", "Contract Person",
-                               "Contract No"};
-        const char *cells[] = {"txtid", "txtname", "txtpost", "txtjoining_date", "txtphone"};
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        h.addLine(QStringLiteral("HeadTop"), 0, 540, 10800, 540);
-        h.addLine(QStringLiteral("HeadBottom"), 0, 900, 10800, 900);
-        for (int c = 0; c < 5; ++c) {
-            const int width = edges[c + 1] - edges[c];
-            h.addLabel(QStringLiteral("Head%1").arg(c), {edges[c] + 30, 630, width - 60, 240},
-                       QLatin1String(heads[c]))
-                .setBold(true)
-                .setAlignment(Align::Center);
-            d.addField(QLatin1String(cells[c]), {edges[c] + 30, 0, width - 60, c == 2 ? 450 : 270});
-        }
-        for (int c = 0; c < 6; ++c) {
-            h.addLine(QStringLiteral("HeadEdge%1").arg(c), edges[c], 540, edges[c], 900);
-            d.addLine(QStringLiteral("Edge%1").arg(c), edges[c], 0, edges[c], 450);
-        }
-        d.addLine(QStringLiteral("Rule"), 0, 450, 10800, 450);
+        addGrid(h, 540, 360, d, 450, {0, 1260, 3960, 7200, 9000, 10800},
+                {{"Code No.", "txtid"},
+                 {"Customer Name", "txtname"},
+                 {"Address ", "txtpost"},
+                 {"Contract Person", "txtjoining_date"},
+                 {"Contract No", "txtphone"}});
         addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
     }
 

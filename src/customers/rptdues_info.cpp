@@ -21,33 +21,17 @@ public:
         : ListReport(QStringLiteral("rptdues_info"))
         , m_vatRate(vatRate)
     {
-        setPrintWidth(9540);
+        setUpPage(*this, 9540);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("report_title"), {0, 0, 9450, 360})
-            .setBold(true)
-            .setAlignment(Align::Center);
-        const int edges[] = {0, 1260, 4050, 5760, 8100, 9450};
-        const char *heads[] = {"Code No.", "Customer Name", "Contract Person", "Contract No",
-                               " Amount Due"};
-        const char *cells[] = {"txtid", "txtname", "txtjoining_date", "txtphone", "txtdue_amount"};
+        addTitle(h, QStringLiteral("report_title"), {0, 0, 9450, 360}, QString());
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        h.addLine(QStringLiteral("HeadTop"), 0, 540, 9450, 540);
-        h.addLine(QStringLiteral("HeadBottom"), 0, 810, 9450, 810);
-        for (int c = 0; c < 5; ++c) {
-            const int width = edges[c + 1] - edges[c];
-            h.addLabel(QStringLiteral("Head%1").arg(c), {edges[c] + 30, 540, width - 60, 270},
-                       QLatin1String(heads[c]))
-                .setBold(true)
-                .setAlignment(Align::Center);
-            d.addField(QLatin1String(cells[c]), {edges[c] + 30, 0, width - 60, 270});
-        }
-        for (int c = 0; c < 6; ++c) {
-            h.addLine(QStringLiteral("HeadEdge%1").arg(c), edges[c], 540, edges[c], 810);
-            d.addLine(QStringLiteral("Edge%1").arg(c), edges[c], 0, edges[c], 270);
-        }
-        d.addLine(QStringLiteral("Rule"), 0, 270, 9450, 270);
-        field(QStringLiteral("txtdue_amount")).setAlignment(Align::Right);
+        addGrid(h, 540, 270, d, 270, {0, 1260, 4050, 5760, 8100, 9450},
+                {{"Code No.", "txtid"},
+                 {"Customer Name", "txtname"},
+                 {"Contract Person", "txtjoining_date"},
+                 {"Contract No", "txtphone"},
+                 {" Amount Due", "txtdue_amount", false, Align::Right}});
         auto &g = addSection(SectionKind::GroupFooter, QStringLiteral("GroupFooter1"));
         g.addLabel(QStringLiteral("lblgross_amount"), {5670, 90, 1890, 270},
                    QStringLiteral("Total Due Amount ="))

@@ -13,8 +13,6 @@ using kv::report::SectionKind;
 
 namespace {
 
-const char *const TotalPart[] = {"Line21", "lblpaid_amount", "txtpaidamount"};
-
 class RptMoneyReceive : public kv::cashmemo::GroupedListReport
 {
 public:
@@ -24,50 +22,25 @@ public:
     {
         const QString title = QStringLiteral("Money Receive Information");
         setTitle(title);
-        setPrintWidth(9450);
-        addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
-            .addLabel(QStringLiteral("Label8"), {270, 90, 8100, 360}, title)
-            .setBold(true)
-            .setAlignment(Align::Center);
+        setUpPage(*this, 9450);
+        addTitle(addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader")),
+                 QStringLiteral("Label8"), {270, 90, 8100, 360}, title);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addImage(QStringLiteral("Image2"), {8010, 0, 1350, 990}, titlePicture(990))
             .setSizeMode(kv::report::SizeMode::Zoom);
-        h.addLabel(QStringLiteral("Label1"), {0, 180, 1620, 270}, QStringLiteral("Customer Code  :"));
-        h.addField(QStringLiteral("txtcus_code"), {1620, 180, 1530, 270});
-        h.addLabel(QStringLiteral("Label12"), {0, 540, 1620, 270}, QStringLiteral("Customer Name :"));
-        h.addField(QStringLiteral("txtcus_name"), {1620, 540, 2970, 270});
-        h.addLabel(QStringLiteral("Label13"), {4770, 180, 990, 270}, QStringLiteral("Address :"));
-        h.addField(QStringLiteral("txtaddress"), {5850, 0, 2160, 540});
-        h.addLabel(QStringLiteral("Label24"), {4590, 540, 1170, 270}, QStringLiteral("Area Name:"));
-        h.addField(QStringLiteral("txtareaname"), {5760, 540, 2250, 270});
-
-        const int edges[] = {0, 1530, 2970, 4410, 6030, 7470, 9090};
-        const char *heads[] = {"Reference No.", "Paid Amount", "Less Amount", "Payment Type",
-                               "Receive By", "Receive Date"};
-        const char *cells[] = {"lbldepo_slipno", "txtpaid_amount", "txtless_amount",
-                               "txtpayment_type", "txtreceive_by", "txtdeposit_date"};
+        addCustomerHeading(h, {.codeTop = 180, .nameTop = 540, .nameWidth = 2970,
+                               .addressLabel = {4770, 180, 990, 270},
+                               .address = {5850, 0, 2160, 540},
+                               .areaLabel = {4590, 540, 1170, 270},
+                               .area = {5760, 540, 2250, 270}});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        h.addLine(QStringLiteral("HeadTop"), 0, 1080, 9090, 1080);
-        h.addLine(QStringLiteral("HeadBottom"), 0, 1350, 9090, 1350);
-        for (int c = 0; c < 6; ++c) {
-            const int width = edges[c + 1] - edges[c];
-            h.addLabel(QStringLiteral("Head%1").arg(c), {edges[c] + 30, 1080, width - 60, 270},
-                       QLatin1String(heads[c]))
-                .setBold(true)
-                .setAlignment(Align::Center);
-            const QRect cell {edges[c] + 30, 0, width - 60, 270};
-            if (c == 0)
-                d.addLabel(QLatin1String(cells[c]), cell);
-            else
-                d.addField(QLatin1String(cells[c]), cell);
-        }
-        for (int c = 0; c < 7; ++c) {
-            h.addLine(QStringLiteral("HeadEdge%1").arg(c), edges[c], 1080, edges[c], 1350);
-            d.addLine(QStringLiteral("Edge%1").arg(c), edges[c], 0, edges[c], 270);
-        }
-        d.addLine(QStringLiteral("Rule"), 0, 270, 9090, 270);
-        for (const char *right : {"txtpaid_amount", "txtless_amount"})
-            field(QLatin1String(right)).setAlignment(Align::Right);
+        addGrid(h, 1080, 270, d, 270, {0, 1530, 2970, 4410, 6030, 7470, 9090},
+                {{"Reference No.", "lbldepo_slipno", true},
+                 {"Paid Amount", "txtpaid_amount", false, Align::Right},
+                 {"Less Amount", "txtless_amount", false, Align::Right},
+                 {"Payment Type", "txtpayment_type"},
+                 {"Receive By", "txtreceive_by"},
+                 {"Receive Date", "txtdeposit_date"}});
         d.addLine(QStringLiteral("Line21"), 0, 720, 3690, 720);
         d.addLabel(QStringLiteral("lblpaid_amount"), {90, 810, 1890, 270},
                    QStringLiteral("Total Paid Amount ="))
@@ -106,15 +79,12 @@ protected:
 
     void beginGroup(const RecordSet &group) override
     {
-        for (const char *name : TotalPart)
-            control(QLatin1String(name)).setVisible(false);
+        showControls(*this, {"Line21", "lblpaid_amount", "txtpaidamount"}, false);
         // Each customer's total starts again from nothing.
         m_paid = Money();
         field(QStringLiteral("txtpaidamount")).setText(QStringLiteral("0"));
-        field(QStringLiteral("txtareaname")).setText(rows.field(2).toString());
-        field(QStringLiteral("txtcus_code")).setText(group.field(0).toString());
-        field(QStringLiteral("txtcus_name")).setText(rows.field(0).toString());
-        field(QStringLiteral("txtaddress")).setText(rows.field(1).toString());
+        fillCustomerHeading(*this, group.field(0).toString(), rows.field(0).toString(),
+                            rows.field(1).toString(), rows.field(2).toString());
     }
 
     void fillRow(const RecordSet &row) override
@@ -132,8 +102,7 @@ protected:
 
     void endGroup() override
     {
-        for (const char *name : TotalPart)
-            control(QLatin1String(name)).setVisible(true);
+        showControls(*this, {"Line21", "lblpaid_amount", "txtpaidamount"}, true);
         field(QStringLiteral("txtpaidamount")).setText(regionalAmount(m_paid, m_request.locale));
     }
 

@@ -4,6 +4,7 @@
 // opens nothing.
 
 #include "customerreports.h"
+#include "designs.h"
 
 namespace kv::customers {
 
@@ -14,8 +15,6 @@ using kv::report::SectionKind;
 
 namespace {
 
-const char *const TotalLine[] = {"lbltotal_quantity", "totalquantity", "txttotal_discout",
-                                 "txtsubtotal", "txtgross"};
 const QColor kCardSale = kv::report::winColor(0xC0C0C0);
 
 class RptWholesales : public kv::cashmemo::ListReport
@@ -27,11 +26,9 @@ public:
     {
         const QString title = QStringLiteral("Whole Sales Goods Information");
         setTitle(title);
-        setPrintWidth(10800);
+        setUpPage(*this, 10800);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label1"), {2610, 0, 4980, 360}, title)
-            .setBold(true)
-            .setAlignment(Align::Center);
+        addTitle(h, QStringLiteral("Label1"), {2610, 0, 4980, 360}, title);
         h.addLabel(QStringLiteral("Label9"), {2640, 405, 1740, 270}, QStringLiteral("Shop Name :"));
         h.addLabel(QStringLiteral("lblshop_name"), {4380, 405, 3400, 270});
         h.addLabel(QStringLiteral("Field1"), {7920, 30, 700, 270}, QStringLiteral("From :"));
@@ -40,31 +37,17 @@ public:
         h.addLabel(QStringLiteral("lblend_date"), {8580, 375, 2200, 270});
         h.addShape(QStringLiteral("Shape1"), {0, 810, 10785, 270});
 
-        const int edges[] = {0, 1095, 3930, 5355, 6135, 7025, 7785, 8655, 9690, 10775};
-        const char *heads[] = {"Bill Number", "Goods Name", "Style No.", "Quantity", "Unit Price",
-                               "Unit Dis.", "Sale Type", "Sub Total", "Sale Date"};
-        const char *cells[] = {"lblbillno", "txtproduct_name", "txtmodel_no", "txtunit_discount",
-                               "txtunit_price", "txtdiscount", "txtsale_type", "txtsub_total",
-                               "lblsale_date"};
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        for (int c = 0; c < 9; ++c) {
-            const int width = edges[c + 1] - edges[c];
-            h.addLabel(QStringLiteral("Head%1").arg(c), {edges[c] + 30, 810, width - 60, 270},
-                       QLatin1String(heads[c]))
-                .setBold(true)
-                .setAlignment(Align::Center);
-            if (c > 0)
-                h.addLine(QStringLiteral("HeadEdge%1").arg(c), edges[c], 810, edges[c], 1080);
-            const QRect cell {edges[c] + 30, 0, width - 60, 270};
-            if (c == 0 || c == 8)
-                d.addLabel(QLatin1String(cells[c]), cell);
-            else
-                d.addField(QLatin1String(cells[c]), cell)
-                    .setAlignment(c >= 3 && c <= 7 && c != 6 ? Align::Right : Align::Left);
-        }
-        for (int c = 0; c < 10; ++c)
-            d.addLine(QStringLiteral("Edge%1").arg(c), edges[c], 0, edges[c], 270);
-        d.addLine(QStringLiteral("Rule"), 0, 270, 10775, 270);
+        addGrid(h, 810, 270, d, 270, {0, 1095, 3930, 5355, 6135, 7025, 7785, 8655, 9690, 10775},
+                {{"Bill Number", "lblbillno", true},
+                 {"Goods Name", "txtproduct_name"},
+                 {"Style No.", "txtmodel_no"},
+                 {"Quantity", "txtunit_discount", false, Align::Right},
+                 {"Unit Price", "txtunit_price", false, Align::Right},
+                 {"Unit Dis.", "txtdiscount", false, Align::Right},
+                 {"Sale Type", "txtsale_type"},
+                 {"Sub Total", "txtsub_total", false, Align::Right},
+                 {"Sale Date", "lblsale_date", true}});
         d.addLabel(QStringLiteral("lbltotal_quantity"), {4260, 330, 1125, 270},
                    QStringLiteral("Sub Total ="))
             .setBold(true);
@@ -80,14 +63,9 @@ public:
         for (const auto &t : totals)
             d.addField(QLatin1String(t.name), {t.left, 330, t.width, 270}, QStringLiteral("0"))
                 .setAlignment(Align::Right);
-        for (const char *name : TotalLine)
-            control(QLatin1String(name)).setVisible(false);
+        showTotals(false);
 
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("lblPage"), {8730, 0, 500, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {9230, 0, 500, 240});
-        f.addLabel(QStringLiteral("lblOf"), {9730, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {10030, 0, 590, 240});
+        addPageCount(*this, 10620);
     }
 
 protected:
@@ -151,11 +129,16 @@ protected:
 
     void finishTotals() override
     {
-        for (const char *name : TotalLine)
-            control(QLatin1String(name)).setVisible(true);
+        showTotals(true);
     }
 
 private:
+    void showTotals(bool on)
+    {
+        showControls(*this, {"lbltotal_quantity", "totalquantity", "txttotal_discout", "txtsubtotal", "txtgross"},
+                     on);
+    }
+
     WholesalePeriod m_request;
     qint64 m_quantity = 0;
     Money m_price;

@@ -6,6 +6,8 @@
 #include "support/keeppicture.h"
 #include "support/shopprofile.h"
 
+#include "customers_seed.h"
+
 #include "customers/customerreports.h"
 #include "customers/register.h"
 #include "reports/reportcentre.h"
@@ -18,6 +20,7 @@ using namespace kv::customers;
 using kv::Money;
 using kv::test::ShopSession;
 using kv::test::cashbook::m;
+using kv::test::customers::area;
 
 namespace {
 
@@ -56,12 +59,6 @@ CustomerPeriod period(const char *from, const char *to, const QDate &start, cons
 }
 
 // ---- Rows as the customer entry, the wholesale invoice and the receipts write them
-
-void area(ShopSession &s, const char *code, const char *name)
-{
-    s.insert(QStringLiteral("market"), {"market_code", "market_name"},
-             {QLatin1String(code), QLatin1String(name)});
-}
 
 void customer(ShopSession &s, const char *code, const char *name, const char *market = "M1",
               const QVariant &contact = QStringLiteral("Rasel"), const char *phone = "0171",
@@ -127,7 +124,7 @@ void customerReturn(ShopSession &s, const char *invoice, const char *cus, const 
 
 void twoCustomers(ShopSession &s)
 {
-    area(s, "M1", "North Market");
+    area(s, QStringLiteral("M1"), QStringLiteral("North Market"));
     customer(s, "C1", "Rahman Traders");
     customer(s, "C2", "Bonik Store");
     product(s, "P01", "Shirt", "SH-1");
@@ -229,7 +226,7 @@ private slots:
     void customerList()
     {
         KV_OPEN_SHOP(shop);
-        area(shop, "M1", "North Market");
+        area(shop, QStringLiteral("M1"), QStringLiteral("North Market"));
         customer(shop, "1", "Alpha", "M1", QStringLiteral("Rasel"), "0171", "B");
         customer(shop, "10", "Beta", "M1", QVariant(), "0172", "C");
         customer(shop, "2", "Gamma", "M1", QStringLiteral("Mita"), "0173", "A");
@@ -254,7 +251,7 @@ private slots:
     void duesList()
     {
         KV_OPEN_SHOP(shop);
-        area(shop, "M1", "North Market");
+        area(shop, QStringLiteral("M1"), QStringLiteral("North Market"));
         customer(shop, "C1", "Owes Whole");
         customer(shop, "C2", "Owes Half");
         customer(shop, "C3", "Settled");

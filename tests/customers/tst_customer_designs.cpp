@@ -292,6 +292,7 @@ private slots:
                             "20", "04/03/2024", "1498.50", "2997.00", "Card", "Sub Total =", "12",
                             "200", "7997", "7797"});
         verifyLacks(texts, {"2403009", "700.00"});
+        QCOMPARE(texts.count(QStringLiteral("Shirt Shirt desc")), 1); // none kept for P99
         QCOMPARE(page.findText(QStringLiteral("Card"))->color, QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(page.findText(QStringLiteral("Cash"))->color, QColor(Qt::black));
 

@@ -30,7 +30,7 @@ struct CustomerPeriod
     QDate start;
     QDate end;
     kv::Money vatRate; // the VAT percent / 100
-    QLocale locale;    // the computer's regional settings
+    QLocale locale; // the computer's regional settings
 };
 
 // Per customer with returns in the period, on pages of its own: one line per return with the
@@ -76,8 +76,8 @@ QImage titlePicture(int twips);
 // The print width, centred on the A4 page, and the reports' small type for what follows.
 void setUpPage(kv::report::Report &design, int printWidth);
 // The report's title, large and bold, centred in its box.
-kv::report::Label &addTitle(kv::report::Section &section, const QString &name, const QRect &box,
-                            const QString &title);
+kv::report::Label &
+addTitle(kv::report::Section &section, const QString &name, const QRect &box, const QString &title);
 
 // A column of a ruled grid: its head, the name of its cell on the Detail line (a label when
 // the design reads it as one), and how the cell's text stands.
@@ -91,8 +91,13 @@ struct GridColumn
 // The heads in the page header between rules at headTop and headTop + headHeight; each Detail
 // line's cells between uprights at the same edges (one more edge than columns), with a rule
 // under the line at lineHeight.
-void addGrid(kv::report::Section &header, int headTop, int headHeight, kv::report::Section &detail,
-             int lineHeight, const std::vector<int> &edges, const std::vector<GridColumn> &columns);
+void addGrid(kv::report::Section &header,
+             int headTop,
+             int headHeight,
+             kv::report::Section &detail,
+             int lineHeight,
+             const std::vector<int> &edges,
+             const std::vector<GridColumn> &columns);
 
 // Where the customer's particulars stand in a page header: the code and the name at the left
 // under each other, the address and the area to the right.
@@ -107,8 +112,11 @@ struct HeadingPlaces
     QRect area;
 };
 void addCustomerHeading(kv::report::Section &header, const HeadingPlaces &at);
-void fillCustomerHeading(kv::report::Report &design, const QString &code, const QString &name,
-                         const QString &address, const QString &area);
+void fillCustomerHeading(kv::report::Report &design,
+                         const QString &code,
+                         const QString &name,
+                         const QString &address,
+                         const QString &area);
 
 // Shows or hides the named controls together (a total line).
 void showControls(kv::report::Report &design, std::initializer_list<const char *> names, bool on);

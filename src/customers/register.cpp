@@ -25,8 +25,12 @@ QDate parameterDate(const QString &text)
 // The report centre's key range and period, the shop's VAT and the computer's settings.
 CustomerPeriod handedOver()
 {
-    return {gReportKeyFrom, gReportKeyTo, parameterDate(gStartDate), parameterDate(gEndDate),
-            gVatRate, QLocale::system()};
+    return {gReportKeyFrom,
+            gReportKeyTo,
+            parameterDate(gStartDate),
+            parameterDate(gEndDate),
+            gVatRate,
+            QLocale::system()};
 }
 
 } // namespace
@@ -51,16 +55,23 @@ void registerDesigns()
     registerDesign(QStringLiteral("rptcredotor_information"),
                    [] { return makeDebtorsInformation(gReportKeyFrom); });
     registerDesign(QStringLiteral("rptcredtsale_information"), [] {
-        return makeCreditSales({gReportKeyFrom, parameterDate(gStartDate), parameterDate(gEndDate)});
+        return makeCreditSales(
+            {gReportKeyFrom, parameterDate(gStartDate), parameterDate(gEndDate)});
     });
-    registerDesign(QStringLiteral("rptcus_return_goods"), [] { return makeCustomerReturns(handedOver()); });
-    registerDesign(QStringLiteral("rptcus_out_standing"), [] { return makeCustomerOutstanding(handedOver()); });
-    registerDesign(QStringLiteral("rptmoney_receive"), [] { return makeMoneyReceived(handedOver()); });
-    registerDesign(QStringLiteral("rptcustomer_info"), [] { return makeCustomerList(gReportKeyFrom, gReportKeyTo); });
+    registerDesign(QStringLiteral("rptcus_return_goods"),
+                   [] { return makeCustomerReturns(handedOver()); });
+    registerDesign(QStringLiteral("rptcus_out_standing"),
+                   [] { return makeCustomerOutstanding(handedOver()); });
+    registerDesign(QStringLiteral("rptmoney_receive"),
+                   [] { return makeMoneyReceived(handedOver()); });
+    registerDesign(QStringLiteral("rptcustomer_info"),
+                   [] { return makeCustomerList(gReportKeyFrom, gReportKeyTo); });
     registerDesign(QStringLiteral("rptdues_info"), [] { return makeCustomerDues(gVatRate); });
     registerDesign(QStringLiteral("rptwholesales"), [] {
-        return makeWholesales({parameterDate(gStartDate), parameterDate(gEndDate),
-                               kv::core::shopProfileText(QStringLiteral("Sname")), QLocale::system()});
+        return makeWholesales({parameterDate(gStartDate),
+                               parameterDate(gEndDate),
+                               kv::core::shopProfileText(QStringLiteral("Sname")),
+                               QLocale::system()});
     });
 }
 

@@ -27,9 +27,10 @@ const QColor kClosingMark = kv::report::winColor(0xC0FFFF);
 // The pieces of an invoice, its bag lines left out.
 qint64 invoicePieces(kv::db::Database &db, const QString &invoiceNo)
 {
-    return db.scalar(QStringLiteral("SELECT SUM(invoice_qnty) FROM product_sales WHERE "
-                                    "invoice_no = ? AND StyleNo <> ?"),
-                     {invoiceNo, kBagStyle})
+    return db
+        .scalar(QStringLiteral("SELECT SUM(invoice_qnty) FROM product_sales WHERE "
+                               "invoice_no = ? AND StyleNo <> ?"),
+                {invoiceNo, kBagStyle})
         .toLongLong();
 }
 
@@ -65,14 +66,22 @@ public:
         addTitle(r, QStringLiteral("Label8"), {270, 90, 8100, 360}, title);
         r.addImage(QStringLiteral("Image1"), {1710, 0, 450, 450}, titlePicture(450));
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        addCustomerHeading(h, {.codeTop = 180, .nameTop = 540, .nameWidth = 2880,
-                               .addressLabel = {4770, 180, 990, 270},
-                               .address = {5850, 0, 4230, 540},
-                               .areaLabel = {4590, 540, 1170, 270},
-                               .area = {5850, 540, 4230, 270}});
+        addCustomerHeading(h,
+                           {.codeTop = 180,
+                            .nameTop = 540,
+                            .nameWidth = 2880,
+                            .addressLabel = {4770, 180, 990, 270},
+                            .address = {5850, 0, 4230, 540},
+                            .areaLabel = {4590, 540, 1170, 270},
+                            .area = {5850, 540, 4230, 270}});
         const std::vector<int> edges {0, 1260, 2790, 4410, 5670, 7200, 8550, 10080};
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addGrid(h, 1080, 270, d, 270, edges,
+        addGrid(h,
+                1080,
+                270,
+                d,
+                270,
+                edges,
                 {{"Reference Date", "txtdeposit_date"},
                  {"Reference ", "lbldepo_slipno", true},
                  {"Previous Balance", "txtdepo_amount", false, Align::Right},
@@ -80,7 +89,8 @@ public:
                  {"Invoice Amount", "txttotal_deposit", false, Align::Right},
                  {"Paid Amount", "txtpaid_amount", false, Align::Right},
                  {"Current Balance", "txtcurrent_balance", false, Align::Right}});
-        d.addLabel(QStringLiteral("lbladvance_amount"), {2970, 360, 1410, 270},
+        d.addLabel(QStringLiteral("lbladvance_amount"),
+                   {2970, 360, 1410, 270},
                    QStringLiteral("Gross Total ="))
             .setBold(true);
         const struct
@@ -96,10 +106,12 @@ public:
 
         addPageCount(*this, 10170);
         auto &e = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
-        e.addLabel(QStringLiteral("Label26"), {6660, 450, 2070, 270},
+        e.addLabel(QStringLiteral("Label26"),
+                   {6660, 450, 2070, 270},
                    QStringLiteral("Grand Total Amount ="))
             .setBold(true);
-        e.addField(QStringLiteral("txtgrand_total_cus"), {8730, 450, 1350, 270},
+        e.addField(QStringLiteral("txtgrand_total_cus"),
+                   {8730, 450, 1350, 270},
                    regionalAmount(Money(), m_request.locale))
             .setAlignment(Align::Right);
     }
@@ -151,22 +163,31 @@ protected:
         m_pieces = 0;
         m_invoiced = Money();
         m_paid = Money();
-        field(QStringLiteral("txtdepo_amount")).setText(regionalAmount(m_balance, m_request.locale));
-        for (const char *name : {"txttotal_deposit", "txttotal_quantity", "txtpaid_amount",
-                                 "txtcurrent_balance", "txttotal_receive", "txtpaidamount"})
+        field(QStringLiteral("txtdepo_amount"))
+            .setText(regionalAmount(m_balance, m_request.locale));
+        for (const char *name : {"txttotal_deposit",
+                                 "txttotal_quantity",
+                                 "txtpaid_amount",
+                                 "txtcurrent_balance",
+                                 "txttotal_receive",
+                                 "txtpaidamount"})
             field(QLatin1String(name)).setText(QStringLiteral("0"));
         // The heading comes from the customer's first invoice of the period.
         const RecordSet first = openRecordSet(
             connection().dialect().selectFirst(
-                1, QStringLiteral(
-                       "customer_info.cus_name, customer_info.cus_address, market.market_name "
-                       "FROM (market INNER JOIN CustomerAccount ON market.market_code = "
-                       "CustomerAccount.market_code) INNER JOIN customer_info ON "
-                       "CustomerAccount.cus_code = customer_info.cus_code WHERE "
-                       "CustomerAccount.cus_code = ? AND CustomerAccount.InvoiceDate BETWEEN ? "
-                       "AND ? ORDER BY CustomerAccount.InvoiceDate, CustomerAccount.SBillno")),
+                1,
+                QStringLiteral(
+                    "customer_info.cus_name, customer_info.cus_address, market.market_name "
+                    "FROM (market INNER JOIN CustomerAccount ON market.market_code = "
+                    "CustomerAccount.market_code) INNER JOIN customer_info ON "
+                    "CustomerAccount.cus_code = customer_info.cus_code WHERE "
+                    "CustomerAccount.cus_code = ? AND CustomerAccount.InvoiceDate BETWEEN ? "
+                    "AND ? ORDER BY CustomerAccount.InvoiceDate, CustomerAccount.SBillno")),
             {code, m_request.start, m_request.end});
-        fillCustomerHeading(*this, code, first.field(0).toString(), first.field(1).toString(),
+        fillCustomerHeading(*this,
+                            code,
+                            first.field(0).toString(),
+                            first.field(1).toString(),
                             first.field(2).toString());
     }
 
@@ -181,14 +202,16 @@ protected:
         field(QStringLiteral("txtdeposit_date")).setText(lineDate(m_line.day, m_request.locale));
         label(QStringLiteral("lbldepo_slipno")).setCaption(m_line.reference);
         if (!m_firstLine)
-            field(QStringLiteral("txtdepo_amount")).setText(regionalAmount(previous, m_request.locale));
+            field(QStringLiteral("txtdepo_amount"))
+                .setText(regionalAmount(previous, m_request.locale));
         m_firstLine = false;
         field(QStringLiteral("txtinvoice_quantity")).setText(QString::number(m_line.pieces));
         field(QStringLiteral("txttotal_deposit"))
             .setText(m_line.invoice ? regionalAmount(m_line.invoiced, m_request.locale)
                                     : QStringLiteral("0"));
         field(QStringLiteral("txtpaid_amount")).setText(lineAmount(m_line.paid));
-        field(QStringLiteral("txtcurrent_balance")).setText(regionalAmount(m_balance, m_request.locale));
+        field(QStringLiteral("txtcurrent_balance"))
+            .setText(regionalAmount(m_balance, m_request.locale));
     }
 
     void addToTotals(const RecordSet &) override
@@ -201,19 +224,26 @@ protected:
     void endGroup() override
     {
         showTotals(true);
-        field(QStringLiteral("txtcurrent_balance")).setBold(true).setBackStyle(1).setBackColor(kClosingMark);
+        field(QStringLiteral("txtcurrent_balance"))
+            .setBold(true)
+            .setBackStyle(1)
+            .setBackColor(kClosingMark);
         field(QStringLiteral("txttotal_quantity")).setText(QString::number(m_pieces));
-        field(QStringLiteral("txttotal_receive")).setText(regionalAmount(m_invoiced, m_request.locale));
+        field(QStringLiteral("txttotal_receive"))
+            .setText(regionalAmount(m_invoiced, m_request.locale));
         field(QStringLiteral("txtpaidamount")).setText(regionalAmount(m_paid, m_request.locale));
         m_grandTotal += m_balance;
-        field(QStringLiteral("txtgrand_total_cus")).setText(regionalAmount(m_grandTotal, m_request.locale));
+        field(QStringLiteral("txtgrand_total_cus"))
+            .setText(regionalAmount(m_grandTotal, m_request.locale));
     }
 
 private:
     void showTotals(bool on)
     {
-        showControls(*this, {"lbladvance_amount", "txttotal_receive", "txtpaidamount", "txttotal_quantity"},
-                     on);
+        showControls(
+            *this,
+            {"lbladvance_amount", "txttotal_receive", "txtpaidamount", "txttotal_quantity"},
+            on);
     }
 
     // Every invoice's total less its discount, less every receipt with its less amount, all
@@ -229,7 +259,7 @@ private:
                            "cus_code = ? AND m_date < ?"),
             {code, m_request.start});
         return Money::fromVariant(invoices.field(0)) - Money::fromVariant(invoices.field(1))
-             - Money::fromVariant(receipts.field(0)) - Money::fromVariant(receipts.field(1));
+            - Money::fromVariant(receipts.field(0)) - Money::fromVariant(receipts.field(1));
     }
 
     bool atReceipt() const { return !rows.eof() && rows.field(0).toInt() == 0; }
@@ -244,9 +274,10 @@ private:
     {
         if (m_pending.empty()) {
             while (atReceipt() && (m_pending.empty() || rowDay() == m_pending.front().day)) {
-                m_pending.push_back({rowDay(), rows.field(3).toString(),
-                                     Money::fromVariant(rows.field(4))
-                                         + Money::fromVariant(rows.field(5))});
+                m_pending.push_back(
+                    {rowDay(),
+                     rows.field(3).toString(),
+                     Money::fromVariant(rows.field(4)) + Money::fromVariant(rows.field(5))});
                 rows.moveNext();
             }
         }

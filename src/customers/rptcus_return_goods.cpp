@@ -27,13 +27,21 @@ public:
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         addTitle(h, QStringLiteral("Label8"), {810, 180, 8100, 360}, title);
         h.addImage(QStringLiteral("Image1"), {1980, 0, 720, 720}, titlePicture(720));
-        addCustomerHeading(h, {.codeTop = 720, .nameTop = 1080, .nameWidth = 3510,
-                               .addressLabel = {5580, 720, 990, 270},
-                               .address = {6660, 540, 2520, 540},
-                               .areaLabel = {5400, 1080, 1260, 270},
-                               .area = {6660, 1080, 2520, 270}});
+        addCustomerHeading(h,
+                           {.codeTop = 720,
+                            .nameTop = 1080,
+                            .nameWidth = 3510,
+                            .addressLabel = {5580, 720, 990, 270},
+                            .address = {6660, 540, 2520, 540},
+                            .areaLabel = {5400, 1080, 1260, 270},
+                            .area = {6660, 1080, 2520, 270}});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addGrid(h, 1620, 270, d, 270, {0, 1170, 2520, 5580, 6930, 8010, 9000, 10440},
+        addGrid(h,
+                1620,
+                270,
+                d,
+                270,
+                {0, 1170, 2520, 5580, 6930, 8010, 9000, 10440},
                 {{"Return Date", "txtdeposit_date"},
                  {"Invoice No.", "lbldepo_slipno", true},
                  {"Goods Name", "txtdepo_amount"},
@@ -41,7 +49,8 @@ public:
                  {"Return Qty.", "txtpaid_amount", false, Align::Right},
                  {"Unit Price", "txtcurrent_balance", false, Align::Right},
                  {"Return Amount", "txtreturn_amount", false, Align::Right}});
-        d.addLabel(QStringLiteral("lbladvance_amount"), {5580, 360, 1350, 270},
+        d.addLabel(QStringLiteral("lbladvance_amount"),
+                   {5580, 360, 1350, 270},
                    QStringLiteral("Gross Total ="))
             .setBold(true);
         d.addField(QStringLiteral("txttotal_receive"), {6960, 360, 1020, 270}, QStringLiteral("0"))
@@ -85,8 +94,11 @@ protected:
         field(QStringLiteral("txtpaidamount")).setText(QStringLiteral("0"));
         m_quantity = 0;
         m_amount = Money();
-        fillCustomerHeading(*this, group.field(0).toString(), rows.field(2).toString(),
-                            rows.field(3).toString(), rows.field(1).toString());
+        fillCustomerHeading(*this,
+                            group.field(0).toString(),
+                            rows.field(2).toString(),
+                            rows.field(3).toString(),
+                            rows.field(1).toString());
     }
 
     void fillRow(const RecordSet &row) override
@@ -94,7 +106,8 @@ protected:
         const Money price = priceWithVat(Money::fromVariant(row.field(8)), m_request.vatRate);
         m_lineQuantity = row.field(7).toLongLong();
         m_lineAmount = Money::whole(price.toWholeBanker() * m_lineQuantity);
-        field(QStringLiteral("txtdeposit_date")).setText(lineDate(row.field(9).toDate(), m_request.locale));
+        field(QStringLiteral("txtdeposit_date"))
+            .setText(lineDate(row.field(9).toDate(), m_request.locale));
         label(QStringLiteral("lbldepo_slipno")).setCaption(row.field(0).toString());
         field(QStringLiteral("txtdepo_amount"))
             .setText(row.field(5).toString() + QStringLiteral(" - ") + row.field(6).toString());

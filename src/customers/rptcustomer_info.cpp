@@ -26,7 +26,12 @@ public:
         addTitle(h, QStringLiteral("Label10"), {0, 0, 10800, 360}, title);
         h.addImage(QStringLiteral("Image1"), {3150, 0, 450, 450}, titlePicture(450));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addGrid(h, 540, 360, d, 450, {0, 1260, 3960, 7200, 9000, 10800},
+        addGrid(h,
+                540,
+                360,
+                d,
+                450,
+                {0, 1260, 3960, 7200, 9000, 10800},
                 {{"Code No.", "txtid"},
                  {"Customer Name", "txtname"},
                  {"Address ", "txtpost"},

@@ -26,14 +26,20 @@ public:
         addTitle(h, QStringLiteral("report_title"), {0, 0, 9450, 360}, QString());
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addGrid(h, 540, 270, d, 270, {0, 1260, 4050, 5760, 8100, 9450},
+        addGrid(h,
+                540,
+                270,
+                d,
+                270,
+                {0, 1260, 4050, 5760, 8100, 9450},
                 {{"Code No.", "txtid"},
                  {"Customer Name", "txtname"},
                  {"Contract Person", "txtjoining_date"},
                  {"Contract No", "txtphone"},
                  {" Amount Due", "txtdue_amount", false, Align::Right}});
         auto &g = addSection(SectionKind::GroupFooter, QStringLiteral("GroupFooter1"));
-        g.addLabel(QStringLiteral("lblgross_amount"), {5670, 90, 1890, 270},
+        g.addLabel(QStringLiteral("lblgross_amount"),
+                   {5670, 90, 1890, 270},
                    QStringLiteral("Total Due Amount ="))
             .setBold(true);
         g.addField(QStringLiteral("txtgross"), {7560, 90, 1890, 270}, QStringLiteral("0"))
@@ -56,7 +62,8 @@ protected:
     // A customer who owes nothing, or is owed, is left out.
     bool printsRow(const RecordSet &row) override
     {
-        m_balance = kv::wholesale::customerOutstanding(connection(), row.field(0).toString(), m_vatRate);
+        m_balance
+            = kv::wholesale::customerOutstanding(connection(), row.field(0).toString(), m_vatRate);
         return m_balance > Money();
     }
 

@@ -24,17 +24,27 @@ public:
         setTitle(title);
         setUpPage(*this, 9450);
         addTitle(addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader")),
-                 QStringLiteral("Label8"), {270, 90, 8100, 360}, title);
+                 QStringLiteral("Label8"),
+                 {270, 90, 8100, 360},
+                 title);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addImage(QStringLiteral("Image2"), {8010, 0, 1350, 990}, titlePicture(990))
             .setSizeMode(kv::report::SizeMode::Zoom);
-        addCustomerHeading(h, {.codeTop = 180, .nameTop = 540, .nameWidth = 2970,
-                               .addressLabel = {4770, 180, 990, 270},
-                               .address = {5850, 0, 2160, 540},
-                               .areaLabel = {4590, 540, 1170, 270},
-                               .area = {5760, 540, 2250, 270}});
+        addCustomerHeading(h,
+                           {.codeTop = 180,
+                            .nameTop = 540,
+                            .nameWidth = 2970,
+                            .addressLabel = {4770, 180, 990, 270},
+                            .address = {5850, 0, 2160, 540},
+                            .areaLabel = {4590, 540, 1170, 270},
+                            .area = {5760, 540, 2250, 270}});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addGrid(h, 1080, 270, d, 270, {0, 1530, 2970, 4410, 6030, 7470, 9090},
+        addGrid(h,
+                1080,
+                270,
+                d,
+                270,
+                {0, 1530, 2970, 4410, 6030, 7470, 9090},
                 {{"Reference No.", "lbldepo_slipno", true},
                  {"Paid Amount", "txtpaid_amount", false, Align::Right},
                  {"Less Amount", "txtless_amount", false, Align::Right},
@@ -42,7 +52,8 @@ public:
                  {"Receive By", "txtreceive_by"},
                  {"Receive Date", "txtdeposit_date"}});
         d.addLine(QStringLiteral("Line21"), 0, 720, 3690, 720);
-        d.addLabel(QStringLiteral("lblpaid_amount"), {90, 810, 1890, 270},
+        d.addLabel(QStringLiteral("lblpaid_amount"),
+                   {90, 810, 1890, 270},
                    QStringLiteral("Total Paid Amount ="))
             .setBold(true);
         d.addField(QStringLiteral("txtpaidamount"), {1980, 810, 1620, 270}, QStringLiteral("0"))
@@ -83,15 +94,20 @@ protected:
         // Each customer's total starts again from nothing.
         m_paid = Money();
         field(QStringLiteral("txtpaidamount")).setText(QStringLiteral("0"));
-        fillCustomerHeading(*this, group.field(0).toString(), rows.field(0).toString(),
-                            rows.field(1).toString(), rows.field(2).toString());
+        fillCustomerHeading(*this,
+                            group.field(0).toString(),
+                            rows.field(0).toString(),
+                            rows.field(1).toString(),
+                            rows.field(2).toString());
     }
 
     void fillRow(const RecordSet &row) override
     {
         label(QStringLiteral("lbldepo_slipno")).setCaption(row.field(3).toString());
-        field(QStringLiteral("txtpaid_amount")).setText(lineAmount(Money::fromVariant(row.field(4))));
-        field(QStringLiteral("txtless_amount")).setText(lineAmount(Money::fromVariant(row.field(5))));
+        field(QStringLiteral("txtpaid_amount"))
+            .setText(lineAmount(Money::fromVariant(row.field(4))));
+        field(QStringLiteral("txtless_amount"))
+            .setText(lineAmount(Money::fromVariant(row.field(5))));
         field(QStringLiteral("txtpayment_type")).setText(row.field(6).toString());
         field(QStringLiteral("txtreceive_by")).setText(row.field(7).toString());
         field(QStringLiteral("txtdeposit_date"))

@@ -38,7 +38,12 @@ public:
         h.addShape(QStringLiteral("Shape1"), {0, 810, 10785, 270});
 
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addGrid(h, 810, 270, d, 270, {0, 1095, 3930, 5355, 6135, 7025, 7785, 8655, 9690, 10775},
+        addGrid(h,
+                810,
+                270,
+                d,
+                270,
+                {0, 1095, 3930, 5355, 6135, 7025, 7785, 8655, 9690, 10775},
                 {{"Bill Number", "lblbillno", true},
                  {"Goods Name", "txtproduct_name"},
                  {"Style No.", "txtmodel_no"},
@@ -48,7 +53,8 @@ public:
                  {"Sale Type", "txtsale_type"},
                  {"Sub Total", "txtsub_total", false, Align::Right},
                  {"Sale Date", "lblsale_date", true}});
-        d.addLabel(QStringLiteral("lbltotal_quantity"), {4260, 330, 1125, 270},
+        d.addLabel(QStringLiteral("lbltotal_quantity"),
+                   {4260, 330, 1125, 270},
                    QStringLiteral("Sub Total ="))
             .setBold(true);
         const struct
@@ -75,8 +81,10 @@ protected:
         switchOffPrint();
         label(QStringLiteral("lblshop_name")).setCaption(m_request.shopName);
         const QString longDate = QStringLiteral("d MMMM yyyy");
-        label(QStringLiteral("lblstart_date")).setCaption(m_request.locale.toString(m_request.start, longDate));
-        label(QStringLiteral("lblend_date")).setCaption(m_request.locale.toString(m_request.end, longDate));
+        label(QStringLiteral("lblstart_date"))
+            .setCaption(m_request.locale.toString(m_request.start, longDate));
+        label(QStringLiteral("lblend_date"))
+            .setCaption(m_request.locale.toString(m_request.end, longDate));
         // A line whose invoice has no account row is not listed.
         rows = openForwardOnly(
             QStringLiteral("SELECT product_sales.invoice_no, product_sales.pro_code, "
@@ -93,8 +101,9 @@ protected:
 
     void fillRow(const RecordSet &row) override
     {
-        const RecordSet product = openRecordSet(
-            QStringLiteral("SELECT Pname, Pdiscription FROM Product WHERE Pid = ?"), {row.field(1)});
+        const RecordSet product
+            = openRecordSet(QStringLiteral("SELECT Pname, Pdiscription FROM Product WHERE Pid = ?"),
+                            {row.field(1)});
         m_quantity = row.field(2).toLongLong();
         m_price = Money::fromVariant(row.field(3));
         m_discount = Money::fromVariant(row.field(5));
@@ -104,7 +113,7 @@ protected:
         field(QStringLiteral("txtproduct_name"))
             .setText(product.eof() ? QString()
                                    : product.field(0).toString() + QLatin1Char(' ')
-                                         + product.field(1).toString());
+                             + product.field(1).toString());
         field(QStringLiteral("txtmodel_no")).setText(row.field(4).toString());
         field(QStringLiteral("txtunit_discount")).setText(QString::number(m_quantity));
         field(QStringLiteral("txtunit_price")).setText(m_price.format());
@@ -113,7 +122,8 @@ protected:
             .setText(saleType)
             .setForeColor(saleType == QLatin1String("Card") ? kCardSale : QColor(Qt::black));
         field(QStringLiteral("txtsub_total")).setText((m_price * m_quantity).format());
-        label(QStringLiteral("lblsale_date")).setCaption(lineDate(row.field(6).toDate(), m_request.locale));
+        label(QStringLiteral("lblsale_date"))
+            .setCaption(lineDate(row.field(6).toDate(), m_request.locale));
     }
 
     void addToTotals(const RecordSet &) override
@@ -127,16 +137,15 @@ protected:
         field(QStringLiteral("txtgross")).setText((m_subTotal - m_totalDiscount).toPlainString());
     }
 
-    void finishTotals() override
-    {
-        showTotals(true);
-    }
+    void finishTotals() override { showTotals(true); }
 
 private:
     void showTotals(bool on)
     {
-        showControls(*this, {"lbltotal_quantity", "totalquantity", "txttotal_discout", "txtsubtotal", "txtgross"},
-                     on);
+        showControls(
+            *this,
+            {"lbltotal_quantity", "totalquantity", "txttotal_discout", "txtsubtotal", "txtgross"},
+            on);
     }
 
     WholesalePeriod m_request;

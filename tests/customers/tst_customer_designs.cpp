@@ -52,73 +52,176 @@ void verifyLacks(const QStringList &texts, std::initializer_list<const char *> u
         QVERIFY2(!texts.contains(QLatin1String(t)), t);
 }
 
-CustomerPeriod period(const char *from, const char *to, const QDate &start, const QDate &end,
+CustomerPeriod period(const char *from,
+                      const char *to,
+                      const QDate &start,
+                      const QDate &end,
                       const char *vatRate = "0")
 {
-    return {QLatin1String(from), QLatin1String(to), start, end, *Money::parse(QLatin1String(vatRate)), kUs};
+    return {QLatin1String(from),
+            QLatin1String(to),
+            start,
+            end,
+            *Money::parse(QLatin1String(vatRate)),
+            kUs};
 }
 
 // ---- Rows as the customer entry, the wholesale invoice and the receipts write them
 
-void customer(ShopSession &s, const char *code, const char *name, const char *market = "M1",
-              const QVariant &contact = QStringLiteral("Rasel"), const char *phone = "0171",
+void customer(ShopSession &s,
+              const char *code,
+              const char *name,
+              const char *market = "M1",
+              const QVariant &contact = QStringLiteral("Rasel"),
+              const char *phone = "0171",
               const char *grade = "A")
 {
     s.insert(QStringLiteral("customer_info"),
-             {"market_code", "cus_code", "cus_name", "cus_address", "contact_person",
-              "contract_no", "cus_grade"},
-             {QLatin1String(market), QLatin1String(code), QLatin1String(name),
-              QLatin1String(name) + QStringLiteral(" Lane 4"), contact, QLatin1String(phone),
+             {"market_code",
+              "cus_code",
+              "cus_name",
+              "cus_address",
+              "contact_person",
+              "contract_no",
+              "cus_grade"},
+             {QLatin1String(market),
+              QLatin1String(code),
+              QLatin1String(name),
+              QLatin1String(name) + QStringLiteral(" Lane 4"),
+              contact,
+              QLatin1String(phone),
               QLatin1String(grade)});
 }
 
 void product(ShopSession &s, const char *pid, const char *name, const char *model)
 {
-    s.insert(QStringLiteral("Product"), {"Pid", "Pname", "Pdiscription", "Psize", "Modelno"},
-             {QLatin1String(pid), QLatin1String(name), QLatin1String(name) + QStringLiteral(" desc"),
-              QStringLiteral("M"), QLatin1String(model)});
+    s.insert(QStringLiteral("Product"),
+             {"Pid", "Pname", "Pdiscription", "Psize", "Modelno"},
+             {QLatin1String(pid),
+              QLatin1String(name),
+              QLatin1String(name) + QStringLiteral(" desc"),
+              QStringLiteral("M"),
+              QLatin1String(model)});
 }
 
-void account(ShopSession &s, const char *invoice, const char *cus, const QDate &day,
-             const char *total, const char *discount = "0", const char *type = "Cash")
+void account(ShopSession &s,
+             const char *invoice,
+             const char *cus,
+             const QDate &day,
+             const char *total,
+             const char *discount = "0",
+             const char *type = "Cash")
 {
     s.insert(QStringLiteral("CustomerAccount"),
-             {"SBillno", "market_code", "cus_code", "TotalAmount", "TotalDiscount", "PaidAmount",
-              "DueAmount", "InvoiceDate", "PaymentType"},
-             {QLatin1String(invoice), QStringLiteral("M1"), QLatin1String(cus), m(total),
-              m(discount), m("0"), m(total), day, QLatin1String(type)});
+             {"SBillno",
+              "market_code",
+              "cus_code",
+              "TotalAmount",
+              "TotalDiscount",
+              "PaidAmount",
+              "DueAmount",
+              "InvoiceDate",
+              "PaymentType"},
+             {QLatin1String(invoice),
+              QStringLiteral("M1"),
+              QLatin1String(cus),
+              m(total),
+              m(discount),
+              m("0"),
+              m(total),
+              day,
+              QLatin1String(type)});
 }
 
-void invoiceLine(ShopSession &s, const char *invoice, const char *cus, const QDate &day,
-                 const char *style, int qty, const char *price, const char *discount = "0",
+void invoiceLine(ShopSession &s,
+                 const char *invoice,
+                 const char *cus,
+                 const QDate &day,
+                 const char *style,
+                 int qty,
+                 const char *price,
+                 const char *discount = "0",
                  const char *pid = "P01")
 {
     s.insert(QStringLiteral("product_sales"),
-             {"invoice_no", "invoice_date", "market_code", "pro_code", "StyleNo", "order_qnty",
-              "invoice_qnty", "UnitPrice", "cus_code", "discount"},
-             {QLatin1String(invoice), day, QStringLiteral("M1"), QLatin1String(pid),
-              QLatin1String(style), qty, qty, m(price), QLatin1String(cus), m(discount)});
+             {"invoice_no",
+              "invoice_date",
+              "market_code",
+              "pro_code",
+              "StyleNo",
+              "order_qnty",
+              "invoice_qnty",
+              "UnitPrice",
+              "cus_code",
+              "discount"},
+             {QLatin1String(invoice),
+              day,
+              QStringLiteral("M1"),
+              QLatin1String(pid),
+              QLatin1String(style),
+              qty,
+              qty,
+              m(price),
+              QLatin1String(cus),
+              m(discount)});
 }
 
-void receipt(ShopSession &s, const char *cus, const char *reference, const QDate &day,
-             const QTime &at, const char *amount, const char *less = "0",
+void receipt(ShopSession &s,
+             const char *cus,
+             const char *reference,
+             const QDate &day,
+             const QTime &at,
+             const char *amount,
+             const char *less = "0",
              const char *type = "Cash")
 {
     s.insert(QStringLiteral("money_received"),
-             {"cus_code", "amount", "lessamount", "payment_type", "bank_name", "Reference",
-              "m_date", "m_time", "received_by"},
-             {QLatin1String(cus), m(amount), m(less), QLatin1String(type), QString(),
-              QLatin1String(reference), day, at, QStringLiteral("Karim")});
+             {"cus_code",
+              "amount",
+              "lessamount",
+              "payment_type",
+              "bank_name",
+              "Reference",
+              "m_date",
+              "m_time",
+              "received_by"},
+             {QLatin1String(cus),
+              m(amount),
+              m(less),
+              QLatin1String(type),
+              QString(),
+              QLatin1String(reference),
+              day,
+              at,
+              QStringLiteral("Karim")});
 }
 
-void customerReturn(ShopSession &s, const char *invoice, const char *cus, const char *style,
-                    int qty, const char *price, const QDate &day)
+void customerReturn(ShopSession &s,
+                    const char *invoice,
+                    const char *cus,
+                    const char *style,
+                    int qty,
+                    const char *price,
+                    const QDate &day)
 {
     s.insert(QStringLiteral("CustomerReturn"),
-             {"invoice_no", "market_code", "cus_code", "pro_code", "StyleNo", "return_qnty",
-              "UnitPrice", "return_date", "return_by"},
-             {QLatin1String(invoice), QStringLiteral("M1"), QLatin1String(cus),
-              QStringLiteral("P01"), QLatin1String(style), qty, m(price), day,
+             {"invoice_no",
+              "market_code",
+              "cus_code",
+              "pro_code",
+              "StyleNo",
+              "return_qnty",
+              "UnitPrice",
+              "return_date",
+              "return_by"},
+             {QLatin1String(invoice),
+              QStringLiteral("M1"),
+              QLatin1String(cus),
+              QStringLiteral("P01"),
+              QLatin1String(style),
+              qty,
+              m(price),
+              day,
               QStringLiteral("SYSTEM")});
 }
 
@@ -157,15 +260,28 @@ private slots:
         const auto &pages = r->renderedPages();
         QCOMPARE(pages.count(), 2);
         const QStringList first = pageTexts(*r, 0);
-        verifyHolds(first, {"Coustomer Return Goods Information", "C1", "Rahman Traders",
-                            "Rahman Traders Lane 4", "North Market", "04/03/2024", "2403001",
-                            "Shirt - SH-1", "AB0000000001", "1150", "2300", "1152",
-                            "Gross Total =", "3.00", "3,452.00"});
+        verifyHolds(first,
+                    {"Coustomer Return Goods Information",
+                     "C1",
+                     "Rahman Traders",
+                     "Rahman Traders Lane 4",
+                     "North Market",
+                     "04/03/2024",
+                     "2403001",
+                     "Shirt - SH-1",
+                     "AB0000000001",
+                     "1150",
+                     "2300",
+                     "1152",
+                     "Gross Total =",
+                     "3.00",
+                     "3,452.00"});
         verifyLacks(first, {"Bonik Store", "Late Returns"});
         verifyHolds(pageTexts(*r, 1), {"C2", "Bonik Store", "1149", "3,447.00"});
         verifyLacks(allTexts(*r), {"Late Returns", "2403004"});
         QVERIFY(!r->toolbar().tool(kv::report::Tools::Print).isUsable());
-        kv::test::keepPicture(QStringLiteral("rptcus_return_goods"), kv::report::renderPage(pages, 0));
+        kv::test::keepPicture(QStringLiteral("rptcus_return_goods"),
+                              kv::report::renderPage(pages, 0));
 
         const auto plain = makeCustomerReturns(period("C2", "C2", D, D));
         QVERIFY(plain->run());
@@ -199,10 +315,22 @@ private slots:
         QVERIFY(r->run());
         QCOMPARE(r->renderedPages().count(), 2);
         const QStringList first = pageTexts(*r, 0);
-        verifyHolds(first, {"Coustomer Outstanding Information", "C1", "Rahman Traders",
-                            "North Market", "600.00", "1,000.00", "1,400.00", "ADV-7",
-                            "1,350.00", "06/03/2024", "CASH", "110", "1,240.00", "Gross Total =",
-                            "360.00"});
+        verifyHolds(first,
+                    {"Coustomer Outstanding Information",
+                     "C1",
+                     "Rahman Traders",
+                     "North Market",
+                     "600.00",
+                     "1,000.00",
+                     "1,400.00",
+                     "ADV-7",
+                     "1,350.00",
+                     "06/03/2024",
+                     "CASH",
+                     "110",
+                     "1,240.00",
+                     "Gross Total =",
+                     "360.00"});
         verifyLacks(first, {"Only Receipts"});
         // The invoice's line: brought forward, pieces without the bags, amount.
         const int opening = first.indexOf(QStringLiteral("600.00"));
@@ -234,7 +362,8 @@ private slots:
         const auto r = makeCustomerList(QStringLiteral("1"), QStringLiteral("2"));
         QVERIFY(r->run());
         const QStringList texts = allTexts(*r);
-        verifyHolds(texts, {"Customer Information", "10", "Beta", "0171 (B)", "0172 (C)", "0173 (A)"});
+        verifyHolds(texts,
+                    {"Customer Information", "10", "Beta", "0171 (B)", "0172 (C)", "0173 (A)"});
         verifyLacks(texts, {"Delta", "3"});
         QVERIFY(texts.indexOf(QStringLiteral("Gamma")) < texts.indexOf(QStringLiteral("Alpha")));
         QVERIFY(texts.indexOf(QStringLiteral("Alpha")) < texts.indexOf(QStringLiteral("Beta")));
@@ -264,8 +393,14 @@ private slots:
         const auto r = makeCustomerDues(Money());
         QVERIFY(r->run());
         const QStringList texts = allTexts(*r);
-        verifyHolds(texts, {"Customer Dues Information", "Owes Whole", "1500", "Owes Half",
-                            "1234.5", "Total Due Amount =", "2734.5"});
+        verifyHolds(texts,
+                    {"Customer Dues Information",
+                     "Owes Whole",
+                     "1500",
+                     "Owes Half",
+                     "1234.5",
+                     "Total Due Amount =",
+                     "2734.5"});
         verifyLacks(texts, {"Settled", "In Credit"});
         QCOMPARE(r->title(), QStringLiteral("Customer Dues Information"));
     }
@@ -287,10 +422,25 @@ private slots:
         QVERIFY(r->run());
         const auto &page = r->renderedPages().pages.at(0);
         const QStringList texts = page.texts();
-        verifyHolds(texts, {"Whole Sales Goods Information", "Pintrov-Main Road", "4 March 2024",
-                            "5 March 2024", "2403001", "Shirt Shirt desc", "500.00", "5000.00",
-                            "20", "04/03/2024", "1498.50", "2997.00", "Card", "Sub Total =", "12",
-                            "200", "7997", "7797"});
+        verifyHolds(texts,
+                    {"Whole Sales Goods Information",
+                     "Pintrov-Main Road",
+                     "4 March 2024",
+                     "5 March 2024",
+                     "2403001",
+                     "Shirt Shirt desc",
+                     "500.00",
+                     "5000.00",
+                     "20",
+                     "04/03/2024",
+                     "1498.50",
+                     "2997.00",
+                     "Card",
+                     "Sub Total =",
+                     "12",
+                     "200",
+                     "7997",
+                     "7797"});
         verifyLacks(texts, {"2403009", "700.00"});
         QCOMPARE(texts.count(QStringLiteral("Shirt Shirt desc")), 1); // none kept for P99
         QCOMPARE(page.findText(QStringLiteral("Card"))->color, QColor(0xC0, 0xC0, 0xC0));
@@ -326,9 +476,16 @@ private slots:
         const auto r = makeMoneyReceived(period("C1", "C4", D, D.addDays(2)));
         QVERIFY(r->run());
         QCOMPARE(r->renderedPages().count(), 2);
-        verifyHolds(pageTexts(*r, 0), {"Money Receive Information", "Rahman Traders", "1000", "5",
-                                       "250.50", "CHQ-12", "Karim", "Total Paid Amount =",
-                                       "1,250.50"});
+        verifyHolds(pageTexts(*r, 0),
+                    {"Money Receive Information",
+                     "Rahman Traders",
+                     "1000",
+                     "5",
+                     "250.50",
+                     "CHQ-12",
+                     "Karim",
+                     "Total Paid Amount =",
+                     "1,250.50"});
         verifyHolds(pageTexts(*r, 1), {"Bonik Store", "50", "50.00"});
         verifyLacks(pageTexts(*r, 1), {"1,300.50", "1,250.50"});
         verifyLacks(allTexts(*r), {"No Invoice", "No Receipts"});
@@ -340,9 +497,9 @@ private slots:
     void reportCentreOpensEach()
     {
         KV_OPEN_SHOP(shop);
-        gAppConfig = kv::test::ShopProfile {.name = QStringLiteral("Pintrov-Main Road"),
-                                            .vatRate = 15}
-                         .insert(shop.db());
+        gAppConfig
+            = kv::test::ShopProfile {.name = QStringLiteral("Pintrov-Main Road"), .vatRate = 15}
+                  .insert(shop.db());
         gVatRate = *Money::parse(QStringLiteral("0.15"));
         twoCustomers(shop);
         account(shop, "2403001", "C1", D, "2000");
@@ -368,9 +525,11 @@ private slots:
         // clang-format on
         const kv::reports::ReportCentre centre(shop.db(), QStringLiteral("Pintrov-Main Road"));
         for (const Case &c : cases) {
-            const auto order = centre.show({.tab = c.tab, .option = QLatin1String(c.option),
+            const auto order = centre.show({.tab = c.tab,
+                                            .option = QLatin1String(c.option),
                                             .firstKey = QLatin1String(c.firstKey),
-                                            .secondKey = QStringLiteral("C2"), .start = D,
+                                            .secondKey = QStringLiteral("C2"),
+                                            .start = D,
                                             .end = D.addDays(1)});
             QVERIFY2(!order.refusal, c.option);
             QCOMPARE(order.design, QLatin1String(c.design));

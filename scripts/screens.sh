@@ -15,7 +15,7 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
         tst_frmSyncData \
         tst_admin_windows \
         tst_frmproduct_sales \
-        tst_debtor_designs tst_frmconditionsale
+        tst_debtor_designs tst_frmconditionsale tst_customer_designs
     # Again inside a display of its own (-a: the first free number).
     exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash "$0" "$@"
@@ -66,3 +66,5 @@ picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" receiv
     "$BUILD/tests/hoexchange/tst_frmSyncData"
 picture "$BUILD/tests/admin/tst_admin_windows" systemCreatesAndRemoves:sqlite shopSettings:sqlite
 picture "$BUILD/tests/wholesale/tst_frmproduct_sales" customerAndLineByKeyboard
+picture "$BUILD/tests/customers/tst_customer_designs" customerReturns:sqlite
+picture "$BUILD/tests/customers/tst_customer_designs" outstandingStatement:sqlite

@@ -147,19 +147,50 @@ kv::Money ShopReport::totalOf(const QString &fieldName) const
 
 // ---------------------------------------------------------------- ListReport
 
+void ListReport::skipUnprinted()
+{
+    if (m_rowTaken)
+        return; // the current row was asked already
+    while (!rows.eof() && !printsRow(rows))
+        rows.moveNext();
+    m_rowTaken = !rows.eof();
+}
+
 void ListReport::detailFormat()
 {
+    skipUnprinted();
     if (rows.eof())
         return; // no copy: the band ends
     fillRow(rows);
     addToTotals(rows);
     rows.moveNext();
+    m_rowTaken = false;
+    skipUnprinted();
     if (rows.eof())
         finishTotals();
     detail().emitSection();
 }
 
 // ---------------------------------------------------------------- GroupedListReport
+
+bool GroupedListReport::openGroupAtKey()
+{
+    rows = openGroup(groups);
+    if (!rowsLeft()) {
+        rows = {};
+        groups.moveNext();
+        return false; // a key without rows prints nothing
+    }
+    m_groupOpen = true;
+    beginGroup(groups);
+    return true;
+}
+
+void GroupedListReport::openFirstGroup()
+{
+    while (!m_groupOpen && !groups.eof())
+        openGroupAtKey();
+}
 
 void GroupedListReport::detailFormat()
 {
@@ -168,20 +199,14 @@ void GroupedListReport::detailFormat()
             return; // the band ends
         if (!m_groupOpen) {
             detail().setNewPageSetting(kv::report::NewPage::None);
-            rows = openGroup(groups);
-            if (rows.eof()) {
-                rows = {};
-                groups.moveNext();
-                continue; // a key without rows prints nothing
-            }
-            m_groupOpen = true;
-            beginGroup(groups);
+            if (!openGroupAtKey())
+                continue;
         }
-        if (!rows.eof()) {
+        if (rowsLeft()) {
             fillRow(rows);
             addToTotals(rows);
-            rows.moveNext();
-            if (rows.eof()) {
+            nextRow();
+            if (!rowsLeft()) {
                 endGroup();
                 // Another group may follow: it starts on a new page. The engine never
                 // leaves an empty trailing page when none does.

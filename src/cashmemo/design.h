@@ -84,11 +84,22 @@ public:
 protected:
     kv::db::RecordSet rows;
 
+    // Whether the row prints: a row the list leaves out (a figure worked out for it says
+    // so) is passed over within the pass. Asked once per row, before fillRow.
+    virtual bool printsRow(const kv::db::RecordSet &row)
+    {
+        Q_UNUSED(row)
+        return true;
+    }
     virtual void fillRow(const kv::db::RecordSet &row) = 0;
     virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
     virtual void finishTotals() { }
 
     void detailFormat() override;
+
+private:
+    void skipUnprinted();
+    bool m_rowTaken = false;
 };
 
 // A list in groups: an outer record set of group keys and, per key, an inner record set of
@@ -112,10 +123,21 @@ protected:
     virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
     // The group's last row: show its totals.
     virtual void endGroup() { }
+    // Whether the group has a line left to print, and the move past the line just printed.
+    // A design whose lines are not its rows one for one (two sorted streams merged into one
+    // line order) answers from its own state; its fillRow then takes the next line itself.
+    virtual bool rowsLeft() const { return !rows.eof(); }
+    virtual void nextRow() { rows.moveNext(); }
+
+    // For a design whose report header opens the first page, which lays out the first page
+    // header at once: called at the end of reportStart, it opens the first group with rows,
+    // so that the first page's header already shows that group's heading.
+    void openFirstGroup();
 
     void detailFormat() override;
 
 private:
+    bool openGroupAtKey();
     bool m_groupOpen = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "register.h"
 
+#include "customerreports.h"
 #include "designs.h"
 #include "frmcreditor_info.h"
 #include "frmcustomer_info.h"
@@ -11,8 +12,29 @@
 
 #include "core/screens.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 
 namespace kv::customers {
+
+namespace {
+
+QDate parameterDate(const QString &text)
+{
+    return kv::cashmemo::ShopReport::parameterDate(text);
+}
+
+// The report centre's key range and period, the shop's VAT and the computer's settings.
+CustomerPeriod handedOver()
+{
+    return {gReportKeyFrom,
+            gReportKeyTo,
+            parameterDate(gStartDate),
+            parameterDate(gEndDate),
+            gVatRate,
+            QLocale::system()};
+}
+
+} // namespace
 
 void registerScreens()
 {
@@ -36,9 +58,23 @@ void registerDesigns()
     registerDesign(QStringLiteral("rptcredotor_information"),
                    [] { return makeDebtorsInformation(gReportKeyFrom); });
     registerDesign(QStringLiteral("rptcredtsale_information"), [] {
-        return makeCreditSales({gReportKeyFrom,
-                                kv::cashmemo::ShopReport::parameterDate(gStartDate),
-                                kv::cashmemo::ShopReport::parameterDate(gEndDate)});
+        return makeCreditSales(
+            {gReportKeyFrom, parameterDate(gStartDate), parameterDate(gEndDate)});
+    });
+    registerDesign(QStringLiteral("rptcus_return_goods"),
+                   [] { return makeCustomerReturns(handedOver()); });
+    registerDesign(QStringLiteral("rptcus_out_standing"),
+                   [] { return makeCustomerOutstanding(handedOver()); });
+    registerDesign(QStringLiteral("rptmoney_receive"),
+                   [] { return makeMoneyReceived(handedOver()); });
+    registerDesign(QStringLiteral("rptcustomer_info"),
+                   [] { return makeCustomerList(gReportKeyFrom, gReportKeyTo); });
+    registerDesign(QStringLiteral("rptdues_info"), [] { return makeCustomerDues(gVatRate); });
+    registerDesign(QStringLiteral("rptwholesales"), [] {
+        return makeWholesales({parameterDate(gStartDate),
+                               parameterDate(gEndDate),
+                               kv::core::shopProfileText(QStringLiteral("Sname")),
+                               QLocale::system()});
     });
 }
 

@@ -1,0 +1,154 @@
+// The customer returns: per customer with returns in the period, on pages of its own under
+// the customer's code, name, address and area, one line per return with the price with VAT
+// and the amount, and under the last line the customer's quantity and amount.
+
+#include "customerreports.h"
+#include "vatprice.h"
+
+namespace kv::customers {
+
+using kv::Money;
+using kv::db::RecordSet;
+using kv::report::Align;
+using kv::report::SectionKind;
+
+namespace {
+
+class RptCusReturnGoods : public kv::cashmemo::GroupedListReport
+{
+public:
+    explicit RptCusReturnGoods(const CustomerPeriod &request)
+        : GroupedListReport(QStringLiteral("rptcus_return_goods"))
+        , m_request(request)
+    {
+        const QString title = QStringLiteral("Coustomer Return Goods Information");
+        setTitle(title);
+        setUpPage(*this, 10485);
+        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        addTitle(h, QStringLiteral("Label8"), {810, 180, 8100, 360}, title);
+        h.addImage(QStringLiteral("Image1"), {1980, 0, 720, 720}, titlePicture(720));
+        addCustomerHeading(h,
+                           {.codeTop = 720,
+                            .nameTop = 1080,
+                            .nameWidth = 3510,
+                            .addressLabel = {5580, 720, 990, 270},
+                            .address = {6660, 540, 2520, 540},
+                            .areaLabel = {5400, 1080, 1260, 270},
+                            .area = {6660, 1080, 2520, 270}});
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        addGrid(h,
+                1620,
+                270,
+                d,
+                270,
+                {0, 1170, 2520, 5580, 6930, 8010, 9000, 10440},
+                {{"Return Date", "txtdeposit_date"},
+                 {"Invoice No.", "lbldepo_slipno", true},
+                 {"Goods Name", "txtdepo_amount"},
+                 {"Style Number", "txttotal_deposit"},
+                 {"Return Qty.", "txtpaid_amount", false, Align::Right},
+                 {"Unit Price", "txtcurrent_balance", false, Align::Right},
+                 {"Return Amount", "txtreturn_amount", false, Align::Right}});
+        d.addLabel(QStringLiteral("lbladvance_amount"),
+                   {5580, 360, 1350, 270},
+                   QStringLiteral("Gross Total ="))
+            .setBold(true);
+        d.addField(QStringLiteral("txttotal_receive"), {6960, 360, 1020, 270}, QStringLiteral("0"))
+            .setAlignment(Align::Right);
+        d.addField(QStringLiteral("txtpaidamount"), {9030, 360, 1380, 270}, QStringLiteral("0"))
+            .setAlignment(Align::Right);
+        addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+    }
+
+protected:
+    void reportStart() override
+    {
+        switchOffToolA(0);
+        switchOffPrint();
+        groups = openRecordSet(QStringLiteral("SELECT DISTINCT cus_code FROM CustomerReturn WHERE "
+                                              "cus_code BETWEEN ? AND ? ORDER BY cus_code"),
+                               {m_request.codeFrom, m_request.codeTo});
+    }
+
+    RecordSet openGroup(const RecordSet &group) override
+    {
+        // A return whose customer, area or product is unknown is left out by the joins.
+        return openForwardOnly(
+            QStringLiteral(
+                "SELECT CustomerReturn.invoice_no, market.market_name, customer_info.cus_name, "
+                "customer_info.cus_address, CustomerReturn.StyleNo, Product.Pname, "
+                "Product.Modelno, CustomerReturn.return_qnty, CustomerReturn.UnitPrice, "
+                "CustomerReturn.return_date FROM Product INNER JOIN ((CustomerReturn INNER JOIN "
+                "customer_info ON CustomerReturn.cus_code = customer_info.cus_code) INNER JOIN "
+                "market ON CustomerReturn.market_code = market.market_code) ON Product.Pid = "
+                "CustomerReturn.pro_code WHERE CustomerReturn.cus_code = ? AND "
+                "CustomerReturn.return_date BETWEEN ? AND ? ORDER BY CustomerReturn.return_date, "
+                "CustomerReturn.invoice_no, CustomerReturn.StyleNo"),
+            {group.field(0), m_request.start, m_request.end});
+    }
+
+    void beginGroup(const RecordSet &group) override
+    {
+        showTotals(false);
+        field(QStringLiteral("txttotal_receive")).setText(QStringLiteral("0"));
+        field(QStringLiteral("txtpaidamount")).setText(QStringLiteral("0"));
+        m_quantity = 0;
+        m_amount = Money();
+        fillCustomerHeading(*this,
+                            group.field(0).toString(),
+                            rows.field(2).toString(),
+                            rows.field(3).toString(),
+                            rows.field(1).toString());
+    }
+
+    void fillRow(const RecordSet &row) override
+    {
+        const Money price = priceWithVat(Money::fromVariant(row.field(8)), m_request.vatRate);
+        m_lineQuantity = row.field(7).toLongLong();
+        m_lineAmount = Money::whole(price.toWholeBanker() * m_lineQuantity);
+        field(QStringLiteral("txtdeposit_date"))
+            .setText(lineDate(row.field(9).toDate(), m_request.locale));
+        label(QStringLiteral("lbldepo_slipno")).setCaption(row.field(0).toString());
+        field(QStringLiteral("txtdepo_amount"))
+            .setText(row.field(5).toString() + QStringLiteral(" - ") + row.field(6).toString());
+        field(QStringLiteral("txttotal_deposit")).setText(row.field(4).toString());
+        field(QStringLiteral("txtpaid_amount")).setText(QString::number(m_lineQuantity));
+        field(QStringLiteral("txtcurrent_balance")).setText(lineAmount(price));
+        field(QStringLiteral("txtreturn_amount")).setText(lineAmount(m_lineAmount));
+    }
+
+    void addToTotals(const RecordSet &) override
+    {
+        m_quantity += m_lineQuantity;
+        m_amount += m_lineAmount;
+    }
+
+    void endGroup() override
+    {
+        showTotals(true);
+        field(QStringLiteral("txttotal_receive"))
+            .setText(regionalAmount(Money::whole(m_quantity), m_request.locale));
+        field(QStringLiteral("txtpaidamount")).setText(regionalAmount(m_amount, m_request.locale));
+    }
+
+private:
+    void showTotals(bool on)
+    {
+        showControls(*this, {"lbladvance_amount", "txttotal_receive", "txtpaidamount"}, on);
+    }
+
+    CustomerPeriod m_request;
+    qint64 m_lineQuantity = 0;
+    Money m_lineAmount;
+    qint64 m_quantity = 0;
+    Money m_amount;
+};
+
+} // namespace
+
+DesignPtr makeCustomerReturns(const CustomerPeriod &request)
+{
+    return std::make_unique<RptCusReturnGoods>(request);
+}
+
+} // namespace kv::customers

@@ -50,6 +50,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"uxBranchChangeLine", "BranchChange", {"Billno", "StyleNo"}, true},
         {"uxBranchScanStyle", "BranchScanData", {"StyleNo"}, true},
         {"uxCustomerAccountBill", "CustomerAccount", {"SBillno"}, true},
+        {"uxCusReturnScanLine", "CusReturnScan", {"StyleNo", "invoice_no"}, true},
     };
     return idx;
 }
@@ -127,6 +128,21 @@ void oneAccountRowPerInvoice(Database &db)
                                      {QStringLiteral("SBillno")}, !duplicates));
 }
 
+// The customer return's pending list holds one row per style and invoice, also when two
+// tills count the first piece of a style on an invoice at once.
+void oneReturnScanRowPerLine(Database &db)
+{
+    const bool duplicates = !db.query(db.dialect().selectFirst(
+                                          1, QStringLiteral("1 FROM CusReturnScan GROUP BY "
+                                                            "StyleNo, invoice_no HAVING "
+                                                            "COUNT(*) > 1")))
+                                 .eof();
+    db.exec(db.dialect().createIndex(QStringLiteral("uxCusReturnScanLine"),
+                                     QStringLiteral("CusReturnScan"),
+                                     {QStringLiteral("StyleNo"), QStringLiteral("invoice_no")},
+                                     !duplicates));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -135,6 +151,7 @@ const std::vector<Migration> &migrations()
         {4, exchangesByNewBill},
         {5, oneTransferLinePerStyle},
         {6, oneAccountRowPerInvoice},
+        {7, oneReturnScanRowPerLine},
     };
     return m;
 }

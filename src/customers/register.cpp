@@ -4,6 +4,7 @@
 
 #include "customerreports.h"
 #include "designs.h"
+#include "frmCustomer_Return.h"
 #include "frmcreditor_info.h"
 #include "frmcustomer_info.h"
 #include "frmcustomer_list.h"
@@ -50,6 +51,8 @@ void registerScreens()
                              std::function<void()>(&showSundryDebtors));
     kv::core::registerScreen(QStringLiteral("frmmoney_receive"),
                              std::function<void()>(&showMoneyReceive));
+    kv::core::registerScreen(QStringLiteral("frmCustomer_Return"),
+                             std::function<void()>(&showCustomerReturn));
 }
 
 void registerDesigns()

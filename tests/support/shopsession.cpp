@@ -48,6 +48,20 @@ QVariant ShopSession::value(const QString &sql, const QVariantList &values)
     return gShopConnection.scalar(sql, values);
 }
 
+QVariantList ShopSession::row(const QString &sql, const QVariantList &values)
+{
+    const kv::db::RecordSet rs = gShopConnection.query(sql, values);
+    QVariantList out;
+    if (rs.eof())
+        return out;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        // SQLite hands dates back as their text.
+        const QDate date = QDate::fromString(rs.field(i).toString(), Qt::ISODate);
+        out << (date.isValid() ? QVariant(date) : rs.field(i));
+    }
+    return out;
+}
+
 int ShopSession::count(const QString &table)
 {
     return gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();

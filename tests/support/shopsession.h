@@ -27,6 +27,8 @@ public:
     void insert(const QString &table, const QStringList &columns, const QVariantList &values);
     // The first column of the first row of a query.
     QVariant value(const QString &sql, const QVariantList &values = {});
+    // The first row of a query, its dates as dates on every engine; empty without a row.
+    QVariantList row(const QString &sql, const QVariantList &values = {});
     int count(const QString &table);
 
 private:

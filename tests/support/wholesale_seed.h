@@ -9,11 +9,16 @@
 #include "support/shopsession.h"
 
 #include "core/session.h"
+#include "wholesale/accounts.h"
+#include "wholesale/invoicebook.h"
 
 #include "platform/clock.h"
 #include "platform/money.h"
 
 #include <QDate>
+
+#include <stdexcept>
+#include <vector>
 
 namespace kv::test::wholesale {
 
@@ -61,6 +66,39 @@ inline void receive(kv::db::Database &db, const QString &style, int onHand, cons
                                                                            QLatin1Char('0')),
                       .styleNo = style,
                       .pid = pid});
+}
+
+// An invoice of the customer, of the area "M1", saved on `day` as the invoice window saves
+// it: for cash paid in full, or on condition with nothing paid. Returns its number.
+inline QString sell(const QString &customer,
+                    const std::vector<kv::wholesale::InvoiceLine> &lines,
+                    const QDate &day,
+                    const QString &paymentType = kv::wholesale::kCash)
+{
+    const kv::wholesale::InvoiceShop shop = kv::wholesale::InvoiceShop::fromSession();
+    kv::wholesale::InvoiceEntry e;
+    e.customerCode = customer;
+    e.areaCode = QStringLiteral("M1");
+    e.invoiceDate = day;
+    e.deliveryDate = day;
+    e.lines = lines;
+    for (const kv::wholesale::InvoiceLine &l : e.lines) {
+        e.tpValue += l.unitPrice * l.invoiceQuantity;
+        e.totalDiscount += l.unitDiscount * l.invoiceQuantity;
+        e.totalVat += kv::wholesale::unitVat(l.unitPrice - l.unitDiscount, shop.vatRate)
+            * l.invoiceQuantity;
+    }
+    e.netValue = e.tpValue - e.totalDiscount;
+    e.netPayable = e.netValue + e.totalVat;
+    e.paymentType = paymentType;
+    e.paymentName = QStringLiteral("BDT");
+    if (paymentType == kv::wholesale::kCash)
+        e.paid = e.netPayable;
+    kv::core::HeadOfficeLink link;
+    const auto saved = kv::wholesale::InvoiceBook(gShopConnection, shop).save(e, link);
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved))
+        throw std::runtime_error(refusal->text.toStdString());
+    return std::get<kv::wholesale::SavedInvoice>(saved).invoiceNo;
 }
 
 } // namespace kv::test::wholesale

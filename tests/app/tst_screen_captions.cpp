@@ -202,7 +202,8 @@ private slots:
                                  "frmScanBarcode"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         for (const char *must : {"frmcustomer_info", "frmmarket_list", "frmcustomer_list",
-                                 "frmcreditor_info", "frmmoney_receive", "frmconditionsale"})
+                                 "frmcreditor_info", "frmmoney_receive", "frmconditionsale",
+                                 "frmCustomer_Return"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -1,6 +1,6 @@
 // The customer accounts' roads in the real `kelvora`: a clerk registers a sundry debtor with
-// an opening balance by keys, and receives cash from a wholesale customer against one of the
-// customer's invoices.
+// an opening balance by keys, receives cash from a wholesale customer against one of the
+// customer's invoices, and takes back two pieces a customer returns.
 
 #include "road.h"
 
@@ -105,6 +105,83 @@ private slots:
                            QStringLiteral("SBillno = '26120001' AND PaidAmount = 1000 AND "
                                           "DueAmount = 4000")),
                  1);
+        QVERIFY(road.exitFromMainWindow(main));
+    }
+    // A wholesale invoice of 3 pieces sold today; File, Customer Return: "c" opens the
+    // customer list, Enter takes the customer, two pieces scanned (the first by its short
+    // style, in lower case), Finish: the return recorded, the invoice line lowered, the two
+    // lowest pieces back in stock, the pending list empty.
+    void customerReturnOfTwoPieces()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{QStringLiteral("AI0000000001"), QStringLiteral("1000"),
+                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}}});
+        const QDate today = QDate::currentDate();
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
+                                    "cus_address, cus_grade, openbalance) VALUES ('M01', "
+                                    "'1712345678', 'Rahim Traders', '5 Lake Road', 'A', 0)"));
+            db->exec(QStringLiteral("INSERT INTO market (market_code, market_name) VALUES "
+                                    "('M01', 'Lake Area')"));
+            db->exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ?"), {today});
+            db->exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = 0, SoldQuantity = 3, "
+                                    "StockStatus = '0'"));
+            db->exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
+                                    "TotalAmount, TotalDiscount, PaidAmount, DueAmount, "
+                                    "InvoiceDate, Reference, PaymentType, CardName) VALUES "
+                                    "('26120001', 'M01', '1712345678', 3000, 0, 0, 3000, ?, "
+                                    "'None', 'Condition', 'BDT')"),
+                     {today});
+            db->exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, "
+                                    "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, "
+                                    "UnitPrice, cus_code, discount) VALUES ('26120001', ?, "
+                                    "'M01', 'P01', 'AI0000000001', 3, 3, 1000, '1712345678', "
+                                    "0)"),
+                     {today});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+f Down Down Down Return"));
+        road.type(QStringLiteral("c"));
+        road.key(QStringLiteral("Return"));
+        const auto pending = [&](int pieces) {
+            return kv::e2e::poll(
+                [&] {
+                    return road.rows(QStringLiteral("CusReturnScan"),
+                                     QStringLiteral("Quantity = %1").arg(pieces))
+                        == 1;
+                },
+                15000);
+        };
+        road.type(QStringLiteral("a0000000001"));
+        road.key(QStringLiteral("Return"));
+        QVERIFY(pending(1));
+        road.type(QStringLiteral("AI0000000001"));
+        road.key(QStringLiteral("Return"));
+        QVERIFY(pending(2));
+        // Scan, Reset, Finish.
+        road.key(QStringLiteral("Tab Tab Tab space"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerReturn")) == 1; },
+                              15000));
+        QCOMPARE(road.rows(QStringLiteral("CustomerReturn"),
+                           QStringLiteral("invoice_no = '26120001' AND cus_code = '1712345678' "
+                                          "AND market_code = 'M01' AND StyleNo = "
+                                          "'AI0000000001' AND return_qnty = 2")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("product_sales"),
+                           QStringLiteral("invoice_no = '26120001' AND invoice_qnty = 1")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"),
+                           QStringLiteral("Status = '1' AND Barcodenum IN ('1', '2')")),
+                 2);
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("TotalAmount = 1000 AND DueAmount = 1000")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("CusReturnScan")), 0);
         QVERIFY(road.exitFromMainWindow(main));
     }
 };

@@ -15,7 +15,8 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
         tst_frmSyncData \
         tst_admin_windows \
         tst_frmproduct_sales \
-        tst_debtor_designs tst_frmconditionsale tst_customer_designs
+        tst_debtor_designs tst_frmconditionsale tst_customer_designs \
+        tst_frmCustomer_Return
     # Again inside a display of its own (-a: the first free number).
     exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash "$0" "$@"
@@ -68,3 +69,4 @@ picture "$BUILD/tests/admin/tst_admin_windows" systemCreatesAndRemoves:sqlite sh
 picture "$BUILD/tests/wholesale/tst_frmproduct_sales" customerAndLineByKeyboard
 picture "$BUILD/tests/customers/tst_customer_designs" customerReturns:sqlite
 picture "$BUILD/tests/customers/tst_customer_designs" outstandingStatement:sqlite
+picture "$BUILD/tests/customers/tst_frmCustomer_Return" scanResetFinish:sqlite

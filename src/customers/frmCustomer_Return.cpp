@@ -124,15 +124,15 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     kv::ui::label(this, QStringLiteral("ame2Caption"), QStringLiteral("Goods Information"),
                   QRect(240, 2220, 1800, 240));
     caption(this, "Label17", "Barcode No.", 240, 2540);
-    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1400, 2510, 2200, 315));
+    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1500, 2510, 2100, 315));
     txtbarcode->setMaxLength(12);
     bold(txtbarcode);
     caption(this, "Label13", "Goods Name", 240, 2940);
-    lblproductname = goodsField(this, "lblproductname", 1400, 2910, 2200);
+    lblproductname = goodsField(this, "lblproductname", 1500, 2910, 2100);
     caption(this, "Label3", "Description", 240, 3310);
-    lbldiscription = goodsField(this, "lbldiscription", 1400, 3280, 2200);
+    lbldiscription = goodsField(this, "lbldiscription", 1500, 3280, 2100);
     caption(this, "Label2", "Model No.", 240, 3680);
-    lblmodelno = goodsField(this, "lblmodelno", 1400, 3650, 2200);
+    lblmodelno = goodsField(this, "lblmodelno", 1500, 3650, 2100);
     caption(this, "Label5", "Invoice", 3800, 2940, 900);
     lbldesign = goodsField(this, "lbldesign", 4800, 2910, 2400);
     lbldesign->setAlignment(Qt::AlignCenter);

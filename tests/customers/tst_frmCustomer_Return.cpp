@@ -4,6 +4,7 @@
 
 #include "support/cashbook_seed.h"
 #include "support/gone.h"
+#include "support/keeppicture.h"
 #include "support/shopgoods.h"
 #include "support/wholesale_seed.h"
 
@@ -170,6 +171,7 @@ private slots:
         QVERIFY(s->txtbarcode->text().isEmpty());
         QCOMPARE(s->lblquantity->text(), QStringLiteral("1"));
         QCOMPARE(s->btncrcancel->text(), QStringLiteral("&Finish"));
+        kv::test::keepPicture(QStringLiteral("frmCustomer_Return"), s->grab().toImage());
         scan(s, QStringLiteral("K012345678"));
         QCOMPARE(answers.lastText(), QStringLiteral("Invalid barcode number.   "));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);

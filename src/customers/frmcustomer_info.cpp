@@ -295,10 +295,11 @@ void frmcustomer_info::btnrevert_Click()
 
 void frmcustomer_info::btnexit_Click()
 {
+    // The invoice comes back before the entry goes, so that the frame hands the keys to it.
     kv::wholesale::CustomerEntryCaller *to = invoice();
-    kv::ui::closeWhole(this);
     if (to)
         to->customerEntryClosed();
+    kv::ui::closeWhole(this);
 }
 
 void showCustomerEntry(const QVariant &invoice)

@@ -67,9 +67,10 @@ void frmcustomer_list::refill()
 void frmcustomer_list::cmdok_Click()
 {
     const CodeAndName picked = selectedRow(fgd_list);
-    const auto detail = picked.code.isEmpty()                           ? std::nullopt
-        : serving() == CustomerListFor::ConditionBooking ? firstWaitingInvoice(gShopConnection, picked.code)
-                                                          : customerAddress(gShopConnection, picked.code);
+    const auto detail = picked.code.isEmpty() ? std::nullopt
+        : serving() == CustomerListFor::ConditionBooking
+        ? firstWaitingInvoice(gShopConnection, picked.code)
+        : customerAddress(gShopConnection, picked.code);
     auto *to = caller<kv::wholesale::AccountListCaller>();
     release();
     if (!to)

@@ -69,8 +69,18 @@ private slots:
         };
         const Row rows[] = {
             {"condition sale", "optcondition_sale", "", "rptcondition_sale", "", true},
-            {"credit sale", "optcredit_sale", "Individual", "rptcredtsale_information", "Individual", true},
-            {"debtors", "optcreditor_info", "Department", "rptcredotor_information", "Department", false},
+            {"credit sale",
+             "optcredit_sale",
+             "Individual",
+             "rptcredtsale_information",
+             "Individual",
+             true},
+            {"debtors",
+             "optcreditor_info",
+             "Department",
+             "rptcredotor_information",
+             "Department",
+             false},
         };
         for (const Row &r : rows)
             kv::test::addEngineRows(r.name, [&](QTestData &t) {

@@ -68,8 +68,9 @@ struct StandInCaller : QWidget,
     bool booksConditions() const override { return false; }
     void accountPicked(const std::optional<kv::wholesale::AccountPick> &pick) override
     {
-        answers << (pick ? QStringLiteral("picked %1 %2 %3").arg(pick->code, pick->name, pick->detail)
-                         : QStringLiteral("picked nothing"));
+        answers
+            << (pick ? QStringLiteral("picked %1 %2 %3").arg(pick->code, pick->name, pick->detail)
+                     : QStringLiteral("picked nothing"));
     }
     void accountCancelled() override { answers << QStringLiteral("cancelled"); }
 
@@ -255,7 +256,10 @@ private slots:
     {
         KV_OPEN_SHOP(shop);
         customer(shop, QStringLiteral("12001"), QStringLiteral("Rivo"));
-        customer(shop, QStringLiteral("12500"), QStringLiteral("Sela"), QStringLiteral("M01"),
+        customer(shop,
+                 QStringLiteral("12500"),
+                 QStringLiteral("Sela"),
+                 QStringLiteral("M01"),
                  QStringLiteral("9 Hill"));
         condition(shop, QStringLiteral("12001"), QStringLiteral("W-0002"), "2");
         condition(shop, QStringLiteral("12001"), QStringLiteral("W-0001"), "2");

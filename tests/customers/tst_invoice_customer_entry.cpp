@@ -99,7 +99,8 @@ private slots:
     // Enter in the invoice's area code lists the areas with customers; the pick fills the
     // area boxes and hands the focus to the customer code. Add customer hides the invoice;
     // the entry's own area list offers every area; the customer is saved in the area picked
-    // there; Exit shows the invoice again, enabled, and its customer list finds the new one.
+    // there; Exit shows the invoice again, enabled, with the keys in its customer code, whose
+    // list finds the new one.
     void areaAndNewCustomer_data() { engines_data(); }
     void areaAndNewCustomer()
     {
@@ -145,6 +146,7 @@ private slots:
         QVERIFY(kv::test::gone(entry));
         QVERIFY(f->isVisible());
         QVERIFY(f->isEnabled());
+        QCOMPARE(f->focusWidget(), f->txtcus_code);
         enter(f->txtcus_code);
         QPointer<frmcus_sales> list = kv::ui::openedOne<frmcus_sales>();
         QVERIFY(list);

@@ -8,7 +8,6 @@
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
-#include "core/shell/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -193,7 +192,19 @@ void frmcustomer_info::lockEntry(bool locked)
 
 void frmcustomer_info::openAreaList()
 {
-    kv::core::openScreen(QStringLiteral("frmmarket_list"), Caller::argument(this));
+    kv::core::openScreen(QStringLiteral("frmmarket_list"), kv::wholesale::callerArgument(this));
+}
+
+void frmcustomer_info::areaPicked(const QString &code, const QString &name)
+{
+    txtmarket_code->setText(code);
+    lblmarket_name->setText(name);
+    txtcustomer_code->setFocus();
+}
+
+kv::wholesale::CustomerEntryCaller *frmcustomer_info::invoice() const
+{
+    return dynamic_cast<kv::wholesale::CustomerEntryCaller *>(m_invoice.data());
 }
 
 void frmcustomer_info::checkCode()
@@ -231,11 +242,8 @@ void frmcustomer_info::mirror(const QVariantList &arguments)
             // The customer reaches the head office in the next exchange packet.
         }
     }
-    if (sent || !m_invoice.window())
-        return;
-    if (auto *indicator = m_invoice.window()->findChild<QLabel *>(QStringLiteral("HOServer")))
-        if (!indicator->isHidden())
-            kv::core::paintIndicator(indicator, kv::core::HeadOfficeLink {true, false});
+    if (!sent && invoice())
+        invoice()->headOfficeDown();
 }
 
 void frmcustomer_info::btnsave_Click()
@@ -287,12 +295,11 @@ void frmcustomer_info::btnrevert_Click()
 
 void frmcustomer_info::btnexit_Click()
 {
-    const Caller invoice = m_invoice;
+    // The invoice comes back before the entry goes, so that the frame hands the keys to it.
+    kv::wholesale::CustomerEntryCaller *to = invoice();
+    if (to)
+        to->customerEntryClosed();
     kv::ui::closeWhole(this);
-    if (QWidget *w = invoice.window()) {
-        invoice.setEnabled(true);
-        kv::ui::showChild(w);
-    }
 }
 
 void showCustomerEntry(const QVariant &invoice)
@@ -300,8 +307,8 @@ void showCustomerEntry(const QVariant &invoice)
     const auto opened = kv::ui::openOne<frmcustomer_info>(placement());
     if (!opened.form)
         return;
-    if (const Caller caller = Caller::fromArgument(invoice); caller.window())
-        opened.form->setInvoice(caller);
+    if (invoice.value<QObject *>())
+        opened.form->setInvoice(invoice);
     if (opened.fresh)
         opened.form->btnadd->setFocus();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "caller.h"
+#include "wholesale/lookupcallers.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -13,8 +14,9 @@ class PickBox;
 }
 
 // Registering wholesale customers one after another in one area. Opened by the wholesale
-// invoice, which it shows again at Exit.
-class frmcustomer_info : public QWidget
+// invoice (a CustomerEntryCaller), which it shows again at Exit. The area comes from the area
+// list, which the entry opens as its caller.
+class frmcustomer_info : public QWidget, public kv::wholesale::AreaListCaller
 {
     Q_OBJECT
 
@@ -34,8 +36,13 @@ public:
     QPushButton *btnrevert = nullptr;
     QPushButton *btnexit = nullptr;
 
-    // The invoice that opened the entry.
-    void setInvoice(const kv::customers::Caller &invoice) { m_invoice = invoice; }
+    // The invoice that opened the entry (the openScreen argument).
+    void setInvoice(const QVariant &invoice) { m_invoice = invoice.value<QObject *>(); }
+
+    // The area list's answer: every area is offered; a pick fills the area and the focus
+    // goes to the customer code.
+    bool offersEveryArea() const override { return true; }
+    void areaPicked(const QString &code, const QString &name) override;
 
 public slots:
     void btnadd_Click();
@@ -49,8 +56,10 @@ private:
     void lockEntry(bool locked);
     void mirror(const QVariantList &arguments);
 
-    kv::customers::Caller m_invoice;
+    kv::wholesale::CustomerEntryCaller *invoice() const;
+
+    QPointer<QObject> m_invoice;
 };
 
-// Opens the customer entry for the invoice the argument names (Caller::argument).
+// Opens the customer entry for the invoice the argument holds (kv::wholesale::callerArgument).
 void showCustomerEntry(const QVariant &invoice);

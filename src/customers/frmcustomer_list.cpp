@@ -46,18 +46,17 @@ void frmcustomer_list::onGridKey(const QString &typed, bool backspace)
 
 CustomerListFor frmcustomer_list::serving() const
 {
-    return m_caller.name() == QLatin1String("frmconditionsale") ? CustomerListFor::ConditionBooking
-                                                                : CustomerListFor::Receipt;
+    const auto *to = caller<kv::wholesale::AccountListCaller>();
+    return to && to->booksConditions() ? CustomerListFor::ConditionBooking
+                                       : CustomerListFor::Receipt;
 }
 
-void frmcustomer_list::Form_Load(const Caller &caller)
+void frmcustomer_list::Form_Load(const QVariant &caller)
 {
-    if (m_caller.window() && m_caller.window() != caller.window())
-        m_caller.setEnabled(true);
-    m_caller = caller;
+    auto *to = dynamic_cast<kv::wholesale::AccountListCaller *>(caller.value<QObject *>());
+    serve(caller, to ? to->callerWindow() : nullptr);
     txtfind->clear();
     refill();
-    m_caller.setEnabled(false);
 }
 
 void frmcustomer_list::refill()
@@ -68,39 +67,26 @@ void frmcustomer_list::refill()
 void frmcustomer_list::cmdok_Click()
 {
     const CodeAndName picked = selectedRow(fgd_list);
-    const CustomerListFor forWhom = serving();
-    if (forWhom == CustomerListFor::ConditionBooking) {
-        const auto invoice = picked.code.isEmpty()
-            ? std::nullopt
-            : firstWaitingInvoice(gShopConnection, picked.code);
-        const Caller caller = release();
-        if (invoice) {
-            caller.setText(QStringLiteral("txtinvoiceno"), *invoice);
-            caller.setText(QStringLiteral("txtcustomer_code"), picked.code);
-            caller.setText(QStringLiteral("txtcustomer_name"), picked.name);
-        }
-        caller.focus(QStringLiteral("txttranspoter"));
+    const auto detail = picked.code.isEmpty() ? std::nullopt
+        : serving() == CustomerListFor::ConditionBooking
+        ? firstWaitingInvoice(gShopConnection, picked.code)
+        : customerAddress(gShopConnection, picked.code);
+    auto *to = caller<kv::wholesale::AccountListCaller>();
+    release();
+    if (!to)
         return;
-    }
-    const auto address
-        = picked.code.isEmpty() ? std::nullopt : customerAddress(gShopConnection, picked.code);
-    const Caller caller = release();
-    if (!address)
-        return;
-    caller.setText(QStringLiteral("txtcustomer_code"), picked.code);
-    caller.setText(QStringLiteral("txtcustomer_name"), picked.name);
-    caller.setText(QStringLiteral("txtaddress"), *address);
-    caller.focus(caller.isEnabled(QStringLiteral("cmbtype")) ? QStringLiteral("cmbtype")
-                                                             : QStringLiteral("txtpaidamount"));
+    if (detail)
+        to->accountPicked(kv::wholesale::AccountPick {picked.code, picked.name, *detail});
+    else
+        to->accountPicked(std::nullopt);
 }
 
 void frmcustomer_list::cmdcancel_Click()
 {
-    const bool booking = serving() == CustomerListFor::ConditionBooking;
-    const Caller caller = release();
-    caller.setText(QStringLiteral("txtcustomer_code"), QString());
-    caller.setText(QStringLiteral("txtcustomer_name"), QString());
-    caller.focus(booking ? QStringLiteral("txtinvoiceno") : QStringLiteral("txtcustomer_code"));
+    auto *to = caller<kv::wholesale::AccountListCaller>();
+    release();
+    if (to)
+        to->accountCancelled();
 }
 
 void showConditionCustomerList(const QVariant &caller)
@@ -108,6 +94,6 @@ void showConditionCustomerList(const QVariant &caller)
     const auto opened = kv::ui::openOne<frmcustomer_list>(placement());
     if (!opened.form)
         return;
-    opened.form->Form_Load(Caller::fromArgument(caller));
+    opened.form->Form_Load(caller);
     opened.form->fgd_list->setFocus();
 }

@@ -6,15 +6,16 @@
 class QLineEdit;
 
 // The customer list of the condition booking and of the money receipt: customers narrowed by
-// a code typed while the grid has the focus. The caller stays disabled while the list is open.
+// a code typed while the grid has the focus. The caller (an AccountListCaller) stays disabled
+// while the list is open.
 class frmcustomer_list : public kv::customers::LookupWindow
 {
     Q_OBJECT
 
 public:
     explicit frmcustomer_list(QWidget *parent = nullptr);
-    // Lists the customers for the caller and disables it.
-    void Form_Load(const kv::customers::Caller &caller);
+    // Lists the customers for the caller, the openScreen argument, and disables it.
+    void Form_Load(const QVariant &caller);
 
     QLineEdit *txtfind = nullptr;
 
@@ -30,6 +31,6 @@ private:
     void refill();
 };
 
-// Opens the customer list for the window the argument names (Caller::argument):
-// "frmconditionsale" gets the customers with conditions to book, any other the customers.
+// Opens the customer list for the caller the argument holds (kv::wholesale::callerArgument):
+// the condition booking gets the customers with conditions to book, the receipt every one.
 void showConditionCustomerList(const QVariant &caller);

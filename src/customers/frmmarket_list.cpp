@@ -7,7 +7,6 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
-#include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
 #include <QLabel>
@@ -17,8 +16,6 @@
 using namespace kv::customers;
 
 namespace {
-
-const QString kCustomerEntry = QStringLiteral("frmcustomer_info");
 
 kv::ui::Placement placement()
 {
@@ -47,11 +44,11 @@ void frmmarket_list::onGridKey(const QString &typed, bool backspace)
         fillLookupGrid(fgd_list, areas);
 }
 
-void frmmarket_list::Form_Load(const Caller &caller)
+void frmmarket_list::Form_Load(const QVariant &caller)
 {
-    m_caller = caller;
-    const QList<CodeAndName> areas
-        = openingAreas(gShopConnection, m_caller.name() == kCustomerEntry);
+    serve(caller, nullptr);
+    const auto *to = this->caller<kv::wholesale::AreaListCaller>();
+    const QList<CodeAndName> areas = openingAreas(gShopConnection, to && to->offersEveryArea());
     lblmarket->setText(QString::number(areas.size()));
     fillLookupGrid(fgd_list, areas);
 }
@@ -61,22 +58,10 @@ void frmmarket_list::cmdok_Click()
     const CodeAndName area = selectedRow(fgd_list);
     if (area.code.isEmpty())
         return;
-    const Caller caller = release();
-    if (caller.name() == kCustomerEntry) {
-        caller.setText(QStringLiteral("txtmarket_code"), area.code);
-        caller.setText(QStringLiteral("lblmarket_name"), area.name);
-        caller.focus(QStringLiteral("txtcustomer_code"));
-        return;
-    }
-    caller.setText(QStringLiteral("txtterri_code"), area.code);
-    caller.setText(QStringLiteral("txtteri"), area.name);
-    caller.focus(QStringLiteral("txtcus_code"));
-    if (area.code.size() > 3)
-        kv::ui::tell(caller.window(),
-                     {QStringLiteral("Please reselect the area name."),
-                      QString(),
-                      kv::ui::Icon::Exclamation,
-                      QString()});
+    auto *to = caller<kv::wholesale::AreaListCaller>();
+    release();
+    if (to)
+        to->areaPicked(area.code, area.name);
 }
 
 void frmmarket_list::cmdcancel_Click()
@@ -89,6 +74,6 @@ void showAreaList(const QVariant &caller)
     const auto opened = kv::ui::openOne<frmmarket_list>(placement());
     if (!opened.form)
         return;
-    opened.form->Form_Load(Caller::fromArgument(caller));
+    opened.form->Form_Load(caller);
     opened.form->fgd_list->setFocus();
 }

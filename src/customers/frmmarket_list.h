@@ -5,16 +5,16 @@
 class QLabel;
 
 // The area list: the areas to choose one from, narrowed by the first letter of the name.
-// The chosen area goes into the window that opened the list: the customer entry or the
-// wholesale invoice.
+// The chosen area goes to the window that opened the list (an AreaListCaller): the customer
+// entry or the wholesale invoice.
 class frmmarket_list : public kv::customers::LookupWindow
 {
     Q_OBJECT
 
 public:
     explicit frmmarket_list(QWidget *parent = nullptr);
-    // Lists the areas for the caller (reloaded at every opening).
-    void Form_Load(const kv::customers::Caller &caller);
+    // Lists the areas for the caller, the openScreen argument (reloaded at every opening).
+    void Form_Load(const QVariant &caller);
 
     QLabel *lblmarket = nullptr;
 
@@ -26,5 +26,5 @@ protected:
     void onGridKey(const QString &typed, bool backspace) override;
 };
 
-// Opens the area list for the window the argument names (Caller::argument).
+// Opens the area list for the caller the argument holds (kv::wholesale::callerArgument).
 void showAreaList(const QVariant &caller);

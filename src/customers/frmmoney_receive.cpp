@@ -1,7 +1,6 @@
 #include "frmmoney_receive.h"
 
 #include "boxkit.h"
-#include "caller.h"
 #include "frmmoney_receive_rules.h"
 
 #include "core/screens.h"
@@ -190,7 +189,28 @@ void frmmoney_receive::forgetReceipt()
 
 void frmmoney_receive::openCustomerList()
 {
-    kv::core::openScreenOrSayNotReady(QStringLiteral("frmcustomer_list"), Caller::argument(this));
+    kv::core::openScreenOrSayNotReady(QStringLiteral("frmcustomer_list"),
+                                      kv::wholesale::callerArgument(this));
+}
+
+void frmmoney_receive::accountPicked(const std::optional<kv::wholesale::AccountPick> &pick)
+{
+    if (!pick)
+        return;
+    txtcustomer_code->setText(pick->code);
+    txtcustomer_name->setText(pick->name);
+    txtaddress->setPlainText(pick->detail);
+    if (cmbtype->isEnabled())
+        cmbtype->setFocus();
+    else
+        txtpaidamount->setFocus();
+}
+
+void frmmoney_receive::accountCancelled()
+{
+    txtcustomer_code->clear();
+    txtcustomer_name->clear();
+    txtcustomer_code->setFocus();
 }
 
 void frmmoney_receive::refillTypes()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wholesale/lookupcallers.h"
+
 #include "core/headofficelink.h"
 #include "platform/money.h"
 
@@ -18,7 +20,7 @@ class AmountBox;
 
 // Money received from a wholesale customer: against an invoice, a condition sale or on
 // account, by cash, condition, cheque, T.T or D.D.
-class frmmoney_receive : public QWidget
+class frmmoney_receive : public QWidget, public kv::wholesale::AccountListCaller
 {
     Q_OBJECT
 
@@ -54,6 +56,12 @@ public slots:
     void txtreference_no_LostFocus();
     // The paid amount left.
     void txtpaidamount_LostFocus();
+
+public:
+    // The customer list's answer: the customer with the address, then the payment type.
+    QWidget *callerWindow() override { return this; }
+    void accountPicked(const std::optional<kv::wholesale::AccountPick> &pick) override;
+    void accountCancelled() override;
 
 private:
     void openCustomerList();

@@ -53,19 +53,29 @@ LookupWindow::LookupWindow(QWidget *parent,
     connect(cmdcancel, &QPushButton::clicked, this, &LookupWindow::cmdcancel_Click);
 }
 
-Caller LookupWindow::release()
+void LookupWindow::serve(const QVariant &caller, QWidget *hold)
 {
-    const Caller caller = m_caller;
-    m_caller = Caller();
-    caller.setEnabled(true);
+    if (m_held && m_held != hold)
+        m_held->setEnabled(true);
+    m_caller = caller.value<QObject *>();
+    m_held = hold;
+    if (m_held)
+        m_held->setEnabled(false);
+}
+
+void LookupWindow::release()
+{
+    if (m_held)
+        m_held->setEnabled(true);
+    m_held = nullptr;
     kv::ui::closeWhole(this);
-    return caller;
 }
 
 void LookupWindow::closeEvent(QCloseEvent *event)
 {
-    m_caller.setEnabled(true);
-    m_caller = Caller();
+    if (m_held)
+        m_held->setEnabled(true);
+    m_held = nullptr;
     QWidget::closeEvent(event);
 }
 

@@ -3,8 +3,9 @@
 // What the customers' look-ups share: the grid with Ok and Cancel under it, the caller they
 // answer, and the caller enabled again however the look-up closes (Ok, Cancel, the close box).
 
-#include "caller.h"
+#include "wholesale/lookupcallers.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -37,10 +38,20 @@ protected:
                  const QStringList &heads);
     virtual void onGridKey(const QString &typed, bool backspace) = 0;
     void closeEvent(QCloseEvent *event) override;
-    // Gives the caller back, enabled, and closes the look-up.
-    Caller release();
+    // Serves the caller (the openScreen argument) from now on; `hold` is the window kept
+    // disabled while the look-up is open (none: the caller stays as it is). A window held for
+    // another caller is enabled again.
+    void serve(const QVariant &caller, QWidget *hold);
+    template<class Interface> Interface *caller() const
+    {
+        return dynamic_cast<Interface *>(m_caller.data());
+    }
+    // Enables the held window again and closes the look-up; the caller is kept for the answer.
+    void release();
 
-    Caller m_caller;
+private:
+    QPointer<QObject> m_caller;
+    QPointer<QWidget> m_held;
 };
 
 } // namespace kv::customers

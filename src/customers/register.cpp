@@ -40,7 +40,7 @@ CustomerPeriod handedOver()
 void registerScreens()
 {
     // The look-ups and the customer entry take their caller as the argument
-    // (Caller::argument); opened without one they write into nothing.
+    // (kv::wholesale::callerArgument); opened without one they answer nobody.
     kv::core::registerScreen(QStringLiteral("frmcustomer_info"),
                              kv::core::ScreenOpener(&showCustomerEntry));
     kv::core::registerScreen(QStringLiteral("frmmarket_list"),

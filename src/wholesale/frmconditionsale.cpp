@@ -107,7 +107,7 @@ frmconditionsale::frmconditionsale(QWidget *parent)
             return false;
         // The customer list fills the invoice, the customer's code and name.
         kv::core::openScreenOrSayNotReady(QStringLiteral("frmcustomer_list"),
-                                          QVariant::fromValue<QObject *>(this));
+                                          kv::wholesale::callerArgument(this));
         return true;
     });
     EntryFilter::install(txtreference, EntryFilter::DigitsOnly);
@@ -173,6 +173,23 @@ void frmconditionsale::btnrevert_Click()
 void frmconditionsale::btnexit_Click()
 {
     kv::ui::closeWhole(this);
+}
+
+void frmconditionsale::accountPicked(const std::optional<kv::wholesale::AccountPick> &pick)
+{
+    if (pick) {
+        txtinvoiceno->setText(pick->detail);
+        txtcustomer_code->setText(pick->code);
+        txtcustomer_name->setText(pick->name);
+    }
+    txttranspoter->setFocus();
+}
+
+void frmconditionsale::accountCancelled()
+{
+    txtcustomer_code->clear();
+    txtcustomer_name->clear();
+    txtinvoiceno->setFocus();
 }
 
 void showConditionSale()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lookupcallers.h"
+
 #include "core/headofficelink.h"
 
 #include <QWidget>
@@ -11,7 +13,7 @@ class QPushButton;
 
 // Booking a condition sale for dispatch: the transport, where it is booked and delivered
 // from, the booking reference and who booked it, and the two dates.
-class frmconditionsale : public QWidget
+class frmconditionsale : public QWidget, public kv::wholesale::AccountListCaller
 {
     Q_OBJECT
 
@@ -38,6 +40,13 @@ public slots:
     void btnsave_Click();
     void btnrevert_Click();
     void btnexit_Click();
+
+public:
+    // The customer list's answer: the customer's first waiting invoice, then the transport.
+    QWidget *callerWindow() override { return this; }
+    bool booksConditions() const override { return true; }
+    void accountPicked(const std::optional<kv::wholesale::AccountPick> &pick) override;
+    void accountCancelled() override;
 
 private:
     kv::core::HeadOfficeLink m_link;

@@ -451,11 +451,20 @@ void frmproduct_sales::areaPicked(const QString &code, const QString &name)
     txtterri_code->setText(code);
     txtteri->setText(name);
     txtcus_code->setFocus();
+    // A code of more than three characters is to be picked again.
+    if (code.size() > 3)
+        kv::ui::tell(this,
+                     {QStringLiteral("Please reselect the area name."),
+                      QString(),
+                      kv::ui::Icon::Exclamation,
+                      QString()});
 }
 
 void frmproduct_sales::customerEntryClosed()
 {
     kv::ui::place(this, kPlace);
+    // The keys come back to the customer code, where the new customer is picked.
+    txtcus_code->setFocus();
 }
 
 void frmproduct_sales::headOfficeDown()

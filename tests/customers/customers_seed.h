@@ -1,12 +1,14 @@
 #pragma once
 
-// Rows the customer-account tests seed: areas, customers, debtors and their credit sales.
+// Rows the customer-account tests seed: areas, customers, debtors and their credit sales;
+// and what a look-up grid lists.
 
 #include "support/shopsession.h"
 
 #include "platform/money.h"
 
 #include <QDate>
+#include <QTableWidget>
 
 namespace kv::test::customers {
 
@@ -86,6 +88,16 @@ inline void creditSale(ShopSession &s,
               kv::Money::parse(QLatin1String(amount))->toVariant(),
               QStringLiteral("December"),
               date});
+}
+
+// The codes a look-up grid lists (its first column), its empty rows left out.
+inline QStringList gridCodes(const QTableWidget *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (const auto *item = grid->item(r, 0); item && !item->text().isEmpty())
+            out << item->text();
+    return out;
 }
 
 } // namespace kv::test::customers

@@ -8,18 +8,22 @@
 #include "support/gone.h"
 #include "support/headofficeshop.h"
 
-#include "customers/caller.h"
 #include "customers/frmcreditor_info.h"
 #include "customers/frmcustomer_info.h"
 #include "customers/frmcustomer_list.h"
 #include "customers/frmmarket_list.h"
+#include "customers/frmmoney_receive.h"
 #include "customers/register.h"
+
+#include "wholesale/frmconditionsale.h"
+#include "wholesale/lookupcallers.h"
 
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
 
 #include "platform/dialogs.h"
+#include "platform/ui/amountbox.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -27,47 +31,51 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 using namespace kv::test::customers;
-using kv::customers::Caller;
 using kv::test::ShopSession;
 
 namespace {
 
 const QDate D(2026, 12, 5);
 
-// A window standing in for a caller: its boxes under the names the look-ups write into.
-struct StandInCaller
+// A window standing in for a look-up's caller: it notes what the look-up answered.
+struct StandInCaller : QWidget,
+                       kv::wholesale::AreaListCaller,
+                       kv::wholesale::CustomerEntryCaller,
+                       kv::wholesale::AccountListCaller
 {
-    explicit StandInCaller(const char *name, std::initializer_list<const char *> boxes)
-    {
-        window.setObjectName(QLatin1String(name));
-        for (const char *b : boxes) {
-            auto *box = new QLineEdit(&window);
-            box->setObjectName(QLatin1String(b));
-        }
-        window.show();
-    }
-    QString text(const char *box) const
-    {
-        return window.findChild<QLineEdit *>(QLatin1String(box))->text();
-    }
-    QVariant argument() { return Caller::argument(&window); }
-    QWidget window;
-};
+    StandInCaller() { show(); }
+    QVariant argument() { return kv::wholesale::callerArgument(this); }
 
-QStringList gridCodes(const QTableWidget *grid)
-{
-    QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (const auto *item = grid->item(r, 0); item && !item->text().isEmpty())
-            out << item->text();
-    return out;
-}
+    bool offersEveryArea() const override { return false; }
+    void areaPicked(const QString &code, const QString &name) override
+    {
+        answers << QStringLiteral("area %1 %2").arg(code, name);
+    }
+    void customerEntryClosed() override
+    {
+        answers << QStringLiteral("entry closed");
+        show();
+    }
+    void headOfficeDown() override { answers << QStringLiteral("head office down"); }
+    QWidget *callerWindow() override { return this; }
+    bool booksConditions() const override { return false; }
+    void accountPicked(const std::optional<kv::wholesale::AccountPick> &pick) override
+    {
+        answers
+            << (pick ? QStringLiteral("picked %1 %2 %3").arg(pick->code, pick->name, pick->detail)
+                     : QStringLiteral("picked nothing"));
+    }
+    void accountCancelled() override { answers << QStringLiteral("cancelled"); }
+
+    QStringList answers;
+};
 
 void type(QWidget *w, const QString &text)
 {
@@ -132,10 +140,8 @@ private slots:
         QVERIFY(korv_ConnectHeadOffice());
         kv::customers::registerScreens();
         kv::ui::ScriptedAnswerer answers;
-        StandInCaller invoice("frmproduct_sales", {"txtterri_code", "txtteri", "txtcus_code"});
-        auto *indicator = new QLabel(&invoice.window);
-        indicator->setObjectName(QStringLiteral("HOServer"));
-        invoice.window.hide();
+        StandInCaller invoice;
+        invoice.hide();
         QVERIFY(kv::core::openScreen(QStringLiteral("frmcustomer_info"), invoice.argument()));
         QPointer<frmcustomer_info> s = kv::ui::openedOne<frmcustomer_info>();
         s->btnadd_Click();
@@ -168,12 +174,13 @@ private slots:
         QCOMPARE(s->cmbcus_grade->currentText(), QStringLiteral("B"));
         s->btnexit_Click();
         QVERIFY(kv::test::gone(s));
-        QVERIFY(invoice.window.isVisible());
+        QVERIFY(invoice.isVisible());
+        QCOMPARE(invoice.answers, QStringList({"entry closed"}));
         gHeadOfficeConnection.close();
     }
 
     // From the invoice an area without customers is hidden until Backspace; "%" lists all;
-    // a four-character code is written and then warned about.
+    // OK hands the chosen area to the caller.
     void areaListForInvoice_data() { engines_data(); }
     void areaListForInvoice()
     {
@@ -182,7 +189,7 @@ private slots:
         area(shop, QStringLiteral("ABCD"), QStringLiteral("Banani"));
         customer(shop, QStringLiteral("1700000001"), QStringLiteral("A"), QStringLiteral("ABCD"));
         kv::ui::ScriptedAnswerer answers;
-        StandInCaller invoice("frmproduct_sales", {"txtterri_code", "txtteri", "txtcus_code"});
+        StandInCaller invoice;
         showAreaList(invoice.argument());
         QPointer<frmmarket_list> s = kv::ui::openedOne<frmmarket_list>();
         QCOMPARE(gridCodes(s->fgd_list), QStringList({"ABCD"}));
@@ -203,14 +210,11 @@ private slots:
         s->fgd_list->setCurrentCell(1, 0);
         s->cmdok_Click();
         QVERIFY(kv::test::gone(s));
-        QCOMPARE(invoice.text("txtterri_code"), QStringLiteral("ABCD"));
-        QCOMPARE(invoice.text("txtteri"), QStringLiteral("Banani"));
-        QCOMPARE(answers.lastText(), QStringLiteral("Please reselect the area name."));
-        QCOMPARE(answers.last()->icon, kv::ui::Icon::Exclamation);
+        QCOMPARE(invoice.answers, QStringList({"area ABCD Banani"}));
     }
 
     // The receipt's customer list: "1", "2" narrow to 12001 and 12500, a space changes
-    // nothing, two Backspaces list all; OK writes code, name and address; the close box gives
+    // nothing, two Backspaces list all; OK hands over code, name and address; the close box gives
     // the caller back enabled.
     void customerListForReceipt_data() { engines_data(); }
     void customerListForReceipt()
@@ -218,12 +222,10 @@ private slots:
         KV_OPEN_SHOP(shop);
         for (const char *code : {"12001", "12500", "13000"})
             customer(shop, QLatin1String(code), QStringLiteral("C") + QLatin1String(code));
-        StandInCaller receipt(
-            "frmmoney_receive",
-            {"txtcustomer_code", "txtcustomer_name", "txtaddress", "cmbtype", "txtpaidamount"});
+        StandInCaller receipt;
         showConditionCustomerList(receipt.argument());
         QPointer<frmcustomer_list> s = kv::ui::openedOne<frmcustomer_list>();
-        QVERIFY(!receipt.window.isEnabled());
+        QVERIFY(!receipt.isEnabled());
         QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12500", "13000"}));
         QTest::keyClick(s->fgd_list, '1');
         QTest::keyClick(s->fgd_list, '2');
@@ -236,15 +238,77 @@ private slots:
         s->fgd_list->setCurrentCell(1, 0);
         QTest::keyClick(s->fgd_list, Qt::Key_Return);
         QVERIFY(kv::test::gone(s));
-        QVERIFY(receipt.window.isEnabled());
-        QCOMPARE(receipt.text("txtcustomer_code"), QStringLiteral("12500"));
-        QCOMPARE(receipt.text("txtaddress"), QStringLiteral("1 Road"));
+        QVERIFY(receipt.isEnabled());
+        QCOMPARE(receipt.answers, QStringList({"picked 12500 C12500 1 Road"}));
 
         showConditionCustomerList(receipt.argument());
         s = kv::ui::openedOne<frmcustomer_list>();
-        QVERIFY(!receipt.window.isEnabled());
+        QVERIFY(!receipt.isEnabled());
         s->close(); // the close box
-        QVERIFY(receipt.window.isEnabled());
+        QVERIFY(receipt.isEnabled());
+    }
+
+    // The list's answers in the real booking and receipt: the booking gets the customer's
+    // first waiting invoice and goes on to the transport, its Cancel empties the customer and
+    // goes back to the invoice; the receipt gets the address and goes on to the payment type.
+    void customerListForBookingAndReceipt_data() { engines_data(); }
+    void customerListForBookingAndReceipt()
+    {
+        KV_OPEN_SHOP(shop);
+        customer(shop, QStringLiteral("12001"), QStringLiteral("Rivo"));
+        customer(shop,
+                 QStringLiteral("12500"),
+                 QStringLiteral("Sela"),
+                 QStringLiteral("M01"),
+                 QStringLiteral("9 Hill"));
+        condition(shop, QStringLiteral("12001"), QStringLiteral("W-0002"), "2");
+        condition(shop, QStringLiteral("12001"), QStringLiteral("W-0001"), "2");
+        kv::customers::registerScreens();
+        kv::ui::ScriptedAnswerer answers;
+
+        showConditionSale();
+        QPointer<frmconditionsale> booking = kv::ui::openedOne<frmconditionsale>();
+        QVERIFY(booking);
+        QTest::keyClick(booking->txtinvoiceno, Qt::Key_Return);
+        QPointer<frmcustomer_list> s = kv::ui::openedOne<frmcustomer_list>();
+        QVERIFY(s);
+        QVERIFY(!booking->isEnabled());
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12001"}));
+        QTest::keyClick(s->fgd_list, Qt::Key_Return);
+        QVERIFY(kv::test::gone(s));
+        QVERIFY(booking->isEnabled());
+        QCOMPARE(booking->txtinvoiceno->text(), QStringLiteral("W-0001"));
+        QCOMPARE(booking->txtcustomer_code->text(), QStringLiteral("12001"));
+        QCOMPARE(booking->txtcustomer_name->text(), QStringLiteral("Rivo"));
+        QCOMPARE(booking->focusWidget(), booking->txttranspoter);
+        QTest::keyClick(booking->txtinvoiceno, Qt::Key_Return);
+        s = kv::ui::openedOne<frmcustomer_list>();
+        s->cmdcancel->click();
+        QVERIFY(kv::test::gone(s));
+        QVERIFY(booking->txtcustomer_code->text().isEmpty());
+        QVERIFY(booking->txtcustomer_name->text().isEmpty());
+        QCOMPARE(booking->focusWidget(), booking->txtinvoiceno);
+        kv::ui::closeWhole(booking);
+
+        showMoneyReceive();
+        QPointer<frmmoney_receive> receipt = kv::ui::openedOne<frmmoney_receive>();
+        QVERIFY(receipt);
+        receipt->btnadd->click();
+        s = kv::ui::openedOne<frmcustomer_list>();
+        QVERIFY(s);
+        QVERIFY(!receipt->isEnabled());
+        QCOMPARE(gridCodes(s->fgd_list), QStringList({"12001", "12500"}));
+        s->fgd_list->setCurrentCell(1, 0);
+        QTest::keyClick(s->fgd_list, Qt::Key_Return);
+        QVERIFY(kv::test::gone(s));
+        QVERIFY(receipt->isEnabled());
+        QCOMPARE(receipt->txtcustomer_code->text(), QStringLiteral("12500"));
+        QCOMPARE(receipt->txtcustomer_name->text(), QStringLiteral("Sela"));
+        QCOMPARE(receipt->txtaddress->toPlainText(), QStringLiteral("9 Hill"));
+        QCOMPARE(receipt->focusWidget(),
+                 receipt->cmbtype->isEnabled() ? static_cast<QWidget *>(receipt->cmbtype)
+                                               : static_cast<QWidget *>(receipt->txtpaidamount));
+        kv::ui::closeWhole(receipt);
     }
 
     // Previous balance 0 on 5 December 2026: the debtor and its opening row; the id is then

@@ -78,6 +78,14 @@ void setUpPage(kv::report::Report &design, int printWidth);
 // The report's title, large and bold, centred in its box.
 kv::report::Label &
 addTitle(kv::report::Section &section, const QString &name, const QRect &box, const QString &title);
+// The report named by its title and set up at the print width, and its first section (a
+// report header or a page header, named after its kind) with the title in the box.
+kv::report::Section &addTitledSection(kv::report::Report &design,
+                                      const QString &title,
+                                      int printWidth,
+                                      kv::report::SectionKind kind,
+                                      const QString &titleName,
+                                      const QRect &titleBox);
 
 // A column of a ruled grid: its head, the name of its cell on the Detail line (a label when
 // the design reads it as one), and how the cell's text stands.
@@ -117,6 +125,16 @@ void fillCustomerHeading(kv::report::Report &design,
                          const QString &name,
                          const QString &address,
                          const QString &area);
+
+// A total line's caption, in bold, and its right-aligned figures, "0" until filled in.
+kv::report::Label &addTotalCaption(kv::report::Section &section,
+                                   const QString &name,
+                                   const QRect &box,
+                                   const QString &caption);
+kv::report::Field &addTotalFigure(kv::report::Section &section,
+                                  const QString &name,
+                                  const QRect &box,
+                                  const QString &text = QStringLiteral("0"));
 
 // Shows or hides the named controls together (a total line).
 void showControls(kv::report::Report &design, std::initializer_list<const char *> names, bool on);

@@ -60,6 +60,23 @@ addTitle(kv::report::Section &section, const QString &name, const QRect &box, co
     return label;
 }
 
+kv::report::Section &addTitledSection(kv::report::Report &design,
+                                      const QString &title,
+                                      int printWidth,
+                                      kv::report::SectionKind kind,
+                                      const QString &titleName,
+                                      const QRect &titleBox)
+{
+    design.setTitle(title);
+    setUpPage(design, printWidth);
+    auto &section = design.addSection(kind,
+                                      kind == kv::report::SectionKind::ReportHeader
+                                          ? QStringLiteral("ReportHeader")
+                                          : QStringLiteral("PageHeader"));
+    addTitle(section, titleName, titleBox, title);
+    return section;
+}
+
 void addGrid(kv::report::Section &header,
              int headTop,
              int headHeight,
@@ -121,6 +138,26 @@ void fillCustomerHeading(kv::report::Report &design,
     design.field(QStringLiteral("txtcus_code")).setText(code);
     design.field(QStringLiteral("txtcus_name")).setText(name);
     design.field(QStringLiteral("txtaddress")).setText(address);
+}
+
+kv::report::Label &addTotalCaption(kv::report::Section &section,
+                                   const QString &name,
+                                   const QRect &box,
+                                   const QString &caption)
+{
+    auto &label = section.addLabel(name, box, caption);
+    label.setBold(true);
+    return label;
+}
+
+kv::report::Field &addTotalFigure(kv::report::Section &section,
+                                  const QString &name,
+                                  const QRect &box,
+                                  const QString &text)
+{
+    auto &field = section.addField(name, box, text);
+    field.setAlignment(kv::report::Align::Right);
+    return field;
 }
 
 void showControls(kv::report::Report &design, std::initializer_list<const char *> names, bool on)

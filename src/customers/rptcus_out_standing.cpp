@@ -59,11 +59,12 @@ public:
         : GroupedListReport(QStringLiteral("rptcus_out_standing"))
         , m_request(request)
     {
-        const QString title = QStringLiteral("Coustomer Outstanding Information");
-        setTitle(title);
-        setUpPage(*this, 10125);
-        auto &r = addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
-        addTitle(r, QStringLiteral("Label8"), {270, 90, 8100, 360}, title);
+        auto &r = addTitledSection(*this,
+                                   QStringLiteral("Coustomer Outstanding Information"),
+                                   10125,
+                                   SectionKind::ReportHeader,
+                                   QStringLiteral("Label8"),
+                                   {270, 90, 8100, 360});
         r.addImage(QStringLiteral("Image1"), {1710, 0, 450, 450}, titlePicture(450));
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         addCustomerHeading(h,
@@ -89,31 +90,31 @@ public:
                  {"Invoice Amount", "txttotal_deposit", false, Align::Right},
                  {"Paid Amount", "txtpaid_amount", false, Align::Right},
                  {"Current Balance", "txtcurrent_balance", false, Align::Right}});
-        d.addLabel(QStringLiteral("lbladvance_amount"),
-                   {2970, 360, 1410, 270},
-                   QStringLiteral("Gross Total ="))
-            .setBold(true);
+        addTotalCaption(d,
+                        QStringLiteral("lbladvance_amount"),
+                        {2970, 360, 1410, 270},
+                        QStringLiteral("Gross Total ="));
         const struct
         {
             const char *name;
             int column;
         } totals[] = {{"txttotal_quantity", 3}, {"txttotal_receive", 4}, {"txtpaidamount", 5}};
         for (const auto &t : totals)
-            d.addField(QLatin1String(t.name),
-                       {edges[t.column] + 30, 360, edges[t.column + 1] - edges[t.column] - 60, 270},
-                       QStringLiteral("0"))
-                .setAlignment(Align::Right);
+            addTotalFigure(
+                d,
+                QLatin1String(t.name),
+                {edges[t.column] + 30, 360, edges[t.column + 1] - edges[t.column] - 60, 270});
 
         addPageCount(*this, 10170);
         auto &e = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
-        e.addLabel(QStringLiteral("Label26"),
-                   {6660, 450, 2070, 270},
-                   QStringLiteral("Grand Total Amount ="))
-            .setBold(true);
-        e.addField(QStringLiteral("txtgrand_total_cus"),
-                   {8730, 450, 1350, 270},
-                   regionalAmount(Money(), m_request.locale))
-            .setAlignment(Align::Right);
+        addTotalCaption(e,
+                        QStringLiteral("Label26"),
+                        {6660, 450, 2070, 270},
+                        QStringLiteral("Grand Total Amount ="));
+        addTotalFigure(e,
+                       QStringLiteral("txtgrand_total_cus"),
+                       {8730, 450, 1350, 270},
+                       regionalAmount(Money(), m_request.locale));
     }
 
 protected:

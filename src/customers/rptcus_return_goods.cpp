@@ -21,11 +21,12 @@ public:
         : GroupedListReport(QStringLiteral("rptcus_return_goods"))
         , m_request(request)
     {
-        const QString title = QStringLiteral("Coustomer Return Goods Information");
-        setTitle(title);
-        setUpPage(*this, 10485);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        addTitle(h, QStringLiteral("Label8"), {810, 180, 8100, 360}, title);
+        auto &h = addTitledSection(*this,
+                                   QStringLiteral("Coustomer Return Goods Information"),
+                                   10485,
+                                   SectionKind::PageHeader,
+                                   QStringLiteral("Label8"),
+                                   {810, 180, 8100, 360});
         h.addImage(QStringLiteral("Image1"), {1980, 0, 720, 720}, titlePicture(720));
         addCustomerHeading(h,
                            {.codeTop = 720,
@@ -49,14 +50,12 @@ public:
                  {"Return Qty.", "txtpaid_amount", false, Align::Right},
                  {"Unit Price", "txtcurrent_balance", false, Align::Right},
                  {"Return Amount", "txtreturn_amount", false, Align::Right}});
-        d.addLabel(QStringLiteral("lbladvance_amount"),
-                   {5580, 360, 1350, 270},
-                   QStringLiteral("Gross Total ="))
-            .setBold(true);
-        d.addField(QStringLiteral("txttotal_receive"), {6960, 360, 1020, 270}, QStringLiteral("0"))
-            .setAlignment(Align::Right);
-        d.addField(QStringLiteral("txtpaidamount"), {9030, 360, 1380, 270}, QStringLiteral("0"))
-            .setAlignment(Align::Right);
+        addTotalCaption(d,
+                        QStringLiteral("lbladvance_amount"),
+                        {5580, 360, 1350, 270},
+                        QStringLiteral("Gross Total ="));
+        addTotalFigure(d, QStringLiteral("txttotal_receive"), {6960, 360, 1020, 270});
+        addTotalFigure(d, QStringLiteral("txtpaidamount"), {9030, 360, 1380, 270});
         addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
     }
 

@@ -19,11 +19,12 @@ public:
         , m_codeFrom(codeFrom)
         , m_codeTo(codeTo)
     {
-        const QString title = QStringLiteral("Customer Information");
-        setTitle(title);
-        setUpPage(*this, 10800);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        addTitle(h, QStringLiteral("Label10"), {0, 0, 10800, 360}, title);
+        auto &h = addTitledSection(*this,
+                                   QStringLiteral("Customer Information"),
+                                   10800,
+                                   SectionKind::PageHeader,
+                                   QStringLiteral("Label10"),
+                                   {0, 0, 10800, 360});
         h.addImage(QStringLiteral("Image1"), {3150, 0, 450, 450}, titlePicture(450));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         addGrid(h,

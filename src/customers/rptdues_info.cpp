@@ -38,12 +38,11 @@ public:
                  {"Contract No", "txtphone"},
                  {" Amount Due", "txtdue_amount", false, Align::Right}});
         auto &g = addSection(SectionKind::GroupFooter, QStringLiteral("GroupFooter1"));
-        g.addLabel(QStringLiteral("lblgross_amount"),
-                   {5670, 90, 1890, 270},
-                   QStringLiteral("Total Due Amount ="))
-            .setBold(true);
-        g.addField(QStringLiteral("txtgross"), {7560, 90, 1890, 270}, QStringLiteral("0"))
-            .setAlignment(Align::Right);
+        addTotalCaption(g,
+                        QStringLiteral("lblgross_amount"),
+                        {5670, 90, 1890, 270},
+                        QStringLiteral("Total Due Amount ="));
+        addTotalFigure(g, QStringLiteral("txtgross"), {7560, 90, 1890, 270});
         addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
     }
 

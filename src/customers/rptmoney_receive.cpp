@@ -20,13 +20,12 @@ public:
         : GroupedListReport(QStringLiteral("rptmoney_receive"))
         , m_request(request)
     {
-        const QString title = QStringLiteral("Money Receive Information");
-        setTitle(title);
-        setUpPage(*this, 9450);
-        addTitle(addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader")),
-                 QStringLiteral("Label8"),
-                 {270, 90, 8100, 360},
-                 title);
+        addTitledSection(*this,
+                         QStringLiteral("Money Receive Information"),
+                         9450,
+                         SectionKind::ReportHeader,
+                         QStringLiteral("Label8"),
+                         {270, 90, 8100, 360});
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addImage(QStringLiteral("Image2"), {8010, 0, 1350, 990}, titlePicture(990))
             .setSizeMode(kv::report::SizeMode::Zoom);
@@ -52,12 +51,11 @@ public:
                  {"Receive By", "txtreceive_by"},
                  {"Receive Date", "txtdeposit_date"}});
         d.addLine(QStringLiteral("Line21"), 0, 720, 3690, 720);
-        d.addLabel(QStringLiteral("lblpaid_amount"),
-                   {90, 810, 1890, 270},
-                   QStringLiteral("Total Paid Amount ="))
-            .setBold(true);
-        d.addField(QStringLiteral("txtpaidamount"), {1980, 810, 1620, 270}, QStringLiteral("0"))
-            .setAlignment(Align::Right);
+        addTotalCaption(d,
+                        QStringLiteral("lblpaid_amount"),
+                        {90, 810, 1890, 270},
+                        QStringLiteral("Total Paid Amount ="));
+        addTotalFigure(d, QStringLiteral("txtpaidamount"), {1980, 810, 1620, 270});
         addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
         addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
     }

@@ -24,11 +24,12 @@ public:
         : ListReport(QStringLiteral("rptwholesales"))
         , m_request(request)
     {
-        const QString title = QStringLiteral("Whole Sales Goods Information");
-        setTitle(title);
-        setUpPage(*this, 10800);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        addTitle(h, QStringLiteral("Label1"), {2610, 0, 4980, 360}, title);
+        auto &h = addTitledSection(*this,
+                                   QStringLiteral("Whole Sales Goods Information"),
+                                   10800,
+                                   SectionKind::PageHeader,
+                                   QStringLiteral("Label1"),
+                                   {2610, 0, 4980, 360});
         h.addLabel(QStringLiteral("Label9"), {2640, 405, 1740, 270}, QStringLiteral("Shop Name :"));
         h.addLabel(QStringLiteral("lblshop_name"), {4380, 405, 3400, 270});
         h.addLabel(QStringLiteral("Field1"), {7920, 30, 700, 270}, QStringLiteral("From :"));
@@ -53,10 +54,10 @@ public:
                  {"Sale Type", "txtsale_type"},
                  {"Sub Total", "txtsub_total", false, Align::Right},
                  {"Sale Date", "lblsale_date", true}});
-        d.addLabel(QStringLiteral("lbltotal_quantity"),
-                   {4260, 330, 1125, 270},
-                   QStringLiteral("Sub Total ="))
-            .setBold(true);
+        addTotalCaption(d,
+                        QStringLiteral("lbltotal_quantity"),
+                        {4260, 330, 1125, 270},
+                        QStringLiteral("Sub Total ="));
         const struct
         {
             const char *name;
@@ -67,8 +68,7 @@ public:
                       {"txtsubtotal", 8370, 1260},
                       {"txtgross", 9705, 1080}};
         for (const auto &t : totals)
-            d.addField(QLatin1String(t.name), {t.left, 330, t.width, 270}, QStringLiteral("0"))
-                .setAlignment(Align::Right);
+            addTotalFigure(d, QLatin1String(t.name), {t.left, 330, t.width, 270});
         showTotals(false);
 
         addPageCount(*this, 10620);

@@ -116,6 +116,25 @@ QVariant noDate()
     return QVariant(QMetaType(QMetaType::QDate));
 }
 
+// The head-office call that changes or deletes the recorded return of an invoice's style.
+HeadOfficeCall returnChanged(const QString &invoiceNo,
+                             const QString &styleNo,
+                             const QVariant &quantity,
+                             const QString &action)
+{
+    return {QStringLiteral("CustReturn"),
+            {invoiceNo,
+             QString(""),
+             QString(""),
+             QString(""),
+             styleNo,
+             quantity,
+             0,
+             noDate(),
+             QString(""),
+             action}};
+}
+
 // The word the pieces' head-office calls carry: "Cash" also for a sale on condition.
 QString paymentWord(const QString &paymentType)
 {
@@ -159,6 +178,41 @@ bool accountStored(Database &db, const QString &invoiceNo)
                           1, QStringLiteral("1 FROM CustomerAccount WHERE SBillno = ?")),
                       {invoiceNo})
                 .isNull();
+}
+
+// An invoice's account row with its new totals.
+struct AccountTotals
+{
+    QString invoiceNo;
+    QString customerCode; // the head-office call's; the row is found by invoiceNo alone
+    QDate invoiceDate;
+    Money total;
+    Money discount;
+    Money due;
+};
+
+// The account row of a saved invoice changed to the totals, and the change mirrored.
+void updateAccount(Database &db, const AccountTotals &account, std::vector<HeadOfficeCall> &mirror)
+{
+    mirror.push_back({QStringLiteral("CustomAccount"),
+                      {account.invoiceNo,
+                       QString(""),
+                       account.customerCode,
+                       account.total.toDouble(),
+                       account.discount.toDouble(),
+                       0,
+                       account.due.toDouble(),
+                       account.invoiceDate,
+                       QString(""),
+                       QString(""),
+                       QString(""),
+                       QStringLiteral("update")}});
+    db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
+                           "DueAmount = ? WHERE SBillno = ?"),
+            {account.total.toVariant(),
+             account.discount.toVariant(),
+             account.due.toVariant(),
+             account.invoiceNo});
 }
 
 // Where the lines of one save go.
@@ -567,22 +621,9 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
         const Money discount = Money::fromVariant(account.field(1)) - line.unitDiscount * quantity;
         const Money due = Money::fromVariant(account.field(2))
             - (line.unitPrice - line.unitDiscount) * quantity;
-        mirror.push_back({QStringLiteral("CustomAccount"),
-                          {invoiceNo,
-                           QString(""),
-                           account.field(3).toString(),
-                           total.toDouble(),
-                           discount.toDouble(),
-                           0,
-                           due.toDouble(),
-                           invoiceDate,
-                           QString(""),
-                           QString(""),
-                           QString(""),
-                           QStringLiteral("update")}});
-        m_db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
-                                 "DueAmount = ? WHERE SBillno = ?"),
-                  {total.toVariant(), discount.toVariant(), due.toVariant(), invoiceNo});
+        updateAccount(m_db,
+                      {invoiceNo, account.field(3).toString(), invoiceDate, total, discount, due},
+                      mirror);
 
         m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
                   {invoiceNo, line.styleNo});
@@ -607,17 +648,7 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                                      "WHERE invoice_no = ? AND StyleNo = ?"),
                       {quantity, invoiceNo, line.styleNo})
             > 0) {
-            mirror.push_back({QStringLiteral("CustReturn"),
-                              {invoiceNo,
-                               QString(""),
-                               QString(""),
-                               QString(""),
-                               line.styleNo,
-                               0,
-                               0,
-                               noDate(),
-                               QString(""),
-                               QStringLiteral("update")}});
+            mirror.push_back(returnChanged(invoiceNo, line.styleNo, 0, QStringLiteral("update")));
         } else {
             m_db.exec(QStringLiteral("INSERT INTO CustomerReturn (invoice_no, market_code, "
                                      "cus_code, pro_code, StyleNo, return_qnty, UnitPrice, "
@@ -694,22 +725,8 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
         }
         // The account rule: receipts' Less stays in the discount, the date stays.
         const Money due = total - discount - Money::fromVariant(account.field(2));
-        sale.mirror.push_back({QStringLiteral("CustomAccount"),
-                               {invoiceNo,
-                                QString(""),
-                                entry.customerCode,
-                                total.toDouble(),
-                                discount.toDouble(),
-                                0,
-                                due.toDouble(),
-                                invoiceDate,
-                                QString(""),
-                                QString(""),
-                                QString(""),
-                                QStringLiteral("update")}});
-        m_db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
-                                 "DueAmount = ? WHERE SBillno = ?"),
-                  {total.toVariant(), discount.toVariant(), due.toVariant(), invoiceNo});
+        updateAccount(
+            m_db, {invoiceNo, entry.customerCode, invoiceDate, total, discount, due}, sale.mirror);
         saved.mirror = std::move(sale.mirror);
         tx.commit();
     } catch (const Refused &refused) {
@@ -732,17 +749,10 @@ void InvoiceBook::cancelReturn(const QString &invoiceNo,
         return;
     const qint64 left = returned.toLongLong() - line.invoiceQuantity;
     const bool update = left > 0;
-    mirror.push_back({QStringLiteral("CustReturn"),
-                      {invoiceNo,
-                       QString(""),
-                       QString(""),
-                       QString(""),
-                       line.styleNo,
-                       update ? left : 0,
-                       0,
-                       noDate(),
-                       QString(""),
-                       update ? QStringLiteral("update") : QStringLiteral("delete")}});
+    mirror.push_back(returnChanged(invoiceNo,
+                                   line.styleNo,
+                                   update ? left : 0,
+                                   update ? QStringLiteral("update") : QStringLiteral("delete")));
     if (update)
         m_db.exec(QStringLiteral("UPDATE CustomerReturn SET return_qnty = ? WHERE invoice_no = ? "
                                  "AND StyleNo = ?"),

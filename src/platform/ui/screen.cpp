@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -571,6 +572,22 @@ bool firstShowOfOurWindow(QObject *watched)
     return true;
 }
 
+// Qt presses a button by its Alt letter a tenth of a second later (it shows the button down
+// meanwhile); keys typed in that time, a scan above all, would land in the box the clerk is
+// leaving. The button is pressed at once instead, taking the focus first as Qt would.
+bool pressedAtOnce(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || static_cast<QShortcutEvent *>(event)->isAmbiguous() || !button->isEnabled())
+        return false;
+    if (auto *push = qobject_cast<QPushButton *>(button); push && push->menu())
+        return false;
+    if (button->focusPolicy() & Qt::TabFocus)
+        button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+    return true;
+}
+
 class KitFilter : public QObject
 {
 protected:
@@ -578,6 +595,8 @@ protected:
     {
         if (event->type() == QEvent::Show && firstShowOfOurWindow(watched))
             fitCaptions(static_cast<QWidget *>(watched));
+        if (event->type() == QEvent::Shortcut && pressedAtOnce(watched, event))
+            return true;
         if (event->type() == QEvent::ShortcutOverride) {
             auto *w = qobject_cast<QWidget *>(watched);
             auto *key = static_cast<QKeyEvent *>(event);

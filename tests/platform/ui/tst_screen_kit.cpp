@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -331,6 +332,33 @@ private slots:
         QCOMPARE(triggered.size(), 1);
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box->selectedText(), QStringLiteral("12345"));
+    }
+    // A button's Alt letter presses it at once: a scan or keys typed right after it go to
+    // where the press leaves the focus, never into the box the clerk was leaving.
+    void altLetterPressesTheButtonAtOnce()
+    {
+        QWidget form;
+        auto *box = new QLineEdit(&form);
+        auto *next = new QLineEdit(&form);
+        auto *save = new QPushButton(QStringLiteral("&Save"), &form);
+        save->move(0, 60);
+        next->move(0, 30);
+        QStringList seen;
+        QObject::connect(save, &QPushButton::clicked, [&] {
+            seen << box->text();
+            box->clear();
+            next->setFocus();
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("AB1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("X2"));
+        QCOMPARE(seen, QStringList{QStringLiteral("AB1")});
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(next->text(), QStringLiteral("X2"));
     }
 };
 

@@ -5,21 +5,9 @@
 #include "support/fixture.h"
 #include "support/shopprofile.h"
 
-#include "admin/register.h"
-#include "cashbook/register.h"
-#include "cashmemo/register.h"
+#include "app/registry.h"
 #include "core/screens.h"
 #include "core/session.h"
-#include "core/shell/register.h"
-#include "customers/register.h"
-#include "exchange/register.h"
-#include "hoexchange/register.h"
-#include "payroll/register.h"
-#include "reports/register.h"
-#include "returns/register.h"
-#include "stock/register.h"
-#include "till/register.h"
-#include "wholesale/register.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -108,26 +96,7 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         kv::core::resetSession();
         kv::core::clearScreenRegistry();
-        kv::shell::registerScreens();
-        kv::till::registerScreens();
-        kv::cashmemo::registerDesigns();
-        kv::exchange::registerScreens();
-        kv::cashbook::registerScreens();
-        kv::stock::registerScreens();
-        kv::stock::registerDesigns();
-        kv::hoexchange::registerScreens();
-        kv::returns::registerScreens();
-        kv::returns::registerDesigns();
-        kv::payroll::registerScreens();
-        kv::payroll::registerDesigns();
-        kv::reports::registerScreens();
-        kv::reports::registerDesigns();
-        kv::wholesale::registerScreens();
-        kv::wholesale::registerDesigns();
-        kv::admin::registerScreens();
-        kv::admin::registerDesigns();
-        kv::customers::registerScreens();
-        kv::customers::registerDesigns();
+        kv::app::registerEverything();
         kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
         kv::clock::setComputerName(QStringLiteral("TILL1"));
 

@@ -4,6 +4,7 @@
 #include "support/fixture.h"
 #include "support/statementlog.h"
 
+#include "platform/db/retry.h"
 #include "platform/money.h"
 
 #include <QSqlDriver>
@@ -13,7 +14,10 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <latch>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 using kv::Money;
 using kv::db::DbError;
@@ -529,6 +533,138 @@ private slots:
                                  db.forEachRow(sql, {}, [&](const kv::db::RecordSet &) { ++rows; }));
         QVERIFY(rows <= 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt(), 1);
+    }
+
+    // What the engines report when two units of work meet: a deadlock on the server, a file
+    // another connection is writing on the embedded database. Both say "run it again".
+    void meetingsAreTransient_data() { kv::test::engineRowsOnly(); }
+    void meetingsAreTransient()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)"),
+                {1, 0});
+        db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)"),
+                {2, 0});
+        QVERIFY_THROWS_EXCEPTION(DbError, db.query(QStringLiteral("SELECT * FROM Nowhere")));
+        try {
+            db.query(QStringLiteral("SELECT * FROM Nowhere"));
+        } catch (const DbError &e) {
+            QCOMPARE(e.failure(), kv::db::Failure::Other);
+        }
+
+        if (db.engine() == kv::db::Engine::Sqlite) {
+            kv::db::Database other;
+            QVERIFY(other.open(shop.spec()));
+            other.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+            kv::db::Transaction holding(db);
+            db.exec(QStringLiteral("UPDATE ChangeProduct SET CurBillNo = 1 WHERE PrevBillNo = 1"));
+            try {
+                kv::db::Transaction tx(other);
+                QFAIL("the second writer was let in");
+            } catch (const DbError &e) {
+                QVERIFY2(e.isTransient(), qPrintable(e.text()));
+            }
+            return;
+        }
+
+        // Two connections take the two rows in opposite orders: the server picks a victim.
+        std::latch firstLocks(2);
+        QStringList failures;
+        std::mutex lock;
+        QList<kv::db::Failure> kinds;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < 2; ++w)
+            threads.emplace_back([&, w] {
+                kv::db::Database c;
+                if (!c.open(shop.spec())) {
+                    firstLocks.count_down();
+                    return;
+                }
+                try {
+                    kv::db::Transaction tx(c);
+                    c.exec(QStringLiteral("UPDATE ChangeProduct SET CurBillNo = 1 WHERE "
+                                          "PrevBillNo = ?"),
+                           {w + 1});
+                    firstLocks.arrive_and_wait();
+                    c.exec(QStringLiteral("UPDATE ChangeProduct SET CurBillNo = 2 WHERE "
+                                          "PrevBillNo = ?"),
+                           {2 - w});
+                    tx.commit();
+                } catch (const DbError &e) {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    kinds << e.failure();
+                    failures << e.text();
+                }
+            });
+        for (auto &t : threads)
+            t.join();
+        QCOMPARE(kinds.size(), 1);
+        QVERIFY2(kinds.first() == kv::db::Failure::Transient, qPrintable(failures.first()));
+    }
+
+    // A unit of work that meets a transient failure runs again and commits once; one that
+    // meets it every time, or meets any other failure, reaches its caller with nothing written.
+    void transientFailuresAreRetried_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<int>("transientFailures");
+        QTest::addColumn<bool>("otherFailure");
+        QTest::addColumn<bool>("insideOuter");
+        QTest::addColumn<int>("attemptsExpected");
+        QTest::addColumn<bool>("committed");
+        // clang-format off
+        kv::test::addEngineRows("none",            [](QTestData &d) { d << 0 << false << false << 1 << true; });
+        kv::test::addEngineRows("one deadlock",    [](QTestData &d) { d << 1 << false << false << 2 << true; });
+        kv::test::addEngineRows("four deadlocks",  [](QTestData &d) { d << 4 << false << false << 5 << true; });
+        kv::test::addEngineRows("every time",      [](QTestData &d) { d << 99 << false << false << 5 << false; });
+        kv::test::addEngineRows("other failure",   [](QTestData &d) { d << 0 << true << false << 1 << false; });
+        kv::test::addEngineRows("inside an outer", [](QTestData &d) { d << 1 << false << true << 1 << false; });
+        // clang-format on
+    }
+    void transientFailuresAreRetried()
+    {
+        QFETCH(int, transientFailures);
+        QFETCH(bool, otherFailure);
+        QFETCH(bool, insideOuter);
+        QFETCH(int, attemptsExpected);
+        QFETCH(bool, committed);
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        int pauses = 0;
+        kv::db::setRetryPause([&](int) { ++pauses; });
+        int attempts = 0;
+        const auto unit = [&] {
+            kv::db::Transaction tx(db);
+            db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)"),
+                    {7, attempts});
+            ++attempts;
+            if (attempts <= transientFailures)
+                throw DbError(QStringLiteral("deadlock detected"), kv::db::Failure::Transient);
+            if (otherFailure)
+                throw DbError(QStringLiteral("no such column"));
+            tx.commit();
+        };
+        bool thrown = false;
+        try {
+            if (insideOuter) {
+                kv::db::Transaction outer(db);
+                kv::db::retryTransient(db, unit);
+                outer.commit();
+            } else {
+                kv::db::retryTransient(db, unit);
+            }
+        } catch (const DbError &) {
+            thrown = true;
+        }
+        kv::db::setRetryPause(nullptr);
+        QCOMPARE(attempts, attemptsExpected);
+        QCOMPARE(pauses, attemptsExpected - 1);
+        QCOMPARE(thrown, !committed);
+        QCOMPARE(db.inTransaction(), false);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 7"))
+                     .toInt(),
+                 committed ? 1 : 0);
     }
 
     void firstRowsByDialect_data() { kv::test::engineRowsOnly(); }

@@ -52,6 +52,13 @@ QString engineErrorText(const QSqlError &e)
     return errorOf(e);
 }
 
+DbError engineError(const QSqlError &e, Engine engine)
+{
+    const QString text = errorOf(e);
+    return DbError(text, Dialect(engine).failureOf(e.nativeErrorCode(), text,
+                                                   e.type() == QSqlError::ConnectionError));
+}
+
 // ---------------------------------------------------------------- Database
 
 Database::Database()
@@ -206,18 +213,18 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
         q.setForwardOnly(true);
         if (!keep && values.isEmpty()) {
             if (!q.exec(sql))
-                throw DbError(errorOf(q.lastError()));
+                throw engineError(q.lastError(), engine());
             if (changesSchema(sql) && m_statements)
                 m_statements->clear();
             return q;
         }
         if (!q.prepare(sql))
-            throw DbError(errorOf(q.lastError()));
+            throw engineError(q.lastError(), engine());
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw DbError(errorOf(q.lastError())); // a statement that failed is not kept
+        throw engineError(q.lastError(), engine()); // a statement that failed is not kept
     return q;
 }
 
@@ -294,7 +301,7 @@ void Database::beginTransaction()
         if (begin.isEmpty()) {
             QSqlDatabase db = handle();
             if (!db.transaction())
-                throw DbError(errorOf(db.lastError()));
+                throw engineError(db.lastError(), engine());
         } else {
             exec(begin);
         }
@@ -316,9 +323,9 @@ void Database::commit()
         throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
     }
     if (!db.commit()) {
-        const QString err = errorOf(db.lastError());
+        const DbError err = engineError(db.lastError(), engine());
         db.rollback();
-        throw DbError(err);
+        throw err;
     }
 }
 

@@ -16,18 +16,25 @@
 namespace kv::db {
 
 // A statement the engine rejected, or a field that is not there. Carries the engine's own
-// wording; never the statement's bound values (they may hold secrets).
+// wording; never the statement's bound values (they may hold secrets). failure() says whether
+// running the unit of work again may succeed (a deadlock, a busy file) or the connection to
+// the server was lost.
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &text)
+    explicit DbError(const QString &text, Failure failure = Failure::Other)
         : std::runtime_error(text.toStdString())
         , m_text(text)
+        , m_failure(failure)
     {}
     const QString &text() const { return m_text; }
+    Failure failure() const { return m_failure; }
+    bool isTransient() const { return m_failure == Failure::Transient; }
+    bool isConnectionLost() const { return m_failure == Failure::ConnectionLost; }
 
 private:
     QString m_text;
+    Failure m_failure;
 };
 
 // The refusal of a bound text that holds a NUL character, which no engine keeps alike (one

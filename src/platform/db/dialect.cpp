@@ -156,6 +156,54 @@ QString Dialect::createIndex(const QString &name, const QString &table, const QS
     return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)").arg(u, name, table, cols);
 }
 
+Failure Dialect::failureOf(const QString &nativeCode, const QString &text,
+                           bool connectionError) const
+{
+    const QString code = nativeCode.trimmed();
+    switch (m_engine) {
+    case Engine::Postgres:
+        // 40P01 deadlock, 40001 serialization failure, 55P03 lock not available.
+        if (code == QLatin1String("40P01") || code == QLatin1String("40001")
+            || code == QLatin1String("55P03"))
+            return Failure::Transient;
+        // Class 08: connection exceptions; 57P01..57P03: the server shutting down or
+        // starting. A connection dropped under a statement often comes without any code.
+        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+            || code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+            return Failure::ConnectionLost;
+        if (code.isEmpty()
+            && (connectionError
+                || text.contains(QLatin1String("server closed the connection"),
+                                 Qt::CaseInsensitive)
+                || text.contains(QLatin1String("no connection to the server"),
+                                 Qt::CaseInsensitive)
+                || text.contains(QLatin1String("terminating connection"), Qt::CaseInsensitive)
+                || text.contains(QLatin1String("connection to server"), Qt::CaseInsensitive)))
+            return Failure::ConnectionLost;
+        return Failure::Other;
+    case Engine::Sqlite: {
+        // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.
+        bool ok = false;
+        const int n = code.toInt(&ok);
+        if (ok && ((n & 0xff) == 5 || (n & 0xff) == 6))
+            return Failure::Transient;
+        if (!ok && (text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
+                    || text.contains(QLatin1String("database table is locked"),
+                                     Qt::CaseInsensitive)))
+            return Failure::Transient;
+        return Failure::Other;
+    }
+    case Engine::SqlServer:
+        // 1205: chosen as the deadlock victim.
+        if (code == QLatin1String("1205") || code == QLatin1String("40001"))
+            return Failure::Transient;
+        if (code.startsWith(QLatin1String("08")) || connectionError)
+            return Failure::ConnectionLost;
+        return Failure::Other;
+    }
+    return Failure::Other;
+}
+
 bool Dialect::isAlreadyExists(const QString &errorText) const
 {
     return errorText.contains(QLatin1String("already exists"), Qt::CaseInsensitive)

@@ -22,6 +22,14 @@ enum class ColumnKind {
     YesNo     // boolean
 };
 
+// What a failed statement means for the unit of work that met it.
+enum class Failure {
+    Other,          // the statement itself is wrong, or the data refuses it
+    Transient,      // a deadlock, a serialization failure or a busy file: the same unit of
+                    // work run again may well succeed
+    ConnectionLost  // the server went away: nothing more runs on this connection
+};
+
 // Everything that differs between the engines lives here and nowhere else.
 class Dialect
 {
@@ -60,6 +68,12 @@ public:
                         bool ifMissing) const;
     QString createIndex(const QString &name, const QString &table, const QStringList &columns,
                         bool unique) const;
+
+    // What an error the engine reported means: `nativeCode` is the driver's code (PostgreSQL's
+    // SQLSTATE, SQLite's result code, SQL Server's error number), `connectionError` whether
+    // the driver filed it as a connection failure.
+    Failure failureOf(const QString &nativeCode, const QString &text,
+                      bool connectionError) const;
 
     // True when the error text of a failed CREATE says the object is already there.
     bool isAlreadyExists(const QString &errorText) const;

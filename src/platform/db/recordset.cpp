@@ -1,6 +1,7 @@
 #include "database.h"
 #include "recordstore.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
 
@@ -68,6 +69,7 @@ QString forwardOnly()
 } // namespace
 
 QString engineErrorText(const QSqlError &e);
+DbError engineError(const QSqlError &e, Engine engine);
 
 // ---------------------------------------------------------------- RecordStore
 
@@ -385,6 +387,19 @@ sqlite3_stmt *statementOf(const QSqlQuery &q)
     return *static_cast<sqlite3_stmt *const *>(h.constData());
 }
 
+Engine engineOf(const QSqlQuery &q)
+{
+    const QSqlDriver *d = q.driver();
+    switch (d ? d->dbmsType() : QSqlDriver::UnknownDbms) {
+    case QSqlDriver::PostgreSQL:
+        return Engine::Postgres;
+    case QSqlDriver::MSSqlServer:
+        return Engine::SqlServer;
+    default:
+        return Engine::Sqlite;
+    }
+}
+
 } // namespace
 
 ForwardCursor::ForwardCursor(QSqlQuery query, std::weak_ptr<StatementCache> cache, QString sql)
@@ -410,7 +425,7 @@ ForwardCursor::ForwardCursor(QSqlQuery query, std::weak_ptr<StatementCache> cach
     const QSqlError e = m_query.lastError();
     m_query.finish();
     if (e.type() != QSqlError::NoError)
-        throw DbError(engineErrorText(e));
+        throw engineError(e, engineOf(m_query));
     m_atEnd = m_held->rowCount() == 0;
     giveBack();
 }
@@ -460,7 +475,7 @@ void ForwardCursor::fetch()
     m_failed = !error.isNull();
     done();
     if (!error.isNull())
-        throw DbError(error);
+        throw DbError(error, Dialect(Engine::Sqlite).failureOf(QString::number(rc), error, false));
 }
 
 void ForwardCursor::connectionClosed()

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "database.h"
+
+#include <functional>
+
+namespace kv::db {
+
+// How often one unit of work is run before a transient failure reaches the user.
+inline constexpr int kTransientAttempts = 5;
+
+// Runs one unit of work (a function that opens its own Transaction, reads what it decides
+// from inside it and commits), again when it fails with a transient failure: a deadlock, a
+// serialization failure or a busy file. The unit must be written to be run again: nothing it
+// did before the failure survives the rollback, and it keeps no state outside the database
+// between attempts. Inside an outer transaction nothing is retried here: the outer unit is
+// what must run again, so the failure goes up to it. Any other failure, and the last
+// transient one, is thrown as it came.
+void retryTransient(Database &db, const std::function<void()> &unit,
+                    int attempts = kTransientAttempts);
+
+// The same, for a unit that gives back a result.
+template <class Result>
+Result retryTransientFor(Database &db, const std::function<Result()> &unit,
+                         int attempts = kTransientAttempts)
+{
+    Result result{};
+    retryTransient(db, [&] { result = unit(); }, attempts);
+    return result;
+}
+
+// Called between attempts (a short, growing, randomised pause so that two units that
+// deadlocked do not meet again at once). Tests replace it to count attempts without pausing;
+// passing nullptr restores the pause.
+void setRetryPause(std::function<void(int attempt)> pause);
+
+} // namespace kv::db

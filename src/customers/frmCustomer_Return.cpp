@@ -3,6 +3,7 @@
 #include "boxkit.h"
 #include "frmCustomer_Return_rules.h"
 
+#include "core/businessday.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/headofficeindicator.h"
@@ -291,7 +292,8 @@ void frmCustomer_Return::btncrcancel_Click()
         try {
             finished = finishReturns(gShopConnection,
                                      {kv::core::shopProfileText(QStringLiteral("Slicensesno")),
-                                      gCurrentUser, kv::clock::today()});
+                                      gCurrentUser, kv::clock::today(), vatRate(),
+                                      kv::core::businessDay(kv::clock::now())});
         } catch (const kv::db::DbError &e) {
             kv::ui::msgBox(e.text(), kv::ui::Icon::Critical, kv::ui::Buttons::Ok,
                            QStringLiteral("Process Error"));

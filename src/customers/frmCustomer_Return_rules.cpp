@@ -2,7 +2,10 @@
 
 #include "vatprice.h"
 
+#include "wholesale/accounts.h"
 #include "wholesale/invoicebook.h"
+
+#include "core/daybook.h"
 
 #include "till/salefinish.h"
 
@@ -235,14 +238,24 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
 
     piecesBack(db, row, mirror);
 
+    // The pieces give back what they cost the customer, VAT included: the invoice's VAT
+    // falls by theirs, what was paid on it does not, so its paid-less-VAT rises by it.
     const Money discount = Money::fromVariant(line.field(1));
+    const kv::wholesale::InvoiceFigures before
+        = kv::wholesale::invoiceFigures(db, row.invoiceNo, shop.vatRate);
+    const kv::wholesale::LineCharge back
+        = kv::wholesale::lineCharge(row.unitPrice, discount, q, shop.vatRate);
     const Money total = Money::fromVariant(account.field(0)) - row.unitPrice * q;
     const Money totalDiscount = Money::fromVariant(account.field(1)) - discount * q;
-    const Money due = Money::fromVariant(account.field(2)) - row.unitPrice * q + discount * q;
+    const Money due = before.owed() - back.total();
     db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
-                           "DueAmount = ? WHERE cus_code = ? AND SBillno = ?"),
-            {total.toVariant(), totalDiscount.toVariant(), due.toVariant(), row.customerCode,
+                           "PaidAmount = ?, DueAmount = ? WHERE cus_code = ? AND SBillno = ?"),
+            {total.toVariant(), totalDiscount.toVariant(),
+             (before.paidLessVat + back.vat).toVariant(), due.toVariant(), row.customerCode,
              row.invoiceNo});
+    if (!back.vat.isZero() && kv::wholesale::vatInDayBook(db, row.invoiceNo))
+        kv::core::addVatToDayBook(db, (-back.vat).toDouble(),
+                                  shop.bookDay.isValid() ? shop.bookDay : shop.today);
     mirror.push_back({QStringLiteral("CustomAccount"),
                       {row.invoiceNo, QString(""), row.customerCode, total.toDouble(),
                        totalDiscount.toDouble(), 0, due.toDouble(), account.field(3).toDate(),

@@ -68,6 +68,8 @@ struct ReturnShop
     QString shopNo; // shop profile column 0
     QString user; // gCurrentUser
     QDate today; // the computer's date: the return's date
+    kv::Money vatRate; // 0 when the shop has no VAT
+    QDate bookDay; // the business day: its day book gives the VAT back (today when not set)
 };
 
 // A pending row that could not be taken back: its invoice line, its stock line or its
@@ -89,9 +91,11 @@ struct FinishedReturns
 // Every pending row taken back, all in one transaction, each on its own customer: the
 // style's oldest stock line raised and its sales lowered by the row's quantity, as many of
 // the pieces sold on the invoice's date put back in stock, the customer's account row of the
-// invoice lowered by the pieces' price and discount (its condition bookings removed when its
-// total comes to exactly 0), the invoice line lowered or deleted, the return recorded or
-// raised; then the row leaves the list. A row that cannot be taken back is held and stays.
+// invoice lowered by the pieces' price and discount and what is owed by what they cost, VAT
+// included (its condition bookings removed when its total comes to exactly 0), the day's VAT
+// lowered by theirs when the invoice's VAT is in the day book, the invoice line lowered or
+// deleted, the return recorded or raised; then the row leaves the list. A row that cannot be
+// taken back is held and stays.
 FinishedReturns finishReturns(kv::db::Database &db, const ReturnShop &shop);
 
 // The message naming the held rows' styles and invoices; nothing when none was held.

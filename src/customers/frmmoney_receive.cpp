@@ -184,6 +184,7 @@ void frmmoney_receive::greyBox(QLineEdit *box, bool grey)
 void frmmoney_receive::forgetReceipt()
 {
     m_conditionDue = kv::Money();
+    m_invoiceDue.reset();
     m_partialConfirmed = false;
 }
 
@@ -265,11 +266,13 @@ void frmmoney_receive::txtreference_no_LostFocus()
         dtpreceivedate->setDate(kv::clock::today());
     }
     m_conditionDue = check.conditionDue;
+    m_invoiceDue = check.invoiceDue;
 }
 
 void frmmoney_receive::txtpaidamount_LostFocus()
 {
-    if (const auto refusal = checkPaidAmount(txtpaidamount->text(), txtdue_amount->text())) {
+    const QString limit = receiptLimit(txtdue_amount->text(), m_invoiceDue);
+    if (const auto refusal = checkPaidAmount(txtpaidamount->text(), limit)) {
         txtpaidamount->clear();
         kv::ui::tell(this, *refusal);
     }
@@ -297,6 +300,7 @@ void frmmoney_receive::btnsave_Click()
     entry.due = txtdue_amount->text();
     entry.date = dtpreceivedate->date();
     entry.conditionDue = m_conditionDue;
+    entry.invoiceDue = m_invoiceDue;
     entry.partialConfirmed = m_partialConfirmed;
     const ReceiptCheck check = checkReceipt(entry);
     if (check.refusal) {

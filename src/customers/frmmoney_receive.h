@@ -71,6 +71,7 @@ private:
 
     kv::core::HeadOfficeLink m_link;
     kv::Money m_conditionDue;
+    std::optional<kv::Money> m_invoiceDue; // what the invoice the reference names owes
     bool m_partialConfirmed = false;
 };
 

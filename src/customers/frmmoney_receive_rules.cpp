@@ -2,6 +2,8 @@
 
 #include "wholesale/accounts.h"
 
+#include "core/daybook.h"
+
 #include "core/session.h"
 
 namespace kv::customers {
@@ -43,8 +45,25 @@ QString plain(const Money &m)
 // What is still owed on an invoice: its net amount less its settled part.
 Money stillOwed(kv::db::Database &db, const QString &invoice)
 {
-    return kv::wholesale::invoiceNetAmount(db, invoice, gVatRate)
-        - kv::wholesale::invoiceDue(db, invoice, gVatRate);
+    return kv::wholesale::invoiceFigures(db, invoice, gVatRate).owed();
+}
+
+Notice overDue()
+{
+    return info("Paid amoun may not be grather than due amount.", kPaidBox);
+}
+
+// The invoices a condition number names for the customer.
+QStringList conditionInvoices(kv::db::Database &db,
+                              const QString &customerCode,
+                              const QString &conditionNo)
+{
+    QStringList invoices;
+    db.forEachRow(QStringLiteral("SELECT invoice_no FROM SaleCondition WHERE cus_code = ? AND "
+                                 "ConditionNo = ? ORDER BY invoice_no"),
+                  {customerCode, conditionNo},
+                  [&](const kv::db::RecordSet &row) { invoices << row.field(0).toString(); });
+    return invoices;
 }
 
 } // namespace
@@ -92,7 +111,7 @@ ReferenceCheck checkReference(kv::db::Database &db,
                                "coustomer record.",
                                kReferenceBox);
         else
-            out.conditionDue = stillOwed(db, r.field(0).toString());
+            out.invoiceDue = out.conditionDue = stillOwed(db, r.field(0).toString());
         return out;
     }
     if (reference.left(2) != shopNo.right(2))
@@ -102,23 +121,30 @@ ReferenceCheck checkReference(kv::db::Database &db,
                                             QStringLiteral("InvoiceDate FROM CustomerAccount WHERE "
                                                            "cus_code = ? AND SBillno = ?")),
                    {customerCode, reference});
-    if (r.eof())
+    if (r.eof()) {
         out.refusal = info("Your inserteed invoice does not match with selected coustomer record.",
                            kReferenceBox);
-    else
+    } else {
         out.invoiceDate = r.field(0).toDate();
+        out.invoiceDue = stillOwed(db, reference);
+    }
     return out;
 }
 
-std::optional<Notice> checkPaidAmount(const QString &paid, const QString &due)
+std::optional<Notice> checkPaidAmount(const QString &paid, const QString &limit)
 {
-    if (paid.trimmed().isEmpty() || due.trimmed().isEmpty())
+    if (paid.trimmed().isEmpty() || limit.trimmed().isEmpty())
         return std::nullopt;
     const auto p = Money::parse(paid.trimmed());
-    const auto d = Money::parse(due.trimmed());
+    const auto d = Money::parse(limit.trimmed());
     if (p && d && *p > *d)
         return info("Paid amount may not be grater than due amount.", kPaidBox);
     return std::nullopt;
+}
+
+QString receiptLimit(const QString &due, const std::optional<Money> &invoiceDue)
+{
+    return invoiceDue ? plain(*invoiceDue) : due;
 }
 
 ReceiptCheck checkReceipt(const ReceiptEntry &e)
@@ -139,8 +165,8 @@ ReceiptCheck checkReceipt(const ReceiptEntry &e)
         return {info("Please insert as paid amount.", kPaidBox)};
     if (e.conditionDue > Money::whole(paid) && !e.partialConfirmed)
         return {std::nullopt, true};
-    if (whole(e.due) < whole(e.less) + paid)
-        return {info("Paid amoun may not be grather than due amount.", kPaidBox)};
+    if (whole(receiptLimit(e.due, e.invoiceDue)) < whole(e.less) + paid)
+        return {overDue()};
     return {};
 }
 
@@ -165,19 +191,37 @@ SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const Rece
     const std::int64_t paidWhole = paid.toWholeBanker();
     SavedReceipt saved;
     kv::db::Transaction tx(db);
+    const std::int64_t owing = less.toWholeBanker() + paidWhole;
+
+    // The invoices whose VAT this payment may bring into the day book, as they stood.
+    struct Watched
+    {
+        QString invoice;
+        bool counted = false;
+        Money vat;
+    };
+    std::vector<Watched> watched;
+    const auto watch = [&](const QString &invoice, const kv::wholesale::InvoiceFigures &figures) {
+        watched.push_back({invoice, kv::wholesale::vatInDayBook(db, invoice), figures.vat});
+    };
 
     // The invoice's account. A condition's number is no invoice number, even when an invoice
-    // carries the same digits.
+    // carries the same digits. The limit is what the rows owe now, not what the screen saw.
     if (e.type != kCondition) {
         const kv::db::RecordSet row = db.query(
-            QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, InvoiceDate FROM "
-                           "CustomerAccount WHERE SBillno = ?"),
+            db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, PaidAmount, "
+                                                        "InvoiceDate FROM CustomerAccount WHERE "
+                                                        "SBillno = ?")),
             {e.reference});
         if (!row.eof()) {
+            const kv::wholesale::InvoiceFigures figures
+                = kv::wholesale::invoiceFigures(db, e.reference, gVatRate);
+            if (figures.owed().toWholeBanker() < owing)
+                return {overDue(), {}};
             const Money total = Money::fromVariant(row.field(0));
             const Money discount = Money::fromVariant(row.field(1)) + less;
             const Money paidSoFar = Money::fromVariant(row.field(2)) + paid;
-            const Money due = total - discount - paidSoFar;
+            const Money due = figures.owed() - paid - less;
             db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
                                    "DueAmount = ? WHERE SBillno = ?"),
                     {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), e.reference});
@@ -194,10 +238,21 @@ SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const Rece
                                     QString(),
                                     QString(),
                                     QStringLiteral("money")}});
+            watch(e.reference, figures);
+        } else if (kv::wholesale::customerOutstanding(db, e.customerCode, gVatRate)
+                       .toWholeBanker()
+                   < owing) {
+            // A payment on account: the customer's whole outstanding.
+            return {overDue(), {}};
         }
     }
 
     if (e.type == kCondition) {
+        const QStringList invoices = conditionInvoices(db, e.customerCode, e.reference);
+        if (!invoices.isEmpty() && stillOwed(db, invoices.first()).toWholeBanker() < owing)
+            return {overDue(), {}};
+        for (const QString &invoice : invoices)
+            watch(invoice, kv::wholesale::invoiceFigures(db, invoice, gVatRate));
         const bool paidSome = paidWhole != 0;
         db.exec(QStringLiteral("UPDATE SaleCondition SET Status = ? WHERE ConditionNo = ? AND "
                                "cus_code = ?"),
@@ -264,6 +319,11 @@ SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const Rece
                                     QString()}});
         }
     }
+    // An invoice's first payment brings its VAT into the day book.
+    if (paidWhole > 0)
+        for (const Watched &w : watched)
+            if (!w.counted && !w.vat.isZero() && kv::wholesale::vatInDayBook(db, w.invoice))
+                kv::core::addVatToDayBook(db, w.vat.toDouble(), e.date);
     tx.commit();
     return saved;
 }

@@ -36,6 +36,7 @@ struct ReferenceCheck
     bool today = false; // any other text: the picker enabled at today
     bool clearReference = false; // a condition needs a number
     kv::Money conditionDue; // what the named condition still owes
+    std::optional<kv::Money> invoiceDue; // an own invoice, or the condition's: what it owes
 };
 ReferenceCheck checkReference(kv::db::Database &db,
                               const QString &customerCode,
@@ -43,8 +44,13 @@ ReferenceCheck checkReference(kv::db::Database &db,
                               const QString &reference,
                               const QString &shopNo);
 
-// The paid amount leaving its box: above the due amount is refused.
-std::optional<kv::ui::Notice> checkPaidAmount(const QString &paid, const QString &due);
+// The paid amount leaving its box: above the limit (receiptLimit) is refused.
+std::optional<kv::ui::Notice> checkPaidAmount(const QString &paid, const QString &limit);
+
+// The most a receipt may pay with its Less, as text: what the invoice the reference names
+// (or the condition's invoice) still owes; the customer's whole outstanding (the due box)
+// only for a payment on account.
+QString receiptLimit(const QString &due, const std::optional<kv::Money> &invoiceDue);
 
 struct ReceiptEntry
 {
@@ -57,6 +63,7 @@ struct ReceiptEntry
     QString due;
     QDate date;
     kv::Money conditionDue;
+    std::optional<kv::Money> invoiceDue; // the reference names an invoice or a condition
     bool partialConfirmed = false;
 };
 
@@ -79,8 +86,10 @@ struct ReceiptContext
 };
 // Stores the receipt in one transaction after the checks: the invoice's account row (not for
 // a condition), the condition's status (a condition only) and, when something was paid, the
-// receipt row; a second receipt of the customer, reference and date adds to that row.
-// Gives the head office's calls in order. Throws kv::db::DbError.
+// receipt row; a second receipt of the customer, reference and date adds to that row. The
+// limit is checked again on the rows as they stand. The first payment of an invoice (or of
+// a condition's invoice) brings its VAT into the day book of the receipt's date, a card
+// sale's apart. Gives the head office's calls in order. Throws kv::db::DbError.
 struct SavedReceipt
 {
     std::optional<kv::ui::Notice> refusal;

@@ -247,20 +247,36 @@ private:
             on);
     }
 
-    // Every invoice's total less its discount, less every receipt with its less amount, all
-    // dated before the period.
+    // What an invoice puts on the statement on its own date, beside its receipts (each on
+    // its own date): what it still owes with its receipts added back. A receipt of the save
+    // holds the payment less the VAT, which the invoice's own line settles.
+    Money invoiceBalance(const QString &invoiceNo) const
+    {
+        const auto figures
+            = kv::wholesale::invoiceFigures(connection(), invoiceNo, m_request.vatRate);
+        return figures.owed() + figures.receipts;
+    }
+
+    // The balance before the period: the invoices dated before it, less every receipt with
+    // its less amount dated before it. With the period's lines it comes to the customer's
+    // outstanding.
     Money openingBalance(const QString &code) const
     {
-        const RecordSet invoices = openRecordSet(
-            QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount "
-                           "WHERE cus_code = ? AND InvoiceDate < ?"),
-            {code, m_request.start});
+        Money balance;
+        QStringList invoices;
+        connection().forEachRow(
+            QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE cus_code = ? AND "
+                           "InvoiceDate < ?"),
+            {code, m_request.start},
+            [&](const RecordSet &row) { invoices << row.field(0).toString(); });
+        for (const QString &invoice : invoices)
+            balance += invoiceBalance(invoice);
         const RecordSet receipts = openRecordSet(
             QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM money_received WHERE "
                            "cus_code = ? AND m_date < ?"),
             {code, m_request.start});
-        return Money::fromVariant(invoices.field(0)) - Money::fromVariant(invoices.field(1))
-            - Money::fromVariant(receipts.field(0)) - Money::fromVariant(receipts.field(1));
+        return balance - Money::fromVariant(receipts.field(0))
+            - Money::fromVariant(receipts.field(1));
     }
 
     bool atReceipt() const { return !rows.eof() && rows.field(0).toInt() == 0; }
@@ -288,12 +304,14 @@ private:
             line.day = rowDay();
             line.reference = rows.field(3).toString();
             rows.moveNext();
-            if (!m_pending.empty() && m_pending.front().reference == line.reference)
-                m_pending.pop_front(); // paid on its own date: one line
             auto &db = connection();
             line.invoiced = kv::wholesale::invoiceNetAmount(db, line.reference, m_request.vatRate);
             line.pieces = invoicePieces(db, line.reference);
-            line.paid = kv::wholesale::invoiceDue(db, line.reference, m_request.vatRate);
+            line.paid = line.invoiced - invoiceBalance(line.reference);
+            if (!m_pending.empty() && m_pending.front().reference == line.reference) {
+                line.paid += m_pending.front().paid; // paid on its own date: one line
+                m_pending.pop_front();
+            }
             return line;
         }
         const Receipt receipt = m_pending.front();

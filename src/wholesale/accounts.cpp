@@ -14,39 +14,6 @@ using kv::db::RecordSet;
 
 namespace {
 
-bool hasRate(const Money &vatRate)
-{
-    return vatRate > Money();
-}
-
-// Sums of a receipts query: empty when no receipt matched.
-struct ReceiptSums
-{
-    bool any = false;
-    Money total; // amount + lessamount
-};
-
-ReceiptSums receiptSums(Database &db, const QString &where, const QVariantList &values)
-{
-    ReceiptSums sums;
-    db.forEachRow(
-        QStringLiteral("SELECT amount, lessamount, Reference FROM money_received WHERE ") + where,
-        values,
-        [&](const RecordSet &row) {
-            sums.any = true;
-            sums.total += Money::fromVariant(row.field(0)) + Money::fromVariant(row.field(1));
-        });
-    return sums;
-}
-
-// A reference that reads as a number (an invoice's number) is a payment against an invoice.
-bool isNumber(const QString &text)
-{
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
-}
-
 QString likePrefix(QString text)
 {
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
@@ -62,47 +29,49 @@ Money unitVat(const Money &amount, const Money &vatRate)
     return (amount * vatRate).roundUp();
 }
 
-Money invoiceNetAmount(Database &db, const QString &invoiceNo, const Money &vatRate)
+LineCharge
+lineCharge(const Money &unitPrice, const Money &unitDiscount, qint64 quantity, const Money &vatRate)
 {
-    if (!hasRate(vatRate)) {
-        const RecordSet rs = db.query(
-            QStringLiteral(
-                "SELECT TotalAmount, TotalDiscount FROM CustomerAccount WHERE SBillno = ?"),
-            {invoiceNo});
-        return rs.eof() ? Money()
-                        : Money::fromVariant(rs.field(0)) - Money::fromVariant(rs.field(1));
-    }
-    Money net;
+    const Money net = unitPrice - unitDiscount;
+    return {net * quantity, unitVat(net, vatRate) * quantity};
+}
+
+InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Money &vatRate)
+{
+    InvoiceFigures figures;
     db.forEachRow(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
                                  "WHERE invoice_no = ?"),
                   {invoiceNo},
                   [&](const RecordSet &line) {
-                      const Money price = Money::fromVariant(line.field(0));
-                      const Money discount = Money::fromVariant(line.field(1));
-                      const qint64 quantity = line.field(2).toLongLong();
-                      net += (price + unitVat(price, vatRate)) * quantity
-                          - (discount + unitVat(discount, vatRate)) * quantity;
+                      const LineCharge charge = lineCharge(Money::fromVariant(line.field(0)),
+                                                           Money::fromVariant(line.field(1)),
+                                                           line.field(2).toLongLong(),
+                                                           vatRate);
+                      figures.goods += charge.goods;
+                      figures.vat += charge.vat;
                   });
-    return net;
+    const RecordSet account = db.query(
+        QStringLiteral("SELECT PaidAmount FROM CustomerAccount WHERE SBillno = ?"), {invoiceNo});
+    if (account.eof())
+        return figures;
+    figures.paidLessVat = Money::fromVariant(account.field(0));
+    const RecordSet receipts = db.query(
+        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM money_received WHERE "
+                       "Reference = ? AND COALESCE(payment_type, '') <> 'Condition'"),
+        {invoiceNo});
+    figures.less = Money::fromVariant(receipts.field(1));
+    figures.receipts = Money::fromVariant(receipts.field(0)) + figures.less;
+    return figures;
+}
+
+Money invoiceNetAmount(Database &db, const QString &invoiceNo, const Money &vatRate)
+{
+    return invoiceFigures(db, invoiceNo, vatRate).charged();
 }
 
 Money invoiceDue(Database &db, const QString &invoiceNo, const Money &vatRate)
 {
-    const ReceiptSums paid = receiptSums(db, QStringLiteral("Reference = ?"), {invoiceNo});
-    if (!paid.any)
-        return Money();
-    Money vat;
-    if (hasRate(vatRate))
-        db.forEachRow(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM "
-                                     "product_sales WHERE invoice_no = ?"),
-                      {invoiceNo},
-                      [&](const RecordSet &line) {
-                          vat += unitVat(Money::fromVariant(line.field(0))
-                                             - Money::fromVariant(line.field(1)),
-                                         vatRate)
-                              * line.field(2).toLongLong();
-                      });
-    return paid.total + vat;
+    return invoiceFigures(db, invoiceNo, vatRate).settled();
 }
 
 Money customerOutstanding(Database &db, const QString &customerCode, const Money &vatRate)
@@ -114,20 +83,34 @@ Money customerOutstanding(Database &db, const QString &customerCode, const Money
                   {customerCode},
                   [&](const RecordSet &row) { invoices << row.field(0).toString(); });
     for (const QString &invoice : invoices)
-        total += invoiceNetAmount(db, invoice, vatRate) - invoiceDue(db, invoice, vatRate);
+        total += invoiceFigures(db, invoice, vatRate).owed();
 
     // Condition receipts carry the condition's number, payments on account any other text:
-    // neither is counted against an invoice, so both come off the balance here.
-    db.forEachRow(QStringLiteral("SELECT amount, lessamount, payment_type, Reference FROM "
-                                 "money_received WHERE cus_code = ?"),
-                  {customerCode},
-                  [&](const RecordSet &row) {
-                      const bool condition = row.field(2).toString() == QLatin1String("Condition");
-                      if (condition || !isNumber(row.field(3).toString()))
-                          total -= Money::fromVariant(row.field(0))
-                              + Money::fromVariant(row.field(1));
-                  });
-    return total;
+    // counted on no invoice, they come off the balance here.
+    const RecordSet free = db.query(
+        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM money_received WHERE cus_code "
+                       "= ? AND (COALESCE(payment_type, '') = 'Condition' OR NOT EXISTS "
+                       "(SELECT 1 FROM CustomerAccount WHERE CustomerAccount.SBillno = "
+                       "money_received.Reference))"),
+        {customerCode});
+    return total - Money::fromVariant(free.field(0)) - Money::fromVariant(free.field(1));
+}
+
+bool vatInDayBook(Database &db, const QString &invoiceNo)
+{
+    const RecordSet account = db.query(
+        QStringLiteral("SELECT PaymentType FROM CustomerAccount WHERE SBillno = ?"), {invoiceNo});
+    if (account.eof() || account.field(0).toString() == QLatin1String("Card"))
+        return false;
+    return !db.scalar(db.dialect().selectFirst(
+                          1,
+                          QStringLiteral(
+                              "1 FROM money_received WHERE (Reference = ? AND "
+                              "COALESCE(payment_type, '') <> 'Condition') OR (payment_type = "
+                              "'Condition' AND Reference IN (SELECT ConditionNo FROM "
+                              "SaleCondition WHERE invoice_no = ? AND ConditionNo <> ''))")),
+                      {invoiceNo, invoiceNo})
+                .isNull();
 }
 
 QString invoicePrefix(const QString &shopNo)

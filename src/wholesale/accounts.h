@@ -17,22 +17,65 @@ namespace kv::wholesale {
 // fraction.
 kv::Money unitVat(const kv::Money &amount, const kv::Money &vatRate);
 
-// The invoice's amount after discount. With a VAT rate: over its lines, (price + unit VAT)
-// less (discount + unit VAT), times the quantity (0 without lines). Without one: the
-// account's TotalAmount less TotalDiscount (0 without an account row).
+// What some pieces of one invoice line cost the customer: their goods after discount and
+// their VAT, the unit VAT of price less discount for each piece. Every figure of an invoice
+// is made of these: what the screen charges, what the save stores, what a return gives back,
+// what the print and the balances show.
+struct LineCharge
+{
+    kv::Money goods; // (price - discount) x quantity
+    kv::Money vat; // unit VAT of (price - discount) x quantity
+    kv::Money total() const { return goods + vat; }
+};
+LineCharge lineCharge(const kv::Money &unitPrice,
+                      const kv::Money &unitDiscount,
+                      qint64 quantity,
+                      const kv::Money &vatRate);
+
+// One invoice's money as its rows hold it now.
+struct InvoiceFigures
+{
+    kv::Money goods; // its lines' goods after discount
+    kv::Money vat; // its lines' VAT
+    kv::Money paidLessVat; // CustomerAccount.PaidAmount: paid on it less its VAT
+    kv::Money less; // the Less of the receipts naming it
+    kv::Money receipts; // the receipts naming it, amount and Less (a receipt written by the
+                        // save holds the payment less the VAT)
+
+    // What the invoice costs the customer, VAT included.
+    kv::Money charged() const { return goods + vat; }
+    // What the customer paid on it, VAT included.
+    kv::Money paid() const { return paidLessVat + vat; }
+    // What was paid and the Less let off.
+    kv::Money settled() const { return paid() + less; }
+    // What it still owes: charged less settled. Every writer stores this as DueAmount.
+    kv::Money owed() const { return goods - paidLessVat - less; }
+};
+// The receipts that count on an invoice are those naming its number, condition receipts
+// apart (a condition number is no invoice number): the money receipt adds them to its
+// account row. Without an account row nothing counts as paid.
+InvoiceFigures
+invoiceFigures(kv::db::Database &db, const QString &invoiceNo, const kv::Money &vatRate);
+
+// The invoice's amount after discount, VAT included (its lines' charge).
 kv::Money
 invoiceNetAmount(kv::db::Database &db, const QString &invoiceNo, const kv::Money &vatRate);
 
-// The settled part of the invoice: its receipts' amounts and Less, plus the invoice's VAT
-// (the unit VAT of price less discount, times the quantity) once any receipt exists; 0
-// without a receipt.
+// The settled part of the invoice: what was paid on it, VAT included, and its Less; the
+// amount less this is what it still owes.
 kv::Money invoiceDue(kv::db::Database &db, const QString &invoiceNo, const kv::Money &vatRate);
 
-// The customer's balance: over the customer's invoices, net amount less the settled part,
-// less the customer's condition receipts and less the receipts on account (a reference that
-// is not a number).
+// The customer's balance: what the customer's invoices still owe, less the receipts that
+// count on none of them (condition receipts, payments on account, references naming no
+// invoice).
 kv::Money
 customerOutstanding(kv::db::Database &db, const QString &customerCode, const kv::Money &vatRate);
+
+// Whether the invoice's VAT stands in the day book: from its first payment on (a receipt
+// naming it, or a condition receipt naming its condition), never for a card sale, whose VAT
+// the day book does not keep. A writer that changes the invoice's goods moves the day's VAT
+// by their VAT while this holds.
+bool vatInDayBook(kv::db::Database &db, const QString &invoiceNo);
 
 // The next invoice number of the prefix in the month of `today`: prefix, "yyMM", then one
 // more than the highest serial stored under them in CustomerAccount or product_sales (a

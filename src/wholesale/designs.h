@@ -7,6 +7,7 @@
 
 #include "platform/money.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <memory>
@@ -20,11 +21,14 @@ struct InvoicePrintRequest
     QString shopPhone;
     kv::Money vatPercent; // 0: no VAT
     kv::Money vatRate; // the percent / 100
+    QLocale locale; // the computer's regional settings: the grouping of the two amounts
 };
 
 // One wholesale invoice: its particulars, its lines with unit prices and discounts VAT
-// included, and the totals block under the last line. An invoice without an account row or
-// without lines prints nothing.
+// included (a line's discount takes what its price's VAT and its charge's differ by, so each
+// line comes to what it charged), and the totals block under the last line with the figures
+// the invoice's rows hold: net payable, paid, Less and due. An invoice without an account
+// row or without lines prints nothing.
 std::unique_ptr<kv::report::Report> makeInvoicePrint(const InvoicePrintRequest &request);
 
 // A customer code as printed: ten characters "0", the first two, "-", the last eight

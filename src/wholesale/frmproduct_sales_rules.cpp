@@ -180,7 +180,7 @@ void InvoiceSheet::appendLine(const SheetLine &given, bool withVat)
     m_totals.discount += line.discount * line.invoiceQty;
     m_totals.netValue = m_totals.tpValue - m_totals.discount;
     if (withVat && m_vatRate > kv::Money()) {
-        m_totals.vat += unitVat(line.price - line.discount, m_vatRate) * line.invoiceQty;
+        m_totals.vat += lineCharge(line.price, line.discount, line.invoiceQty, m_vatRate).vat;
         m_totals.netPayable = m_totals.netValue + m_totals.vat;
     }
 }
@@ -196,7 +196,7 @@ void InvoiceSheet::removeLine(int index)
     m_totals.discount -= line.discount * line.invoiceQty;
     m_totals.netValue = m_totals.tpValue - m_totals.discount;
     if (m_vatRate > kv::Money()) {
-        m_totals.vat -= unitVat(line.price - line.discount, m_vatRate) * line.invoiceQty;
+        m_totals.vat -= lineCharge(line.price, line.discount, line.invoiceQty, m_vatRate).vat;
         m_totals.netPayable = m_totals.netValue + m_totals.vat;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 
+#include "core/businessday.h"
 #include "core/daybook.h"
 #include "core/goodsinstock.h"
 #include "core/session.h"
@@ -135,10 +136,30 @@ HeadOfficeCall returnChanged(const QString &invoiceNo,
              action}};
 }
 
-// The word the pieces' head-office calls carry: "Cash" also for a sale on condition.
+// The word the pieces' head-office calls carry: "Cash" for a sale for cash or on condition,
+// "Card" otherwise (a recalled invoice, whose payment type is not chosen again, included).
 QString paymentWord(const QString &paymentType)
 {
-    return paymentType == kCard ? kCard : kCash;
+    return paymentType == kCash || paymentType == kCondition ? kCash : kCard;
+}
+
+// The day whose book takes the VAT of a return or of lines added later.
+QDate bookDay()
+{
+    return kv::core::businessDay(kv::clock::now());
+}
+
+// What the lines cost the customer together.
+LineCharge chargeOf(const std::vector<const InvoiceLine *> &lines, const Money &vatRate)
+{
+    LineCharge sum;
+    for (const InvoiceLine *line : lines) {
+        const LineCharge charge
+            = lineCharge(line->unitPrice, line->unitDiscount, line->invoiceQuantity, vatRate);
+        sum.goods += charge.goods;
+        sum.vat += charge.vat;
+    }
+    return sum;
 }
 
 std::vector<const InvoiceLine *> unsavedLines(const InvoiceEntry &entry)
@@ -188,6 +209,7 @@ struct AccountTotals
     QDate invoiceDate;
     Money total;
     Money discount;
+    Money paidLessVat;
     Money due;
 };
 
@@ -208,9 +230,10 @@ void updateAccount(Database &db, const AccountTotals &account, std::vector<HeadO
                        QString(""),
                        QStringLiteral("update")}});
     db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalAmount = ?, TotalDiscount = ?, "
-                           "DueAmount = ? WHERE SBillno = ?"),
+                           "PaidAmount = ?, DueAmount = ? WHERE SBillno = ?"),
             {account.total.toVariant(),
              account.discount.toVariant(),
+             account.paidLessVat.toVariant(),
              account.due.toVariant(),
              account.invoiceNo});
 }
@@ -373,9 +396,12 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                {}};
     sellLines(m_db, lines, sale);
 
-    // The account: what was paid less the invoice's VAT (the VAT goes to the day book).
-    const Money paid = entry.paid - entry.totalVat;
-    const Money due = entry.netValue - paid;
+    // The account: what was paid less the invoice's VAT (the VAT goes to the day book), and
+    // what the invoice still owes, VAT included, after the payment and its Less.
+    const LineCharge charge = chargeOf(lines, m_shop.vatRate);
+    const bool paying = entry.paid > Money();
+    const Money paid = entry.paid - charge.vat;
+    const Money due = charge.total() - entry.paid - (paying ? entry.less : Money());
     const QString paymentType = condition ? kCash : entry.paymentType;
     const QString cardName = condition ? QStringLiteral("Pre-Condition") : entry.paymentName;
     if (condition) {
@@ -432,7 +458,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                paymentType,
                cardName});
 
-    if (entry.paid > Money()) {
+    if (paying) {
         const QString bank = m_shop.shopName + QStringLiteral(" Bangladesh");
         const QTime now = kv::clock::time();
         sale.mirror.push_back({QStringLiteral("MoneyRecive"),
@@ -457,11 +483,10 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                    entry.invoiceDate,
                    now,
                    m_shop.user});
-        const bool partlyOnCondition = condition
-            && entry.less.toWholeBanker() + entry.paid.toWholeBanker()
-                < entry.netPayable.toWholeBanker();
-        if (m_shop.hasVat() && (entry.paymentType == kCash || partlyOnCondition))
-            kv::core::addVatToDayBook(m_db, entry.totalVat.toDouble(), entry.invoiceDate);
+        // The invoice's VAT counts in the day book from its first payment, here; a card
+        // sale's is not kept there.
+        if (m_shop.hasVat() && entry.paymentType != kCard)
+            kv::core::addVatToDayBook(m_db, charge.vat.toDouble(), entry.invoiceDate);
     }
 
     if (entry.paymentType == kCard) {
@@ -617,13 +642,24 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                                kv::till::shortDateText(invoiceDate)}});
         }
 
+        // The pieces give back what they cost the customer, VAT included: the invoice's VAT
+        // falls by theirs, what was paid on it does not, so its paid-less-VAT rises by it.
+        const InvoiceFigures before = invoiceFigures(m_db, invoiceNo, m_shop.vatRate);
+        const LineCharge back
+            = lineCharge(line.unitPrice, line.unitDiscount, quantity, m_shop.vatRate);
         const Money total = Money::fromVariant(account.field(0)) - line.unitPrice * quantity;
         const Money discount = Money::fromVariant(account.field(1)) - line.unitDiscount * quantity;
-        const Money due = Money::fromVariant(account.field(2))
-            - (line.unitPrice - line.unitDiscount) * quantity;
         updateAccount(m_db,
-                      {invoiceNo, account.field(3).toString(), invoiceDate, total, discount, due},
+                      {invoiceNo,
+                       account.field(3).toString(),
+                       invoiceDate,
+                       total,
+                       discount,
+                       before.paidLessVat + back.vat,
+                       before.owed() - back.total()},
                       mirror);
+        if (!back.vat.isZero() && vatInDayBook(m_db, invoiceNo))
+            kv::core::addVatToDayBook(m_db, (-back.vat).toDouble(), bookDay());
 
         m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
                   {invoiceNo, line.styleNo});
@@ -716,6 +752,7 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
                    {}};
         Money total = Money::fromVariant(account.field(0));
         Money discount = Money::fromVariant(account.field(1));
+        const InvoiceFigures before = invoiceFigures(m_db, invoiceNo, m_shop.vatRate);
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
             const InvoiceLine &line = **it;
             sellLine(m_db, line, sale);
@@ -723,10 +760,20 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
             discount += line.unitDiscount * line.invoiceQuantity;
             cancelReturn(invoiceNo, line, sale.mirror);
         }
-        // The account rule: receipts' Less stays in the discount, the date stays.
-        const Money due = total - discount - Money::fromVariant(account.field(2));
-        updateAccount(
-            m_db, {invoiceNo, entry.customerCode, invoiceDate, total, discount, due}, sale.mirror);
+        // Receipts' Less stays in the discount, the date stays. The added lines are owed in
+        // full, VAT included, until paid: what was paid on the invoice now covers more VAT.
+        const LineCharge added = chargeOf(lines, m_shop.vatRate);
+        updateAccount(m_db,
+                      {invoiceNo,
+                       entry.customerCode,
+                       invoiceDate,
+                       total,
+                       discount,
+                       before.paidLessVat - added.vat,
+                       before.owed() + added.total()},
+                      sale.mirror);
+        if (!added.vat.isZero() && vatInDayBook(m_db, invoiceNo))
+            kv::core::addVatToDayBook(m_db, added.vat.toDouble(), bookDay());
         saved.mirror = std::move(sale.mirror);
         tx.commit();
     } catch (const Refused &refused) {

@@ -72,10 +72,10 @@ QImage emblem(const QSize &twips)
     return image;
 }
 
-// Two decimals and thousands grouped: 12,345.00.
-QString groupedAmount(const Money &amount)
+// Two decimals, grouped as the computer's regional settings group (12,345.00).
+QString groupedAmount(const Money &amount, const QLocale &locale)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount.toDouble(), 'f', 2);
+    return locale.toString(amount.roundCents().toDouble(), 'f', 2);
 }
 
 class RptAllInvoice : public kv::cashmemo::ListReport
@@ -118,13 +118,9 @@ protected:
             {m_request.invoiceNo});
         if (rows.eof())
             return emptyResult();
-        // Only the first receipt with a Less counts.
-        const RecordSet less = openRecordSet(
-            QStringLiteral("SELECT lessamount FROM money_received WHERE Reference = ? AND "
-                           "lessamount > 0"),
-            {m_request.invoiceNo});
-        m_less = less.eof() ? Money() : Money::fromVariant(less.field(0));
-        m_paid = Money::fromVariant(header.field(3));
+        // The figures the invoice's rows hold: the same the screens and the balances show.
+        m_figures = invoiceFigures(connection(), m_request.invoiceNo, vatRate());
+        m_less = m_figures.less;
 
         label(QStringLiteral("lbladdress")).setCaption(m_request.shopAddress);
         label(QStringLiteral("lblphone"))
@@ -158,13 +154,10 @@ protected:
         const Money price = Money::fromVariant(row.field(2));
         const Money discount = Money::fromVariant(row.field(3));
         const qint64 quantity = row.field(1).toLongLong();
-        Money rate = price, unitDiscount = Money::whole(discount.toWholeBanker());
-        if (m_request.vatPercent > Money()) {
-            rate = price + unitVat(price, m_request.vatRate);
-            unitDiscount = discount + unitVat(discount, m_request.vatRate);
-            m_vat += unitVat(price - discount, m_request.vatRate) * quantity;
-        }
-        const Money subTotal = Money::whole(rate.toWholeBanker()) * quantity;
+        // The price with its VAT; the discount is what a piece comes to less than that.
+        const Money rate = price + unitVat(price, vatRate());
+        const Money unitDiscount = rate - lineCharge(price, discount, 1, vatRate()).total();
+        const Money subTotal = rate * quantity;
         field(QStringLiteral("txtsl")).setText(QString::number(++m_lineNo));
         field(QStringLiteral("txtcode")).setText(row.field(0).toString());
         field(QStringLiteral("txtpro_name"))
@@ -181,17 +174,18 @@ protected:
 
     void finishTotals() override
     {
-        const Money discount = m_discount.roundUp();
-        const Money paid = m_paid > Money() ? m_paid + m_vat : Money();
-        const Money payable = m_amount - discount;
-        const Money due = payable - (paid + Money::whole(m_less.toWholeBanker()));
+        // Net payable, paid, Less and due are the invoice's own figures, also when a line
+        // whose goods, customer or area is unknown dropped out of the rows.
+        const Money payable = m_figures.charged();
         field(QStringLiteral("txttotalquantity")).setText(QString::number(m_quantity));
         field(QStringLiteral("txttotal_amount")).setText(m_amount.toPlainString());
-        field(QStringLiteral("txtdiscount")).setText(discount.toPlainString());
-        field(QStringLiteral("txttotal_pay_amount")).setText(groupedAmount(payable));
-        field(QStringLiteral("txtpaidamount")).setText(groupedAmount(paid));
+        field(QStringLiteral("txtdiscount")).setText(m_discount.toPlainString());
+        field(QStringLiteral("txttotal_pay_amount"))
+            .setText(groupedAmount(payable, m_request.locale));
+        field(QStringLiteral("txtpaidamount"))
+            .setText(groupedAmount(m_figures.paid(), m_request.locale));
         field(QStringLiteral("txtless_amount")).setText(m_less.toPlainString());
-        field(QStringLiteral("txtdueamount")).setText(due.toPlainString());
+        field(QStringLiteral("txtdueamount")).setText(m_figures.owed().toPlainString());
         field(QStringLiteral("txtword"))
             .setText(zunik_AmountInWords(payable.toPlainString()) + QStringLiteral("only "));
         for (const char *name : kTotals)
@@ -327,10 +321,15 @@ private:
             .setAlignment(Align::Center);
     }
 
+    // No VAT percent, no VAT.
+    Money vatRate() const
+    {
+        return m_request.vatPercent > Money() ? m_request.vatRate : Money();
+    }
+
     InvoicePrintRequest m_request;
-    Money m_paid;
+    InvoiceFigures m_figures;
     Money m_less;
-    Money m_vat;
     Money m_amount;
     Money m_discount;
     qint64 m_quantity = 0;

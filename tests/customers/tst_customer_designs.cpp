@@ -194,6 +194,12 @@ void receipt(ShopSession &s,
               day,
               at,
               QStringLiteral("Karim")});
+    // A receipt naming an invoice adds to its account, as the money receipt does.
+    if (QLatin1String(type) != QLatin1String("Condition"))
+        s.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaidAmount = PaidAmount + ?, "
+                                   "TotalDiscount = TotalDiscount + ?, DueAmount = DueAmount - ? "
+                                   "- ? WHERE SBillno = ?"),
+                    {m(amount), m(less), m(amount), m(less), QLatin1String(reference)});
 }
 
 void customerReturn(ShopSession &s,
@@ -301,6 +307,7 @@ private slots:
         twoCustomers(shop);
         customer(shop, "C3", "Only Receipts");
         account(shop, "2402001", "C1", D.addDays(-20), "1000", "100");
+        invoiceLine(shop, "2402001", "C1", D.addDays(-20), "AB0000000001", 2, "500", "50");
         receipt(shop, "C1", "2402001", D.addDays(-10), QTime(10, 0), "300");
         account(shop, "2403001", "C1", D, "1000");
         invoiceLine(shop, "2403001", "C1", D, "AB0000000001", 2, "500");
@@ -386,8 +393,11 @@ private slots:
         customer(shop, "C3", "Settled");
         customer(shop, "C4", "In Credit");
         account(shop, "2403001", "C1", D, "1500");
+        invoiceLine(shop, "2403001", "C1", D, "AB0000000001", 3, "500");
         account(shop, "2403002", "C2", D, "1234.5");
+        invoiceLine(shop, "2403002", "C2", D, "AB0000000001", 1, "1234.5");
         account(shop, "2403003", "C3", D, "100");
+        invoiceLine(shop, "2403003", "C3", D, "AB0000000001", 1, "100");
         receipt(shop, "C3", "2403003", D, QTime(10, 0), "100");
         receipt(shop, "C4", "ADVANCE", D, QTime(10, 0), "50");
         const auto r = makeCustomerDues(Money());
@@ -504,6 +514,8 @@ private slots:
         twoCustomers(shop);
         account(shop, "2403001", "C1", D, "2000");
         invoiceLine(shop, "2403001", "C1", D, "AB0000000001", 2, "1000");
+        // Saved unpaid at 15 %: paid less VAT -300, 2300 owed.
+        shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaidAmount = -300, DueAmount = 2300"));
         customerReturn(shop, "2403001", "C1", "AB0000000001", 2, "1000", D);
         registerDesigns();
         struct Case

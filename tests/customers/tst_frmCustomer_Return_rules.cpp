@@ -77,7 +77,7 @@ qint64 pending(const QString &customer = kCustomer)
 
 FinishedReturns finish()
 {
-    return finishReturns(gShopConnection, {QStringLiteral("00000107"), QStringLiteral("clerk"), kToday});
+    return finishReturns(gShopConnection, {QStringLiteral("00000107"), QStringLiteral("clerk"), kToday, m("0.15"), kToday});
 }
 
 QVariantList row(ShopSession &shop, const QString &sql, const QVariantList &values = {})
@@ -87,7 +87,7 @@ QVariantList row(ShopSession &shop, const QString &sql, const QVariantList &valu
 
 QVariantList account(ShopSession &shop, const QString &invoice)
 {
-    return row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, DueAmount FROM CustomerAccount WHERE SBillno = ?"), {invoice});
+    return row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount WHERE SBillno = ?"), {invoice});
 }
 
 QVariantList totals(ShopSession &shop, const QString &invoice)
@@ -216,9 +216,11 @@ private slots:
         QVERIFY(!pendingReturns(gShopConnection, kOther));
     }
 
-    // A condition invoice of 4 × 500 less 20 (due 1920 and its VAT 288), from two stock
-    // lines, taken back 2 and 2: the account (the VAT stays due), the oldest stock line, the lowest pieces, the line lowered then deleted, the
-    // return recorded then raised, the condition booking gone once the total is 0.
+    // A condition invoice of 4 × 500 less 20 (4 × (480 + its VAT 72) = 2208 owed, nothing paid),
+    // from two stock lines, taken back 2 and 2: the account (what the pieces cost, VAT
+    // included, comes off), the oldest stock line, the lowest pieces, the line lowered then
+    // deleted, the return recorded then raised, the condition booking gone once the total is
+    // 0. Nothing was paid, so the day book has no VAT of it to give back.
     void commit_data() { kv::test::engineRowsOnly(); }
     void commit()
     {
@@ -229,7 +231,7 @@ private slots:
         receive(db, kStyle, 2, QDate(2026, 2, 1), QStringLiteral("P01"), 3);
         receive(db, kStyle, 2, QDate(2026, 1, 1));
         QCOMPARE(sell(kCustomer, {line(kStyle, 4, "500", "20")}, kDay, kv::wholesale::kCondition), kFirst);
-        QCOMPARE(account(shop, kFirst), (QVariantList {2000, 80, 2208}));
+        QCOMPARE(account(shop, kFirst), (QVariantList {2000, 80, -288, 2208}));
         QCOMPARE(countRows(db, QStringLiteral("SaleCondition")), 1);
         const auto stockOf = [&](const QDate &date) {
             return row(shop, QStringLiteral("SELECT QuantityonHand, SoldQuantity, StockStatus FROM ShopStock WHERE StockDate = ?"), {date});
@@ -240,7 +242,7 @@ private slots:
         scan(kStyle);
         const FinishedReturns first = finish();
         QVERIFY(first.held.empty());
-        QCOMPARE(account(shop, kFirst), (QVariantList {1000, 40, 1248}));
+        QCOMPARE(account(shop, kFirst), (QVariantList {1000, 40, -144, 1104}));
         QCOMPARE(stockOf(QDate(2026, 1, 1)), (QVariantList {2, 0, "1"}));
         QCOMPARE(stockOf(QDate(2026, 2, 1)), (QVariantList {0, 2, "0"}));
         QCOMPARE(row(shop, QStringLiteral("SELECT MIN(Barcodenum), MAX(Barcodenum), COUNT(*) FROM Barcode WHERE Status = '1'")),
@@ -257,8 +259,9 @@ private slots:
         scan(kStyle);
         scan(kStyle);
         QCOMPARE(said(scan(kStyle)), QStringLiteral("This barcode holder's goods invoice quantity is not sufficient."));
-        const FinishedReturns second = finishReturns(gShopConnection, {QStringLiteral("00000107"), QStringLiteral("boss"), kToday.addDays(1)});
-        QCOMPARE(account(shop, kFirst), (QVariantList {0, 0, 288}));
+        const FinishedReturns second = finishReturns(gShopConnection, {QStringLiteral("00000107"), QStringLiteral("boss"), kToday.addDays(1), m("0.15"), kToday.addDays(1)});
+        QCOMPARE(account(shop, kFirst), (QVariantList {0, 0, 0, 0}));
+        QCOMPARE(countRows(db, QStringLiteral("AccountRecord")), 0);
         QCOMPARE(countRows(db, QStringLiteral("SaleCondition")), 0);
         QCOMPARE(countRows(db, QStringLiteral("product_sales")), 0);
         QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '1'")), 4);
@@ -387,12 +390,13 @@ private slots:
             link.mirrorSave(finish().mirror);
         };
 
+        // 3 x (480 + 72) owed, nothing paid; two pieces give back 2 x 552: 552 left.
         returnOf(2);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 2);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods"))[0].mid(0, 5),
                  (QStringList {"C000001", "KI0123456789-01", "HO00077", "0", ""}));
         QCOMPARE(office.calls(QStringLiteral("CustomAccount")),
-                 QList<QStringList>({{kFirst, "", kCustomer, "500", "20", "0", "696", "2026-05-13", "", "", "", "update"}}));
+                 QList<QStringList>({{kFirst, "", kCustomer, "500", "20", "0", "552", "2026-05-13", "", "", "", "update"}}));
         QCOMPARE(office.calls(QStringLiteral("ProductSale")),
                  QList<QStringList>({{kFirst, "", "", "", kStyle, "0", "1", "0", "", "", "", "", "", "update"}}));
         QCOMPARE(office.calls(QStringLiteral("CustReturn")),

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <tuple>
+
 using namespace kv::customers;
 using namespace kv::test::customers;
 using kv::test::ShopSession;
@@ -40,7 +42,7 @@ const QString kCustomer = QStringLiteral("1712345678");
 const QString kInvoice = QStringLiteral("0726110001"); // this shop's ("S0000007")
 
 // The shop S0000007, a customer, its invoice of 1500 and, sold on condition, its invoice
-// 0726110002 of 800 booked under the number 4711.
+// 0726110002 of 800 booked under the number 4711, nothing paid on either.
 void seed(ShopSession &shop)
 {
     gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S0000007"),
@@ -68,6 +70,12 @@ void seed(ShopSession &shop)
                      D.addDays(-10),
                      QStringLiteral("Cash"),
                      QStringLiteral("BDT")});
+    // Their lines: 3 x 500 and 1 x 800 (the shop has no VAT).
+    for (auto [invoice, qty, price] :
+         {std::tuple {"0726110001", 3, 500.0}, std::tuple {"0726110002", 1, 800.0}})
+        shop.insert(QStringLiteral("product_sales"),
+                    {"invoice_no", "cus_code", "StyleNo", "invoice_qnty", "UnitPrice", "discount"},
+                    {QLatin1String(invoice), kCustomer, QStringLiteral("ST1"), qty, price, 0.0});
     condition(shop, kCustomer, QStringLiteral("0726110002"), "1", QStringLiteral("4711"));
 }
 

@@ -1,7 +1,8 @@
 // The wholesale roads in the real `kelvora`, by the keyboard: File, Open, Whole Sale; the
 // customer from the customer list, two lines from the goods list, Cash and Save. The
-// invoice's account, its lines and the pieces sold are checked in the shop database. And a
+// invoice's account, its lines and the pieces sold are checked in the shop database. A
 // customer registered from the invoice (the customer entry and its area list), then invoiced.
+// And an invoice on credit at 15 % VAT paid later through Money Receive.
 
 #include "road.h"
 
@@ -19,7 +20,7 @@ class TestWholesaleRoad : public kv::e2e::RoadTest
     // A shop with a clerk, two styles, areas M1 and M2 and a customer in M1; logged in, File,
     // Open, Whole Sale: the invoice opens in the frame with the keys in its customer code. (The
     // windows live inside the main window: the road follows them by the rows they leave.)
-    static kv::e2e::WindowId openInvoice(Road &road)
+    static kv::e2e::WindowId openInvoice(Road &road, const QString &vatPercent = QString())
     {
         road.seedShop({Road::kClerk});
         road.seedGoods({{kStyleA, QStringLiteral("1000"), {"10", "11", "12"}},
@@ -36,6 +37,8 @@ class TestWholesaleRoad : public kv::e2e::RoadTest
                       QStringLiteral("0100000001"),
                       QStringLiteral("Rivo Traders"),
                       QStringLiteral("Road 1")});
+            if (!vatPercent.isEmpty())
+                db->exec(QStringLiteral("UPDATE AppConfigure SET VatRate = ?"), {vatPercent});
         }
         road.start();
         const auto main = road.logInToMainWindow();
@@ -152,6 +155,65 @@ private slots:
                            QStringLiteral("cus_code = '1712345678' AND market_code = 'M2' AND "
                                           "TotalAmount = 1000")),
                  1);
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // At 15 % VAT: one piece at 1000 on credit (Cash, the proposed 1150 typed over with 0),
+    // Save; then Account, Money Receive: the customer, Cash, the invoice's number and 1150,
+    // Save. The invoice owes its whole 1150 after the save and nothing after the receipt, and
+    // its VAT of 150 reaches the day book with the payment.
+    void invoiceOnCreditPaidLater()
+    {
+        Road road(display());
+        const auto main = openInvoice(road, QStringLiteral("15"));
+        QVERIFY(!main.isEmpty());
+        road.key(QStringLiteral("Return Return"));
+        road.key(QStringLiteral("Return Return"));
+        road.type(QStringLiteral("1"));
+        road.key(QStringLiteral("Return Return Return"));
+        road.key(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab Tab"));
+        road.key(QStringLiteral("Down Return"));
+        road.key(QStringLiteral("ctrl+a"));
+        road.type(QStringLiteral("0"));
+        road.key(QStringLiteral("Tab Tab space"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; },
+                              15000));
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("TotalAmount = 1000 AND PaidAmount = -150 AND "
+                                          "DueAmount = 1150")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("money_received")), 0);
+        QString invoice;
+        {
+            const auto db = road.database();
+            invoice = db->scalar(QStringLiteral("SELECT SBillno FROM CustomerAccount")).toString();
+        }
+
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+c Down Down Down Return"));
+        // Receive, the customer list's first customer; the type list drops down with Cash
+        // marked; the invoice as the reference, the whole 1150 paid, Save.
+        const QStringList before = road.shownWindows();
+        road.key(QStringLiteral("space"));
+        road.key(QStringLiteral("Return"));
+        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
+        road.key(QStringLiteral("Return"));
+        road.type(invoice);
+        road.key(QStringLiteral("Return"));
+        road.type(QStringLiteral("1150"));
+        road.key(QStringLiteral("Return space"));
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; }, 15000));
+        QCOMPARE(road.rows(QStringLiteral("money_received"),
+                           QStringLiteral("amount = 1150 AND payment_type = 'Cash' AND "
+                                          "Reference = '%1'")
+                               .arg(invoice)),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("AccountRecord"), QStringLiteral("VatAmount = 150")), 1);
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }

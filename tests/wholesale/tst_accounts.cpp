@@ -95,49 +95,111 @@ private slots:
         QCOMPARE(kv::wholesale::nextInvoiceNumber(shop.db(), prefix, kToday), next);
     }
 
-    // One unit at 110 less 7 at 15 %: 118 owed with VAT ((110 + 17) - (7 + 2)); the save
-    // stores 103 received of the 119 paid (the VAT of 103 is 16); once paid, 119 counts as
-    // settled and the customer is owed 1.
-    void invoiceAmounts_data() { kv::test::engineRowsOnly(); }
+    // One unit at 110 less 7 at 15 %: the invoice charges 103 and its VAT 16 (15.45 up), 119,
+    // as the screen does. Each row is how it was paid, with the account's paid-less-VAT and
+    // the receipts naming it as the save and the money receipt leave them; the invoice owes
+    // what it charged less what was paid, VAT included, and its Less.
+    void invoiceAmounts_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QString>("paidLessVat");
+        QTest::addColumn<QStringList>("receipts"); // "amount/less"
+        QTest::addColumn<QString>("settled");
+        QTest::addColumn<QString>("owed");
+        // clang-format off
+        struct Row { const char *name; const char *paid; QStringList receipts; const char *settled; const char *owed; };
+        const Row rows[] = {
+            // saved with nothing paid: -16 paid less VAT, no receipt
+            {"nothing paid",                 "-16", {},                 "0",   "119"},
+            // paid 119 at the save: 119 - 16 = 103, its receipt 103
+            {"paid in full at the save",     "103", {"103/0"},          "119", "0"},
+            // nothing at the save, then 119 received against it: -16 + 119
+            {"paid in full later",           "103", {"119/0"},          "119", "0"},
+            // 100 at the save with 19 let off: 100 - 16 = 84
+            {"paid with a Less at the save", "84",  {"84/19"},          "119", "0"},
+            // 60 at the save (44), 40 later on the same day's row (84)
+            {"paid at the save and later",   "84",  {"84/0"},           "100", "19"},
+        };
+        // clang-format on
+        for (const Row &r : rows)
+            kv::test::addEngineRows(r.name, [&](QTestData &d) {
+                d << QString::fromLatin1(r.paid) << r.receipts << QString::fromLatin1(r.settled)
+                  << QString::fromLatin1(r.owed);
+            });
+    }
     void invoiceAmounts()
     {
+        QFETCH(QString, paidLessVat);
+        QFETCH(QStringList, receipts);
+        QFETCH(QString, settled);
+        QFETCH(QString, owed);
         KV_OPEN_SHOP(shop);
         const QString inv = QStringLiteral("0726050001");
         line(shop, inv, "110", "7", 1);
-        account(shop, inv, "110", "7", "103");
-        QCOMPARE(kv::wholesale::invoiceNetAmount(shop.db(), inv, kVat), m("118"));
+        account(shop, inv, "110", "7", qPrintable(paidLessVat));
+        for (const QString &r : receipts)
+            receipt(shop, inv, qPrintable(r.section(QLatin1Char('/'), 0, 0)),
+                    qPrintable(r.section(QLatin1Char('/'), 1)));
+        QCOMPARE(kv::wholesale::invoiceNetAmount(shop.db(), inv, kVat), m("119"));
+        QCOMPARE(kv::wholesale::invoiceDue(shop.db(), inv, kVat), m(qPrintable(settled)));
+        QCOMPARE(kv::wholesale::invoiceFigures(shop.db(), inv, kVat).owed(), m(qPrintable(owed)));
+        QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat),
+                 m(qPrintable(owed)));
         // The VAT part word is exact: "unit" is not "Unit" and gives the discounts' VAT.
         QCOMPARE(kv::wholesale::invoiceLineAmount(shop.db(), inv, QStringLiteral("Unit"), kVat), m("17"));
         QCOMPARE(kv::wholesale::invoiceLineAmount(shop.db(), inv, QStringLiteral("unit"), kVat), m("2"));
-        QCOMPARE(kv::wholesale::invoiceDue(shop.db(), inv, kVat), Money());
-        QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat), m("118"));
-
-        receipt(shop, inv, "103", "0");
-        QCOMPARE(kv::wholesale::invoiceDue(shop.db(), inv, kVat), m("119"));
-        QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat), m("-1"));
-
-        // Without a VAT rate the account's totals count: 110 - 7, and a Less let off later.
+        // Without a VAT rate the invoice charges its goods after discount.
         QCOMPARE(kv::wholesale::invoiceNetAmount(shop.db(), inv, Money()), m("103"));
-        QCOMPARE(kv::wholesale::invoiceDue(shop.db(), inv, Money()), m("103"));
         QCOMPARE(kv::wholesale::invoiceNetAmount(shop.db(), QStringLiteral("none"), Money()), Money());
     }
 
-    // Condition receipts and payments on account both come off the balance; receipts of
-    // another customer do not.
+    // What the customer's invoices owe, less the receipts counted on none of them: condition
+    // receipts, payments on account and a number that names no invoice; a receipt naming an
+    // invoice counts there once; another customer's receipts do not count.
     void customerOutstanding_data() { kv::test::engineRowsOnly(); }
     void customerOutstanding()
     {
         KV_OPEN_SHOP(shop);
+        // 1000 charging 1150: saved unpaid (-150), then 500 received against it (350): owes 650.
         line(shop, QStringLiteral("0726050001"), "1000", "0", 1);
-        account(shop, QStringLiteral("0726050001"), "1000", "0", "0");
+        account(shop, QStringLiteral("0726050001"), "1000", "0", "350");
+        receipt(shop, QStringLiteral("0726050001"), "500", "0");
+        // 2 x (500 less 100) charging 2 x (400 + 60) = 920, saved unpaid (-120).
         line(shop, QStringLiteral("0726050002"), "500", "100", 2);
-        account(shop, QStringLiteral("0726050002"), "1000", "200", "0");
+        account(shop, QStringLiteral("0726050002"), "1000", "200", "-120");
         receipt(shop, QStringLiteral("77"), "300", "20", QStringLiteral("Condition"));
         receipt(shop, QStringLiteral("advance"), "100", "0");
+        receipt(shop, QStringLiteral("990001"), "30", "0");
         receipt(shop, QStringLiteral("advance"), "999", "0", QStringLiteral("Cash"), QStringLiteral("C2"));
-        // 1150 + (575 - 115) x 2 = 2070, less 320 and 100.
-        QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat), m("1650"));
+        // 650 + 920 less 320, 100 and 30.
+        QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat), m("1120"));
         QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C9"), kVat), Money());
+    }
+
+    // The invoice's VAT stands in the day book from its first payment (a receipt naming it,
+    // or a condition receipt naming its condition), never for a card sale.
+    void vatInDayBook_data() { kv::test::engineRowsOnly(); }
+    void vatInDayBook()
+    {
+        KV_OPEN_SHOP(shop);
+        const QString cash = QStringLiteral("0726050001"), card = QStringLiteral("0726050002"),
+                      onCondition = QStringLiteral("0726050003");
+        for (const QString &inv : {cash, card, onCondition})
+            account(shop, inv, "1000", "0", "-150");
+        shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaymentType = CASE SBillno WHEN ? "
+                                      "THEN 'Card' ELSE 'Cash' END"), {card});
+        shop.insert(QStringLiteral("SaleCondition"), {"ConditionNo", "cus_code", "invoice_no", "Status"},
+                    {QStringLiteral("4711"), QStringLiteral("C1"), onCondition, QStringLiteral("1")});
+        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), cash));
+        receipt(shop, cash, "500", "0");
+        receipt(shop, card, "500", "0");
+        receipt(shop, onCondition, "500", "0", QStringLiteral("Condition")); // not its condition
+        QVERIFY(kv::wholesale::vatInDayBook(shop.db(), cash));
+        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), card));
+        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), onCondition));
+        receipt(shop, QStringLiteral("4711"), "500", "0", QStringLiteral("Condition"));
+        QVERIFY(kv::wholesale::vatInDayBook(shop.db(), onCondition));
+        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), QStringLiteral("none")));
     }
 
     void customerExists_data() { kv::test::engineRowsOnly(); }

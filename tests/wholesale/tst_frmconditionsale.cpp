@@ -60,6 +60,10 @@ void seedInvoice(ShopSession &s, const char *invoice, const char *status)
               D,
               QStringLiteral("Cash"),
               QStringLiteral("Pre-Condition")});
+    s.insert(QStringLiteral("product_sales"),
+             {"invoice_no", "cus_code", "StyleNo", "invoice_qnty", "UnitPrice", "discount"},
+             {QLatin1String(invoice), QStringLiteral("1712345678"), QStringLiteral("ST1"), 1, 1000.0,
+              0.0});
 }
 
 BookingEntry bookingOf(const char *invoice = "0726120001")
@@ -268,6 +272,8 @@ private slots:
                      QStringLiteral("Cash"),
                      QStringLiteral("0726120001"),
                      D});
+        shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaidAmount = 250, DueAmount = 750 "
+                                      "WHERE SBillno = '0726120001'"));
         gStartDate = QStringLiteral("05/12/2026");
         gEndDate = QStringLiteral("06/12/2026");
         registerDesigns();

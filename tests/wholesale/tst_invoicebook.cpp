@@ -216,7 +216,7 @@ private slots:
     {
         KV_OPEN_SHOP(shop);
         seed(shop);
-        receive(shop.db(), QStringLiteral("ST1"), 2, QDate(2026, 1, 1));
+        receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
         kv::core::HeadOfficeLink link;
         QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "0"), link)), kFirst);
         QCOMPARE(row(shop, QStringLiteral("SELECT PaidAmount, DueAmount, PaymentType, CardName FROM CustomerAccount")),
@@ -234,6 +234,10 @@ private slots:
         // Partly paid on condition: the receipt is "Cash" and the VAT goes to the day book.
         QCOMPARE(row(shop, QStringLiteral("SELECT amount, payment_type FROM money_received")), (QVariantList {350, "Cash"}));
         QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord")).toInt(), 150);
+        // Paid in full on condition: its VAT too, once, as for cash.
+        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "1150"), link)),
+                 QStringLiteral("0726050003"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord")).toInt(), 300);
     }
 
     // 5 pieces over stock rows of 3 (older) and 10: the older is used up, the newer gives 2.
@@ -426,8 +430,9 @@ private slots:
         QCOMPARE(recalled->lines[0].line.styleNo, QStringLiteral("ST1")); // lowest goods id first
         QCOMPARE(recalled->lines[0].productName, QStringLiteral("Shirt"));
         QVERIFY(!recalled->lines[0].line.unsaved);
-        // Paid in full; the unit VAT of the discount rounds apart from that of the price.
-        QCOMPARE(recalled->outstanding, m("-2"));
+        // Paid in full: nothing owed (the VAT of 490 is 74, of the discount and the price
+        // apart 2 and 75, which would have shown 2 paid too much).
+        QCOMPARE(recalled->outstanding, Money());
 
         // ST2: one of its pieces went back meanwhile, so only one is found.
         db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Barcodenum = 'ST2-01'"));
@@ -445,8 +450,14 @@ private slots:
         QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM Barcode WHERE Barcodenum = 'ST1-00'")).toString(), QStringLiteral("0"));
         QCOMPARE(row(shop, QStringLiteral("SELECT QuantityonHand, SoldQuantity, StockStatus FROM ShopStock WHERE StyleNo = 'ST1'")),
                  (QVariantList {3, 0, "1"}));
-        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, DueAmount FROM CustomerAccount")),
-                 (QVariantList {1000, 20, -2000}));
+        // Two pieces that cost 2 x (1000 + 150) come off what is owed; the VAT 448 paid
+        // (2 x 74 + 2 x 150) now covers 148, so 2980 paid less VAT becomes 3280.
+        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount")),
+                 (QVariantList {1000, 20, 3280, -2300}));
+        // The day's VAT: 448 on the invoice's day; the return's business day (9:00 is the day
+        // before) carries it on less the 300 given back.
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kInvoiceDay}).toInt(), 448);
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kToday.addDays(4)}).toInt(), 148);
         QCOMPARE(row(shop, QStringLiteral("SELECT StyleNo FROM product_sales")), (QVariantList {"ST2"}));
         QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), 3);
         QCOMPARE(std::get<ReturnedLine>(returned).outstanding,
@@ -454,7 +465,8 @@ private slots:
     }
 
     // Lines added to a recalled invoice: stored under its number and its own date, its
-    // totals raised by them alone (a receipt's Less stays), an earlier return of the style
+    // totals raised by them alone (a receipt's Less stays), owed in full with their VAT (the
+    // invoice's VAT is in the day book, so theirs joins it), an earlier return of the style
     // lowered or cancelled.
     void resave_data()
     {
@@ -475,7 +487,9 @@ private slots:
         receive(db, QStringLiteral("ST2"), 5, QDate(2026, 1, 1), QStringLiteral("P02"));
         kv::core::HeadOfficeLink link;
         QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCash, "1150"), link)), kFirst);
-        db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = TotalDiscount + 20")); // a receipt's Less
+        // A later receipt of the day let 20 off: it joins the save's receipt row and the discount.
+        db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = TotalDiscount + 20"));
+        db.exec(QStringLiteral("UPDATE money_received SET lessamount = lessamount + 20"));
         shop.insert(QStringLiteral("CustomerReturn"), {"invoice_no", "StyleNo", "return_qnty"}, {kFirst, QStringLiteral("ST2"), 5});
 
         InvoiceLine recalled = line(QStringLiteral("ST1"), 1, "1000");
@@ -489,8 +503,12 @@ private slots:
                  (QVariantList {kInvoiceDay, added}));
         QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST2' AND Status = '0' AND SaleDate = ?"), {kInvoiceDay}),
                  added);
+        // Each added piece charges 490 and its VAT 74 (73.5 up): owed 564 a piece less the 20
+        // let off; paid less VAT falls by the added VAT.
         QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate FROM CustomerAccount")),
-                 (QVariantList {1000 + 500 * added, 20 + 10 * added, 1000, 1000 + 500 * added - 20 - 10 * added - 1000, kInvoiceDay}));
+                 (QVariantList {1000 + 500 * added, 20 + 10 * added, 1000 - 74 * added, 564 * added - 20, kInvoiceDay}));
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kToday}).toInt(),
+                 150 + 74 * added);
         QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), returnLeft);
     }
 
@@ -523,7 +541,7 @@ private slots:
         QCOMPARE(office.calls(QStringLiteral("SaleGoods"))[0].mid(0, 5),
                  (QStringList {"C000001", "ST1-01", "HO00077", "50", "Cash"}));
         QCOMPARE(office.calls(QStringLiteral("CustomAccount")),
-                 QList<QStringList>({{kFirst, "M1", kCustomer, "1000", "50", "957", "-7", "2026-05-13",
+                 QList<QStringList>({{kFirst, "M1", kCustomer, "1000", "50", "957", "-12", "2026-05-13",
                                       "O'Hara's order", "Cash", "BDT", "insert"}}));
         QCOMPARE(office.calls(QStringLiteral("MoneyRecive")),
                  QList<QStringList>({{kCustomer, "957", "5", "Cash", "Alpha-Uttara Bangladesh", kFirst,
@@ -543,13 +561,17 @@ private slots:
         shop.insert(QStringLiteral("CustomerReturn"), {"invoice_no", "StyleNo", "return_qnty"},
                     {QStringLiteral("0726050002"), QStringLiteral("ST2"), 3});
         InvoiceEntry again = condition;
+        again.paymentType.clear(); // a recalled invoice's payment type is not chosen again
         again.lines[0].unsaved = false;
         again.lines.push_back(line(QStringLiteral("ST2"), 1, "1000", "0", QStringLiteral("P02")));
         QCOMPARE(savedNumber(book().resave(QStringLiteral("0726050002"), again, link)), QStringLiteral("0726050002"));
         QCOMPARE(office.calls(QStringLiteral("CustReturn")).last(),
                  (QStringList {"0726050002", "", "", "", "ST2", "2", "0", "", "", "update"}));
+        // The added line owes its 1000 with its VAT 150.
         QCOMPARE(office.calls(QStringLiteral("CustomAccount")).last(),
-                 (QStringList {"0726050002", "", kCustomer, "2000", "0", "0", "2150", "2026-05-13", "", "", "", "update"}));
+                 (QStringList {"0726050002", "", kCustomer, "2000", "0", "0", "2300", "2026-05-13", "", "", "", "update"}));
+        // Its piece carries the word of a type not chosen: "Card".
+        QCOMPARE(office.calls(QStringLiteral("SaleGoods")).last().at(4), QStringLiteral("Card"));
         QVERIFY(link.green);
 
         kv::test::HeadOfficeStandIn::stopAnswering(folder);

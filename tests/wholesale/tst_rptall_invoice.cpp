@@ -115,8 +115,8 @@ private slots:
         QVERIFY(t.filter(QStringLiteral("only ")).size() == 1);
     }
 
-    // Nothing paid prints 0 paid and the whole payable due; a receipt's Less shows its row
-    // and comes off the due (only the first such receipt counts).
+    // Nothing paid prints 0 paid and the whole payable due; receipts received later print
+    // as paid, their Less (every receipt's) in its row, and the due is what the invoice owes.
     void paidAndLess_data() { kv::test::engineRowsOnly(); }
     void paidAndLess()
     {
@@ -127,10 +127,14 @@ private slots:
         QVERIFY(unpaid.contains(QStringLiteral("0.00")));
         QVERIFY(unpaid.contains(QStringLiteral("2300"))); // due
 
-        for (const char *less : {"100", "40"})
+        // Two receipts of 500, as the money receipt writes them: its rows and the account.
+        for (const char *less : {"100", "40"}) {
             shop.insert(QStringLiteral("money_received"), {"cus_code", "amount", "lessamount", "Reference"},
                         {kCustomer, 500, m(less).toVariant(), number});
-        const auto r = makeInvoicePrint({number, QString(), QString(), m("15"), m("0.15")});
+            shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaidAmount = PaidAmount + 500, "
+                                          "TotalDiscount = TotalDiscount + ?"), {m(less).toVariant()});
+        }
+        const auto r = makeInvoicePrint({number, QString(), QString(), m("15"), m("0.15"), QLocale(QLocale::English, QLocale::UnitedStates)});
         r->run();
         QStringList t;
         for (const auto &page : r->renderedPages().pages)
@@ -139,12 +143,50 @@ private slots:
         QCOMPARE(topOf(r->renderedPages(), QStringLiteral("Due Amount :"))
                      - topOf(r->renderedPages(), QStringLiteral("Paid Amount :")),
                  540);
-        QVERIFY(t.contains(QStringLiteral("100")));
-        QVERIFY(t.contains(QStringLiteral("2200")));
+        // 2300 charged, 1000 paid, 140 let off: 1160 due.
+        QCOMPARE(r->field(QStringLiteral("txtpaidamount")).text(), QStringLiteral("1,000.00"));
+        QCOMPARE(r->field(QStringLiteral("txtless_amount")).text(), QStringLiteral("140"));
+        QCOMPARE(r->field(QStringLiteral("txtdueamount")).text(), QStringLiteral("1160"));
         // An invoice without an account row prints nothing.
         const auto none = makeInvoicePrint({QStringLiteral("0726059999"), QString(), QString(), m("15"), m("0.15")});
         none->run();
         QVERIFY(none->isAbandoned() || none->renderedPages().isEmpty());
+    }
+
+    // 3 x (500 less 10) and 2 x 1000: the lines charge 3 x 564 and 2 x 1150, 3992, as the
+    // screen did (the VAT of 490 is 74). U.Price 575 and U.Discount 11 (575 less 564), not
+    // the discount's own VAT (which would print 3,989.00 payable and 3 due when paid); the
+    // two amounts in the computer's regional form.
+    void figuresAsCharged_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("payable");
+        kv::test::addEngineRows("US", [](QTestData &d) { d << QLocale(QLocale::English, QLocale::UnitedStates) << "3,992.00"; });
+        kv::test::addEngineRows("German", [](QTestData &d) { d << QLocale(QLocale::German, QLocale::Germany) << "3.992,00"; });
+    }
+    void figuresAsCharged()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, payable);
+        KV_OPEN_SHOP(shop);
+        kv::test::wholesale::seedShop(shop, kCustomer, QDateTime(kDay, QTime(11, 0)));
+        kv::test::wholesale::receive(shop.db(), QStringLiteral("ST2"), 3, kDay, QStringLiteral("P02"));
+        kv::test::wholesale::receive(shop.db(), QStringLiteral("ST3"), 2, kDay);
+        const QString number = kv::test::wholesale::sell(
+            kCustomer,
+            {InvoiceLine {QStringLiteral("P02"), QStringLiteral("ST2"), 3, 3, m("500"), m("10"), true},
+             InvoiceLine {QStringLiteral("P01"), QStringLiteral("ST3"), 2, 2, m("1000"), m("0"), true}},
+            kDay);
+        const auto r = makeInvoicePrint({number, QString(), QString(), m("15"), m("0.15"), locale});
+        QVERIFY(r->run());
+        const QStringList t = texts(r->renderedPages());
+        for (const char *s : {"575", "11", "1725", "1150", "2300", "4025", "33"})
+            QVERIFY2(t.contains(QLatin1String(s)), s);
+        QCOMPARE(r->field(QStringLiteral("txttotal_pay_amount")).text(), payable);
+        QCOMPARE(r->field(QStringLiteral("txtpaidamount")).text(), payable);
+        QCOMPARE(r->field(QStringLiteral("txtdueamount")).text(), QStringLiteral("0"));
+        QCOMPARE(invoiceNetAmount(shop.db(), number, m("0.15")), m("3992"));
     }
 
     void customerCode_data()

@@ -119,10 +119,8 @@ void frmreciveproduct::import_received_data()
     try {
         const kv::hoexchange::ImportResult r = frmreciveproduct_import_received_data(gShopConnection);
         m_importDone = true;
-        if (!r.photoFailures.isEmpty())
-            kv::ui::tell(this, {QStringLiteral("The photos of %1 could not be written.")
-                                    .arg(r.photoFailures.join(QStringLiteral(", "))),
-                                {}, kv::ui::Icon::Exclamation, {}});
+        if (const std::optional<kv::ui::Notice> photos = kv::hoexchange::photosNotice(r))
+            kv::ui::tell(this, *photos);
         return;
     } catch (const kv::hoexchange::PacketRefused &e) {
         failure = {e.text(), {}, kv::ui::Icon::Exclamation, {}};

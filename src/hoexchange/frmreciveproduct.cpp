@@ -91,6 +91,9 @@ void frmreciveproduct::Form_Load(const kv::hoexchange::ReceiveSession &session,
     m_importDone = false;
     setRoute(session.shopName);
     cmdCancel->hide();
+    // The countdown in its own box and font again after a waiting text.
+    lblctdisplay->setGeometry(kv::pxRect(240, 1320, 5040, 285));
+    kv::ui::useFont(lblctdisplay, QStringLiteral("MS Sans Serif"), 8.25, false, false);
     lblctdisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblctdisplay->setText(m_pacer->countdown());
     ProgressBar1->setRange(0, 100);
@@ -237,6 +240,7 @@ void frmreciveproduct::closeEvent(QCloseEvent *event)
 {
     // A packet still on its way is stopped, and nothing of it stays.
     if (m_fetch->running()) {
+        m_fetch->disconnect(this);
         m_fetch->cancel();
         m_fetch->wait();
         QDir(kv::hoexchange::incomingFolder(m_session.shopName)).removeRecursively();

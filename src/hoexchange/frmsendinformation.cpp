@@ -205,11 +205,14 @@ void frmsendinformation::transferEnded()
         kv::ui::closeWhole(this);
         return;
     }
+    // The window's timers go on under a message box and may close it meanwhile.
+    const QPointer<frmsendinformation> self(this);
+    const bool barFull = m_barFull;
     if (!m_transfer->failure().isEmpty())
         kv::ui::msgBox(m_transfer->failure(), kv::ui::Icon::Critical);
-    else if (m_transferDone)
-        m_transferDone();
-    if (m_barFull)
+    else if (const std::function<void()> done = m_transferDone)
+        done();
+    if (self && barFull)
         kv::ui::closeWhole(this);
 }
 
@@ -312,6 +315,7 @@ void frmsendinformation::closeEvent(QCloseEvent *event)
 {
     // An upload or a mail still on its way is stopped; its staging stays for the next send.
     if (m_transfer->running()) {
+        m_transfer->disconnect(this);
         m_transfer->cancel();
         m_transfer->wait();
     }

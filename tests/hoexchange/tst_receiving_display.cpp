@@ -24,7 +24,6 @@
 #include "platform/ui/screen.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -34,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace kv::hoexchange;
 
@@ -116,16 +117,17 @@ private slots:
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
         beat.start(100);
-        const QImage before = onScreen(w->ProgressBar1);
-        QElapsedTimer t;
-        t.start();
-        QTest::qWait(1500);
-        const QImage after = onScreen(w->ProgressBar1);
+        // The bar's stripes move on: of ten looks at the screen, not all are alike.
+        QList<QImage> looks;
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(150);
+            looks << onScreen(w->ProgressBar1);
+        }
         beat.stop();
         QVERIFY2(ticks >= 12, qPrintable(QString::number(ticks)));
         QVERIFY2(paints.count >= 5, qPrintable(QString::number(paints.count)));
-        QVERIFY(!before.isNull());
-        QVERIFY(before != after);
+        QVERIFY(!looks.first().isNull());
+        QVERIFY(std::any_of(looks.cbegin(), looks.cend(), [&](const QImage &i) { return i != looks.first(); }));
         QVERIFY(w->waiting());
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         QVERIFY(sub);

@@ -11,7 +11,6 @@
 #include "support/fixture.h"
 #include "support/keeppicture.h"
 #include "support/pop3standin.h"
-#include "support/shopprofile.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopsession.h"
@@ -21,7 +20,6 @@
 
 #include "core/session.h"
 #include "core/shell/havrel.h"
-#include "core/zunik.h"
 #include "platform/dialogs.h"
 #include "platform/ui/mdichild.h"
 #include "platform/ui/screen.h"
@@ -170,15 +168,7 @@ private slots:
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
         QTemporaryDir dir;
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("17"), .name = kShop}.insert(shop.db());
-        shop.db().exec(QStringLiteral("UPDATE sysinfo SET hoInitial = 'HO'"));
-        gTransferMedia = QStringLiteral("By HTTP");
-        kv::core::setInternetProbe([](std::int16_t &flags) {
-            flags = 2;
-            return true;
-        });
         const QString staging = dir.filePath(QStringLiteral("staging"));
-        folder.setSetting(QStringLiteral("Exchange/Staging"), staging);
         kv::test::WebStandIn web;
         kv::test::SilentStandIn silent;
         QVERIFY(web.ok() && silent.ok());
@@ -194,7 +184,7 @@ private slots:
             web.serve(QStringLiteral("/HO/Shop-1G.rar"), zip.readAll());
         }
         const QString address = server == QLatin1String("silent") ? silent.hostAndPort() : web.hostAndPort();
-        folder.setSetting(QStringLiteral("Exchange/WebServer"), address);
+        kv::test::receiveByHttpFrom(shop.db(), folder, kShop, address, staging);
         havrel *main = havrel_instance();
         main->show();
         QVERIFY(QTest::qWaitForWindowActive(main));

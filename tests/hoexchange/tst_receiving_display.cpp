@@ -11,7 +11,6 @@
 #include "support/fixture.h"
 #include "support/keeppicture.h"
 #include "support/pop3standin.h"
-#include "support/shopprofile.h"
 #include "support/shopsession.h"
 
 #include "hoexchange/frmreciveproduct.h"
@@ -19,7 +18,6 @@
 
 #include "core/session.h"
 #include "core/shell/havrel.h"
-#include "core/zunik.h"
 #include "platform/dialogs.h"
 #include "platform/ui/screen.h"
 
@@ -83,17 +81,9 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         QTemporaryDir dir;
         const QString shopName = QStringLiteral("Shop-1");
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("17"), .name = shopName}.insert(shop.db());
-        shop.db().exec(QStringLiteral("UPDATE sysinfo SET hoInitial = 'HO'"));
-        gTransferMedia = QStringLiteral("By HTTP");
-        kv::core::setInternetProbe([](std::int16_t &flags) {
-            flags = 2;
-            return true;
-        });
-        folder.setSetting(QStringLiteral("Exchange/Staging"), dir.filePath(QStringLiteral("staging")));
         kv::test::SilentStandIn silent;
         QVERIFY(silent.ok());
-        folder.setSetting(QStringLiteral("Exchange/WebServer"), silent.hostAndPort());
+        kv::test::receiveByHttpFrom(shop.db(), folder, shopName, silent.hostAndPort(), dir.filePath(QStringLiteral("staging")));
 
         havrel *main = havrel_instance();
         main->resize(1000, 700);

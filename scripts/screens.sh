@@ -11,7 +11,7 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
     cmake --build "$BUILD" --target tst_report_engine tst_frmshopacc tst_frmchangeproduct \
         tst_frmchange tst_rptchange_goods tst_screen_pictures tst_stock_windows tst_stock_designs \
         tst_frmall_report tst_sales_designs tst_returns_designs tst_frmreciveproduct \
-        tst_frmdate_interval tst_payroll_windows tst_payroll_designs tst_rptall_invoice \
+        tst_receiving_display tst_frmdate_interval tst_payroll_windows tst_payroll_designs tst_rptall_invoice \
         tst_frmSyncData \
         tst_admin_windows \
         tst_frmproduct_sales \
@@ -55,6 +55,7 @@ picture "$BUILD/tests/reports/tst_sales_designs" dailySales:sqlite
 picture "$BUILD/tests/returns/tst_returns_designs" returnedGoods:sqlite
 picture "$BUILD/tests/returns/tst_returns_designs" branchTransfers:sqlite
 picture "$BUILD/tests/hoexchange/tst_frmreciveproduct" midCount
+picture "$BUILD/tests/hoexchange/tst_receiving_display"
 picture "$BUILD/tests/hoexchange/tst_frmdate_interval" inTheFrame
 picture "$BUILD/tests/payroll/tst_payroll_windows" photo:sqlite
 picture "$BUILD/tests/payroll/tst_payroll_designs" attendancePages:sqlite

@@ -1,5 +1,7 @@
 #include "frmreciveproduct.h"
 
+#include "exchangefiles.h"
+
 #include "core/session.h"
 #include "core/shell/havrel.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -55,6 +58,29 @@ frmreciveproduct::frmreciveproduct(QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, &frmreciveproduct::Timer1_Timer);
     connect(timercopy, &QTimer::timeout, this, &frmreciveproduct::timercopy_Timer);
     connect(startcopy, &QTimer::timeout, this, &frmreciveproduct::startcopy_Timer);
+
+    cmdCancel = kv::ui::button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QRect(4080, 1680, 1200, 375));
+    cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    cmdCancel->hide();
+    connect(cmdCancel, &QPushButton::clicked, this, &frmreciveproduct::cmdCancel_Click);
+    m_fetch = new kv::net::OffThread(this);
+    m_fetched = std::make_shared<Fetched>();
+    connect(m_fetch, &kv::net::OffThread::saying, this, [this](const QString &text) {
+        if (!m_fetch->cancelRequested())
+            lblctdisplay->setText(text);
+    });
+    connect(m_fetch, &kv::net::OffThread::finished, this, &frmreciveproduct::packetFetched);
+}
+
+void frmreciveproduct::setRoute(const QString &shopName)
+{
+    QString hoName;
+    try {
+        hoName = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
+    } catch (const kv::db::DbError &) {
+    }
+    lblcopyfile->setText(QStringLiteral("From '") + hoName + QLatin1Char(' ') + kCountry
+                         + QStringLiteral("' To '") + shopName + QLatin1Char('\''));
 }
 
 void frmreciveproduct::Form_Load(const kv::hoexchange::ReceiveSession &session,
@@ -63,18 +89,92 @@ void frmreciveproduct::Form_Load(const kv::hoexchange::ReceiveSession &session,
     m_session = session;
     m_pacer.emplace(pace);
     m_importDone = false;
-    QString hoName;
-    try {
-        hoName = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
-    } catch (const kv::db::DbError &) {
-    }
-    lblcopyfile->setText(QStringLiteral("From '") + hoName + QLatin1Char(' ') + kCountry
-                         + QStringLiteral("' To '") + session.shopName + QLatin1Char('\''));
+    setRoute(session.shopName);
+    cmdCancel->hide();
+    // The countdown in its own box and font again after a waiting text.
+    lblctdisplay->setGeometry(kv::pxRect(240, 1320, 5040, 285));
+    kv::ui::useFont(lblctdisplay, QStringLiteral("MS Sans Serif"), 8.25, false, false);
+    lblctdisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblctdisplay->setText(m_pacer->countdown());
+    ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     Timer1->start();
     timercopy->start();
     startcopy->stop();
+}
+
+void frmreciveproduct::Form_Wait(const QString &shopName, const QString &waitingFor,
+                                 kv::hoexchange::PacketFetch fetch)
+{
+    m_session = {shopName, kv::hoexchange::incomingFolder(shopName), 0};
+    m_pacer.reset();
+    m_importDone = false;
+    setRoute(shopName);
+    // A busy bar while the packet is on its way: the window is alive, and says what it waits for.
+    lblctdisplay->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblctdisplay->setText(QStringLiteral("Waiting for ") + waitingFor + QStringLiteral("..."));
+    kv::ui::fitCaption(lblctdisplay);
+    ProgressBar1->setRange(0, 0);
+    cmdCancel->setEnabled(true);
+    cmdCancel->show();
+    cmdCancel->setFocus();
+    // Read here, on the window's thread; the work only uses them.
+    const QString staging = kv::hoexchange::stagingFolder();
+    const kv::archive::Limits limits = kv::hoexchange::packetLimits();
+    *m_fetched = {};
+    m_fetch->start([fetched = m_fetched, shopName, staging, limits, fetch = std::move(fetch)](const kv::net::Job &job) {
+        fetched->refusal = kv::hoexchange::fetchGoodsPacket(shopName, staging, limits, fetch, job.cancelFlag(),
+                                                            &fetched->cancelled,
+                                                            [&job] { job.say(kv::hoexchange::checkingPacketMessage()); });
+    });
+}
+
+void frmreciveproduct::cmdCancel_Click()
+{
+    if (!m_fetch->running()) {
+        kv::ui::closeWhole(this);
+        return;
+    }
+    // The transfer stops at its next look; the window closes when it has.
+    m_fetch->cancel();
+    cmdCancel->setEnabled(false);
+    lblctdisplay->setText(QStringLiteral("Stopping..."));
+}
+
+void frmreciveproduct::packetFetched()
+{
+    using namespace kv::hoexchange;
+    cmdCancel->hide();
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    const QString shopName = m_session.shopName;
+    auto refuse = [&](const std::optional<kv::ui::Notice> &notice) {
+        gExchangeConnection.close();
+        QDir(incomingFolder(shopName)).removeRecursively();
+        if (notice)
+            kv::ui::tell(this, *notice);
+        kv::ui::closeWhole(this);
+    };
+    if (!m_fetch->failure().isEmpty())
+        return refuse(kv::ui::Notice {m_fetch->failure(), {}, kv::ui::Icon::Critical, {}});
+    if (m_fetch->cancelRequested() || m_fetched->cancelled)
+        return refuse(std::nullopt);
+    if (m_fetched->refusal)
+        return refuse(m_fetched->refusal);
+
+    ReceiveOutcome taken;
+    try {
+        taken = acceptGoodsPacket(gShopConnection, gExchangeConnection, shopName);
+    } catch (const kv::db::DbError &e) {
+        return refuse(kv::ui::Notice {e.text(), {}, kv::ui::Icon::Critical, {}});
+    }
+    if (taken.notice)
+        return refuse(taken.notice);
+    const std::optional<Pace> pace = paceFor(taken.session->pieceCount);
+    if (!pace)
+        return refuse(tooManyPiecesNotice());
+    gExchangeCommand.setActiveConnection(&gExchangeConnection);
+    Form_Load(*taken.session, *pace);
 }
 
 void frmreciveproduct::timercopy_Timer()
@@ -119,10 +219,8 @@ void frmreciveproduct::import_received_data()
     try {
         const kv::hoexchange::ImportResult r = frmreciveproduct_import_received_data(gShopConnection);
         m_importDone = true;
-        if (!r.photoFailures.isEmpty())
-            kv::ui::tell(this, {QStringLiteral("The photos of %1 could not be written.")
-                                    .arg(r.photoFailures.join(QStringLiteral(", "))),
-                                {}, kv::ui::Icon::Exclamation, {}});
+        if (const std::optional<kv::ui::Notice> photos = kv::hoexchange::photosNotice(r))
+            kv::ui::tell(this, *photos);
         return;
     } catch (const kv::hoexchange::PacketRefused &e) {
         failure = {e.text(), {}, kv::ui::Icon::Exclamation, {}};
@@ -140,6 +238,13 @@ void frmreciveproduct::import_received_data()
 
 void frmreciveproduct::closeEvent(QCloseEvent *event)
 {
+    // A packet still on its way is stopped, and nothing of it stays.
+    if (m_fetch->running()) {
+        m_fetch->disconnect(this);
+        m_fetch->cancel();
+        m_fetch->wait();
+        QDir(kv::hoexchange::incomingFolder(m_session.shopName)).removeRecursively();
+    }
     Timer1->stop();
     timercopy->stop();
     startcopy->stop();
@@ -177,6 +282,15 @@ frmreciveproduct *openReceivingWindow(const ReceiveSession &session)
     const auto opened = kv::ui::openOne<frmreciveproduct>(
         kv::ui::Placement::frameShare(3, 3),
         [&](frmreciveproduct *w) { w->Form_Load(session, *pace); });
+    return opened.form;
+}
+
+frmreciveproduct *openReceivingWindowToFetch(const QString &shopName, const QString &waitingFor,
+                                             PacketFetch fetch)
+{
+    const auto opened = kv::ui::openOne<frmreciveproduct>(
+        kv::ui::Placement::frameShare(3, 3),
+        [&](frmreciveproduct *w) { w->Form_Wait(shopName, waitingFor, std::move(fetch)); });
     return opened.form;
 }
 

@@ -1,5 +1,7 @@
 #include "frmreciveproduct_rules.h"
 
+#include "goodsimport.h"
+
 namespace kv::hoexchange {
 
 namespace {
@@ -84,6 +86,20 @@ void advanceCountdown(QString &caption, int &minuteTicks, int &progressInterval,
     }
     caption = QStringLiteral("55") + kSeconds;
     progressInterval = lastMinuteProgressInterval;
+}
+
+std::optional<kv::ui::Notice> photosNotice(const ImportResult &result)
+{
+    QStringList lines;
+    if (!result.photoFailures.isEmpty())
+        lines << QStringLiteral("The photos of %1 could not be written.")
+                     .arg(result.photoFailures.join(QStringLiteral(", ")));
+    if (!result.unreadablePhotos.isEmpty())
+        lines << QStringLiteral("The photos of %1 could not be read and were left out.")
+                     .arg(result.unreadablePhotos.join(QStringLiteral(", ")));
+    if (lines.isEmpty())
+        return std::nullopt;
+    return kv::ui::Notice {lines.join(QLatin1Char('\n')), {}, kv::ui::Icon::Exclamation, {}};
 }
 
 } // namespace kv::hoexchange

@@ -24,6 +24,11 @@ struct Pace
 std::optional<Pace> paceFor(double pieces);
 kv::ui::Notice tooManyPiecesNotice();
 
+struct ImportResult;
+// What the clerk is told of the photos after an import: those that could not be written, and
+// the employees whose photo could not be read and was left out; nothing when all went well.
+std::optional<kv::ui::Notice> photosNotice(const ImportResult &result);
+
 // The window's state between ticks.
 class ReceivePacer
 {

@@ -4,6 +4,7 @@
 #include "frmreciveproduct.h"
 #include "receivecommand.h"
 #include "senddispatch.h"
+#include "transferdrive.h"
 
 #include "core/hoaddress.h"
 #include "core/session.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -60,6 +62,13 @@ frmsendinformation::frmsendinformation(QWidget *parent)
     connect(timercopy, &QTimer::timeout, this, &frmsendinformation::timercopy_Timer);
     connect(startprocess, &QTimer::timeout, this, &frmsendinformation::startprocess_Timer);
     connect(startcopy, &QTimer::timeout, this, &frmsendinformation::startcopy_Timer);
+
+    cmdCancel = kv::ui::button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QRect(4560, 1920, 1200, 375));
+    cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    cmdCancel->hide();
+    connect(cmdCancel, &QPushButton::clicked, this, &frmsendinformation::cmdCancel_Click);
+    m_transfer = new kv::net::OffThread(this);
+    connect(m_transfer, &kv::net::OffThread::finished, this, &frmsendinformation::transferEnded);
 }
 
 bool frmsendinformation::Form_Load(const SendJob &job)
@@ -99,6 +108,14 @@ void frmsendinformation::timercopy_Timer()
     const SendPacer::ProgressTick t = m_pacer->progressTick();
     if (t == SendPacer::ProgressTick::Close) {
         timercopy->stop();
+        if (m_transfer->running()) {
+            // The bar is full, the packet still on its way: the window waits for it.
+            m_barFull = true;
+            Timer1->stop();
+            lblctdisplay->setText(QStringLiteral("Waiting for ") + m_waitingFor + QStringLiteral("..."));
+            kv::ui::fitCaption(lblctdisplay);
+            return;
+        }
         kv::ui::closeWhole(this);
         return;
     }
@@ -136,9 +153,16 @@ void frmsendinformation::dispatch()
 {
     const QString &medium = m_job.medium;
     if (medium == QLatin1String("By Pen Drive")) {
+        // Only into the drive the range dialog found, and only while it is there: a copy
+        // into a mount point left behind would stay on this computer.
         QString error;
-        if (!copyFolderInto(outgoingFolder(m_job.shopName), m_job.driveRoot, &error))
+        if (!transferDriveIsThere(m_job.driveRoot)) {
+            m_keepOutgoing = true;
+            kv::ui::msgBox(noDriveMessage(), kv::ui::Icon::Critical);
+        } else if (!copyFolderInto(outgoingFolder(m_job.shopName), m_job.driveRoot, &error)) {
+            m_keepOutgoing = true;
             kv::ui::msgBox(error, kv::ui::Icon::Critical);
+        }
     } else if (medium == QLatin1String("By FTP")) {
         kv::ui::msgBox(gNotReadyMessage, kv::ui::Icon::Information);
     } else if (medium == QLatin1String("By HTTP")) {
@@ -151,74 +175,156 @@ void frmsendinformation::dispatch()
     }
 }
 
-void frmsendinformation::upload()
+void frmsendinformation::transfer(const QString &waitingFor, kv::net::OffThread::Work work,
+                                  std::function<void()> done)
 {
-    StagedPacket staged;
-    QString error;
-    QByteArray request;
-    const QUrl server = QUrl::fromUserInput(kv::core::exchangeWebServer());
-    const QString host = server.host();
-    if (stagePacket(outgoingFolder(m_job.shopName), m_job.shopName, &staged, &error)) {
-        QFile f(staged.archive);
-        if (!f.open(QIODevice::ReadOnly))
-            error = f.errorString();
-        else try {
-            const QString hoInitial = gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
-            request = buildPostRequest(f.readAll(), host, uploadPath(hoInitial), QStringLiteral("file"),
-                                       uploadFileName(m_job.shopName), archiveContentType(), randomBoundary(32));
-        } catch (const kv::db::DbError &e) {
-            error = e.text();
-        }
-    }
-    if (request.isEmpty()) {
-        kv::ui::msgBox(error, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok, QStringLiteral("ERROR"));
+    m_waitingFor = waitingFor;
+    m_transferDone = std::move(done);
+    cmdCancel->setEnabled(true);
+    cmdCancel->show();
+    cmdCancel->setFocus();
+    m_transfer->start(std::move(work));
+}
+
+void frmsendinformation::cmdCancel_Click()
+{
+    if (!m_transfer->running())
+        return;
+    // The transfer stops at its next look; the window closes when it has.
+    m_transfer->cancel();
+    cmdCancel->setEnabled(false);
+    Timer1->stop();
+    timercopy->stop();
+    lblctdisplay->setText(QStringLiteral("Stopping..."));
+}
+
+void frmsendinformation::transferEnded()
+{
+    cmdCancel->hide();
+    if (m_transfer->cancelRequested()) {
+        kv::ui::closeWhole(this);
         return;
     }
-    // The upload outlives the window: it ends on the server's answer.
-    auto *up = new HttpUpload(qApp);
-    connect(up, &HttpUpload::finished, up, [up, staged] {
-        if (up->delivered())
-            removeStaging(staged);
-        else
-            kv::ui::msgBox(up->failure(), kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok, QStringLiteral("ERROR"));
-        up->deleteLater();
-    });
-    up->start(host, quint16(server.port(80)), request);
+    // The window's timers go on under a message box and may close it meanwhile.
+    const QPointer<frmsendinformation> self(this);
+    const bool barFull = m_barFull;
+    if (!m_transfer->failure().isEmpty())
+        kv::ui::msgBox(m_transfer->failure(), kv::ui::Icon::Critical);
+    else if (const std::function<void()> done = m_transferDone)
+        done();
+    if (self && barFull)
+        kv::ui::closeWhole(this);
+}
+
+void frmsendinformation::upload()
+{
+    const QString server = kv::core::exchangeWebServer();
+    const QUrl address = QUrl::fromUserInput(server);
+    const QString host = address.host();
+    const quint16 port = quint16(address.port(80));
+    // Read here, on the window's thread; the work stages the packet whatever it finds, so a
+    // failed upload leaves the archive for the next try.
+    QString hoInitial;
+    QString readError;
+    try {
+        hoInitial = gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
+    } catch (const kv::db::DbError &e) {
+        readError = e.text();
+    }
+    const QString shop = m_job.shopName;
+    const QString outgoing = outgoingFolder(shop);
+    const QString staging = stagingFolder();
+    auto outcome = std::make_shared<UploadOutcome>();
+    transfer(QStringLiteral("the exchange web server ") + server,
+             [=](const kv::net::Job &job) {
+                 StagedPacket staged;
+                 QString why;
+                 if (!stagePacket(outgoing, shop, staging, &staged, &why)) {
+                     outcome->failure = why;
+                     return;
+                 }
+                 if (!readError.isEmpty()) {
+                     outcome->failure = readError;
+                     return;
+                 }
+                 QFile f(staged.archive);
+                 if (!f.open(QIODevice::ReadOnly)) {
+                     outcome->failure = f.errorString();
+                     return;
+                 }
+                 const QByteArray request
+                     = buildPostRequest(f.readAll(), host, uploadPath(hoInitial), QStringLiteral("file"),
+                                        uploadFileName(shop), archiveContentType(), randomBoundary(32));
+                 *outcome = postUpload(host, port, request, &job.cancelFlag());
+                 if (outcome->delivered)
+                     removeStaging(staged);
+             },
+             [outcome] {
+                 if (!outcome->delivered && !outcome->cancelled)
+                     kv::ui::msgBox(outcome->failure, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok,
+                                    QStringLiteral("ERROR"));
+             });
 }
 
 void frmsendinformation::mail()
 {
-    StagedPacket staged;
-    QString error;
-    if (!stagePacket(outgoingFolder(m_job.shopName), m_job.shopName, &staged, &error)) {
-        kv::ui::msgBox(error, kv::ui::Icon::Critical);
-        return;
-    }
-    bool sent = false;
+    const QString shop = m_job.shopName;
+    const QString outgoing = outgoingFolder(shop);
+    const QString staging = stagingFolder();
+    kv::mail::SmtpAccount account;
+    kv::mail::OutgoingMail message;
+    QString readError;
     try {
-        const kv::mail::SmtpAccount account = packetMailAccount(gShopConnection);
-        const kv::mail::OutgoingMail message =
-            packetMail(gShopConnection, m_job.shopName, staged.archive, kv::clock::today(), mailDateFormat());
-        sent = kv::mail::sendMail(account, message, &error);
+        account = packetMailAccount(gShopConnection);
+        message = packetMail(gShopConnection, shop, stagingOf(staging, shop).archive, kv::clock::today(),
+                             mailDateFormat());
     } catch (const kv::db::DbError &e) {
-        error = e.text();
+        readError = e.text();
     }
-    if (!sent) {
-        kv::ui::msgBox(error, kv::ui::Icon::Critical);
-        return;
-    }
-    kv::ui::msgBox(mailSentMessage(), kv::ui::Icon::Information);
-    removeStaging(staged);
+    struct Sent
+    {
+        bool sent = false;
+        bool cancelled = false;
+        QString error;
+    };
+    auto sent = std::make_shared<Sent>();
+    transfer(QStringLiteral("the mail server ") + account.host,
+             [=](const kv::net::Job &job) {
+                 StagedPacket staged;
+                 if (!stagePacket(outgoing, shop, staging, &staged, &sent->error))
+                     return;
+                 if (!readError.isEmpty()) {
+                     sent->error = readError;
+                     return;
+                 }
+                 sent->sent = kv::mail::sendMail(account, message, &sent->error, &job.cancelFlag(), &sent->cancelled);
+                 if (sent->sent)
+                     removeStaging(staged);
+             },
+             [sent] {
+                 if (sent->cancelled)
+                     return;
+                 if (!sent->sent)
+                     kv::ui::msgBox(sent->error, kv::ui::Icon::Critical);
+                 else
+                     kv::ui::msgBox(mailSentMessage(), kv::ui::Icon::Information);
+             });
 }
 
 void frmsendinformation::closeEvent(QCloseEvent *event)
 {
+    // An upload or a mail still on its way is stopped; its staging stays for the next send.
+    if (m_transfer->running()) {
+        m_transfer->disconnect(this);
+        m_transfer->cancel();
+        m_transfer->wait();
+    }
     Timer1->stop();
     timercopy->stop();
     startprocess->stop();
     startcopy->stop();
     setExchangeControlsEnabled(true);
-    if (isFolderName(m_job.shopName))
+    if (!m_keepOutgoing && isFolderName(m_job.shopName))
         QDir(outgoingFolder(m_job.shopName)).removeRecursively();
     event->accept();
 }

@@ -36,15 +36,18 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char toCp1252(QChar c)
+// The byte a character of a text photo stands for: the Windows-1252 character of the byte,
+// or the character of the same number (a head office that wrote the bytes as Latin-1); -1
+// for a character that stands for no byte.
+int photoByte(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return char(u);
+    if (u <= 0xFF)
+        return u;
     for (int i = 0; i < 32; ++i)
         if (kHighControls[i] == u)
-            return char(0x80 + i);
-    return '?';
+            return 0x80 + i;
+    return -1;
 }
 
 // ---------------------------------------------------------------- reading
@@ -262,6 +265,19 @@ int writeMasterList(kv::db::Database &shop, const MasterList &m, const std::vect
     return int(rows.size());
 }
 
+// An employee as the clerk knows them: the code, and the name the shop keeps for it.
+QString employeeNamed(kv::db::Database &shop, const QString &code)
+{
+    QString name;
+    try {
+        name = shop.scalar(QStringLiteral("SELECT emp_name FROM EmployeeInfo WHERE emp_code = ?"), {code})
+                   .toString()
+                   .trimmed();
+    } catch (const kv::db::DbError &) {
+    }
+    return name.isEmpty() ? code : code + QStringLiteral(" (") + name + QLatin1Char(')');
+}
+
 } // namespace
 
 bool isPhotoName(const QString &empCode)
@@ -270,15 +286,19 @@ bool isPhotoName(const QString &empCode)
     return name.match(empCode).hasMatch();
 }
 
-QByteArray photoBytes(const QVariant &photo)
+std::optional<QByteArray> photoBytes(const QVariant &photo)
 {
     if (photo.typeId() == QMetaType::QByteArray)
         return photo.toByteArray();
     const QString text = photo.toString();
     QByteArray bytes;
     bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(toCp1252(c));
+    for (const QChar c : text) {
+        const int b = photoByte(c);
+        if (b < 0)
+            return std::nullopt;
+        bytes.append(char(b));
+    }
     return bytes;
 }
 
@@ -381,8 +401,15 @@ ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet
             result.photoFailures << code;
             continue;
         }
+        // A photo that stands for no bytes is left out, and its employee named; the file
+        // there stays as it is.
+        const std::optional<QByteArray> read = photoBytes(photo);
+        if (!read) {
+            result.unreadablePhotos << employeeNamed(shop, code);
+            continue;
+        }
+        const QByteArray &bytes = *read;
         QSaveFile file(QDir(imageFolder).filePath(code + QStringLiteral(".jpg")));
-        const QByteArray bytes = photoBytes(photo);
         if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
             ++result.photos;
         else

@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -54,7 +55,8 @@ struct ImportResult
     int pieces = 0;
     int masterRows = 0;
     int photos = 0;
-    QStringList photoFailures; // photos that could not be written (the rows are stored)
+    QStringList photoFailures;    // photos that could not be written (the rows are stored)
+    QStringList unreadablePhotos; // text photos that stand for no bytes: "<code> (<name>)"
 };
 
 // Writes the packet into the shop in one transaction (nothing stays when any row fails),
@@ -69,9 +71,11 @@ ImportResult importGoodsPacket(kv::db::Database &shop, kv::db::Database &packet,
 
 // An employee code that may name a photo file: letters, digits, "_" and "-", 1 to 30.
 bool isPhotoName(const QString &empCode);
-// The bytes of a photo held as text, one character per byte of the Windows-1252 code page;
-// a photo held as bytes is taken as it is.
-QByteArray photoBytes(const QVariant &photo);
+// The bytes of a photo held as text, one character per byte: the byte's Windows-1252
+// character, or the character of the byte's number (as a Latin-1 reading gives it), so every
+// byte survives either way; nothing when a character stands for no byte. A photo held as
+// bytes is taken as it is.
+std::optional<QByteArray> photoBytes(const QVariant &photo);
 // The text a head office writes for photo bytes (the inverse of photoBytes for text).
 QString photoText(const QByteArray &bytes);
 

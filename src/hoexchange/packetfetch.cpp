@@ -42,30 +42,52 @@ QString goodsArchiveUrl(const QString &webServer, const QString &hoInitial, cons
 }
 
 FetchResult downloadGoodsArchive(const QString &url, const QString &target, qint64 maxBytes,
-                                 int timeoutMs)
+                                 const std::atomic<bool> *cancel, HttpWaits waits)
 {
     const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty())
         return failed(QStringLiteral("The exchange web server's address is not valid."));
+    // The calling thread's own manager and loop: nothing here touches a window.
     QNetworkAccessManager manager;
     QNetworkRequest request(address);
-    request.setTransferTimeout(timeoutMs);
+    request.setTransferTimeout(waits.silenceMs);
     QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
-    bool tooLarge = false;
+    enum class Stop { None, TooLarge, NoConnection, Cancelled } stop = Stop::None;
+    auto end = [&](Stop why) {
+        if (stop == Stop::None)
+            stop = why;
+        reply->abort();
+    };
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
+        if (received > maxBytes || total > maxBytes)
+            end(Stop::TooLarge);
     });
+    // The request must be on its way within the connect time.
+    QTimer connecting;
+    connecting.setSingleShot(true);
+    QObject::connect(&connecting, &QTimer::timeout, reply, [&] { end(Stop::NoConnection); });
+    QObject::connect(reply, &QNetworkReply::requestSent, &connecting, &QTimer::stop);
+    connecting.start(waits.connectMs);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, reply, [&] {
+        if (cancel && cancel->load())
+            end(Stop::Cancelled);
+    });
+    look.start(50);
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     FetchResult result;
-    if (tooLarge)
+    if (stop == Stop::Cancelled)
+        result = {FetchResult::Status::Cancelled, {}};
+    else if (stop == Stop::TooLarge)
         result = failed(QStringLiteral("The received packet is larger than %1 MiB.").arg(maxBytes / (1024 * 1024)));
+    else if (stop == Stop::NoConnection)
+        result = failed(QStringLiteral("The exchange web server %1 did not answer within %2 seconds.")
+                            .arg(address.authority())
+                            .arg(waits.connectMs / 1000));
     else if (status == 404)
         result = {FetchResult::Status::NoData, {}};
     else if (reply->error() != QNetworkReply::NoError)
@@ -89,19 +111,29 @@ bool isGoodsMailFor(const QString &subject, const QString &shopName, const QDate
 
 FetchResult receiveGoodsMail(const kv::mail::Pop3Account &account, const QString &shopName,
                              const QDate &day, const QString &dateFormat, const QString &target,
-                             qint64 maxBytes)
+                             qint64 maxBytes, const std::atomic<bool> *cancel)
 {
-    kv::mail::Pop3Mailbox box(account);
+    kv::mail::Pop3Mailbox box(account, cancel);
+    auto stopped = [&box] {
+        return box.cancelled() ? FetchResult {FetchResult::Status::Cancelled, {}} : failed(box.error());
+    };
     const std::optional<int> count = box.messageCount();
     if (!count)
-        return failed(box.error());
+        return stopped();
     for (int n = *count; n >= 1; --n) {
+        // The subject is in the header lines; the mail itself is fetched only when it wins.
+        const std::optional<QByteArray> head = box.headers(n);
+        if (!head)
+            return stopped();
+        const std::optional<kv::mail::MimeMessage> heading = kv::mail::parseMessage(*head);
+        if (!heading || !isGoodsMailFor(heading->subject, shopName, day, dateFormat))
+            continue;
         const std::optional<QByteArray> raw = box.message(n);
         if (!raw)
-            return failed(box.error());
+            return stopped();
         const std::optional<kv::mail::MimeMessage> mail = kv::mail::parseMessage(*raw);
-        if (!mail || !isGoodsMailFor(mail->subject, shopName, day, dateFormat))
-            continue;
+        if (!mail)
+            return {FetchResult::Status::NoData, {}};
         for (const kv::mail::Attachment &a : mail->attachments) {
             if (a.fileName.compare(goodsArchiveName(shopName), Qt::CaseInsensitive) != 0)
                 continue;

@@ -2,7 +2,8 @@
 
 // The network roads of a goods packet: the archive <shop name>G.rar downloaded from the
 // exchange web server, or saved from the head office's goods mail in the exchange mailbox.
-// Either leaves the archive at the file it is given, or nothing.
+// Either leaves the archive at the file it is given, or nothing. Both block until the
+// transfer has ended; they run off the window's thread, with a flag that stops them.
 
 #include "platform/mail/pop3.h"
 
@@ -10,11 +11,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace kv::hoexchange {
 
 struct FetchResult
 {
-    enum class Status { Fetched, NoData, Failed };
+    enum class Status { Fetched, NoData, Failed, Cancelled };
     Status status = Status::NoData;
     QString error; // the transport's own wording (Failed)
 };
@@ -26,21 +29,31 @@ QString goodsArchiveName(const QString &shopName);
 // percent-encoded.
 QString goodsArchiveUrl(const QString &webServer, const QString &hoInitial, const QString &shopName);
 
+// How long the HTTP download waits: to reach the server and send the request, then for each
+// byte of the answer.
+struct HttpWaits
+{
+    int connectMs = 15000;
+    int silenceMs = 30000;
+};
+
 // GET of the archive into `target`. 404: NoData; any other failure: Failed with the
-// transport's error. An answer above maxBytes fails. Waits for the answer.
+// transport's error. An answer above maxBytes fails. Waits for the answer, or until `cancel`
+// is set (Cancelled, nothing written).
 FetchResult downloadGoodsArchive(const QString &url, const QString &target, qint64 maxBytes,
-                                 int timeoutMs = 60000);
+                                 const std::atomic<bool> *cancel = nullptr, HttpWaits waits = {});
 
 // True when the subject is a goods mail of the shop for the day: exactly three parts
 // separated by "~", the shop name (case and all), "G", and the day written in `dateFormat`.
 bool isGoodsMailFor(const QString &subject, const QString &shopName, const QDate &day,
                     const QString &dateFormat);
 
-// Looks through the mailbox from the highest message down; the first goods mail of the shop
-// for the day wins (the mails stay). Of its attachments only <shop name>G.rar (any case) is
-// kept, written to `target`. No such mail, or no such attachment: NoData.
+// Looks through the mailbox from the highest message down, reading only each mail's header
+// lines; the first goods mail of the shop for the day wins, and only it is fetched whole (the
+// mails stay). Of its attachments only <shop name>G.rar (any case) is kept, written to
+// `target`. No such mail, or no such attachment: NoData. A set `cancel` stops it (Cancelled).
 FetchResult receiveGoodsMail(const kv::mail::Pop3Account &account, const QString &shopName,
                              const QDate &day, const QString &dateFormat, const QString &target,
-                             qint64 maxBytes);
+                             qint64 maxBytes, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace kv::hoexchange

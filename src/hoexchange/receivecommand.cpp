@@ -30,7 +30,8 @@ kv::mail::Pop3Account exchangeMailbox(kv::db::Database &db)
     account.port = portOk ? port : 110;
     account.user = setup.field(4).toString();
     account.password = setup.field(5).toString();
-    account.requireTls = kv::setting(QStringLiteral("Exchange/Pop3RequireTls"), false).toBool();
+    account.implicitTls = account.port == 995;
+    account.requireTls = kv::setting(QStringLiteral("Exchange/Pop3RequireTls"), true).toBool();
     account.caFile = kv::setting(QStringLiteral("Exchange/Pop3CaFile")).toString();
     return account;
 }
@@ -45,52 +46,87 @@ QString mailDateFormat()
 
 using namespace kv::hoexchange;
 
-FetchResult zunik_DownloadPacketByHttp(const QString &archive)
+NetworkFetch zunik_DownloadPacketByHttp()
 {
     const QString hoInitial
         = gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
-    return downloadGoodsArchive(goodsArchiveUrl(kv::core::exchangeWebServer(), hoInitial, gPacketName),
-                                archive, packetLimits().maxArchiveBytes);
+    const QString server = kv::core::exchangeWebServer();
+    const QString url = goodsArchiveUrl(server, hoInitial, gPacketName);
+    const qint64 maxBytes = packetLimits().maxArchiveBytes;
+    return {QStringLiteral("the exchange web server ") + server,
+            [url, maxBytes](const QString &archive, const std::atomic<bool> &cancel) {
+                return downloadGoodsArchive(url, archive, maxBytes, &cancel);
+            }};
 }
 
-FetchResult zunik_ReceivePacketByMail(const QString &archive)
+NetworkFetch zunik_ReceivePacketByMail()
 {
     askReceiveDate();
-    return receiveGoodsMail(exchangeMailbox(gShopConnection), gAppConfig.field(1).toString(),
-                            gReceiveDate, mailDateFormat(), archive, packetLimits().maxArchiveBytes);
+    const kv::mail::Pop3Account account = exchangeMailbox(gShopConnection);
+    const QString shopName = gAppConfig.field(1).toString();
+    const QDate day = gReceiveDate;
+    const QString format = mailDateFormat();
+    const qint64 maxBytes = packetLimits().maxArchiveBytes;
+    return {QStringLiteral("the exchange mailbox ") + account.host,
+            [=](const QString &archive, const std::atomic<bool> &cancel) {
+                return receiveGoodsMail(account, shopName, day, format, archive, maxBytes, &cancel);
+            }};
 }
+
+namespace {
+
+void restorePointer()
+{
+    // The mail road's date dialog showed the busy pointer.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void refuse(const kv::ui::Notice &notice)
+{
+    restorePointer();
+    setExchangeControlsEnabled(true);
+    kv::ui::tell(havrel_instance(false), notice);
+}
+
+} // namespace
 
 void havrel_mRecieveProduct_Click()
 {
     gPacketName = gAppConfig.isEmpty() ? QString() : gAppConfig.field(1).toString();
     gExchangeDirection = QStringLiteral("0");
-    ReceiveRoads roads;
-    roads.medium = mediumOf(gTransferMedia);
-    roads.shopName = gPacketName;
-    roads.internetConnected = [] {
+    const Medium medium = mediumOf(gTransferMedia);
+    if (medium != Medium::PenDrive) {
+        // The transfer and the archive check run off the window's thread, in the receiving
+        // window that waits for them.
         std::int16_t flags = 2;
-        return zunik_IsInternetConnected(flags);
-    };
-    roads.fetch = [medium = roads.medium](const QString &archive) {
-        return medium == Medium::Email ? zunik_ReceivePacketByMail(archive)
-                                       : zunik_DownloadPacketByHttp(archive);
-    };
-    roads.volumes = &currentVolumes;
+        if (!zunik_IsInternetConnected(flags))
+            return refuse({noInternetMessage(), {}, kv::ui::Icon::Critical, {}});
+        NetworkFetch fetch;
+        try {
+            fetch = medium == Medium::Email ? zunik_ReceivePacketByMail() : zunik_DownloadPacketByHttp();
+        } catch (const kv::db::DbError &e) {
+            return refuse({e.text(), {}, kv::ui::Icon::Critical, {}});
+        }
+        restorePointer();
+        setExchangeControlsEnabled(false);
+        openReceivingWindowToFetch(gPacketName, fetch.waitingFor, std::move(fetch.fetch));
+        return;
+    }
 
+    ReceiveRoads roads;
+    roads.medium = medium;
+    roads.shopName = gPacketName;
+    roads.volumes = &currentVolumes;
     ReceiveOutcome outcome;
     try {
         outcome = receiveGoods(gShopConnection, gExchangeConnection, roads);
     } catch (const kv::db::DbError &e) {
         outcome.notice = kv::ui::Notice {e.text(), {}, kv::ui::Icon::Critical, {}};
     }
-    // The mail road's date dialog showed the busy pointer.
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    if (outcome.notice) {
-        setExchangeControlsEnabled(true);
-        kv::ui::tell(havrel_instance(false), *outcome.notice);
-        return;
-    }
+    if (outcome.notice)
+        return refuse(*outcome.notice);
+    restorePointer();
     gExchangeCommand.setActiveConnection(&gExchangeConnection);
     setExchangeControlsEnabled(false);
     openReceivingWindow(*outcome.session);

@@ -44,6 +44,11 @@ QString damagedPacketMessage()
     return QStringLiteral("The received packet is damaged.");
 }
 
+QString checkingPacketMessage()
+{
+    return QStringLiteral("Checking the received packet...");
+}
+
 kv::archive::Limits packetLimits()
 {
     const qint64 mib = 1024 * 1024;
@@ -70,17 +75,25 @@ std::optional<Notice> putInPlace(const QString &source, const QString &shopName)
 } // namespace
 
 std::optional<Notice> unpackGoodsArchive(const QString &archive, const QString &shopName,
-                                         const kv::archive::Limits &limits)
+                                         const kv::archive::Limits &limits,
+                                         const std::atomic<bool> *cancel, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return Notice {scratch.errorString(), {}, Icon::Critical, {}};
     const QString unpacked = scratch.filePath(goodsPacketFileName());
     const kv::archive::ExtractResult r = kv::archive::extractOne(
-        archive, shopName + QStringLiteral("G/") + goodsPacketFileName(), unpacked, limits);
+        archive, shopName + QStringLiteral("G/") + goodsPacketFileName(), unpacked, limits, cancel);
     switch (r.status) {
     case kv::archive::ExtractStatus::Extracted:
+        // The last look: a stop asked for now still leaves nothing in place.
+        if (cancel && cancel->load())
+            break;
         return putInPlace(unpacked, shopName);
+    case kv::archive::ExtractStatus::Cancelled:
+        break;
     case kv::archive::ExtractStatus::NotFound:
         return Notice {notForShopMessage(shopName), {}, Icon::Exclamation, {}};
     case kv::archive::ExtractStatus::TooLarge:
@@ -89,9 +102,11 @@ std::optional<Notice> unpackGoodsArchive(const QString &archive, const QString &
                        {}, Icon::Exclamation, {}};
     case kv::archive::ExtractStatus::Damaged:
     case kv::archive::ExtractStatus::Unsafe:
-        break;
+        return Notice {damagedPacketMessage(), {}, Icon::Exclamation, {}};
     }
-    return Notice {damagedPacketMessage(), {}, Icon::Exclamation, {}};
+    if (cancelled)
+        *cancelled = true;
+    return std::nullopt;
 }
 
 std::optional<Notice> copyFromDrive(const QString &driveRoot, const QString &shopName)
@@ -127,6 +142,54 @@ double countPackedPieces(kv::db::Database &packet)
         .toDouble();
 }
 
+std::optional<Notice> fetchGoodsPacket(const QString &shopName, const QString &staging,
+                                       const kv::archive::Limits &limits, const PacketFetch &fetch,
+                                       const std::atomic<bool> &cancel, bool *cancelled,
+                                       const std::function<void()> &checking)
+{
+    *cancelled = false;
+    if (staging.isEmpty())
+        return Notice {QStringLiteral("The staging folder could not be made."), {}, Icon::Critical, {}};
+    const QString archive = QDir(staging).filePath(goodsArchiveName(shopName));
+    QFile::remove(archive);
+    const FetchResult fetched = fetch(archive, cancel);
+    if (fetched.status == FetchResult::Status::Cancelled || cancel.load()) {
+        QFile::remove(archive);
+        *cancelled = true;
+        return std::nullopt;
+    }
+    if (fetched.status == FetchResult::Status::Failed) {
+        QFile::remove(archive);
+        return Notice {fetched.error, {}, Icon::Critical, {}};
+    }
+    if (!QFileInfo(archive).isFile())
+        return Notice {noDataMessage(shopName), {}, Icon::Information, {}};
+    if (checking)
+        checking();
+    const std::optional<Notice> unpacked = unpackGoodsArchive(archive, shopName, limits, &cancel, cancelled);
+    QFile::remove(archive);
+    return unpacked;
+}
+
+ReceiveOutcome acceptGoodsPacket(kv::db::Database &shop, kv::db::Database &packet, const QString &shopName)
+{
+    auto dropPacket = [&](const QString &text) {
+        packet.close();
+        QDir(incomingFolder(shopName)).removeRecursively();
+        return ReceiveOutcome {Notice {text, {}, Icon::Exclamation, {}}, std::nullopt};
+    };
+    packet.close();
+    if (!openPacket(packet, incomingPacket(shopName)))
+        return dropPacket(damagedPacketMessage());
+    try {
+        if (firstReceivedChallan(shop, packet))
+            return dropPacket(alreadyReceivedMessage());
+        return {std::nullopt, ReceiveSession {shopName, incomingFolder(shopName), countPackedPieces(packet)}};
+    } catch (const kv::db::DbError &) {
+        return dropPacket(damagedPacketMessage());
+    }
+}
+
 ReceiveOutcome receiveGoods(kv::db::Database &shop, kv::db::Database &packet, const ReceiveRoads &roads)
 {
     const QString shopName = roads.shopName;
@@ -138,22 +201,11 @@ ReceiveOutcome receiveGoods(kv::db::Database &shop, kv::db::Database &packet, co
     if (roads.medium != Medium::PenDrive) {
         if (!roads.internetConnected())
             return refuse(noInternetMessage(), Icon::Critical);
-        const QString staging = stagingFolder();
-        if (staging.isEmpty())
-            return refuse(QStringLiteral("The staging folder could not be made."), Icon::Critical);
-        const QString archive = QDir(staging).filePath(goodsArchiveName(shopName));
-        QFile::remove(archive);
-        const FetchResult fetched = roads.fetch(archive);
-        if (fetched.status == FetchResult::Status::Failed) {
-            QFile::remove(archive);
-            return refuse(fetched.error, Icon::Critical);
-        }
-        if (!QFileInfo(archive).isFile())
-            return refuse(noDataMessage(shopName), Icon::Information);
-        const std::optional<Notice> unpacked = unpackGoodsArchive(archive, shopName, packetLimits());
-        QFile::remove(archive);
-        if (unpacked)
-            return {unpacked, std::nullopt};
+        const std::atomic<bool> never {false};
+        bool cancelled = false;
+        if (std::optional<Notice> refused
+            = fetchGoodsPacket(shopName, stagingFolder(), packetLimits(), roads.fetch, never, &cancelled))
+            return {refused, std::nullopt};
     } else {
         const TransferDrive drive = findTransferDrive(shop, roads.volumes());
         gTransferDriveFound = drive.found;
@@ -166,21 +218,7 @@ ReceiveOutcome receiveGoods(kv::db::Database &shop, kv::db::Database &packet, co
         if (std::optional<Notice> copied = copyFromDrive(drive.root, shopName))
             return {copied, std::nullopt};
     }
-
-    auto dropPacket = [&](const QString &text) {
-        packet.close();
-        QDir(incomingFolder(shopName)).removeRecursively();
-        return refuse(text, Icon::Exclamation);
-    };
-    if (!openPacket(packet, incomingPacket(shopName)))
-        return dropPacket(damagedPacketMessage());
-    try {
-        if (firstReceivedChallan(shop, packet))
-            return dropPacket(alreadyReceivedMessage());
-        return {std::nullopt, ReceiveSession {shopName, incomingFolder(shopName), countPackedPieces(packet)}};
-    } catch (const kv::db::DbError &) {
-        return dropPacket(damagedPacketMessage());
-    }
+    return acceptGoodsPacket(shop, packet, shopName);
 }
 
 } // namespace kv::hoexchange

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -40,9 +41,12 @@ QString damagedPacketMessage();                      // "The received packet is 
 kv::archive::Limits packetLimits();
 
 // The archive's <shop>G/Recive Product.dll (either slash, any case) put in place as the
-// incoming packet, through a fresh temporary folder; nothing changes when it is refused.
+// incoming packet, through a fresh temporary folder; nothing changes when it is refused or
+// `cancel` stops the check (*cancelled is set then, and no notice is given).
 std::optional<kv::ui::Notice> unpackGoodsArchive(const QString &archive, const QString &shopName,
-                                                 const kv::archive::Limits &limits);
+                                                 const kv::archive::Limits &limits,
+                                                 const std::atomic<bool> *cancel = nullptr,
+                                                 bool *cancelled = nullptr);
 // The packet of the drive's folder <root>/<shop>G put in place; the drive keeps its copy.
 std::optional<kv::ui::Notice> copyFromDrive(const QString &driveRoot, const QString &shopName);
 
@@ -51,22 +55,41 @@ std::optional<QString> firstReceivedChallan(kv::db::Database &shop, kv::db::Data
 // The packet's pieces that carry a goods id.
 double countPackedPieces(kv::db::Database &packet);
 
+struct ReceiveOutcome
+{
+    std::optional<kv::ui::Notice> notice;   // the refusal, when there is one
+    std::optional<ReceiveSession> session;  // the packet accepted: open on `packet`
+};
+
+// Fetches the archive of the network medium into the file given; stops when the flag is set.
+using PacketFetch = std::function<FetchResult(const QString &archive, const std::atomic<bool> &cancel)>;
+
 // How the command reaches the world; the program's own roads unless a test gives others.
 struct ReceiveRoads
 {
     Medium medium = Medium::PenDrive;
     QString shopName;
     std::function<bool()> internetConnected;
-    // Fetches the archive of the network medium into the file given.
-    std::function<FetchResult(const QString &archive)> fetch;
+    PacketFetch fetch;
     std::function<std::vector<kv::drives::Volume>()> volumes;
 };
 
-struct ReceiveOutcome
-{
-    std::optional<kv::ui::Notice> notice;   // the refusal, when there is one
-    std::optional<ReceiveSession> session;  // the packet accepted: open on `packet`
-};
+// The network road up to the packet in the incoming folder, off the window's thread: the
+// archive fetched into `staging` (the staging folder), checked, and its packet put in place;
+// the staging keeps nothing. A refusal, or nothing when the packet is in place or the work
+// was stopped (*cancelled says which; nothing is put in place then). `checking` is called
+// when the archive has come and its check begins.
+std::optional<kv::ui::Notice> fetchGoodsPacket(const QString &shopName, const QString &staging,
+                                               const kv::archive::Limits &limits,
+                                               const PacketFetch &fetch,
+                                               const std::atomic<bool> &cancel, bool *cancelled,
+                                               const std::function<void()> &checking = {});
+QString checkingPacketMessage(); // "Checking the received packet..."
+
+// The packet in the incoming folder opened on `packet`, refused when a challan of it was
+// received before, and its pieces counted (the window's thread: it reads the shop). A refused
+// packet is closed and its incoming folder removed.
+ReceiveOutcome acceptGoodsPacket(kv::db::Database &shop, kv::db::Database &packet, const QString &shopName);
 
 // Runs the command up to the receiving window: fetch or copy, unpack, open on `packet`,
 // check and count. A refused packet is closed and its incoming folder removed.

@@ -7,9 +7,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QUrl>
 
 namespace kv::hoexchange {
@@ -30,8 +32,12 @@ bool copyFolderInto(const QString &folder, const QString &driveRoot, QString *er
     const QDir source(folder);
     if (!source.exists())
         return fail(error, QStringLiteral("The folder %1 is not there.").arg(folder));
-    const QString target = QDir(driveRoot).filePath(source.dirName());
-    if (!QDir().mkpath(target))
+    // A drive that went away leaves nothing to write into; its root is never made here.
+    const QDir root(driveRoot);
+    if (driveRoot.isEmpty() || !root.exists())
+        return fail(error, QStringLiteral("The folder %1 is not there.").arg(driveRoot));
+    const QString target = root.filePath(source.dirName());
+    if (!QFileInfo(target).isDir() && !root.mkdir(source.dirName()))
         return fail(error, QStringLiteral("The folder %1 cannot be made.").arg(target));
     for (const QFileInfo &f : source.entryInfoList(QDir::Files | QDir::Hidden)) {
         const QString to = QDir(target).filePath(f.fileName());
@@ -47,13 +53,17 @@ bool copyFolderInto(const QString &folder, const QString &driveRoot, QString *er
     return true;
 }
 
-bool stagePacket(const QString &outgoingFolder, const QString &shopName, StagedPacket *staged,
-                 QString *error)
+StagedPacket stagingOf(const QString &staging, const QString &shopName)
 {
-    const QString staging = stagingFolder();
+    return {QDir(staging).filePath(shopName), QDir(staging).filePath(shopName + QStringLiteral(".rar"))};
+}
+
+bool stagePacket(const QString &outgoingFolder, const QString &shopName, const QString &staging,
+                 StagedPacket *staged, QString *error)
+{
     if (staging.isEmpty())
         return fail(error, QStringLiteral("The staging folder cannot be made."));
-    StagedPacket s {QDir(staging).filePath(shopName), QDir(staging).filePath(shopName + QStringLiteral(".rar"))};
+    const StagedPacket s = stagingOf(staging, shopName);
     if (!copyFolderInto(outgoingFolder, staging, error))
         return false;
     QList<kv::archive::Entry> entries;
@@ -117,54 +127,94 @@ QByteArray buildPostRequest(const QByteArray &archive, const QString &host, cons
     return request + body;
 }
 
-HttpUpload::HttpUpload(QObject *parent)
-    : QObject(parent)
-{
-    connect(&m_socket, &QTcpSocket::connected, this, [this] { m_socket.write(m_request); });
-    connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
-        m_received += m_socket.readAll();
-        if (m_received.contains('\n'))
-            answer();
-    });
-    connect(&m_socket, &QTcpSocket::disconnected, this, &HttpUpload::answer);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        // A server that answers and closes: the answer decides.
-        if (e == QAbstractSocket::RemoteHostClosedError)
-            return answer();
-        end(false, m_socket.errorString());
-    });
-}
+namespace {
 
-void HttpUpload::start(const QString &host, quint16 port, const QByteArray &request)
+// The answer's first line decides: "HTTP/1.x 2xx ..." is delivery.
+UploadOutcome answerOf(const QByteArray &received)
 {
-    m_request = request;
-    m_socket.connectToHost(host, port);
-}
-
-void HttpUpload::answer()
-{
-    if (m_done)
-        return;
-    const qsizetype lineEnd = m_received.indexOf('\n');
-    const QByteArray line = (lineEnd < 0 ? m_received : m_received.left(lineEnd)).trimmed();
+    const qsizetype lineEnd = received.indexOf('\n');
+    const QByteArray line = (lineEnd < 0 ? received : received.left(lineEnd)).trimmed();
     if (line.isEmpty())
-        return end(false, QStringLiteral("The server closed the connection without an answer."));
-    // "HTTP/1.x 200 OK"
+        return {false, false, QStringLiteral("The server closed the connection without an answer.")};
     const QList<QByteArray> parts = line.split(' ');
     const bool ok = parts.size() >= 2 && parts.at(0).startsWith("HTTP/")
                  && parts.at(1).size() == 3 && parts.at(1).startsWith('2');
-    end(ok, ok ? QString() : QString::fromLatin1(line));
+    return {ok, false, ok ? QString() : QString::fromLatin1(line)};
 }
 
-void HttpUpload::end(bool delivered, const QString &failure)
+} // namespace
+
+UploadOutcome postUpload(const QString &host, quint16 port, const QByteArray &request,
+                         const std::atomic<bool> *cancel, UploadWaits waits)
 {
-    if (m_done)
-        return;
-    m_done = true;
-    m_delivered = delivered;
-    m_failure = failure;
-    m_socket.abort();
-    emit finished();
+    constexpr int kLook = 100; // how often a wait looks at `cancel`, in ms
+    auto cancelled = [cancel] { return cancel && cancel->load(); };
+    const UploadOutcome stopped {false, true, {}};
+    auto silent = [&](int ms) {
+        return UploadOutcome {false, false, QStringLiteral("The server %1 did not answer for %2 seconds.")
+                                                .arg(host)
+                                                .arg(ms / 1000)};
+    };
+    QTcpSocket socket;
+    socket.connectToHost(host, port);
+    QElapsedTimer quiet;
+    quiet.start();
+    while (socket.state() != QAbstractSocket::ConnectedState) {
+        if (cancelled())
+            return stopped;
+        if (socket.waitForConnected(kLook))
+            break;
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            return {false, false, socket.errorString()};
+        if (quiet.elapsed() > waits.connectMs)
+            return silent(waits.connectMs);
+    }
+
+    QByteArray received;
+    auto closedByServer = [&] {
+        return socket.state() == QAbstractSocket::UnconnectedState
+            || socket.error() == QAbstractSocket::RemoteHostClosedError;
+    };
+    // A server that answers and closes before taking the whole request: the answer decides.
+    socket.write(request);
+    quiet.restart();
+    while (socket.bytesToWrite() > 0 && !closedByServer()) {
+        if (cancelled())
+            return stopped;
+        if (socket.waitForBytesWritten(kLook)) {
+            quiet.restart();
+            continue;
+        }
+        if (closedByServer())
+            break;
+        if (socket.error() != QAbstractSocket::SocketTimeoutError
+            && socket.error() != QAbstractSocket::UnknownSocketError)
+            return {false, false, socket.errorString()};
+        if (quiet.elapsed() > waits.silenceMs)
+            return silent(waits.silenceMs);
+    }
+    quiet.restart();
+    for (;;) {
+        received += socket.readAll();
+        if (received.contains('\n') || closedByServer())
+            break;
+        if (cancelled())
+            return stopped;
+        if (socket.waitForReadyRead(kLook)) {
+            quiet.restart();
+            continue;
+        }
+        if (closedByServer())
+            continue; // what came last is read above
+        if (socket.error() != QAbstractSocket::SocketTimeoutError
+            && socket.error() != QAbstractSocket::UnknownSocketError)
+            return {false, false, socket.errorString()};
+        if (quiet.elapsed() > waits.silenceMs)
+            return silent(waits.silenceMs);
+    }
+    received += socket.readAll();
+    socket.abort();
+    return answerOf(received);
 }
 
 kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop)

@@ -8,15 +8,14 @@
 #include "platform/mail/smtp.h"
 
 #include <QByteArray>
-#include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTcpSocket>
+
+#include <atomic>
 
 namespace kv::hoexchange {
 
 // Copies the outgoing folder (its files) into <driveRoot>/<folder name>, overwriting what is
-// there. False with the reason.
+// there. Only into a root that is there: a missing root is never made. False with the reason.
 bool copyFolderInto(const QString &folder, const QString &driveRoot, QString *error = nullptr);
 
 // The network staging of one send: the copy of the outgoing folder and its archive.
@@ -26,9 +25,11 @@ struct StagedPacket
     QString archive; // <staging>/<shop name>.rar (a ZIP, under the name the peer expects)
 };
 
+// The staging of a shop's packet in the staging folder `staging`.
+StagedPacket stagingOf(const QString &staging, const QString &shopName);
 // Copies the outgoing folder into the staging folder and packs it. False with the reason.
-bool stagePacket(const QString &outgoingFolder, const QString &shopName, StagedPacket *staged,
-                 QString *error = nullptr);
+bool stagePacket(const QString &outgoingFolder, const QString &shopName, const QString &staging,
+                 StagedPacket *staged, QString *error = nullptr);
 void removeStaging(const StagedPacket &staged);
 
 // The content type and the file name the upload and the mail give the archive.
@@ -46,32 +47,27 @@ QByteArray buildPostRequest(const QByteArray &archive, const QString &host, cons
 // "/<head-office initial>/uploader.php".
 QString uploadPath(const QString &hoInitial);
 
-// One upload on its own socket: connects, writes the request, reads the status line.
-class HttpUpload : public QObject
+// How one upload went: delivered on a 2xx status line; otherwise the status line of another
+// answer, or the socket's error, or cancelled.
+struct UploadOutcome
 {
-    Q_OBJECT
-public:
-    explicit HttpUpload(QObject *parent = nullptr);
-    void start(const QString &host, quint16 port, const QByteArray &request);
-
-    bool delivered() const { return m_delivered; }
-    // The status line of an answer that is not 2xx, or the socket's error.
-    QString failure() const { return m_failure; }
-
-signals:
-    void finished();
-
-private:
-    void answer();
-    void end(bool delivered, const QString &failure);
-
-    QTcpSocket m_socket;
-    QByteArray m_request;
-    QByteArray m_received;
-    bool m_delivered = false;
-    bool m_done = false;
-    QString m_failure;
+    bool delivered = false;
+    bool cancelled = false;
+    QString failure;
 };
+
+// How long the upload waits: to connect, then for each step of sending the request and for
+// the answer's first line.
+struct UploadWaits
+{
+    int connectMs = 15000;
+    int silenceMs = 30000;
+};
+
+// One upload on its own socket: connects, writes the request, reads the status line. Blocks
+// until it has ended; it runs off the window's thread, and a set `cancel` stops it.
+UploadOutcome postUpload(const QString &host, quint16 port, const QByteArray &request,
+                         const std::atomic<bool> *cancel = nullptr, UploadWaits waits = {});
 
 // The mail of a staged packet: from the shop's mailbox (MediaSetup) to the exchange mailbox,
 // subject "<shop>~<today in dateFormat>", the archive attached as "<shop>.rar".

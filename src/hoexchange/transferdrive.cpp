@@ -4,6 +4,9 @@
 
 #include "platform/programfolder.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 bool gTransferDriveFound = false;
 bool gTransferDriveRegistered = false;
 QString gTransferDriveRoot;
@@ -52,6 +55,17 @@ std::vector<kv::drives::Volume> currentVolumes()
     if (!folder.isEmpty())
         return {kv::drives::folderVolume(folder)};
     return kv::drives::mountedVolumes();
+}
+
+bool transferDriveIsThere(const QString &root)
+{
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return false;
+    const QString wanted = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    for (const kv::drives::Volume &v : currentVolumes())
+        if (v.ready && QDir::cleanPath(QFileInfo(v.root).absoluteFilePath()) == wanted)
+            return true;
+    return false;
 }
 
 QString driveNotMatchingMessage()

@@ -32,6 +32,11 @@ using VolumeSource = std::function<std::vector<kv::drives::Volume>()>;
 void setVolumeSource(VolumeSource source);
 std::vector<kv::drives::Volume> currentVolumes();
 
+// True while the drive found at `root` is still there: the folder standing in for it exists,
+// or the volume is still mounted and ready there (a mount point left behind after the stick
+// was pulled is not the drive).
+bool transferDriveIsThere(const QString &root);
+
 // The refusals of a drive that is not the registered one, or of none.
 QString driveNotMatchingMessage();  // "Removable device does not match."
 QString noDriveMessage();           // "There is no removale device conected."

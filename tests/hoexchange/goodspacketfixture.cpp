@@ -1,5 +1,9 @@
 #include "goodspacketfixture.h"
 
+#include "support/shopprofile.h"
+
+#include "core/session.h"
+#include "core/zunik.h"
 #include "platform/archive/archive.h"
 
 #include <QDir>
@@ -97,6 +101,20 @@ void WebStandIn::take()
         });
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     }
+}
+
+void receiveByHttpFrom(kv::db::Database &shop, const ProgramFolder &folder, const QString &shopName,
+                       const QString &webServer, const QString &staging)
+{
+    gAppConfig = ShopProfile {.licence = QStringLiteral("17"), .name = shopName}.insert(shop);
+    shop.exec(QStringLiteral("UPDATE sysinfo SET hoInitial = 'HO'"));
+    gTransferMedia = QStringLiteral("By HTTP");
+    kv::core::setInternetProbe([](std::int16_t &flags) {
+        flags = 2;
+        return true;
+    });
+    folder.setSetting(QStringLiteral("Exchange/Staging"), staging);
+    folder.setSetting(QStringLiteral("Exchange/WebServer"), webServer);
 }
 
 } // namespace kv::test

@@ -5,6 +5,8 @@
 
 #include "hoexchange/exchangefiles.h"
 
+#include "support/fixture.h"
+
 #include "platform/db/database.h"
 
 #include <QByteArray>
@@ -49,6 +51,12 @@ bool zipPacket(const QString &archive, const QString &packet, const QString &ent
 
 // The packet's folder <root>/<shop>G/ on a drive, with a copy of the packet in it.
 bool putOnDrive(const QString &root, const QString &shop, const QString &packet);
+
+// The session's shop made to receive by HTTP: its profile named `shopName` (gAppConfig),
+// head-office initial "HO", medium "By HTTP", the computer on line, [Exchange] WebServer
+// `webServer` and the staging in `staging`.
+void receiveByHttpFrom(kv::db::Database &shop, const ProgramFolder &folder, const QString &shopName,
+                       const QString &webServer, const QString &staging);
 
 // An HTTP/1.0 server on 127.0.0.1 answering GETs by path: 200 with the body of a known path,
 // the path's own status when one is set, 404 otherwise.

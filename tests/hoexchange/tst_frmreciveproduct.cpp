@@ -1,6 +1,7 @@
 // The receiving window on both engines: it runs the import once when the bar passes 8,
 // closes when the bar is full and removes the incoming packet; a packet of too many pieces,
-// or one the import refuses, leaves nothing. The window in the frame mid-count is the picture
+// or one the import refuses, leaves nothing. By HTTP it waits for the packet off its thread,
+// says for what, and stops on Escape. The window in the frame mid-count is the picture
 // scripts/screens.sh keeps.
 
 #include "goodspacketfixture.h"
@@ -9,22 +10,27 @@
 #include "support/cleanslate.h"
 #include "support/fixture.h"
 #include "support/keeppicture.h"
+#include "support/pop3standin.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopsession.h"
 
 #include "hoexchange/frmreciveproduct.h"
+#include "hoexchange/receivecommand.h"
 
 #include "core/session.h"
+#include "core/shell/havrel.h"
 #include "platform/dialogs.h"
 #include "platform/ui/mdichild.h"
 #include "platform/ui/screen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 
@@ -138,6 +144,89 @@ private slots:
         kv::ui::closeWhole(w);
         QTRY_VERIFY(w.isNull());
         QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
+    }
+
+    // Receive Goods by HTTP: the window opens at once and waits for the packet, saying for
+    // what, with its Cancel shown, while the download and the archive check run off its
+    // thread; a packet served is then paced and imported as from the drive, a refusal is told
+    // and the window closes, and Escape stops a server that never answers. Nothing stays in
+    // the staging or the incoming folder, and the exchange controls come back.
+    void receivesByHttp_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("packet served") << "packet" << "";
+        QTest::newRow("no packet for the shop") << "none" << "There is no data for Shop-1.";
+        QTest::newRow("silent server, Escape") << "silent" << "";
+    }
+    void receivesByHttp()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, message);
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QTemporaryDir dir;
+        const QString staging = dir.filePath(QStringLiteral("staging"));
+        kv::test::WebStandIn web;
+        kv::test::SilentStandIn silent;
+        QVERIFY(web.ok() && silent.ok());
+        if (server == QLatin1String("packet")) {
+            kv::test::GoodsPacketFile p(dir.filePath(QStringLiteral("src/p.dll")));
+            p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 3, 900, QStringLiteral("ST1"), QStringLiteral("D1"), QDate(2024, 5, 14));
+            p.addPieces(QStringLiteral("0000777"), QStringLiteral("P01"), 3, QStringLiteral("900"), QStringLiteral("ST1"), QDate(2024, 5, 14), QStringLiteral("B"));
+            p.close();
+            const QString archive = dir.filePath(QStringLiteral("a.zip"));
+            QVERIFY(kv::test::zipPacket(archive, p.path(), QStringLiteral("Shop-1G/Recive Product.dll")));
+            QFile zip(archive);
+            QVERIFY(zip.open(QIODevice::ReadOnly));
+            web.serve(QStringLiteral("/HO/Shop-1G.rar"), zip.readAll());
+        }
+        const QString address = server == QLatin1String("silent") ? silent.hostAndPort() : web.hostAndPort();
+        kv::test::receiveByHttpFrom(shop.db(), folder, kShop, address, staging);
+        havrel *main = havrel_instance();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        const QList<QAction *> controls {main->toolButton(2), main->toolButton(5), main->menuItem(QStringLiteral("mSendInfomation")),
+                                         main->menuItem(QStringLiteral("mRecieveProduct"))};
+
+        havrel_mRecieveProduct_Click();
+        QPointer<frmreciveproduct> w = kv::ui::openedOne<frmreciveproduct>();
+        QVERIFY(w);
+        QCOMPARE(w->lblctdisplay->text(), QStringLiteral("Waiting for the exchange web server %1...").arg(address));
+        QVERIFY(w->waiting());
+        QVERIFY(w->cmdCancel->isVisible());
+        for (QAction *a : controls)
+            QVERIFY(!a->isEnabled());
+
+        if (server == QLatin1String("silent")) {
+            QTRY_COMPARE(silent.taken(), 1);
+            QVERIFY(w->waiting());
+            QTest::keyClick(w, Qt::Key_Escape);
+            QTRY_VERIFY(w.isNull());
+            QVERIFY(answers.messages.empty());
+            QTRY_COMPARE(silent.closed(), 1);
+        } else if (!message.isEmpty()) {
+            QTRY_VERIFY(w.isNull());
+            QCOMPARE(answers.lastText(), message);
+        } else {
+            QTRY_VERIFY(!w->waiting());
+            QCOMPARE(w->lblctdisplay->text(), QStringLiteral("10 Seceond Remaining"));
+            QVERIFY(w->cmdCancel->isHidden());
+            w->timercopy_Timer();
+            w->startcopy_Timer();
+            QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode")), 3);
+            for (int i = 0; i < 10 && w; ++i)
+                w->timercopy_Timer();
+            QTRY_VERIFY(w.isNull());
+            QVERIFY(answers.messages.empty());
+        }
+        QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
+        QCOMPARE(QDir(staging).entryList(QDir::Files), QStringList());
+        for (QAction *a : controls)
+            QVERIFY(a->isEnabled());
+        main->hide();
     }
 
     void tooManyPiecesRefused()

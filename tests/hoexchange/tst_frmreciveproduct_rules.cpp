@@ -2,6 +2,7 @@
 // clerk sees it tick.
 
 #include "hoexchange/frmreciveproduct_rules.h"
+#include "hoexchange/goodsimport.h"
 
 #include <QTest>
 
@@ -59,6 +60,22 @@ private slots:
     }
 
     // The countdown's captions tick by tick, with the progress timer's interval after each.
+    // After an import the clerk hears of every photo that did not arrive, the unreadable ones
+    // by their employee; nothing when all arrived.
+    void photosTold()
+    {
+        ImportResult r;
+        QVERIFY(!kv::hoexchange::photosNotice(r));
+        r.unreadablePhotos = {QStringLiteral("E7 (Rina Akter)"), QStringLiteral("E9")};
+        QCOMPARE(kv::hoexchange::photosNotice(r)->text,
+                 QStringLiteral("The photos of E7 (Rina Akter), E9 could not be read and were left out."));
+        r.photoFailures = {QStringLiteral("../x")};
+        QCOMPARE(kv::hoexchange::photosNotice(r)->text,
+                 QStringLiteral("The photos of ../x could not be written.\n"
+                                "The photos of E7 (Rina Akter), E9 could not be read and were left out."));
+        QCOMPARE(kv::hoexchange::photosNotice(r)->icon, kv::ui::Icon::Exclamation);
+    }
+
     void countdown_data()
     {
         QTest::addColumn<double>("pieces");

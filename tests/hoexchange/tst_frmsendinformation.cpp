@@ -1,7 +1,9 @@
 // The sending window on both engines, its timers ticked by hand: the gathering once, the
 // dispatch by the medium from 54, the close at 99 with the exchange controls given back and
-// the outgoing folder removed; the upload to a local web server and the mail through a local
-// SMTP server, each with its failures keeping the staged archive for a retry.
+// the outgoing folder removed; a drive that went away written to never; the upload to a
+// local web server and the mail through a local SMTP server off the window's thread, each
+// with its failures keeping the staged archive for a retry; a silent server waited for and
+// cancelled.
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,7 +62,8 @@ QList<QAction *> exchangeControls(havrel *main)
             main->menuItem(QStringLiteral("mRecieveProduct"))};
 }
 
-// Ticks the window as its timers would until it closes; the number of gatherings started.
+// Ticks the window as its timers would until it closes (a transfer still on its way at the
+// full bar is waited for); the number of gatherings started.
 int tickToClose(QPointer<frmsendinformation> &w)
 {
     int gatherings = 0;
@@ -82,6 +86,7 @@ int tickToClose(QPointer<frmsendinformation> &w)
                 return -1;
         }
     }
+    QTest::qWaitFor([&] { return w.isNull(); }, 15000);
     return gatherings;
 }
 
@@ -132,6 +137,7 @@ private slots:
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
         QTemporaryDir drive;
+        folder.setSetting(QStringLiteral("Exchange/TransferDrive"), drive.path());
         havrel *main = havrel_instance();
         setExchangeControlsEnabled(false);
 
@@ -158,6 +164,36 @@ private slots:
         QCOMPARE(packet.scalar(QStringLiteral("SELECT Barcodenum FROM Barcode")).toString(), QStringLiteral("P1"));
     }
 
+    // The drive the range dialog found is gone by the dispatch (the stick pulled, its mount
+    // point left behind): nothing is written there, the clerk is told, and the packet stays
+    // beside the program.
+    void driveGoneBeforeDispatch()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QTemporaryDir media;
+        const QString drive = media.filePath(QStringLiteral("DRV"));
+        QVERIFY(QDir().mkpath(drive));
+        folder.setSetting(QStringLiteral("Exchange/TransferDrive"), drive);
+        havrel *main = havrel_instance();
+        setExchangeControlsEnabled(false);
+
+        QPointer<frmsendinformation> w = openSendingWindow(soldPieceJob(shop, QStringLiteral("By Pen Drive"), drive));
+        QVERIFY(w);
+        QVERIFY(QDir(drive).removeRecursively());
+        QCOMPARE(tickToClose(w), 1);
+        QVERIFY(!w);
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.lastText(), QStringLiteral("There is no removale device conected."));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+        QVERIFY(!QFileInfo::exists(drive));
+        QVERIFY(QFile::exists(outgoingPacket(Shop)));
+        for (QAction *a : exchangeControls(main))
+            QVERIFY(a->isEnabled());
+    }
+
     // A packet that cannot be gathered whole is never dispatched: the step named, the window
     // closed, the controls given back, nothing on the drive.
     void failedGatheringSendsNothing()
@@ -167,6 +203,7 @@ private slots:
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
         QTemporaryDir drive;
+        folder.setSetting(QStringLiteral("Exchange/TransferDrive"), drive.path());
         havrel *main = havrel_instance();
         setExchangeControlsEnabled(false);
         const SendJob job = soldPieceJob(shop, QStringLiteral("By Pen Drive"), drive.path());
@@ -253,6 +290,53 @@ private slots:
                                    "filename=\"D:\\Shop 1.rar\"\r\nContent-Type: application/x-rar-compressed\r\n\r\n"));
         QVERIFY(up.body.endsWith("\r\n--" + up.boundary + "--"));
         QCOMPARE(piecesInArchive(up.archive), QStringList {QStringLiteral("P1")});
+    }
+
+    // A web server that never answers: the bar fills, then the window waits for the upload,
+    // saying for what, with its Cancel shown; Escape stops the upload, closes the window with
+    // no message, gives the controls back and keeps the staged archive for the next send.
+    void uploadWaitedForAndCancelled()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QTemporaryDir staging;
+        kv::test::SilentStandIn silent;
+        QVERIFY(silent.ok());
+        folder.setSetting(QStringLiteral("Exchange/WebServer"), silent.hostAndPort());
+        folder.setSetting(QStringLiteral("Exchange/Staging"), staging.path());
+        havrel *main = havrel_instance();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        setExchangeControlsEnabled(false);
+
+        QPointer<frmsendinformation> w = openSendingWindow(soldPieceJob(shop, QStringLiteral("By HTTP")));
+        for (int tick = 0; tick < 60 && !w->sending(); ++tick) {
+            w->timercopy_Timer();
+            if (w->startprocess->isActive())
+                w->startprocess_Timer();
+            if (w->startcopy->isActive())
+                w->startcopy_Timer();
+        }
+        QVERIFY(w->sending());
+        QVERIFY(w->cmdCancel->isVisible());
+        for (int tick = 0; tick < 60; ++tick)
+            w->timercopy_Timer();
+        QVERIFY(w);
+        QCOMPARE(w->lblctdisplay->text(), QStringLiteral("Waiting for the exchange web server %1...").arg(silent.hostAndPort()));
+        QTRY_COMPARE(silent.taken(), 1);
+        QVERIFY(w->sending());
+
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+        QVERIFY(answers.messages.empty());
+        QTRY_COMPARE(silent.closed(), 1);
+        QVERIFY(QFile::exists(staging.filePath(QStringLiteral("Shop 1.rar"))));
+        QVERIFY(!QDir(outgoingFolder(Shop)).exists());
+        for (QAction *a : exchangeControls(main))
+            QVERIFY(a->isEnabled());
+        main->hide();
     }
 
     // The mail of the staged archive from the shop's mailbox to the head office's: the

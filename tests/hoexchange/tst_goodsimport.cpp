@@ -115,7 +115,9 @@ private slots:
     }
 
     // "Null" and null leave a photo as it is; any other value, the empty text included,
-    // replaces it byte for byte; a code that cannot name a file writes nothing.
+    // replaces it byte for byte, text read as Windows-1252 or as Latin-1 alike; a code that
+    // cannot name a file writes nothing; a text that stands for no bytes is left out and its
+    // employee named.
     void photos_data() { kv::test::engineRowsOnly(); }
     void photos()
     {
@@ -123,7 +125,7 @@ private slots:
         QTemporaryDir dir;
         const QString image = dir.filePath(QStringLiteral("Image"));
         QVERIFY(QDir().mkpath(image));
-        for (const char *code : {"KEEP1", "KEEP2", "EMPTY"}) {
+        for (const char *code : {"KEEP1", "KEEP2", "EMPTY", "BAD"}) {
             QFile f(image + QStringLiteral("/%1.jpg").arg(QLatin1String(code)));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("old");
@@ -138,8 +140,11 @@ private slots:
         // A text cannot hold the byte 0 (the database layer refuses a NUL); every other byte
         // travels as one character.
         posting("TEXT", photoText(everyByte().mid(1)));
+        posting("LATIN", QString::fromLatin1(everyByte().mid(1)));
         posting("BLOB", everyByte());
         posting("../x", QStringLiteral("bytes"));
+        posting("BAD", QStringLiteral("JFIF \u4E00"));
+        p.addRow(QStringLiteral("EmployeeInfo"), {QStringLiteral("BAD"), QStringLiteral("Rina Akter"), QString(), QDate(2024, 1, 2), QStringLiteral("1")});
         p.close();
         kv::db::Database packet;
         QVERIFY(openPacket(packet, p.path()));
@@ -149,9 +154,12 @@ private slots:
         QCOMPARE(readAll(image + QStringLiteral("/KEEP2.jpg")), QByteArray("old"));
         QCOMPARE(readAll(image + QStringLiteral("/EMPTY.jpg")), QByteArray());
         QCOMPARE(readAll(image + QStringLiteral("/TEXT.jpg")), everyByte().mid(1));
+        QCOMPARE(readAll(image + QStringLiteral("/LATIN.jpg")), everyByte().mid(1));
         QCOMPARE(readAll(image + QStringLiteral("/BLOB.jpg")), everyByte());
-        QCOMPARE(r.photos, 3);
+        QCOMPARE(readAll(image + QStringLiteral("/BAD.jpg")), QByteArray("old"));
+        QCOMPARE(r.photos, 4);
         QCOMPARE(r.photoFailures, QStringList {QStringLiteral("../x")});
+        QCOMPARE(r.unreadablePhotos, QStringList {QStringLiteral("BAD (Rina Akter)")});
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.jpg"))));
     }
 

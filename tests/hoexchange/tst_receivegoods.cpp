@@ -1,5 +1,6 @@
 // The Receive Goods command up to the receiving window, on both engines: the drive road, the
-// HTTP road, the already-received check, the piece count, and the archives refused whole.
+// HTTP road, the mail road (headers read, the winner fetched, TLS demanded), the
+// already-received check, the piece count, and the archives refused whole.
 
 #include "goodspacketfixture.h"
 
@@ -10,12 +11,15 @@
 #include "support/shopsession.h"
 
 #include "hoexchange/exchangefiles.h"
+#include "hoexchange/receivecommand.h"
 #include "hoexchange/receivegoods.h"
 
 #include "platform/archive/archive.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -216,8 +220,8 @@ private slots:
         QCOMPARE(roads.medium, Medium::Http);
         roads.shopName = kShop;
         roads.internetConnected = [] { return true; };
-        roads.fetch = [&](const QString &target) {
-            return downloadGoodsArchive(goodsArchiveUrl(web.hostAndPort(), QStringLiteral("HO"), kShop), target, 1 << 20, 10000);
+        roads.fetch = [&](const QString &target, const std::atomic<bool> &cancel) {
+            return downloadGoodsArchive(goodsArchiveUrl(web.hostAndPort(), QStringLiteral("HO"), kShop), target, 1 << 20, &cancel);
         };
         kv::db::Database packet;
         const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
@@ -281,7 +285,7 @@ private slots:
         roads.medium = Medium::Email;
         roads.shopName = kShop;
         roads.internetConnected = [] { return true; };
-        roads.fetch = [&](const QString &target) {
+        roads.fetch = [&](const QString &target, const std::atomic<bool> &) {
             QFile::copy(archive, target);
             return FetchResult {FetchResult::Status::Fetched, {}};
         };
@@ -296,7 +300,8 @@ private slots:
     }
 
     // The highest goods mail of the shop for the day wins: a subject of two parts, or of
-    // another shop (case counts), is passed over; only <shop>G.rar (any case) is kept.
+    // another shop (case counts), is passed over; only <shop>G.rar (any case) is kept. The
+    // scan reads each mail's header lines and fetches only the winner.
     void mailRoad()
     {
         const QDate day(2024, 5, 14);
@@ -315,10 +320,80 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("third"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("Shop-1G.rar")});
+        QCOMPARE(box.commands().filter(QStringLiteral("RETR")), QStringList {QStringLiteral("RETR tls")});
+        QCOMPARE(box.commands().filter(QStringLiteral("TOP")).size(), 2);
 
         QFile::remove(target);
         const FetchResult none = receiveGoodsMail(box.account(), kShop, day.addDays(1), QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
         QCOMPARE(int(none.status), int(FetchResult::Status::NoData));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(box.commands().filter(QStringLiteral("RETR")).size(), 1);
+        QCOMPARE(box.commands().filter(QStringLiteral("TOP")).size(), 6);
+    }
+
+    // The exchange mailbox demands TLS unless the settings allow plain POP3: the delivered
+    // settings say so, a shop whose settings lack the line gets it too, and port 995 speaks
+    // TLS from the first byte. A server that offers no STLS never sees the login.
+    void mailboxDemandsTls()
+    {
+        QSettings delivered(QStringLiteral(KELVORA_SOURCE_DIR "/resources/program/Help/Kelvora.ini"), QSettings::IniFormat);
+        QCOMPARE(delivered.value(QStringLiteral("Exchange/Pop3RequireTls")).toString(), QStringLiteral("true"));
+
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        kv::test::ProgramFolder folder;
+        kv::test::Pop3StandIn box({kv::test::goodsMail(QStringLiteral("Shop-1~G~14/05/2024"), {{QStringLiteral("Shop-1G.rar"), "rar"}})},
+                                  kv::test::Pop3StandIn::Tls::None);
+        QVERIFY2(box.ok(), qPrintable(box.error()));
+        shop.db().exec(QStringLiteral("DELETE FROM MediaSetup"));
+        shop.db().exec(QStringLiteral("INSERT INTO MediaSetup (POP3Host, RecipientEmail, POP3Password) VALUES (?, ?, ?)"),
+                       {QStringLiteral("127.0.0.1:%1").arg(box.account().port), QStringLiteral("box"), QStringLiteral("secret")});
+        kv::mail::Pop3Account account = exchangeMailbox(shop.db());
+        QVERIFY(account.requireTls);
+        QVERIFY(!account.implicitTls);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Shop-1G.rar"));
+        const FetchResult refused = receiveGoodsMail(account, kShop, R, QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
+        QCOMPARE(int(refused.status), int(FetchResult::Status::Failed));
+        QVERIFY(!refused.error.contains(QLatin1String("secret")));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(box.commands().filter(QStringLiteral("PASS")).isEmpty());
+
+        // The shop that must speak plain POP3 says so in its settings.
+        folder.setSetting(QStringLiteral("Exchange/Pop3RequireTls"), false);
+        account = exchangeMailbox(shop.db());
+        QVERIFY(!account.requireTls);
+        QCOMPARE(int(receiveGoodsMail(account, kShop, R, QStringLiteral("dd/MM/yyyy"), target, 1 << 20).status),
+                 int(FetchResult::Status::Fetched));
+
+        shop.db().exec(QStringLiteral("UPDATE MediaSetup SET POP3Host = 'pop.example.com:995'"));
+        account = exchangeMailbox(shop.db());
+        QCOMPARE(account.port, 995);
+        QVERIFY(account.implicitTls);
+        shop.db().exec(QStringLiteral("UPDATE MediaSetup SET POP3Host = 'pop.example.com'"));
+        QCOMPARE(exchangeMailbox(shop.db()).port, 110);
+    }
+
+    // A head-office server that takes the connection and never answers: the download ends at
+    // its silence limit with the transport's reason, or at once when stopped, and leaves no
+    // archive behind.
+    void httpSilent()
+    {
+        kv::test::SilentStandIn silent;
+        QVERIFY(silent.ok());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Shop-1G.rar"));
+        const QString url = goodsArchiveUrl(silent.hostAndPort(), QStringLiteral("HO"), kShop);
+        QElapsedTimer t;
+        t.start();
+        const FetchResult timedOut = downloadGoodsArchive(url, target, 1 << 20, nullptr, {1000, 1000});
+        QCOMPARE(int(timedOut.status), int(FetchResult::Status::Failed));
+        QVERIFY(!timedOut.error.isEmpty());
+        QVERIFY(t.elapsed() < 5000);
+        const std::atomic<bool> stop {true};
+        t.restart();
+        QCOMPARE(int(downloadGoodsArchive(url, target, 1 << 20, &stop).status), int(FetchResult::Status::Cancelled));
+        QVERIFY(t.elapsed() < 2000);
         QVERIFY(!QFile::exists(target));
     }
 
@@ -329,7 +404,7 @@ private slots:
         roads.medium = Medium::Http;
         roads.shopName = kShop;
         roads.internetConnected = [] { return false; };
-        roads.fetch = [](const QString &) -> FetchResult { throw std::logic_error("fetched without a connection"); };
+        roads.fetch = [](const QString &, const std::atomic<bool> &) -> FetchResult { throw std::logic_error("fetched without a connection"); };
         kv::db::Database packet;
         const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
         QCOMPARE(out.notice->text, QStringLiteral("There is no available internet conection to receive data."));

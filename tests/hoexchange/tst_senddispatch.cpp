@@ -1,5 +1,6 @@
-// Taking the send packet away: the drive copy, the staged archive, the upload request byte for
-// byte against a local web server, and the mail through a local SMTP server over TLS.
+// Taking the send packet away: the drive copy (never into a drive that went away), the staged
+// archive, the upload request byte for byte against a local web server (and a silent one),
+// and the mail through a local SMTP server over TLS.
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
@@ -8,17 +9,21 @@
 
 #include "uploadstandin.h"
 
+#include "hoexchange/exchangefiles.h"
 #include "hoexchange/senddispatch.h"
 #include "platform/archive/archive.h"
 #include "platform/mail/mimemessage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace kv::hoexchange;
 
@@ -94,18 +99,44 @@ private slots:
         const QByteArray request = buildPostRequest("bytes", QStringLiteral("127.0.0.1"), uploadPath(QStringLiteral("ABC")),
                                                     QStringLiteral("file"), uploadFileName(QStringLiteral("S")),
                                                     archiveContentType(), randomBoundary(32));
-        HttpUpload upload;
-        QSignalSpy done(&upload, &HttpUpload::finished);
-        upload.start(QStringLiteral("127.0.0.1"), port, request);
-        QVERIFY(done.wait(10000));
-        QCOMPARE(done.size(), 1);
-        QCOMPARE(upload.delivered(), delivered);
+        // The upload blocks its thread; the stand-in answers on this one.
+        UploadOutcome outcome;
+        QThread *upload = QThread::create([&] { outcome = postUpload(QStringLiteral("127.0.0.1"), port, request); });
+        upload->start();
+        QVERIFY(QTest::qWaitFor([&] { return upload->isFinished(); }, 10000));
+        delete upload;
+        QCOMPARE(outcome.delivered, delivered);
+        QVERIFY(!outcome.cancelled);
         if (serverThere) {
             QCOMPARE(web.request, request);
-            QCOMPARE(upload.failure(), failure);
+            QCOMPARE(outcome.failure, failure);
         } else {
-            QVERIFY(!upload.failure().isEmpty());
+            QVERIFY(!outcome.failure.isEmpty());
         }
+    }
+
+    // A server that takes the upload's connection and never answers: the upload gives up at
+    // its silence limit with a reason, or at once when stopped.
+    void uploadToASilentServer()
+    {
+        kv::test::SilentStandIn silent;
+        QVERIFY(silent.ok());
+        const QByteArray request = buildPostRequest("bytes", QStringLiteral("127.0.0.1"), uploadPath(QStringLiteral("ABC")),
+                                                    QStringLiteral("file"), uploadFileName(QStringLiteral("S")),
+                                                    archiveContentType(), randomBoundary(32));
+        QElapsedTimer t;
+        t.start();
+        const UploadOutcome timedOut = postUpload(QStringLiteral("127.0.0.1"), silent.port(), request, nullptr, {1000, 1000});
+        QVERIFY(!timedOut.delivered);
+        QVERIFY(!timedOut.cancelled);
+        QVERIFY(!timedOut.failure.isEmpty());
+        QVERIFY(t.elapsed() < 5000);
+        const std::atomic<bool> stop {true};
+        t.restart();
+        const UploadOutcome stopped = postUpload(QStringLiteral("127.0.0.1"), silent.port(), request, &stop);
+        QVERIFY(stopped.cancelled);
+        QVERIFY(!stopped.delivered);
+        QVERIFY(t.elapsed() < 2000);
     }
 
     void driveCopyAndStaging()
@@ -124,11 +155,16 @@ private slots:
         QCOMPARE(readFile(drive + QStringLiteral("/Shop 1/Send Data.dll")), QByteArray("new packet"));
         QVERIFY(!copyFolderInto(dir.filePath(QStringLiteral("none")), drive, &error));
         QVERIFY(!error.isEmpty());
+        // A drive that went away: its root is never made, nothing lands on this computer.
+        const QString gone = dir.filePath(QStringLiteral("media/DRV"));
+        QVERIFY(!copyFolderInto(outgoing, gone, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(gone));
 
         kv::test::ProgramFolder program;
         program.setSetting(QStringLiteral("Exchange/Staging"), dir.filePath(QStringLiteral("staging")));
         StagedPacket staged;
-        QVERIFY2(stagePacket(outgoing, QStringLiteral("Shop 1"), &staged, &error), qPrintable(error));
+        QVERIFY2(stagePacket(outgoing, QStringLiteral("Shop 1"), stagingFolder(), &staged, &error), qPrintable(error));
         QVERIFY(staged.archive.endsWith(QStringLiteral("/Shop 1.rar")));
         const QString out = dir.filePath(QStringLiteral("out.dll"));
         QCOMPARE(kv::archive::extractOne(staged.archive, QStringLiteral("Shop 1/Send Data.dll"), out).status,

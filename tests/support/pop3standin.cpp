@@ -57,7 +57,7 @@ void stop(QProcess &server)
 
 } // namespace
 
-Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, bool offerStls)
+Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, Tls tls)
 {
     const QString mailDir = m_dir.filePath(QStringLiteral("mails"));
     QDir().mkpath(mailDir);
@@ -68,10 +68,13 @@ Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, bool offerStls)
     }
     if (!makeCertificate(m_dir, &m_error))
         return;
-    QStringList args {QStringLiteral("--mails"), mailDir};
-    if (offerStls)
+    QStringList args {QStringLiteral("--mails"), mailDir, QStringLiteral("--log"),
+                      m_dir.filePath(QStringLiteral("commands.log"))};
+    if (tls != Tls::None)
         args << QStringLiteral("--cert") << m_dir.filePath(QStringLiteral("cert.pem"))
              << QStringLiteral("--key") << m_dir.filePath(QStringLiteral("key.pem"));
+    if (tls == Tls::Implicit)
+        args << QStringLiteral("--implicit");
     m_port = startScript(m_server, "pop3server.py", args);
     if (m_port <= 0)
         m_error = QStringLiteral("the POP3 stand-in did not start");
@@ -94,7 +97,8 @@ Account standInAccount(int port, const QString &user, const QTemporaryDir &dir)
     a.user = user;
     a.password = QStringLiteral("secret");
     a.caFile = dir.filePath(QStringLiteral("cert.pem"));
-    a.timeoutSeconds = 10;
+    a.connectSeconds = 10;
+    a.silenceSeconds = 10;
     return a;
 }
 
@@ -103,6 +107,14 @@ Account standInAccount(int port, const QString &user, const QTemporaryDir &dir)
 kv::mail::Pop3Account Pop3StandIn::account() const
 {
     return standInAccount<kv::mail::Pop3Account>(m_port, QStringLiteral("box"), m_dir);
+}
+
+QStringList Pop3StandIn::commands() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("commands.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 SmtpStandIn::SmtpStandIn()
@@ -146,6 +158,41 @@ QStringList SmtpStandIn::envelope(int n) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+SilentStandIn::SilentStandIn()
+{
+    m_port = startScript(m_server, "silentserver.py", {QStringLiteral("--out"), m_dir.path()});
+}
+
+SilentStandIn::~SilentStandIn()
+{
+    stop(m_server);
+}
+
+QString SilentStandIn::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+namespace {
+
+int lines(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+}
+
+} // namespace
+
+int SilentStandIn::taken() const
+{
+    return lines(m_dir.filePath(QStringLiteral("taken")));
+}
+
+int SilentStandIn::closed() const
+{
+    return lines(m_dir.filePath(QStringLiteral("closed")));
 }
 
 } // namespace kv::test

@@ -1,9 +1,10 @@
 #pragma once
 
 // A POP3 mailbox on 127.0.0.1 (pop3server.py, Python's standard library) serving the mails it
-// is given, with STLS under a certificate made for the test (openssl), ended when the object
-// goes or after a minute. And an SMTP server on 127.0.0.1 (smtpserver.py) over TLS from the
-// first byte, keeping the mails it takes.
+// is given, with STLS under a certificate made for the test (openssl), or TLS from the first
+// byte, or plain; it notes the commands it took. Ended when the object goes or after a
+// minute. An SMTP server on 127.0.0.1 (smtpserver.py) over TLS from the first byte, keeping
+// the mails it takes. And a server that takes connections and never answers (silentserver.py).
 
 #include "platform/mail/pop3.h"
 #include "platform/mail/smtp.h"
@@ -23,12 +24,19 @@ QByteArray goodsMail(const QString &subject, const QList<QPair<QString, QByteArr
 class Pop3StandIn
 {
 public:
-    explicit Pop3StandIn(const QList<QByteArray> &mails, bool offerStls = true);
+    enum class Tls {
+        Stls,     // offers STLS
+        None,     // plain POP3 only
+        Implicit  // TLS from the first byte, as on port 995
+    };
+    explicit Pop3StandIn(const QList<QByteArray> &mails, Tls tls = Tls::Stls);
     ~Pop3StandIn();
     bool ok() const { return m_port > 0; }
     QString error() const { return m_error; }
     // The account that reads it: user "box", password "secret", the test's CA trusted.
     kv::mail::Pop3Account account() const;
+    // The commands taken so far, each as its name and "tls" or "plain" ("PASS tls").
+    QStringList commands() const;
 
 private:
     QTemporaryDir m_dir;
@@ -57,6 +65,25 @@ private:
     QProcess m_server;
     int m_port = 0;
     QString m_error;
+};
+
+// A server that takes connections and never answers.
+class SilentStandIn
+{
+public:
+    SilentStandIn();
+    ~SilentStandIn();
+    bool ok() const { return m_port > 0; }
+    quint16 port() const { return quint16(m_port); }
+    QString hostAndPort() const;
+    // Connections taken so far, and those the client has closed again.
+    int taken() const;
+    int closed() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
 };
 
 } // namespace kv::test

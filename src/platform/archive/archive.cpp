@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kv::archive {
@@ -68,7 +69,8 @@ QString entryKey(const QString &path)
 }
 
 ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
-                         const QString &targetFile, const Limits &limits)
+                         const QString &targetFile, const Limits &limits,
+                         const std::atomic<bool> *cancel)
 {
     const QFileInfo info(archivePath);
     if (!info.isFile())
@@ -76,58 +78,50 @@ ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
     if (info.size() > limits.maxArchiveBytes)
         return {ExtractStatus::TooLarge, QStringLiteral("archive above its limit")};
     const QString wanted = entryKey(wantedEntry);
-
-    // First pass: every header is looked at before anything is written.
-    {
-        Reader a = openReader(archivePath);
-        if (!a)
-            return {ExtractStatus::Damaged, QStringLiteral("not an archive")};
-        struct archive_entry *e = nullptr;
-        bool found = false;
-        int r = ARCHIVE_OK;
-        while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
-            const QString path = entryPath(e);
-            if (isUnsafe(e, path))
-                return {ExtractStatus::Unsafe, path};
-            if (entryKey(path) == wanted) {
-                if (archive_entry_filetype(e) != AE_IFREG)
-                    return {ExtractStatus::Unsafe, path};
-                if (archive_entry_size_is_set(e) && archive_entry_size(e) > limits.maxEntryBytes)
-                    return {ExtractStatus::TooLarge, path};
-                found = true;
-            }
-            // Reading the data proves it whole (a truncated archive fails here).
-            const void *buf = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            int d = ARCHIVE_OK;
-            while ((d = archive_read_data_block(a.get(), &buf, &size, &offset)) == ARCHIVE_OK) {
-            }
-            if (d != ARCHIVE_EOF)
-                return {ExtractStatus::Damaged, errorOf(a.get())};
-        }
-        if (r != ARCHIVE_EOF)
-            return {ExtractStatus::Damaged, errorOf(a.get())};
-        if (!found)
-            return {ExtractStatus::NotFound, {}};
-    }
+    const qint64 inflationAllowance
+        = std::max(limits.inflationFloorBytes, limits.maxInflationRatio * info.size());
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
 
     Reader a = openReader(archivePath);
     if (!a)
         return {ExtractStatus::Damaged, QStringLiteral("not an archive")};
     QFile out(targetFile);
-    if (out.exists() || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return {ExtractStatus::Damaged, QStringLiteral("cannot create the target file")};
+    if (out.exists())
+        return {ExtractStatus::Damaged, QStringLiteral("the target file is there already")};
     auto fail = [&](ExtractStatus s, const QString &why) {
-        out.close();
-        out.remove();
+        if (out.isOpen() || out.exists()) {
+            out.close();
+            out.remove();
+        }
         return ExtractResult {s, why};
     };
+
+    bool found = false;
+    qint64 inflated = 0;
     struct archive_entry *e = nullptr;
-    while (archive_read_next_header(a.get(), &e) == ARCHIVE_OK) {
-        if (entryKey(entryPath(e)) != wanted)
+    int r = ARCHIVE_OK;
+    while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
+        if (cancelled())
+            return fail(ExtractStatus::Cancelled, {});
+        const QString path = entryPath(e);
+        if (isUnsafe(e, path))
+            return fail(ExtractStatus::Unsafe, path);
+        const bool isWanted = entryKey(path) == wanted;
+        if (archive_entry_filetype(e) != AE_IFREG) {
+            // A folder entry: its path is checked; it has no data to read (RAR 5 refuses to
+            // inflate one), and the reader passes over whatever it declares.
+            if (isWanted)
+                return fail(ExtractStatus::Unsafe, path);
             continue;
-        qint64 written = 0;
+        }
+        if (archive_entry_size_is_set(e) && archive_entry_size(e) > limits.maxEntryBytes)
+            return fail(ExtractStatus::TooLarge, path);
+        // The first entry of the name is the one taken.
+        const bool writing = isWanted && !found;
+        if (writing && !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return fail(ExtractStatus::Damaged, QStringLiteral("cannot create the target file"));
+        // Inflating every file proves the archive whole (a truncated one fails here).
+        qint64 entryBytes = 0;
         char buf[64 * 1024];
         for (;;) {
             const la_ssize_t n = archive_read_data(a.get(), buf, sizeof buf);
@@ -135,18 +129,30 @@ ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
                 return fail(ExtractStatus::Damaged, errorOf(a.get()));
             if (n == 0)
                 break;
-            written += n;
-            if (written > limits.maxEntryBytes)
-                return fail(ExtractStatus::TooLarge, QStringLiteral("entry above its limit"));
-            if (out.write(buf, n) != n)
+            entryBytes += n;
+            inflated += n;
+            if (entryBytes > limits.maxEntryBytes)
+                return fail(ExtractStatus::TooLarge, path);
+            if (inflated > inflationAllowance)
+                return fail(ExtractStatus::Damaged, QStringLiteral("the entries inflate beyond %1 times the archive")
+                                                         .arg(limits.maxInflationRatio));
+            if (cancelled())
+                return fail(ExtractStatus::Cancelled, {});
+            if (writing && out.write(buf, n) != n)
                 return fail(ExtractStatus::Damaged, out.errorString());
         }
-        if (!out.flush())
-            return fail(ExtractStatus::Damaged, out.errorString());
-        out.close();
-        return {ExtractStatus::Extracted, {}};
+        if (writing) {
+            if (!out.flush())
+                return fail(ExtractStatus::Damaged, out.errorString());
+            out.close();
+            found = true;
+        }
     }
-    return fail(ExtractStatus::Damaged, errorOf(a.get()));
+    if (r != ARCHIVE_EOF)
+        return fail(ExtractStatus::Damaged, errorOf(a.get()));
+    if (!found)
+        return {ExtractStatus::NotFound, {}};
+    return {ExtractStatus::Extracted, {}};
 }
 
 bool writeZip(const QString &archivePath, const QList<Entry> &entries, QString *error)

@@ -7,12 +7,19 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace kv::archive {
 
 struct Limits
 {
     qint64 maxArchiveBytes = 64LL * 1024 * 1024;
     qint64 maxEntryBytes = 256LL * 1024 * 1024;
+    // The entries together may inflate to this many times the archive's size, or to
+    // inflationFloorBytes when that is more; beyond it the archive is taken as damaged (a
+    // packet compresses a few dozen times at most, a bomb thousands of times).
+    qint64 maxInflationRatio = 100;
+    qint64 inflationFloorBytes = 16LL * 1024 * 1024;
 };
 
 enum class ExtractStatus {
@@ -20,7 +27,8 @@ enum class ExtractStatus {
     NotFound, // a readable archive without the entry asked for
     Damaged,  // not an archive, truncated, or unreadable
     Unsafe,   // an entry with an absolute path, a ".." step, or a link
-    TooLarge  // the archive or the entry is above its limit
+    TooLarge, // the archive or an entry is above its limit
+    Cancelled // stopped from outside before it ended
 };
 
 struct ExtractResult
@@ -34,10 +42,16 @@ QString entryKey(const QString &path);
 
 // Reads the archive at `archivePath` and writes the entry whose path matches `wantedEntry`
 // (either slash, any case) to `targetFile`, which must not exist yet. The whole archive is
-// read first: any entry with an absolute path, a ".." step or a link refuses it, and nothing
-// is written then. A partly written target is removed on any failure.
+// read: any entry with an absolute path, a ".." step or a link refuses it. Folder entries
+// are checked by their path only; the data of every file is inflated (that proves the
+// archive whole), and the reading stops as soon as an entry's declared or inflated size
+// passes its limit or the entries together inflate beyond the bounded ratio. The target
+// stays only when the archive is Extracted; a partly written one is removed on any failure.
+// `cancel`, when given, is looked at between blocks: once it is set the reading stops with
+// Cancelled.
 ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
-                         const QString &targetFile, const Limits &limits = {});
+                         const QString &targetFile, const Limits &limits = {},
+                         const std::atomic<bool> *cancel = nullptr);
 
 struct Entry
 {

@@ -2,6 +2,17 @@
 
 namespace kv::mail::detail {
 
+namespace {
+
+// libcurl asks several times a second, also while it waits for the server; a non-zero
+// answer ends the transfer with CURLE_ABORTED_BY_CALLBACK.
+int stopWhenCancelled(void *cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool> *>(cancel)->load() ? 1 : 0;
+}
+
+} // namespace
+
 CURL *newHandle()
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -9,7 +20,7 @@ CURL *newHandle()
     return curl_easy_init();
 }
 
-void setLogin(CURL *c, const Login &login, int timeoutSeconds, char *errorBuffer)
+void setLogin(CURL *c, const Login &login, const Timing &timing, char *errorBuffer)
 {
     curl_easy_setopt(c, CURLOPT_USERNAME, login.user.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, login.password.constData());
@@ -17,10 +28,20 @@ void setLogin(CURL *c, const Login &login, int timeoutSeconds, char *errorBuffer
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!login.caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, login.caFile.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(timeoutSeconds * 4));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(timing.connectSeconds));
+    // A silent server: no answer to a command, or no byte of a transfer, for that long.
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(timing.silenceSeconds));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(timing.silenceSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (timing.cancel) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &stopWhenCancelled);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(timing.cancel));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    } else {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    }
 }
 
 void clearLogin(CURL *c)

@@ -29,8 +29,9 @@ struct Pop3Mailbox::Handle
     }
 };
 
-Pop3Mailbox::Pop3Mailbox(Pop3Account account)
+Pop3Mailbox::Pop3Mailbox(Pop3Account account, const std::atomic<bool> *cancel)
     : m_account(std::move(account))
+    , m_cancel(cancel)
     , m_handle(std::make_unique<Handle>())
 {
     m_handle->curl = detail::newHandle();
@@ -38,7 +39,7 @@ Pop3Mailbox::Pop3Mailbox(Pop3Account account)
 
 Pop3Mailbox::~Pop3Mailbox() = default;
 
-std::optional<QByteArray> Pop3Mailbox::run(const QString &path)
+std::optional<QByteArray> Pop3Mailbox::run(const QString &path, const QByteArray &command)
 {
     CURL *c = m_handle->curl;
     if (!c) {
@@ -47,7 +48,7 @@ std::optional<QByteArray> Pop3Mailbox::run(const QString &path)
     }
     // The host goes through the URL's own encoding; the login travels beside it.
     QUrl url;
-    url.setScheme(QStringLiteral("pop3"));
+    url.setScheme(m_account.implicitTls ? QStringLiteral("pop3s") : QStringLiteral("pop3"));
     url.setHost(m_account.host);
     url.setPort(m_account.port);
     url.setPath(QLatin1Char('/') + path);
@@ -58,14 +59,19 @@ std::optional<QByteArray> Pop3Mailbox::run(const QString &path)
     QByteArray body;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, m_account.implicitTls ? "pop3s" : "pop3");
+    // STLS is demanded unless the account allows plain POP3; even then it is taken when
+    // offered. The login is never sent before TLS when it is demanded.
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(m_account.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    detail::setLogin(c, login, m_account.timeoutSeconds, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.isEmpty() ? nullptr : command.constData());
+    detail::setLogin(c, login, {m_account.connectSeconds, m_account.silenceSeconds, m_cancel}, errorBuffer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
     const CURLcode rc = curl_easy_perform(c);
     detail::clearLogin(c);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     if (rc != CURLE_OK) {
+        m_cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
         m_error = detail::errorText(rc, errorBuffer, m_account.password);
         return std::nullopt;
     }
@@ -84,6 +90,12 @@ std::optional<int> Pop3Mailbox::messageCount()
         if (!line.trimmed().isEmpty())
             ++count;
     return count;
+}
+
+std::optional<QByteArray> Pop3Mailbox::headers(int number)
+{
+    // A multi-line answer: the header lines, the empty line, and no line of the body.
+    return run(QString(), "TOP " + QByteArray::number(number) + " 0");
 }
 
 std::optional<QByteArray> Pop3Mailbox::message(int number)

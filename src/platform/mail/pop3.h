@@ -1,13 +1,16 @@
 #pragma once
 
-// A POP3 mailbox read through libcurl: the number of messages and a message's raw bytes.
-// The connection is upgraded with STLS whenever the server offers it (or must be, when the
-// account demands it) and the server's certificate is always verified. The password travels
-// only to the server: no error text, log line or URL carries it.
+// A POP3 mailbox read through libcurl: the number of messages, a message's header lines and
+// a message's raw bytes. The connection is TLS: implicit on the POP3S port, else upgraded
+// with STLS; a server that offers no STLS is refused unless the account allows plain POP3
+// (then STLS is still taken whenever it is offered). The server's certificate is always
+// verified. The password travels only to the server: no error text, log line or URL carries
+// it. Calls block; run them off the window's thread, with a flag that stops them.
 
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -19,31 +22,40 @@ struct Pop3Account
     int port = 110;
     QString user;
     QString password;
-    bool requireTls = false; // refuse a server that offers no STLS
-    QString caFile;          // certificates to trust besides the system's; empty: the system's
-    int timeoutSeconds = 30;
+    bool requireTls = true;   // false: plain POP3 when the server offers no STLS
+    bool implicitTls = false; // TLS from the first byte (POP3S, port 995)
+    QString caFile;           // certificates to trust besides the system's; empty: the system's
+    int connectSeconds = 15;  // to reach the server
+    int silenceSeconds = 30;  // for each answer of the server, and between bytes of a message
 };
 
 class Pop3Mailbox
 {
 public:
-    explicit Pop3Mailbox(Pop3Account account);
+    // `cancel`, when given, stops a call in progress once it is set (the call then fails
+    // and cancelled() is true).
+    explicit Pop3Mailbox(Pop3Account account, const std::atomic<bool> *cancel = nullptr);
     ~Pop3Mailbox();
     Pop3Mailbox(const Pop3Mailbox &) = delete;
     Pop3Mailbox &operator=(const Pop3Mailbox &) = delete;
 
     // The number of messages, or nothing (error() says why).
     std::optional<int> messageCount();
+    // The header lines of message `number` (from 1), without its body (TOP n 0), or nothing.
+    std::optional<QByteArray> headers(int number);
     // Message `number` (from 1) as sent, or nothing. The message stays on the server.
     std::optional<QByteArray> message(int number);
 
     QString error() const { return m_error; }
+    bool cancelled() const { return m_cancelled; }
 
 private:
-    std::optional<QByteArray> run(const QString &path);
+    std::optional<QByteArray> run(const QString &path, const QByteArray &command = {});
 
     Pop3Account m_account;
+    const std::atomic<bool> *m_cancel = nullptr;
     QString m_error;
+    bool m_cancelled = false;
     struct Handle;
     std::unique_ptr<Handle> m_handle;
 };

@@ -28,8 +28,11 @@ bool fail(QString *error, const QString &text)
 
 } // namespace
 
-bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *error)
+bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *error,
+              const std::atomic<bool> *cancel, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(detail::newHandle(), &curl_easy_cleanup);
     CURL *c = handle.get();
     if (!c)
@@ -70,7 +73,7 @@ bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *err
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtps");
-    detail::setLogin(c, login, account.timeoutSeconds, errorBuffer);
+    detail::setLogin(c, login, {account.connectSeconds, account.silenceSeconds, cancel}, errorBuffer);
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -80,8 +83,11 @@ bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *err
     curl_mime_free(mime);
     curl_slist_free_all(headers);
     curl_slist_free_all(recipients);
-    if (rc != CURLE_OK)
+    if (rc != CURLE_OK) {
+        if (cancelled)
+            *cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
         return fail(error, detail::errorText(rc, errorBuffer, account.password));
+    }
     return true;
 }
 

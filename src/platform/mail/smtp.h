@@ -2,9 +2,12 @@
 
 // Sending one mail with an attachment through an SMTP server over implicit TLS (libcurl).
 // The server's certificate is always verified; the password travels only to the server: no
-// error text, log line or URL carries it.
+// error text, log line or URL carries it. The call blocks; run it off the window's thread, with
+// a flag that stops it.
 
 #include <QString>
+
+#include <atomic>
 
 namespace kv::mail {
 
@@ -15,7 +18,8 @@ struct SmtpAccount
     QString user;
     QString password;
     QString caFile; // certificates to trust besides the system's; empty: the system's
-    int timeoutSeconds = 30;
+    int connectSeconds = 15; // to reach the server (TLS included)
+    int silenceSeconds = 30; // for each answer of the server, and between bytes sent
 };
 
 struct OutgoingMail
@@ -28,7 +32,9 @@ struct OutgoingMail
     QString attachmentName; // its name in the mail
 };
 
-// True when the server took the mail; otherwise false with the transport's reason.
-bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *error = nullptr);
+// True when the server took the mail; otherwise false with the transport's reason. A set
+// `cancel` stops the sending (false, *cancelled true).
+bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *error = nullptr,
+              const std::atomic<bool> *cancel = nullptr, bool *cancelled = nullptr);
 
 } // namespace kv::mail

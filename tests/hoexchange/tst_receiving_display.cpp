@@ -1,0 +1,139 @@
+// The receiving window on the shop's desktop platform (xcb, on an X display of its own) while
+// the exchange web server takes the connection and never answers: the window is on the
+// display, says what it waits for, keeps painting (its busy bar moves on the screen) and
+// answering (a timer of its thread keeps time), and Escape stops the download and closes it,
+// giving the exchange controls back. The waiting window is the picture scripts/screens.sh
+// keeps.
+
+#include "goodspacketfixture.h"
+
+#include "support/cleanslate.h"
+#include "support/fixture.h"
+#include "support/keeppicture.h"
+#include "support/pop3standin.h"
+#include "support/shopsession.h"
+
+#include "hoexchange/frmreciveproduct.h"
+#include "hoexchange/receivecommand.h"
+
+#include "core/session.h"
+#include "core/shell/havrel.h"
+#include "platform/dialogs.h"
+#include "platform/ui/screen.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace kv::hoexchange;
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// What the X server shows of a widget now.
+QImage onScreen(QWidget *w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+} // namespace
+
+class tst_receiving_display : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { kv::test::CleanSlate::clean(); }
+    void cleanup() { kv::test::CleanSlate::clean(); }
+
+    void waitsPaintsAndStops()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "run on an X display (tests/support/on-display.sh)");
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        kv::test::ProgramFolder folder;
+        kv::ui::ScriptedAnswerer answers;
+        QTemporaryDir dir;
+        const QString shopName = QStringLiteral("Shop-1");
+        kv::test::SilentStandIn silent;
+        QVERIFY(silent.ok());
+        kv::test::receiveByHttpFrom(shop.db(), folder, shopName, silent.hostAndPort(), dir.filePath(QStringLiteral("staging")));
+
+        havrel *main = havrel_instance();
+        main->resize(1000, 700);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+
+        havrel_mRecieveProduct_Click();
+        QPointer<frmreciveproduct> w = kv::ui::openedOne<frmreciveproduct>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+        QTRY_COMPARE(silent.taken(), 1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->lblctdisplay->text(), QStringLiteral("Waiting for the exchange web server %1...").arg(silent.hostAndPort()));
+        QVERIFY(w->cmdCancel->isVisible());
+
+        // For a second and a half of the server's silence the window's thread paints and
+        // keeps time, and the display shows the bar moving.
+        PaintCount paints(w->ProgressBar1);
+        int ticks = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+        beat.start(100);
+        // The bar's stripes move on: of ten looks at the screen, not all are alike.
+        QList<QImage> looks;
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(150);
+            looks << onScreen(w->ProgressBar1);
+        }
+        beat.stop();
+        QVERIFY2(ticks >= 12, qPrintable(QString::number(ticks)));
+        QVERIFY2(paints.count >= 5, qPrintable(QString::number(paints.count)));
+        QVERIFY(!looks.first().isNull());
+        QVERIFY(std::any_of(looks.cbegin(), looks.cend(), [&](const QImage &i) { return i != looks.first(); }));
+        QVERIFY(w->waiting());
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmreciveproduct-waiting"), sub->grab().toImage()));
+
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
+        QTRY_COMPARE(silent.closed(), 1);
+        QVERIFY(answers.messages.empty());
+        QVERIFY(!QFileInfo::exists(incomingFolder(shopName)));
+        for (QAction *a : {main->toolButton(2), main->toolButton(5), main->menuItem(QStringLiteral("mSendInfomation")),
+                           main->menuItem(QStringLiteral("mRecieveProduct"))})
+            QVERIFY(a && a->isEnabled());
+        main->hide();
+    }
+};
+
+QTEST_MAIN(tst_receiving_display)
+#include "tst_receiving_display.moc"

@@ -557,6 +557,21 @@ private slots:
         QVERIFY(!kv::core::verifyPassword(QStringLiteral("old"), QStringLiteral("OLD")));
         QVERIFY(!kv::core::verifyPassword(QStringLiteral("pbkdf2-sha256$x$y"),
                                           QStringLiteral("pbkdf2-sha256$x$y")));
+
+        // Tests may have new hashes made cheaply; every hash still verifies by its own count,
+        // and the program's count comes back when the tests are done.
+        QString cheap;
+        {
+            const kv::core::CheapPasswordHashes few(3);
+            cheap = kv::core::hashPassword(QStringLiteral("pässwort"));
+            QVERIFY(cheap.startsWith(QStringLiteral("pbkdf2-sha256$3$")));
+            QVERIFY(!kv::core::needsRehash(cheap));
+            QVERIFY(kv::core::verifyPassword(full, QStringLiteral("pässwort")));
+        }
+        QCOMPARE(kv::core::hashIterations(), 600000);
+        QVERIFY(kv::core::verifyPassword(cheap, QStringLiteral("pässwort")));
+        QVERIFY(!kv::core::verifyPassword(cheap, QStringLiteral("passwort")));
+        QVERIFY(kv::core::needsRehash(cheap));
     }
 
     void windowRegionFollowsThePicture()

@@ -33,6 +33,9 @@ struct SectionCopy
 
 PageField pageFieldOf(const QString &controlName)
 {
+    // Asked for every text of every copy: most names are ruled out by their length.
+    if (controlName.size() != 7 && controlName.size() != 12)
+        return PageField::None;
     if (controlName.compare(QLatin1String("txtPage"), Qt::CaseInsensitive) == 0)
         return PageField::PageNumber;
     if (controlName.compare(QLatin1String("txtPageCount"), Qt::CaseInsensitive) == 0)
@@ -251,7 +254,10 @@ private:
     // header; returns whether leading was placed here.
     bool startPage(const SectionCopy *leading)
     {
+        // A page holds about what the page before it held.
+        const size_t before = m_out.pages.empty() ? 0 : m_out.pages.back().items.size();
         m_out.pages.emplace_back();
+        m_out.pages.back().items.reserve(before);
         m_open = true;
         m_breakPending = false;
         m_bodyEmpty = true;

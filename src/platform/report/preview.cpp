@@ -407,6 +407,12 @@ void PreviewWindow::clickTool(int index)
         return;
     ReportTool &tool = tools.tool(index);
     const ToolAction action = tool.action();
+    // What leaves the preview (a print, a copy, a design's own tool that saves a file) and
+    // a search take the whole report: the run is finished first.
+    const bool wantsWholeRun = action == ToolAction::Print || action == ToolAction::Copy
+                            || action == ToolAction::Find || action == ToolAction::Custom;
+    if (wantsWholeRun && !completeRun())
+        return;
     m_report->raiseToolbarClick(tool);
     if (m_report->isAbandoned()) {
         closeFromCode();

@@ -788,7 +788,18 @@ private slots:
             return PreviewWindow::openWindows().first();
         };
 
-        PreviewWindow *w = openRows(std::make_unique<RowList>(30));
+        auto saving = std::make_unique<RowList>(30);
+        saving->toolbar().insertTool(saving->toolbar().count(), QStringLiteral("Save"));
+        RowList *r = saving.get();
+        PreviewWindow *w = openRows(std::move(saving));
+        QVERIFY(w);
+        QVERIFY(!w->isRunDone());
+        w->clickTool(r->toolbar().count() - 1); // a design's own tool sees every page
+        QVERIFY(w->isRunDone());
+        QCOMPARE(r->clicked, std::vector<QString> {QStringLiteral("Save")});
+        delete w;
+
+        w = openRows(std::make_unique<RowList>(30));
         QVERIFY(w);
         QVERIFY(!w->isRunDone());
         w->clickTool(Tools::Print);
@@ -802,7 +813,7 @@ private slots:
         kv::ui::ScriptedAnswerer answerer;
         auto abandoning = std::make_unique<RowList>(30);
         abandoning->abandonAtRow = 15;
-        RowList *r = abandoning.get();
+        r = abandoning.get();
         w = openRows(std::move(abandoning));
         QVERIFY(w);
         QPointer<PreviewWindow> watched(w);

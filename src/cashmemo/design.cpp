@@ -238,6 +238,13 @@ bool hasDesign(const QString &name)
     return !name.isEmpty() && designs().contains(name.toLower());
 }
 
+QStringList registeredDesigns()
+{
+    QStringList names = designs().keys();
+    names.sort();
+    return names;
+}
+
 std::unique_ptr<kv::report::Report> createDesign(const QString &name)
 {
     const auto it = designs().constFind(name.toLower());

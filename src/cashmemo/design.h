@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -146,6 +147,8 @@ private:
 using DesignFactory = std::function<std::unique_ptr<kv::report::Report>()>;
 void registerDesign(const QString &name, DesignFactory factory);
 bool hasDesign(const QString &name);
+// The names of every registered design, sorted.
+QStringList registeredDesigns();
 // A fresh instance of the design; nullptr for an unknown name.
 std::unique_ptr<kv::report::Report> createDesign(const QString &name);
 

@@ -8,7 +8,7 @@
 #include "core/businessday.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"

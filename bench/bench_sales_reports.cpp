@@ -7,7 +7,7 @@
 #include "paired.h"
 #include "shopgen.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "reports/register.h"
@@ -106,7 +106,7 @@ const char *const kSummarySums =
 // Runs the design headless over the year; returns its pages.
 int runDesign(const char *name)
 {
-    auto report = kv::cashmemo::createDesign(QLatin1String(name));
+    auto report = kv::designs::createDesign(QLatin1String(name));
     if (!report || !report->run()) {
         std::fprintf(stderr, "%s did not run\n", name);
         std::exit(1);

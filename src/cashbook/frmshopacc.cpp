@@ -4,7 +4,7 @@
 #include "designs.h"
 #include "smssender.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/businessday.h"
 #include "core/session.h"
 #include "core/shopprofile.h"

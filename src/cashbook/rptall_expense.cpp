@@ -6,7 +6,7 @@
 
 namespace kv::cashbook {
 
-using kv::cashmemo::ShopReport;
+using kv::designs::ShopReport;
 using kv::db::RecordSet;
 namespace NewPage = kv::report::NewPage;
 using kv::Money;

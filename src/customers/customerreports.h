@@ -5,7 +5,7 @@
 // the dues list and the wholesale sales of a period. register.cpp registers them by name
 // with the report centre's hand-over values and the computer's regional settings.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "platform/money.h"
 

@@ -14,7 +14,7 @@ namespace {
 
 const char *const SubTotalLine[] = {"lblsub_total", "txttotal_persion", "txttotal_amount"};
 
-class RptDebtorsInformation : public kv::cashmemo::GroupedListReport
+class RptDebtorsInformation : public kv::designs::GroupedListReport
 {
 public:
     explicit RptDebtorsInformation(const QString &debtorType)

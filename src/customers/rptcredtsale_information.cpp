@@ -19,7 +19,7 @@ namespace {
 
 const char *const TotalsLine[] = {"lblsub_total", "txttotal_quantity", "txttotal"};
 
-class RptCreditSales : public kv::cashmemo::ListReport
+class RptCreditSales : public kv::designs::ListReport
 {
 public:
     explicit RptCreditSales(const CreditSalesRequest &request)

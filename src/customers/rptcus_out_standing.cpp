@@ -52,7 +52,7 @@ struct StatementLine
     bool invoice = false;
 };
 
-class RptCusOutStanding : public kv::cashmemo::GroupedListReport
+class RptCusOutStanding : public kv::designs::GroupedListReport
 {
 public:
     explicit RptCusOutStanding(const CustomerPeriod &request)

@@ -14,7 +14,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptCusReturnGoods : public kv::cashmemo::GroupedListReport
+class RptCusReturnGoods : public kv::designs::GroupedListReport
 {
 public:
     explicit RptCusReturnGoods(const CustomerPeriod &request)

@@ -14,7 +14,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptDuesInfo : public kv::cashmemo::ListReport
+class RptDuesInfo : public kv::designs::ListReport
 {
 public:
     explicit RptDuesInfo(const Money &vatRate)

@@ -13,7 +13,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptMoneyReceive : public kv::cashmemo::GroupedListReport
+class RptMoneyReceive : public kv::designs::GroupedListReport
 {
 public:
     explicit RptMoneyReceive(const CustomerPeriod &request)

@@ -17,7 +17,7 @@ namespace {
 
 const QColor kCardSale = kv::report::winColor(0xC0C0C0);
 
-class RptWholesales : public kv::cashmemo::ListReport
+class RptWholesales : public kv::designs::ListReport
 {
 public:
     explicit RptWholesales(const WholesalePeriod &request)

@@ -3,7 +3,7 @@
 // The payroll reports, one design per file, each made with what it prints. register.cpp
 // registers them by name with the report centre's hand-over values.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include <QDate>
 #include <QString>

@@ -14,7 +14,7 @@ namespace {
 constexpr int kWidth = 10020;
 const char *const TotalLine[] = {"Shape1", "lbltotaldate", "lblpresent_days", "Line37"};
 
-class RptEmpAbsentList : public kv::cashmemo::GroupedListReport
+class RptEmpAbsentList : public kv::designs::GroupedListReport
 {
 public:
     explicit RptEmpAbsentList(const QDate &date)

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kWidth = 10800;
 
-class RptEmployeeInfo : public kv::cashmemo::ListReport
+class RptEmployeeInfo : public kv::designs::ListReport
 {
 public:
     RptEmployeeInfo(const QString &from, const QString &to, const QString &shopName)

@@ -19,7 +19,7 @@ const char *const kLineFields[] = {"txtbillno", "lblsale_amount", "lbltotal_disc
                                    "txtsale_date", "txtsale_time"};
 const char *const kSubtotal[] = {"lblsub_total", "txtsubtotal", "txtdiscout", "txtgross"};
 
-class RptCardSale : public kv::cashmemo::ShopReport
+class RptCardSale : public kv::designs::ShopReport
 {
 public:
     explicit RptCardSale(const CardSalesRequest &request)

@@ -13,7 +13,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptDailySales : public kv::cashmemo::ListReport
+class RptDailySales : public kv::designs::ListReport
 {
 public:
     RptDailySales(const QDate &start, const QDate &end)

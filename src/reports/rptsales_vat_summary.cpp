@@ -14,7 +14,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptSalesVatSummary : public kv::cashmemo::ListReport
+class RptSalesVatSummary : public kv::designs::ListReport
 {
 public:
     RptSalesVatSummary(const QDate &start, const QDate &end, const Money &vatRate)

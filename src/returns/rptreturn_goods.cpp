@@ -32,7 +32,7 @@ Mode modeOf(const QString &word)
 
 const char *const TotalsLine[] = {"Label14", "total_cash_amount", "gross_amount"};
 
-class RptReturnGoods : public kv::cashmemo::ListReport
+class RptReturnGoods : public kv::designs::ListReport
 {
 public:
     explicit RptReturnGoods(const ReturnGoodsRequest &request)

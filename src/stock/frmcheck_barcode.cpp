@@ -187,7 +187,7 @@ void frmcheck_barcode::print_stock_barcode()
     gNextBillNo = statusWord(status());
     gItemBarcode = m_style;
     const QString style = m_style, word = gNextBillNo;
-    kv::cashmemo::printReportNow(QStringLiteral("rshopstockbarcode"),
+    kv::designs::printReportNow(QStringLiteral("rshopstockbarcode"),
                                  [=] { return makeStockBarcodeList(style, word); });
 }
 

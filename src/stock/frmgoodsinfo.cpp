@@ -271,16 +271,16 @@ void frmgoodsinfo::print_shop_stock()
         gReportKeyTo = ids.isEmpty() ? QString() : ids.last();
     }
     const StockListRequest request {gStockListMode == QLatin1String("All"), gReportKeyFrom, gReportKeyTo};
-    kv::cashmemo::printReportNow(QStringLiteral("rshopstock"), [request] { return makeShopStockList(request); });
+    kv::designs::printReportNow(QStringLiteral("rshopstock"), [request] { return makeShopStockList(request); });
 }
 
 void frmgoodsinfo::print_sold_product()
 {
     const QDate day = txtgoodsdate->date();
-    gNextBillNo = kv::cashmemo::ShopReport::bodyDate(day);
+    gNextBillNo = kv::designs::ShopReport::bodyDate(day);
     const QString quantity = lbltsquantity->text();
     const QString amount = lblsaleamount->text();
-    kv::cashmemo::printReportNow(QStringLiteral("rsalesgoods"), [=] {
+    kv::designs::printReportNow(QStringLiteral("rsalesgoods"), [=] {
         return makeSoldGoodsList(day, quantity, amount);
     });
 }

@@ -13,7 +13,7 @@
 #include "support/shopsession.h"
 
 #include "app/registry.h"
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/schema.h"
 #include "core/session.h"
 
@@ -182,13 +182,13 @@ private slots:
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         seedEveryTable(shop.db());
 
-        const QStringList names = kv::cashmemo::registeredDesigns();
+        const QStringList names = kv::designs::registeredDesigns();
         QVERIFY(names.size() >= 40);
         const auto kept = readKept(QStringLiteral(KELVORA_SOURCE_DIR "/tests/app/design_texts.txt"));
         QStringList recorded, changed, hidden;
         for (const QString &name : names) {
             handOverParameters();
-            auto design = kv::cashmemo::createDesign(name);
+            auto design = kv::designs::createDesign(name);
             QVERIFY2(design, qPrintable(name));
             const bool ran = design->run();
             const QStringList now = keptForm(name, *design, ran);

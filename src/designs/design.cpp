@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QLocale>
 
-namespace kv::cashmemo {
+namespace kv::designs {
 
 using kv::db::RecordSet;
 
@@ -308,4 +308,4 @@ void setReopenPrintDialogHook(PrintDialogHook hook)
     printDialogHook() = std::move(hook);
 }
 
-} // namespace kv::cashmemo
+} // namespace kv::designs

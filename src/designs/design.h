@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-namespace kv::cashmemo {
+namespace kv::designs {
 
 class ShopReport : public kv::report::Report
 {
@@ -168,4 +168,4 @@ bool printReportNow(const QString &name, const DesignFactory &make);
 using PrintDialogHook = std::function<void(const QString &caption, int tab)>;
 void setReopenPrintDialogHook(PrintDialogHook hook);
 
-} // namespace kv::cashmemo
+} // namespace kv::designs

@@ -9,7 +9,7 @@
 #include "paired.h"
 #include "shopgen.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "reports/register.h"
@@ -118,7 +118,7 @@ void setPeriod(int days)
 // as the preview goes before it shows: the start and the first page laid out.
 int runDesign(const char *name, bool firstPage)
 {
-    auto report = kv::cashmemo::createDesign(QLatin1String(name));
+    auto report = kv::designs::createDesign(QLatin1String(name));
     if (!report || !report->startRun()) {
         std::fprintf(stderr, "%s did not run\n", name);
         std::exit(1);

@@ -11,7 +11,7 @@
 #include "cashbook/frmshopacc_rules.h"
 #include "cashbook/register.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/session.h"
 
 #include "platform/report/report.h"
@@ -156,7 +156,7 @@ void BM_SummaryReportYear(benchmark::State &state)
         paired(
             "operation summary, a year",
             [] {
-                auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
+                auto report = kv::designs::createDesign(QStringLiteral("rptopration_summary"));
                 benchmark::DoNotOptimize(report->run());
             },
             [] { bareSums(kFirst, kFirst.addDays(kDays - 1)); });

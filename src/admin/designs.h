@@ -2,7 +2,7 @@
 
 // The printed designs of the administration, made with what they print.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include <QDate>
 

@@ -21,15 +21,15 @@ void registerScreens()
     kv::core::registerAction(QStringLiteral("frmadmintool.mStockReset_Click"), &runDataReset);
     // The range dialog's "User Log" mode opens the scan log by this name.
     registerScreen(QStringLiteral("rptuser_activity"), std::function<void()>([] {
-                       kv::cashmemo::previewDesign(QStringLiteral("rptuser_activity"));
+                       kv::designs::previewDesign(QStringLiteral("rptuser_activity"));
                    }));
 }
 
 void registerDesigns()
 {
-    kv::cashmemo::registerDesign(QStringLiteral("rptuser_activity"), [] {
-        return makeUserActivity(kv::cashmemo::ShopReport::parameterDate(gStartDate),
-                                kv::cashmemo::ShopReport::parameterDate(gEndDate));
+    kv::designs::registerDesign(QStringLiteral("rptuser_activity"), [] {
+        return makeUserActivity(kv::designs::ShopReport::parameterDate(gStartDate),
+                                kv::designs::ShopReport::parameterDate(gEndDate));
     });
 }
 

@@ -14,7 +14,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptUserActivity : public kv::cashmemo::GroupedListReport
+class RptUserActivity : public kv::designs::GroupedListReport
 {
 public:
     RptUserActivity(const QDate &start, const QDate &end)

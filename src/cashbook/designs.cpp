@@ -8,8 +8,8 @@ namespace kv::cashbook {
 
 PrintPeriod PrintPeriod::fromPrintDialog()
 {
-    return {kv::cashmemo::ShopReport::parameterDate(gStartDate),
-            kv::cashmemo::ShopReport::parameterDate(gEndDate),
+    return {kv::designs::ShopReport::parameterDate(gStartDate),
+            kv::designs::ShopReport::parameterDate(gEndDate),
             gReportKeyFrom,
             gReportKeyTo};
 }

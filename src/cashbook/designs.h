@@ -6,7 +6,7 @@
 
 #include "frmshopacc_rules.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include <QDate>
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "frmcardrecive_rules.h"
 #include "frmsupplier_list.h"
 
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 #include "core/shopprofile.h"
 #include "core/businessday.h"
 #include "core/session.h"

@@ -4,11 +4,11 @@
 #include "designs.h"
 #include "smssender.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/businessday.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"

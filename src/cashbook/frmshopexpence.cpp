@@ -3,7 +3,7 @@
 #include "cashwindow.h"
 #include "frmshopexpence_rules.h"
 
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 #include "core/shopprofile.h"
 #include "core/businessday.h"
 #include "core/session.h"

@@ -4,6 +4,7 @@
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -27,21 +28,18 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
         this, QStringLiteral("Label1"), QStringLiteral("Bank Name"), QRect(120, 120, 1000, 300));
     txtfind = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(1150, 100, 3150, 315));
     txtfind->setEnabled(false);
-    fgd_list = new QTableWidget(1, 2, this);
-    fgd_list->setObjectName(QStringLiteral("fgd_list"));
-    fgd_list->setGeometry(kv::pxRect(120, 540, 4200, 5200));
     // The header captions, and the blanks around them that give the columns their widths:
     // "Code" takes 8 blanks before and 5 after, "Name" the rest of the grid.
-    fgd_list->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
+    fgd_list = kv::ui::listGrid(this,
+                                QStringLiteral("fgd_list"),
+                                {QStringLiteral("Code"), QStringLiteral("Name")},
+                                QRect(120, 540, 4200, 5200),
+                                1,
+                                kv::ui::GridColumns::StretchLast);
     QHeaderView *header = fgd_list->horizontalHeader();
     header->resizeSection(0,
                           header->fontMetrics().horizontalAdvance(QStringLiteral("        Code     "))
                               + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin));
-    fgd_list->verticalHeader()->hide();
-    fgd_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fgd_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgd_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    fgd_list->horizontalHeader()->setStretchLastSection(true);
     kv::ui::onKey(fgd_list, [this](QKeyEvent *key) { return fgd_list_KeyPress(key); });
     cmdok = kv::ui::button(
         this, QStringLiteral("cmdok"), QStringLiteral("&Ok"), QRect(1700, 5900, 1200, 400));

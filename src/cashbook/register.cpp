@@ -33,7 +33,7 @@ void registerScreens()
 
 void registerDesigns()
 {
-    using kv::cashmemo::registerDesign;
+    using kv::designs::registerDesign;
     // By name the day sheet has no day; the operation summary prints it with its figures.
     registerDesign(QStringLiteral("rshopaccount"),
                    [] { return makeShopAccount({.printedAt = kv::clock::time()}); });

@@ -4,7 +4,7 @@ namespace kv::cashbook {
 
 // The cash book's windows under their names (screens.h).
 void registerScreens();
-// The cash book's report designs under their names (cashmemo/design.h).
+// The cash book's report designs under their names (designs/design.h).
 void registerDesigns();
 
 } // namespace kv::cashbook

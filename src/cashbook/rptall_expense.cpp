@@ -3,10 +3,11 @@
 #include "designs.h"
 
 #include "core/shopprofile.h"
+#include "designs/listkit.h"
 
 namespace kv::cashbook {
 
-using kv::cashmemo::ShopReport;
+using kv::designs::ShopReport;
 using kv::db::RecordSet;
 namespace NewPage = kv::report::NewPage;
 using kv::Money;
@@ -47,11 +48,7 @@ public:
             .setVisible(false);
         d.addField(QStringLiteral("txtgross"), {4230, 630, 1400, 240}, QStringLiteral("0"))
             .setVisible(false);
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("lblPage"), {12510, 0, 500, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {13010, 0, 400, 240});
-        f.addLabel(QStringLiteral("lblOf"), {13410, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {13710, 0, 690, 240});
+        kv::designs::addPageFooter(*this, {.right = 14400, .countWidth = 690});
     }
 
 protected:

@@ -9,7 +9,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptBankDeposit : public kv::cashmemo::GroupedListReport
+class RptBankDeposit : public kv::designs::GroupedListReport
 {
 public:
     explicit RptBankDeposit(const PrintPeriod &period)

@@ -12,7 +12,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptCardReceive : public kv::cashmemo::ListReport
+class RptCardReceive : public kv::designs::ListReport
 {
 public:
     explicit RptCardReceive(const PrintPeriod &period)

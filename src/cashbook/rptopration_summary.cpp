@@ -13,7 +13,7 @@
 namespace kv::cashbook {
 
 using kv::Money;
-using kv::cashmemo::ShopReport;
+using kv::designs::ShopReport;
 using kv::db::RecordSet;
 using kv::report::SectionKind;
 

@@ -7,7 +7,7 @@
 
 namespace kv::cashbook {
 
-using kv::cashmemo::ShopReport;
+using kv::designs::ShopReport;
 using kv::report::SectionKind;
 
 namespace {

@@ -12,7 +12,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RShopExpense : public kv::cashmemo::ListReport
+class RShopExpense : public kv::designs::ListReport
 {
 public:
     explicit RShopExpense(const QString &dayText)

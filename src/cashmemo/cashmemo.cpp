@@ -70,7 +70,7 @@ QDate dateOf(const QVariant &v)
         return v.toDateTime().date();
     const QString t = v.toString().trimmed();
     QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    return d.isValid() ? d : ShopReport::parameterDate(t);
+    return d.isValid() ? d : kv::designs::ShopReport::parameterDate(t);
 }
 
 QTime timeOf(const QVariant &v)
@@ -95,7 +95,7 @@ QString dateText(const QVariant &v)
     if (v.isNull())
         return {};
     const QDate d = dateOf(v);
-    return d.isValid() ? ShopReport::bodyDate(d) : v.toString();
+    return d.isValid() ? kv::designs::ShopReport::bodyDate(d) : v.toString();
 }
 
 QString timeText(const QVariant &v)
@@ -605,7 +605,7 @@ QHash<QString, MemoFactory> &memoFactories()
     return designs;
 }
 
-kv::cashmemo::DesignFactory memoOf(const QString &name, const MemoOrder &order)
+kv::designs::DesignFactory memoOf(const QString &name, const MemoOrder &order)
 {
     return [name, order] { return createMemo(name, order); };
 }
@@ -646,12 +646,12 @@ std::unique_ptr<kv::report::Report> createMemo(const QString &name, const MemoOr
 
 bool printMemoNow(const QString &name, const MemoOrder &order)
 {
-    return printReportNow(name, memoOf(name, order));
+    return kv::designs::printReportNow(name, memoOf(name, order));
 }
 
 bool previewMemo(const QString &name, const MemoOrder &order)
 {
-    return previewReport(name, memoOf(name, order));
+    return kv::designs::previewReport(name, memoOf(name, order));
 }
 
 bool printCashMemoNow(const QString &billNo, bool isExchange)

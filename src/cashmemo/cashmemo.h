@@ -4,7 +4,7 @@
 // shop's client chain. All eleven designs share one body (in two layouts), one lines
 // handler and one preparation in four variants; they differ in their page header.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include <QHash>
 #include <QVariant>
@@ -71,7 +71,7 @@ struct MemoOrder
     bool exchange = false;
 };
 
-class CashMemo : public ShopReport
+class CashMemo : public kv::designs::ShopReport
 {
 public:
     CashMemo(const MemoDesign &design, MemoOrder order);

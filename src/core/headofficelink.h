@@ -2,7 +2,7 @@
 
 // The head-office indicator of a screen as a state: shown when a head-office address is
 // known, green while the link answered. The till, the exchange and the cash book keep one
-// each; the windows paint it (kv::core::paintIndicator in shell/headofficeindicator.h).
+// each; the windows paint it (kv::core::paintIndicator in headofficeindicator.h).
 
 #include <QString>
 #include <QVariantList>

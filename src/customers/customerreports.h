@@ -5,7 +5,8 @@
 // the dues list and the wholesale sales of a period. register.cpp registers them by name
 // with the report centre's hand-over values and the computer's regional settings.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
+#include "designs/listkit.h"
 
 #include "platform/money.h"
 
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace kv::customers {
+
+using kv::designs::addGrid;
+using kv::designs::addTotalCaption;
+using kv::designs::addTotalFigure;
+using kv::designs::lineAmount;
+using kv::designs::lineDate;
+using kv::designs::regionalAmount;
+using kv::designs::showControls;
 
 using DesignPtr = std::unique_ptr<kv::report::Report>;
 
@@ -59,22 +68,11 @@ struct WholesalePeriod
 };
 DesignPtr makeWholesales(const WholesalePeriod &request);
 
-// ---- How the customer reports write figures and dates
-
-// Two decimals with the regional leading digit, sign and digit grouping: "3,452.00".
-QString regionalAmount(const kv::Money &amount, const QLocale &locale);
-// A whole amount as its number, an amount with a fraction with two decimals: "1150", "12.50".
-QString lineAmount(const kv::Money &amount);
-// Day, month and four-digit year joined by the regional date separator: "05/03/2026".
-QString lineDate(const QDate &date, const QLocale &locale);
-
 // The small picture beside a report's title.
 QImage titlePicture(int twips);
 
 // ---- How the customer reports are laid out
 
-// The print width, centred on the A4 page, and the reports' small type for what follows.
-void setUpPage(kv::report::Report &design, int printWidth);
 // The report's title, large and bold, centred in its box.
 kv::report::Label &
 addTitle(kv::report::Section &section, const QString &name, const QRect &box, const QString &title);
@@ -86,26 +84,6 @@ kv::report::Section &addTitledSection(kv::report::Report &design,
                                       kv::report::SectionKind kind,
                                       const QString &titleName,
                                       const QRect &titleBox);
-
-// A column of a ruled grid: its head, the name of its cell on the Detail line (a label when
-// the design reads it as one), and how the cell's text stands.
-struct GridColumn
-{
-    const char *head;
-    const char *cell;
-    bool label = false;
-    kv::report::Align align = kv::report::Align::Left;
-};
-// The heads in the page header between rules at headTop and headTop + headHeight; each Detail
-// line's cells between uprights at the same edges (one more edge than columns), with a rule
-// under the line at lineHeight.
-void addGrid(kv::report::Section &header,
-             int headTop,
-             int headHeight,
-             kv::report::Section &detail,
-             int lineHeight,
-             const std::vector<int> &edges,
-             const std::vector<GridColumn> &columns);
 
 // Where the customer's particulars stand in a page header: the code and the name at the left
 // under each other, the address and the area to the right.
@@ -125,18 +103,5 @@ void fillCustomerHeading(kv::report::Report &design,
                          const QString &name,
                          const QString &address,
                          const QString &area);
-
-// A total line's caption, in bold, and its right-aligned figures, "0" until filled in.
-kv::report::Label &addTotalCaption(kv::report::Section &section,
-                                   const QString &name,
-                                   const QRect &box,
-                                   const QString &caption);
-kv::report::Field &addTotalFigure(kv::report::Section &section,
-                                  const QString &name,
-                                  const QRect &box,
-                                  const QString &text = QStringLiteral("0"));
-
-// Shows or hides the named controls together (a total line).
-void showControls(kv::report::Report &design, std::initializer_list<const char *> names, bool on);
 
 } // namespace kv::customers

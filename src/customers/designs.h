@@ -3,7 +3,8 @@
 // The sundry debtors' printed designs, one per file, each made with what it prints.
 // register.cpp registers them by name with the report centre's hand-over values.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
+#include "designs/listkit.h"
 
 #include <QDate>
 #include <QString>
@@ -28,22 +29,5 @@ struct CreditSalesRequest
 };
 DesignPtr makeCreditSales(const CreditSalesRequest &request);
 
-// A column of a list design: its heading above, its cell in the Detail row.
-struct Column
-{
-    const char *heading;
-    const char *cell;
-    int width;
-};
-// Lays out the columns left to right from 0, a small gap between two, at the given tops;
-// returns the right edge.
-int addColumns(kv::report::Section &header,
-               int headerTop,
-               kv::report::Section &detail,
-               std::initializer_list<Column> columns);
-// Half-inch side margins: a list of seven columns fits the A4 page.
-void useNarrowMargins(kv::report::Report &design);
-// "Page" n "of" m at the right of the page footer.
-void addPageCount(kv::report::Report &design, int right);
 
 } // namespace kv::customers

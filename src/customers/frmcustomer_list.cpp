@@ -1,7 +1,5 @@
 #include "frmcustomer_list.h"
 
-#include "listgrid.h"
-
 #include "core/session.h"
 
 #include "platform/twips.h"
@@ -61,12 +59,12 @@ void frmcustomer_list::Form_Load(const QVariant &caller)
 
 void frmcustomer_list::refill()
 {
-    fillLookupGrid(fgd_list, listCustomers(gShopConnection, serving(), txtfind->text()));
+    showCodes(listCustomers(gShopConnection, serving(), txtfind->text()));
 }
 
 void frmcustomer_list::cmdok_Click()
 {
-    const CodeAndName picked = selectedRow(fgd_list);
+    const CodeAndName picked = selectedCode();
     const auto detail = picked.code.isEmpty() ? std::nullopt
         : serving() == CustomerListFor::ConditionBooking
         ? firstWaitingInvoice(gShopConnection, picked.code)

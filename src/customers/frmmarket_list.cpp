@@ -1,7 +1,5 @@
 #include "frmmarket_list.h"
 
-#include "listgrid.h"
-
 #include "core/session.h"
 
 #include "platform/dialogs.h"
@@ -41,7 +39,7 @@ void frmmarket_list::onGridKey(const QString &typed, bool backspace)
     const QList<CodeAndName> areas
         = backspace ? allAreas(gShopConnection) : areasStartingWith(gShopConnection, typed);
     if (!areas.isEmpty())
-        fillLookupGrid(fgd_list, areas);
+        showCodes(areas);
 }
 
 void frmmarket_list::Form_Load(const QVariant &caller)
@@ -50,12 +48,12 @@ void frmmarket_list::Form_Load(const QVariant &caller)
     const auto *to = this->caller<kv::wholesale::AreaListCaller>();
     const QList<CodeAndName> areas = openingAreas(gShopConnection, to && to->offersEveryArea());
     lblmarket->setText(QString::number(areas.size()));
-    fillLookupGrid(fgd_list, areas);
+    showCodes(areas);
 }
 
 void frmmarket_list::cmdok_Click()
 {
-    const CodeAndName area = selectedRow(fgd_list);
+    const CodeAndName area = selectedCode();
     if (area.code.isEmpty())
         return;
     auto *to = caller<kv::wholesale::AreaListCaller>();

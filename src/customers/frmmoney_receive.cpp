@@ -5,7 +5,7 @@
 
 #include "core/screens.h"
 #include "core/session.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 #include "core/shopprofile.h"
 
 #include "platform/clock.h"

@@ -1,10 +1,10 @@
 #include "lookupwindow.h"
 
 #include "boxkit.h"
-#include "listgrid.h"
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -25,8 +25,14 @@ LookupWindow::LookupWindow(QWidget *parent,
     setWindowTitle(caption);
     setFixedSize(kv::pxSize(twips.width(), twips.height()));
     const int w = twips.width(), h = twips.height();
-    fgd_list = lookupGrid(this, heads, QRect(120, 120, w - 300, h - 1300));
-    fgd_list->setObjectName(QStringLiteral("fgd_list"));
+    fgd_list = kv::ui::listGrid(this,
+                                QStringLiteral("fgd_list"),
+                                heads,
+                                QRect(120, 120, w - 300, h - 1300),
+                                1,
+                                kv::ui::GridColumns::StretchLast);
+    fgd_list->setTabKeyNavigation(false);
+    fgd_list->setColumnWidth(0, kv::px((w - 300) / 3));
     cmdok = kv::ui::button(
         this, QStringLiteral("cmdok"), QStringLiteral("&Ok"), QRect(w - 2600, h - 650, 1150, 400));
     cmdcancel = kv::ui::button(this,
@@ -69,6 +75,21 @@ void LookupWindow::release()
         m_held->setEnabled(true);
     m_held = nullptr;
     kv::ui::closeWhole(this);
+}
+
+void LookupWindow::showCodes(const QList<CodeAndName> &rows)
+{
+    QList<QStringList> cells;
+    for (const CodeAndName &row : rows)
+        cells << QStringList {row.code, row.name};
+    kv::ui::showRows(fgd_list, cells, true);
+    fgd_list->setCurrentCell(0, 0);
+}
+
+CodeAndName LookupWindow::selectedCode() const
+{
+    const int r = fgd_list->currentRow();
+    return {kv::ui::cellText(fgd_list, r, 0), kv::ui::cellText(fgd_list, r, 1)};
 }
 
 void LookupWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,8 @@
 // What the customers' look-ups share: the grid with Ok and Cancel under it, the caller they
 // answer, and the caller enabled again however the look-up closes (Ok, Cancel, the close box).
 
+#include "lookups_rules.h"
+
 #include "wholesale/lookupcallers.h"
 
 #include <QPointer>
@@ -48,6 +50,10 @@ protected:
     }
     // Enables the held window again and closes the look-up; the caller is kept for the answer.
     void release();
+    // The rows (code, name) and one empty row below them; the first row is selected.
+    void showCodes(const QList<CodeAndName> &rows);
+    // The code and name of the selected row; an empty code for the empty row.
+    CodeAndName selectedCode() const;
 
 private:
     QPointer<QObject> m_caller;

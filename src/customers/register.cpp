@@ -21,7 +21,7 @@ namespace {
 
 QDate parameterDate(const QString &text)
 {
-    return kv::cashmemo::ShopReport::parameterDate(text);
+    return kv::designs::ShopReport::parameterDate(text);
 }
 
 // The report centre's key range and period, the shop's VAT and the computer's settings.
@@ -57,7 +57,7 @@ void registerScreens()
 
 void registerDesigns()
 {
-    using kv::cashmemo::registerDesign;
+    using kv::designs::registerDesign;
     registerDesign(QStringLiteral("rptcredotor_information"),
                    [] { return makeDebtorsInformation(gReportKeyFrom); });
     registerDesign(QStringLiteral("rptcredtsale_information"), [] {

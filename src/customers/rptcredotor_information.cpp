@@ -14,7 +14,7 @@ namespace {
 
 const char *const SubTotalLine[] = {"lblsub_total", "txttotal_persion", "txttotal_amount"};
 
-class RptDebtorsInformation : public kv::cashmemo::GroupedListReport
+class RptDebtorsInformation : public kv::designs::GroupedListReport
 {
 public:
     explicit RptDebtorsInformation(const QString &debtorType)
@@ -23,7 +23,7 @@ public:
     {
         setTitle(QStringLiteral("Debtors Information"));
         setPrintWidth(10320);
-        useNarrowMargins(*this);
+        kv::designs::useNarrowMargins(*this);
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addLabel(QStringLiteral("lblrprort_head"), {0, 0, 10320, 400})
@@ -32,7 +32,7 @@ public:
         h.addLabel(QStringLiteral("Label2"), {0, 480, 1000, 240}, QStringLiteral("Work At:"));
         h.addLabel(QStringLiteral("lbldep_name"), {1000, 480, 6000, 240});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        const int right = addColumns(h,
+        const int right = kv::designs::addColumns(h,
                                      800,
                                      d,
                                      {{"Code No.", "txtoff_code", 1000},
@@ -52,7 +52,7 @@ public:
             .setAlignment(kv::report::Align::Right);
         for (const char *name : SubTotalLine)
             control(QLatin1String(name)).setVisible(false);
-        addPageCount(*this, right);
+        kv::designs::addPageFooter(*this, {.right = right});
         auto &rf = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
         rf.addLabel(QStringLiteral("lblgrand_total"),
                     {6080, 60, 1400, 240},

@@ -19,7 +19,7 @@ namespace {
 
 const char *const TotalsLine[] = {"lblsub_total", "txttotal_quantity", "txttotal"};
 
-class RptCreditSales : public kv::cashmemo::ListReport
+class RptCreditSales : public kv::designs::ListReport
 {
 public:
     explicit RptCreditSales(const CreditSalesRequest &request)
@@ -28,7 +28,7 @@ public:
     {
         setTitle(QStringLiteral("Credit Sales Information"));
         setPrintWidth(10120);
-        useNarrowMargins(*this);
+        kv::designs::useNarrowMargins(*this);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addLabel(QStringLiteral("Label8"), {0, 0, 10120, 400})
             .setBold(true)
@@ -38,7 +38,7 @@ public:
         h.addLabel(QStringLiteral("Label10"), {3300, 480, 500, 240}, QStringLiteral("To :"));
         h.addLabel(QStringLiteral("lblend_date"), {3800, 480, 2400, 240});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        const int right = addColumns(h,
+        const int right = kv::designs::addColumns(h,
                                      800,
                                      d,
                                      {{"Code No.", "txtoff_code", 1000},
@@ -58,7 +58,7 @@ public:
             .setAlignment(kv::report::Align::Right);
         for (const char *name : TotalsLine)
             control(QLatin1String(name)).setVisible(false);
-        addPageCount(*this, right);
+        kv::designs::addPageFooter(*this, {.right = right});
     }
 
 protected:

@@ -52,7 +52,7 @@ struct StatementLine
     bool invoice = false;
 };
 
-class RptCusOutStanding : public kv::cashmemo::GroupedListReport
+class RptCusOutStanding : public kv::designs::GroupedListReport
 {
 public:
     explicit RptCusOutStanding(const CustomerPeriod &request)
@@ -84,12 +84,12 @@ public:
                 270,
                 edges,
                 {{"Reference Date", "txtdeposit_date"},
-                 {"Reference ", "lbldepo_slipno", true},
-                 {"Previous Balance", "txtdepo_amount", false, Align::Right},
-                 {"Inv. Quantity", "txtinvoice_quantity", false, Align::Right},
-                 {"Invoice Amount", "txttotal_deposit", false, Align::Right},
-                 {"Paid Amount", "txtpaid_amount", false, Align::Right},
-                 {"Current Balance", "txtcurrent_balance", false, Align::Right}});
+                 {"Reference ", "lbldepo_slipno", 0, Align::Left, true},
+                 {"Previous Balance", "txtdepo_amount", 0, Align::Right},
+                 {"Inv. Quantity", "txtinvoice_quantity", 0, Align::Right},
+                 {"Invoice Amount", "txttotal_deposit", 0, Align::Right},
+                 {"Paid Amount", "txtpaid_amount", 0, Align::Right},
+                 {"Current Balance", "txtcurrent_balance", 0, Align::Right}});
         addTotalCaption(d,
                         QStringLiteral("lbladvance_amount"),
                         {2970, 360, 1410, 270},
@@ -105,7 +105,7 @@ public:
                 QLatin1String(t.name),
                 {edges[t.column] + 30, 360, edges[t.column + 1] - edges[t.column] - 60, 270});
 
-        addPageCount(*this, 10170);
+        kv::designs::addPageFooter(*this, {.right = 10170});
         auto &e = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
         addTotalCaption(e,
                         QStringLiteral("Label26"),

@@ -14,7 +14,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptCusReturnGoods : public kv::cashmemo::GroupedListReport
+class RptCusReturnGoods : public kv::designs::GroupedListReport
 {
 public:
     explicit RptCusReturnGoods(const CustomerPeriod &request)
@@ -44,12 +44,12 @@ public:
                 270,
                 {0, 1170, 2520, 5580, 6930, 8010, 9000, 10440},
                 {{"Return Date", "txtdeposit_date"},
-                 {"Invoice No.", "lbldepo_slipno", true},
+                 {"Invoice No.", "lbldepo_slipno", 0, Align::Left, true},
                  {"Goods Name", "txtdepo_amount"},
                  {"Style Number", "txttotal_deposit"},
-                 {"Return Qty.", "txtpaid_amount", false, Align::Right},
-                 {"Unit Price", "txtcurrent_balance", false, Align::Right},
-                 {"Return Amount", "txtreturn_amount", false, Align::Right}});
+                 {"Return Qty.", "txtpaid_amount", 0, Align::Right},
+                 {"Unit Price", "txtcurrent_balance", 0, Align::Right},
+                 {"Return Amount", "txtreturn_amount", 0, Align::Right}});
         addTotalCaption(d,
                         QStringLiteral("lbladvance_amount"),
                         {5580, 360, 1350, 270},

@@ -11,7 +11,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptCustomerInfo : public kv::cashmemo::ListReport
+class RptCustomerInfo : public kv::designs::ListReport
 {
 public:
     RptCustomerInfo(const QString &codeFrom, const QString &codeTo)

@@ -14,14 +14,14 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptDuesInfo : public kv::cashmemo::ListReport
+class RptDuesInfo : public kv::designs::ListReport
 {
 public:
     explicit RptDuesInfo(const Money &vatRate)
         : ListReport(QStringLiteral("rptdues_info"))
         , m_vatRate(vatRate)
     {
-        setUpPage(*this, 9540);
+        kv::designs::setUpPage(*this, {9540, 360, 1440, 8});
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         addTitle(h, QStringLiteral("report_title"), {0, 0, 9450, 360}, QString());
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
@@ -36,7 +36,7 @@ public:
                  {"Customer Name", "txtname"},
                  {"Contract Person", "txtjoining_date"},
                  {"Contract No", "txtphone"},
-                 {" Amount Due", "txtdue_amount", false, Align::Right}});
+                 {" Amount Due", "txtdue_amount", 0, Align::Right}});
         auto &g = addSection(SectionKind::GroupFooter, QStringLiteral("GroupFooter1"));
         addTotalCaption(g,
                         QStringLiteral("lblgross_amount"),

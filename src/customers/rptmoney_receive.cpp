@@ -13,7 +13,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptMoneyReceive : public kv::cashmemo::GroupedListReport
+class RptMoneyReceive : public kv::designs::GroupedListReport
 {
 public:
     explicit RptMoneyReceive(const CustomerPeriod &request)
@@ -44,9 +44,9 @@ public:
                 d,
                 270,
                 {0, 1530, 2970, 4410, 6030, 7470, 9090},
-                {{"Reference No.", "lbldepo_slipno", true},
-                 {"Paid Amount", "txtpaid_amount", false, Align::Right},
-                 {"Less Amount", "txtless_amount", false, Align::Right},
+                {{"Reference No.", "lbldepo_slipno", 0, Align::Left, true},
+                 {"Paid Amount", "txtpaid_amount", 0, Align::Right},
+                 {"Less Amount", "txtless_amount", 0, Align::Right},
                  {"Payment Type", "txtpayment_type"},
                  {"Receive By", "txtreceive_by"},
                  {"Receive Date", "txtdeposit_date"}});

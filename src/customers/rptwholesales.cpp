@@ -17,7 +17,7 @@ namespace {
 
 const QColor kCardSale = kv::report::winColor(0xC0C0C0);
 
-class RptWholesales : public kv::cashmemo::ListReport
+class RptWholesales : public kv::designs::ListReport
 {
 public:
     explicit RptWholesales(const WholesalePeriod &request)
@@ -45,15 +45,15 @@ public:
                 d,
                 270,
                 {0, 1095, 3930, 5355, 6135, 7025, 7785, 8655, 9690, 10775},
-                {{"Bill Number", "lblbillno", true},
+                {{"Bill Number", "lblbillno", 0, Align::Left, true},
                  {"Goods Name", "txtproduct_name"},
                  {"Style No.", "txtmodel_no"},
-                 {"Quantity", "txtunit_discount", false, Align::Right},
-                 {"Unit Price", "txtunit_price", false, Align::Right},
-                 {"Unit Dis.", "txtdiscount", false, Align::Right},
+                 {"Quantity", "txtunit_discount", 0, Align::Right},
+                 {"Unit Price", "txtunit_price", 0, Align::Right},
+                 {"Unit Dis.", "txtdiscount", 0, Align::Right},
                  {"Sale Type", "txtsale_type"},
-                 {"Sub Total", "txtsub_total", false, Align::Right},
-                 {"Sale Date", "lblsale_date", true}});
+                 {"Sub Total", "txtsub_total", 0, Align::Right},
+                 {"Sale Date", "lblsale_date", 0, Align::Left, true}});
         addTotalCaption(d,
                         QStringLiteral("lbltotal_quantity"),
                         {4260, 330, 1125, 270},
@@ -71,7 +71,7 @@ public:
             addTotalFigure(d, QLatin1String(t.name), {t.left, 330, t.width, 270});
         showTotals(false);
 
-        addPageCount(*this, 10620);
+        kv::designs::addPageFooter(*this, {.right = 10620});
     }
 
 protected:

@@ -9,7 +9,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shell/havrel.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 #include "core/zunik.h"
 #include "core/zunik_paintgridrow.h"
 #include "till/frmsaleproduct_rules.h"

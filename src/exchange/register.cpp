@@ -6,7 +6,7 @@
 #include "frmchangeproduct.h"
 #include "rptchange_goods.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/screens.h"
 #include "platform/ui/mdichild.h"
 #include "till/discounttarget.h"
@@ -53,7 +53,7 @@ void registerScreens()
 
 void registerDesigns()
 {
-    kv::cashmemo::registerDesign(rptchange_goods::designName(),
+    kv::designs::registerDesign(rptchange_goods::designName(),
                                  [] { return std::make_unique<rptchange_goods>(); });
 }
 

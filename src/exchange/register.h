@@ -4,7 +4,7 @@ namespace kv::exchange {
 
 // The exchange's windows and public procedures under their names (core/screens.h).
 void registerScreens();
-// The exchange report under its name (cashmemo/design.h).
+// The exchange report under its name (designs/design.h).
 void registerDesigns();
 
 } // namespace kv::exchange

@@ -5,11 +5,11 @@
 // orange, one band per piece, with a rule under its last line; the last band carries the
 // summary of refunds, amounts received and exchanges.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 namespace kv::exchange {
 
-class rptchange_goods : public kv::cashmemo::ShopReport
+class rptchange_goods : public kv::designs::ShopReport
 {
 public:
     rptchange_goods();

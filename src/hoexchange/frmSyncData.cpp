@@ -3,7 +3,7 @@
 #include "frmreciveproduct.h"
 #include "livepull.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -292,7 +292,7 @@ void frmSyncData::btnpreview_Click()
     untickAll();
     gReportMode = QStringLiteral("SyncData");
     // The print empties the lines and shows the list again when its preview closes.
-    if (!kv::cashmemo::previewDesign(QStringLiteral("rptall_shop_billno"))) {
+    if (!kv::designs::previewDesign(QStringLiteral("rptall_shop_billno"))) {
         kv::hoexchange::clearChallanLines(gShopConnection);
         ShowFrame1();
     }

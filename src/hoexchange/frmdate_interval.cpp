@@ -6,7 +6,7 @@
 #include "frmsendinformation.h"
 #include "transferdrive.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/zunik.h"
@@ -104,8 +104,8 @@ void frmdate_interval::btninv_set_Click()
     // The user activity report reads the two dates; until its design is there, the
     // not-ready message.
     const QString report = QStringLiteral("rptuser_activity");
-    if (kv::cashmemo::hasDesign(report))
-        kv::cashmemo::previewDesign(report);
+    if (kv::designs::hasDesign(report))
+        kv::designs::previewDesign(report);
     else
         kv::core::openScreenOrSayNotReady(report);
 }

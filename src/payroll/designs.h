@@ -3,7 +3,8 @@
 // The payroll reports, one design per file, each made with what it prints. register.cpp
 // registers them by name with the report centre's hand-over values.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
+#include "designs/listkit.h"
 
 #include <QDate>
 #include <QString>
@@ -36,22 +37,5 @@ DesignPtr makePenalties(const StaffRange &range);
 DesignPtr makeAdvances(const StaffRange &range);
 // The staff currently posted at the shop whose codes lie in the range.
 DesignPtr makeEmployeeList(const QString &from, const QString &to, const QString &shopName);
-
-// ---- What the designs share
-
-// The print width, the page's side margins sharing what an A4 page leaves.
-void setPrintWidthOnA4(kv::report::Report &report, int width);
-// Column heads Head0, Head1, … between the x positions `rules` (one more than the heads):
-// bold, centred, on one line at `points` points.
-void addColumnHeads(kv::report::Section &header, int top, const std::vector<int> &rules,
-                    const QStringList &heads, double points = 9);
-// The page footer: "Page", txtPage, "of", txtPageCount at the right of `width`.
-void addPageNumbers(kv::report::Report &report, int width);
-// A stored amount as the line prints it: "10.5", "100".
-QString plainAmount(const QVariant &amount);
-// Adds the amount, rounded to a whole number (a half to the even one), to the whole number
-// that the field's text holds ("22", "22.00", ".00"); writes the sum back, with ".00" when
-// asked.
-void addRounded(kv::report::Field &field, const QVariant &amount, bool withCents);
 
 } // namespace kv::payroll

@@ -18,7 +18,7 @@ public:
         , m_look(look)
     {
         setTitle(QLatin1String(look.title));
-        setPrintWidthOnA4(*this, look.printWidth);
+        kv::designs::setUpPage(*this, {look.printWidth});
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
             .addLabel(QStringLiteral("Label10"), {0, 0, 9270, 400}, QLatin1String(look.heading))
             .setBold(true)
@@ -33,7 +33,7 @@ public:
                        1800, 2500);
         const int rules[] = {720, 2790, 4860, 9270};
         const QString noun = QLatin1String(look.prefix);
-        addColumnHeads(h, 735, {rules, rules + 4},
+        kv::designs::addColumnHeads(h, 735, {rules, rules + 4},
                        {noun + QStringLiteral(" Date"), noun + QStringLiteral(" Amount"),
                         noun + QStringLiteral(" Remark")});
         h.addLine(QStringLiteral("Line1"), 720, 720, 9270, 720);
@@ -58,7 +58,7 @@ public:
             .setBold(true)
             .setAlignment(kv::report::Align::Right);
         showTotal(false);
-        addPageNumbers(*this, look.printWidth);
+        kv::designs::addPageFooter(*this, {.right = look.printWidth, .countWidth = 700});
     }
 
 protected:
@@ -87,13 +87,13 @@ protected:
     void fillRow(const RecordSet &row) override
     {
         label(QStringLiteral("lblatten_date")).setCaption(bodyDate(row.field(3).toDate()));
-        field(QStringLiteral("txtadvance_amount")).setText(plainAmount(row.field(4)));
+        field(QStringLiteral("txtadvance_amount")).setText(kv::designs::plainAmount(row.field(4)));
         field(QStringLiteral("txtadvance_remarks")).setText(row.field(5).toString());
     }
 
     void addToTotals(const RecordSet &row) override
     {
-        addRounded(field(QStringLiteral("txttotal_advance")), row.field(4), true);
+        kv::designs::addRounded(field(QStringLiteral("txttotal_advance")), row.field(4), true);
     }
 
     void endGroup() override { showTotal(true); }

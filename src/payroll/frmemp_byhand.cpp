@@ -5,7 +5,7 @@
 #include "core/businessday.h"
 #include "core/session.h"
 #include "core/shell/havrel_rules.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 #include "core/shopprofile.h"
 
 #include "platform/clock.h"

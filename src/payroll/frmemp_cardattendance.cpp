@@ -3,7 +3,7 @@
 #include "core/businessday.h"
 #include "core/screens.h"
 #include "core/session.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"

@@ -18,7 +18,7 @@ namespace {
 
 QDate parameterDate(const QString &text)
 {
-    return kv::cashmemo::ShopReport::parameterDate(text);
+    return kv::designs::ShopReport::parameterDate(text);
 }
 
 // The report centre's hand-over values: the two employee codes and the two dates.
@@ -41,7 +41,7 @@ void registerScreens()
 
 void registerDesigns()
 {
-    using kv::cashmemo::registerDesign;
+    using kv::designs::registerDesign;
     registerDesign(QStringLiteral("rptemp_attendance"), [] { return makeAttendance(handedRange()); });
     registerDesign(QStringLiteral("rptemp_absentlist"),
                    [] { return makeAbsentList(parameterDate(gStartDate)); });

@@ -14,7 +14,7 @@ namespace {
 constexpr int kWidth = 10020;
 const char *const TotalLine[] = {"Shape1", "lbltotaldate", "lblpresent_days", "Line37"};
 
-class RptEmpAbsentList : public kv::cashmemo::GroupedListReport
+class RptEmpAbsentList : public kv::designs::GroupedListReport
 {
 public:
     explicit RptEmpAbsentList(const QDate &date)
@@ -22,7 +22,7 @@ public:
         , m_date(date)
     {
         setTitle(QStringLiteral("Employee Absent Information"));
-        setPrintWidthOnA4(*this, kWidth);
+        kv::designs::setUpPage(*this, {kWidth});
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
             .addLabel(QStringLiteral("Label10"), {360, 0, 9270, 540},
                       QStringLiteral("Employee Absent Information"))
@@ -37,7 +37,7 @@ public:
         h.addLine(QStringLiteral("Line1"), 0, 360, 9540, 360);
         h.addLine(QStringLiteral("Line3"), 0, 630, 9540, 630);
         const std::vector<int> columns {0, 1260, 4050, 6300, 9540};
-        addColumnHeads(h, 375, columns, {"Employee ID", " Name", "Designation", "Remarks"});
+        kv::designs::addColumnHeads(h, 375, columns, {"Employee ID", " Name", "Designation", "Remarks"});
         const char *verticals[] = {"Line38", "Line5", "Line6", "Line7", "Line8"};
         for (int i = 0; i < 5; ++i)
             h.addLine(QLatin1String(verticals[i]), columns[size_t(i)], 360, columns[size_t(i)], 630);

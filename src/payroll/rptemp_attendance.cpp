@@ -24,7 +24,7 @@ public:
         : StaffReport(QStringLiteral("rptemp_attendance"), range)
     {
         setTitle(QStringLiteral("Employee Attendance"));
-        setPrintWidthOnA4(*this, kWidth);
+        kv::designs::setUpPage(*this, {kWidth});
         addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"))
             .addLabel(QStringLiteral("Label10"), {0, 0, kWidth, 400},
                       QStringLiteral("Employee Attendance Information"))
@@ -41,7 +41,7 @@ public:
         h.addLine(QStringLiteral("Line1"), 0, 720, kWidth, 720);
         h.addLine(QStringLiteral("Line2"), 0, 1050, kWidth, 1050);
         const std::vector<int> rules {0, 1890, 3690, 5400, 7020, kWidth};
-        addColumnHeads(h, 735, rules,
+        kv::designs::addColumnHeads(h, 735, rules,
                        {"Attendance Date", "Arrival Time", "Leave Time", "Working Hour", "Remarks"});
         for (int i = 0; i < 6; ++i)
             h.addLine(QStringLiteral("Line%1").arg(3 + i), rules[size_t(i)], 720, rules[size_t(i)], 1050);
@@ -61,7 +61,7 @@ public:
             .setBold(true);
         d.addLabel(QStringLiteral("lblpresent_days"), {8400, 360, 900, 270}).setBold(true);
         showDaysPresent(false);
-        addPageNumbers(*this, kWidth);
+        kv::designs::addPageFooter(*this, {.right = kWidth, .countWidth = 700});
     }
 
 protected:

@@ -23,7 +23,7 @@ public:
         : StaffReport(QStringLiteral("rptemp_commissiom"), range)
     {
         setTitle(QStringLiteral("Employee Sales Commision Information"));
-        setPrintWidthOnA4(*this, kWidth);
+        kv::designs::setUpPage(*this, {kWidth});
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addLabel(QStringLiteral("Label10"), {0, 0, kWidth, 400},
                    QStringLiteral("Sales Commision Information"))
@@ -81,9 +81,9 @@ public:
         d.addLine(QStringLiteral("Rule%1").arg(i), x, 0, x, 270);
         d.addLine(QStringLiteral("Line3"), 0, 270, x, 270);
         rules.push_back(x);
-        addColumnHeads(h, 1455, rules, heads, 7.5);
+        kv::designs::addColumnHeads(h, 1455, rules, heads, 7.5);
         showSubTotals(false);
-        addPageNumbers(*this, kWidth);
+        kv::designs::addPageFooter(*this, {.right = kWidth, .countWidth = 700});
     }
 
 protected:
@@ -132,21 +132,21 @@ protected:
         }
         label(QStringLiteral("lblatten_date")).setCaption(bodyDate(row.field(9).toDate()));
         field(QStringLiteral("txtbillno")).setText(row.field(4).toString());
-        field(QStringLiteral("txttotal_amount")).setText(plainAmount(row.field(5)));
-        field(QStringLiteral("txttotal_discount")).setText(plainAmount(row.field(6)));
-        field(QStringLiteral("txtgross_amount")).setText(plainAmount(row.field(7)));
-        field(QStringLiteral("txtcom_amount")).setText(plainAmount(row.field(8)));
+        field(QStringLiteral("txttotal_amount")).setText(kv::designs::plainAmount(row.field(5)));
+        field(QStringLiteral("txttotal_discount")).setText(kv::designs::plainAmount(row.field(6)));
+        field(QStringLiteral("txtgross_amount")).setText(kv::designs::plainAmount(row.field(7)));
+        field(QStringLiteral("txtcom_amount")).setText(kv::designs::plainAmount(row.field(8)));
         label(QStringLiteral("lblsale_type")).setCaption(m_paymentType);
         field(QStringLiteral("txtquantity")).setText(m_quantity.isNull() ? QString() : m_quantity.toString());
     }
 
     void addToTotals(const RecordSet &row) override
     {
-        addRounded(field(QStringLiteral("txtsub_total")), row.field(5), false);
-        addRounded(field(QStringLiteral("txtdiscount")), row.field(6), false);
-        addRounded(field(QStringLiteral("txttotal_quantity")), m_quantity, false);
-        addRounded(field(QStringLiteral("txtgross_total")), row.field(7), false);
-        addRounded(field(QStringLiteral("txttotal_advance")), row.field(8), true);
+        kv::designs::addRounded(field(QStringLiteral("txtsub_total")), row.field(5), false);
+        kv::designs::addRounded(field(QStringLiteral("txtdiscount")), row.field(6), false);
+        kv::designs::addRounded(field(QStringLiteral("txttotal_quantity")), m_quantity, false);
+        kv::designs::addRounded(field(QStringLiteral("txtgross_total")), row.field(7), false);
+        kv::designs::addRounded(field(QStringLiteral("txttotal_advance")), row.field(8), true);
     }
 
     void endGroup() override { showSubTotals(true); }

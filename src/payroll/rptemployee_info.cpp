@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kWidth = 10800;
 
-class RptEmployeeInfo : public kv::cashmemo::ListReport
+class RptEmployeeInfo : public kv::designs::ListReport
 {
 public:
     RptEmployeeInfo(const QString &from, const QString &to, const QString &shopName)
@@ -22,7 +22,7 @@ public:
         , m_shop(shopName)
     {
         setTitle(QStringLiteral("Employee Information"));
-        setPrintWidthOnA4(*this, kWidth);
+        kv::designs::setUpPage(*this, {kWidth});
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         h.addLabel(QStringLiteral("Label8"), {0, 0, kWidth, 400}, QStringLiteral("Employee Information"))
             .setBold(true)
@@ -57,7 +57,7 @@ public:
         d.addLine(QStringLiteral("Rule%1").arg(i), 10710, 0, 10710, 270);
         d.addLine(QStringLiteral("Line3"), 180, 270, 10710, 270);
         rules.push_back(10710);
-        addColumnHeads(h, 915, rules, heads, 8.5);
+        kv::designs::addColumnHeads(h, 915, rules, heads, 8.5);
         addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
     }
 

@@ -7,7 +7,7 @@
 
 namespace kv::payroll {
 
-class StaffReport : public kv::cashmemo::GroupedListReport
+class StaffReport : public kv::designs::GroupedListReport
 {
 public:
     StaffReport(const QString &name, const StaffRange &range);

@@ -11,7 +11,7 @@
 
 namespace kv::reports {
 
-class BillListReport : public kv::cashmemo::ListReport
+class BillListReport : public kv::designs::ListReport
 {
 public:
     BillListReport(const QString &name, const QStringList &rowFields, const QStringList &closingControls)

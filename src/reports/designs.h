@@ -3,7 +3,8 @@
 // The sales reports, one design per file, each made with what it prints. register.cpp
 // registers them by name with the report parameters of the session.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
+#include "designs/listkit.h"
 
 #include "platform/money.h"
 
@@ -47,12 +48,6 @@ QString printedBillNumber(const QVariant &billNo);
 QColor saleTypeColour(const QString &saleType);
 // A stored time as text (the till stores the long form).
 QString storedTimeText(const QVariant &time);
-// Column heads side by side from left, with a rule after each; returns the right edge.
-int addColumnHeads(kv::report::Section &section, const QString &prefix, int top, int height,
-                   const std::vector<std::pair<const char *, int>> &heads);
-// Fields of a row under the same columns, with rules; returns the right edge.
-int addRowFields(kv::report::Section &section, int height,
-                 const std::vector<std::pair<const char *, int>> &fields);
 
 // The PDF file of a VAT report on the desktop: "<shop><title>_<Month>-<yyyy>.pdf", where the
 // shop name's characters a file name cannot hold become "_".
@@ -61,10 +56,4 @@ QString vatPdfFileName(const QString &shopName, const QString &title, const QDat
 // whole; tells the user how it went.
 bool saveVatPdf(const kv::report::Report &report, const QDate &start);
 
-} // namespace kv::reports
-
-namespace kv::reports {
-// The page footer: lblDate at the left (the printed-on line, filled by the design when it
-// has one), "Page", txtPage, "of", txtPageCount at the right.
-void addPageFooter(kv::report::Report &report, int width);
 } // namespace kv::reports

@@ -210,11 +210,11 @@ void frmall_report::btnrpprint_Click()
         return;
     }
     applyParameters(order.parameters);
-    if (!kv::cashmemo::hasDesign(order.design)) {
+    if (!kv::designs::hasDesign(order.design)) {
         kv::core::sayNotReady();
         return;
     }
-    kv::cashmemo::previewDesign(order.design);
+    kv::designs::previewDesign(order.design);
 }
 
 void frmall_report::keyPressEvent(QKeyEvent *event)

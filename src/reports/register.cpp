@@ -15,7 +15,7 @@ namespace {
 
 QDate parameterDate(const QString &text)
 {
-    return kv::cashmemo::ShopReport::parameterDate(text);
+    return kv::designs::ShopReport::parameterDate(text);
 }
 
 } // namespace
@@ -27,7 +27,7 @@ void registerScreens()
 
 void registerDesigns()
 {
-    using kv::cashmemo::registerDesign;
+    using kv::designs::registerDesign;
     registerDesign(QStringLiteral("rptdailysales"),
                    [] { return makeDailySales(parameterDate(gStartDate), parameterDate(gEndDate)); });
     registerDesign(QStringLiteral("rptcard_sale"), [] {

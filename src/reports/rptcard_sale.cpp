@@ -19,7 +19,7 @@ const char *const kLineFields[] = {"txtbillno", "lblsale_amount", "lbltotal_disc
                                    "txtsale_date", "txtsale_time"};
 const char *const kSubtotal[] = {"lblsub_total", "txtsubtotal", "txtdiscout", "txtgross"};
 
-class RptCardSale : public kv::cashmemo::ShopReport
+class RptCardSale : public kv::designs::ShopReport
 {
 public:
     explicit RptCardSale(const CardSalesRequest &request)
@@ -37,13 +37,18 @@ public:
         h.addLabel(QStringLiteral("Label12"), {0, 780, 1300, 240}, QStringLiteral("Card Name :"));
         h.addLabel(QStringLiteral("lblemp_desination"), {1300, 780, 3500, 240});
         h.addShape(QStringLiteral("Shape1"), {0, 1100, 8985, 300});
-        addColumnHeads(h, QStringLiteral("Head"), 1100, 300,
-                       {{"Bill No.", 1500}, {"Total Amount", 1500}, {"Total Discount", 1500},
-                        {"Gross Amount", 1500}, {"Sale Date", 1400}, {"Sale Time", 1585}});
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> columns {
+            {"Bill No.",       "txtbillno",         1500},
+            {"Total Amount",   "lblsale_amount",    1500, kv::report::Align::Right},
+            {"Total Discount", "lbltotal_discount", 1500, kv::report::Align::Right},
+            {"Gross Amount",   "gross_amount",      1500, kv::report::Align::Right},
+            {"Sale Date",      "txtsale_date",      1400},
+            {"Sale Time",      "txtsale_time",      1585}};
+        // clang-format on
+        kv::designs::addRuledHeads(h, QStringLiteral("Head"), 1100, 300, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addRowFields(d, 270,
-                     {{"txtbillno", 1500}, {"lblsale_amount", 1500}, {"lbltotal_discount", 1500},
-                      {"gross_amount", 1500}, {"txtsale_date", 1400}, {"txtsale_time", 1585}});
+        kv::designs::addRuledFields(d, 270, columns);
         d.addLabel(QStringLiteral("lblsub_total"), {0, 330, 1500, 240}, QStringLiteral("Sub Total ="))
             .setVisible(false);
         int x = 1500;
@@ -51,10 +56,9 @@ public:
             d.addField(QLatin1String(name), {x + 30, 330, 1440, 240}, QStringLiteral("0")).setVisible(false);
             x += 1500;
         }
-        for (const char *name : {"lblsale_amount", "lbltotal_discount", "gross_amount", "txtsubtotal",
-                                 "txtdiscout", "txtgross"})
+        for (const char *name : {"txtsubtotal", "txtdiscout", "txtgross"})
             field(QLatin1String(name)).setAlignment(kv::report::Align::Right);
-        addPageFooter(*this, 8985);
+        kv::designs::addPageFooter(*this, kv::designs::ruledFooter(8985));
         label(QStringLiteral("lblDate")).setCaption(QStringLiteral("Printed On:"));
     }
 

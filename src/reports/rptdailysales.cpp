@@ -13,7 +13,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptDailySales : public kv::cashmemo::ListReport
+class RptDailySales : public kv::designs::ListReport
 {
 public:
     RptDailySales(const QDate &start, const QDate &end)
@@ -37,12 +37,10 @@ public:
         h.addShape(QStringLiteral("Shape1"), {0, 1050, 12105, 300})
             .setBackColor(QColor(224, 224, 224))
             .setBackStyle(1);
-        addColumnHeads(h, QStringLiteral("Head"), 1050, 300, kColumns);
+        kv::designs::addRuledHeads(h, QStringLiteral("Head"), 1050, 300, kColumns);
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addRowFields(d, 270, kFields);
-        for (const char *name : {"txtunit_price", "txtunit_discount"})
-            field(QLatin1String(name)).setAlignment(kv::report::Align::Right);
+        kv::designs::addRuledFields(d, 270, kColumns);
         auto &s = addSection(SectionKind::GroupFooter, QStringLiteral("summary"));
         s.addShape(QStringLiteral("Frame1"), {0, 60, 12105, 640});
         int i = 0;
@@ -53,7 +51,7 @@ public:
             s.addLabel(QStringLiteral("Sum%1").arg(i++), {x + 100, y, 1800, 240}, QLatin1String(caption));
             s.addField(QLatin1String(name), {x + 1900, y, 1900, 240}, QStringLiteral("0"));
         }
-        addPageFooter(*this, 12105);
+        kv::designs::addPageFooter(*this, kv::designs::ruledFooter(12105));
     }
 
 protected:
@@ -126,15 +124,20 @@ private:
         field(QStringLiteral("txtquantity")).setText(QString::number(m_totals.quantity));
     }
 
-    static inline const std::vector<std::pair<const char *, int>> kColumns {
-        {"Bill Number", 1200}, {"Goods Name", 2300}, {"Style No.", 1300}, {"Design No.", 1000},
-        {"Size", 600},         {"Colour", 700},      {"Unit Price", 1000}, {" U. Dis.", 800},
-        {"Sale Type", 900},    {"Sale Date", 1100},  {"Sale Time", 1205}};
-    static inline const std::vector<std::pair<const char *, int>> kFields {
-        {"txtbillno", 1200},     {"txtgoods_name", 2300},   {"txtstyle_no", 1300},
-        {"txtdesign_no", 1000},  {"", 600},                 {"", 700},
-        {"txtunit_price", 1000}, {"txtunit_discount", 800}, {"txtsale_type", 900},
-        {"txtsale_date", 1100},  {"txtsale_time", 1205}};
+    // clang-format off
+    static inline const std::vector<kv::designs::ListColumn> kColumns {
+        {"Bill Number", "txtbillno",        1200},
+        {"Goods Name",  "txtgoods_name",    2300},
+        {"Style No.",   "txtstyle_no",      1300},
+        {"Design No.",  "txtdesign_no",     1000},
+        {"Size",        "",                 600},
+        {"Colour",      "",                 700},
+        {"Unit Price",  "txtunit_price",    1000, kv::report::Align::Right},
+        {" U. Dis.",    "txtunit_discount", 800,  kv::report::Align::Right},
+        {"Sale Type",   "txtsale_type",     900},
+        {"Sale Date",   "txtsale_date",     1100},
+        {"Sale Time",   "txtsale_time",     1205}};
+    // clang-format on
 
     QDate m_start;
     QDate m_end;

@@ -46,16 +46,15 @@ public:
         h.addLabel(QStringLiteral("Field2"), {7000, 720, 700, 240}, QStringLiteral("To :"));
         h.addLabel(QStringLiteral("lblend_date"), {7700, 720, 2500, 240});
         h.addShape(QStringLiteral("Shape1"), {0, 1050, 10200, 300});
-        addColumnHeads(h, QStringLiteral("Head"), 1050, 300,
-                       {{"Bill Number", 1200}, {"Total Amount", 1200}, {"Total Dis.", 1000}, {"Gross Amount", 1200},
-                        {"Sale Type", 1000}, {"Recv. Amount", 1200}, {"User Name", 1100}, {"Sale Date", 1100},
-                        {"Sale Time", 1200}});
-        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        std::vector<std::pair<const char *, int>> cells;
+        const char *const heads[] = {"Bill Number", "Total Amount", "Total Dis.", "Gross Amount", "Sale Type",
+                                     "Recv. Amount", "User Name",    "Sale Date",  "Sale Time"};
         const int widths[] = {1200, 1200, 1000, 1200, 1000, 1200, 1100, 1100, 1200};
+        std::vector<kv::designs::ListColumn> columns;
         for (int i = 0; i < 9; ++i)
-            cells.push_back({kRowFields[i], widths[i]});
-        addRowFields(d, 270, cells);
+            columns.push_back({heads[i], kRowFields[i], widths[i]});
+        kv::designs::addRuledHeads(h, QStringLiteral("Head"), 1050, 300, columns);
+        auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        kv::designs::addRuledFields(d, 270, columns);
         d.addLabel(QStringLiteral("lblsub_total"), {0, 330, 1200, 240}, QStringLiteral("Grand Total ="))
             .setVisible(false);
         int x = 1200, i = 1;
@@ -63,7 +62,7 @@ public:
             d.addField(QLatin1String(name), {x + 30, 330, widths[i] - 60, 240}, QStringLiteral("0")).setVisible(false);
             x += widths[i++];
         }
-        addPageFooter(*this, 10200);
+        kv::designs::addPageFooter(*this, kv::designs::ruledFooter(10200));
     }
 
 protected:

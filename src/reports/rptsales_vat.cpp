@@ -23,14 +23,20 @@ public:
         , m_vatRate(vatRate)
     {
         auto &h = addVatHeading(*this, QStringLiteral("Sales Vat Information"), 10410, 720);
-        addColumnHeads(h, QStringLiteral("Head"), 1300, 300,
-                       {{"Sale Date", 1200}, {"Sale Time", 1500}, {"Sale Type", 1100}, {"Bill No.", 1400},
-                        {"Total Amount", 1300}, {"Total Dis.", 1100}, {"Net Amount", 1300}, {"Vat Amount", 1510}});
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> columns {
+            {"Sale Date",    "lblsale_date",    1200},
+            {"Sale Time",    "txtsaletime",     1500},
+            {"Sale Type",    "txtsale_type",    1100},
+            {"Bill No.",     "lblbillno",       1400},
+            {"Total Amount", "txttotal_amount", 1300, kv::report::Align::Right},
+            {"Total Dis.",   "txttotal_dis",    1100, kv::report::Align::Right},
+            {"Net Amount",   "txtnet_amount",   1300, kv::report::Align::Right},
+            {"Vat Amount",   "txtvat_amount",   1510, kv::report::Align::Right}};
+        // clang-format on
+        kv::designs::addRuledHeads(h, QStringLiteral("Head"), 1300, 300, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addRowFields(d, 270,
-                     {{"lblsale_date", 1200}, {"txtsaletime", 1500}, {"txtsale_type", 1100}, {"lblbillno", 1400},
-                      {"txttotal_amount", 1300}, {"txttotal_dis", 1100}, {"txtnet_amount", 1300},
-                      {"txtvat_amount", 1510}});
+        kv::designs::addRuledFields(d, 270, columns);
         d.addLabel(QStringLiteral("lblsub_total"), {3830, 330, 1340, 240}, QStringLiteral("Sub Total ="))
             .setVisible(false);
         int x = 5200;
@@ -39,10 +45,9 @@ public:
             d.addField(QLatin1String(name), {x + 30, 330, w - 60, 240}, QStringLiteral("0")).setVisible(false);
             x += w;
         }
-        for (const char *name : {"txttotal_amount", "txttotal_dis", "txtnet_amount", "txtvat_amount",
-                                 "total_amount", "total_discount", "gross_amount", "txttotal_vat"})
+        for (const char *name : {"total_amount", "total_discount", "gross_amount", "txttotal_vat"})
             field(QLatin1String(name)).setAlignment(kv::report::Align::Right);
-        addPageFooter(*this, 10410);
+        kv::designs::addPageFooter(*this, kv::designs::ruledFooter(10410));
     }
 
 protected:

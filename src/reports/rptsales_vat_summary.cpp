@@ -14,7 +14,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptSalesVatSummary : public kv::cashmemo::ListReport
+class RptSalesVatSummary : public kv::designs::ListReport
 {
 public:
     RptSalesVatSummary(const QDate &start, const QDate &end, const Money &vatRate)
@@ -24,14 +24,19 @@ public:
         , m_vatRate(vatRate)
     {
         auto &h = addVatHeading(*this, QStringLiteral("Sales Vat Summary"), 10800, 500);
-        addColumnHeads(h, QStringLiteral("Head"), 1300, 300,
-                       {{"SL", 600}, {"Sale Date", 1500}, {"Gross Total", 1800}, {"Quantity", 1200},
-                        {"Total Dis.", 1700}, {"Net Amount", 1900}, {"Vat Amount", 2100}});
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> columns {
+            {"SL",          "lblsale_date",    600},
+            {"Sale Date",   "txtproduct_name", 1500},
+            {"Gross Total", "txtgross_amount", 1800, kv::report::Align::Right},
+            {"Quantity",    "txtquantity",     1200, kv::report::Align::Right},
+            {"Total Dis.",  "txtdiscount",     1700, kv::report::Align::Right},
+            {"Net Amount",  "txtnet_amount",   1900, kv::report::Align::Right},
+            {"Vat Amount",  "txtvat_amount",   2100, kv::report::Align::Right}};
+        // clang-format on
+        kv::designs::addRuledHeads(h, QStringLiteral("Head"), 1300, 300, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        addRowFields(d, 270,
-                     {{"lblsale_date", 600}, {"txtproduct_name", 1500}, {"txtgross_amount", 1800},
-                      {"txtquantity", 1200}, {"txtdiscount", 1700}, {"txtnet_amount", 1900},
-                      {"txtvat_amount", 2100}});
+        kv::designs::addRuledFields(d, 270, columns);
         d.addLabel(QStringLiteral("lblsub_total"), {0, 330, 2100, 240}, QStringLiteral("Grand Total ="))
             .setVisible(false);
         int x = 2100;
@@ -40,10 +45,9 @@ public:
             d.addField(QLatin1String(name), {x + 30, 330, w - 60, 240}, QStringLiteral("0")).setVisible(false);
             x += w;
         }
-        for (const char *name : {"txtgross_amount", "txtquantity", "txtdiscount", "txtnet_amount", "txtvat_amount",
-                                 "txtgrand_total", "totalquantity", "txttotal_dis", "txtnet_val", "txttotal_vat"})
+        for (const char *name : {"txtgrand_total", "totalquantity", "txttotal_dis", "txtnet_val", "txttotal_vat"})
             field(QLatin1String(name)).setAlignment(kv::report::Align::Right);
-        addPageFooter(*this, 10800);
+        kv::designs::addPageFooter(*this, kv::designs::ruledFooter(10800));
     }
 
 protected:

@@ -4,7 +4,7 @@
 // made with what it prints. register.cpp registers them by name with the report centre's
 // hand-over values.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include <QDate>
 #include <QString>

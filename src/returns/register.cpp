@@ -20,7 +20,7 @@ namespace {
 
 QDate parameterDate(const QString &text)
 {
-    return kv::cashmemo::ShopReport::parameterDate(text);
+    return kv::designs::ShopReport::parameterDate(text);
 }
 
 } // namespace
@@ -44,10 +44,10 @@ void registerScreens()
 
 void registerDesigns()
 {
-    kv::cashmemo::registerDesign(QStringLiteral("rptreturn_goods"), [] {
+    kv::designs::registerDesign(QStringLiteral("rptreturn_goods"), [] {
         return makeReturnGoods({gReportMode, parameterDate(gStartDate), parameterDate(gEndDate)});
     });
-    kv::cashmemo::registerDesign(QStringLiteral("rptbranch_change"), [] {
+    kv::designs::registerDesign(QStringLiteral("rptbranch_change"), [] {
         return makeBranchChange(parameterDate(gStartDate), parameterDate(gEndDate));
     });
 }

@@ -22,7 +22,7 @@ QString amountText(const Money &amount)
                                 : QString::number(amount.units() / Money::Scale);
 }
 
-class RptBranchChange : public kv::cashmemo::GroupedListReport
+class RptBranchChange : public kv::designs::GroupedListReport
 {
 public:
     RptBranchChange(const QDate &start, const QDate &end)

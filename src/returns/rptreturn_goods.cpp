@@ -4,6 +4,7 @@
 #include "designs.h"
 
 #include "core/shopprofile.h"
+#include "designs/listkit.h"
 
 namespace kv::returns {
 
@@ -32,7 +33,7 @@ Mode modeOf(const QString &word)
 
 const char *const TotalsLine[] = {"Label14", "total_cash_amount", "gross_amount"};
 
-class RptReturnGoods : public kv::cashmemo::ListReport
+class RptReturnGoods : public kv::designs::ListReport
 {
 public:
     explicit RptReturnGoods(const ReturnGoodsRequest &request)
@@ -75,11 +76,7 @@ public:
             .setAlignment(kv::report::Align::Right);
         for (const char *name : TotalsLine)
             control(QLatin1String(name)).setVisible(false);
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("lblPage"), {8200, 0, 500, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {8700, 0, 400, 240});
-        f.addLabel(QStringLiteral("lblOf"), {9100, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {9400, 0, 690, 240});
+        kv::designs::addPageFooter(*this, {.right = 10090, .countWidth = 690});
     }
 
 protected:

@@ -3,7 +3,7 @@
 // The printed designs of the stock and goods enquiry, one per file, each made with what it
 // prints. register.cpp registers them by name with the hand-over values of the session.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include <QDate>
 #include <QString>

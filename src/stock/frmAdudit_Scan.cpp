@@ -44,7 +44,7 @@ frmAdudit_Scan::frmAdudit_Scan(QWidget *parent)
     connect(txtbarcode, &QLineEdit::returnPressed, this, &frmAdudit_Scan::Command1_Click);
     const auto print = [](const char *mode) {
         gReportMode = QLatin1String(mode);
-        kv::cashmemo::previewDesign(QStringLiteral("rptaudit_stock"));
+        kv::designs::previewDesign(QStringLiteral("rptaudit_stock"));
     };
     kv::ui::onClick(Label1, [print] { print("Code"); });
     kv::ui::onClick(lblquantity, [print] { print("Style"); });

@@ -1,7 +1,6 @@
 #include "frmcheck_barcode.h"
 
 #include "designs.h"
-#include "gridkit.h"
 #include "windows.h"
 
 #include "core/session.h"
@@ -9,6 +8,7 @@
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -76,18 +76,19 @@ frmcheck_barcode::frmcheck_barcode(QWidget *parent)
     kv::ui::setForeground(optreturn, QColor(0, 0, 192));
     optreject = option(statuses, "optreject", "Reject", QRect(4000, 60, 950, 280));
     kv::ui::setForeground(optreject, QColor(192, 0, 0));
-    fabricpattan = goodsGrid(this, QStringLiteral("fabricpattan"),
+    fabricpattan = kv::ui::listGrid(this, QStringLiteral("fabricpattan"),
                              {QStringLiteral("Goods Name           "), QStringLiteral(" Model No        "),
                               QStringLiteral("Size"), QStringLiteral("  Colour    "),
                               QStringLiteral("Unit Price"), QStringLiteral("Quantity")},
-                             QRect(120, 2300, 8000, 1100), 1);
+                             QRect(120, 2300, 8000, 1100), 1, kv::ui::GridColumns::FitContents);
+    fabricpattan->setContextMenuPolicy(Qt::CustomContextMenu);
     fabricpattan->setToolTip(QStringLiteral(" Selected Goods List"));
     boutton_search = kv::ui::button(this, QStringLiteral("boutton_search"), QStringLiteral("&Show"), QRect(5400, 600, 1300, 400));
     boutton_search->setDefault(true);
     boutton_search->setEnabled(false);
     btnbclear_all = kv::ui::button(this, QStringLiteral("btnbclear_all"), QStringLiteral("Clear &All"), QRect(5400, 1100, 1300, 400));
     btnbnkcancel = kv::ui::button(this, QStringLiteral("btnbnkcancel"), QStringLiteral("&Cancel"), QRect(5400, 1600, 1300, 400));
-    paintRows(fabricpattan, EvenRow, OddRow);
+    kv::ui::paintRows(fabricpattan, EvenRow, OddRow);
 
     kv::ui::onKey(txtsearch_key, [this](QKeyEvent *e) {
         const QString t = e->text();
@@ -125,7 +126,7 @@ frmcheck_barcode::frmcheck_barcode(QWidget *parent)
         if (!main)
             return;
         if (QAction *item = main->menuItem(QStringLiteral("mPrintThischeckbarcod")))
-            item->setEnabled(mayPrintStockBarcode(gUserStatus, status(), selectedRowShown(fabricpattan)));
+            item->setEnabled(mayPrintStockBarcode(gUserStatus, status(), kv::ui::selectedRowShown(fabricpattan)));
         if (QMenu *menu = main->contextMenu(QStringLiteral("mcheckbarcod")))
             menu->popup(QCursor::pos());
     });
@@ -152,8 +153,8 @@ PieceStatus frmcheck_barcode::status() const
 void frmcheck_barcode::clearResult()
 {
     fabricpattan->setRowCount(1);
-    clearGrid(fabricpattan);
-    paintRows(fabricpattan, EvenRow, OddRow);
+    fabricpattan->clearContents();
+    kv::ui::paintRows(fabricpattan, EvenRow, OddRow);
 }
 
 void frmcheck_barcode::boutton_search_Click()
@@ -174,20 +175,20 @@ void frmcheck_barcode::boutton_search_Click()
     const auto goods = checkStyle(gShopConnection, m_style, status());
     if (!goods)
         return;
-    fillGrid(fabricpattan, {{goods->goodsName, goods->modelNo, goods->size, goods->colour,
+    kv::ui::showRows(fabricpattan, {{goods->goodsName, goods->modelNo, goods->size, goods->colour,
                              goods->unitPrice, QString::number(goods->quantity)}});
-    paintRows(fabricpattan, EvenRow, OddRow);
+    kv::ui::paintRows(fabricpattan, EvenRow, OddRow);
 }
 
 void frmcheck_barcode::print_stock_barcode()
 {
     // An ordinary user prints the pieces in stock only, whatever the menu offered.
-    if (!mayPrintStockBarcode(gUserStatus, status(), selectedRowShown(fabricpattan)))
+    if (!mayPrintStockBarcode(gUserStatus, status(), kv::ui::selectedRowShown(fabricpattan)))
         return;
     gNextBillNo = statusWord(status());
     gItemBarcode = m_style;
     const QString style = m_style, word = gNextBillNo;
-    kv::cashmemo::printReportNow(QStringLiteral("rshopstockbarcode"),
+    kv::designs::printReportNow(QStringLiteral("rshopstockbarcode"),
                                  [=] { return makeStockBarcodeList(style, word); });
 }
 

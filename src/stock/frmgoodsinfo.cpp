@@ -2,7 +2,6 @@
 
 #include "designs.h"
 #include "frmgoodsinfo_rules.h"
-#include "gridkit.h"
 #include "windows.h"
 
 #include "core/businessday.h"
@@ -14,6 +13,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -106,7 +106,9 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
     frmshopstock = new QWidget(this);
     frmshopstock->setObjectName(QStringLiteral("frmshopstock"));
     frmshopstock->setGeometry(kv::pxRect(60, 1560, 5900, 3000));
-    shopstock = goodsGrid(frmshopstock, QStringLiteral("shopstock"), StockHeads, QRect(0, 0, 5900, 2500), 6);
+    shopstock = kv::ui::listGrid(frmshopstock, QStringLiteral("shopstock"), StockHeads, QRect(0, 0, 5900, 2500), 6,
+                                 kv::ui::GridColumns::FitContents);
+    shopstock->setContextMenuPolicy(Qt::CustomContextMenu);
     shopstock->setToolTip(QStringLiteral("Stock Goods Details Information"));
     kv::ui::label(frmshopstock, QString(), QStringLiteral("Total Quantity ="), QRect(100, 2600, 1500, 240));
     lblstocktotal = kv::ui::label(frmshopstock, QStringLiteral("lblstocktotal"), QStringLiteral("0"),
@@ -120,7 +122,9 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
     shopsale = new QWidget(this);
     shopsale->setObjectName(QStringLiteral("shopsale"));
     shopsale->setGeometry(kv::pxRect(60, 1560, 5900, 3000));
-    gridsaleproduct = goodsGrid(shopsale, QStringLiteral("gridsaleproduct"), SaleHeads, QRect(0, 0, 5900, 2500), 6);
+    gridsaleproduct = kv::ui::listGrid(shopsale, QStringLiteral("gridsaleproduct"), SaleHeads, QRect(0, 0, 5900, 2500),
+                                       6, kv::ui::GridColumns::FitContents);
+    gridsaleproduct->setContextMenuPolicy(Qt::CustomContextMenu);
     gridsaleproduct->setToolTip(QStringLiteral("Daily Sales Goods Information"));
     kv::ui::label(shopsale, QString(), QStringLiteral("Total Sold Quantity ="), QRect(100, 2600, 1800, 240));
     lbltsquantity = kv::ui::label(shopsale, QStringLiteral("lbltsquantity"), QStringLiteral("0"),
@@ -159,8 +163,8 @@ void frmgoodsinfo::Form_Load()
     const QDate day = kv::core::businessDay(kv::clock::now());
     txtgoodsdate->setDate(day);
     lblstockdate->setDate(day);
-    paintRows(shopstock, EvenRow, OddStockRow);
-    paintRows(gridsaleproduct, EvenRow, OddSaleRow);
+    kv::ui::paintRows(shopstock, EvenRow, OddStockRow);
+    kv::ui::paintRows(gridsaleproduct, EvenRow, OddSaleRow);
 }
 
 void frmgoodsinfo::TabStrip1_Click()
@@ -213,10 +217,10 @@ void frmgoodsinfo::bouttonshow_Click()
     for (const StockLine &l : listing.lines)
         rows << QStringList {l.modelNo, l.onHand, l.sold, l.salePrice, l.subTotal};
     if (!rows.isEmpty())
-        fillGrid(shopstock, rows);
+        kv::ui::showRows(shopstock, rows);
     lblstocktotal->setText(QString::number(listing.quantity));
     lblstockamount->setText(listing.amount.toPlainString());
-    paintRows(shopstock, EvenRow, OddStockRow);
+    kv::ui::paintRows(shopstock, EvenRow, OddStockRow);
 }
 
 void frmgoodsinfo::frmgoodsinfo_show_sold_goods()
@@ -227,22 +231,22 @@ void frmgoodsinfo::frmgoodsinfo_show_sold_goods()
                                      kv::core::shopProfileText(QStringLiteral("Sinitial")));
     if (sold.refusal) {
         kv::ui::tell(this, *sold.refusal);
-        clearGrid(gridsaleproduct);
+        gridsaleproduct->clearContents();
         return;
     }
     QList<QStringList> rows;
     for (const SoldRow &r : sold.rows)
         rows << QStringList {r.billNo, r.goodsName, r.description, r.unitPrice};
-    fillGrid(gridsaleproduct, rows);
+    kv::ui::showRows(gridsaleproduct, rows);
     lbltsquantity->setText(QString::number(sold.quantity));
     lblsaleamount->setText(sold.amount.toPlainString());
-    paintRows(gridsaleproduct, EvenRow, OddSaleRow);
+    kv::ui::paintRows(gridsaleproduct, EvenRow, OddSaleRow);
 }
 
 void frmgoodsinfo::btnsclearall_Click()
 {
-    clearGrid(shopstock);
-    clearGrid(gridsaleproduct);
+    shopstock->clearContents();
+    gridsaleproduct->clearContents();
     for (QLabel *l : {lblstocktotal, lblstockamount, lbltsquantity, lblsaleamount})
         l->setText(QStringLiteral("0"));
 }
@@ -253,7 +257,7 @@ void frmgoodsinfo::popUp(QTableWidget *grid, const char *menuName, const char *i
     if (!main)
         return;
     if (QAction *item = main->menuItem(QLatin1String(itemName)))
-        item->setEnabled(selectedRowShown(grid));
+        item->setEnabled(kv::ui::selectedRowShown(grid));
     if (QMenu *menu = main->contextMenu(QLatin1String(menuName)))
         menu->popup(QCursor::pos());
 }
@@ -271,16 +275,16 @@ void frmgoodsinfo::print_shop_stock()
         gReportKeyTo = ids.isEmpty() ? QString() : ids.last();
     }
     const StockListRequest request {gStockListMode == QLatin1String("All"), gReportKeyFrom, gReportKeyTo};
-    kv::cashmemo::printReportNow(QStringLiteral("rshopstock"), [request] { return makeShopStockList(request); });
+    kv::designs::printReportNow(QStringLiteral("rshopstock"), [request] { return makeShopStockList(request); });
 }
 
 void frmgoodsinfo::print_sold_product()
 {
     const QDate day = txtgoodsdate->date();
-    gNextBillNo = kv::cashmemo::ShopReport::bodyDate(day);
+    gNextBillNo = kv::designs::ShopReport::bodyDate(day);
     const QString quantity = lbltsquantity->text();
     const QString amount = lblsaleamount->text();
-    kv::cashmemo::printReportNow(QStringLiteral("rsalesgoods"), [=] {
+    kv::designs::printReportNow(QStringLiteral("rsalesgoods"), [=] {
         return makeSoldGoodsList(day, quantity, amount);
     });
 }

@@ -16,7 +16,7 @@ namespace {
 
 QDate parameterDate(const QString &text)
 {
-    return kv::cashmemo::ShopReport::parameterDate(text);
+    return kv::designs::ShopReport::parameterDate(text);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ void registerScreens()
 
 void registerDesigns()
 {
-    using kv::cashmemo::registerDesign;
+    using kv::designs::registerDesign;
     registerDesign(QStringLiteral("rshopstock"), [] {
         return makeShopStockList(
             {gStockListMode == QLatin1String("All"), gReportKeyFrom, gReportKeyTo});

@@ -15,7 +15,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptAllShopBillSummary : public kv::cashmemo::ShopReport
+class RptAllShopBillSummary : public kv::designs::ShopReport
 {
 public:
     RptAllShopBillSummary(const QDate &start, const QDate &end)

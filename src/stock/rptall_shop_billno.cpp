@@ -31,7 +31,7 @@ bool isNullText(const QVariant &v)
     return v.isNull() || v.toString() == QLatin1String("Null");
 }
 
-class RptAllShopBillno : public kv::cashmemo::ShopReport
+class RptAllShopBillno : public kv::designs::ShopReport
 {
 public:
     explicit RptAllShopBillno(const ChallanRequest &request)

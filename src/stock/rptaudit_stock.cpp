@@ -14,7 +14,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptAuditStock : public kv::cashmemo::ListReport
+class RptAuditStock : public kv::designs::ListReport
 {
 public:
     explicit RptAuditStock(bool byModelNo)

@@ -22,7 +22,7 @@ struct Moving
     QString unitPrice;
 };
 
-class RptGoodsMovingDetail : public kv::cashmemo::ShopReport
+class RptGoodsMovingDetail : public kv::designs::ShopReport
 {
 public:
     RptGoodsMovingDetail(const QDate &start, const QDate &end)

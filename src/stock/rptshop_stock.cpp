@@ -13,7 +13,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RptShopStock : public kv::cashmemo::ListReport
+class RptShopStock : public kv::designs::ListReport
 {
 public:
     explicit RptShopStock(const StockGoodsRequest &request)

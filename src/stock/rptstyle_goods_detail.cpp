@@ -22,7 +22,7 @@ const char *const TotalsBlock[] = {"Shape_indv_shop", "Label20", "txtsubtotal", 
                                    "txtdiscout", "Label22", "txtgross", "Label23", "txtcard",
                                    "Label24", "txtcash", "Label25", "totalquantity"};
 
-class RptStyleGoodsDetail : public kv::cashmemo::GroupedListReport
+class RptStyleGoodsDetail : public kv::designs::GroupedListReport
 {
 public:
     RptStyleGoodsDetail(const QString &from, const QString &to)

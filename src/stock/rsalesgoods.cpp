@@ -18,7 +18,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RSalesGoods : public kv::cashmemo::ListReport
+class RSalesGoods : public kv::designs::ListReport
 {
 public:
     RSalesGoods(const QDate &day, const QString &quantity, const QString &amount)

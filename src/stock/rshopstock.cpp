@@ -40,7 +40,7 @@ QString wholeAmount(std::int64_t amount)
 
 namespace {
 
-class RShopStock : public kv::cashmemo::ListReport
+class RShopStock : public kv::designs::ListReport
 {
 public:
     explicit RShopStock(const StockListRequest &request)

@@ -11,7 +11,7 @@ using kv::report::SectionKind;
 
 namespace {
 
-class RShopStockBarcode : public kv::cashmemo::ListReport
+class RShopStockBarcode : public kv::designs::ListReport
 {
 public:
     RShopStockBarcode(const QString &styleNo, const QString &word)

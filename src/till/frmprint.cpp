@@ -183,7 +183,7 @@ bool frmprint::openDesign(const PrintOrder &order)
     gNextBillNo = order.number;
     if (!order.reportMode.isEmpty())
         gReportMode = order.reportMode;
-    if (!kv::cashmemo::previewDesign(order.design)) {
+    if (!kv::designs::previewDesign(order.design)) {
         kv::ui::msgBox(gNotReadyMessage, kv::ui::Icon::Information);
         return false;
     }

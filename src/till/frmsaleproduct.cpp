@@ -5,7 +5,7 @@
 
 #include "cashmemo/cashmemo.h"
 #include "core/shell/havrel.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 #include "core/businessday.h"
 #include "core/headoffice.h"
 #include "core/screens.h"

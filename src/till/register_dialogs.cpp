@@ -8,7 +8,7 @@
 #include "frmprint.h"
 #include "rptdiscount_detail.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/screens.h"
 
 namespace kv::till {
@@ -25,7 +25,7 @@ void registerDialogs()
 
 void registerDiscountReport()
 {
-    kv::cashmemo::registerDesign(rptdiscount_detail::designName(),
+    kv::designs::registerDesign(rptdiscount_detail::designName(),
                                  [] { return std::make_unique<rptdiscount_detail>(); });
 }
 

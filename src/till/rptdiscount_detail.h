@@ -6,11 +6,11 @@
 // bills later replaced by an exchange (status "0") are listed in grey and left out of the
 // totals; rows made by an exchange (status "2") are orange.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 namespace kv::till {
 
-class rptdiscount_detail : public kv::cashmemo::ListReport
+class rptdiscount_detail : public kv::designs::ListReport
 {
 public:
     rptdiscount_detail();

@@ -3,7 +3,7 @@
 // The wholesale designs, one per file, each made with what it prints. register.cpp
 // registers them by name with the report parameters of the session.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "platform/money.h"
 

@@ -1,6 +1,6 @@
 #include "frmScanBarcode.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "core/session.h"
 
@@ -55,7 +55,7 @@ frmScanBarcode::frmScanBarcode(QObject *caller, QWidget *parent)
     connect(Command1, &QPushButton::clicked, this, &frmScanBarcode::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmScanBarcode::Command2_Click);
     connect(btnreset, &QPushButton::clicked, this, &frmScanBarcode::btnreset_Click);
-    const auto stockList = [] { kv::cashmemo::previewDesign(QStringLiteral("rshopstock")); };
+    const auto stockList = [] { kv::designs::previewDesign(QStringLiteral("rshopstock")); };
     kv::ui::onClick(Label1, stockList);
     kv::ui::onClick(lblquantity, stockList);
 }

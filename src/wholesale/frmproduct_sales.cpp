@@ -7,12 +7,13 @@
 #include "core/businessday.h"
 #include "core/screens.h"
 #include "core/session.h"
-#include "core/shell/headofficeindicator.h"
+#include "core/headofficeindicator.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -128,13 +129,10 @@ frmproduct_sales::frmproduct_sales(QWidget *parent)
     buildCustomerFrame();
     buildProductFrame();
 
-    frggrd = new QTableWidget(1, int(kHeads.size()), this);
-    frggrd->setObjectName(QStringLiteral("frggrd"));
-    frggrd->setGeometry(kv::pxRect(120, 4250, 11760, 2500));
     QStringList heads;
     for (const QString &h : kHeads)
         heads << h.trimmed();
-    frggrd->setHorizontalHeaderLabels(heads);
+    frggrd = kv::ui::listGrid(this, QStringLiteral("frggrd"), heads, QRect(120, 4250, 11760, 2500));
     // The columns share the grid's width as the heading's blanks share it out.
     QHeaderView *header = frggrd->horizontalHeader();
     QList<int> widths;
@@ -155,10 +153,6 @@ frmproduct_sales::frmproduct_sales(QWidget *parent)
     }
     for (int c = 0; c < widths.size(); ++c)
         header->resizeSection(c, widths.at(c));
-    frggrd->verticalHeader()->hide();
-    frggrd->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    frggrd->setSelectionBehavior(QAbstractItemView::SelectRows);
-    frggrd->setSelectionMode(QAbstractItemView::SingleSelection);
     frggrd->setTabKeyNavigation(false);
 
     buildTotalFrame();

@@ -10,7 +10,7 @@
 
 #include "till/salefinish.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "platform/clock.h"
 
@@ -375,7 +375,7 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
     if (entry.printInvoice) {
         gReportMode = QStringLiteral("Single");
         gNextBillNo = saved.invoiceNo;
-        kv::cashmemo::printDesignNow(QStringLiteral("rptall_invoice"));
+        kv::designs::printDesignNow(QStringLiteral("rptall_invoice"));
     }
     return saved;
 }

@@ -2,10 +2,10 @@
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,17 +34,14 @@ LookupList::LookupList(QObject *caller, const Layout &layout, QWidget *parent)
     txtfind
         = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(layout.findLeft, 120, 3000, 315));
 
-    fgd_list = new QTableWidget(1, int(layout.heads.size()), this);
-    fgd_list->setObjectName(QStringLiteral("fgd_list"));
-    fgd_list->setGeometry(kv::pxRect(120, 540, width - 300, height - 1400));
-    fgd_list->setHorizontalHeaderLabels(layout.heads);
+    fgd_list = kv::ui::listGrid(this,
+                                QStringLiteral("fgd_list"),
+                                layout.heads,
+                                QRect(120, 540, width - 300, height - 1400),
+                                1,
+                                kv::ui::GridColumns::StretchLast);
     for (int c = 0; c < layout.widths.size(); ++c)
         fgd_list->setColumnWidth(c, kv::pxSize(layout.widths.at(c), 0).width());
-    fgd_list->verticalHeader()->hide();
-    fgd_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fgd_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgd_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    fgd_list->horizontalHeader()->setStretchLastSection(true);
 
     cmdok = kv::ui::button(this,
                            QStringLiteral("cmdok"),
@@ -79,13 +76,7 @@ void LookupList::cmdcancel_Click()
 
 void LookupList::showRows(const QList<QStringList> &rows)
 {
-    fgd_list->clearContents();
-    fgd_list->setRowCount(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < fgd_list->columnCount(); ++c)
-            fgd_list->setItem(r, c, new QTableWidgetItem(rows.at(r).value(c)));
-    for (int c = 0; c < fgd_list->columnCount(); ++c)
-        fgd_list->setItem(int(rows.size()), c, new QTableWidgetItem());
+    kv::ui::showRows(fgd_list, rows, true);
     fgd_list->setCurrentCell(0, 0);
     m_shown = int(rows.size());
 }
@@ -98,8 +89,7 @@ int LookupList::currentIndex() const
 
 QString LookupList::currentCell(int column) const
 {
-    const QTableWidgetItem *item = fgd_list->item(fgd_list->currentRow(), column);
-    return item ? item->text() : QString();
+    return kv::ui::cellText(fgd_list, fgd_list->currentRow(), column);
 }
 
 // Enter picks; Backspace takes the last character off a find text that is not blank; a

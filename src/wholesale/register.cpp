@@ -10,7 +10,7 @@
 #include "frmproduct_sales.h"
 #include "rptcondition_sale.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -30,12 +30,12 @@ void registerScreens()
 
 void registerDesigns()
 {
-    kv::cashmemo::registerDesign(QStringLiteral("rptcondition_sale"), [] {
-        return makeConditionSales(kv::cashmemo::ShopReport::parameterDate(gStartDate),
-                                  kv::cashmemo::ShopReport::parameterDate(gEndDate));
+    kv::designs::registerDesign(QStringLiteral("rptcondition_sale"), [] {
+        return makeConditionSales(kv::designs::ShopReport::parameterDate(gStartDate),
+                                  kv::designs::ShopReport::parameterDate(gEndDate));
     });
     // The invoice save and the print dialog hand the invoice's number in gNextBillNo.
-    kv::cashmemo::registerDesign(QStringLiteral("rptall_invoice"), [] {
+    kv::designs::registerDesign(QStringLiteral("rptall_invoice"), [] {
         return makeInvoicePrint(
             {gNextBillNo,
              kv::core::shopProfileText(QStringLiteral("Saddress")),

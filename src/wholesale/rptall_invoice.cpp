@@ -78,7 +78,7 @@ QString groupedAmount(const Money &amount, const QLocale &locale)
     return locale.toString(amount.roundCents().toDouble(), 'f', 2);
 }
 
-class RptAllInvoice : public kv::cashmemo::ListReport
+class RptAllInvoice : public kv::designs::ListReport
 {
 public:
     explicit RptAllInvoice(const InvoicePrintRequest &request)

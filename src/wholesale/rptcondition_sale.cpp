@@ -18,7 +18,7 @@ namespace {
 
 const char *const TotalsLine[] = {"lblsub_total", "txtgross"};
 
-class RptConditionSales : public kv::cashmemo::ListReport
+class RptConditionSales : public kv::designs::ListReport
 {
 public:
     RptConditionSales(const QDate &start, const QDate &end)

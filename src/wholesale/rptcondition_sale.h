@@ -3,7 +3,7 @@
 // The booked condition sales of a date range, each with what its invoice still owes, and
 // their sum after the last row; viewed on screen only.
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include <QDate>
 

@@ -7,7 +7,7 @@
 #include "support/shopgoods.h"
 
 #include "admin/register.h"
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "core/screens.h"
 #include "core/session.h"
@@ -56,7 +56,7 @@ private slots:
         gEndDate = QStringLiteral("06/01/2012");
         gCurrentUser = QStringLiteral("RANA");
         kv::admin::registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptuser_activity"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptuser_activity"));
         QVERIFY(r);
         r->run();
         const auto &pages = r->renderedPages();

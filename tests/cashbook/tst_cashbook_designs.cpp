@@ -5,7 +5,7 @@
 #include "cashbook/designs.h"
 #include "cashbook/register.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "platform/dialogs.h"
 #include "platform/report/report.h"
@@ -21,7 +21,7 @@ const QDate D(2024, 1, 5);
 
 std::unique_ptr<kv::report::Report> runDesign(const char *name)
 {
-    auto report = kv::cashmemo::createDesign(QLatin1String(name));
+    auto report = kv::designs::createDesign(QLatin1String(name));
     if (report)
         report->run();
     return report;
@@ -103,13 +103,13 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         QString caption;
         int tab = -1;
-        kv::cashmemo::setReopenPrintDialogHook([&](const QString &c, int t) {
+        kv::designs::setReopenPrintDialogHook([&](const QString &c, int t) {
             caption = c;
             tab = t;
         });
         gNextBillNo = QStringLiteral("05/01/2024");
         const auto r = runDesign("rshopexpense");
-        kv::cashmemo::setReopenPrintDialogHook({});
+        kv::designs::setReopenPrintDialogHook({});
         QVERIFY(r->isAbandoned());
         QVERIFY(answers.lastText().startsWith(
             QStringLiteral("05/01/2024 date does not match with any expense date.")));

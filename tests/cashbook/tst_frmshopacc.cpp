@@ -16,7 +16,7 @@
 #include "cashbook/frmshopacc_rules.h"
 #include "cashbook/frmshopexpence_rules.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
@@ -490,7 +490,7 @@ private slots:
         w->close(); // stores the day without the toggle's VAT
         gStartDate = QStringLiteral("01/01/2024");
         gEndDate = QStringLiteral("31/01/2024");
-        auto report = kv::cashmemo::createDesign(QStringLiteral("rptopration_summary"));
+        auto report = kv::designs::createDesign(QStringLiteral("rptopration_summary"));
         QVERIFY(report->run());
         QVERIFY(kv::test::keepPicture(QStringLiteral("rptopration_summary"), kv::report::renderPage(report->renderedPages(), 0, 1.2)));
         kv::db::RecordSet rs = shop.db().query(

@@ -26,6 +26,7 @@
 #include <QtMath>
 
 using namespace kv::cashmemo;
+using kv::designs::setReopenPrintDialogHook;
 using kv::report::Band;
 using kv::report::BoxItem;
 using kv::report::ImageItem;

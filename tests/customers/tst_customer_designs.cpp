@@ -546,14 +546,14 @@ private slots:
             QVERIFY2(!order.refusal, c.option);
             QCOMPARE(order.design, QLatin1String(c.design));
             kv::reports::applyParameters(order.parameters);
-            const auto r = kv::cashmemo::createDesign(order.design);
+            const auto r = kv::designs::createDesign(order.design);
             QVERIFY2(r && r->run(), c.design);
             QVERIFY2(allTexts(*r).contains(QLatin1String(c.shows)), c.design);
         }
         // Nothing opens the money received list, but it is there by its name.
         gReportKeyFrom = QStringLiteral("C1");
         gReportKeyTo = QStringLiteral("C2");
-        const auto receipts = kv::cashmemo::createDesign(QStringLiteral("rptmoney_receive"));
+        const auto receipts = kv::designs::createDesign(QStringLiteral("rptmoney_receive"));
         QVERIFY(receipts && receipts->run());
     }
 };

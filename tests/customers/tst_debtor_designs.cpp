@@ -93,7 +93,7 @@ private slots:
         creditSale(shop, QStringLiteral("AB0005"), QStringLiteral("0"), "999", D);
         gReportKeyFrom = dep;
         registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptcredotor_information"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptcredotor_information"));
         r->run();
         const auto &pages = r->renderedPages();
         QCOMPARE(pages.count(), 2);
@@ -178,7 +178,7 @@ private slots:
         gStartDate = QStringLiteral("05/12/2026");
         gEndDate = QStringLiteral("06/12/2026");
         registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptcredtsale_information"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptcredtsale_information"));
         r->run();
         const QStringList texts = kv::test::renderedTexts(*r);
         for (const char *t : {"Credit Sales Information Department",

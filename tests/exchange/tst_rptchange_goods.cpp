@@ -12,7 +12,7 @@
 #include "exchange/register.h"
 #include "exchange/rptchange_goods.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "platform/clock.h"
 #include "platform/report/render.h"
 
@@ -170,7 +170,7 @@ private slots:
         bill(shop, 20, "Card", "2", day, {kept, fresh});
         exchange(shop, 12, 20, day);
 
-        auto report = kv::cashmemo::createDesign(QStringLiteral("rptchange_goods"));
+        auto report = kv::designs::createDesign(QStringLiteral("rptchange_goods"));
         QVERIFY(report);
         QVERIFY(report->run());
         QCOMPARE(report->renderedPages().count(), 1);

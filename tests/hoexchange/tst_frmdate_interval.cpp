@@ -9,7 +9,7 @@
 #include "support/keeppicture.h"
 #include "support/shopsession.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "hoexchange/frmdate_interval.h"
 #include "hoexchange/frmdate_interval_rules.h"
 #include "core/session.h"
@@ -111,12 +111,12 @@ private slots:
             QCOMPARE(gEndDate, QLocale().toString(end, QLocale::ShortFormat));
         };
 
-        QVERIFY(!kv::cashmemo::hasDesign(report));
+        QVERIFY(!kv::designs::hasDesign(report));
         showFromTo(QDate(2024, 6, 20), QDate(2024, 6, 1));
         QCOMPARE(answers.lastText(), gNotReadyMessage);
 
         answers.clear();
-        kv::cashmemo::registerDesign(report, [&]() -> std::unique_ptr<kv::report::Report> {
+        kv::designs::registerDesign(report, [&]() -> std::unique_ptr<kv::report::Report> {
             previewed << gStartDate + QLatin1Char('|') + gEndDate;
             return nullptr;
         });

@@ -98,7 +98,7 @@ private slots:
             const auto order = centre.show({.tab = 1, .option = QLatin1String(option),
                                             .firstKey = QStringLiteral("E1"),
                                             .secondKey = QStringLiteral("E2"), .start = D, .end = D});
-            QVERIFY2(kv::cashmemo::hasDesign(order.design), option);
+            QVERIFY2(kv::designs::hasDesign(order.design), option);
         }
     }
 
@@ -181,7 +181,7 @@ private slots:
         attended(shop, "E06", D.addDays(-1), QTime(9, 0));
         gStartDate = QStringLiteral("04/03/2024");
         registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptemp_absentlist"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptemp_absentlist"));
         r->run();
         const auto p = pages(*r);
         QCOMPARE(p.size(), 1);
@@ -273,7 +273,7 @@ private slots:
         gReportKeyTo = QStringLiteral("E02");
         gStartDate = gEndDate = QStringLiteral("04/03/2024");
         registerDesigns();
-        const auto a = kv::cashmemo::createDesign(QStringLiteral("rptemp_advance"));
+        const auto a = kv::designs::createDesign(QStringLiteral("rptemp_advance"));
         a->run();
         const auto ap = pages(*a);
         QCOMPARE(ap.size(), 1);

@@ -10,7 +10,7 @@
 
 #include "exchange/register.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 
 #include "core/screens.h"
 #include "core/session.h"
@@ -54,7 +54,7 @@ QStringList &opened()
 }
 void recordDesign(const QString &name)
 {
-    kv::cashmemo::registerDesign(name, [name]() -> std::unique_ptr<kv::report::Report> {
+    kv::designs::registerDesign(name, [name]() -> std::unique_ptr<kv::report::Report> {
         opened() << name;
         return nullptr;
     });

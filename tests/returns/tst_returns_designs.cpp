@@ -125,7 +125,7 @@ private slots:
         gStartDate = QStringLiteral("01/03/2024");
         gEndDate = QStringLiteral("01/03/2024");
         registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptreturn_goods"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptreturn_goods"));
         r->run();
         const QStringList texts = allTexts(*r);
         for (const char *t : {"Loos Goods Information", "Loos Date", "12.50", "25.00", "2"})
@@ -155,7 +155,7 @@ private slots:
         gStartDate = QStringLiteral("01/03/2024");
         gEndDate = QStringLiteral("02/03/2024");
         registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptbranch_change"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptbranch_change"));
         r->run();
         const auto &pages = r->renderedPages();
         QCOMPARE(pages.count(), 2);

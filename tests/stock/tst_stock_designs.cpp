@@ -116,7 +116,7 @@ private slots:
         gStartDate = QStringLiteral("01/03/2024");
         gEndDate = QStringLiteral("01/03/2024");
         kv::stock::registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptall_shop_billno"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptall_shop_billno"));
         r->run();
         QCOMPARE(r->renderedPages().count(), 2);
         QCOMPARE(r->label(QStringLiteral("Label10")).top(), 830);

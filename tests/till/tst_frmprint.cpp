@@ -56,7 +56,7 @@ class TestFrmPrint : public QObject
 
     void recordDesign(const QString &name)
     {
-        kv::cashmemo::registerDesign(name, [this, name] {
+        kv::designs::registerDesign(name, [this, name] {
             m_opened.push_back({name, gNextBillNo, gReportMode, gMemoReprint});
             return std::make_unique<Recording>(name);
         });
@@ -159,7 +159,7 @@ private slots:
         recordDesign(QStringLiteral("rshopexpense"));
         d->buttonbill_Click();
         QCOMPARE(m_opened.size(), size_t(1));
-        QCOMPARE(kv::cashmemo::ShopReport::parameterDate(m_opened[0].billNo), QDate(2026, 12, 3));
+        QCOMPARE(kv::designs::ShopReport::parameterDate(m_opened[0].billNo), QDate(2026, 12, 3));
     }
 
     void emptyBoxAndKeyMessages()

@@ -14,7 +14,7 @@
 #include "wholesale/frmconditionsale_rules.h"
 #include "wholesale/register.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "platform/report/render.h"
 
 #include "core/session.h"
@@ -277,7 +277,7 @@ private slots:
         gStartDate = QStringLiteral("05/12/2026");
         gEndDate = QStringLiteral("06/12/2026");
         registerDesigns();
-        const auto r = kv::cashmemo::createDesign(QStringLiteral("rptcondition_sale"));
+        const auto r = kv::designs::createDesign(QStringLiteral("rptcondition_sale"));
         r->run();
         const QStringList texts = kv::test::renderedTexts(*r);
         for (const char *t : {"Condition Sale Infrormation",

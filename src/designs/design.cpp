@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QLocale>
 
-namespace kv::cashmemo {
+namespace kv::designs {
 
 using kv::db::RecordSet;
 
@@ -238,6 +238,13 @@ bool hasDesign(const QString &name)
     return !name.isEmpty() && designs().contains(name.toLower());
 }
 
+QStringList registeredDesigns()
+{
+    QStringList names = designs().keys();
+    names.sort();
+    return names;
+}
+
 std::unique_ptr<kv::report::Report> createDesign(const QString &name)
 {
     const auto it = designs().constFind(name.toLower());
@@ -301,4 +308,4 @@ void setReopenPrintDialogHook(PrintDialogHook hook)
     printDialogHook() = std::move(hook);
 }
 
-} // namespace kv::cashmemo
+} // namespace kv::designs

@@ -1,4 +1,4 @@
-// What the sales designs share: bill numbers, row colours, column bands and the PDF save.
+// What the sales designs share: bill numbers, row colours, stored times and the PDF save.
 
 #include "designs.h"
 
@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,47 +43,6 @@ QString storedTimeText(const QVariant &time)
     if (time.typeId() == QMetaType::QTime)
         return kv::clock::longTimeText(time.toTime());
     return time.toString();
-}
-
-int addColumnHeads(kv::report::Section &section, const QString &prefix, int top, int height,
-                   const std::vector<std::pair<const char *, int>> &heads)
-{
-    int right = 0;
-    for (const auto &head : heads)
-        right += head.second;
-    section.addLine(prefix + QStringLiteral("Top"), 0, top, right, top);
-    int x = 0, i = 0;
-    for (const auto &[caption, width] : heads) {
-        section.addLine(prefix + QStringLiteral("V%1").arg(i), x, top, x, top + height);
-        auto &head = section.addLabel(prefix + QString::number(i), {x + 15, top + 30, width - 30, height - 60},
-                                      QLatin1String(caption));
-        // Column heads stay on one line: a narrow column's head is printed smaller.
-        kv::report::Font font = head.font();
-        font.bold = true;
-        font.size = std::min(font.size, 8.0);
-        head.setFont(font);
-        head.setWordWrap(false);
-        x += width;
-        ++i;
-    }
-    section.addLine(prefix + QStringLiteral("V%1").arg(i), x, top, x, top + height);
-    section.addLine(prefix + QStringLiteral("Bottom"), 0, top + height, x, top + height);
-    return x;
-}
-
-int addRowFields(kv::report::Section &section, int height,
-                 const std::vector<std::pair<const char *, int>> &fields)
-{
-    int x = 0, i = 0;
-    for (const auto &[name, width] : fields) {
-        section.addLine(section.name() + QStringLiteral("V%1").arg(i++), x, 0, x, height);
-        if (*name)
-            section.addField(QLatin1String(name), {x + 30, 0, width - 60, height});
-        x += width;
-    }
-    section.addLine(section.name() + QStringLiteral("V%1").arg(i), x, 0, x, height);
-    section.addLine(section.name() + QStringLiteral("Rule"), 0, height, x, height);
-    return x;
 }
 
 QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start)
@@ -124,21 +82,6 @@ bool saveVatPdf(const kv::report::Report &report, const QDate &start)
     kv::ui::msgBox(report.title() + QStringLiteral(" Report save successfully."),
                    kv::ui::Icon::Information);
     return true;
-}
-
-} // namespace kv::reports
-
-namespace kv::reports {
-
-void addPageFooter(kv::report::Report &report, int width)
-{
-    auto &f = report.addSection(kv::report::SectionKind::PageFooter, QStringLiteral("PageFooter"));
-    f.addLine(QStringLiteral("FooterRule"), 0, 0, width, 0);
-    f.addLabel(QStringLiteral("lblDate"), {0, 60, width - 2200, 240});
-    f.addLabel(QStringLiteral("lblPage"), {width - 2100, 60, 500, 240}, QStringLiteral("Page"));
-    f.addField(QStringLiteral("txtPage"), {width - 1600, 60, 500, 240});
-    f.addLabel(QStringLiteral("lblOf"), {width - 1100, 60, 300, 240}, QStringLiteral("of"));
-    f.addField(QStringLiteral("txtPageCount"), {width - 800, 60, 500, 240});
 }
 
 } // namespace kv::reports

@@ -3,7 +3,7 @@
 
 #include "support/fixture.h"
 
-#include "cashmemo/design.h"
+#include "designs/design.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -12,7 +12,7 @@
 
 #include <QTest>
 
-using namespace kv::cashmemo;
+using namespace kv::designs;
 using kv::db::RecordSet;
 using kv::report::SectionKind;
 

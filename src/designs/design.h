@@ -12,12 +12,13 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
 
-namespace kv::cashmemo {
+namespace kv::designs {
 
 class ShopReport : public kv::report::Report
 {
@@ -146,6 +147,8 @@ private:
 using DesignFactory = std::function<std::unique_ptr<kv::report::Report>()>;
 void registerDesign(const QString &name, DesignFactory factory);
 bool hasDesign(const QString &name);
+// The names of every registered design, sorted.
+QStringList registeredDesigns();
 // A fresh instance of the design; nullptr for an unknown name.
 std::unique_ptr<kv::report::Report> createDesign(const QString &name);
 
@@ -165,4 +168,4 @@ bool printReportNow(const QString &name, const DesignFactory &make);
 using PrintDialogHook = std::function<void(const QString &caption, int tab)>;
 void setReopenPrintDialogHook(PrintDialogHook hook);
 
-} // namespace kv::cashmemo
+} // namespace kv::designs

@@ -1,0 +1,256 @@
+#include "listkit.h"
+
+#include <algorithm>
+
+namespace kv::designs {
+
+using kv::report::Align;
+using kv::report::SectionKind;
+
+namespace {
+
+const int kA4Width = 11906; // twips
+// Blank between two plain columns, so a right-aligned figure never runs into the next one.
+const int kColumnGap = 120;
+
+} // namespace
+
+// ---------------------------------------------------------------- the page
+
+void setUpPage(kv::report::Report &design, const PageFromWidth &page)
+{
+    design.setPrintWidth(page.printWidth);
+    design.pageSetup().leftMargin = design.pageSetup().rightMargin
+        = std::clamp((kA4Width - page.printWidth) / 2, page.minMargin, page.maxMargin);
+    if (page.fontSize > 0) {
+        kv::report::Font font = design.defaultFont();
+        font.size = page.fontSize;
+        design.setDefaultFont(font);
+    }
+}
+
+void useNarrowMargins(kv::report::Report &design)
+{
+    auto &page = design.pageSetup();
+    page.leftMargin = page.rightMargin = 720;
+}
+
+// ---------------------------------------------------------------- columns
+
+int addColumns(kv::report::Section &header,
+               int headTop,
+               kv::report::Section &detail,
+               const std::vector<ListColumn> &columns)
+{
+    int x = 0, n = 0;
+    for (const ListColumn &c : columns) {
+        header.addLabel(QStringLiteral("lblhead%1").arg(++n),
+                        {x, headTop, c.width, 240},
+                        QLatin1String(c.caption));
+        detail.addField(QLatin1String(c.field), {x, 0, c.width, 240});
+        x += c.width + kColumnGap;
+    }
+    x -= kColumnGap;
+    header.addLine(QStringLiteral("HeadLine"), 0, headTop + 270, x, headTop + 270);
+    return x;
+}
+
+void addGrid(kv::report::Section &header,
+             int headTop,
+             int headHeight,
+             kv::report::Section &detail,
+             int lineHeight,
+             const std::vector<int> &edges,
+             const std::vector<ListColumn> &columns)
+{
+    const int right = edges.back();
+    header.addLine(QStringLiteral("HeadTop"), 0, headTop, right, headTop);
+    header.addLine(
+        QStringLiteral("HeadBottom"), 0, headTop + headHeight, right, headTop + headHeight);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int left = edges[c] + 30;
+        const int width = edges[c + 1] - edges[c] - 60;
+        header
+            .addLabel(QStringLiteral("Head%1").arg(c),
+                      {left, headTop, width, headHeight},
+                      QLatin1String(columns[c].caption))
+            .setBold(true)
+            .setAlignment(Align::Center)
+            .setWordWrap(false);
+        const QString cell = QLatin1String(columns[c].field);
+        const QRect box {left, 0, width, lineHeight};
+        auto &text = columns[c].label
+            ? static_cast<kv::report::TextControl &>(detail.addLabel(cell, box))
+            : detail.addField(cell, box);
+        text.setAlignment(columns[c].align).setWordWrap(lineHeight > 300);
+    }
+    for (size_t e = 0; e < edges.size(); ++e) {
+        header.addLine(
+            QStringLiteral("HeadEdge%1").arg(e), edges[e], headTop, edges[e], headTop + headHeight);
+        detail.addLine(QStringLiteral("Edge%1").arg(e), edges[e], 0, edges[e], lineHeight);
+    }
+    detail.addLine(QStringLiteral("Rule"), 0, lineHeight, right, lineHeight);
+}
+
+int addRuledHeads(kv::report::Section &section,
+                  const QString &prefix,
+                  int top,
+                  int height,
+                  const std::vector<ListColumn> &columns)
+{
+    int right = 0;
+    for (const ListColumn &c : columns)
+        right += c.width;
+    section.addLine(prefix + QStringLiteral("Top"), 0, top, right, top);
+    int x = 0, i = 0;
+    for (const ListColumn &c : columns) {
+        section.addLine(prefix + QStringLiteral("V%1").arg(i), x, top, x, top + height);
+        auto &head = section.addLabel(prefix + QString::number(i),
+                                      {x + 15, top + 30, c.width - 30, height - 60},
+                                      QLatin1String(c.caption));
+        // Column heads stay on one line: a narrow column's head is printed smaller.
+        kv::report::Font font = head.font();
+        font.bold = true;
+        font.size = std::min(font.size, 8.0);
+        head.setFont(font);
+        head.setWordWrap(false);
+        x += c.width;
+        ++i;
+    }
+    section.addLine(prefix + QStringLiteral("V%1").arg(i), x, top, x, top + height);
+    section.addLine(prefix + QStringLiteral("Bottom"), 0, top + height, x, top + height);
+    return x;
+}
+
+int addRuledFields(kv::report::Section &section, int height, const std::vector<ListColumn> &columns)
+{
+    int x = 0, i = 0;
+    for (const ListColumn &c : columns) {
+        section.addLine(section.name() + QStringLiteral("V%1").arg(i++), x, 0, x, height);
+        if (c.field && *c.field)
+            section.addField(QLatin1String(c.field), {x + 30, 0, c.width - 60, height})
+                .setAlignment(c.align);
+        x += c.width;
+    }
+    section.addLine(section.name() + QStringLiteral("V%1").arg(i), x, 0, x, height);
+    section.addLine(section.name() + QStringLiteral("Rule"), 0, height, x, height);
+    return x;
+}
+
+void addColumnHeads(kv::report::Section &header,
+                    int top,
+                    const std::vector<int> &edges,
+                    const QStringList &captions,
+                    double points)
+{
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        auto &head = header.addLabel(QStringLiteral("Head%1").arg(i),
+                                     {edges[size_t(i)] + 15, top + 15,
+                                      edges[size_t(i) + 1] - edges[size_t(i)] - 30, 240},
+                                     captions.at(i));
+        kv::report::Font font = head.font();
+        font.bold = true;
+        font.size = points;
+        head.setFont(font);
+        head.setWordWrap(false);
+        head.setAlignment(Align::Center);
+    }
+}
+
+// ---------------------------------------------------------------- totals
+
+kv::report::Label &addTotalCaption(kv::report::Section &section,
+                                   const QString &name,
+                                   const QRect &box,
+                                   const QString &caption)
+{
+    auto &label = section.addLabel(name, box, caption);
+    label.setBold(true);
+    return label;
+}
+
+kv::report::Field &addTotalFigure(kv::report::Section &section,
+                                  const QString &name,
+                                  const QRect &box,
+                                  const QString &text)
+{
+    auto &field = section.addField(name, box, text);
+    field.setAlignment(Align::Right);
+    return field;
+}
+
+void showControls(kv::report::Report &design, std::initializer_list<const char *> names, bool on)
+{
+    for (const char *name : names)
+        design.control(QLatin1String(name)).setVisible(on);
+}
+
+void addRounded(kv::report::Field &field, const QVariant &amount, bool withCents)
+{
+    const std::int64_t sum = kv::Money::parse(field.text()).value_or(kv::Money()).toWholeBanker()
+                           + kv::Money::fromVariant(amount).toWholeBanker();
+    field.setText(QString::number(sum) + (withCents ? QStringLiteral(".00") : QString()));
+}
+
+// ---------------------------------------------------------------- the page footer
+
+void addPageFooter(kv::report::Report &design, const PageCount &footer)
+{
+    auto &f = design.addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
+    if (footer.ruleWidth > 0)
+        f.addLine(QStringLiteral("FooterRule"), 0, 0, footer.ruleWidth, 0);
+    if (footer.dateWidth > 0)
+        f.addLabel(QStringLiteral("lblDate"), {0, footer.top, footer.dateWidth, 240});
+    const int count = footer.right - footer.countWidth;
+    const int of = count - 300;
+    const int number = of - footer.numberWidth;
+    const int page = number - 500;
+    f.addLabel(QStringLiteral("lblPage"), {page, footer.top, 500, 240}, QStringLiteral("Page"));
+    f.addField(QStringLiteral("txtPage"), {number, footer.top, footer.numberWidth, 240});
+    f.addLabel(QStringLiteral("lblOf"), {of, footer.top, 300, 240}, QStringLiteral("of"));
+    f.addField(QStringLiteral("txtPageCount"), {count, footer.top, footer.countWidth, 240});
+}
+
+PageCount ruledFooter(int printWidth)
+{
+    return {.right = printWidth - 300,
+            .numberWidth = 500,
+            .countWidth = 500,
+            .top = 60,
+            .ruleWidth = printWidth,
+            .dateWidth = printWidth - 2200};
+}
+
+// ---------------------------------------------------------------- text forms
+
+QString plainAmount(const QVariant &amount)
+{
+    return amount.isNull() ? QString() : kv::Money::fromVariant(amount).toPlainString();
+}
+
+QString lineAmount(const kv::Money &amount)
+{
+    return amount.hasFraction() ? amount.format()
+                                : QString::number(amount.units() / kv::Money::Scale);
+}
+
+QString regionalAmount(const kv::Money &amount, const QLocale &locale)
+{
+    return locale.toString(amount.roundCents().toDouble(), 'f', 2);
+}
+
+QString lineDate(const QDate &date, const QLocale &locale)
+{
+    // The separator of the short date form ("M/d/yy" gives "/", "dd.MM.yyyy" gives ".").
+    QChar separator = QLatin1Char('/');
+    for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
+        if (!c.isLetter()) {
+            separator = c;
+            break;
+        }
+    }
+    return date.toString(QStringLiteral("dd") + separator + QStringLiteral("MM") + separator
+                         + QStringLiteral("yyyy"));
+}
+
+} // namespace kv::designs

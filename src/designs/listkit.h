@@ -1,0 +1,139 @@
+#pragma once
+
+// The list-design kit: what every list design is laid out with. A design declares its page
+// (a print width on A4), its columns as data (caption, field name, width or edges,
+// alignment), its page footer, and turns amounts and dates into text here; it never keeps
+// helpers of its own for these.
+
+#include "platform/money.h"
+#include "platform/report/report.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <climits>
+#include <initializer_list>
+#include <vector>
+
+namespace kv::designs {
+
+// ---- The page
+
+// A print width centred on the A4 page: the side margins share what the width leaves,
+// kept between `minMargin` and `maxMargin`; `fontSize` (points), when given, is the
+// design's default type for what follows.
+struct PageFromWidth
+{
+    int printWidth;
+    int minMargin = 360;
+    int maxMargin = INT_MAX;
+    double fontSize = 0;
+};
+void setUpPage(kv::report::Report &design, const PageFromWidth &page);
+// Half-inch side margins: a list of seven columns fits the A4 page.
+void useNarrowMargins(kv::report::Report &design);
+
+// ---- Columns
+
+// A column: its caption above, its field (or label) on the Detail line, its width (twips)
+// and how the cell's text stands. An empty field name leaves the cell empty.
+struct ListColumn
+{
+    const char *caption;
+    const char *field;
+    int width = 0;
+    kv::report::Align align = kv::report::Align::Left;
+    bool label = false; // the cell is a label (the design reads it as one)
+};
+
+// Plain heads over the Detail line, left to right from 0 with a small gap between two,
+// the heads at `headTop` with a rule under them; returns the right edge.
+int addColumns(kv::report::Section &header,
+               int headTop,
+               kv::report::Section &detail,
+               const std::vector<ListColumn> &columns);
+
+// A ruled grid between the x positions `edges` (one more than the columns; widths are
+// ignored): the heads bold and centred on one line between rules at headTop and
+// headTop + headHeight, each Detail line's cells between uprights at the same edges with a
+// rule under the line at lineHeight.
+void addGrid(kv::report::Section &header,
+             int headTop,
+             int headHeight,
+             kv::report::Section &detail,
+             int lineHeight,
+             const std::vector<int> &edges,
+             const std::vector<ListColumn> &columns);
+
+// Heads side by side from the left by their widths, each boxed by rules (controls named
+// after `prefix`), bold on one line, no larger than 8 points; returns the right edge.
+int addRuledHeads(kv::report::Section &section,
+                  const QString &prefix,
+                  int top,
+                  int height,
+                  const std::vector<ListColumn> &columns);
+// The fields of a line under the same columns, with uprights and a rule under the line;
+// returns the right edge.
+int addRuledFields(kv::report::Section &section, int height, const std::vector<ListColumn> &columns);
+
+// Heads Head0, Head1, … between the x positions `edges` (one more than the captions): bold,
+// centred, on one line at `points` points, without rules of their own.
+void addColumnHeads(kv::report::Section &header,
+                    int top,
+                    const std::vector<int> &edges,
+                    const QStringList &captions,
+                    double points = 9);
+
+// ---- Totals
+
+// A total line's caption, in bold, and its right-aligned figure, "0" until filled in.
+kv::report::Label &addTotalCaption(kv::report::Section &section,
+                                   const QString &name,
+                                   const QRect &box,
+                                   const QString &caption);
+kv::report::Field &addTotalFigure(kv::report::Section &section,
+                                  const QString &name,
+                                  const QRect &box,
+                                  const QString &text = QStringLiteral("0"));
+// Shows or hides the named controls together (a total line).
+void showControls(kv::report::Report &design, std::initializer_list<const char *> names, bool on);
+// Adds the amount, rounded to a whole number (a half to the even one), to the whole number
+// the field's text holds ("22", "22.00", ".00"); writes the sum back, with ".00" when asked.
+void addRounded(kv::report::Field &field, const QVariant &amount, bool withCents);
+
+// ---- The page footer
+
+// "Page" n "of" m side by side, ending at `right`: the caption "Page" 500 wide, the number
+// `numberWidth`, "of" 300, the count `countWidth`.
+struct PageCount
+{
+    int right;
+    int numberWidth = 400;
+    int countWidth = 500;
+    int top = 0;
+    // A rule over the footer across the print width and the printed-on line (lblDate) at
+    // the left, when the design prints one.
+    int ruleWidth = 0;
+    int dateWidth = 0;
+};
+void addPageFooter(kv::report::Report &design, const PageCount &footer);
+// The footer under a rule across the print width: the printed-on line at the left, the page
+// count at the right.
+PageCount ruledFooter(int printWidth);
+
+// ---- Text forms
+
+// A stored amount as a line prints it: "10.5", "100"; nothing for no value.
+QString plainAmount(const QVariant &amount);
+// A whole amount as its number, an amount with a fraction with two decimals: "1150", "12.50".
+QString lineAmount(const kv::Money &amount);
+// Two decimals with the regional leading digit, sign and digit grouping: "3,452.00".
+QString regionalAmount(const kv::Money &amount, const QLocale &locale);
+// Day, month and four-digit year joined by the regional date separator: "05/03/2026".
+QString lineDate(const QDate &date, const QLocale &locale);
+
+} // namespace kv::designs

@@ -1,0 +1,217 @@
+// Every registered design printed over one small shop: its pages' texts must stay as kept in
+// design_texts.txt, and nothing filled may be painted over a text.
+//
+// The shop holds three rows in every table, made from the schema: row n has the text "n" in
+// every text column, so keys join across tables (a bill's lines, a customer's sales, an
+// employee's advances), the number n in every whole-number column and amounts and dates that
+// grow with n. Each page's texts are compared as a sorted list, so the order in which a
+// design paints its controls does not matter, only what it prints.
+//
+// To record the kept copy again after a wanted change of a printed text:
+//   KV_DESIGN_TEXTS_OUT=/tmp/texts.txt ./tst_design_texts && cp /tmp/texts.txt tests/app/design_texts.txt
+
+#include "support/shopsession.h"
+
+#include "app/registry.h"
+#include "designs/design.h"
+#include "core/schema.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/report/printtarget.h"
+#include "platform/report/report.h"
+
+#include <QFile>
+#include <QTest>
+
+using kv::db::ColumnKind;
+
+namespace {
+
+const QDate kFirstDay(2024, 1, 5);
+
+QVariant seedValue(ColumnKind kind, int n)
+{
+    switch (kind) {
+    case ColumnKind::Text:
+    case ColumnKind::Code:
+        return QString::number(n);
+    case ColumnKind::Integer:
+        return n;
+    case ColumnKind::Number:
+        return 2.5 * (n + 1);
+    case ColumnKind::Money:
+        return QStringLiteral("%1.25").arg(1250 * (n + 1));
+    case ColumnKind::Date:
+        return kFirstDay.addDays(n);
+    case ColumnKind::Time:
+        return QTime(9 + n, 30);
+    case ColumnKind::DateTime:
+        return QDateTime(kFirstDay.addDays(n), QTime(9 + n, 30));
+    case ColumnKind::YesNo:
+        return n % 2 == 1;
+    }
+    return {};
+}
+
+// Three rows in every table that the new database leaves empty.
+void seedEveryTable(kv::db::Database &db)
+{
+    for (const auto &table : kv::core::shopTables()) {
+        const QString name = QLatin1String(table.name);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toInt() > 0)
+            continue;
+        QStringList columns, marks;
+        for (const auto &c : table.columns) {
+            columns << QLatin1String(c.name);
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(name, columns.join(QLatin1Char(',')),
+                                     marks.join(QLatin1Char(',')));
+        for (int n = 0; n < 3; ++n) {
+            QVariantList values;
+            for (const auto &c : table.columns)
+                values << seedValue(c.kind, n);
+            db.exec(sql, values);
+        }
+    }
+}
+
+// What the print dialog and the report centre hand a design.
+void handOverParameters()
+{
+    gStartDate = QStringLiteral("01/01/2024");
+    gEndDate = QStringLiteral("31/01/2024");
+    gReportKeyFrom = QStringLiteral("0");
+    gReportKeyTo = QStringLiteral("9");
+    gNextBillNo = QStringLiteral("1");
+    gItemBarcode = QStringLiteral("1");
+    gItemBillNo = QStringLiteral("1");
+    gReportMode = QStringLiteral("All");
+    gStockListMode = QStringLiteral("All");
+    gComputerName = QStringLiteral("1");
+    gCurrentUser = QStringLiteral("SYSTEM");
+    gVatRate = kv::Money::fromDouble(7.5);
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+}
+
+// The design's printed texts in the kept copy's form: a heading line, then per page its
+// number and its texts sorted, each on a line of its own after "| " (an empty text too).
+QStringList keptForm(const QString &name, const kv::report::Report &design, bool ran)
+{
+    QStringList out {QStringLiteral("== ") + name};
+    if (!ran) {
+        out << QStringLiteral("(abandoned)");
+        return out;
+    }
+    const auto &pages = design.renderedPages().pages;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        out << QStringLiteral("-- page %1").arg(i + 1);
+        QStringList texts;
+        for (const QString &t : pages[i].texts())
+            texts << QStringLiteral("| ") + oneLine(t);
+        texts.sort();
+        out += texts;
+    }
+    return out;
+}
+
+// Texts that a filled box painted after them hides, as "page: text".
+QStringList hiddenTexts(const kv::report::Report &design)
+{
+    QStringList hidden;
+    const auto &pages = design.renderedPages().pages;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const auto &items = pages[p].items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto *text = std::get_if<kv::report::TextItem>(&items[i]);
+            if (!text || text->text.trimmed().isEmpty())
+                continue;
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                const auto *box = std::get_if<kv::report::BoxItem>(&items[j]);
+                if (box && box->fill.isValid() && box->rect.intersects(text->textRect())) {
+                    hidden << QStringLiteral("%1: %2").arg(p + 1).arg(text->text);
+                    break;
+                }
+            }
+        }
+    }
+    return hidden;
+}
+
+// The kept copy, split into one block per design.
+QHash<QString, QStringList> readKept(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QHash<QString, QStringList> kept;
+    QString current;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("== ")))
+            current = line.mid(3);
+        if (!current.isEmpty() && !line.isEmpty())
+            kept[current] << line;
+    }
+    return kept;
+}
+
+} // namespace
+
+class TestDesignTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { kv::app::registerEverything(); }
+
+    void everyDesignPrintsItsKeptTexts()
+    {
+        kv::core::resetSession();
+        kv::clock::setFixed(QDateTime(QDate(2024, 2, 1), QTime(10, 15, 30)));
+        kv::ui::ScriptedAnswerer answers;
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seedEveryTable(shop.db());
+
+        const QStringList names = kv::designs::registeredDesigns();
+        QVERIFY(names.size() >= 40);
+        const auto kept = readKept(QStringLiteral(KELVORA_SOURCE_DIR "/tests/app/design_texts.txt"));
+        QStringList recorded, changed, hidden;
+        for (const QString &name : names) {
+            handOverParameters();
+            auto design = kv::designs::createDesign(name);
+            QVERIFY2(design, qPrintable(name));
+            const bool ran = design->run();
+            const QStringList now = keptForm(name, *design, ran);
+            recorded += now;
+            if (kept.value(name) != now)
+                changed << name;
+            for (const QString &h : hiddenTexts(*design))
+                hidden << name + QStringLiteral(" page ") + h;
+        }
+
+        if (const QByteArray out = qgetenv("KV_DESIGN_TEXTS_OUT"); !out.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(out));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+            file.write((recorded.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("printed texts changed: ")
+                                               + changed.join(QStringLiteral(", "))));
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("texts under a filled box: ")
+                                              + hidden.join(QStringLiteral("; "))));
+        kv::clock::reset();
+        kv::core::resetSession();
+    }
+};
+
+QTEST_MAIN(TestDesignTexts)
+#include "tst_design_texts.moc"

@@ -163,8 +163,12 @@ qint64 takeOffStockOfPieces(Database &db,
     for (const TakenPiece &piece : pieces)
         ++byPrice[piecePrice(piece.unitPrice)];
     qint64 uncovered = 0;
-    for (const auto &[price, count] : byPrice)
-        uncovered += takeOffStock(db, styleNo, count, price);
+    for (const auto &[price, count] : byPrice) {
+        // Pieces whose price no open line of the style carries count off its lines of any
+        // price, as far as they reach.
+        if (const qint64 rest = takeOffStock(db, styleNo, count, price); rest > 0)
+            uncovered += takeOffStock(db, styleNo, rest);
+    }
     return uncovered;
 }
 

@@ -109,7 +109,8 @@ kv::Money piecePrice(const QString &unitPrice);
 
 // The taken pieces counted off the stock lines of their own prices (takeOffStock for each
 // price, lowest price first), so that each line keeps as many on hand as it has pieces in
-// stock. Returns the quantity no line was left to cover. Run it inside the caller's
+// stock; what no open line at a piece's price covers comes off the style's open lines of any
+// price, oldest first. Returns the quantity no line was left to cover. Run it inside the caller's
 // transaction, after the pieces were taken.
 qint64 takeOffStockOfPieces(kv::db::Database &db,
                             const QString &styleNo,

@@ -214,19 +214,20 @@ ScanResult scanStyle(Database &db, const QString &style)
     result.goods = ScannedGoods {goods.field(1).toString(), goods.field(2).toString(),
                                  goods.field(3).toString(), goods.field(4).toString(),
                                  price.toPlainString()};
-    const qint64 stock
-        = db.scalar(QStringLiteral("SELECT COALESCE(SUM(QuantityonHand), 0) FROM ShopStock "
-                                   "WHERE StyleNo = ? AND StockStatus = '1'"),
-                    {style})
-              .toLongLong();
     // The list is shared with the other tills: a row another till adds or takes away
-    // meanwhile is counted on as it stands when this scan writes.
+    // meanwhile is counted on as it stands when this scan writes, against the stock as it
+    // stands once the style's row is locked (a Finish that held it has transferred pieces).
     for (int attempt = 0; attempt < kScanAttempts; ++attempt) {
         const bool pending
             = !db.query(db.dialect().selectForUpdate(
                             QStringLiteral("Quantity FROM BranchScanData WHERE StyleNo = ?")),
                         {style})
                    .eof();
+        const qint64 stock
+            = db.scalar(QStringLiteral("SELECT COALESCE(SUM(QuantityonHand), 0) FROM ShopStock "
+                                       "WHERE StyleNo = ? AND StockStatus = '1'"),
+                        {style})
+                  .toLongLong();
         if (!pending) {
             const qint64 styles
                 = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM BranchScanData"))

@@ -1,5 +1,7 @@
 #include "goodsinstock.h"
 
+#include <map>
+
 namespace kv::core {
 
 using kv::db::Database;
@@ -113,21 +115,24 @@ std::vector<TakenPiece> takePieces(Database &db,
                                    qint64 n,
                                    const QString &status,
                                    const QDate &date,
-                                   const std::optional<QString> &sBillNo)
+                                   const std::optional<QString> &sBillNo,
+                                   const std::optional<kv::Money> &price)
 {
     std::vector<TakenPiece> taken;
     if (n <= 0)
         return taken;
     const kv::db::RecordSet inStock = db.query(
-        db.dialect().selectForUpdate(QStringLiteral("Billno, Barcodenum, SBillNo FROM Barcode "
-                                                    "WHERE StyleNo = ? AND Status = '1' "
+        db.dialect().selectForUpdate(QStringLiteral("Billno, Barcodenum, SBillNo, Unitprice FROM "
+                                                    "Barcode WHERE StyleNo = ? AND Status = '1' "
                                                     "ORDER BY Barcodenum, Billno")),
         {styleNo});
     const QString where
         = QStringLiteral(" WHERE Billno = ? AND Barcodenum = ? AND StyleNo = ? AND Status = '1'");
     for (int row = 0; row < inStock.recordCount() && qint64(taken.size()) < n; ++row) {
         TakenPiece piece {inStock.value(row, 0).toString(), inStock.value(row, 1).toString(),
-                          inStock.value(row, 2).toString()};
+                          inStock.value(row, 2).toString(), inStock.value(row, 3).toString()};
+        if (price && piecePrice(piece.unitPrice) != *price)
+            continue;
         int changed = 0;
         if (sBillNo) {
             changed = db.exec(QStringLiteral("UPDATE Barcode SET Status = ?, SaleDate = ?, "
@@ -145,6 +150,84 @@ std::vector<TakenPiece> takePieces(Database &db,
     return taken;
 }
 
+kv::Money piecePrice(const QString &unitPrice)
+{
+    return kv::Money::parse(unitPrice).value_or(kv::Money());
+}
+
+qint64 takeOffStockOfPieces(Database &db,
+                            const QString &styleNo,
+                            const std::vector<TakenPiece> &pieces)
+{
+    std::map<kv::Money, qint64> byPrice;
+    for (const TakenPiece &piece : pieces)
+        ++byPrice[piecePrice(piece.unitPrice)];
+    qint64 uncovered = 0;
+    for (const auto &[price, count] : byPrice) {
+        // Pieces whose price no open line of the style carries count off its lines of any
+        // price, as far as they reach.
+        if (const qint64 rest = takeOffStock(db, styleNo, count, price); rest > 0)
+            uncovered += takeOffStock(db, styleNo, rest);
+    }
+    return uncovered;
+}
+
+bool putBackOnStock(Database &db,
+                    const QString &styleNo,
+                    qint64 quantity,
+                    const std::optional<kv::Money> &price)
+{
+    const QString rowId = db.dialect().rowId();
+    QString where = QStringLiteral("StyleNo = ?");
+    QVariantList values {styleNo};
+    if (price) {
+        where += QStringLiteral(" AND SalePrice = ?");
+        values << price->toVariant();
+    }
+    // Locked in the order every writer locks stock lines; given back oldest first.
+    db.query(db.dialect().selectForUpdate(
+                 QStringLiteral("QuantityonHand FROM ShopStock WHERE %1 ORDER BY SalePrice, %2")
+                     .arg(where, rowId)),
+             values);
+    const kv::db::RecordSet rows = db.query(
+        QStringLiteral("SELECT %1, COALESCE(SoldQuantity, 0) FROM ShopStock WHERE %2 ORDER BY "
+                       "StockDate, %1")
+            .arg(rowId, where),
+        values);
+    if (rows.recordCount() == 0)
+        return false;
+    qint64 rest = quantity;
+    for (int r = 0; r < rows.recordCount() && rest > 0; ++r) {
+        const bool last = r == rows.recordCount() - 1;
+        const qint64 sold = std::max<qint64>(rows.value(r, 1).toLongLong(), 0);
+        const qint64 back = last ? rest : std::min(rest, sold);
+        if (back <= 0)
+            continue;
+        db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = COALESCE(QuantityonHand, 0) "
+                               "+ ?, SoldQuantity = COALESCE(SoldQuantity, 0) - ?, StockStatus = "
+                               "'1' WHERE %1 = ?")
+                    .arg(rowId),
+                {back, std::min(back, sold), rows.value(r, 0)});
+        rest -= back;
+    }
+    return true;
+}
+
+bool putPiecesBackOnStock(Database &db, const QString &styleNo, const std::vector<TakenPiece> &pieces)
+{
+    if (db.scalar(db.dialect().selectFirst(1, QStringLiteral("1 FROM ShopStock WHERE StyleNo = ?")),
+                  {styleNo})
+            .isNull())
+        return false;
+    std::map<kv::Money, qint64> byPrice;
+    for (const TakenPiece &piece : pieces)
+        ++byPrice[piecePrice(piece.unitPrice)];
+    for (const auto &[price, count] : byPrice)
+        if (!putBackOnStock(db, styleNo, count, price))
+            putBackOnStock(db, styleNo, count, std::nullopt);
+    return true;
+}
+
 qint64 takeOffStock(Database &db,
                     const QString &styleNo,
                     qint64 quantity,
@@ -159,7 +242,9 @@ qint64 takeOffStock(Database &db,
     // Every line that may give up pieces is locked first: what is read of a line below still
     // holds when it is changed.
     db.query(db.dialect().selectForUpdate(QStringLiteral("QuantityonHand FROM ShopStock WHERE ")
-                                          + where),
+                                          + where
+                                          + QStringLiteral(" ORDER BY SalePrice, %1")
+                                                .arg(db.dialect().rowId())),
              values);
     const QString rowId = db.dialect().rowId();
     const QString oldest = db.dialect().selectFirst(

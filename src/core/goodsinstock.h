@@ -77,11 +77,12 @@ struct TakenPiece
     QString billNo;
     QString barcodeNum;
     QString sBillNo;
+    QString unitPrice; // Barcode.Unitprice as stored: the price of the stock line it counts on
 };
 
 // Gives up to n in-stock pieces (status "1") of the style the status and the date, and the
-// bill number SBillNo when one is given: lowest Barcodenum first in text order. The pieces
-// are locked before they are chosen and each change holds only while the piece is still in
+// bill number SBillNo when one is given: lowest Barcodenum first in text order (only pieces at
+// the price when one is given). The pieces are locked before they are chosen and each change holds only while the piece is still in
 // stock, so a piece another till took meanwhile is passed over. Returns the pieces changed,
 // in order; fewer than n when the style has no more. Run it inside the caller's transaction.
 std::vector<TakenPiece> takePieces(kv::db::Database &db,
@@ -89,7 +90,8 @@ std::vector<TakenPiece> takePieces(kv::db::Database &db,
                                    qint64 n,
                                    const QString &status,
                                    const QDate &date,
-                                   const std::optional<QString> &sBillNo = std::nullopt);
+                                   const std::optional<QString> &sBillNo = std::nullopt,
+                                   const std::optional<kv::Money> &price = std::nullopt);
 
 // Takes a quantity off the style's open stock lines (StockStatus "1"; only those at the price
 // when one is given), oldest StockDate first: a line holding more than is still to be taken
@@ -100,5 +102,34 @@ qint64 takeOffStock(kv::db::Database &db,
                     const QString &styleNo,
                     qint64 quantity,
                     const std::optional<kv::Money> &price = std::nullopt);
+
+// The price a piece counts at on the stock lines (its Unitprice as an amount; 0 when it is
+// not one), as the till counts it.
+kv::Money piecePrice(const QString &unitPrice);
+
+// The taken pieces counted off the stock lines of their own prices (takeOffStock for each
+// price, lowest price first), so that each line keeps as many on hand as it has pieces in
+// stock; what no open line at a piece's price covers comes off the style's open lines of any
+// price, oldest first. Returns the quantity no line was left to cover. Run it inside the caller's
+// transaction, after the pieces were taken.
+qint64 takeOffStockOfPieces(kv::db::Database &db,
+                            const QString &styleNo,
+                            const std::vector<TakenPiece> &pieces);
+
+// A quantity of the style's pieces at the price counted back onto its stock lines: the lines
+// at that price (any price when none is given) oldest first, each taking back as much as it
+// sold, the last one the rest; each line raised is open again. Returns false, with nothing
+// changed, when the style has no such line. Run it inside the caller's transaction.
+bool putBackOnStock(kv::db::Database &db,
+                    const QString &styleNo,
+                    qint64 quantity,
+                    const std::optional<kv::Money> &price);
+
+// The returned pieces counted back onto the stock lines of their own prices (a price the
+// style has no line at goes back onto its lines of any price). Returns false, with nothing
+// changed, when the style has no stock line at all.
+bool putPiecesBackOnStock(kv::db::Database &db,
+                          const QString &styleNo,
+                          const std::vector<TakenPiece> &pieces);
 
 } // namespace kv::core

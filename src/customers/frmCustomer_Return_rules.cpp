@@ -6,10 +6,15 @@
 #include "wholesale/invoicebook.h"
 
 #include "core/daybook.h"
+#include "core/goodsinstock.h"
+
+#include "platform/db/retry.h"
 
 #include "till/salefinish.h"
 
 #include <QStringList>
+
+#include <set>
 
 namespace kv::customers {
 
@@ -21,6 +26,10 @@ using kv::ui::Icon;
 using kv::ui::Notice;
 
 namespace {
+
+void countReturn(Database &db, const QString &customerCode, const QString &style,
+                 const Money &vatRate, ReturnScan &result);
+void finishReturnsOnce(Database &db, const ReturnShop &shop, FinishedReturns &finished);
 
 // How often a scan starts again when another till's Finish takes the row it counts on away.
 constexpr int kScanAttempts = 50;
@@ -49,6 +58,12 @@ std::vector<OpenLine> openLines(Database &db, const QString &customerCode, const
                                 const Money &vatRate)
 {
     std::vector<OpenLine> lines;
+    // The customer's lines of the style locked first, as a Finish locks the lines it takes
+    // back: a Finish running now is waited for, and the lines are read as it left them.
+    db.query(db.dialect().selectForUpdate(
+                 QStringLiteral("invoice_qnty FROM product_sales WHERE cus_code = ? AND StyleNo "
+                                "= ? ORDER BY invoice_no")),
+             {customerCode, style});
     db.forEachRow(
         QStringLiteral(
             "SELECT Product.Pid, Product.Pname, Product.Pdiscription, Product.Modelno, "
@@ -129,17 +144,31 @@ struct PendingRow
 
 std::vector<PendingRow> pendingRows(Database &db)
 {
+    const kv::db::Dialect &d = db.dialect();
+    // The invoice lines of the list locked first, in invoice and style order (a scan locks
+    // the lines it counts on before it writes to the list), then the list's rows. A row
+    // scanned onto another line meanwhile is left for the next Finish.
+    std::set<std::pair<QString, QString>> lines;
+    db.forEachRow(QStringLiteral("SELECT DISTINCT invoice_no, StyleNo FROM CusReturnScan"), {},
+                  [&](const RecordSet &row) {
+                      lines.emplace(row.field(0).toString(), row.field(1).toString());
+                  });
+    for (const auto &[invoiceNo, styleNo] : lines)
+        db.query(d.selectForUpdate(QStringLiteral("invoice_qnty FROM product_sales WHERE "
+                                                  "invoice_no = ? AND StyleNo = ?")),
+                 {invoiceNo, styleNo});
     std::vector<PendingRow> rows;
-    // Locked: a till finishing meanwhile waits, then finds the rows gone.
-    db.forEachRow(db.dialect().selectForUpdate(
-                      QStringLiteral("StyleNo, Pid, UnitPrice, Quantity, invoice_no, cus_code, "
-                                     "invoice_date FROM CusReturnScan ORDER BY %1")
-                          .arg(db.dialect().rowId())),
+    db.forEachRow(d.selectForUpdate(QStringLiteral("StyleNo, Pid, UnitPrice, Quantity, "
+                                                   "invoice_no, cus_code, invoice_date FROM "
+                                                   "CusReturnScan ORDER BY %1")
+                                        .arg(d.rowId())),
                   {}, [&](const RecordSet &row) {
-                      rows.push_back({row.field(0).toString(), row.field(1).toString(),
-                                      Money::fromVariant(row.field(2)), row.field(3).toLongLong(),
-                                      row.field(4).toString(), row.field(5).toString(),
-                                      row.field(6).toDate()});
+                      PendingRow pending {row.field(0).toString(), row.field(1).toString(),
+                                          Money::fromVariant(row.field(2)),
+                                          row.field(3).toLongLong(), row.field(4).toString(),
+                                          row.field(5).toString(), row.field(6).toDate()};
+                      if (lines.count({pending.invoiceNo, pending.styleNo}))
+                          rows.push_back(pending);
                   });
     return rows;
 }
@@ -152,23 +181,43 @@ QVariant noDate()
 
 // The pieces of the row's style sold on its invoice's date, back in stock: at most the row's
 // quantity, lowest Barcodenum first; each only while it is still sold.
-void piecesBack(Database &db, const PendingRow &row, std::vector<HeadOfficeCall> &mirror)
+std::vector<kv::core::TakenPiece>
+piecesBack(Database &db, const PendingRow &row, std::vector<HeadOfficeCall> &mirror)
 {
-    qint64 back = 0;
+    std::vector<kv::core::TakenPiece> back;
     for (const kv::core::TakenPiece &piece :
          kv::wholesale::returnablePieces(db, row.styleNo, row.invoiceDate)) {
-        if (back == row.quantity)
+        if (qint64(back.size()) == row.quantity)
             break;
         if (db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Billno = ? AND "
                                    "Barcodenum = ? AND StyleNo = ? AND Status = '0'"),
                     {piece.billNo, piece.barcodeNum, row.styleNo})
             != 1)
             continue;
-        ++back;
+        back.push_back(piece);
         mirror.push_back({QStringLiteral("SaleGoods"),
                           {piece.billNo, piece.barcodeNum, piece.sBillNo, QStringLiteral("0"),
                            QString(""), kv::till::shortDateText(row.invoiceDate)}});
     }
+    return back;
+}
+
+// A quantity counted back onto the style's oldest stock line, as sold there no more.
+void addToOldestLine(Database &db, const QString &styleNo, qint64 q)
+{
+    const kv::db::Dialect &d = db.dialect();
+    const RecordSet stock = db.query(
+        d.selectForUpdate(QStringLiteral("%1 FROM ShopStock WHERE StyleNo = ? ORDER BY "
+                                         "StockDate, %1")
+                              .arg(d.rowId())),
+        {styleNo});
+    if (stock.eof())
+        return;
+    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = COALESCE(QuantityonHand, 0) + "
+                           "?, SoldQuantity = COALESCE(SoldQuantity, 0) - ?, StockStatus = CASE "
+                           "WHEN StockStatus = '0' THEN '1' ELSE StockStatus END WHERE %1 = ?")
+                .arg(d.rowId()),
+            {q, q, stock.field(0)});
 }
 
 // The return recorded: a new row of the invoice and style, or its quantity raised.
@@ -209,17 +258,16 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
         d.selectForUpdate(QStringLiteral("invoice_qnty, discount FROM product_sales WHERE "
                                          "invoice_no = ? AND StyleNo = ?")),
         {row.invoiceNo, row.styleNo});
-    const RecordSet stock = db.query(
-        d.selectForUpdate(QStringLiteral("%1 FROM ShopStock WHERE StyleNo = ? ORDER BY "
-                                         "StockDate, %1")
-                              .arg(d.rowId())),
-        {row.styleNo});
+    const bool stock = !db.scalar(d.selectFirst(1, QStringLiteral("1 FROM ShopStock WHERE "
+                                                                  "StyleNo = ?")),
+                                  {row.styleNo})
+                            .isNull();
     const RecordSet account = db.query(
         d.selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, DueAmount, InvoiceDate, "
                                          "market_code FROM CustomerAccount WHERE cus_code = ? "
                                          "AND SBillno = ?")),
         {row.customerCode, row.invoiceNo});
-    if (line.eof() || stock.eof() || account.eof())
+    if (line.eof() || !stock || account.eof())
         return false;
     // The customer's own area; the invoice's when the customer is no longer registered.
     QVariant marketCode = db.scalar(
@@ -230,13 +278,13 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
     const QString market = marketCode.toString();
     const qint64 q = row.quantity;
 
-    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = COALESCE(QuantityonHand, 0) + "
-                           "?, SoldQuantity = COALESCE(SoldQuantity, 0) - ?, StockStatus = CASE "
-                           "WHEN StockStatus = '0' THEN '1' ELSE StockStatus END WHERE %1 = ?")
-                .arg(d.rowId()),
-            {q, q, stock.field(0)});
-
-    piecesBack(db, row, mirror);
+    // The pieces first, then the stock lines of their prices (the lock order of every writer
+    // of pieces and stock lines); what no piece was found for goes back onto the style's
+    // oldest line.
+    const std::vector<kv::core::TakenPiece> pieces = piecesBack(db, row, mirror);
+    kv::core::putPiecesBackOnStock(db, row.styleNo, pieces);
+    if (const qint64 unfound = q - qint64(pieces.size()); unfound > 0)
+        addToOldestLine(db, row.styleNo, unfound);
 
     // The pieces give back what they cost the customer, VAT included: the invoice's VAT
     // falls by theirs, what was paid on it does not, so its paid-less-VAT rises by it.
@@ -319,12 +367,24 @@ ReturnScan scanReturn(Database &db,
         return result;
     }
     const QString style = completeReturnStyle(typed);
+    kv::db::retryTransient(db, [&] {
+        result = ReturnScan {};
+        countReturn(db, customerCode, style, vatRate, result);
+    });
+    return result;
+}
+
+namespace {
+
+void countReturn(Database &db, const QString &customerCode, const QString &style,
+                 const Money &vatRate, ReturnScan &result)
+{
     kv::db::Transaction tx(db);
     for (int attempt = 1;; ++attempt) {
         const std::vector<OpenLine> lines = openLines(db, customerCode, style, vatRate);
         if (lines.empty()) {
             result.refusal = invalidBarcode(QStringLiteral("Barcode number not found."));
-            return result;
+            return;
         }
         result.goods = lines.front().goods;
         Count count = Count::Full;
@@ -346,8 +406,9 @@ ReturnScan scanReturn(Database &db,
         break;
     }
     tx.commit();
-    return result;
 }
+
+} // namespace
 
 std::optional<qint64> pendingReturns(Database &db, const QString &customerCode)
 {
@@ -369,6 +430,17 @@ void resetReturns(Database &db)
 FinishedReturns finishReturns(Database &db, const ReturnShop &shop)
 {
     FinishedReturns finished;
+    kv::db::retryTransient(db, [&] {
+        finished = FinishedReturns {};
+        finishReturnsOnce(db, shop, finished);
+    });
+    return finished;
+}
+
+namespace {
+
+void finishReturnsOnce(Database &db, const ReturnShop &shop, FinishedReturns &finished)
+{
     kv::db::Transaction tx(db);
     for (const PendingRow &row : pendingRows(db)) {
         if (row.quantity > 0 && !takeBack(db, shop, row, finished.mirror)) {
@@ -379,8 +451,9 @@ FinishedReturns finishReturns(Database &db, const ReturnShop &shop)
                 {row.styleNo, row.invoiceNo});
     }
     tx.commit();
-    return finished;
 }
+
+} // namespace
 
 std::optional<Notice> heldNotice(const std::vector<HeldReturn> &held)
 {

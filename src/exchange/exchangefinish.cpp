@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "platform/clock.h"
+#include "platform/db/retry.h"
 
 #include <QLocale>
 
@@ -310,7 +311,8 @@ private:
                 m_db.dialect().selectForUpdate(
                     QStringLiteral("Billno, Barcodenum, Status, StyleNo, Unitprice, SBillNo FROM "
                                    "Barcode WHERE ")
-                    + kv::till::pieceKeysWhere(int(count))),
+                    + kv::till::pieceKeysWhere(int(count))
+                    + QStringLiteral(" ORDER BY StyleNo, Barcodenum, Billno")),
                 values);
             for (int row = 0; row < rows.recordCount(); ++row)
                 found[rows.value(row, 0).toString() + rows.value(row, 1).toString()]
@@ -658,7 +660,8 @@ StoredExchange storeExchange(Database &db,
         throw ExchangeRefused(*unsound);
     std::optional<PieceGone> gone;
     try {
-        return ExchangeWriter(db, bill, ctx, trace).run();
+        return kv::db::retryTransientFor<StoredExchange>(
+            db, [&] { return ExchangeWriter(db, bill, ctx, trace).run(); });
     } catch (const PieceGone &p) {
         gone = p;
     }

@@ -2,12 +2,18 @@
 
 #include "core/schema.h"
 
+#include "platform/db/retry.h"
+#include "platform/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+
+#include <map>
+#include <tuple>
 
 namespace kv::hoexchange {
 
@@ -229,6 +235,58 @@ void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &
     }
 }
 
+// The goods' values a shop can sell from, checked before anything is written: each piece
+// listed once, its price an amount, each challan line's quantity not below 0 and equal to the
+// pieces the packet lists for it (same challan, goods, style and price). A packet that fails
+// is refused as damaged, naming the table and the row.
+void checkGoodsValues(const GoodsPacket &packet)
+{
+    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
+    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
+    auto refuse = [](const QString &table, size_t row, const QString &what) {
+        throw PacketRefused(
+            damaged(QStringLiteral("table %1, row %2: %3").arg(table).arg(row + 1).arg(what)));
+    };
+    using LineKey = std::tuple<QString, QString, QString, kv::Money>;
+    std::map<LineKey, qint64> piecesOfLine;
+    QSet<QString> seen;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const QVariantList &p = pieces[i];
+        const QString key = p.at(0).toString().toLower() + QChar(0x1F) + p.at(2).toString().toLower();
+        if (seen.contains(key))
+            refuse(QStringLiteral("Barcode"), i,
+                   QStringLiteral("piece %1 of challan %2 is listed twice")
+                       .arg(p.at(2).toString(), p.at(0).toString()));
+        seen.insert(key);
+        const QString priceText = asText(p.at(3));
+        const std::optional<kv::Money> price = kv::Money::parse(priceText);
+        if (!priceText.isEmpty() && !price)
+            refuse(QStringLiteral("Barcode"), i,
+                   QStringLiteral("Unitprice \"%1\" is not an amount").arg(priceText));
+        ++piecesOfLine[{p.at(0).toString().toLower(), p.at(1).toString(), p.at(4).toString(),
+                        price.value_or(kv::Money())}];
+    }
+    std::map<LineKey, std::pair<size_t, qint64>> lineQuantity; // first row, quantity
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QVariantList &l = lines[i];
+        const qint64 quantity = l.at(2).toLongLong();
+        if (quantity < 0)
+            refuse(QStringLiteral("ReceiveProduct"), i,
+                   QStringLiteral("Quantity %1 is below 0").arg(quantity));
+        const LineKey key {l.at(0).toString().toLower(), l.at(1).toString(), l.at(5).toString(),
+                           l.at(3).isNull() ? kv::Money() : kv::Money::fromDouble(l.at(3).toDouble())};
+        auto [it, added] = lineQuantity.try_emplace(key, i, 0);
+        it->second.second += quantity;
+    }
+    for (const auto &[key, line] : lineQuantity) {
+        const auto found = piecesOfLine.find(key);
+        const qint64 listed = found == piecesOfLine.end() ? 0 : found->second;
+        if (listed != line.second)
+            refuse(QStringLiteral("ReceiveProduct"), line.first,
+                   QStringLiteral("Quantity %1, but %2 pieces listed").arg(line.second).arg(listed));
+    }
+}
+
 struct MasterList
 {
     QString table;
@@ -276,6 +334,59 @@ QString employeeNamed(kv::db::Database &shop, const QString &code)
     } catch (const kv::db::DbError &) {
     }
     return name.isEmpty() ? code : code + QStringLiteral(" (") + name + QLatin1Char(')');
+}
+
+// The packet's rows stored in one transaction. Imports of the shop wait for each other
+// (server database: a lock on the challan table, which only imports write), so that a packet
+// two tills receive at once is stored by the first and found already received by the second.
+void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult &result)
+{
+    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
+    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
+
+    kv::db::Transaction tx(shop);
+    if (shop.engine() == kv::db::Engine::Postgres)
+        shop.exec(QStringLiteral("LOCK TABLE ReceiveProduct IN SHARE ROW EXCLUSIVE MODE"));
+    // Looked at again under the lock: another till may have stored the packet meanwhile.
+    QSet<QString> challans;
+    for (const QVariantList &l : lines)
+        challans.insert(l.at(0).toString());
+    for (const QString &challan : challans)
+        if (!shop.scalar(shop.dialect().selectFirst(
+                             1, QStringLiteral("1 FROM ReceiveProduct WHERE Billno = ?")),
+                         {challan})
+                 .isNull())
+            throw PacketRefused(alreadyReceivedMessage());
+    refuseKnownPieces(shop, pieces);
+
+    // A challan line: its own row (the date before the design number) and a stock line.
+    std::vector<QVariantList> challan, stock, shopPieces;
+    challan.reserve(lines.size());
+    stock.reserve(lines.size());
+    for (const QVariantList &p : lines) {
+        challan.push_back({p[0], p[1], p[2], p[3], p[4], p[5], p[7], p[6], p[8], p[9], p[10]});
+        stock.push_back({p[1], p[2], p[2], 0, p[3], p[5], p[6], QStringLiteral("1"),
+                         p[7].isNull() ? QVariant() : QVariant(p[7].toDateTime().date()), p[8],
+                         p[9], p[10]});
+    }
+    insertRows(shop, QStringLiteral("ReceiveProduct"), shopColumns(QStringLiteral("ReceiveProduct")), challan);
+    insertRows(shop, QStringLiteral("ShopStock"), shopColumns(QStringLiteral("ShopStock")), stock);
+    // A piece arrives in shop stock, not sold.
+    shopPieces.reserve(pieces.size());
+    for (const QVariantList &p : pieces)
+        shopPieces.push_back({p[0], p[1], p[2], p[3], QStringLiteral("1"), p[6], QVariant(), p[4], p[5], p[7]});
+    insertRows(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")), shopPieces);
+    result.challanLines = int(lines.size());
+    result.pieces = int(pieces.size());
+
+    static const MasterList masters[] = {
+        {QStringLiteral("Product"), 0, false},      {QStringLiteral("EmployeeInfo"), 0, false},
+        {QStringLiteral("Emp_Promotion"), 0, true}, {QStringLiteral("AccountsName"), 0, false},
+        {QStringLiteral("Bank"), 0, false},         {QStringLiteral("customer_info"), 1, false},
+    };
+    for (const MasterList &m : masters)
+        result.masterRows += writeMasterList(shop, m, packet.table(m.table));
+    tx.commit();
 }
 
 } // namespace
@@ -353,40 +464,11 @@ ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet
                                const QString &imageFolder)
 {
     ImportResult result;
-    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
-    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
-
-    kv::db::Transaction tx(shop);
-    refuseKnownPieces(shop, pieces);
-
-    // A challan line: its own row (the date before the design number) and a stock line.
-    std::vector<QVariantList> challan, stock, shopPieces;
-    challan.reserve(lines.size());
-    stock.reserve(lines.size());
-    for (const QVariantList &p : lines) {
-        challan.push_back({p[0], p[1], p[2], p[3], p[4], p[5], p[7], p[6], p[8], p[9], p[10]});
-        stock.push_back({p[1], p[2], p[2], 0, p[3], p[5], p[6], QStringLiteral("1"),
-                         p[7].isNull() ? QVariant() : QVariant(p[7].toDateTime().date()), p[8],
-                         p[9], p[10]});
-    }
-    insertRows(shop, QStringLiteral("ReceiveProduct"), shopColumns(QStringLiteral("ReceiveProduct")), challan);
-    insertRows(shop, QStringLiteral("ShopStock"), shopColumns(QStringLiteral("ShopStock")), stock);
-    // A piece arrives in shop stock, not sold.
-    shopPieces.reserve(pieces.size());
-    for (const QVariantList &p : pieces)
-        shopPieces.push_back({p[0], p[1], p[2], p[3], QStringLiteral("1"), p[6], QVariant(), p[4], p[5], p[7]});
-    insertRows(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")), shopPieces);
-    result.challanLines = int(lines.size());
-    result.pieces = int(pieces.size());
-
-    static const MasterList masters[] = {
-        {QStringLiteral("Product"), 0, false},      {QStringLiteral("EmployeeInfo"), 0, false},
-        {QStringLiteral("Emp_Promotion"), 0, true}, {QStringLiteral("AccountsName"), 0, false},
-        {QStringLiteral("Bank"), 0, false},         {QStringLiteral("customer_info"), 1, false},
-    };
-    for (const MasterList &m : masters)
-        result.masterRows += writeMasterList(shop, m, packet.table(m.table));
-    tx.commit();
+    checkGoodsValues(packet);
+    kv::db::retryTransient(shop, [&] {
+        result = ImportResult {};
+        storeGoods(shop, packet, result);
+    });
 
     // The photos, once the rows are stored: "Null" or none leaves the file as it is.
     const std::vector<QVariantList> &postings = packet.table(QStringLiteral("Emp_Promotion"));

@@ -2,6 +2,11 @@
 
 #include "core/goodsinstock.h"
 
+#include "platform/db/retry.h"
+
+#include <algorithm>
+#include <map>
+
 namespace kv::returns {
 
 using kv::db::Database;
@@ -82,19 +87,41 @@ StoredTransfer storeTransfer(Database &db,
                                   QString::number(line.quantity), line.price.toVariant(),
                                   line.styleNo, input.sendDate, line.designNo}});
     }
-    for (const PendingLine &line : lines) {
-        kv::core::takeOffStock(db, line.styleNo, line.quantity);
-        const std::vector<kv::core::TakenPiece> pieces = kv::core::takePieces(
-            db, line.styleNo, line.quantity, QStringLiteral("3"), input.sendDate, stored.reference);
-        if (qint64(pieces.size()) != line.quantity)
+    // The pieces first, styles in order, then the stock lines of the prices of the pieces
+    // taken: the lock order of every writer of pieces and stock lines.
+    std::vector<const PendingLine *> byStyle;
+    for (const PendingLine &line : lines)
+        byStyle.push_back(&line);
+    std::stable_sort(byStyle.begin(), byStyle.end(),
+                     [](const PendingLine *a, const PendingLine *b) {
+                         return a->styleNo < b->styleNo;
+                     });
+    std::map<const PendingLine *, std::vector<kv::core::TakenPiece>> taken;
+    for (const PendingLine *line : byStyle) {
+        std::vector<kv::core::TakenPiece> pieces = kv::core::takePieces(
+            db, line->styleNo, line->quantity, QStringLiteral("3"), input.sendDate,
+            stored.reference);
+        if (qint64(pieces.size()) != line->quantity)
             throw kv::db::DbError(
-                QStringLiteral("The pieces of style %1 could not be taken.").arg(line.styleNo));
-        for (const kv::core::TakenPiece &p : pieces)
+                QStringLiteral("The pieces of style %1 could not be taken.").arg(line->styleNo));
+        taken[line] = std::move(pieces);
+    }
+    for (const PendingLine *line : byStyle)
+        kv::core::takeOffStockOfPieces(db, line->styleNo, taken[line]);
+    for (const PendingLine &line : lines)
+        for (const kv::core::TakenPiece &p : taken[&line])
             stored.mirror.push_back({QStringLiteral("CenteralReturn"),
                                      {p.billNo, p.barcodeNum, QStringLiteral("3"), p.sBillNo,
                                       line.styleNo, input.sendDate}});
-    }
-    db.exec(QStringLiteral("DELETE FROM BranchScanData"));
+    // Exactly the rows read (and locked) above leave the list: a style another till scanned
+    // meanwhile stays pending.
+    for (const PendingLine &line : lines)
+        if (db.exec(QStringLiteral("DELETE FROM BranchScanData WHERE StyleNo = ? AND Quantity = ?"),
+                    {line.styleNo, line.quantity})
+            != 1)
+            throw kv::db::DbError(
+                QStringLiteral("The pending row of style %1 changed while it was transferred.")
+                    .arg(line.styleNo));
     return stored;
 }
 
@@ -160,23 +187,12 @@ std::optional<ReceivingShop> findReceivingShop(Database &db, const QString &name
     return ReceivingShop {rs.field(0).toString(), rs.field(1).toString()};
 }
 
-ScanResult scanPiece(Database &db, const QString &typed)
+namespace {
+
+// The scan of one piece of the style, in one transaction.
+ScanResult scanStyle(Database &db, const QString &style)
 {
     ScanResult result;
-    if (typed.isEmpty()) {
-        result.refusal = Notice {QStringLiteral("Please inset a barcode number.   "),
-                                 QStringLiteral("Insert Barcode"), Icon::Information,
-                                 QStringLiteral("txtbarcode")};
-        result.clearBox = false;
-        return result;
-    }
-    if (typed.size() != 12) {
-        result.refusal = Notice {QStringLiteral("Invalid barcode number.   "),
-                                 QStringLiteral("Invalid Barcode"), Icon::Critical,
-                                 QStringLiteral("txtbarcode")};
-        return result;
-    }
-    const QString style = typed.toUpper();
     kv::db::Transaction tx(db);
     const RecordSet goods = db.query(
         db.dialect().selectFirst(1,
@@ -198,19 +214,20 @@ ScanResult scanPiece(Database &db, const QString &typed)
     result.goods = ScannedGoods {goods.field(1).toString(), goods.field(2).toString(),
                                  goods.field(3).toString(), goods.field(4).toString(),
                                  price.toPlainString()};
-    const qint64 stock
-        = db.scalar(QStringLiteral("SELECT COALESCE(SUM(QuantityonHand), 0) FROM ShopStock "
-                                   "WHERE StyleNo = ? AND StockStatus = '1'"),
-                    {style})
-              .toLongLong();
     // The list is shared with the other tills: a row another till adds or takes away
-    // meanwhile is counted on as it stands when this scan writes.
+    // meanwhile is counted on as it stands when this scan writes, against the stock as it
+    // stands once the style's row is locked (a Finish that held it has transferred pieces).
     for (int attempt = 0; attempt < kScanAttempts; ++attempt) {
         const bool pending
             = !db.query(db.dialect().selectForUpdate(
                             QStringLiteral("Quantity FROM BranchScanData WHERE StyleNo = ?")),
                         {style})
                    .eof();
+        const qint64 stock
+            = db.scalar(QStringLiteral("SELECT COALESCE(SUM(QuantityonHand), 0) FROM ShopStock "
+                                       "WHERE StyleNo = ? AND StockStatus = '1'"),
+                        {style})
+                  .toLongLong();
         if (!pending) {
             const qint64 styles
                 = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM BranchScanData"))
@@ -252,6 +269,28 @@ ScanResult scanPiece(Database &db, const QString &typed)
     return result;
 }
 
+} // namespace
+
+ScanResult scanPiece(Database &db, const QString &typed)
+{
+    ScanResult result;
+    if (typed.isEmpty()) {
+        result.refusal = Notice {QStringLiteral("Please inset a barcode number.   "),
+                                 QStringLiteral("Insert Barcode"), Icon::Information,
+                                 QStringLiteral("txtbarcode")};
+        result.clearBox = false;
+        return result;
+    }
+    if (typed.size() != 12) {
+        result.refusal = Notice {QStringLiteral("Invalid barcode number.   "),
+                                 QStringLiteral("Invalid Barcode"), Icon::Critical,
+                                 QStringLiteral("txtbarcode")};
+        return result;
+    }
+    const QString style = typed.toUpper();
+    return kv::db::retryTransientFor<ScanResult>(db, [&] { return scanStyle(db, style); });
+}
+
 std::optional<qint64> pendingTotal(Database &db)
 {
     const QVariant sum = db.scalar(QStringLiteral("SELECT SUM(Quantity) FROM BranchScanData"));
@@ -269,27 +308,36 @@ void resetPending(Database &db)
 
 std::variant<Notice, StoredTransfer> finishTransfer(Database &db, const TransferInput &input)
 {
-    for (int attempt = 1;; ++attempt) {
-        QString reference;
-        try {
-            kv::db::Transaction tx(db);
-            const std::vector<PendingLine> lines = pendingLines(db);
-            if (lines.empty())
-                return StoredTransfer {};
-            if (const auto style = styleShortOfStock(db, lines))
-                return Notice {kStockShort + QLatin1Char('\n') + *style, branchChangeCaption(),
-                               Icon::Exclamation, QString()};
-            reference = nextReference(db, referencePrefix(input.today, input.shopNo));
-            StoredTransfer stored = storeTransfer(db, input, lines, reference);
-            tx.commit();
-            return stored;
-        } catch (const kv::db::DbError &) {
-            // Another till stored a transfer under the same reference first: the next one.
-            if (attempt >= kReferenceAttempts || reference.isEmpty()
-                || !referenceStored(db, reference))
-                throw;
+    std::variant<Notice, StoredTransfer> result;
+    kv::db::retryTransient(db, [&] {
+        for (int attempt = 1;; ++attempt) {
+            QString reference;
+            try {
+                kv::db::Transaction tx(db);
+                const std::vector<PendingLine> lines = pendingLines(db);
+                if (lines.empty()) {
+                    result = StoredTransfer {};
+                    return;
+                }
+                if (const auto style = styleShortOfStock(db, lines)) {
+                    result = Notice {kStockShort + QLatin1Char('\n') + *style,
+                                     branchChangeCaption(), Icon::Exclamation, QString()};
+                    return;
+                }
+                reference = nextReference(db, referencePrefix(input.today, input.shopNo));
+                StoredTransfer stored = storeTransfer(db, input, lines, reference);
+                tx.commit();
+                result = std::move(stored);
+                return;
+            } catch (const kv::db::DbError &) {
+                // Another till stored a transfer under the same reference first: the next one.
+                if (attempt >= kReferenceAttempts || reference.isEmpty()
+                    || !referenceStored(db, reference))
+                    throw;
+            }
         }
-    }
+    });
+    return result;
 }
 
 } // namespace kv::returns

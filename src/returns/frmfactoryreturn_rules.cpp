@@ -2,6 +2,7 @@
 
 #include "core/goodsinstock.h"
 
+#include "platform/db/retry.h"
 #include "platform/money.h"
 
 namespace kv::returns {
@@ -13,6 +14,9 @@ using kv::ui::Notice;
 namespace {
 
 const QString kNotInStock = QStringLiteral("Data processing error.style not found in shop stock.");
+
+std::variant<Notice, ReturnDone>
+commitReturnOnce(Database &db, const ReturnEntry &entry, qint64 wanted, const QString &status);
 
 } // namespace
 
@@ -92,9 +96,19 @@ std::variant<Notice, ReturnDone> commitReturn(Database &db, const ReturnEntry &e
     const qint64 wanted = entry.quantity.left(kQuantityDigits).toLongLong();
     const QString status = returnStatus(entry.type);
 
+    std::variant<Notice, ReturnDone> result;
+    kv::db::retryTransient(db, [&] { result = commitReturnOnce(db, entry, wanted, status); });
+    return result;
+}
+
+namespace {
+
+std::variant<Notice, ReturnDone>
+commitReturnOnce(Database &db, const ReturnEntry &entry, qint64 wanted, const QString &status)
+{
     kv::db::Transaction tx(db);
-    // The first piece in stock sets the price of the stock lines that give up the pieces.
-    // The style's pieces are locked from here on.
+    // The first piece in stock must have an open stock line at its price. The style's pieces
+    // are locked from here on.
     const kv::db::RecordSet first = db.query(
         db.dialect().selectForUpdate(QStringLiteral("Unitprice FROM Barcode WHERE StyleNo = ? AND "
                                                     "Status = '1' ORDER BY Barcodenum, Billno")),
@@ -115,7 +129,8 @@ std::variant<Notice, ReturnDone> commitReturn(Database &db, const ReturnEntry &e
     const std::vector<kv::core::TakenPiece> pieces
         = kv::core::takePieces(db, entry.styleNo, wanted, status, entry.returnDate);
     const int changed = int(pieces.size());
-    kv::core::takeOffStock(db, entry.styleNo, changed, price);
+    // Each piece comes off the stock line of its own price.
+    kv::core::takeOffStockOfPieces(db, entry.styleNo, pieces);
     tx.commit();
 
     ReturnDone done;
@@ -128,5 +143,7 @@ std::variant<Notice, ReturnDone> commitReturn(Database &db, const ReturnEntry &e
         done.mirror.push_back({QStringLiteral("HOReturn"), {entry.styleNo, changed}});
     return done;
 }
+
+} // namespace
 
 } // namespace kv::returns

@@ -3,6 +3,7 @@
 #include "core/daybook.h"
 
 #include "platform/clock.h"
+#include "platform/db/retry.h"
 
 #include <QLocale>
 
@@ -111,7 +112,9 @@ std::map<QString, StoredPiece> lockedPieces(Database &db,
         for (size_t i = from; i < from + count; ++i)
             values << keys[i].first << keys[i].second;
         const kv::db::RecordSet rows = db.query(
-            db.dialect().selectForUpdate(kPieceColumns + pieceKeysWhere(int(count))), values);
+            db.dialect().selectForUpdate(kPieceColumns + pieceKeysWhere(int(count))
+                                         + QStringLiteral(" ORDER BY StyleNo, Barcodenum, Billno")),
+            values);
         for (int row = 0; row < rows.recordCount(); ++row) {
             StoredPiece piece = storedPieceOf(rows, row);
             found.emplace(piece.key(), std::move(piece));
@@ -395,7 +398,8 @@ int lowerStock(Database &db, const std::vector<StyleAndPrice> &pieces)
                 QStringLiteral("StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (")
                 + QStringList(int(count), QStringLiteral("(StyleNo = ? AND SalePrice = ?)"))
                       .join(QStringLiteral(" OR "))
-                + QStringLiteral(") AND StockStatus = '1' AND QuantityonHand > 0 ORDER BY ")
+                + QStringLiteral(") AND StockStatus = '1' AND QuantityonHand > 0 ORDER BY "
+                                 "StyleNo, SalePrice, ")
                 + rowId),
             values);
         for (int row = 0; row < rows.recordCount(); ++row)
@@ -599,10 +603,10 @@ Notice commissionQuestion()
             QStringLiteral("cmbemp_code")};
 }
 
-StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
+namespace {
+
+StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &in)
 {
-    if (std::optional<Notice> unsound = unsoundBill(figuresOf(bill)))
-        throw FinishRefused(*unsound);
     StoredSale sale;
     kv::db::Transaction tx(db);
 
@@ -688,6 +692,15 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
 
     tx.commit();
     return sale;
+}
+
+} // namespace
+
+StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
+{
+    if (std::optional<Notice> unsound = unsoundBill(figuresOf(bill)))
+        throw FinishRefused(*unsound);
+    return kv::db::retryTransientFor<StoredSale>(db, [&] { return storeSaleOnce(db, bill, in); });
 }
 
 bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call)

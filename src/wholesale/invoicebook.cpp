@@ -13,6 +13,7 @@
 #include "designs/design.h"
 
 #include "platform/clock.h"
+#include "platform/db/retry.h"
 
 namespace kv::wholesale {
 
@@ -103,6 +104,15 @@ Notice styleNotFound()
                    QStringLiteral("Return Goods"),
                    Icon::Critical,
                    QString()};
+}
+
+// A style added to a recalled invoice that the invoice holds already.
+Notice styleOnInvoice()
+{
+    return Notice {QStringLiteral("Product Already Exist in the LIST."),
+                   QStringLiteral("Invoice Creation"),
+                   Icon::Information,
+                   QStringLiteral("txtpro_code")};
 }
 
 // A refusal found after rows were written: the transaction is rolled back.
@@ -252,12 +262,13 @@ struct Sale
     std::vector<HeadOfficeCall> mirror;
 };
 
-// One line of goods leaves the shop under the invoice: the stock rows oldest first, the
-// line's row and its pieces, each piece changed only while it is still in stock.
-void sellLine(Database &db, const InvoiceLine &line, Sale &sale)
+// One line of goods leaves the shop under the invoice: its pieces already taken, its head-office
+// calls and its row.
+void recordLine(Database &db,
+                const InvoiceLine &line,
+                const std::vector<kv::core::TakenPiece> &pieces,
+                Sale &sale)
 {
-    if (kv::core::takeOffStock(db, line.styleNo, line.invoiceQuantity) != 0)
-        throw Refused {stockShort()};
     const QDate today = kv::clock::today();
     sale.mirror.push_back({QStringLiteral("ProductSale"),
                            {sale.invoiceNo,
@@ -274,10 +285,6 @@ void sellLine(Database &db, const InvoiceLine &line, Sale &sale)
                             today,
                             sale.user,
                             QStringLiteral("insert")}});
-    const std::vector<kv::core::TakenPiece> pieces = kv::core::takePieces(
-        db, line.styleNo, line.invoiceQuantity, QStringLiteral("0"), sale.invoiceDate);
-    if (qint64(pieces.size()) != line.invoiceQuantity)
-        throw Refused {stockShort()};
     const QString discount
         = sale.pieceDiscounts ? line.unitDiscount.toPlainString() : QStringLiteral("0");
     for (const kv::core::TakenPiece &piece : pieces)
@@ -308,11 +315,40 @@ void sellLine(Database &db, const InvoiceLine &line, Sale &sale)
              QStringLiteral("0")});
 }
 
-// The lines from the last to the first, as the grid is emptied.
+using TakenGoods = std::map<const InvoiceLine *, std::vector<kv::core::TakenPiece>>;
+
+// The lines' goods leave the stock: first every line's pieces (styles in order, each style's
+// pieces lowest Barcodenum first, changed only while still in stock), then the stock lines of
+// the prices of the pieces taken, oldest first; the lock order of every writer of pieces and
+// stock lines.
+TakenGoods takeGoods(Database &db, const std::vector<const InvoiceLine *> &lines, const Sale &sale)
+{
+    std::vector<const InvoiceLine *> byStyle = lines;
+    std::stable_sort(byStyle.begin(), byStyle.end(),
+                     [](const InvoiceLine *a, const InvoiceLine *b) {
+                         return a->styleNo < b->styleNo;
+                     });
+    TakenGoods taken;
+    for (const InvoiceLine *line : byStyle) {
+        std::vector<kv::core::TakenPiece> pieces = kv::core::takePieces(
+            db, line->styleNo, line->invoiceQuantity, QStringLiteral("0"), sale.invoiceDate);
+        if (qint64(pieces.size()) != line->invoiceQuantity)
+            throw Refused {stockShort()};
+        taken[line] = std::move(pieces);
+    }
+    for (const InvoiceLine *line : byStyle)
+        if (kv::core::takeOffStockOfPieces(db, line->styleNo, taken[line]) != 0)
+            throw Refused {stockShort()};
+    return taken;
+}
+
+// The lines sold: their goods, then their rows and calls from the last line to the first, as
+// the grid is emptied.
 void sellLines(Database &db, const std::vector<const InvoiceLine *> &lines, Sale &sale)
 {
+    TakenGoods taken = takeGoods(db, lines, sale);
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        sellLine(db, **it, sale);
+        recordLine(db, **it, taken[*it], sale);
 }
 
 } // namespace
@@ -322,7 +358,7 @@ returnablePieces(Database &db, const QString &styleNo, const QDate &saleDate)
 {
     std::vector<kv::core::TakenPiece> pieces;
     db.forEachRow(db.dialect().selectForUpdate(QStringLiteral(
-                      "Billno, Barcodenum, SBillNo FROM Barcode WHERE StyleNo = ? AND "
+                      "Billno, Barcodenum, SBillNo, Unitprice FROM Barcode WHERE StyleNo = ? AND "
                       "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
                       "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
                       "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
@@ -331,7 +367,8 @@ returnablePieces(Database &db, const QString &styleNo, const QDate &saleDate)
                   [&](const RecordSet &row) {
                       pieces.push_back({row.field(0).toString(),
                                         row.field(1).toString(),
-                                        row.field(2).toString()});
+                                        row.field(2).toString(),
+                                        row.field(3).toString()});
                   });
     return pieces;
 }
@@ -351,25 +388,30 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
     for (const InvoiceLine &line : entry.lines)
         lines.push_back(&line);
     SavedInvoice saved;
-    for (int attempt = 1;; ++attempt) {
-        saved = SavedInvoice {};
-        try {
-            kv::db::Transaction tx(m_db);
-            if (!stockCovers(m_db, lines))
-                return stockShort();
-            saved.invoiceNo
-                = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo), kv::clock::today());
-            storeNew(entry, lines, saved);
-            tx.commit();
-            break;
-        } catch (const Refused &refused) {
-            return refused.notice;
-        } catch (const kv::db::DbError &) {
-            // Another till stored an invoice under the same number first: the next one.
-            if (attempt >= kNumberAttempts || saved.invoiceNo.isEmpty()
-                || !accountStored(m_db, saved.invoiceNo))
-                throw;
-        }
+    try {
+        kv::db::retryTransient(m_db, [&] {
+            for (int attempt = 1;; ++attempt) {
+                saved = SavedInvoice {};
+                try {
+                    kv::db::Transaction tx(m_db);
+                    if (!stockCovers(m_db, lines))
+                        throw Refused {stockShort()};
+                    saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
+                                                        kv::clock::today());
+                    storeNew(entry, lines, saved);
+                    tx.commit();
+                    return;
+                } catch (const kv::db::DbError &) {
+                    // Another till stored an invoice under the same number first: the next
+                    // one.
+                    if (attempt >= kNumberAttempts || saved.invoiceNo.isEmpty()
+                        || !accountStored(m_db, saved.invoiceNo))
+                        throw;
+                }
+            }
+        });
+    } catch (const Refused &refused) {
+        return refused.notice;
     }
     link.mirrorSave(saved.mirror);
     if (entry.printInvoice) {
@@ -581,7 +623,39 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
     const qint64 quantity = line.invoiceQuantity;
     ReturnedLine returned;
     std::vector<HeadOfficeCall> &mirror = returned.mirror;
+    try {
+        kv::db::retryTransient(m_db, [&] {
+            mirror.clear();
+            returnLineOnce(invoiceNo, areaCode, customerCode, line, mirror);
+        });
+    } catch (const Refused &refused) {
+        return refused.notice;
+    }
+    link.mirrorSave(mirror);
+    returned.outstanding = customerOutstanding(m_db, customerCode, m_shop.vatRate);
+    return returned;
+}
+
+void InvoiceBook::returnLineOnce(const QString &invoiceNo,
+                                 const QString &areaCode,
+                                 const QString &customerCode,
+                                 const InvoiceLine &line,
+                                 std::vector<HeadOfficeCall> &mirror)
+{
+    const qint64 quantity = line.invoiceQuantity;
     kv::db::Transaction tx(m_db);
+
+    // The line as it stands now, locked: another screen may have returned it, or a customer
+    // return taken pieces off it, since this screen recalled it.
+    const RecordSet stored = m_db.query(
+        m_db.dialect().selectForUpdate(QStringLiteral("invoice_qnty FROM product_sales WHERE "
+                                                      "invoice_no = ? AND StyleNo = ?")),
+        {invoiceNo, line.styleNo});
+    qint64 storedQuantity = 0;
+    for (int r = 0; r < stored.recordCount(); ++r)
+        storedQuantity += stored.value(r, 0).toLongLong();
+    if (stored.recordCount() == 0 || storedQuantity != quantity)
+        throw Refused {styleNotFound()};
 
     const RecordSet account = m_db.query(
         m_db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, DueAmount, "
@@ -589,45 +663,17 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                                                       "CustomerAccount WHERE SBillno = ?")),
         {invoiceNo});
     if (account.eof())
-        return styleNotFound();
+        throw Refused {styleNotFound()};
     const QDate invoiceDate = account.field(4).toDate();
 
     const std::vector<kv::core::TakenPiece> pieces
         = returnablePieces(m_db, line.styleNo, invoiceDate);
-    const bool hasStock = !m_db.scalar(m_db.dialect().selectFirst(
-                                           1, QStringLiteral("1 FROM ShopStock WHERE StyleNo = ?")),
-                                       {line.styleNo})
-                               .isNull();
-    if (!hasStock || qint64(pieces.size()) < quantity)
-        return styleNotFound();
+    if (qint64(pieces.size()) < quantity)
+        throw Refused {styleNotFound()};
+    const std::vector<kv::core::TakenPiece> back(pieces.begin(), pieces.begin() + quantity);
 
-    try {
-        // The quantity back onto the style's stock rows, oldest first, as far as each sold.
-        qint64 rest = quantity;
-        const QString rowId = m_db.dialect().rowId();
-        const RecordSet rows = m_db.query(
-            m_db.dialect().selectForUpdate(
-                QStringLiteral("%1, COALESCE(SoldQuantity, 0) FROM ShopStock WHERE StyleNo = ? "
-                               "ORDER BY StockDate, %1")
-                    .arg(rowId)),
-            {line.styleNo});
-        for (int r = 0; r < rows.recordCount(); ++r) {
-            const bool last = r == rows.recordCount() - 1;
-            const qint64 back = last ? rest : std::min(rest, rows.value(r, 1).toLongLong());
-            const qint64 unsold = std::min(back, rows.value(r, 1).toLongLong());
-            if (back <= 0)
-                continue;
-            m_db.exec(
-                QStringLiteral("UPDATE ShopStock SET QuantityonHand = "
-                               "COALESCE(QuantityonHand, 0) + ?, SoldQuantity = "
-                               "COALESCE(SoldQuantity, 0) - ?, StockStatus = '1' WHERE %1 = ?")
-                    .arg(rowId),
-                {back, std::max<qint64>(unsold, 0), rows.value(r, 0)});
-            rest -= back;
-        }
-
-        for (qint64 p = 0; p < quantity; ++p) {
-            const kv::core::TakenPiece &piece = pieces[size_t(p)];
+    {
+        for (const kv::core::TakenPiece &piece : back) {
             if (m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '1' WHERE Billno = ? AND "
                                          "Barcodenum = ? AND StyleNo = ? AND Status = '0'"),
                           {piece.billNo, piece.barcodeNum, line.styleNo})
@@ -641,11 +687,15 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                                QString(""),
                                kv::till::shortDateText(invoiceDate)}});
         }
+        // The quantity back onto the style's stock lines of the pieces' prices, oldest first,
+        // as far as each sold.
+        if (!kv::core::putPiecesBackOnStock(m_db, line.styleNo, back))
+            throw Refused {styleNotFound()};
 
         // The pieces give back what they cost the customer, VAT included: the invoice's VAT
         // falls by theirs, what was paid on it does not, so its paid-less-VAT rises by it.
         const InvoiceFigures before = invoiceFigures(m_db, invoiceNo, m_shop.vatRate);
-        const LineCharge back
+        const LineCharge given
             = lineCharge(line.unitPrice, line.unitDiscount, quantity, m_shop.vatRate);
         const Money total = Money::fromVariant(account.field(0)) - line.unitPrice * quantity;
         const Money discount = Money::fromVariant(account.field(1)) - line.unitDiscount * quantity;
@@ -655,11 +705,11 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                        invoiceDate,
                        total,
                        discount,
-                       before.paidLessVat + back.vat,
-                       before.owed() - back.total()},
+                       before.paidLessVat + given.vat,
+                       before.owed() - given.total()},
                       mirror);
-        if (!back.vat.isZero() && vatInDayBook(m_db, invoiceNo))
-            kv::core::addVatToDayBook(m_db, (-back.vat).toDouble(), bookDay());
+        if (!given.vat.isZero() && vatInDayBook(m_db, invoiceNo))
+            kv::core::addVatToDayBook(m_db, (-given.vat).toDouble(), bookDay());
 
         m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
                   {invoiceNo, line.styleNo});
@@ -710,13 +760,8 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
                            today,
                            m_shop.user,
                            QStringLiteral("insert")}});
-        tx.commit();
-    } catch (const Refused &refused) {
-        return refused.notice;
     }
-    link.mirrorSave(mirror);
-    returned.outstanding = customerOutstanding(m_db, customerCode, m_shop.vatRate);
-    return returned;
+    tx.commit();
 }
 
 std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
@@ -729,6 +774,21 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
     SavedInvoice saved;
     saved.invoiceNo = invoiceNo;
     try {
+        kv::db::retryTransient(m_db, [&] { resaveOnce(invoiceNo, entry, lines, saved); });
+    } catch (const Refused &refused) {
+        return refused.notice;
+    }
+    link.mirrorSave(saved.mirror);
+    return saved;
+}
+
+void InvoiceBook::resaveOnce(const QString &invoiceNo,
+                             const InvoiceEntry &entry,
+                             const std::vector<const InvoiceLine *> &lines,
+                             SavedInvoice &saved)
+{
+    saved.mirror.clear();
+    {
         kv::db::Transaction tx(m_db);
         const RecordSet account = m_db.query(
             m_db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, "
@@ -737,9 +797,19 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
                                                           "AND cus_code = ?")),
             {invoiceNo, entry.customerCode});
         if (account.eof())
-            return styleNotFound();
+            throw Refused {styleNotFound()};
+        // The invoice's lines as they stand now (the account row locked above keeps other
+        // screens' returns and re-saves of it waiting): a style the invoice already holds,
+        // saved meanwhile from another screen, is not added a second time.
+        for (const InvoiceLine *line : lines)
+            if (!m_db.scalar(m_db.dialect().selectFirst(
+                                 1, QStringLiteral("1 FROM product_sales WHERE invoice_no = ? AND "
+                                                   "StyleNo = ?")),
+                             {invoiceNo, line->styleNo})
+                     .isNull())
+                throw Refused {styleOnInvoice()};
         if (!stockCovers(m_db, lines))
-            return stockShort();
+            throw Refused {stockShort()};
         const QDate invoiceDate = account.field(3).toDate();
         Sale sale {invoiceNo,
                    entry.areaCode,
@@ -753,9 +823,10 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
         Money total = Money::fromVariant(account.field(0));
         Money discount = Money::fromVariant(account.field(1));
         const InvoiceFigures before = invoiceFigures(m_db, invoiceNo, m_shop.vatRate);
+        TakenGoods taken = takeGoods(m_db, lines, sale);
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
             const InvoiceLine &line = **it;
-            sellLine(m_db, line, sale);
+            recordLine(m_db, line, taken[*it], sale);
             total += line.unitPrice * line.invoiceQuantity;
             discount += line.unitDiscount * line.invoiceQuantity;
             cancelReturn(invoiceNo, line, sale.mirror);
@@ -776,11 +847,7 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
             kv::core::addVatToDayBook(m_db, added.vat.toDouble(), bookDay());
         saved.mirror = std::move(sale.mirror);
         tx.commit();
-    } catch (const Refused &refused) {
-        return refused.notice;
     }
-    link.mirrorSave(saved.mirror);
-    return saved;
 }
 
 // A line added to the invoice takes back as much of an earlier return of its style.

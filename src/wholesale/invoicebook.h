@@ -169,6 +169,15 @@ private:
     void storeNew(const InvoiceEntry &entry,
                   const std::vector<const InvoiceLine *> &lines,
                   SavedInvoice &saved);
+    void resaveOnce(const QString &invoiceNo,
+                    const InvoiceEntry &entry,
+                    const std::vector<const InvoiceLine *> &lines,
+                    SavedInvoice &saved);
+    void returnLineOnce(const QString &invoiceNo,
+                        const QString &areaCode,
+                        const QString &customerCode,
+                        const InvoiceLine &line,
+                        std::vector<kv::core::HeadOfficeCall> &mirror);
     void cancelReturn(const QString &invoiceNo,
                       const InvoiceLine &line,
                       std::vector<kv::core::HeadOfficeCall> &mirror);

@@ -5,6 +5,7 @@
 
 #include "support/fixture.h"
 #include "support/headofficeshop.h"
+#include "support/othertill.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopsession.h"
@@ -366,6 +367,71 @@ private slots:
         QCOMPARE(countRows(shop.db(), QStringLiteral("CusReturnScan")), 2);
         QCOMPARE(shop.value(QStringLiteral("SELECT Quantity FROM CusReturnScan WHERE invoice_no = ?"), {kFirst}).toInt(), 3);
         QCOMPARE(shop.value(QStringLiteral("SELECT Quantity FROM CusReturnScan WHERE invoice_no = ?"), {kSecond}).toInt(), 1);
+    }
+
+    // A scan or a Finish that meets a deadlock is run again from its start before anyone is
+    // told: the piece counted once, the return taken back once.
+    void deadlockRunAgain()
+    {
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        receive(shop.db(), kStyle, 2, QDate(2026, 1, 1));
+        QCOMPARE(sell(kCustomer, {line(kStyle, 2, "1000")}, kDay), kFirst);
+        kv::test::deadlockWrites(shop.db(), QStringLiteral("CusReturnScan"), 1);
+        QCOMPARE(said(scan(kStyle)), QString());
+        QCOMPARE(pending(), 1);
+        kv::test::deadlockWrites(shop.db(), QStringLiteral("ShopStock"), 2);
+        QVERIFY(finish().held.empty());
+        QCOMPARE(pending(), 0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT invoice_qnty FROM product_sales")).toInt(), 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), 1);
+    }
+
+    // A scan while another till's Finish takes the style's line back waits for that Finish
+    // and counts on the lines as it left them: a line taken back whole gets no new piece
+    // (which could never be taken back and would hold every later Finish).
+    void scanDuringFinish()
+    {
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        receive(shop.db(), kStyle, 2, QDate(2026, 1, 1));
+        receive(shop.db(), kStyle2, 1, QDate(2026, 1, 1));
+        QCOMPARE(sell(kCustomer, {line(kStyle, 2, "1000")}, kDay), kFirst);
+        QCOMPARE(sell(kCustomer, {line(kStyle2, 1, "1000")}, kDay), kSecond);
+        QCOMPARE(said(scan(kStyle)), QString());
+        QCOMPARE(said(scan(kStyle)), QString());
+        QCOMPARE(said(scan(kStyle2)), QString());
+
+        FinishedReturns finished;
+        kv::test::OtherTill finishing(
+            shop.spec(), [](kv::db::Database &) {},
+            [&](kv::db::Database &own) {
+                finished = finishReturns(own, {QStringLiteral("00000107"), QStringLiteral("clerk"), kToday, m("0.15"), kToday});
+            });
+        ReturnScan third;
+        kv::test::OtherTill scanning(
+            shop.spec(), [](kv::db::Database &) {},
+            [&](kv::db::Database &own) { third = scanReturn(own, kCustomer, kStyle, m("0.15")); });
+        {
+            // The second invoice's account held here: the Finish has taken the first line
+            // back whole when it waits for it.
+            kv::db::Transaction tx(shop.db());
+            shop.db().query(QStringLiteral("SELECT DueAmount FROM CustomerAccount WHERE SBillno = ? FOR UPDATE"), {kSecond});
+            QVERIFY(finishing.startUntilLockedOut(shop.db()));
+            QVERIFY(scanning.startUntilLockedOut(shop.db()));
+            tx.commit();
+        }
+        QCOMPARE(finishing.join(), QString());
+        QCOMPARE(scanning.join(), QString());
+        QVERIFY(finished.held.empty());
+        QCOMPARE(said(third), QStringLiteral("Barcode number not found."));
+        QCOMPARE(countRows(shop.db(), QStringLiteral("CusReturnScan")), 0);
+        QCOMPARE(countRows(shop.db(), QStringLiteral("product_sales")), 0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT SUM(return_qnty) FROM CustomerReturn")).toInt(), 3);
     }
 
     // The calls go after the commit, their values bound: the pieces, the account, the line

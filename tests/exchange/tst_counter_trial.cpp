@@ -4,10 +4,28 @@
 // hold together: no piece on two live bills, none both in stock and on a live bill, every
 // style's stock count equal to its pieces in stock, no bill without lines, and no sale refused
 // while its style still had pieces at the price.
+//
+// The back office beside a selling till: two tills saving, recalling, returning lines of and
+// re-saving invoices of one customer, two transferring and returning goods centrally, two
+// taking that customer's returns, two importing one goods packet at once, on styles at two
+// prices. Afterwards every scanned transfer piece is transferred or still pending, no invoice
+// line was returned past what it sold, every (style, price) stock line holds its pieces in
+// stock, no piece is both in stock and on a live bill, the packet was stored once and no clerk
+// saw the engine's own text.
+
+#include "hoexchange/goodspacketfixture.h"
 
 #include "support/fixture.h"
 #include "support/shopgoods.h"
 #include "support/soldbills.h"
+#include "support/stocklines.h"
+#include "support/wholesale_seed.h"
+
+#include "customers/frmCustomer_Return_rules.h"
+#include "hoexchange/goodsimport.h"
+#include "returns/frmbranch_change_rules.h"
+#include "returns/frmfactoryreturn_rules.h"
+#include "wholesale/invoicebook.h"
 
 #include "core/session.h"
 #include "core/zunik.h"
@@ -18,11 +36,15 @@
 #include "till/salefinish.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 using kv::Money;
 using kv::test::EngineUnderTest;
@@ -122,8 +144,10 @@ int piecesLeft(kv::db::Database &db, const QString &styleNo, const QString &unit
     return left;
 }
 
-// A till selling: one to three lines of random styles, paid in cash exactly.
-void sell(kv::db::Database &db, bool server, int till, quint32 seed, Tally &tally)
+// A till selling: one to three lines of random styles (styleOf(0 … styles - 1)), paid in cash
+// exactly.
+void sell(kv::db::Database &db, bool server, int till, quint32 seed, Tally &tally,
+          const std::function<QString(int)> &styleOf = style, int styles = kStyles)
 {
     QRandomGenerator rng(seed);
     kv::till::TillSettings settings;
@@ -137,7 +161,7 @@ void sell(kv::db::Database &db, bool server, int till, quint32 seed, Tally &tall
         const int lines = 1 + int(rng.bounded(3));
         for (int l = 0; l < lines; ++l) {
             const kv::till::Lookup found
-                = kv::till::findGoods(db, style(int(rng.bounded(kStyles))), bill.keys(), kDay);
+                = kv::till::findGoods(db, styleOf(int(rng.bounded(styles))), bill.keys(), kDay);
             if (found.outcome != kv::till::Lookup::Outcome::Found
                 || !kv::core::styleInStock(db, found.piece))
                 continue;
@@ -254,6 +278,243 @@ void exchangeBills(kv::db::Database &db, bool server, int till, quint32 seed, Ta
     }
 }
 
+// ---- The back office
+
+constexpr int kOfficeStyles = 4;
+constexpr int kPiecesPerPrice = 60;
+constexpr int kOfficeRounds = 40;
+const QString kCustomer = QStringLiteral("0100000001");
+const QString kPacketChallan = QStringLiteral("I000001");
+
+QString officeStyle(int s)
+{
+    return QStringLiteral("WS%1").arg(s + 1, 10, 10, QLatin1Char('0'));
+}
+
+// Two prices a style: the older line at the lower price holds the higher barcode numbers.
+QString officePrice(int s, int line)
+{
+    return QString::number(800 + 100 * line + 10 * s);
+}
+
+kv::wholesale::InvoiceShop invoiceShop()
+{
+    return {QStringLiteral("00000107"), QStringLiteral("Alpha-Uttara"),
+            Money::whole(15), *Money::parse(QStringLiteral("0.15")), QStringLiteral("clerk")};
+}
+
+void seedOffice(kv::db::Database &db)
+{
+    kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+    kv::db::Transaction tx(db);
+    for (int s = 0; s < kOfficeStyles; ++s)
+        for (int l = 0; l < 2; ++l) {
+            for (int i = 1; i <= kPiecesPerPrice; ++i)
+                kv::test::addPiece(db,
+                                   {.barcodeNum = QStringLiteral("%1%2%3")
+                                                      .arg(QChar(u'A' + s))
+                                                      .arg(1 - l)
+                                                      .arg(i, 4, 10, QLatin1Char('0')),
+                                    .styleNo = officeStyle(s),
+                                    .unitPrice = officePrice(s, l)});
+            db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, "
+                                   "SoldQuantity, SalePrice, StyleNo, StockStatus, StockDate) "
+                                   "VALUES ('P01', ?, ?, 0, ?, ?, '1', ?)"),
+                    {kPiecesPerPrice, kPiecesPerPrice, officePrice(s, l).toInt(), officeStyle(s),
+                     QDate(2024, 1 + l, 1)});
+        }
+    db.exec(QStringLiteral("INSERT INTO market (market_code, market_name) VALUES ('M1', 'Lake')"));
+    db.exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name) VALUES "
+                           "('M1', ?, 'Rahim Traders')"),
+            {kCustomer});
+    db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, RecordDate, "
+                           "VatAmount, Spare) VALUES (0, 0, ?, 0, 0)"),
+            {kDay.addDays(-1)});
+    tx.commit();
+}
+
+// The goods packet both importing tills receive: two styles of its own.
+void writeOfficePacket(const QString &path)
+{
+    kv::test::GoodsPacketFile p(path);
+    for (int s = 0; s < 2; ++s) {
+        const QString styleNo = QStringLiteral("WP%1").arg(s + 1, 10, 10, QLatin1Char('0'));
+        p.addLine(kPacketChallan, QStringLiteral("P01"), 20, 700, styleNo, QStringLiteral("D1"), kDay);
+        p.addPieces(kPacketChallan, QStringLiteral("P01"), 20, QStringLiteral("700"), styleNo, kDay,
+                    QStringLiteral("P%1-").arg(s));
+    }
+    p.close();
+}
+
+struct OfficeTally
+{
+    QMap<QString, int> counts;
+    QStringList notes;
+
+    void error(const QString &where, const std::exception &e)
+    {
+        ++counts[QStringLiteral("errors")];
+        notes << where + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+    void print() const
+    {
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            std::printf("%s=%d\n", qPrintable(it.key()), it.value());
+        for (const QString &n : notes)
+            std::printf("note=%s\n", qPrintable(n));
+    }
+};
+
+kv::wholesale::InvoiceLine invoiceLine(int s, qint64 quantity, bool unsaved = true)
+{
+    return {QStringLiteral("P01"), officeStyle(s), quantity, quantity, Money::whole(1000), Money(), unsaved};
+}
+
+// Saves invoices, and recalls the customer's invoices to return one of their lines or add one.
+void invoices(kv::db::Database &db, quint32 seed, OfficeTally &tally)
+{
+    QRandomGenerator rng(seed);
+    kv::wholesale::InvoiceBook book(db, invoiceShop());
+    kv::core::HeadOfficeLink link;
+    for (int n = 0; n < kOfficeRounds; ++n) {
+        try {
+            std::vector<kv::wholesale::InvoiceLine> lines {invoiceLine(int(rng.bounded(kOfficeStyles)), 1 + rng.bounded(3))};
+            const auto saved = book.save(kv::test::wholesale::invoiceEntry(kCustomer, lines, kDay, kv::wholesale::kCash, invoiceShop().vatRate), link);
+            ++tally.counts[std::holds_alternative<kv::wholesale::SavedInvoice>(saved) ? QStringLiteral("invoices") : QStringLiteral("invoiceRefusals")];
+
+            QStringList numbers;
+            db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount ORDER BY SBillno"), {},
+                          [&](const kv::db::RecordSet &r) { numbers << r.field(0).toString(); });
+            if (numbers.isEmpty())
+                continue;
+            const QString number = numbers.at(int(rng.bounded(quint32(numbers.size()))));
+            const auto recalled = book.recall(number);
+            if (!recalled || recalled->lines.empty())
+                continue;
+            if (rng.bounded(2) == 0) {
+                const auto &line = recalled->lines[rng.bounded(quint32(recalled->lines.size()))].line;
+                const auto returned = book.returnLine(number, recalled->areaCode, recalled->customerCode, line, link);
+                ++tally.counts[std::holds_alternative<kv::wholesale::ReturnedLine>(returned) ? QStringLiteral("linesReturned") : QStringLiteral("lineReturnsRefused")];
+            } else {
+                kv::wholesale::InvoiceEntry entry;
+                for (const auto &r : recalled->lines)
+                    entry.lines.push_back(r.line);
+                entry.lines.push_back(invoiceLine(int(rng.bounded(kOfficeStyles)), 1 + rng.bounded(2)));
+                entry.customerCode = recalled->customerCode;
+                entry.areaCode = recalled->areaCode;
+                entry.invoiceDate = kDay;
+                entry.deliveryDate = kDay;
+                const auto again = book.resave(number, entry, link);
+                ++tally.counts[std::holds_alternative<kv::wholesale::SavedInvoice>(again) ? QStringLiteral("resaves") : QStringLiteral("resavesRefused")];
+            }
+        } catch (const std::exception &e) {
+            tally.error(QStringLiteral("invoice"), e);
+        }
+    }
+}
+
+// Scans pieces for a transfer and finishes it; now and then a central return.
+void transfers(kv::db::Database &db, quint32 seed, OfficeTally &tally)
+{
+    QRandomGenerator rng(seed);
+    const kv::returns::TransferInput input {QStringLiteral("S007"), QStringLiteral("S011"), kDay, kDay};
+    for (int n = 0; n < kOfficeRounds; ++n) {
+        try {
+            const int scans = 1 + int(rng.bounded(3));
+            for (int i = 0; i < scans; ++i) {
+                if (!kv::returns::scanPiece(db, officeStyle(int(rng.bounded(kOfficeStyles)))).refusal)
+                    ++tally.counts[QStringLiteral("transferScans")];
+                else
+                    ++tally.counts[QStringLiteral("transferScansRefused")];
+            }
+            const auto finished = kv::returns::finishTransfer(db, input);
+            ++tally.counts[std::holds_alternative<kv::returns::StoredTransfer>(finished) ? QStringLiteral("transfers") : QStringLiteral("transfersRefused")];
+            if (n % 4 == 0) {
+                const auto done = kv::returns::commitReturn(
+                    db, {QStringLiteral("Loss"), officeStyle(int(rng.bounded(kOfficeStyles))), QString::number(1 + rng.bounded(2)), kDay});
+                if (const auto *d = std::get_if<kv::returns::ReturnDone>(&done))
+                    tally.counts[QStringLiteral("centrallyReturned")] += d->changed;
+            }
+        } catch (const std::exception &e) {
+            tally.error(QStringLiteral("transfer"), e);
+        }
+    }
+}
+
+kv::customers::ReturnShop returnShop()
+{
+    return {QStringLiteral("00000107"), QStringLiteral("clerk"), kDay, *Money::parse(QStringLiteral("0.15")), kDay};
+}
+
+// Scans the customer's returned pieces and finishes every third scan.
+void customerReturns(kv::db::Database &db, quint32 seed, OfficeTally &tally)
+{
+    QRandomGenerator rng(seed);
+    for (int n = 1; n <= kOfficeRounds * 2; ++n) {
+        try {
+            const auto scanned = kv::customers::scanReturn(db, kCustomer, officeStyle(int(rng.bounded(kOfficeStyles))),
+                                                           returnShop().vatRate);
+            ++tally.counts[scanned.refusal ? QStringLiteral("returnScansRefused") : QStringLiteral("returnScans")];
+            if (n % 3 == 0) {
+                const auto finished = kv::customers::finishReturns(db, returnShop());
+                tally.counts[QStringLiteral("returnsHeld")] += int(finished.held.size());
+                ++tally.counts[QStringLiteral("returnFinishes")];
+            }
+        } catch (const std::exception &e) {
+            tally.error(QStringLiteral("customer return"), e);
+        }
+    }
+}
+
+// One till selling the back office's styles throughout.
+void sellOffice(kv::db::Database &db, bool server, int till, quint32 seed, OfficeTally &tally)
+{
+    Tally sold;
+    sell(db, server, till, seed, sold, officeStyle, kOfficeStyles);
+    tally.counts[QStringLiteral("sales")] += sold.bills;
+    tally.counts[QStringLiteral("salesRefused")] += sold.refusals;
+    tally.counts[QStringLiteral("errors")] += sold.errors;
+    tally.notes += sold.notes;
+}
+
+void importOfficePacket(kv::db::Database &db, const QString &path, OfficeTally &tally)
+{
+    try {
+        kv::db::Database packet;
+        if (!kv::hoexchange::openPacket(packet, path))
+            throw std::runtime_error("the packet did not open");
+        kv::hoexchange::importGoodsPacket(db, packet, QFileInfo(path).dir().filePath(QStringLiteral("Image")));
+        ++tally.counts[QStringLiteral("imports")];
+    } catch (const kv::hoexchange::PacketRefused &e) {
+        if (e.text() == kv::hoexchange::alreadyReceivedMessage())
+            ++tally.counts[QStringLiteral("importsRefused")];
+        else
+            tally.error(QStringLiteral("import"), e);
+    } catch (const std::exception &e) {
+        tally.error(QStringLiteral("import"), e);
+    }
+}
+
+int officeChild(kv::db::Database &db, bool server, const QStringList &args)
+{
+    OfficeTally tally;
+    const QString role = args[0];
+    const quint32 seed = args[4].toUInt();
+    if (role == QLatin1String("invoices"))
+        invoices(db, seed, tally);
+    else if (role == QLatin1String("transfers"))
+        transfers(db, seed, tally);
+    else if (role == QLatin1String("returns"))
+        customerReturns(db, seed, tally);
+    else if (role == QLatin1String("office-sell"))
+        sellOffice(db, server, args[1].toInt(), seed, tally);
+    else
+        importOfficePacket(db, args.value(5), tally);
+    tally.print();
+    std::fflush(stdout);
+    return 0;
+}
+
 int trialChild(const QStringList &args)
 {
     // role, till number, engine, database, seed
@@ -267,6 +528,8 @@ int trialChild(const QStringList &args)
     kv::db::Database db;
     if (!db.open(spec))
         return 2;
+    if (args[0] != QLatin1String("sell") && args[0] != QLatin1String("exchange"))
+        return officeChild(db, server, args);
     Tally tally;
     if (args[0] == QLatin1String("sell"))
         sell(db, server, args[1].toInt(), args[4].toUInt(), tally);
@@ -280,6 +543,54 @@ int trialChild(const QStringList &args)
 int scalarInt(kv::db::Database &db, const QString &sql, const QVariantList &values = {})
 {
     return db.scalar(sql, values).toInt();
+}
+
+// The tills as processes of this program, one a role: till number t (from 1), the engine,
+// the database, seed + t and the extra argument when there is one. What they tell is summed by
+// name; error says what went wrong with a process.
+struct TillsRun
+{
+    QMap<QString, int> total;
+    QStringList notes;
+    QString error;
+};
+
+TillsRun runTills(const QStringList &roles, bool server, const QString &database, quint32 seed,
+                  const QString &extra, int waitMs)
+{
+    TillsRun run;
+    std::vector<std::unique_ptr<QProcess>> tills;
+    for (int t = 1; t <= roles.size(); ++t) {
+        QStringList args {QStringLiteral("--trial-child"), roles[t - 1], QString::number(t),
+                          server ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
+                          database, QString::number(seed + quint32(t))};
+        if (!extra.isEmpty())
+            args << extra;
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), args);
+        if (!p->waitForStarted(10000))
+            run.error = QStringLiteral("till %1 did not start").arg(t);
+        tills.push_back(std::move(p));
+    }
+    for (size_t t = 0; t < tills.size(); ++t) {
+        QProcess &p = *tills[t];
+        if (!p.waitForFinished(waitMs) || p.exitCode() != 0) {
+            run.error = QStringLiteral("till %1 (%2) did not end well").arg(t + 1).arg(roles[int(t)]);
+            continue;
+        }
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq < 0)
+                continue;
+            const QString name = QString::fromUtf8(line.left(eq));
+            if (name == QLatin1String("note"))
+                run.notes << QString::fromUtf8(line.mid(eq + 1));
+            else
+                run.total[name] += line.mid(eq + 1).toInt();
+        }
+    }
+    return run;
 }
 
 } // namespace
@@ -299,36 +610,12 @@ private slots:
         const QString database = shop.spec().database;
         const quint32 seed = QRandomGenerator::global()->generate();
 
-        std::vector<std::unique_ptr<QProcess>> tills;
-        for (int t = 1; t <= 4; ++t) {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--trial-child"),
-                      t <= 2 ? QStringLiteral("sell") : QStringLiteral("exchange"),
-                      QString::number(t),
-                      server ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
-                      database,
-                      QString::number(seed + quint32(t))});
-            QVERIFY(p->waitForStarted(10000));
-            tills.push_back(std::move(p));
-        }
-        QMap<QString, int> total;
-        QStringList notes;
-        for (auto &p : tills) {
-            QVERIFY(p->waitForFinished(240000));
-            QCOMPARE(p->exitCode(), 0);
-            for (const QByteArray &line : p->readAllStandardOutput().split('\n')) {
-                const int eq = line.indexOf('=');
-                if (eq < 0)
-                    continue;
-                const QString name = QString::fromUtf8(line.left(eq));
-                if (name == QLatin1String("note"))
-                    notes << QString::fromUtf8(line.mid(eq + 1));
-                else
-                    total[name] += line.mid(eq + 1).toInt();
-            }
-        }
+        const TillsRun run = runTills({QStringLiteral("sell"), QStringLiteral("sell"),
+                                       QStringLiteral("exchange"), QStringLiteral("exchange")},
+                                      server, database, seed, QString(), 240000);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        const QMap<QString, int> &total = run.total;
+        const QStringList &notes = run.notes;
 
         // The data afterwards. A live bill is one not replaced by an exchange; a line of it
         // taken back by an exchange that never finished does not hold its piece.
@@ -404,11 +691,96 @@ private slots:
         QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(DISTINCT PrevBillNo) FROM ChangeProduct")),
                  scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")));
     }
+
+    void backOffice_data() { kv::test::engineRowsOnly(); }
+    void backOffice()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        seedOffice(db);
+        const bool server = engine == EngineUnderTest::Postgres;
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QTemporaryDir dir;
+        const QString packet = dir.filePath(QStringLiteral("Recive Product.dll"));
+        writeOfficePacket(packet);
+
+        const QStringList roles {QStringLiteral("import"), QStringLiteral("import"),
+                                 QStringLiteral("invoices"), QStringLiteral("invoices"),
+                                 QStringLiteral("transfers"), QStringLiteral("transfers"),
+                                 QStringLiteral("returns"), QStringLiteral("returns"),
+                                 QStringLiteral("office-sell")};
+        const TillsRun run = runTills(roles, server, shop.spec().database, seed, packet, 300000);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        const QMap<QString, int> &total = run.total;
+        const QStringList &notes = run.notes;
+
+        // Every scanned transfer piece transferred or still pending.
+        const int transferred = scalarInt(db, QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM BranchChange"));
+        const int pendingTransfer = scalarInt(db, QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM BranchScanData"));
+        // Pending customer returns counted past their line, or on a line that is gone (the
+        // invoice screen may return a line after its pieces were scanned: counted, not failed).
+        const int returnsPastLine = scalarInt(
+            db, QStringLiteral("SELECT COUNT(*) FROM CusReturnScan r WHERE NOT EXISTS (SELECT 1 FROM "
+                               "product_sales s WHERE s.invoice_no = r.invoice_no AND s.StyleNo = "
+                               "r.StyleNo AND s.invoice_qnty >= r.Quantity)"));
+        const kv::customers::FinishedReturns last = kv::customers::finishReturns(db, returnShop());
+        // Each style's sold pieces are those on the till's bills and on the invoices' lines:
+        // a line returned twice, or twice on one invoice, puts them apart.
+        QStringList soldApart;
+        for (int s = 0; s < kOfficeStyles; ++s) {
+            const int sold = scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE StyleNo = ? AND Status = '0'"), {officeStyle(s)});
+            const int onBills = scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM SaleDetail d INNER JOIN Barcode b ON "
+                                                             "b.Billno = d.Billno AND b.Barcodenum = d.Barcodenum WHERE b.StyleNo = ?"),
+                                          {officeStyle(s)});
+            const int onInvoices = scalarInt(db, QStringLiteral("SELECT COALESCE(SUM(invoice_qnty), 0) FROM product_sales WHERE StyleNo = ?"),
+                                             {officeStyle(s)});
+            if (sold != onBills + onInvoices)
+                soldApart << QStringLiteral("%1: %2 sold, %3 on bills, %4 on invoices").arg(officeStyle(s)).arg(sold).arg(onBills).arg(onInvoices);
+        }
+        const int inStockAndOnBill = scalarInt(
+            db, QStringLiteral("SELECT COUNT(*) FROM Barcode b WHERE b.Status = '1' AND EXISTS (SELECT 1 FROM "
+                               "SaleDetail d WHERE d.Billno = b.Billno AND d.Barcodenum = b.Barcodenum)"));
+        const int twiceOnInvoice = scalarInt(
+            db, QStringLiteral("SELECT COUNT(*) FROM (SELECT invoice_no, StyleNo FROM product_sales GROUP BY "
+                               "invoice_no, StyleNo HAVING COUNT(*) > 1) x"));
+        const QStringList linesApart = kv::test::stockLinesApart(db);
+
+        qInfo("seed %u: %d invoices (%d refused), %d lines returned (%d refused), %d re-saves (%d refused); "
+              "%d transfer scans (%d refused), %d transfers, %d pieces returned centrally; %d return scans "
+              "(%d refused), %d return Finishes, %d held; %d sales (%d refused); %d imports, %d refused as "
+              "received; %d errors. Transferred %d, pending %d; %d returns past their line, %d held at the end, "
+              "%lld styles sold apart, %d pieces in stock and on a bill, %d styles twice on an invoice, "
+              "%lld stock lines apart",
+              seed, total.value(QStringLiteral("invoices")), total.value(QStringLiteral("invoiceRefusals")),
+              total.value(QStringLiteral("linesReturned")), total.value(QStringLiteral("lineReturnsRefused")),
+              total.value(QStringLiteral("resaves")), total.value(QStringLiteral("resavesRefused")),
+              total.value(QStringLiteral("transferScans")), total.value(QStringLiteral("transferScansRefused")),
+              total.value(QStringLiteral("transfers")), total.value(QStringLiteral("centrallyReturned")),
+              total.value(QStringLiteral("returnScans")), total.value(QStringLiteral("returnScansRefused")),
+              total.value(QStringLiteral("returnFinishes")), total.value(QStringLiteral("returnsHeld")),
+              total.value(QStringLiteral("sales")), total.value(QStringLiteral("salesRefused")),
+              total.value(QStringLiteral("imports")), total.value(QStringLiteral("importsRefused")),
+              total.value(QStringLiteral("errors")), transferred, pendingTransfer, returnsPastLine,
+              int(last.held.size()), qlonglong(soldApart.size()), inStockAndOnBill, twiceOnInvoice,
+              qlonglong(linesApart.size()));
+        for (const QString &n : notes.mid(0, 10))
+            qInfo("%s", qPrintable(n));
+
+        QCOMPARE(total.value(QStringLiteral("errors")), 0);
+        QCOMPARE(transferred + pendingTransfer, total.value(QStringLiteral("transferScans")));
+        QVERIFY2(soldApart.isEmpty(), qPrintable(soldApart.join(QStringLiteral("; "))));
+        QCOMPARE(inStockAndOnBill, 0);
+        QCOMPARE(twiceOnInvoice, 0);
+        QVERIFY2(linesApart.isEmpty(), qPrintable(linesApart.join(QStringLiteral("; "))));
+        QCOMPARE(total.value(QStringLiteral("imports")), 1);
+        QCOMPARE(total.value(QStringLiteral("importsRefused")), 1);
+        QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Billno = ?"), {kPacketChallan}), 40);
+    }
 };
 
 int main(int argc, char **argv)
 {
-    if (argc == 7 && qstrcmp(argv[1], "--trial-child") == 0) {
+    if (argc >= 7 && qstrcmp(argv[1], "--trial-child") == 0) {
         QCoreApplication app(argc, argv);
         QStringList args;
         for (int i = 2; i < argc; ++i)

@@ -11,6 +11,7 @@
 #include "hoexchange/goodsimport.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -239,6 +240,120 @@ private slots:
             QFAIL("the packet was read");
         } catch (const PacketRefused &e) {
             QCOMPARE(e.text(), message);
+        }
+    }
+
+    // Values a shop cannot sell from refuse the packet as damaged, naming table and row,
+    // before anything is written.
+    void wrongValues_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        kv::test::addEngineRows("a piece listed twice", [](QTestData &d) { d << "twice" << "The received packet is damaged (table Barcode, row 4: piece B0001 of challan 0000777 is listed twice)."; });
+        kv::test::addEngineRows("a price not an amount", [](QTestData &d) { d << "free" << "The received packet is damaged (table Barcode, row 2: Unitprice \"free\" is not an amount)."; });
+        kv::test::addEngineRows("a line below 0", [](QTestData &d) { d << "negative" << "The received packet is damaged (table ReceiveProduct, row 2: Quantity -5 is below 0)."; });
+        kv::test::addEngineRows("a line past its pieces", [](QTestData &d) { d << "short" << "The received packet is damaged (table ReceiveProduct, row 2: Quantity 11, but 4 pieces listed)."; });
+        // clang-format on
+    }
+    void wrongValues()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        KV_OPEN_SHOP(shop);
+        kv::db::Database &db = shop.db();
+        QTemporaryDir dir;
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        const QString challan = QStringLiteral("0000777");
+        // A sound line of ST0 first.
+        p.addLine(challan, QStringLiteral("P01"), 1, 900, QStringLiteral("ST0"), QStringLiteral("D1"), R);
+        p.addPieces(challan, QStringLiteral("P01"), 1, QStringLiteral("900"), QStringLiteral("ST0"), R, QStringLiteral("A"));
+        if (fault == QLatin1String("twice")) {
+            p.addLine(challan, QStringLiteral("P01"), 2, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+            p.addPieces(challan, QStringLiteral("P01"), 2, QStringLiteral("900"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+            p.addPieces(challan, QStringLiteral("P01"), 1, QStringLiteral("900"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+        } else if (fault == QLatin1String("free")) {
+            p.addLine(challan, QStringLiteral("P01"), 1, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+            p.addPieces(challan, QStringLiteral("P01"), 1, QStringLiteral("free"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+        } else if (fault == QLatin1String("negative")) {
+            p.addLine(challan, QStringLiteral("P01"), -5, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+        } else {
+            p.addLine(challan, QStringLiteral("P01"), 11, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+            p.addPieces(challan, QStringLiteral("P01"), 4, QStringLiteral("900"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+        }
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+        try {
+            importGoodsPacket(db, packet, dir.filePath(QStringLiteral("Image")));
+            QFAIL("the packet was imported");
+        } catch (const PacketRefused &e) {
+            QCOMPARE(e.text(), message);
+        }
+        QCOMPARE(countRows(db, QStringLiteral("ReceiveProduct")), 0);
+        QCOMPARE(countRows(db, QStringLiteral("ShopStock")), 0);
+        QCOMPARE(countRows(db, QStringLiteral("Barcode")), 0);
+    }
+
+    // An import that meets a deadlock is run again from its start: the packet stored once.
+    void deadlockRunAgain()
+    {
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QTemporaryDir dir;
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 2, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+        p.addPieces(QStringLiteral("0000777"), QStringLiteral("P01"), 2, QStringLiteral("900"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+        kv::test::deadlockWrites(shop.db(), QStringLiteral("Barcode"), 1);
+        QCOMPARE(importGoodsPacket(shop.db(), packet, dir.filePath(QStringLiteral("Image"))).pieces, 2);
+        QCOMPARE(countRows(shop.db(), QStringLiteral("ShopStock")), 1);
+        QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode")), 2);
+    }
+
+    // One packet imported by two tills at the same moment is stored once; the other import
+    // is refused as already received. Three rounds.
+    void sameTwiceAtOnce()
+    {
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QTemporaryDir dir;
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        for (int line = 0; line < 12; ++line) {
+            const QString style = QStringLiteral("ST%1").arg(line);
+            p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 2, 900, style, QStringLiteral("D1"), R);
+            p.addPieces(QStringLiteral("0000777"), QStringLiteral("P01"), 2, QStringLiteral("900"), style, R,
+                        QStringLiteral("B%1-").arg(line));
+        }
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+        const GoodsPacket goods = readGoodsPacket(packet);
+        const QString image = dir.filePath(QStringLiteral("Image"));
+        for (int round = 0; round < 3; ++round) {
+            QMutex mutex;
+            QStringList refusals;
+            const QStringList failures = kv::test::runOnConnections(
+                shop.spec(), 2, 1, [&](kv::db::Database &db, int) {
+                    try {
+                        importGoodsPacket(db, goods, image);
+                    } catch (const PacketRefused &e) {
+                        QMutexLocker lock(&mutex);
+                        refusals << e.text();
+                    }
+                });
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+            QCOMPARE(refusals, QStringList({QStringLiteral("Current data is allrady recived.try newer than existing data.")}));
+            QCOMPARE(countRows(shop.db(), QStringLiteral("ReceiveProduct")), 12);
+            QCOMPARE(countRows(shop.db(), QStringLiteral("ShopStock")), 12);
+            QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode")), 24);
+            for (const char *table : {"ReceiveProduct", "ShopStock", "Barcode"})
+                shop.db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         }
     }
 };

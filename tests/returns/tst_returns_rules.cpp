@@ -4,7 +4,9 @@
 
 #include "support/cashbook_seed.h"
 #include "support/refusewrites.h"
+#include "support/othertill.h"
 #include "support/shopgoods.h"
+#include "support/stocklines.h"
 
 #include "returns/frmbranch_change_rules.h"
 #include "returns/frmfactoryreturn_rules.h"
@@ -453,6 +455,100 @@ private slots:
         QCOMPARE(withStatus(shop, A, "1"), QStringList({"1"}));
         QCOMPARE(lines(shop, A), QStringList({"1|0|1"}));
         QCOMPARE(pendingTotal(shop.db()), std::optional<qint64>(1));
+    }
+
+    // A style at two prices, the lower barcodes at the newer price: a central return or a
+    // transfer lowers the line of each piece's own price, so every (style, price) line keeps
+    // as many on hand as it has pieces in stock.
+    void twoPrices_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<bool>("transfer");
+        kv::test::addEngineRows("central return", [](QTestData &d) { d << false; });
+        kv::test::addEngineRows("transfer", [](QTestData &d) { d << true; });
+    }
+    void twoPrices()
+    {
+        QFETCH(bool, transfer);
+        KV_OPEN_SHOP(shop);
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        pieces(shop, A, {"1", "2"}, "1200");
+        pieces(shop, A, {"3", "4", "5"}, "1000");
+        line(shop, A, 3, "1000", QDate(2024, 1, 1));
+        line(shop, A, 2, "1200", QDate(2024, 2, 1));
+        if (transfer) {
+            scanTimes(shop, A, 3);
+            QVERIFY(std::holds_alternative<StoredTransfer>(finishTransfer(shop.db(), toNorth())));
+            QCOMPARE(withStatus(shop, A, "3"), QStringList({"1", "2", "3"}));
+        } else {
+            QCOMPARE(std::get<ReturnDone>(commitReturn(shop.db(), entry("Return", A, "4"))).changed, 4);
+        }
+        QCOMPARE(kv::test::stockLinesApart(shop.db()), QStringList());
+        QCOMPARE(lines(shop, A), transfer ? QStringList({"2|1|1", "0|2|0"}) : QStringList({"1|2|1", "0|2|0"}));
+    }
+
+    // A transfer's Finish or a central return that meets a deadlock is run again from its
+    // start before anyone is told.
+    void deadlockRunAgain_data()
+    {
+        QTest::addColumn<bool>("transfer");
+        QTest::newRow("central return") << false;
+        QTest::newRow("transfer") << true;
+    }
+    void deadlockRunAgain()
+    {
+        QFETCH(bool, transfer);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        pieces(shop, A, {"1", "2", "3"});
+        line(shop, A, 3);
+        if (transfer)
+            scanTimes(shop, A, 2);
+        kv::test::deadlockWrites(shop.db(), QStringLiteral("ShopStock"), 2);
+        if (transfer)
+            QVERIFY(std::holds_alternative<StoredTransfer>(finishTransfer(shop.db(), toNorth())));
+        else
+            QCOMPARE(std::get<ReturnDone>(commitReturn(shop.db(), entry("Return", A, "2"))).changed, 2);
+        QCOMPARE(withStatus(shop, A, "3"), QStringList({"1", "2"}));
+        QCOMPARE(lines(shop, A), QStringList({"1|2|1"}));
+        QCOMPARE(shop.count(QStringLiteral("BranchChange")), transfer ? 1 : 0);
+    }
+
+    // Finish removes exactly the pending rows it read and transferred: a style another till
+    // scans while a Finish waits stays pending.
+    void scanDuringFinishStaysPending()
+    {
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        pieces(shop, A, {"1", "2"});
+        line(shop, A, 2);
+        pieces(shop, B, {"1"});
+        line(shop, B, 1);
+        scanTimes(shop, A, 2);
+        std::variant<Notice, StoredTransfer> finished;
+        kv::test::OtherTill finishing(
+            shop.spec(), [](kv::db::Database &) {},
+            [&](kv::db::Database &own) { finished = finishTransfer(own, toNorth()); });
+        kv::db::Database scanning;
+        QVERIFY(scanning.open(shop.spec()));
+        {
+            // The pieces of A held here: the Finish waits for them with the list read.
+            kv::db::Transaction tx(shop.db());
+            shop.db().query(QStringLiteral("SELECT Barcodenum FROM Barcode WHERE StyleNo = ? FOR UPDATE"), {A});
+            QVERIFY(finishing.startUntilLockedOut(shop.db()));
+            QVERIFY(!scanPiece(scanning, B).refusal);
+            tx.commit();
+        }
+        QCOMPARE(finishing.join(), QString());
+        QVERIFY(std::holds_alternative<StoredTransfer>(finished));
+        QCOMPARE(withStatus(shop, A, "3"), QStringList({"1", "2"}));
+        QCOMPARE(shop.value(QStringLiteral("SELECT StyleNo FROM BranchScanData")).toString(), B);
+        QCOMPARE(pendingTotal(shop.db()), std::optional<qint64>(1));
+        QCOMPARE(withStatus(shop, B, "1"), QStringList({"1"}));
     }
 
     // Two tills on one server database scan and finish at once: every Finish its own

@@ -23,4 +23,22 @@ void refuseWrites(kv::db::Database &db, const QString &table, const QStringList 
                 .arg(table, operations.join(QStringLiteral(" OR "))));
 }
 
+void deadlockWrites(kv::db::Database &db, const QString &table, int times)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!name.match(table).hasMatch() || db.engine() != kv::db::Engine::Postgres)
+        throw kv::db::DbError(QStringLiteral("No deadlocks to be had for: ") + table);
+    // A sequence, because its numbers are not given back when the transaction rolls back.
+    db.exec(QStringLiteral("CREATE SEQUENCE kv_deadlock_%1").arg(table));
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION kv_deadlock_write() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "BEGIN IF nextval(TG_ARGV[0]) <= TG_ARGV[1]::int THEN RAISE EXCEPTION 'deadlock "
+        "detected' USING ERRCODE = '40P01'; END IF; RETURN NULL; END $$"));
+    db.exec(QStringLiteral("CREATE TRIGGER kv_deadlock_%1 AFTER INSERT OR UPDATE OR DELETE ON %1 "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION kv_deadlock_write('kv_deadlock_%1', "
+                           "'%2')")
+                .arg(table)
+                .arg(times));
+}
+
 } // namespace kv::test

@@ -17,4 +17,9 @@ void refuseWrites(kv::db::Database &db, const QString &table,
                   const QStringList &operations = {QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                                                    QStringLiteral("DELETE")});
 
+// Server database only: the next `times` statements that write the table fail as a deadlock
+// would (SQLSTATE 40P01), each after its rows were written; later ones go through. The
+// count survives the rollback of the failed transaction.
+void deadlockWrites(kv::db::Database &db, const QString &table, int times = 1);
+
 } // namespace kv::test

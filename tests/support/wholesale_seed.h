@@ -68,14 +68,15 @@ inline void receive(kv::db::Database &db, const QString &style, int onHand, cons
                       .pid = pid});
 }
 
-// An invoice of the customer, of the area "M1", saved on `day` as the invoice window saves
-// it: for cash paid in full, or on condition with nothing paid. Returns its number.
-inline QString sell(const QString &customer,
-                    const std::vector<kv::wholesale::InvoiceLine> &lines,
-                    const QDate &day,
-                    const QString &paymentType = kv::wholesale::kCash)
+// What the invoice window gathers for a new invoice of the customer in area "M1" on `day`:
+// the lines' totals and VAT at the rate, for cash paid in full or on condition with nothing
+// paid.
+inline kv::wholesale::InvoiceEntry invoiceEntry(const QString &customer,
+                                                const std::vector<kv::wholesale::InvoiceLine> &lines,
+                                                const QDate &day,
+                                                const QString &paymentType,
+                                                const kv::Money &vatRate)
 {
-    const kv::wholesale::InvoiceShop shop = kv::wholesale::InvoiceShop::fromSession();
     kv::wholesale::InvoiceEntry e;
     e.customerCode = customer;
     e.areaCode = QStringLiteral("M1");
@@ -85,7 +86,7 @@ inline QString sell(const QString &customer,
     for (const kv::wholesale::InvoiceLine &l : e.lines) {
         e.tpValue += l.unitPrice * l.invoiceQuantity;
         e.totalDiscount += l.unitDiscount * l.invoiceQuantity;
-        e.totalVat += kv::wholesale::unitVat(l.unitPrice - l.unitDiscount, shop.vatRate)
+        e.totalVat += kv::wholesale::unitVat(l.unitPrice - l.unitDiscount, vatRate)
             * l.invoiceQuantity;
     }
     e.netValue = e.tpValue - e.totalDiscount;
@@ -94,8 +95,20 @@ inline QString sell(const QString &customer,
     e.paymentName = QStringLiteral("BDT");
     if (paymentType == kv::wholesale::kCash)
         e.paid = e.netPayable;
+    return e;
+}
+
+// An invoice of the customer, of the area "M1", saved on `day` as the invoice window saves
+// it: for cash paid in full, or on condition with nothing paid. Returns its number.
+inline QString sell(const QString &customer,
+                    const std::vector<kv::wholesale::InvoiceLine> &lines,
+                    const QDate &day,
+                    const QString &paymentType = kv::wholesale::kCash)
+{
+    const kv::wholesale::InvoiceShop shop = kv::wholesale::InvoiceShop::fromSession();
     kv::core::HeadOfficeLink link;
-    const auto saved = kv::wholesale::InvoiceBook(gShopConnection, shop).save(e, link);
+    const auto saved = kv::wholesale::InvoiceBook(gShopConnection, shop)
+                           .save(invoiceEntry(customer, lines, day, paymentType, shop.vatRate), link);
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved))
         throw std::runtime_error(refusal->text.toStdString());
     return std::get<kv::wholesale::SavedInvoice>(saved).invoiceNo;

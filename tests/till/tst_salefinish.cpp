@@ -348,6 +348,24 @@ private slots:
         QVERIFY(!db.inTransaction());
     }
 
+    // A Finish that meets a deadlock is run again from its start before the clerk hears of
+    // it: the bill is stored once.
+    void deadlockRunAgain()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        seed(db);
+        SaleBill bill = scan(db, settings(15), {kStyleA, kStyleB});
+        bill.received = QStringLiteral("5000");
+        kv::test::deadlockWrites(db, QStringLiteral("ShopStock"), 2);
+        QCOMPARE(storeSale(db, bill, input()).billNumber, 1);
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 1);
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(QuantityonHand) FROM ShopStock")).toInt(), 6);
+    }
+
     // Finish holds to what any sale is, whatever reached it: an unsound bill is refused and
     // nothing of it is written. A discount of the whole price is sound.
     void unsoundBillsRefused_data() { kv::test::engineRowsOnly(); }

@@ -7,6 +7,7 @@
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopsession.h"
+#include "support/stocklines.h"
 #include "support/wholesale_seed.h"
 
 #include "wholesale/accounts.h"
@@ -117,6 +118,35 @@ QList<qint64> footprint(ShopSession &shop)
             countRows(db, QStringLiteral("CustomerReturn")),
             countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")),
             db.scalar(QStringLiteral("SELECT SUM(QuantityonHand) FROM ShopStock")).toLongLong()};
+}
+
+// A stock line of a style at a price received on a day, and its pieces in stock at that
+// price: barcodes "<style>-<firstPiece>"… as receive() numbers them.
+void receiveAt(kv::db::Database &db, const QString &style, int onHand, const QDate &day,
+               int price, int firstPiece)
+{
+    db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, "
+                           "SoldQuantity, SalePrice, StyleNo, StockStatus, StockDate) VALUES "
+                           "('P01', ?, ?, 0, ?, ?, '1', ?)"),
+            {onHand, onHand, price, style, day});
+    for (int i = 0; i < onHand; ++i)
+        kv::test::addPiece(db, {.barcodeNum = QStringLiteral("%1-%2").arg(style).arg(firstPiece + i, 2, 10, QLatin1Char('0')),
+                                .styleNo = style,
+                                .unitPrice = QString::number(price)});
+}
+
+// The pieces of a style sold at the till on a day, on a live bill.
+void soldAtTill(ShopSession &shop, const QString &style, const QStringList &barcodes, const QDate &day)
+{
+    auto &db = shop.db();
+    for (const QString &code : barcodes) {
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? WHERE Barcodenum = ?"), {day, code});
+        shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Billno", "Barcodenum", "SaleDate"},
+                    {7, QStringLiteral("C000001"), code, day});
+    }
+    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - ?, SoldQuantity = SoldQuantity + ? "
+                           "WHERE StyleNo = ?"),
+            {barcodes.size(), barcodes.size(), style});
 }
 
 } // namespace
@@ -313,16 +343,16 @@ private slots:
         if (fault == QLatin1String("stockless"))
             db.exec(QStringLiteral("UPDATE ShopStock SET StockStatus = '0' WHERE StyleNo = 'ST2'"));
         if (fault == QLatin1String("piece taken")) {
-            // Once the save has taken ST1's stock, the pieces of ST1 leave through another
-            // till (a trigger stands in for it).
+            // Once the save has taken ST1's first piece, the other pieces of ST1 leave through
+            // another till (a trigger stands in for it).
             if (db.engine() == kv::db::Engine::Postgres) {
                 db.exec(QStringLiteral("CREATE FUNCTION kv_take() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                                        "UPDATE Barcode SET Status = '0' WHERE StyleNo = 'ST1' AND Barcodenum <> 'ST1-01'; "
                                        "RETURN NEW; END $$"));
-                db.exec(QStringLiteral("CREATE TRIGGER kv_take AFTER UPDATE ON ShopStock FOR EACH ROW "
-                                       "WHEN (NEW.StyleNo = 'ST1') EXECUTE FUNCTION kv_take()"));
+                db.exec(QStringLiteral("CREATE TRIGGER kv_take AFTER UPDATE ON Barcode FOR EACH ROW "
+                                       "WHEN (NEW.Barcodenum = 'ST1-01') EXECUTE FUNCTION kv_take()"));
             } else {
-                db.exec(QStringLiteral("CREATE TRIGGER kv_take AFTER UPDATE ON ShopStock WHEN NEW.StyleNo = 'ST1' "
+                db.exec(QStringLiteral("CREATE TRIGGER kv_take AFTER UPDATE ON Barcode WHEN NEW.Barcodenum = 'ST1-01' "
                                        "BEGIN UPDATE Barcode SET Status = '0' WHERE StyleNo = 'ST1' AND "
                                        "Barcodenum <> 'ST1-01'; END"));
             }
@@ -462,6 +492,145 @@ private slots:
         QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), 3);
         QCOMPARE(std::get<ReturnedLine>(returned).outstanding,
                  customerOutstanding(db, kCustomer, m("0.15")));
+    }
+
+    // Two screens hold one recalled invoice. A line returned on one, or lowered meanwhile (a
+    // customer return took a piece of it), is refused on the other, which still shows it
+    // whole: nothing is written, so no piece sold at the till that day goes back into stock
+    // and the account falls once.
+    void lineReturnedElsewhere_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<bool>("lowered");
+        kv::test::addEngineRows("returned on the other screen", [](QTestData &d) { d << false; });
+        kv::test::addEngineRows("lowered by a customer return", [](QTestData &d) { d << true; });
+    }
+    void lineReturnedElsewhere()
+    {
+        QFETCH(bool, lowered);
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        receive(db, QStringLiteral("ST1"), 5, QDate(2026, 1, 1));
+        kv::core::HeadOfficeLink link;
+        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 2, "1000")}, kCash, "2300"), link)), kFirst);
+        soldAtTill(shop, QStringLiteral("ST1"), {"ST1-03", "ST1-04", "ST1-05"}, kInvoiceDay);
+
+        const auto screenA = book().recall(kFirst);
+        const auto screenB = book().recall(kFirst);
+        QVERIFY(screenA && screenB);
+        if (lowered) {
+            db.exec(QStringLiteral("UPDATE product_sales SET invoice_qnty = 1"));
+        } else {
+            QVERIFY(std::holds_alternative<ReturnedLine>(
+                book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, screenA->lines[0].line, link)));
+        }
+        const QList<qint64> before = footprint(shop);
+        const QVariantList account = row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount"));
+
+        const auto again = book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, screenB->lines[0].line, link);
+        QCOMPARE(std::get<kv::ui::Notice>(again).text, QStringLiteral("Goods style not found."));
+        QCOMPARE(footprint(shop), before);
+        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount")), account);
+        // The three pieces on the till's bill stay sold.
+        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("Barcodenum IN ('ST1-03', 'ST1-04', 'ST1-05') AND Status = '0'")), 3);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COALESCE(SUM(return_qnty), 0) FROM CustomerReturn")).toInt(), lowered ? 0 : 2);
+    }
+
+    // Two screens add the same style to one recalled invoice: the second re-save finds it on
+    // the invoice and is refused whole, so the style has one line and its pieces are sold
+    // once.
+    void resaveFromTwoScreens_data() { kv::test::engineRowsOnly(); }
+    void resaveFromTwoScreens()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        receive(db, QStringLiteral("ST1"), 2, QDate(2026, 1, 1));
+        receive(db, QStringLiteral("ST2"), 6, QDate(2026, 1, 1), QStringLiteral("P02"));
+        kv::core::HeadOfficeLink link;
+        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCash, "1150"), link)), kFirst);
+        InvoiceLine recalled = line(QStringLiteral("ST1"), 1, "1000");
+        recalled.unsaved = false;
+        const InvoiceEntry added = entry({recalled, line(QStringLiteral("ST2"), 3, "500", "0", QStringLiteral("P02"))}, QString(), "0", QString());
+
+        QCOMPARE(savedNumber(book().resave(kFirst, added, link)), kFirst);
+        const QList<qint64> before = footprint(shop);
+        const QVariantList account = row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount"));
+        const auto second = book().resave(kFirst, added, link);
+        QCOMPARE(refusal(second), QStringLiteral("Product Already Exist in the LIST."));
+        QCOMPARE(footprint(shop), before);
+        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount")), account);
+        QCOMPARE(countRows(db, QStringLiteral("product_sales"), QStringLiteral("StyleNo = 'ST2'")), 1);
+        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST2' AND Status = '0'")), 3);
+    }
+
+    // A style at two prices: the invoice lowers the line of each piece's own price, so every
+    // (style, price) line keeps as many on hand as it has pieces, the till can sell what is
+    // left, and a return puts the pieces back on their own price's line.
+    void twoPrices_data() { kv::test::engineRowsOnly(); }
+    void twoPrices()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        // The older line at 1000 holds the higher barcodes, the newer at 1200 the lower.
+        receiveAt(db, QStringLiteral("ST1"), 2, QDate(2026, 1, 1), 1000, 3);
+        receiveAt(db, QStringLiteral("ST1"), 2, QDate(2026, 2, 1), 1200, 1);
+        kv::core::HeadOfficeLink link;
+        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 3, "1000")}, kCash, "3450"), link)), kFirst);
+        QCOMPARE(kv::test::stockLinesApart(db), QStringList());
+        QCOMPARE(shop.value(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE SalePrice = 1000")).toInt(), 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE SalePrice = 1200")).toInt(), 0);
+
+        const auto recalled = book().recall(kFirst);
+        QVERIFY(recalled);
+        QVERIFY(std::holds_alternative<ReturnedLine>(
+            book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, recalled->lines[0].line, link)));
+        QCOMPARE(kv::test::stockLinesApart(db), QStringList());
+        QCOMPARE(shop.value(QStringLiteral("SELECT SUM(QuantityonHand) FROM ShopStock")).toInt(), 4);
+    }
+
+    // A save, a line return or a re-save that meets a deadlock is run again from its start
+    // before anyone is told: stored once.
+    void deadlockRunAgain_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("save") << "save";
+        QTest::newRow("line return") << "return";
+        QTest::newRow("re-save") << "resave";
+    }
+    void deadlockRunAgain()
+    {
+        QFETCH(QString, writer);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        auto &db = shop.db();
+        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        receive(db, QStringLiteral("ST2"), 3, QDate(2026, 1, 1), QStringLiteral("P02"));
+        kv::core::HeadOfficeLink link;
+        InvoiceLine sold = line(QStringLiteral("ST1"), 2, "1000");
+        if (writer != QLatin1String("save")) {
+            QCOMPARE(savedNumber(book().save(entry({sold}, kCash, "2300"), link)), kFirst);
+            sold.unsaved = false;
+        }
+        kv::test::deadlockWrites(db, QStringLiteral("ShopStock"), 2);
+        if (writer == QLatin1String("save")) {
+            QCOMPARE(savedNumber(book().save(entry({sold}, kCash, "2300"), link)), kFirst);
+        } else if (writer == QLatin1String("return")) {
+            QVERIFY(std::holds_alternative<ReturnedLine>(book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, sold, link)));
+        } else {
+            QCOMPARE(savedNumber(book().resave(kFirst, entry({sold, line(QStringLiteral("ST2"), 1, "500", "0", QStringLiteral("P02"))},
+                                                             QString(), "0", QString()), link)),
+                     kFirst);
+        }
+        QCOMPARE(countRows(db, QStringLiteral("CustomerAccount")), 1);
+        QCOMPARE(countRows(db, QStringLiteral("CustomerReturn")), writer == QLatin1String("return") ? 1 : 0);
+        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")),
+                 writer == QLatin1String("return") ? 0 : writer == QLatin1String("resave") ? 3 : 2);
+        QCOMPARE(kv::test::stockLinesApart(db), QStringList());
     }
 
     // Lines added to a recalled invoice: stored under its number and its own date, its

@@ -117,7 +117,6 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
     timarrive->setInterval(1000);
     connect(timarrive, &QTimer::timeout, this, &frmemp_cardattendance::timarrive_Timer);
 
-    connect(txtemp_id, &QLineEdit::returnPressed, this, &frmemp_cardattendance::btnsvebnk_Click);
     // A code changed after the look-up is looked up again before anything is stored.
     connect(txtemp_id, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (btnsvebnk->text() == kRecordStep && text != m_checked)
@@ -137,6 +136,10 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
         }
         if (e->text() == QLatin1String("'"))
             return true;
+        // The box opens holding "None": the first key typed replaces it, not joins it.
+        if (!e->text().isEmpty() && e->text().at(0).isPrint()
+            && !txtremarks->document()->isModified())
+            txtremarks->selectAll();
         return !e->text().isEmpty() && e->text().at(0).isPrint()
                && txtremarks->toPlainText().size() >= kRemarkLength;
     });
@@ -147,8 +150,7 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
 
 void frmemp_cardattendance::Form_Load()
 {
-    const QDateTime now = kv::clock::now();
-    m_day = m_kind == Kind::Arrival ? now.date() : kv::core::businessDay(now);
+    m_day = dayAt(kv::clock::now());
     setWindowTitle((m_kind == Kind::Arrival ? QStringLiteral("Employee Attendance for the Date of ")
                                             : QStringLiteral("Employee Departure for the Date of "))
                    + QLocale().toString(m_day, QLocale::LongFormat));
@@ -157,6 +159,11 @@ void frmemp_cardattendance::Form_Load()
     timarrive->start();
     m_link = kv::core::HeadOfficeLink::atLoad();
     kv::core::paintIndicator(HOServer, m_link);
+}
+
+QDate frmemp_cardattendance::dayAt(const QDateTime &now) const
+{
+    return m_kind == Kind::Arrival ? now.date() : kv::core::businessDay(now);
 }
 
 void frmemp_cardattendance::timarrive_Timer()
@@ -198,8 +205,9 @@ void frmemp_cardattendance::btnsvebnk_Click()
 
 void frmemp_cardattendance::lookUp(const QString &code)
 {
-    const auto found = m_kind == Kind::Arrival ? lookUpArrival(gShopConnection, code, m_day)
-                                               : lookUpDeparture(gShopConnection, code, m_day);
+    const QDate day = dayAt(kv::clock::now());
+    const auto found = m_kind == Kind::Arrival ? lookUpArrival(gShopConnection, code, day)
+                                               : lookUpDeparture(gShopConnection, code, day);
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&found)) {
         const bool clears = refusal->icon == kv::ui::Icon::Exclamation;
         kv::ui::tell(this, *refusal);
@@ -215,6 +223,7 @@ void frmemp_cardattendance::lookUp(const QString &code)
     lblworkon->setText(e.workOn);
     showPhoto(code);
     txtremarks->setFocus();
+    txtremarks->selectAll(); // a typed remark replaces the "None" the box holds
     btnsvebnk->setText(kRecordStep);
 }
 
@@ -226,13 +235,15 @@ void frmemp_cardattendance::record()
     if (m_kind == Kind::Arrival)
         call = recordArrival(gShopConnection, m_checked, remark, now);
     else
-        call = recordDeparture(gShopConnection, m_checked, m_day, remark, now);
+        call = recordDeparture(gShopConnection, m_checked, dayAt(now), remark, now);
     if (call)
         m_link.mirror(call->procedure, call->arguments);
     kv::core::paintIndicator(HOServer, m_link);
     btnclear_all_Click();
     if (!call) {
-        kv::ui::msgBox(QStringLiteral("Your scaned employee ID is not attened or may be leaved."),
+        kv::ui::msgBox(m_kind == Kind::Arrival
+                           ? QStringLiteral("Your scaned employee ID is alrady attened.")
+                           : QStringLiteral("Your scaned employee ID is not attened or may be leaved."),
                        kv::ui::Icon::Exclamation);
         return;
     }

@@ -609,15 +609,16 @@ const QWidget *windowOf(const QWidget *control)
     return nullptr;
 }
 
-bool pressable(const QPushButton *b)
+// Shown in its window (not on a hidden tab or panel), enabled, and not a menu button.
+bool pressable(const QPushButton *b, const QWidget *window)
 {
-    return b && b->isEnabled() && b->isVisible() && !b->menu();
+    return b && b->isEnabled() && b->isVisibleTo(window) && !b->menu();
 }
 
 QPushButton *defaultButtonOf(QWidget *window)
 {
     for (QPushButton *b : window->findChildren<QPushButton *>()) {
-        if (b->isDefault() && pressable(b) && windowOf(b) == window)
+        if (b->isDefault() && pressable(b, window) && windowOf(b) == window)
             return b;
     }
     return nullptr;
@@ -635,7 +636,7 @@ bool pressedByEnter(QObject *watched, QEvent *event)
     auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
     QPushButton *button = focused && windowOf(focused) == window ? focused
                                                                   : defaultButtonOf(window);
-    if (!pressable(button))
+    if (!pressable(button, window))
         return false;
     event->accept();
     button->click();

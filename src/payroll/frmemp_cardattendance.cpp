@@ -150,7 +150,8 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
 
 void frmemp_cardattendance::Form_Load()
 {
-    m_day = dayAt(kv::clock::now());
+    const QDateTime now = kv::clock::now();
+    m_day = m_kind == Kind::Arrival ? now.date() : kv::core::businessDay(now);
     setWindowTitle((m_kind == Kind::Arrival ? QStringLiteral("Employee Attendance for the Date of ")
                                             : QStringLiteral("Employee Departure for the Date of "))
                    + QLocale().toString(m_day, QLocale::LongFormat));
@@ -159,11 +160,6 @@ void frmemp_cardattendance::Form_Load()
     timarrive->start();
     m_link = kv::core::HeadOfficeLink::atLoad();
     kv::core::paintIndicator(HOServer, m_link);
-}
-
-QDate frmemp_cardattendance::dayAt(const QDateTime &now) const
-{
-    return m_kind == Kind::Arrival ? now.date() : kv::core::businessDay(now);
 }
 
 void frmemp_cardattendance::timarrive_Timer()
@@ -205,9 +201,11 @@ void frmemp_cardattendance::btnsvebnk_Click()
 
 void frmemp_cardattendance::lookUp(const QString &code)
 {
-    const QDate day = dayAt(kv::clock::now());
-    const auto found = m_kind == Kind::Arrival ? lookUpArrival(gShopConnection, code, day)
-                                               : lookUpDeparture(gShopConnection, code, day);
+    // An arrival is checked on the day of the press, the day it is stored under; a departure
+    // works on the window's business day throughout.
+    const auto found = m_kind == Kind::Arrival
+                         ? lookUpArrival(gShopConnection, code, kv::clock::now().date())
+                         : lookUpDeparture(gShopConnection, code, m_day);
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&found)) {
         const bool clears = refusal->icon == kv::ui::Icon::Exclamation;
         kv::ui::tell(this, *refusal);
@@ -235,7 +233,7 @@ void frmemp_cardattendance::record()
     if (m_kind == Kind::Arrival)
         call = recordArrival(gShopConnection, m_checked, remark, now);
     else
-        call = recordDeparture(gShopConnection, m_checked, dayAt(now), remark, now);
+        call = recordDeparture(gShopConnection, m_checked, m_day, remark, now);
     if (call)
         m_link.mirror(call->procedure, call->arguments);
     kv::core::paintIndicator(HOServer, m_link);

@@ -222,7 +222,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
             throw engineError(q.lastError(), engine());
     }
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
+        q.bindValue(i, dialect().storedForm(values.at(i)));
     if (!q.exec())
         throw engineError(q.lastError(), engine()); // a statement that failed is not kept
     return q;

@@ -1,8 +1,7 @@
 // Every window with a default button: Enter in the window (in the box a scanner or the clerk
 // types into) presses that button, though the windows inside the frame are not dialogs.
 
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/everyscreen.h"
 
 #include "app/registry.h"
 #include "core/screens.h"
@@ -72,31 +71,9 @@ private slots:
     void enterPressesTheDefaultButton()
     {
         kv::ui::ScriptedAnswerer answers;
-        kv::core::resetSession();
-        kv::core::clearScreenRegistry();
-        kv::app::registerEverything();
-        kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
-        kv::clock::setComputerName(QStringLiteral("TILL1"));
-        kv::setProgramEndHandler([](int) {});
-
-        kv::test::ProgramFolder folder;
-        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        kv::test::EveryScreenShop shop(2);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        QVERIFY(gShopConnection.open(shop.spec()));
-        gShopCommand.setActiveConnection(&gShopConnection);
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
-                                            .name = QStringLiteral("Pintrov-Main"),
-                                            .initial = QStringLiteral("PM"),
-                                            .vatRate = 15}
-                         .insert(gShopConnection);
-        gUserStatus = 2;
-
-        QMainWindow main;
-        auto *area = new QMdiArea;
-        main.setCentralWidget(area);
-        main.resize(1280, 1000);
-        main.show();
-        kv::ui::setFrameArea(area);
+        QMdiArea *area = shop.area();
 
         QStringList faults;
         for (const DefaultButton &row : kDefaults) {
@@ -135,11 +112,6 @@ private slots:
                 window->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        kv::ui::setFrameArea(nullptr);
-        gShopConnection.close();
-        kv::clock::reset();
-        kv::core::resetSession();
-        kv::setProgramEndHandler({});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };

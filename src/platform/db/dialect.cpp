@@ -343,7 +343,7 @@ QVariant Dialect::storedForm(const QVariant &value) const
     if (value.isNull())
         return value;
     if (m_engine != Engine::Sqlite) {
-        // Typed, to the second, as on the file.
+        // A server keeps the typed value; times are kept to the second, as on the file.
         if (value.typeId() == QMetaType::QTime) {
             const QTime t = value.toTime();
             return QTime(t.hour(), t.minute(), t.second());

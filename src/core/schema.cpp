@@ -163,6 +163,9 @@ void oneFormPerDateKind(Database &db)
                 continue;
             const QString column = QLatin1String(c.name);
             const QString table = QLatin1String(t.name);
+            // The bill's time is kept as the long time text it is printed in.
+            if (table == QLatin1String("SaleAccount") && column == QLatin1String("SaleTime"))
+                continue;
             std::vector<std::pair<QVariant, QString>> changes;
             db.forEachRow(QStringLiteral("SELECT %1, CAST(%2 AS TEXT) FROM %3 WHERE %2 IS NOT NULL")
                               .arg(id, column, table),

@@ -163,7 +163,7 @@ private:
              received,
              change,
              m_ctx.user,
-             QTime(m_ctx.time.hour(), m_ctx.time.minute(), m_ctx.time.second()),
+             kv::clock::longTimeText(m_ctx.time),
              m_ctx.serverDatabase ? QVariant(m_ctx.computerName) : QVariant()});
         m_out.billLabel = kv::till::billLabel(m_ctx.initial, m_out.billNumber);
     }

@@ -62,7 +62,7 @@ std::int64_t insertSaleAccount(Database &db, const SaleBill &bill, const FinishI
          cash ? Money::parse(bill.received).value_or(Money()).toVariant() : QVariant(),
          cash ? Money::parse(bill.change()).value_or(Money()).toVariant() : QVariant(),
          in.user,
-         QTime(in.saleTime.hour(), in.saleTime.minute(), in.saleTime.second()),
+         kv::clock::longTimeText(in.saleTime),
          in.serverDatabase ? QVariant(in.computerName) : QVariant()});
 }
 

@@ -252,10 +252,11 @@ private slots:
         };
         QCOMPARE(column(QStringLiteral("SELECT ReciveDate FROM ReceiveProduct ORDER BY Billno")),
                  QStringLiteral("2031-04-01|2031-04-02 10:05:00"));
+        // The bill's time stays the long time text it is written in.
         QCOMPARE(column(QStringLiteral("SELECT SaleDate || ' ' || SaleTime FROM SaleAccount "
                                        "ORDER BY SBillNo")),
-                 QStringLiteral("2031-04-01 03:00:22|2031-04-01 03:19:17|2031-04-01 12:25:00|"
-                                "2031-04-01 15:10:05|2031-04-01 soon"));
+                 QStringLiteral("2031-04-01 3:00:22 AM|2031-04-01 03:19:17.056|"
+                                "2031-04-01 12:25:00.000|2031-04-01 3:10:05 PM|2031-04-01 soon"));
         // The challan's date now meets the stock's.
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiveProduct INNER JOIN "
                                           "ShopStock ON ReceiveProduct.ReciveDate = "

@@ -3,6 +3,8 @@
 // runs them: the daily sales, the sales VAT and the sales VAT summary, each beside a bare
 // SQLite C-API grouped SELECT over the same rows (statements prepared once). Each run of ours
 // is paired with a bare run just before it; the medians of the pairs are printed at the end.
+// The daily sales and the sales VAT run over the year and over its first month, and once more
+// only as far as a preview goes before it shows (the start and the first page).
 
 #include "paired.h"
 #include "shopgen.h"
@@ -47,7 +49,8 @@ double cpuSeconds()
 class BareQuery
 {
 public:
-    explicit BareQuery(const char *sql)
+    BareQuery(const char *sql, int days)
+        : m_last(g_first.addDays(days - 1))
     {
         if (sqlite3_prepare_v2(g_bare, sql, -1, &m_st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "bare query: %s\n", sqlite3_errmsg(g_bare));
@@ -58,11 +61,11 @@ public:
     BareQuery(const BareQuery &) = delete;
     BareQuery &operator=(const BareQuery &) = delete;
 
-    // Every ? is bound alternately to the first and the last day of the year. Returns the rows.
+    // Every ? is bound alternately to the first and the last day of the period. Returns the rows.
     int run()
     {
         const QByteArray from = g_first.toString(Qt::ISODate).toLatin1();
-        const QByteArray to = g_last.toString(Qt::ISODate).toLatin1();
+        const QByteArray to = m_last.toString(Qt::ISODate).toLatin1();
         sqlite3_reset(m_st);
         for (int i = 1; i <= sqlite3_bind_parameter_count(m_st); ++i)
             sqlite3_bind_text(m_st, i, i % 2 ? from.constData() : to.constData(), -1, SQLITE_TRANSIENT);
@@ -79,6 +82,7 @@ public:
     }
 
 private:
+    QDate m_last;
     sqlite3_stmt *m_st = nullptr;
 };
 
@@ -103,50 +107,95 @@ const char *const kSummarySums =
     "SaleDetail d WHERE d.SaleDate = a.SaleDate) FROM SaleAccount a WHERE a.SaleDate BETWEEN ? "
     "AND ? GROUP BY a.SaleDate";
 
-// Runs the design headless over the year; returns its pages.
-int runDesign(const char *name)
+// The period a run covers: the whole year, or its first month.
+void setPeriod(int days)
+{
+    gStartDate = g_first.toString(QStringLiteral("dd/MM/yyyy"));
+    gEndDate = g_first.addDays(days - 1).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Runs the design headless over the period; returns its pages. With firstPage, only as far
+// as the preview goes before it shows: the start and the first page laid out.
+int runDesign(const char *name, bool firstPage)
 {
     auto report = kv::cashmemo::createDesign(QLatin1String(name));
-    if (!report || !report->run()) {
+    if (!report || !report->startRun()) {
         std::fprintf(stderr, "%s did not run\n", name);
         std::exit(1);
     }
-    return report->renderedPages().count();
+    const auto progress = firstPage ? report->runSome(0, 1) : report->finishRun();
+    if (progress == kv::report::Report::Progress::Abandoned) {
+        std::fprintf(stderr, "%s was abandoned\n", name);
+        std::exit(1);
+    }
+    return report->finishedPages();
 }
 
-void measure(benchmark::State &state, const char *design, const char *bareSql)
+void measure(benchmark::State &state, const char *design, const char *bareSql, int days, bool firstPage)
 {
-    BareQuery bare(bareSql);
+    // The bare side reads the same period's sums (the whole period for a first page too).
+    const std::string key = std::string(design) + (days < 365 ? " month" : " year")
+                          + (firstPage ? " first page" : "");
+    setPeriod(days);
+    BareQuery bare(bareSql, days);
     int pages = 0, rows = 0;
     for (auto _ : state) {
         double start = cpuSeconds();
         rows = bare.run();
         const double bareSeconds = cpuSeconds() - start;
         start = cpuSeconds();
-        pages = runDesign(design);
-        g_pairs[design].add(cpuSeconds() - start, bareSeconds);
+        pages = runDesign(design, firstPage);
+        g_pairs[key].add(cpuSeconds() - start, bareSeconds);
     }
     state.counters["pages"] = pages;
     state.counters["bare_rows"] = rows;
+    setPeriod(365);
 }
+
+constexpr int kYear = 365;
+constexpr int kMonth = 31;
 
 void BM_DailySales(benchmark::State &state)
 {
-    measure(state, "rptdailysales", kDailySalesSums);
+    measure(state, "rptdailysales", kDailySalesSums, kYear, false);
+}
+
+void BM_DailySalesMonth(benchmark::State &state)
+{
+    measure(state, "rptdailysales", kDailySalesSums, kMonth, false);
+}
+
+void BM_DailySalesFirstPage(benchmark::State &state)
+{
+    measure(state, "rptdailysales", kDailySalesSums, kYear, true);
 }
 
 void BM_SalesVat(benchmark::State &state)
 {
-    measure(state, "rptsales_vat", kSalesVatSums);
+    measure(state, "rptsales_vat", kSalesVatSums, kYear, false);
+}
+
+void BM_SalesVatMonth(benchmark::State &state)
+{
+    measure(state, "rptsales_vat", kSalesVatSums, kMonth, false);
+}
+
+void BM_SalesVatFirstPage(benchmark::State &state)
+{
+    measure(state, "rptsales_vat", kSalesVatSums, kYear, true);
 }
 
 void BM_SalesVatSummary(benchmark::State &state)
 {
-    measure(state, "rptsales_vat_summary", kSummarySums);
+    measure(state, "rptsales_vat_summary", kSummarySums, kYear, false);
 }
 
 BENCHMARK(BM_DailySales)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DailySalesMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DailySalesFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SalesVat)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesVatMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesVatFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SalesVatSummary)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The shop's profile as the first-run set-up leaves it, read into the session.
@@ -157,8 +206,7 @@ void setUpProfile()
         "('Alpha-Uttara', 'House 1, Road 2', 'K', '12345', 15)"));
     gAppConfig = kv::core::readShopProfile(gShopConnection);
     gVatRate = kv::Money::parse(QStringLiteral("0.15")).value_or(kv::Money());
-    gStartDate = g_first.toString(QStringLiteral("dd/MM/yyyy"));
-    gEndDate = g_last.toString(QStringLiteral("dd/MM/yyyy"));
+    setPeriod(365);
 }
 
 } // namespace
@@ -196,8 +244,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char *name : {"rptdailysales", "rptsales_vat", "rptsales_vat_summary"})
-        g_pairs[name].print(name);
+    for (const auto &[name, pairs] : g_pairs)
+        pairs.print(name.c_str());
     sqlite3_close(g_bare);
     gShopConnection.close();
     return 0;

@@ -1,15 +1,61 @@
 #!/usr/bin/env bash
 # Installs, builds, starts a private PostgreSQL and runs every test.
+#
+# --sanitize: builds into build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs the unit tests and the counter trial there (not the end-to-end roads). Any report
+# of either sanitizer, in a test or in a process a test started, fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+sanitize=0
+case "${1:-}" in
+    "") ;;
+    --sanitize) sanitize=1 ;;
+    *)
+        echo "usage: bash scripts/test.sh [--sanitize]" >&2
+        exit 2
+        ;;
+esac
+
 bash scripts/install-deps.sh
 
-BUILD=${KELVORA_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=ON
+if [ "$sanitize" -eq 0 ]; then
+    BUILD=${KELVORA_BUILD_DIR:-build}
+    cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=ON
+    cmake --build "$BUILD" -j"$(nproc)"
+
+    source scripts/pg-test-server.sh
+
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    exit 0
+fi
+
+BUILD=${KELVORA_SANITIZE_BUILD_DIR:-build-sanitize}
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# -O1 and line tables only: the reports name every function and line, and the build takes
+# far less time than with full debug information.
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$flags"
 cmake --build "$BUILD" -j"$(nproc)"
 
 source scripts/pg-test-server.sh
 
+# The first report ends the process with a failure, so the test fails and ctest shows the
+# report. A report from a process whose end a test does not look at is still in the log.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -LE e2e || status=$?
+
+log="$BUILD/Testing/Temporary/LastTest.log"
+if grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log"; then
+    grep -nE -A3 "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log" >&2
+    echo "The sanitizers reported faults (above; whole reports in $log)." >&2
+    status=1
+fi
+exit "$status"

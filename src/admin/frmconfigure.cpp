@@ -151,12 +151,7 @@ void frmconfigure::Form_Load()
         txtshopname->setReadOnly(true);
     }
     ShopSettings s;
-    try {
-        s = loadShopSettings(gShopConnection);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    s = loadShopSettings(gShopConnection);
     txtlincencenumber->setText(s.shopNumber);
     txtshopname->setText(s.shopName);
     txtphone->setText(s.phone);
@@ -213,13 +208,8 @@ void frmconfigure::btnshopsave_Click()
                           txtopening_amount->text(), chkduplicate->isChecked(), txtchangedate->text()};
     if (const auto refusal = checkShopSettings(s))
         return applyRefusal(this, *refusal);
-    try {
-        if (!saveShopSettings(gShopConnection, s, gUserStatus))
-            return;
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    if (!saveShopSettings(gShopConnection, s, gUserStatus))
         return;
-    }
     kv::ui::closeWhole(this);
     kv::ui::msgBox(settingsSavedMessage(), kv::ui::Icon::Information);
 }

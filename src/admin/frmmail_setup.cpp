@@ -142,12 +142,7 @@ void frmmail_setup::Form_Load()
 void frmmail_setup::cmbtransfer_media_Click()
 {
     MediaShown stored;
-    try {
-        stored = loadMediaSetup(gShopConnection);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    stored = loadMediaSetup(gShopConnection);
     btnmailclear_Click();
     if (!stored.exists)
         return;
@@ -189,12 +184,7 @@ void frmmail_setup::btnmailsave_Click()
         entry.smtpPassword = txtsenderpassword->text();
     if (const auto refusal = checkMediaSetup(entry))
         return kv::ui::tell(this, *refusal);
-    try {
-        saveMediaSetup(gShopConnection, entry, gCurrentUser, kv::clock::today());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    saveMediaSetup(gShopConnection, entry, gCurrentUser, kv::clock::today());
     kv::ui::closeWhole(this);
     kv::ui::msgBox(mediaSavedMessage(), kv::ui::Icon::Information);
 }

@@ -265,71 +265,63 @@ void frmoption::setBackupMode(bool automatic)
 
 void frmoption::SSTab1_Click(int tab)
 {
-    try {
-        if (tab == 0) {
-            showDisplayMessage();
-        } else if (tab == 1) {
-            QString company = kv::core::productName();
-            company.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            lbltedmarks->setText(company);
-            lbltedmarks1->setText(company);
-            const Registration r = storedRegistration(gShopConnection, gComputerName);
-            lblevn->setText(r.volumeName);
-            lblesn->setText(r.serialNumber);
-        } else {
-            const BackupChoice stored = storedBackup(gShopConnection, gComputerName);
-            fillDriveList();
-            int at = -1;
-            for (int i = 0; i < backupdrive->count(); ++i) {
-                if (backupdrive->itemText(i).left(2) == stored.drive)
-                    at = i;
-            }
-            if (at < 0) { // a stored drive not present now is still shown
-                backupdrive->addItem(stored.drive);
-                at = backupdrive->count() - 1;
-            }
-            backupdrive->setCurrentIndex(at);
-            if (!stored.automatic)
-                txtbacupinterval->setText(QStringLiteral("10"));
-            (stored.automatic ? opautobackup : optmanulbackup)->setChecked(true);
-            setBackupMode(stored.automatic);
+    if (tab == 0) {
+        showDisplayMessage();
+    } else if (tab == 1) {
+        QString company = kv::core::productName();
+        company.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        lbltedmarks->setText(company);
+        lbltedmarks1->setText(company);
+        const Registration r = storedRegistration(gShopConnection, gComputerName);
+        lblevn->setText(r.volumeName);
+        lblesn->setText(r.serialNumber);
+    } else {
+        const BackupChoice stored = storedBackup(gShopConnection, gComputerName);
+        fillDriveList();
+        int at = -1;
+        for (int i = 0; i < backupdrive->count(); ++i) {
+            if (backupdrive->itemText(i).left(2) == stored.drive)
+                at = i;
         }
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        if (at < 0) { // a stored drive not present now is still shown
+            backupdrive->addItem(stored.drive);
+            at = backupdrive->count() - 1;
+        }
+        backupdrive->setCurrentIndex(at);
+        if (!stored.automatic)
+            txtbacupinterval->setText(QStringLiteral("10"));
+        (stored.automatic ? opautobackup : optmanulbackup)->setChecked(true);
+        setBackupMode(stored.automatic);
     }
 }
 
 void frmoption::btncdshow_Click()
 {
     const QString step = btncdshow->text();
-    try {
-        if (step == QLatin1String("&Show")) {
-            zunik_FindTransferDrive();
-            if (gTransferDriveFound && gTransferDriveRegistered)
-                return kv::ui::tell(this, driveAlreadyRegisteredNotice());
-            if (!gTransferDriveFound)
-                return kv::ui::tell(this, noRemovableDriveNotice());
-            for (const kv::drives::Volume &v : kv::hoexchange::currentVolumes()) {
-                if (v.root == gTransferDriveRoot) {
-                    lblnvn->setText(v.label);
-                    lblnsn->setText(v.serial);
-                    break;
-                }
+    if (step == QLatin1String("&Show")) {
+        zunik_FindTransferDrive();
+        if (gTransferDriveFound && gTransferDriveRegistered)
+            return kv::ui::tell(this, driveAlreadyRegisteredNotice());
+        if (!gTransferDriveFound)
+            return kv::ui::tell(this, noRemovableDriveNotice());
+        for (const kv::drives::Volume &v : kv::hoexchange::currentVolumes()) {
+            if (v.root == gTransferDriveRoot) {
+                lblnvn->setText(v.label);
+                lblnsn->setText(v.serial);
+                break;
             }
-            framepic->hide();
-            frshowall->show();
-            btncdshow->setText(QStringLiteral("&Update"));
-        } else if (step == QLatin1String("&Update")) {
-            registerTransferDrive(gShopConnection, lblnvn->text(), lblnsn->text());
-            btncdshow->setText(QStringLiteral("&Ok"));
-            for (QLabel *l : {lblesn, lblevn, lblnvn, lblnsn})
-                l->clear();
-            kv::ui::tell(this, driveRegisteredNotice());
-        } else {
-            closeWindow();
         }
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        framepic->hide();
+        frshowall->show();
+        btncdshow->setText(QStringLiteral("&Update"));
+    } else if (step == QLatin1String("&Update")) {
+        registerTransferDrive(gShopConnection, lblnvn->text(), lblnsn->text());
+        btncdshow->setText(QStringLiteral("&Ok"));
+        for (QLabel *l : {lblesn, lblevn, lblnvn, lblnsn})
+            l->clear();
+        kv::ui::tell(this, driveRegisteredNotice());
+    } else {
+        closeWindow();
     }
 }
 
@@ -374,13 +366,8 @@ void frmoption::btnbacupselect_Click()
 {
     if (btnbacupselect->text() == QLatin1String("&Ok"))
         return closeWindow();
-    try {
-        storeBackup(gShopConnection, gComputerName, opautobackup->isChecked(),
-                    backupdrive->currentText(), txtbacupinterval->text());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    storeBackup(gShopConnection, gComputerName, opautobackup->isChecked(),
+                backupdrive->currentText(), txtbacupinterval->text());
     btnbacupselect->setText(QStringLiteral("&Ok"));
 }
 

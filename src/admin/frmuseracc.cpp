@@ -244,28 +244,20 @@ void frmuseracc::txtemployee_code_LostFocus()
     // Only a move inside the window (not another window taking the keys) leaves the box.
     if (tab() != 1 || !txtemployee_code->isVisible() || !isActiveWindow())
         return;
-    try {
-        const LeaveResult r = leaveEmployeeCode(gShopConnection, txtemployee_code->text());
-        if (r.refusal)
-            return applyRefusal(this, *r.refusal);
-        txtemployee_code->setText(r.text);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const LeaveResult r = leaveEmployeeCode(gShopConnection, txtemployee_code->text());
+    if (r.refusal)
+        return applyRefusal(this, *r.refusal);
+    txtemployee_code->setText(r.text);
 }
 
 void frmuseracc::txtusernmae_LostFocus()
 {
     if (tab() != 1 || !txtusernmae->isVisible() || !isActiveWindow())
         return;
-    try {
-        const LeaveResult r = leaveUserName(gShopConnection, txtusernmae->text());
-        if (r.refusal)
-            return applyRefusal(this, *r.refusal);
-        txtusernmae->setText(r.text);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const LeaveResult r = leaveUserName(gShopConnection, txtusernmae->text());
+    if (r.refusal)
+        return applyRefusal(this, *r.refusal);
+    txtusernmae->setText(r.text);
 }
 
 void frmuseracc::cmbuser_name_Click()
@@ -273,39 +265,31 @@ void frmuseracc::cmbuser_name_Click()
     const QString name = cmbuser_name->currentText();
     if (name.isEmpty())
         return;
-    try {
-        const UserShown shown = userShown(gShopConnection, name);
-        buttonok->setEnabled(!shown.builtIn);
-        txtruserpassword->setText(shown.passwordMask);
-        txtfullname->setText(shown.fullName);
-        txtdesignation->setText(shown.designation);
-        txtworkon->setText(shown.workOn);
-        QColor colour = Qt::black;
-        if (shown.builtIn)
-            colour = kUserBack;
-        else if (shown.administrator)
-            colour = QColor(0x00, 0x00, 0xC0);
-        kv::ui::setForeground(txtfullname, colour);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const UserShown shown = userShown(gShopConnection, name);
+    buttonok->setEnabled(!shown.builtIn);
+    txtruserpassword->setText(shown.passwordMask);
+    txtfullname->setText(shown.fullName);
+    txtdesignation->setText(shown.designation);
+    txtworkon->setText(shown.workOn);
+    QColor colour = Qt::black;
+    if (shown.builtIn)
+        colour = kUserBack;
+    else if (shown.administrator)
+        colour = QColor(0x00, 0x00, 0xC0);
+    kv::ui::setForeground(txtfullname, colour);
 }
 
 void frmuseracc::buttonok_Click()
 {
     const QString action = buttonok->text();
-    try {
-        if (action == QLatin1String("&Create"))
-            create();
-        else if (action == QLatin1String("&Delete"))
-            remove();
-        else if (action == QLatin1String("&Update"))
-            changePassword();
-        else
-            kv::ui::tell(this, noPrivilegeNotice());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    if (action == QLatin1String("&Create"))
+        create();
+    else if (action == QLatin1String("&Delete"))
+        remove();
+    else if (action == QLatin1String("&Update"))
+        changePassword();
+    else
+        kv::ui::tell(this, noPrivilegeNotice());
 }
 
 void frmuseracc::create()

@@ -5,13 +5,15 @@
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // A failure that leaves a window's action is shown and the program goes on.
+    kv::ui::NetApplication app(argc, argv);
     QApplication::setApplicationName(kv::core::productName());
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::installScreenKit();

@@ -171,20 +171,15 @@ void frmbank_deposit::btnsvebnk_Click()
 {
     const DepositEntry entry {txtbankid->text(), m_bankType, txtslipnumber->text(),
                               txtdipamount->text(), txtdpacdate->date()};
-    try {
-        const auto saved = saveDeposit(gShopConnection, entry, gUserStatus, kv::clock::now());
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-            refuse(this, *refusal);
-            return;
-        }
-        const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
-        m_link.mirror(QStringLiteral("BankDeposit"),
-                      std::get<DepositRow>(saved).headOfficeArguments(QStringLiteral("Cash"),
-                                                                      shopName));
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto saved = saveDeposit(gShopConnection, entry, gUserStatus, kv::clock::now());
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+        refuse(this, *refusal);
         return;
     }
+    const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
+    m_link.mirror(QStringLiteral("BankDeposit"),
+                  std::get<DepositRow>(saved).headOfficeArguments(QStringLiteral("Cash"),
+                                                                  shopName));
     frmbank_deposit_clear_entry();
     frmbank_deposit_show_total();
 }

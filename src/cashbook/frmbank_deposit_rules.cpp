@@ -3,6 +3,7 @@
 #include "core/daybook.h"
 
 #include "core/businessday.h"
+#include "platform/db/retry.h"
 
 namespace kv::cashbook {
 
@@ -93,27 +94,33 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
 {
     if (entry.bankId.trimmed().isEmpty())
         return noBank();
-    const kv::db::RecordSet bank = db.query(
-        db.dialect().selectFirst(1, QStringLiteral("BankType FROM Bank WHERE BankID = ?")),
-        {entry.bankId});
-    if (bank.eof() || bank.field(0).toString() == kCardHolder)
-        return noBank();
-    // The cap and the deduction follow the bank as it stands now.
-    DepositEntry checked = entry;
-    checked.bankType = bank.field(0).toString();
-    if (const auto refusal = checkDeposit(checked))
-        return *refusal;
-    const QString &bankType = checked.bankType;
-    QString slip = entry.slip;
-    slip.remove(QLatin1Char('\''));
-    const kv::Money amount = *parseAmount(entry.amount);
-    const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
+    // Run again as a whole when it meets another till's write (a deadlock, a busy file): the
+    // bank and the running deposit are read inside the transaction that writes.
+    return kv::db::retryTransientFor<std::variant<DepositRow, Notice>>(
+        db, [&]() -> std::variant<DepositRow, Notice> {
+            kv::db::Transaction tx(db);
+            const kv::db::RecordSet bank = db.query(
+                db.dialect().selectFirst(1, QStringLiteral("BankType FROM Bank WHERE BankID = ?")),
+                {entry.bankId});
+            if (bank.eof() || bank.field(0).toString() == kCardHolder)
+                return noBank();
+            // The cap and the deduction follow the bank as it stands now.
+            DepositEntry checked = entry;
+            checked.bankType = bank.field(0).toString();
+            if (const auto refusal = checkDeposit(checked))
+                return *refusal;
+            const QString &bankType = checked.bankType;
+            QString slip = entry.slip;
+            slip.remove(QLatin1Char('\''));
+            const kv::Money amount = *parseAmount(entry.amount);
+            const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
-    kv::db::Transaction tx(db);
-    DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date, now.time());
-    kv::core::deductFromDayBook(db, date, bankType, amount);
-    tx.commit();
-    return row;
+            DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date,
+                                           now.time());
+            kv::core::deductFromDayBook(db, date, bankType, amount);
+            tx.commit();
+            return row;
+        });
 }
 
 } // namespace kv::cashbook

@@ -180,20 +180,15 @@ void frmcardrecive::btnrccrecive_Click()
     const CardReceiptEntry entry {txtrccbid->text(),     lblcardnmae->text(),
                                   txtrefenceno->text(),  txtrcamount->text(),
                                   txtrccdate->date(),    txtdeposit_id->text()};
-    try {
-        const auto saved = saveCardReceipt(gShopConnection, entry, gUserStatus, kv::clock::now());
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-            refuse(this, *refusal);
-            return;
-        }
-        const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
-        const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
-        mirrorCardReceipt(m_link, std::get<SavedCardReceipt>(saved), shopNo, shopName);
-        kv::core::paintIndicator(HOServer, m_link);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto saved = saveCardReceipt(gShopConnection, entry, gUserStatus, kv::clock::now());
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+        refuse(this, *refusal);
         return;
     }
+    const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
+    const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));
+    mirrorCardReceipt(m_link, std::get<SavedCardReceipt>(saved), shopNo, shopName);
+    kv::core::paintIndicator(HOServer, m_link);
     txtrcamount->clear();
     txtrcamount->setFocus();
 }

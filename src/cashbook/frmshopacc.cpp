@@ -273,15 +273,11 @@ void frmshopacc::Form_Unload()
         return;
     m_unloaded = true;
     const DayFigures f = figures();
-    try {
-        const auto closed = kv::cashbook::closeDay(gShopConnection, txtsasaledate->date(), f,
-                                                   m_addvat, kv::core::shopProfileText(QStringLiteral("VatRate")));
-        if (closed)
-            m_link.mirror(QStringLiteral("OprationSummery"),
-                          closed->headOfficeArguments(kv::core::shopProfileText(QStringLiteral("Slicensesno")), f));
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const auto closed = kv::cashbook::closeDay(gShopConnection, txtsasaledate->date(), f,
+                                               m_addvat, kv::core::shopProfileText(QStringLiteral("VatRate")));
+    if (closed)
+        m_link.mirror(QStringLiteral("OprationSummery"),
+                      closed->headOfficeArguments(kv::core::shopProfileText(QStringLiteral("Slicensesno")), f));
 }
 
 void frmshopacc::closeEvent(QCloseEvent *event)

@@ -129,19 +129,14 @@ void frmshopexpence::btnsexp_Click()
         txtexamount->setFocus();
         return;
     }
-    try {
-        const auto saved = saveExpense(gShopConnection, entry, gUserStatus, kv::clock::now());
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-            refuse(this, *refusal);
-            return;
-        }
-        const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
-        m_link.mirror(QStringLiteral("ShopExpense"),
-                      std::get<SavedExpense>(saved).headOfficeArguments(shopNo));
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto saved = saveExpense(gShopConnection, entry, gUserStatus, kv::clock::now());
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+        refuse(this, *refusal);
         return;
     }
+    const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
+    m_link.mirror(QStringLiteral("ShopExpense"),
+                  std::get<SavedExpense>(saved).headOfficeArguments(shopNo));
     btnsexpcall_Click();
 }
 

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <atomic>
+
 namespace kv::core {
 
 namespace {
@@ -16,6 +18,7 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 600000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
+std::atomic<int> gIterations {kIterations};
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
@@ -36,9 +39,24 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
+int hashIterations()
+{
+    return gIterations.load();
+}
+
+CheapPasswordHashes::CheapPasswordHashes(int iterations)
+    : m_previous(gIterations.exchange(iterations))
+{
+}
+
+CheapPasswordHashes::~CheapPasswordHashes()
+{
+    gIterations.store(m_previous);
+}
+
 QString hashPassword(const QString &password)
 {
-    return hashPassword(password, kIterations);
+    return hashPassword(password, hashIterations());
 }
 
 QString hashPassword(const QString &password, int iterations)
@@ -56,7 +74,7 @@ bool needsRehash(const QString &stored)
 {
     if (!isPasswordHash(stored))
         return true;
-    return stored.section(QLatin1Char('$'), 1, 1).toInt() < kIterations;
+    return stored.section(QLatin1Char('$'), 1, 1).toInt() < hashIterations();
 }
 
 bool isPasswordHash(const QString &stored)

@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include "platform/dialogs.h"
+#include "platform/ui/net.h"
 
 #include <QHash>
 
@@ -60,7 +61,8 @@ bool openScreen(const QString &name, const QVariant &argument)
         return false;
     // A copy: the opener may register or replace screens while it runs.
     const ScreenOpener open = it.value();
-    open(argument);
+    // A window whose load fails says so and is not opened; the one that asked stays.
+    kv::ui::guarded(nullptr, QString(), [&] { open(argument); });
     return true;
 }
 
@@ -96,7 +98,7 @@ bool runAction(const QString &name)
     if (it == actions().constEnd())
         return false;
     const std::function<void()> action = it.value();
-    action();
+    kv::ui::guarded(nullptr, QString(), action);
     return true;
 }
 

@@ -229,34 +229,26 @@ void frmCustomer_Return::showTotal(bool finishWhenPending)
 
 void frmCustomer_Return::frmCustomer_Return_show_scanned_quantity()
 {
-    try {
-        showTotal(true);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    showTotal(true);
 }
 
 void frmCustomer_Return::Command1_Click()
 {
-    try {
-        const ReturnScan scan
-            = scanReturn(gShopConnection, txtcus_code->text(), txtbarcode->text(), vatRate());
-        if (scan.goods) {
-            lblproductname->setText(scan.goods->goodsName);
-            lbldiscription->setText(scan.goods->description);
-            lblmodelno->setText(scan.goods->modelNo);
-            lbldesign->setText(scan.goods->invoiceNo);
-            lblprice->setText(scan.goods->price);
-            btncrcancel->setText(kFinish);
-        }
-        if (scan.clearBox)
-            txtbarcode->clear();
-        showTotal(false);
-        if (scan.refusal)
-            kv::ui::tell(this, *scan.refusal);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const ReturnScan scan
+        = scanReturn(gShopConnection, txtcus_code->text(), txtbarcode->text(), vatRate());
+    if (scan.goods) {
+        lblproductname->setText(scan.goods->goodsName);
+        lbldiscription->setText(scan.goods->description);
+        lblmodelno->setText(scan.goods->modelNo);
+        lbldesign->setText(scan.goods->invoiceNo);
+        lblprice->setText(scan.goods->price);
+        btncrcancel->setText(kFinish);
     }
+    if (scan.clearBox)
+        txtbarcode->clear();
+    showTotal(false);
+    if (scan.refusal)
+        kv::ui::tell(this, *scan.refusal);
     txtbarcode->setFocus();
 }
 
@@ -268,12 +260,7 @@ void frmCustomer_Return::Command3_Click()
                        kv::ui::Icon::Question, kv::ui::Buttons::YesNo)
         != kv::ui::Answer::Yes)
         return;
-    try {
-        resetReturns(gShopConnection);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    resetReturns(gShopConnection);
     btncrcancel->setText(kCancel);
     frmCustomer_Return_reset_entry();
     txtcus_code->setFocus();

@@ -210,13 +210,8 @@ void frmcreditor_info::btnsave_panalty_Click()
     const DebtorEntry entry = typedEntry();
     if (entry.id.trimmed().isEmpty())
         txtseid->setText(entry.id.trimmed());
-    try {
-        if (const auto refusal = saveDebtor(gShopConnection, entry)) {
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    if (const auto refusal = saveDebtor(gShopConnection, entry)) {
+        kv::ui::tell(this, *refusal);
         return;
     }
     clearAll();
@@ -229,13 +224,8 @@ void frmcreditor_info::btnclear_all_Click()
         return;
     }
     const DebtorEntry entry = typedEntry();
-    try {
-        if (const auto refusal = updateDebtor(gShopConnection, entry, m_recalledBalance)) {
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    if (const auto refusal = updateDebtor(gShopConnection, entry, m_recalledBalance)) {
+        kv::ui::tell(this, *refusal);
         return;
     }
     btnclear_all->setText(kClearAll);

@@ -256,12 +256,7 @@ void frmcustomer_info::btnsave_Click()
                                txtcontractnumber->text(),
                                cmbcus_grade->currentText()};
     SavedCustomer saved;
-    try {
-        saved = saveCustomer(gShopConnection, entry, kv::clock::today());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    saved = saveCustomer(gShopConnection, entry, kv::clock::today());
     if (saved.refusal) {
         kv::ui::tell(this, *saved.refusal);
         return;

@@ -315,22 +315,17 @@ void frmmoney_receive::btnsave_Click()
         }
         return;
     }
-    try {
-        const SavedReceipt saved = saveReceipt(gShopConnection,
-                                               entry,
-                                               {shopNo(),
-                                                kv::core::shopProfileText(QStringLiteral("Sname")),
-                                                gCurrentUser,
-                                                kv::clock::now()});
-        if (saved.refusal) {
-            kv::ui::tell(this, *saved.refusal);
-            return;
-        }
-        m_link.mirrorSave(saved.calls);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const SavedReceipt saved = saveReceipt(gShopConnection,
+                                           entry,
+                                           {shopNo(),
+                                            kv::core::shopProfileText(QStringLiteral("Sname")),
+                                            gCurrentUser,
+                                            kv::clock::now()});
+    if (saved.refusal) {
+        kv::ui::tell(this, *saved.refusal);
         return;
     }
+    m_link.mirrorSave(saved.calls);
     kv::core::paintIndicator(HOServer, m_link);
     for (QLineEdit *b : {txtcustomer_code, txtcustomer_name, txtreference_no, txtdue_amount})
         b->clear();

@@ -493,12 +493,7 @@ void frmchangeproduct::Form_Load()
         m_state->setChangeDate(kv::exchange::exchangeDate(gUserStatus, d, kv::clock::now()));
     });
     frmchangeproduct_tick_clock();
-    try {
-        m_state->open(gNextBillNo, changedate->date());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-        return;
-    }
+    m_state->open(gNextBillNo, changedate->date());
     lblprebillno->setText(m_state->oldBill());
     lblcrbiino->setText(m_state->newBill());
     fillGrid();
@@ -541,12 +536,7 @@ void frmchangeproduct::Form_Activate()
     if (!m_loaded || m_closing || !m_state->changeAmount().isZero())
         return;
     std::optional<kv::ui::Notice> missing;
-    try {
-        missing = m_state->loadPaymentType();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-        return;
-    }
+    missing = m_state->loadPaymentType();
     if (missing) {
         kv::ui::tell(this, *missing);
         kv::ui::closeWhole(this);
@@ -761,12 +751,7 @@ void frmchangeproduct::Shop_Return()
         != kv::ui::Answer::Yes)
         return;
     kv::exchange::ExchangeState::RemoveResult result;
-    try {
-        result = m_state->shopReturn(selectedproduct->currentRow() + 1);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-        return;
-    }
+    result = m_state->shopReturn(selectedproduct->currentRow() + 1);
     if (result.message)
         kv::ui::tell(this, *result.message);
     if (!result.done)
@@ -788,12 +773,7 @@ void frmchangeproduct::Change_Product_delete()
         return;
     }
     kv::exchange::ExchangeState::RemoveResult result;
-    try {
-        result = m_state->removeNewLine(row);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-        return;
-    }
+    result = m_state->removeNewLine(row);
     if (result.message)
         kv::ui::tell(this, *result.message);
     if (!result.done)

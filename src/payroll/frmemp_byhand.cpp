@@ -144,17 +144,13 @@ void frmemp_byhand::Form_Load()
 void frmemp_byhand::fillLeft()
 {
     absent_listview->clear();
-    try {
-        const auto listed = m_kind == Kind::Arrival
-                                ? notInOn(gShopConnection,
-                                          kv::core::shopProfileText(QStringLiteral("Sname")),
-                                          dtpatten_date->date())
-                                : inOn(gShopConnection, dtpatten_date->date());
-        for (const Listed &l : listed)
-            append(absent_listview, l.code, l.name, false);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const auto listed = m_kind == Kind::Arrival
+                            ? notInOn(gShopConnection,
+                                      kv::core::shopProfileText(QStringLiteral("Sname")),
+                                      dtpatten_date->date())
+                            : inOn(gShopConnection, dtpatten_date->date());
+    for (const Listed &l : listed)
+        append(absent_listview, l.code, l.name, false);
 }
 
 void frmemp_byhand::btnep_forad_Click()

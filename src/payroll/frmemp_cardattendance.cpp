@@ -179,24 +179,20 @@ void frmemp_cardattendance::txtemp_id_DblClick()
 
 void frmemp_cardattendance::btnsvebnk_Click()
 {
-    try {
-        const bool lookUpStep = btnsvebnk->text() == kLookUpStep;
-        const QString chain = chainCode(gShopConnection);
-        if (const auto refusal = checkCardCode(txtemp_id->text(), chain, lookUpStep)) {
-            if (txtemp_id->text().trimmed().isEmpty())
-                txtemp_id->setText(txtemp_id->text().trimmed());
-            else
-                txtemp_id->clear();
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-        if (lookUpStep)
-            lookUp(m_kind == Kind::Arrival ? txtemp_id->text().toUpper() : txtemp_id->text());
+    const bool lookUpStep = btnsvebnk->text() == kLookUpStep;
+    const QString chain = chainCode(gShopConnection);
+    if (const auto refusal = checkCardCode(txtemp_id->text(), chain, lookUpStep)) {
+        if (txtemp_id->text().trimmed().isEmpty())
+            txtemp_id->setText(txtemp_id->text().trimmed());
         else
-            record();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+            txtemp_id->clear();
+        kv::ui::tell(this, *refusal);
+        return;
     }
+    if (lookUpStep)
+        lookUp(m_kind == Kind::Arrival ? txtemp_id->text().toUpper() : txtemp_id->text());
+    else
+        record();
 }
 
 void frmemp_cardattendance::lookUp(const QString &code)

@@ -157,27 +157,23 @@ void frmemp_moneyentry::Form_Load()
 
 void frmemp_moneyentry::lookUp()
 {
-    try {
-        const auto found = lookUpPayee(gShopConnection, m_kind, txtseid->text(),
-                                       kv::core::shopProfileText(QStringLiteral("Sinitial")));
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&found)) {
-            for (QLabel *l : {lblemployename, lbldesgnation, lblworkon, lblpenalty})
-                l->clear();
-            txtpanalty_reason->clear();
-            txtpenalty->clear();
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-        const Payee &p = std::get<Payee>(found);
-        txtseid->setText(p.code);
-        lblemployename->setText(p.name);
-        lbldesgnation->setText(p.designation);
-        lblworkon->setText(p.workOn);
-        fillMonths();
-        salarymonth->setFocus();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto found = lookUpPayee(gShopConnection, m_kind, txtseid->text(),
+                                   kv::core::shopProfileText(QStringLiteral("Sinitial")));
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&found)) {
+        for (QLabel *l : {lblemployename, lbldesgnation, lblworkon, lblpenalty})
+            l->clear();
+        txtpanalty_reason->clear();
+        txtpenalty->clear();
+        kv::ui::tell(this, *refusal);
+        return;
     }
+    const Payee &p = std::get<Payee>(found);
+    txtseid->setText(p.code);
+    lblemployename->setText(p.name);
+    lbldesgnation->setText(p.designation);
+    lblworkon->setText(p.workOn);
+    fillMonths();
+    salarymonth->setFocus();
 }
 
 void frmemp_moneyentry::fillMonths()
@@ -192,13 +188,8 @@ void frmemp_moneyentry::showMonthTotal()
 {
     if (salarymonth->currentIndex() < 0)
         return;
-    try {
-        lblpenalty->setText(monthTotal(gShopConnection, m_kind, txtseid->text(),
-                                       salarymonth->currentIndex() + 1, dtppanaltydate->date()));
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    lblpenalty->setText(monthTotal(gShopConnection, m_kind, txtseid->text(),
+                                   salarymonth->currentIndex() + 1, dtppanaltydate->date()));
     txtpanalty_reason->setFocus();
     checkMonth();
 }
@@ -217,23 +208,18 @@ void frmemp_moneyentry::btnsave_panalty_Click()
     const MoneyEntry entry {txtseid->text(), lblemployename->text(),
                             salarymonth->currentIndex() < 0 ? QString() : salarymonth->currentText(),
                             txtpenalty->text(), txtpanalty_reason->text(), dtppanaltydate->date()};
-    try {
-        const auto saved = saveMoneyEntry(gShopConnection, m_kind, entry, kv::clock::now());
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-            if (refusal->focus == QLatin1String("txtseid"))
-                txtseid->setText(txtseid->text().trimmed());
-            if (refusal->focus == QLatin1String("txtpanalty_reason"))
-                txtpanalty_reason->setText(txtpanalty_reason->text().trimmed());
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-        const auto &call = std::get<kv::core::HeadOfficeCall>(saved);
-        m_link.mirror(call.procedure, call.arguments);
-        kv::core::paintIndicator(HOServer, m_link);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto saved = saveMoneyEntry(gShopConnection, m_kind, entry, kv::clock::now());
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+        if (refusal->focus == QLatin1String("txtseid"))
+            txtseid->setText(txtseid->text().trimmed());
+        if (refusal->focus == QLatin1String("txtpanalty_reason"))
+            txtpanalty_reason->setText(txtpanalty_reason->text().trimmed());
+        kv::ui::tell(this, *refusal);
         return;
     }
+    const auto &call = std::get<kv::core::HeadOfficeCall>(saved);
+    m_link.mirror(call.procedure, call.arguments);
+    kv::core::paintIndicator(HOServer, m_link);
     clearAll();
 }
 

@@ -143,7 +143,10 @@ LineOutcome LineRule::handle(const SaleLine &line, LineTotals &totals)
         m_dualOn = false;
     const bool firstLine = bill.number != m_lastBill;
     m_lastBill = bill.number;
-    const Classified c = classify(m_lookup, bill);
+    // A bill's lines come together: it is classified with its first line.
+    if (firstLine)
+        m_classified = classify(m_lookup, bill);
+    const Classified &c = m_classified;
 
     const auto showLine = [&](const QString &saleType) {
         totals.subTotal += line.unitPrice;

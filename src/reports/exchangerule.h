@@ -143,6 +143,7 @@ private:
 
     BillLookup &m_lookup;
     qint64 m_lastBill = -1;
+    Classified m_classified; // of m_lastBill
     std::optional<qint64> m_lastAdjusted;
     qint64 m_dualBill = -1;
     bool m_dualOn = false;

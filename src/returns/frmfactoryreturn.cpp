@@ -176,23 +176,19 @@ void frmfactoryreturn::buttonbarok_Click()
 
 void frmfactoryreturn::lookUp()
 {
-    try {
-        const auto found = lookUpReturnStyle(gShopConnection, txtbarcode->text());
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&found)) {
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-        const ReturnGoods &goods = std::get<ReturnGoods>(found);
-        m_clearing = true; // the completed style is not a change of the entry
-        txtbarcode->setText(goods.styleNo);
-        m_clearing = false;
-        sproname->setText(goods.goodsName);
-        sprodiscription->setText(goods.description);
-        spsize->setText(goods.designNo);
-        txtquantity->setFocus();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto found = lookUpReturnStyle(gShopConnection, txtbarcode->text());
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&found)) {
+        kv::ui::tell(this, *refusal);
+        return;
     }
+    const ReturnGoods &goods = std::get<ReturnGoods>(found);
+    m_clearing = true; // the completed style is not a change of the entry
+    txtbarcode->setText(goods.styleNo);
+    m_clearing = false;
+    sproname->setText(goods.goodsName);
+    sprodiscription->setText(goods.description);
+    spsize->setText(goods.designNo);
+    txtquantity->setFocus();
 }
 
 void frmfactoryreturn::commit()
@@ -239,15 +235,11 @@ void frmfactoryreturn::txtquantity_Change()
     const QString typed = txtquantity->text();
     if (typed.isEmpty())
         return;
-    try {
-        const QString capped = capReturnQuantity(gShopConnection, txtbarcode->text(), typed);
-        if (capped != typed) {
-            txtquantity->setText(capped);
-            txtquantity->end(false);
-            txtquantity->setFocus();
-        }
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const QString capped = capReturnQuantity(gShopConnection, txtbarcode->text(), typed);
+    if (capped != typed) {
+        txtquantity->setText(capped);
+        txtquantity->end(false);
+        txtquantity->setFocus();
     }
 }
 

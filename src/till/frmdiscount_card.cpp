@@ -90,12 +90,7 @@ void frmdiscount_card::btndis_barcode_receive_Click()
         return;
     }
     QString chain;
-    try {
-        chain = kv::till::chainCode(gShopConnection);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    chain = kv::till::chainCode(gShopConnection);
     const CardResult r = kv::till::receiveCard(txtbarcode->text(), chain,
                                                kv::clock::now().date());
     if (r.outcome == CardResult::Outcome::Refused) {

@@ -103,6 +103,9 @@ class TestAdminWindows : public QObject
 {
     Q_OBJECT
 
+    // Passwords changed here are hashed with a few iterations.
+    kv::core::CheapPasswordHashes m_cheapHashes;
+
 private slots:
     void initTestCase()
     {

@@ -29,6 +29,10 @@ class TestUserAccountRules : public QObject
 {
     Q_OBJECT
 
+private:
+    // Saved and changed passwords are hashed with a few iterations here.
+    kv::core::CheapPasswordHashes m_cheapHashes;
+
 private slots:
     void init() { kv::core::resetSession(); }
 

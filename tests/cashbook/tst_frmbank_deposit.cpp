@@ -3,6 +3,7 @@
 
 #include "support/cashbook_frame.h"
 #include "support/cashbook_seed.h"
+#include "support/failingdb.h"
 #include "support/refusewrites.h"
 
 #include "cashbook/frmbank_deposit.h"
@@ -10,6 +11,9 @@
 #include "cashbook/frmsupplier_list.h"
 
 #include "platform/dialogs.h"
+#include "platform/db/retry.h"
+#include "platform/ui/amountbox.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include "core/session.h"
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -147,6 +152,59 @@ private slots:
         QCOMPARE(chain(shop, "B1"), QList<QStringList>({{"5000", "5000", "1"}}));
     }
 
+    // A save that meets another till's write (a busy file, a deadlock) is run again and
+    // stored once; one that meets it every time is told, nothing is stored and the window
+    // keeps what was typed.
+    void saveMeetingAnotherTill_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<int>("busyTimes");
+        QTest::addColumn<bool>("stored");
+        kv::test::addEngineRows("once", [](QTestData &d) { d << 1 << true; });
+        kv::test::addEngineRows("every time", [](QTestData &d) { d << -1 << false; });
+    }
+    void saveMeetingAnotherTill()
+    {
+        QFETCH(int, busyTimes);
+        QFETCH(bool, stored);
+        KV_OPEN_SHOP(shop);
+        loadProfile(shop);
+        bank(shop, "B1", "Zeta", "Current", "Shop", "ACC-9");
+        dayRow(shop, D, "20000");
+        kv::db::setRetryPause([](int) {});
+        kv::ui::ScriptedAnswerer answers;
+        Frame frame;
+        showBankDeposit();
+        auto *w = kv::ui::openedOne<frmbank_deposit>();
+        QVERIFY(w);
+        QTest::keyClick(w->txtbankid, Qt::Key_Return);
+        QMdiSubWindow *list = frame.child(QStringLiteral("frmsupplier_list"));
+        QVERIFY(list);
+        QTest::keyClick(static_cast<frmsupplier_list *>(list->widget())->fgd_list, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::keyClicks(w->txtslipnumber, QStringLiteral("SL-7"));
+        QTest::keyClicks(w->txtdipamount, QStringLiteral("3000"));
+        answers.clear();
+
+        kv::test::InjectedTransient busy(shop.db(), QStringLiteral("BankAccount"), busyTimes);
+        QTest::mouseClick(w->btnsvebnk, Qt::LeftButton);
+        kv::db::setRetryPause(nullptr);
+
+        QCOMPARE(busy.met(), stored ? 1 : kv::db::kTransientAttempts);
+        QCOMPARE(chain(shop, "B1"),
+                 stored ? QList<QStringList>({{"3000", "3000", "1"}}) : QList<QStringList>());
+        QCOMPARE(dayColumn(shop, "RestAmount"), Money::whole(stored ? 17000 : 20000));
+        QVERIFY(kv::ui::openedOne<frmbank_deposit>());
+        if (stored) {
+            QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+            return;
+        }
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY2(answers.lastText().contains(QStringLiteral("could not be done")),
+                 qPrintable(answers.lastText()));
+        QCOMPARE(w->txtslipnumber->text(), QStringLiteral("SL-7"));
+    }
+
     // The deposit's bank box is filled from the bank list only: typing is dropped, Enter opens
     // the list while no bank is chosen, the list's choice comes back whole, Delete empties it.
     void depositBankBox()
@@ -186,5 +244,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBankDeposit)
+int main(int argc, char *argv[])
+{
+    kv::ui::NetApplication app(argc, argv);
+    TestBankDeposit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_frmbank_deposit.moc"

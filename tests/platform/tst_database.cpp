@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -665,6 +666,51 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 7"))
                      .toInt(),
                  committed ? 1 : 0);
+    }
+
+    // A server connection the server ends (stopped, restarted): the statement that meets it
+    // fails as a lost connection, and so does the rest of a transaction that was open; the
+    // next statement outside it connects again, with statements prepared anew.
+    void lostConnectionIsMadeAgain()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        const QString insert = QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)");
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = ?");
+        db.exec(insert, {1, 0});
+        const auto endConnection = [&] {
+            const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            kv::db::Database admin;
+            QVERIFY(admin.open(shop.spec()));
+            admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+            for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
+                QThread::msleep(10);
+        };
+
+        {
+            kv::db::Transaction tx(db);
+            db.exec(insert, {2, 0});
+            endConnection();
+            for (int i = 0; i < 2; ++i) {
+                try {
+                    db.exec(insert, {3, 0});
+                    QFAIL("a statement ran on an ended connection");
+                } catch (const DbError &e) {
+                    QVERIFY2(e.isConnectionLost(), qPrintable(e.text()));
+                }
+            }
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar(count, {1}).toInt(), 1);
+        QCOMPARE(db.scalar(count, {2}).toInt(), 0);
+        db.exec(insert, {4, 0});
+        QCOMPARE(db.scalar(count, {4}).toInt(), 1);
+
+        endConnection();
+        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(count, {1}));
+        QCOMPARE(db.scalar(count, {1}).toInt(), 1);
     }
 
     void firstRowsByDialect_data() { kv::test::engineRowsOnly(); }

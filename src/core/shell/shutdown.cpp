@@ -157,8 +157,10 @@ bool restore_backup(QString *error)
     try {
         gShopConnection.exec(QStringLiteral("VACUUM INTO ?"), {QDir::toNativeSeparators(temp)});
     } catch (const kv::db::DbError &e) {
+        // A full disk or a read-only folder: the file is named; the last whole backup stays.
         QFile::remove(temp);
-        return fail(e.text());
+        return fail(QStringLiteral("Could not write %1: %2")
+                        .arg(QDir::toNativeSeparators(target), e.text()));
     }
     if (!kv::files::replaceFile(temp, target, &why))
         return fail(why);

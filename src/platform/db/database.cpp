@@ -84,7 +84,10 @@ bool Database::isOpen() const
 
 bool Database::open(const ConnectionSpec &spec)
 {
+    const ConnectionSpec wanted = spec; // spec may be m_spec itself, when connecting again
     close();
+    m_spec = wanted;
+    m_lost = false;
     m_error.clear();
     m_depth = 0;
     m_rollbackOnly = false;
@@ -168,6 +171,30 @@ bool Database::open(const ConnectionSpec &spec)
     return true;
 }
 
+DbError Database::failed(const QSqlError &error) const
+{
+    DbError e = engineError(error, engine());
+    if (e.isConnectionLost())
+        m_lost = true;
+    return e;
+}
+
+void Database::reconnectIfLost() const
+{
+    if (!m_lost)
+        return;
+    if (m_depth > 0)
+        throw DbError(QStringLiteral("The connection to the database server was lost in the "
+                                     "middle of the work; none of it was stored."),
+                      Failure::ConnectionLost);
+    auto *self = const_cast<Database *>(this);
+    if (!self->open(m_spec)) {
+        m_lost = true;
+        throw DbError(QStringLiteral("The database server cannot be reached: %1").arg(m_error),
+                      Failure::ConnectionLost);
+    }
+}
+
 void Database::close()
 {
     if (m_statements) {
@@ -202,6 +229,7 @@ bool Database::cacheable(const QString &sql, const QVariantList &values) const
 // is on a server engine (some statements, such as SET, cannot be prepared by every engine).
 QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
 {
+    reconnectIfLost();
     if (!isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (std::any_of(values.cbegin(), values.cend(), holdsNul))
@@ -213,18 +241,18 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
         q.setForwardOnly(true);
         if (!keep && values.isEmpty()) {
             if (!q.exec(sql))
-                throw engineError(q.lastError(), engine());
+                throw failed(q.lastError());
             if (changesSchema(sql) && m_statements)
                 m_statements->clear();
             return q;
         }
         if (!q.prepare(sql))
-            throw engineError(q.lastError(), engine());
+            throw failed(q.lastError());
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, dialect().storedForm(values.at(i)));
     if (!q.exec())
-        throw engineError(q.lastError(), engine()); // a statement that failed is not kept
+        throw failed(q.lastError()); // a statement that failed is not kept
     return q;
 }
 
@@ -295,13 +323,14 @@ bool Database::tableExists(const QString &table) const
 void Database::beginTransaction()
 {
     if (m_depth == 0) {
+        reconnectIfLost();
         if (!isOpen())
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
         const QString begin = m_dialect.beginWriteTransactionSql();
         if (begin.isEmpty()) {
             QSqlDatabase db = handle();
             if (!db.transaction())
-                throw engineError(db.lastError(), engine());
+                throw failed(db.lastError());
         } else {
             exec(begin);
         }
@@ -323,7 +352,7 @@ void Database::commit()
         throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
     }
     if (!db.commit()) {
-        const DbError err = engineError(db.lastError(), engine());
+        const DbError err = failed(db.lastError());
         db.rollback();
         throw err;
     }

@@ -143,6 +143,12 @@ public:
 
     // Opens (or reopens) the connection. On failure returns false and errorText() holds the
     // engine's own wording.
+    //
+    // A server connection that is lost (the server stopped, restarted or out of reach) fails
+    // the statement that met it with Failure::ConnectionLost, and the work in hand with it.
+    // The next statement outside a transaction connects again as the connection was opened,
+    // with a new statement cache; while the server cannot be reached, each statement fails
+    // with ConnectionLost and says so.
     bool open(const ConnectionSpec &spec);
     void close();
     bool isOpen() const;
@@ -183,12 +189,20 @@ public:
 private:
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
+    // The engine's failure as a DbError; a lost connection is remembered for the next
+    // statement to connect again.
+    DbError failed(const QSqlError &error) const;
+    // Connects again after a lost connection, or throws the failure saying why it cannot.
+    void reconnectIfLost() const;
     bool cacheable(const QString &sql, const QVariantList &values) const;
 
     QString m_name;
     Dialect m_dialect;
     std::shared_ptr<StatementCache> m_statements;
     QString m_error;
+    // How the connection was opened, kept in memory only, to connect again after it was lost.
+    ConnectionSpec m_spec;
+    mutable bool m_lost = false;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     // Forward-only sets still reading: closing the connection ends them.

@@ -298,6 +298,7 @@ template<class C> C &Section::add(std::unique_ptr<C> control)
     m_report.checkNewName(control->name());
     C &ref = *control;
     m_controls.push_back(std::move(control));
+    m_report.indexControl(ref);
     return ref;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/report/printtarget.h"
 #include "platform/report/render.h"
 #include "platform/twips.h"
+#include "platform/ui/screen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,10 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
@@ -67,6 +71,23 @@ private:
     double m_scale = 1.0 / TwipsPerPixel;
 };
 
+namespace {
+
+PreviewPacing g_pacing;
+std::vector<PreviewWindow *> g_windows; // every preview alive, in the order opened
+
+} // namespace
+
+void setPreviewPacing(const PreviewPacing &pacing)
+{
+    g_pacing = pacing;
+}
+
+PreviewPacing previewPacing()
+{
+    return g_pacing;
+}
+
 void showPreview(std::unique_ptr<Report> report)
 {
     if (!report)
@@ -75,10 +96,14 @@ void showPreview(std::unique_ptr<Report> report)
     QTimer::singleShot(0, qApp, [holder] {
         std::unique_ptr<Report> r = std::move(*holder);
         try {
-            if (!r->run())
+            if (!r->startRun())
+                return;
+            // The first page, and as much more as the first look allows: a short report
+            // shows whole at once.
+            if (r->runSome(g_pacing.firstLookMs, 1) == Report::Progress::Abandoned)
                 return;
             auto *window = new PreviewWindow(std::move(r));
-            window->show();
+            window->showFitted();
         } catch (const std::exception &e) {
             ui::msgBox(QString::fromLocal8Bit(e.what()), ui::Icon::Critical, ui::Buttons::Ok);
         }
@@ -89,6 +114,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
     : QMainWindow(parent)
     , m_report(std::move(report))
 {
+    g_windows.push_back(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_report->title());
     // The window's own menu of bars and panels would open the contents panel behind a
@@ -101,10 +127,9 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setWidget(m_view);
     setCentralWidget(m_scroll);
+    setFocusProxy(m_scroll);
 
     m_pageList = new QListWidget(this);
-    for (int i = 0; i < m_report->renderedPages().count(); ++i)
-        m_pageList->addItem(tr("Page %1").arg(i + 1));
     connect(m_pageList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             setCurrentPage(row);
@@ -120,41 +145,153 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buildToolbar();
 
-    // Paging and zoom keys belong to the window, not to a tool: they always work.
+    // Paging and zoom keys belong to the window, not to a tool: they always work; so does
+    // Escape, which closes it as its Close button does.
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
         {QKeySequence(Qt::Key_PageDown), [this] { setCurrentPage(m_page + 1); }},
         {QKeySequence(Qt::Key_PageUp), [this] { setCurrentPage(m_page - 1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(0); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_End),
-         [this] { setCurrentPage(m_report->renderedPages().count() - 1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { setCurrentPage(pageCount() - 1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { zoomStep(+1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoomStep(+1); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomStep(-1); }},
+        {QKeySequence(Qt::Key_Escape), [this] { close(); }},
     };
     for (const auto &[key, run] : keys) {
         auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, run);
     }
 
-    const QSize paper = m_report->renderedPages().paper;
-    resize(std::min(px(paper.width()) + 2 * PaperGap + 40, 1000), 760);
+    // The rest of the pages are laid out in slices between the window's events.
+    m_runTimer = new QTimer(this);
+    m_runTimer->setInterval(0);
+    connect(m_runTimer, &QTimer::timeout, this, &PreviewWindow::continueRun);
+    if (!m_report->isDone())
+        m_runTimer->start();
+
+    updatePageCount();
     setCurrentPage(0);
 }
 
-PreviewWindow::~PreviewWindow() = default;
+void PreviewWindow::showFitted()
+{
+    const QSize paper = m_report->renderedPages().paper;
+    QSize wanted(px(paper.width()) + 2 * PaperGap + 40, 760);
+    wanted.setWidth(std::min(wanted.width(), 1000));
+    QMdiArea *area = ui::frameArea();
+    if (!area) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            wanted = wanted.boundedTo(screen->availableGeometry().size() * 0.9);
+        resize(wanted);
+        ui::place(this, ui::Placement::centred());
+        setFocus();
+        return;
+    }
+    // Resizable, with the frame's own title bar buttons.
+    ui::place(this, ui::Placement::centred().withFlags(Qt::WindowFlags()));
+    if (QMdiSubWindow *sub = ui::childOf(this)) {
+        const QSize room = area->viewport()->size();
+        sub->resize(wanted.boundedTo(room));
+        const QSize outer = sub->frameGeometry().size();
+        sub->move(std::max(0, (room.width() - outer.width()) / 2),
+                  std::max(0, (room.height() - outer.height()) / 2));
+    }
+    setFocus();
+}
+
+PreviewWindow::~PreviewWindow()
+{
+    std::erase(g_windows, this);
+}
 
 QList<PreviewWindow *> PreviewWindow::openWindows()
 {
     QList<PreviewWindow *> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *p = qobject_cast<PreviewWindow *>(w); p && p->isVisible())
+    for (PreviewWindow *p : g_windows) {
+        if (p->isVisible())
             out << p;
     }
     return out;
 }
 
+int PreviewWindow::pageCount() const
+{
+    return m_report->isDone() ? m_report->renderedPages().count() : m_report->finishedPages();
+}
+
+bool PreviewWindow::isRunDone() const
+{
+    return m_report->isDone();
+}
+
+QString PreviewWindow::pageCountText() const
+{
+    if (m_report->isDone())
+        return tr(" of %1 ").arg(pageCount());
+    return tr(" of %1 so far, still counting... ").arg(pageCount());
+}
+
+void PreviewWindow::continueRun()
+{
+    if (m_report->isDone() || m_report->isAbandoned()) {
+        m_runTimer->stop();
+        return;
+    }
+    runEnded(m_report->runSome(g_pacing.sliceMs));
+}
+
+bool PreviewWindow::completeRun()
+{
+    if (!m_report->isDone() && !m_report->isAbandoned()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const Report::Progress progress = m_report->finishRun();
+        QApplication::restoreOverrideCursor();
+        runEnded(progress);
+    }
+    return m_report->isDone();
+}
+
+void PreviewWindow::runEnded(Report::Progress progress)
+{
+    switch (progress) {
+    case Report::Progress::Running:
+        updatePageCount();
+        return;
+    case Report::Progress::Done:
+        m_runTimer->stop();
+        updatePageCount();
+        updatePageControls(); // the page count is printed on the pages now
+        return;
+    case Report::Progress::Abandoned:
+        // The design gave its run up: nothing more of it is shown.
+        m_runTimer->stop();
+        m_forceClose = true;
+        if (ui::childOf(this))
+            ui::closeWhole(this);
+        else
+            close();
+        return;
+    }
+}
+
+void PreviewWindow::updatePageCount()
+{
+    const int count = pageCount();
+    for (; m_listedPages < count; ++m_listedPages)
+        m_pageList->addItem(tr("Page %1").arg(m_listedPages + 1));
+    if (m_pageBox) {
+        QSignalBlocker block(m_pageBox);
+        m_pageBox->setRange(1, std::max(1, count));
+    }
+    if (m_pageCount)
+        m_pageCount->setText(pageCountText());
+}
+
 void PreviewWindow::buildToolbar()
 {
+    for (QAction *action : m_actions)
+        removeAction(action);
     m_toolbar->clear();
     m_actions.clear();
     ReportToolbar &tools = m_report->toolbar();
@@ -178,6 +315,10 @@ void PreviewWindow::buildToolbar()
         default:
             break;
         }
+        // The keys of the window with the focus only: inside the main window's frame
+        // several previews may be open.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
         connect(action, &QAction::triggered, this, [this, tool] {
             clickTool(m_report->toolbar().indexOf(*tool));
         });
@@ -195,11 +336,14 @@ void PreviewWindow::buildToolbar()
     m_toolbar->addSeparator();
     m_toolbar->addWidget(new QLabel(tr(" Page "), m_toolbar));
     m_pageBox = new QSpinBox(m_toolbar);
-    m_pageBox->setRange(1, std::max(1, m_report->renderedPages().count()));
+    m_pageBox->setRange(1, std::max(1, pageCount()));
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
     m_toolbar->addWidget(m_pageBox);
-    m_pageCount = new QLabel(tr(" of %1 ").arg(m_report->renderedPages().count()), m_toolbar);
+    m_pageCount = new QLabel(pageCountText(), m_toolbar);
     m_toolbar->addWidget(m_pageCount);
+    m_toolbar->addSeparator();
+    m_closeAction = m_toolbar->addAction(tr("Close"));
+    connect(m_closeAction, &QAction::triggered, this, [this] { close(); });
     syncTools();
     updatePageControls();
 }
@@ -263,6 +407,12 @@ void PreviewWindow::clickTool(int index)
         return;
     ReportTool &tool = tools.tool(index);
     const ToolAction action = tool.action();
+    // What leaves the preview (a print, a copy, a design's own tool that saves a file) and
+    // a search take the whole report: the run is finished first.
+    const bool wantsWholeRun = action == ToolAction::Print || action == ToolAction::Copy
+                            || action == ToolAction::Find || action == ToolAction::Custom;
+    if (wantsWholeRun && !completeRun())
+        return;
     m_report->raiseToolbarClick(tool);
     if (m_report->isAbandoned()) {
         closeFromCode();
@@ -309,14 +459,14 @@ void PreviewWindow::runBuiltIn(ToolAction action)
 void PreviewWindow::printPages()
 {
     // Guarded again here: the print tool is the one the designs most often switch off.
-    if (!printUsable())
+    if (!printUsable() || !completeRun())
         return;
     printTarget()->print(m_report->renderedPages(), PrintMode::AskPrinter, this);
 }
 
 void PreviewWindow::copyPage()
 {
-    if (!printUsable())
+    if (!printUsable() || !completeRun())
         return;
     const QImage image = renderPage(m_report->renderedPages(), m_page, 1.0);
     if (!image.isNull())
@@ -326,7 +476,7 @@ void PreviewWindow::copyPage()
 void PreviewWindow::findText()
 {
     const auto wanted = ui::inputBox(tr("Find what:"), m_report->title());
-    if (!wanted || wanted->isEmpty())
+    if (!wanted || wanted->isEmpty() || !completeRun())
         return;
     const RenderedPages &pages = m_report->renderedPages();
     for (int step = 0; step < pages.count(); ++step) {
@@ -361,8 +511,7 @@ void PreviewWindow::setZoom(double zoom)
 
 void PreviewWindow::setCurrentPage(int index)
 {
-    const int count = m_report->renderedPages().count();
-    m_page = std::clamp(index, 0, std::max(0, count - 1));
+    m_page = std::clamp(index, 0, std::max(0, pageCount() - 1));
     updatePageControls();
 }
 
@@ -400,10 +549,13 @@ bool PreviewWindow::closeFromCode()
 
 void PreviewWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_report->raiseQueryClose(m_closeMode))
+    // A run its design abandoned closes without asking the design.
+    if (m_forceClose || m_report->raiseQueryClose(m_closeMode)) {
+        m_runTimer->stop();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 } // namespace kv::report

@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QToolBar;
 
 namespace kv::report {
@@ -23,16 +24,28 @@ namespace kv::report {
 class PageView;
 
 // Opens report as a modeless preview and returns at once. The run starts only after the
-// calling handler has returned (queued on the event loop); the window shows when the run
-// completes, and an abandoned run shows nothing. The window owns the report and
-// discards it when it closes.
+// calling handler has returned (queued on the event loop); the window shows as soon as the
+// first page is laid out (a run that ends within the first look shows whole), and the rest
+// of the pages follow while the window is open. An abandoned run shows nothing, or closes
+// the window it had opened. The window owns the report and discards it when it closes. It
+// opens inside the main window's frame when there is one.
 void showPreview(std::unique_ptr<Report> report);
+
+// How long the preview's run holds the event loop: the first look (the window waits for
+// its first page and at most this long for the rest) and each later slice.
+struct PreviewPacing
+{
+    int firstLookMs = 100;
+    int sliceMs = 30;
+};
+void setPreviewPacing(const PreviewPacing &pacing);
+PreviewPacing previewPacing();
 
 class PreviewWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // report must have run.
+    // report must have started its run (it may have finished it).
     explicit PreviewWindow(std::unique_ptr<Report> report, QWidget *parent = nullptr);
     ~PreviewWindow() override;
 
@@ -54,6 +67,16 @@ public:
     // Closes the window from code (the close mode the report sees is CloseMode::Code).
     bool closeFromCode();
 
+    // The run laying out the rest of the pages: one slice of it, as its timer does.
+    void continueRun();
+    bool isRunDone() const;
+    // The text beside the page box: " of M ", or the pages so far while the run goes on.
+    QString pageCountText() const;
+    // The window's own Close button on its toolbar (not one of the report's tools).
+    QAction *closeAction() const { return m_closeAction; }
+    // Shows the window at a size that fits, inside the main window's frame when there is one.
+    void showFitted();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -67,6 +90,12 @@ private:
     void findText();
     void zoomStep(int direction);
     void updatePageControls();
+    void updatePageCount();
+    // Lays the rest of the pages out now (print, copy and find work on the whole report);
+    // false when the run was abandoned (the window is then closing).
+    bool completeRun();
+    void runEnded(Report::Progress progress);
+    int pageCount() const;
 
     std::unique_ptr<Report> m_report;
     QToolBar *m_toolbar = nullptr;
@@ -81,6 +110,10 @@ private:
     int m_page = 0;
     double m_zoom = 1.0;
     CloseMode m_closeMode = CloseMode::User;
+    QTimer *m_runTimer = nullptr;
+    QAction *m_closeAction = nullptr;
+    int m_listedPages = 0;
+    bool m_forceClose = false;
 };
 
 } // namespace kv::report

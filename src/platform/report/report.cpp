@@ -3,7 +3,10 @@
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
 
+#include <QElapsedTimer>
 #include <QPageLayout>
+
+#include <limits>
 
 #include <optional>
 #include <stdexcept>
@@ -30,6 +33,9 @@ struct SectionCopy
 
 PageField pageFieldOf(const QString &controlName)
 {
+    // Asked for every text of every copy: most names are ruled out by their length.
+    if (controlName.size() != 7 && controlName.size() != 12)
+        return PageField::None;
     if (controlName.compare(QLatin1String("txtPage"), Qt::CaseInsensitive) == 0)
         return PageField::PageNumber;
     if (controlName.compare(QLatin1String("txtPageCount"), Qt::CaseInsensitive) == 0)
@@ -37,18 +43,16 @@ PageField pageFieldOf(const QString &controlName)
     return PageField::None;
 }
 
-SectionCopy takeCopy(const Section &section, int printWidth)
+// The section's visible controls as they stand, placed with the section's top left corner
+// at `at`, appended to out.
+void appendItems(const Section &section, int printWidth, int height, const QPoint &at,
+                 std::vector<DisplayItem> &out)
 {
-    SectionCopy copy;
-    copy.name = section.name();
-    copy.kind = section.kind();
-    copy.height = section.height();
-    copy.newPage = section.newPageSetting();
-    if (section.backColor().isValid() && copy.height > 0) {
+    if (section.backColor().isValid() && height > 0) {
         BoxItem back;
-        back.rect = QRect(0, 0, printWidth, copy.height);
+        back.rect = QRect(at.x(), at.y(), printWidth, height);
         back.fill = section.backColor();
-        copy.items.emplace_back(back);
+        out.emplace_back(std::move(back));
     }
     for (const auto &c : section.controls()) {
         if (!c->isVisible())
@@ -58,32 +62,33 @@ SectionCopy takeCopy(const Section &section, int printWidth)
         case ControlKind::Field: {
             const auto &t = static_cast<const TextControl &>(*c);
             TextItem item = textItemOf(t);
+            item.rect.translate(at);
             item.pageField = pageFieldOf(t.name());
-            copy.items.emplace_back(item);
+            out.emplace_back(std::move(item));
             break;
         }
         case ControlKind::Line: {
             const auto &l = static_cast<const Line &>(*c);
             LineItem item;
-            item.from = QPoint(l.x1(), l.y1());
-            item.to = QPoint(l.x2(), l.y2());
+            item.from = QPoint(l.x1(), l.y1()) + at;
+            item.to = QPoint(l.x2(), l.y2()) + at;
             item.color = l.color();
             item.width = l.lineWidth();
             item.style = l.lineStyle();
-            copy.items.emplace_back(item);
+            out.emplace_back(std::move(item));
             break;
         }
         case ControlKind::Shape: {
             const auto &s = static_cast<const Shape &>(*c);
             BoxItem item;
-            item.rect = s.rect();
+            item.rect = s.rect().translated(at);
             item.shape = s.shapeType();
             item.line = s.lineColor();
             item.lineWidth = s.lineWidth();
             item.lineStyle = s.lineStyle();
             if (s.backStyle() == 1)
                 item.fill = s.backColor();
-            copy.items.emplace_back(item);
+            out.emplace_back(std::move(item));
             break;
         }
         case ControlKind::Image: {
@@ -91,14 +96,24 @@ SectionCopy takeCopy(const Section &section, int printWidth)
             if (i.picture().isNull())
                 break;
             ImageItem item;
-            item.rect = i.rect();
+            item.rect = i.rect().translated(at);
             item.image = i.picture();
             item.mode = i.sizeMode();
-            copy.items.emplace_back(item);
+            out.emplace_back(std::move(item));
             break;
         }
         }
     }
+}
+
+SectionCopy takeCopy(const Section &section, int printWidth)
+{
+    SectionCopy copy;
+    copy.name = section.name();
+    copy.kind = section.kind();
+    copy.height = section.height();
+    copy.newPage = section.newPageSetting();
+    appendItems(section, printWidth, copy.height, QPoint(), copy.items);
     return copy;
 }
 
@@ -169,7 +184,26 @@ public:
         m_out.paper = m_paper;
     }
 
-    void place(const Section &section) { place(takeCopy(section, m_report.printWidth())); }
+    void place(const Section &section)
+    {
+        // Most copies go straight onto the open page; a copy that opens a page is taken
+        // whole first, as the page footer's handler runs before it is placed.
+        const int height = section.height();
+        if (m_open && height > 0) {
+            putPendingHeader();
+            if (!m_breakPending && (m_bodyEmpty || m_cursor + height <= m_bodyBottom)) {
+                Page &page = m_out.pages.back();
+                appendItems(section, m_report.printWidth(), height,
+                            QPoint(m_setup.leftMargin, m_cursor), page.items);
+                page.bands.push_back(Band {section.name(), m_cursor, height});
+                m_cursor += height;
+                m_bodyEmpty = false;
+                m_breakPending = section.newPageSetting() == NewPage::After;
+                return;
+            }
+        }
+        place(takeCopy(section, m_report.printWidth()));
+    }
 
     void place(const SectionCopy &copy)
     {
@@ -203,24 +237,27 @@ public:
             startPage(nullptr);
         finishPage();
         const QString count = QString::number(m_out.count());
-        for (int p = 0; p < m_out.count(); ++p) {
-            for (auto &item : m_out.pages[p].items) {
-                if (auto *text = std::get_if<TextItem>(&item)) {
-                    if (text->pageField == PageField::PageNumber)
-                        text->text = QString::number(p + 1);
-                    else if (text->pageField == PageField::PageCount)
-                        text->text = count;
-                }
+        for (Page &page : m_out.pages) {
+            for (auto &item : page.items) {
+                if (auto *text = std::get_if<TextItem>(&item);
+                    text && text->pageField == PageField::PageCount)
+                    text->text = count;
             }
         }
     }
+
+    // Pages laid out whole; the open page is still growing.
+    int finishedPages() const { return m_out.count() - (m_open ? 1 : 0); }
 
 private:
     // Opens a page. A report header that opens the report sits above the first page
     // header; returns whether leading was placed here.
     bool startPage(const SectionCopy *leading)
     {
+        // A page holds about what the page before it held.
+        const size_t before = m_out.pages.empty() ? 0 : m_out.pages.back().items.size();
         m_out.pages.emplace_back();
+        m_out.pages.back().items.reserve(before);
         m_open = true;
         m_breakPending = false;
         m_bodyEmpty = true;
@@ -265,7 +302,18 @@ private:
             length = std::min(length, m_cursor + footerHeight + m_setup.bottomMargin);
         if (footer)
             put(*footer, length - m_setup.bottomMargin - footerHeight);
-        m_out.pages.back().paper = QSize(m_paper.width(), length);
+        Page &page = m_out.pages.back();
+        page.paper = QSize(m_paper.width(), length);
+        // The page's number is known now; the count only once the run ends.
+        const QString number = QString::number(m_out.count());
+        for (auto &item : page.items) {
+            if (auto *text = std::get_if<TextItem>(&item)) {
+                if (text->pageField == PageField::PageNumber)
+                    text->text = number;
+                else if (text->pageField == PageField::PageCount)
+                    text->text.clear();
+            }
+        }
         m_open = false;
     }
 
@@ -459,6 +507,9 @@ Section &Report::detail() const
 
 Control *Report::findControl(const QString &name) const
 {
+    if (Control *c = m_controlsByName.value(name))
+        return c;
+    // Names are found whatever their case.
     for (const auto &s : m_sections) {
         if (Control *c = s->find(name))
             return c;
@@ -566,6 +617,11 @@ template<class F> void Report::runHandler(F &&handler)
 
 bool Report::run()
 {
+    return startRun() && finishRun() == Progress::Done;
+}
+
+bool Report::startRun()
+{
     if (m_hasRun)
         throw std::logic_error("Report " + m_name.toStdString()
                                + " has run already; every run needs a fresh instance");
@@ -573,43 +629,106 @@ bool Report::run()
     try {
         runHandler([&] { reportStart(); });
         // After the start handler: designs set their page setup and title there.
-        Layout layout(*this);
-        bool bandDone = false;
-        for (const auto &s : m_sections) {
-            switch (s->kind()) {
-            case SectionKind::PageHeader:
-            case SectionKind::PageFooter:
-                break;
-            case SectionKind::Detail:
-                if (bandDone)
-                    break;
-                bandDone = true;
-                for (m_detailPass = 1;; ++m_detailPass) {
-                    m_emitRequested = false;
-                    m_inDetailPass = true;
-                    runHandler([&] { detailFormat(); });
-                    m_inDetailPass = false;
-                    if (!m_emitRequested)
-                        break;
-                    layout.place(*s);
-                }
-                break;
-            default:
-                layout.place(*s);
-                break;
-            }
-        }
-        layout.finish();
-        m_pages.title = m_title;
+        m_layout = std::make_unique<Layout>(*this);
+        m_nextSection = 0;
+        m_inBand = false;
         return true;
     } catch (const Abandoned &) {
     } catch (const std::exception &e) {
         reportFault(QString::fromLocal8Bit(e.what()));
     }
+    abandonRun();
+    return false;
+}
+
+// One step of the run: one pass of the Detail band, or one other section laid out. False
+// once every section is done.
+bool Report::advance()
+{
+    while (m_nextSection < m_sections.size()) {
+        const Section &s = *m_sections[m_nextSection];
+        switch (s.kind()) {
+        case SectionKind::PageHeader:
+        case SectionKind::PageFooter:
+            ++m_nextSection;
+            continue;
+        case SectionKind::Detail:
+            if (!m_inBand) {
+                // Only the first Detail section is a band (it has had its passes once
+                // m_detailPass counts any); another one is passed over.
+                if (m_detailPass > 0) {
+                    ++m_nextSection;
+                    continue;
+                }
+                m_inBand = true;
+            }
+            ++m_detailPass;
+            m_emitRequested = false;
+            m_inDetailPass = true;
+            runHandler([&] { detailFormat(); });
+            m_inDetailPass = false;
+            if (m_emitRequested) {
+                m_layout->place(s);
+            } else {
+                m_inBand = false;
+                ++m_nextSection;
+            }
+            return true;
+        default:
+            m_layout->place(s);
+            ++m_nextSection;
+            return true;
+        }
+    }
+    return false;
+}
+
+Report::Progress Report::runSome(int budgetMs, int minPages)
+{
+    if (m_done)
+        return Progress::Done;
+    if (!m_layout)
+        return Progress::Abandoned;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        for (;;) {
+            if (!advance()) {
+                m_layout->finish();
+                m_layout.reset();
+                m_pages.title = m_title;
+                m_done = true;
+                return Progress::Done;
+            }
+            if (clock.elapsed() >= budgetMs && finishedPages() >= minPages)
+                return Progress::Running;
+        }
+    } catch (const Abandoned &) {
+    } catch (const std::exception &e) {
+        reportFault(QString::fromLocal8Bit(e.what()));
+    }
+    return abandonRun();
+}
+
+Report::Progress Report::finishRun()
+{
+    return runSome(std::numeric_limits<int>::max());
+}
+
+Report::Progress Report::abandonRun()
+{
     m_abandoned = true;
     m_inDetailPass = false;
+    m_layout.reset();
     m_pages.pages.clear();
-    return false;
+    return Progress::Abandoned;
+}
+
+int Report::finishedPages() const
+{
+    if (m_layout)
+        return m_layout->finishedPages();
+    return m_done ? m_pages.count() : 0;
 }
 
 bool Report::printNow()

@@ -33,6 +33,7 @@
 #include "platform/report/controls.h"
 #include "platform/report/displaylist.h"
 
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
@@ -41,6 +42,8 @@
 #include <vector>
 
 namespace kv::report {
+
+class Layout;
 
 struct PageSetup
 {
@@ -176,6 +179,20 @@ public:
     // by abandon() in a handler, or by a handler that threw (reported in one message box).
     // A Report runs once; running it again throws std::logic_error.
     bool run();
+    // The same run in steps, for a preview that shows its first pages while the rest are
+    // laid out: startRun raises the start handler (false when that abandoned the run), then
+    // each runSome lays out more. A step does at least one pass and stops once budgetMs
+    // have passed and at least minPages pages are finished; it says whether the run goes
+    // on, is done or was abandoned. Until the run is done, the last page of
+    // renderedPages() may still be growing and the page count fields stay empty.
+    enum class Progress { Running, Done, Abandoned };
+    bool startRun();
+    Progress runSome(int budgetMs, int minPages = 0);
+    // Steps a started run to its end.
+    Progress finishRun();
+    bool isDone() const { return m_done; }
+    // Pages whose layout is finished (every page once the run is done).
+    int finishedPages() const;
     // Runs the report and prints it on the default printer without a dialog, through
     // printTarget(). Nothing is printed when the run is abandoned. True when printed.
     bool printNow();
@@ -212,7 +229,10 @@ protected:
 private:
     friend class Section;
     friend class Layout;
+    bool advance();
+    Progress abandonRun();
     void checkNewName(const QString &name) const;
+    void indexControl(Control &control) { m_controlsByName.insert(control.name(), &control); }
     void reportFault(const QString &what) const;
     template<class F> bool guarded(F &&handler);
     template<class F> void runHandler(F &&handler);
@@ -225,9 +245,15 @@ private:
     PageSetup m_pageSetup;
     Font m_defaultFont;
     std::vector<std::unique_ptr<Section>> m_sections;
+    // Controls by their name as added: handlers look their controls up on every pass.
+    QHash<QString, Control *> m_controlsByName;
     ReportToolbar m_toolbar;
 
     RenderedPages m_pages;
+    std::unique_ptr<Layout> m_layout; // while a run is under way
+    size_t m_nextSection = 0;
+    bool m_inBand = false;
+    bool m_done = false;
     bool m_hasRun = false;
     bool m_abandoned = false;
     bool m_inDetailPass = false;

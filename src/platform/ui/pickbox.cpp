@@ -26,9 +26,11 @@ PickBox::PickBox(QWidget *parent)
     : QComboBox(parent)
 {
     setEditable(false);
-    view()->installEventFilter(this);
-    view()->viewport()->installEventFilter(this);
-    view()->window()->installEventFilter(this); // the drop-down's own popup window
+    m_list = view();
+    m_listArea = view()->viewport();
+    m_popup = view()->window(); // the drop-down's own popup window
+    for (QObject *watched : {m_list.data(), m_listArea.data(), m_popup.data()})
+        watched->installEventFilter(this);
 }
 
 void PickBox::moveOn()
@@ -95,7 +97,7 @@ void PickBox::keyPressEvent(QKeyEvent *event)
 bool PickBox::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
-    if (watched == view() && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+    if (watched == m_list && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
         // The list takes Enter already when it is offered as a shortcut, and closes: the
         // pick is marked then, and not again by the key press that follows the close.
         auto *key = static_cast<QKeyEvent *>(event);
@@ -110,9 +112,9 @@ bool PickBox::eventFilter(QObject *watched, QEvent *event)
                    && key->text().at(0).isPrint()) {
             return true; // no search by typing
         }
-    } else if (watched == view()->viewport() && type == QEvent::MouseButtonPress) {
+    } else if (watched == m_listArea && type == QEvent::MouseButtonPress) {
         m_pressedInList = true;
-    } else if (watched == view()->viewport() && type == QEvent::MouseButtonRelease) {
+    } else if (watched == m_listArea && type == QEvent::MouseButtonRelease) {
         // A click on a row picks it. Only a press made in the list counts: the release of
         // the click that opened the list picks nothing.
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -128,7 +130,7 @@ bool PickBox::eventFilter(QObject *watched, QEvent *event)
             listClosed();
             return true;
         }
-    } else if (watched == view()->window() && event->type() == QEvent::Hide) {
+    } else if (watched == m_popup && type == QEvent::Hide) {
         listClosed();
     }
     return QComboBox::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 // moves on. `pickOnly` gives a line box that opens a look-up window the same rule.
 
 #include <QComboBox>
+#include <QPointer>
 
 #include <functional>
 
@@ -44,6 +45,13 @@ protected:
 private:
     void listClosed();
 
+    // The list, its viewport and its popup window, as they were when the filters went on. The
+    // filter tells them apart by these pointers alone, as plain objects: an event may come
+    // while one of them is being destroyed (a window torn down deletes the popup as a window
+    // of its own), and nothing may be asked of it then.
+    QPointer<QObject> m_list;
+    QPointer<QObject> m_listArea;
+    QPointer<QObject> m_popup;
     std::function<void()> m_moveOn;
     bool m_opensOnFocus = true;
     bool m_clearable = false;

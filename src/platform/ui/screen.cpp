@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include "formkit.h"
+#include "net.h"
 #include "platform/twips.h"
 
 #include <QAbstractButton>
@@ -147,30 +148,32 @@ void onClick(QWidget *w, std::function<void()> handler)
         auto *m = static_cast<QMouseEvent *>(e);
         if (m->button() != Qt::LeftButton || !w->rect().contains(m->position().toPoint()))
             return false;
-        handler();
+        guardedAt(w, handler);
         return true;
     });
 }
 
 void onDoubleClick(QWidget *w, std::function<void()> handler)
 {
-    new Adapter(w, QEvent::MouseButtonDblClick, [handler = std::move(handler)](QEvent *) {
-        handler();
+    new Adapter(w, QEvent::MouseButtonDblClick, [w, handler = std::move(handler)](QEvent *) {
+        guardedAt(w, handler);
         return true;
     });
 }
 
 void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler)
 {
-    new Adapter(w, QEvent::KeyPress, [handler = std::move(handler)](QEvent *e) {
-        return handler(static_cast<QKeyEvent *>(e));
+    new Adapter(w, QEvent::KeyPress, [w, handler = std::move(handler)](QEvent *e) {
+        bool taken = true; // a key whose handler failed goes no further
+        guardedAt(w, [&] { taken = handler(static_cast<QKeyEvent *>(e)); });
+        return taken;
     });
 }
 
 void onFocusOut(QWidget *w, std::function<void()> handler)
 {
-    new Adapter(w, QEvent::FocusOut, [handler = std::move(handler)](QEvent *) {
-        handler();
+    new Adapter(w, QEvent::FocusOut, [w, handler = std::move(handler)](QEvent *) {
+        guardedAt(w, handler);
         return false;
     });
 }
@@ -180,8 +183,8 @@ void onHover(QWidget *w, std::function<void()> handler)
     w->setMouseTracking(true);
     auto shared = std::make_shared<std::function<void()>>(std::move(handler));
     for (const QEvent::Type type : {QEvent::Enter, QEvent::MouseMove}) {
-        new Adapter(w, type, [shared](QEvent *) {
-            (*shared)();
+        new Adapter(w, type, [w, shared](QEvent *) {
+            guardedAt(w, *shared);
             return false;
         });
     }

@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 using kv::ui::Icon;
 
 // This test's own master passwords (string literals, so that the data tables can use them).
@@ -51,7 +53,9 @@ class TestLogin : public QObject
 
     std::unique_ptr<kv::test::ProgramFolder> m_folder;
     int m_ends = 0;
-    // Hashes take their full work: made once for every test.
+    // A good login rewrites a plain or older password as a new hash: with a few iterations
+    // here, but in passwordHashes, which checks the program's own count.
+    std::optional<kv::core::CheapPasswordHashes> m_cheapHashes;
 
     // A shop database with its profile (stored version `version`) and two users.
     void makeShop(const QString &version)
@@ -124,11 +128,13 @@ private slots:
         m_folder->setSetting(QStringLiteral("Master/AdminTool"), cheapHash(QStringLiteral(kTool)));
         m_ends = 0;
         kv::setProgramEndHandler([this](int) { ++m_ends; });
+        m_cheapHashes.emplace();
     }
     void cleanup()
     {
         kv::test::CleanSlate::clean();
         m_folder.reset();
+        m_cheapHashes.reset();
     }
 
     void versionCheck_data()
@@ -341,11 +347,13 @@ private slots:
         spec.database = kv::core::shopDatabaseFile();
         QVERIFY(db.open(spec));
         const QByteArray salt("0123456789abcdef");
+        const int fewer = kv::core::hashIterations() - 1;
         const QString older
-            = QStringLiteral("pbkdf2-sha256$1000$%1$%2")
+            = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                  .arg(fewer)
                   .arg(QString::fromLatin1(salt.toBase64()),
                        QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(
-                                               QCryptographicHash::Sha256, "Boss#9", salt, 1000, 32)
+                                               QCryptographicHash::Sha256, "Boss#9", salt, fewer, 32)
                                                .toBase64()));
         QVERIFY(kv::core::verifyPassword(older, QStringLiteral("Boss#9")));
         QVERIFY(kv::core::needsRehash(older));
@@ -542,6 +550,7 @@ private slots:
     void passwordHashes()
     {
         // The program's own hashes take the full count of iterations.
+        m_cheapHashes.reset();
         const QString full = kv::core::hashPassword(QStringLiteral("pässwort"));
         QVERIFY(full.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
         bool plain = true;
@@ -560,6 +569,21 @@ private slots:
         QVERIFY(!kv::core::verifyPassword(QStringLiteral("old"), QStringLiteral("OLD")));
         QVERIFY(!kv::core::verifyPassword(QStringLiteral("pbkdf2-sha256$x$y"),
                                           QStringLiteral("pbkdf2-sha256$x$y")));
+
+        // Tests may have new hashes made cheaply; every hash still verifies by its own count,
+        // and the program's count comes back when the tests are done.
+        QString cheap;
+        {
+            const kv::core::CheapPasswordHashes few(3);
+            cheap = kv::core::hashPassword(QStringLiteral("pässwort"));
+            QVERIFY(cheap.startsWith(QStringLiteral("pbkdf2-sha256$3$")));
+            QVERIFY(!kv::core::needsRehash(cheap));
+            QVERIFY(kv::core::verifyPassword(full, QStringLiteral("pässwort")));
+        }
+        QCOMPARE(kv::core::hashIterations(), 600000);
+        QVERIFY(kv::core::verifyPassword(cheap, QStringLiteral("pässwort")));
+        QVERIFY(!kv::core::verifyPassword(cheap, QStringLiteral("passwort")));
+        QVERIFY(kv::core::needsRehash(cheap));
     }
 
     void windowRegionFollowsThePicture()

@@ -5,12 +5,17 @@
 #include "platform/report/printtarget.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
+#include "platform/ui/mdichild.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QFontInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -728,6 +733,152 @@ private slots:
         QCOMPARE(r->closes, std::vector<CloseMode> {CloseMode::User});
         QVERIFY(w->closeFromCode());
         QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
+    }
+
+    // A long report shows its first page while the rest are laid out: the page count is
+    // "so far" until the run ends, then every page prints "Page N of M" right. Each slice
+    // is one pass here (slices of 0 ms), ticked by calling the timer's slot.
+    void previewShowsPagesAsTheyAreLaidOut()
+    {
+        const PreviewPacing kept = previewPacing();
+        setPreviewPacing({0, 0});
+        auto report = std::make_unique<RowList>(40); // 9 rows a page: 5 pages
+        RowList *r = report.get();
+        showPreview(std::move(report));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        PreviewWindow *w = PreviewWindow::openWindows().first();
+        setPreviewPacing(kept);
+
+        QVERIFY(!w->isRunDone());
+        QCOMPARE(r->passes, 10); // page 1 is done with the tenth row's copy
+        QCOMPARE(w->report().finishedPages(), 1);
+        QVERIFY(w->pageCountText().contains(QLatin1String("so far")));
+        const Page &first = w->report().renderedPages().pages[0];
+        QVERIFY(first.findText(QStringLiteral("row 9")));
+        QVERIFY(first.findText(QStringLiteral("1"))); // its number, the count still empty
+        w->clickTool(Tools::NextPage);
+        QCOMPARE(w->currentPage(), 0); // page 2 is not laid out yet
+
+        while (!w->isRunDone())
+            w->continueRun();
+        QCOMPARE(r->passes, 41);
+        QCOMPARE(w->pageCountText(), QStringLiteral(" of 5 "));
+        for (int p = 0; p < 5; ++p) {
+            const Page &page = w->report().renderedPages().pages[size_t(p)];
+            QVERIFY(page.findText(QString::number(p + 1)));
+            QVERIFY2(page.findText(QStringLiteral("5")), qPrintable(page.texts().join('|')));
+        }
+        w->setCurrentPage(4);
+        QCOMPARE(w->currentPage(), 4);
+        w->continueRun(); // a tick after the end does nothing
+        QCOMPARE(r->passes, 41);
+    }
+
+    // Print waits for the whole run; a run abandoned after the window opened closes it
+    // without asking the design; closing mid-run ends the run.
+    void previewMidRun()
+    {
+        CapturedPrints prints;
+        const PreviewPacing kept = previewPacing();
+        setPreviewPacing({0, 0});
+        auto openRows = [](std::unique_ptr<RowList> report) -> PreviewWindow * {
+            showPreview(std::move(report));
+            if (!QTest::qWaitFor([] { return PreviewWindow::openWindows().size() == 1; }))
+                return nullptr;
+            return PreviewWindow::openWindows().first();
+        };
+
+        auto saving = std::make_unique<RowList>(30);
+        saving->toolbar().insertTool(saving->toolbar().count(), QStringLiteral("Save"));
+        RowList *r = saving.get();
+        PreviewWindow *w = openRows(std::move(saving));
+        QVERIFY(w);
+        QVERIFY(!w->isRunDone());
+        w->clickTool(r->toolbar().count() - 1); // a design's own tool sees every page
+        QVERIFY(w->isRunDone());
+        QCOMPARE(r->clicked, std::vector<QString> {QStringLiteral("Save")});
+        delete w;
+
+        w = openRows(std::make_unique<RowList>(30));
+        QVERIFY(w);
+        QVERIFY(!w->isRunDone());
+        w->clickTool(Tools::Print);
+        QCOMPARE(prints.jobs.size(), size_t(1));
+        QCOMPARE(prints.jobs[0].pages.count(), 4);
+        QVERIFY(prints.jobs[0].pages.pages[3].findText(QStringLiteral("row 30")));
+        QVERIFY(w->isRunDone());
+        QCOMPARE(w->pageCountText(), QStringLiteral(" of 4 "));
+        delete w;
+
+        kv::ui::ScriptedAnswerer answerer;
+        auto abandoning = std::make_unique<RowList>(30);
+        abandoning->abandonAtRow = 15;
+        r = abandoning.get();
+        w = openRows(std::move(abandoning));
+        QVERIFY(w);
+        QPointer<PreviewWindow> watched(w);
+        while (watched && watched->isVisible())
+            w->continueRun();
+        QVERIFY(PreviewWindow::openWindows().isEmpty());
+        QVERIFY(r->closes.empty());
+        QVERIFY(answerer.messages.empty());
+
+        auto throwing = std::make_unique<RowList>(30);
+        throwing->throwAtRow = 12;
+        w = openRows(std::move(throwing));
+        QVERIFY(w);
+        watched = w;
+        while (watched && watched->isVisible())
+            w->continueRun();
+        QVERIFY(PreviewWindow::openWindows().isEmpty());
+        QCOMPARE(answerer.messages.size(), size_t(1));
+
+        w = openRows(std::make_unique<RowList>(30));
+        QVERIFY(w);
+        QVERIFY(w->close());
+        QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
+        QCOMPARE(prints.jobs.size(), size_t(1));
+        setPreviewPacing(kept);
+    }
+
+    // The preview closes by its Close button and by Escape, and opens whole inside the main
+    // window's frame, however small the frame is.
+    void previewClosesByKeyboardAndFitsTheFrame()
+    {
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(640, 420);
+        main.show();
+        kv::ui::setFrameArea(area);
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        showPreview(std::make_unique<RowList>(20));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        PreviewWindow *w = PreviewWindow::openWindows().first();
+        QMdiSubWindow *sub = kv::ui::childOf(w);
+        QVERIFY(sub);
+        QVERIFY2(QRect(QPoint(), area->viewport()->size()).contains(sub->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(sub->x())
+                                .arg(sub->y())
+                                .arg(sub->width())
+                                .arg(sub->height())));
+        QVERIFY(sub->width() > 300 && sub->height() > 300);
+        QVERIFY(w->closeAction());
+        QVERIFY(w->closeAction()->isVisible() && w->closeAction()->isEnabled());
+        w->closeAction()->trigger();
+        QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
+        QTRY_VERIFY(area->subWindowList().isEmpty());
+
+        showPreview(std::make_unique<RowList>(3));
+        QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
+        w = PreviewWindow::openWindows().first();
+        QTRY_VERIFY(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
+        QTRY_VERIFY(area->subWindowList().isEmpty());
+        kv::ui::setFrameArea(nullptr);
     }
 
     void pdfExport()

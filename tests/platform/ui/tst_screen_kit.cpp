@@ -164,6 +164,49 @@ private slots:
         QVERIFY(next->hasFocus());
     }
 
+    // A window with pick-only lists may be torn down in any order: the drop-down's popup is a
+    // top-level window of its own, so a clean-up that deletes every top-level window can
+    // delete it before the box. The box never reaches into a list being destroyed, and one
+    // that lost its list still takes keys.
+    void pickBoxTornDownInAnyOrder_data()
+    {
+        QTest::addColumn<bool>("popupFirst");
+        QTest::addColumn<bool>("listOpen");
+        QTest::newRow("window first, list closed") << false << false;
+        QTest::newRow("window first, list open") << false << true;
+        QTest::newRow("popup first, list closed") << true << false;
+        QTest::newRow("popup first, list open") << true << true;
+    }
+
+    void pickBoxTornDownInAnyOrder()
+    {
+        QFETCH(bool, popupFirst);
+        QFETCH(bool, listOpen);
+        auto *w = new QWidget;
+        auto *pick = new kv::ui::PickBox(w);
+        pick->addItems({QStringLiteral("Card"), QStringLiteral("Cash")});
+        auto *next = new QLineEdit(w);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QPointer<QWidget> popup = pick->view()->window();
+        QVERIFY(popup != w);
+        if (listOpen) {
+            pick->showPopup();
+            QTRY_VERIFY(pick->view()->isVisible());
+        }
+        if (popupFirst) {
+            delete popup.data();
+            pick->setFocus();
+            QTest::keyClick(pick, Qt::Key_Return);
+            QVERIFY(next->hasFocus());
+        }
+        QPointer<kv::ui::PickBox> box = pick;
+        delete w;
+        QVERIFY(!box && !popup);
+        QCoreApplication::processEvents();
+    }
+
     void pickOnlyLineBox()
     {
         QLineEdit box;

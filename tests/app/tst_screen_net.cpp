@@ -1,0 +1,259 @@
+// Every registered screen, opened on a shop whose database then fails on every statement
+// (reads and writes alike, as the engine fails them): each of its buttons pressed, Enter typed
+// into each of its boxes, each of its menu items and running timers set off. The program goes
+// on, the failures are told in a message, and no row of the shop changed.
+
+#include "support/failingdb.h"
+#include "support/fixture.h"
+#include "support/shopprofile.h"
+#include "support/shopsession.h"
+
+#include "app/registry.h"
+#include "core/screens.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/programend.h"
+#include "platform/ui/net.h"
+#include "platform/ui/screen.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Every table with a digest of its rows, read on a connection of its own.
+QMap<QString, QByteArray> tablesOf(const kv::db::ConnectionSpec &spec)
+{
+    kv::db::Database db;
+    if (!db.open(spec))
+        qFatal("cannot look at the shop: %s", qPrintable(db.errorText()));
+    QMap<QString, QByteArray> digests;
+    const kv::db::RecordSet tables = db.query(db.dialect().listTablesSql());
+    for (int t = 0; t < tables.recordCount(); ++t) {
+        const QString table = tables.value(t, 0).toString();
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        qint64 rows = 0;
+        db.forEachRow(QStringLiteral("SELECT * FROM \"%1\"").arg(table), {},
+                      [&](const kv::db::RecordSet &row) {
+                          ++rows;
+                          for (int f = 0; f < row.fieldCount(); ++f)
+                              hash.addData(row.field(f).toString().toUtf8() + '\x1f');
+                          hash.addData("\x1e");
+                      });
+        digests.insert(table, QByteArray::number(rows) + ' ' + hash.result().toHex());
+    }
+    return digests;
+}
+
+// The windows opened since `before`: the forms in the frame and new top-level windows.
+QList<QPointer<QWidget>> openedSince(const QSet<QWidget *> &before, QMdiArea *area)
+{
+    QList<QPointer<QWidget>> opened;
+    for (QMdiSubWindow *sub : area->subWindowList())
+        if (sub->widget())
+            opened << sub->widget();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isVisible() && !qobject_cast<QMdiSubWindow *>(w)
+            && !qobject_cast<QMenu *>(w))
+            opened << w;
+    return opened;
+}
+
+// Sets off everything the clerk can set off on one window, each through the application's
+// event delivery as a real click, key or tick would come.
+void pressEverything(QPointer<QWidget> window)
+{
+    const auto alive = [&] { return !window.isNull() && window->isVisible(); };
+    if (!alive())
+        return;
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        buttons << b;
+    for (const QPointer<QAbstractButton> &b : buttons) {
+        if (!alive())
+            return;
+        if (b && b->isVisible() && b->isEnabled())
+            QTest::mouseClick(b.data(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    if (!alive())
+        return;
+    QList<QPointer<QLineEdit>> boxes;
+    for (QLineEdit *e : window->findChildren<QLineEdit *>())
+        boxes << e;
+    for (const QPointer<QLineEdit> &e : boxes) {
+        if (!alive())
+            return;
+        if (e && e->isVisible() && e->isEnabled()) {
+            QTest::keyClicks(e.data(), QStringLiteral("7"));
+            QTest::keyClick(e.data(), Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+    }
+    if (!alive())
+        return;
+    QList<QPointer<QAction>> actions;
+    for (QAction *a : window->findChildren<QAction *>())
+        if (!a->isSeparator() && !a->menu())
+            actions << a;
+    for (const QPointer<QAction> &a : actions) {
+        if (!alive())
+            return;
+        if (a && a->isEnabled())
+            QMetaObject::invokeMethod(a.data(), &QAction::trigger, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    }
+    if (!alive())
+        return;
+    QList<QPointer<QTimer>> timers;
+    for (QTimer *t : window->findChildren<QTimer *>())
+        timers << t;
+    for (const QPointer<QTimer> &t : timers) {
+        if (!alive())
+            return;
+        if (t && t->isActive()) {
+            QTimerEvent tick(t->timerId());
+            QCoreApplication::sendEvent(t.data(), &tick);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class ScreenNetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { kv::ui::installScreenKit(); }
+
+    void everyScreenOutlivesAFailingDatabase_data() { kv::test::engineRowsOnly(); }
+    void everyScreenOutlivesAFailingDatabase()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        kv::core::resetSession();
+        kv::core::clearScreenRegistry();
+        kv::app::registerEverything();
+        kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
+        kv::clock::setComputerName(QStringLiteral("TILL1"));
+
+        kv::test::ProgramFolder folder;
+        KV_OPEN_SHOP(shop);
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
+                                            .name = QStringLiteral("Pintrov-Main"),
+                                            .initial = QStringLiteral("PM"),
+                                            .vatRate = 15}
+                         .insert(gShopConnection);
+        gUserStatus = 1;
+
+        QMainWindow main;
+        main.setObjectName(QStringLiteral("frame"));
+        auto *area = new QMdiArea;
+        main.setCentralWidget(area);
+        main.resize(1280, 1000);
+        main.show();
+        kv::ui::setFrameArea(area);
+
+        // A dialog of Qt's own that a button opens (a file or print dialog) is dismissed.
+        QTimer dismiss;
+        connect(&dismiss, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+            else if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        dismiss.start(20);
+
+        // The start-up windows hand over to the next one by their timers and end the program
+        // when the shop cannot be opened: they are checked by their own tests.
+        const QSet<QString> notHere {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
+        QStringList ended;
+        kv::setProgramEndHandler([](int) {});
+        QStringList faults;
+        QStringList silent;
+        int screens = 0;
+        for (const QString &name : kv::core::registeredScreens()) {
+            if (notHere.contains(name))
+                continue;
+            const QWidgetList shown = QApplication::topLevelWidgets();
+            const QSet<QWidget *> before(shown.cbegin(), shown.cend());
+            try {
+                kv::core::openScreen(name);
+            } catch (const kv::ProgramEnded &) {
+                faults << name + QStringLiteral(" ended the program on opening");
+                continue;
+            }
+            QCoreApplication::processEvents();
+            const QList<QPointer<QWidget>> opened = openedSince(before, area);
+            const auto stored = tablesOf(shop.spec());
+            const size_t messagesBefore = answers.messages.size();
+            {
+                kv::test::FailingDatabase failing(gShopConnection, shop.spec());
+                for (const QPointer<QWidget> &w : opened) {
+                    if (w.isNull())
+                        continue;
+                    try {
+                        pressEverything(w);
+                    } catch (const kv::ProgramEnded &) {
+                        faults << name + QStringLiteral(" ended the program");
+                    }
+                }
+            }
+            ++screens;
+            if (answers.messages.size() == messagesBefore)
+                silent << name;
+            for (size_t i = messagesBefore; i < answers.messages.size(); ++i) {
+                const QString &text = answers.messages[i].text;
+                if (text.contains(QStringLiteral("password"), Qt::CaseInsensitive)
+                    || text.contains(shop.spec().database + QLatin1Char('='))) 
+                    faults << name + QStringLiteral(" showed a secret: ") + text;
+            }
+            if (tablesOf(shop.spec()) != stored)
+                faults << name + QStringLiteral(" changed the shop's rows");
+
+            for (QMdiSubWindow *sub : area->subWindowList())
+                sub->close();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!before.contains(w) && w->isWindow() && w->isVisible())
+                    w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        dismiss.stop();
+        kv::ui::setFrameArea(nullptr);
+        kv::clock::reset();
+        kv::core::resetSession();
+        kv::setProgramEndHandler({});
+
+        qInfo() << screens << "screens;" << kv::ui::failuresCaught() << "failures caught; no message from:" << silent;
+        QVERIFY(kv::ui::failuresCaught() > 0);
+        // The windows where the failure was first met by clerks.
+        for (const char *must : {"frmAdudit_Scan", "frmgoodsinfo", "frmcheck_barcode",
+                                 "frmvelto_search", "frmsaleproduct"})
+            QVERIFY2(!silent.contains(QLatin1String(must)), must);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    kv::ui::NetApplication app(argc, argv);
+    ScreenNetTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screen_net.moc"

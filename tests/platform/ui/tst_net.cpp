@@ -1,0 +1,146 @@
+// The net under the windows' actions: a failure leaving a click, a key, a button's signal or a
+// timer's tick is told once, through the dialog seam, and the window stays; the message says
+// what could not be done and why, and never carries a password.
+
+#include "platform/db/database.h"
+#include "platform/dialogs.h"
+#include "platform/ui/net.h"
+#include "platform/ui/screen.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+using kv::db::DbError;
+using kv::db::Failure;
+
+class NetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each road an action takes into a window, failing: one message, the window still there.
+    void everyRoadIsCaught()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Goods Information"));
+        auto *show = new QPushButton(QStringLiteral("&Show"), &window);
+        auto *finish = new QPushButton(QStringLiteral("Fi&nish"), &window);
+        finish->move(0, 40);
+        auto *box = new QLineEdit(&window);
+        box->move(0, 80);
+        auto *tick = new QTimer(&window);
+        window.show();
+
+        const auto fail = [] { throw DbError(QStringLiteral("disk I/O error")); };
+        kv::ui::onClick(show, fail);
+        connect(finish, &QPushButton::clicked, &window, fail);
+        kv::ui::onKey(box, [&](QKeyEvent *) -> bool { fail(); return true; });
+        connect(tick, &QTimer::timeout, &window, fail);
+        tick->start(60000);
+
+        QTest::mouseClick(show, Qt::LeftButton);
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTimerEvent timerTick(tick->timerId());
+        QCoreApplication::sendEvent(tick, &timerTick);
+
+        QCOMPARE(answers.messages.size(), size_t(4));
+        QCOMPARE(answers.messages[0].text.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("\"Show\" in Goods Information could not be done: the database "
+                                "refused it."));
+        QVERIFY(answers.messages[1].text.startsWith(
+            QStringLiteral("\"Finish\" in Goods Information could not be done")));
+        QVERIFY(answers.messages[2].text.startsWith(
+            QStringLiteral("The last action in Goods Information could not be done")));
+        QVERIFY(answers.messages[3].text.startsWith(
+            QStringLiteral("The last action in Goods Information could not be done")));
+        for (const auto &m : answers.messages) {
+            QVERIFY2(m.text.contains(QStringLiteral("disk I/O error")), qPrintable(m.text));
+            QCOMPARE(m.icon, kv::ui::Icon::Critical);
+        }
+        QVERIFY(window.isVisible());
+    }
+
+    // The wording by failure; a reason naming a password shows it hidden; a window's own
+    // failure text stands first.
+    void messageByFailure_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("failure"); // 0 other, 1 lost connection, 2 not from the database
+        QTest::addColumn<QString>("ownText");
+        QTest::addColumn<QString>("starts");
+        QTest::addColumn<QString>("absent");
+        // clang-format off
+        QTest::newRow("refused")   << "no such table: Barcode" << 0 << "" << "\"Show\" in Goods Information could not be done: the database refused it." << "";
+        QTest::newRow("lost")      << "server closed the connection unexpectedly" << 1 << "" << "\"Show\" in Goods Information could not be done: the connection to the shop's database server is lost." << "";
+        QTest::newRow("password")  << "connection failed: host=shop password=Secret1; user=clerk" << 1 << "" << "\"Show\"" << "Secret1";
+        QTest::newRow("odbc")      << "login failed: DRIVER={FreeTDS};PWD={Se;cret};" << 0 << "" << "\"Show\"" << "Se;cret";
+        QTest::newRow("not db")    << "the file cannot be written" << 2 << "" << "\"Show\" in Goods Information could not be done." << "";
+        QTest::newRow("own text")  << "disk full" << 0 << "The goods could not be shown." << "The goods could not be shown.\n\ndisk full" << "";
+        // clang-format on
+    }
+    void messageByFailure()
+    {
+        QFETCH(QString, reason);
+        QFETCH(int, failure);
+        QFETCH(QString, ownText);
+        QFETCH(QString, starts);
+        QFETCH(QString, absent);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Goods Information"));
+        kv::ui::setFailureText(&window, ownText);
+        QString text;
+        if (failure == 2) {
+            text = kv::ui::failureMessage(&window, QStringLiteral("Show"),
+                                          std::runtime_error(reason.toStdString()));
+        } else {
+            text = kv::ui::failureMessage(
+                &window, QStringLiteral("Show"),
+                DbError(reason, failure == 1 ? Failure::ConnectionLost : Failure::Other));
+        }
+        QVERIFY2(text.startsWith(starts), qPrintable(text));
+        if (!absent.isEmpty())
+            QVERIFY2(!text.contains(absent), qPrintable(text));
+    }
+
+    // A timer ticking on under the open message adds no second box on top of it.
+    void noMessageOnTopOfAnother()
+    {
+        struct Nested : kv::ui::ScriptedAnswerer
+        {
+            QPointer<QTimer> tick;
+            kv::ui::Answer message(const kv::ui::MessageShown &shown) override
+            {
+                if (tick && messages.empty()) {
+                    QTimerEvent again(tick->timerId());
+                    QCoreApplication::sendEvent(tick, &again);
+                }
+                return ScriptedAnswerer::message(shown);
+            }
+        } answers;
+        QWidget window;
+        auto *tick = new QTimer(&window);
+        answers.tick = tick;
+        connect(tick, &QTimer::timeout, &window, [] { throw DbError(QStringLiteral("gone")); });
+        tick->start(60000);
+        QTimerEvent first(tick->timerId());
+        QCoreApplication::sendEvent(tick, &first);
+        QCOMPARE(answers.messages.size(), size_t(1));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    kv::ui::NetApplication app(argc, argv);
+    NetTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_net.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+// A PostgreSQL server of one test's own, on a free port of 127.0.0.1, that the test may stop
+// and start again (the shared test server stays up for the other tests). Made in a temporary
+// folder and removed with the object.
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kv::test {
+
+class PrivatePgServer
+{
+public:
+    PrivatePgServer();
+    ~PrivatePgServer();
+    PrivatePgServer(const PrivatePgServer &) = delete;
+    PrivatePgServer &operator=(const PrivatePgServer &) = delete;
+
+    // False (with error()) when PostgreSQL is not installed or the server would not start.
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+    bool stop();
+    bool start();
+
+    // A new empty database on the server; how a test connects to it.
+    bool createDatabase(const QString &name);
+    kv::db::ConnectionSpec spec(const QString &database) const;
+
+private:
+    bool run(const QStringList &command);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_bin;
+    QString m_user;
+    int m_port = 0;
+    bool m_ok = false;
+    bool m_running = false;
+    QString m_error;
+};
+
+} // namespace kv::test

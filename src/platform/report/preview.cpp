@@ -188,15 +188,16 @@ void PreviewWindow::showFitted()
         setFocus();
         return;
     }
-    // Resizable, with the frame's own title bar buttons.
-    ui::place(this, ui::Placement::centred().withFlags(Qt::WindowFlags()));
-    if (QMdiSubWindow *sub = ui::childOf(this)) {
-        const QSize room = area->viewport()->size();
-        sub->resize(wanted.boundedTo(room));
-        const QSize outer = sub->frameGeometry().size();
-        sub->move(std::max(0, (room.width() - outer.width()) / 2),
-                  std::max(0, (room.height() - outer.height()) / 2));
-    }
+    // A window of its own (the clerk can move it aside and still see the screen that asked
+    // for it), laid over the main window's frame at a size that fits the frame.
+    const QRect room(area->viewport()->mapToGlobal(QPoint()), area->viewport()->size());
+    QRect placed(QPoint(), wanted.boundedTo(room.size()));
+    placed.moveCenter(room.center());
+    resize(placed.size());
+    move(placed.topLeft());
+    show();
+    raise();
+    activateWindow();
     setFocus();
 }
 

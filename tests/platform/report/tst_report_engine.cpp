@@ -848,7 +848,7 @@ private slots:
         QMainWindow main;
         auto *area = new QMdiArea(&main);
         main.setCentralWidget(area);
-        main.resize(640, 420);
+        main.resize(800, 600);
         main.show();
         kv::ui::setFrameArea(area);
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -856,20 +856,21 @@ private slots:
         showPreview(std::make_unique<RowList>(20));
         QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);
         PreviewWindow *w = PreviewWindow::openWindows().first();
-        QMdiSubWindow *sub = kv::ui::childOf(w);
-        QVERIFY(sub);
-        QVERIFY2(QRect(QPoint(), area->viewport()->size()).contains(sub->geometry()),
+        // A window of its own, laid over the frame and no larger than it.
+        QVERIFY(!kv::ui::childOf(w));
+        const QRect room(area->viewport()->mapToGlobal(QPoint()), area->viewport()->size());
+        // (a few pixels of give for the frame's border)
+        QVERIFY2(room.adjusted(-4, -4, 4, 4).contains(w->geometry()),
                  qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                .arg(sub->x())
-                                .arg(sub->y())
-                                .arg(sub->width())
-                                .arg(sub->height())));
-        QVERIFY(sub->width() > 300 && sub->height() > 300);
+                                .arg(w->x())
+                                .arg(w->y())
+                                .arg(w->width())
+                                .arg(w->height())));
+        QVERIFY(w->width() > 300 && w->height() > 300);
         QVERIFY(w->closeAction());
         QVERIFY(w->closeAction()->isVisible() && w->closeAction()->isEnabled());
         w->closeAction()->trigger();
         QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
-        QTRY_VERIFY(area->subWindowList().isEmpty());
 
         showPreview(std::make_unique<RowList>(3));
         QTRY_COMPARE(PreviewWindow::openWindows().size(), 1);

@@ -7,6 +7,7 @@
 namespace kv::core {
 
 using kv::db::Database;
+using kv::db::ColumnKind;
 using kv::db::Dialect;
 using kv::db::Transaction;
 
@@ -143,6 +144,44 @@ void oneReturnScanRowPerLine(Database &db)
                                      !duplicates));
 }
 
+// A SQLite file keeps dates and times as text, and earlier writers left several forms of one
+// kind ("2031-04-01T00:00:00.000" beside "2031-04-01", "3:00:22 AM" beside "03:19:17.056"),
+// which compare unequal. Every stored date, time and date-and-time is rewritten in the one
+// form of its kind; a text that is none of the known forms is left as it is. The servers
+// keep typed values and need nothing.
+void oneFormPerDateKind(Database &db)
+{
+    if (db.dialect().engine() != kv::db::Engine::Sqlite)
+        return;
+    const QString id = db.dialect().rowId();
+    for (const TableDef &t : shopTables()) {
+        if (!db.tableExists(QLatin1String(t.name)))
+            continue;
+        for (const ColumnDef &c : t.columns) {
+            if (c.kind != ColumnKind::Date && c.kind != ColumnKind::Time
+                && c.kind != ColumnKind::DateTime)
+                continue;
+            const QString column = QLatin1String(c.name);
+            const QString table = QLatin1String(t.name);
+            // The bill's time is kept as the long time text it is printed in.
+            if (table == QLatin1String("SaleAccount") && column == QLatin1String("SaleTime"))
+                continue;
+            std::vector<std::pair<QVariant, QString>> changes;
+            db.forEachRow(QStringLiteral("SELECT %1, CAST(%2 AS TEXT) FROM %3 WHERE %2 IS NOT NULL")
+                              .arg(id, column, table),
+                          {}, [&](const kv::db::RecordSet &r) {
+                              const QString stored = r.field(1).toString();
+                              const QString one = kv::db::Dialect::canonicalText(c.kind, stored);
+                              if (!one.isEmpty() && one != stored)
+                                  changes.emplace_back(r.field(0), one);
+                          });
+            for (const auto &[row, one] : changes)
+                db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, column, id),
+                        {one, row});
+        }
+    }
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -152,6 +191,7 @@ const std::vector<Migration> &migrations()
         {5, oneTransferLinePerStyle},
         {6, oneAccountRowPerInvoice},
         {7, oneReturnScanRowPerLine},
+        {8, oneFormPerDateKind},
     };
     return m;
 }

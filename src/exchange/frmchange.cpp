@@ -67,8 +67,6 @@ frmchange::frmchange(QWidget *parent)
 
     connect(cbttopen, &QPushButton::clicked, this, &frmchange::cbttopen_Click);
     connect(cbttcancel, &QPushButton::clicked, this, &frmchange::cbttcancel_Click);
-    // Open is the default button: Enter in the box presses it.
-    connect(txtshopbill, &QLineEdit::returnPressed, this, &frmchange::cbttopen_Click);
 }
 
 frmchange *frmchange::open()

@@ -102,12 +102,14 @@ std::variant<Notice, Employee> lookUpArrival(kv::db::Database &db, const QString
     return employeeFrom(code, r);
 }
 
-HeadOfficeCall recordArrival(kv::db::Database &db, const QString &checkedCode,
-                             const QString &remark, const QDateTime &now)
+std::optional<HeadOfficeCall> recordArrival(kv::db::Database &db, const QString &checkedCode,
+                                            const QString &remark, const QDateTime &now)
 {
     const QTime time = toSecond(now.time());
     const QString kept = remark.trimmed();
     kv::db::Transaction tx(db);
+    if (hasOpenRow(db, checkedCode, now.date()))
+        return std::nullopt;
     insertArrival(db, checkedCode, time, kept, now.date());
     tx.commit();
     return attendanceCall(checkedCode, time, kept, now.date(), "Arrive");

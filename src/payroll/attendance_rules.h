@@ -40,10 +40,14 @@ struct Employee
 // current posting.
 std::variant<kv::ui::Notice, Employee> lookUpArrival(kv::db::Database &db, const QString &code,
                                                      const QDate &today);
-// Stores the arrival of the checked employee: a new open row of today, the time to the
-// minute and second, the remark trimmed. Gives the head-office call for after the commit.
-kv::core::HeadOfficeCall recordArrival(kv::db::Database &db, const QString &checkedCode,
-                                       const QString &remark, const QDateTime &now);
+// Stores the arrival of the checked employee: a new open row of the press's date, the time to
+// the minute and second, the remark trimmed. Gives the head-office call for after the commit;
+// nothing (and no row) while an arrival of that date is still open, as when the look-up was
+// made before midnight and the press after it.
+std::optional<kv::core::HeadOfficeCall> recordArrival(kv::db::Database &db,
+                                                      const QString &checkedCode,
+                                                      const QString &remark,
+                                                      const QDateTime &now);
 
 // Departure look-up: the employee's open arrival of the business day, with a current posting.
 std::variant<kv::ui::Notice, Employee> lookUpDeparture(kv::db::Database &db,

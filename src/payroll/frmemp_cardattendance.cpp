@@ -117,7 +117,6 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
     timarrive->setInterval(1000);
     connect(timarrive, &QTimer::timeout, this, &frmemp_cardattendance::timarrive_Timer);
 
-    connect(txtemp_id, &QLineEdit::returnPressed, this, &frmemp_cardattendance::btnsvebnk_Click);
     // A code changed after the look-up is looked up again before anything is stored.
     connect(txtemp_id, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (btnsvebnk->text() == kRecordStep && text != m_checked)
@@ -137,6 +136,10 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
         }
         if (e->text() == QLatin1String("'"))
             return true;
+        // The box opens holding "None": the first key typed replaces it, not joins it.
+        if (!e->text().isEmpty() && e->text().at(0).isPrint()
+            && !txtremarks->document()->isModified())
+            txtremarks->selectAll();
         return !e->text().isEmpty() && e->text().at(0).isPrint()
                && txtremarks->toPlainText().size() >= kRemarkLength;
     });
@@ -194,8 +197,11 @@ void frmemp_cardattendance::btnsvebnk_Click()
 
 void frmemp_cardattendance::lookUp(const QString &code)
 {
-    const auto found = m_kind == Kind::Arrival ? lookUpArrival(gShopConnection, code, m_day)
-                                               : lookUpDeparture(gShopConnection, code, m_day);
+    // An arrival is checked on the day of the press, the day it is stored under; a departure
+    // works on the window's business day throughout.
+    const auto found = m_kind == Kind::Arrival
+                         ? lookUpArrival(gShopConnection, code, kv::clock::now().date())
+                         : lookUpDeparture(gShopConnection, code, m_day);
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&found)) {
         const bool clears = refusal->icon == kv::ui::Icon::Exclamation;
         kv::ui::tell(this, *refusal);
@@ -211,6 +217,7 @@ void frmemp_cardattendance::lookUp(const QString &code)
     lblworkon->setText(e.workOn);
     showPhoto(code);
     txtremarks->setFocus();
+    txtremarks->selectAll(); // a typed remark replaces the "None" the box holds
     btnsvebnk->setText(kRecordStep);
 }
 
@@ -228,7 +235,9 @@ void frmemp_cardattendance::record()
     kv::core::paintIndicator(HOServer, m_link);
     btnclear_all_Click();
     if (!call) {
-        kv::ui::msgBox(QStringLiteral("Your scaned employee ID is not attened or may be leaved."),
+        kv::ui::msgBox(m_kind == Kind::Arrival
+                           ? QStringLiteral("Your scaned employee ID is alrady attened.")
+                           : QStringLiteral("Your scaned employee ID is not attened or may be leaved."),
                        kv::ui::Icon::Exclamation);
         return;
     }

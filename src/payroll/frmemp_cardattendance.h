@@ -43,6 +43,8 @@ public:
     void txtemp_id_DblClick();
 
     // The day the window works on: today for arrivals, the business day for departures.
+    // An arrival is checked and stored under the date of its press, so a window left open past
+    // midnight stores no second open row.
     QDate workDay() const { return m_day; }
     const kv::core::HeadOfficeLink &link() const { return m_link; }
 

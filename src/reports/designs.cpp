@@ -40,9 +40,10 @@ QString storedTimeText(const QVariant &time)
 {
     if (time.isNull())
         return QString();
-    if (time.typeId() == QMetaType::QTime)
-        return kv::clock::longTimeText(time.toTime());
-    return time.toString();
+    // A time is stored as a time of day (as text on a SQLite file); what is not one prints as
+    // it is.
+    const QTime t = time.toTime();
+    return t.isValid() ? kv::clock::longTimeText(t) : time.toString();
 }
 
 QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start)

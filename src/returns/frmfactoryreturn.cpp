@@ -110,9 +110,6 @@ frmfactoryreturn::frmfactoryreturn(QWidget *parent)
         return e->text() == QLatin1String("'");
     });
     kv::ui::onClick(lblfrbarcode_no, [this] { openBarcodeEntry(); });
-    // Enter in either box presses the window's default button.
-    for (QLineEdit *box : {txtbarcode, txtquantity})
-        connect(box, &QLineEdit::returnPressed, this, &frmfactoryreturn::buttonbarok_Click);
     connect(buttonbarok, &QPushButton::clicked, this, &frmfactoryreturn::buttonbarok_Click);
     connect(Command1, &QPushButton::clicked, this, &frmfactoryreturn::frmfactoryreturn_reset_entry);
     connect(buttoncancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });

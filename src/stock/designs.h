@@ -59,6 +59,10 @@ DesignPtr makeAuditStock(bool byModelNo);
 
 DesignPtr makeStyleGoodsDetail(const QString &styleFrom, const QString &styleTo);
 
+// The style top sheet of one style across the chain's shops, from the head office's stock and
+// sales tables; `received` is shown as it is given.
+DesignPtr makeStyleTopSheet(const QString &styleNo, const QString &received, const QString &user);
+
 // ---- What the designs share
 
 // The narrow lists' heading: lblshopname, lblshopaddress and lblshopphoe from the profile.

@@ -41,7 +41,6 @@ frmAdudit_Scan::frmAdudit_Scan(QWidget *parent)
     connect(Command1, &QPushButton::clicked, this, &frmAdudit_Scan::Command1_Click);
     connect(btnreset, &QPushButton::clicked, this, &frmAdudit_Scan::btnreset_Click);
     connect(Command2, &QPushButton::clicked, this, [this] { close(); });
-    connect(txtbarcode, &QLineEdit::returnPressed, this, &frmAdudit_Scan::Command1_Click);
     const auto print = [](const char *mode) {
         gReportMode = QLatin1String(mode);
         kv::designs::previewDesign(QStringLiteral("rptaudit_stock"));

@@ -93,7 +93,9 @@ frmvelto_search::frmvelto_search(QWidget *parent)
 
     kv::ui::onKey(txtsearch_key, [this](QKeyEvent *e) {
         const QString t = e->text();
-        if (searchBy() != SearchBy::Style || t.size() != 1)
+        // Enter goes on to the window's default button (a scanner ends its code with it).
+        if (searchBy() != SearchBy::Style || t.size() != 1 || e->key() == Qt::Key_Return
+            || e->key() == Qt::Key_Enter)
             return false;
         const QChar key = e->key() == Qt::Key_Backspace ? QChar(8) : t.at(0);
         return !veltoKeyAccepted(gShopConnection, txtsearch_key->text(), key);

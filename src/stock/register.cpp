@@ -67,6 +67,9 @@ void registerDesigns()
                    [] { return makeAuditStock(gReportMode == QLatin1String("Code")); });
     registerDesign(QStringLiteral("rptstyle_goods_detail"),
                    [] { return makeStyleGoodsDetail(gReportKeyFrom, gReportKeyTo); });
+    registerDesign(QStringLiteral("rptprint_this_style"), [] {
+        return makeStyleTopSheet(gReportKeyFrom, gReportKeyTo, gCurrentUser);
+    });
 }
 
 } // namespace kv::stock

@@ -68,10 +68,6 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
                                   QStringLiteral("&Cancel"),
                                   QRect(2800, 650, 1300, 400));
     connect(txmbillnumber, &QLineEdit::textChanged, this, &frmbarcodeentry::txmbillnumber_Change);
-    connect(txmbillnumber, &QLineEdit::returnPressed, this, [this] {
-        if (btnmbeins->isEnabled())
-            btnmbeins_Click();
-    });
     connect(btnmbeins, &QPushButton::clicked, this, &frmbarcodeentry::btnmbeins_Click);
     connect(btnmbecancel, &QPushButton::clicked, this, &frmbarcodeentry::btnmbecancel_Click);
 

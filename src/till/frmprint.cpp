@@ -93,8 +93,6 @@ frmprint::frmprint(QWidget *parent)
                                 QStringLiteral("&Cancel"),
                                 QRect(3720, 1080, 1080, 420));
     connect(btnpcancel, &QPushButton::clicked, this, &frmprint::btnpcancel_Click);
-    // Enter in the number box presses Show, as the default button of the window.
-    connect(txtbillnum, &QLineEdit::returnPressed, this, &frmprint::buttonbill_Click);
 
     Form_Load();
     connect(SSTab1, &QTabBar::currentChanged, this, &frmprint::SSTab1_Click);

@@ -2,8 +2,7 @@
 // every caption (labels, buttons, check boxes, options, group titles, grid headers) is whole
 // in its box, in a font that draws each of its characters.
 
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/everyscreen.h"
 
 #include "app/registry.h"
 #include "core/screens.h"
@@ -94,36 +93,13 @@ private slots:
     void everyCaptionIsWhole()
     {
         kv::ui::ScriptedAnswerer answers;
-        kv::core::resetSession();
-        kv::core::clearScreenRegistry();
-        kv::app::registerEverything();
-        kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
-        kv::clock::setComputerName(QStringLiteral("TILL1"));
-
-        kv::test::ProgramFolder folder;
-        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        QVERIFY(gShopConnection.open(shop.spec()));
-        gShopCommand.setActiveConnection(&gShopConnection);
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
-                                            .name = QStringLiteral("Pintrov-Main"),
-                                            .initial = QStringLiteral("PM"),
-                                            .vatRate = 15}
-                         .insert(gShopConnection);
-        gUserStatus = 1;
-
-        QMainWindow main;
-        main.setObjectName(QStringLiteral("frame"));
-        auto *area = new QMdiArea;
-        main.setCentralWidget(area);
-        main.resize(1280, 1000);
-        main.show();
-        kv::ui::setFrameArea(area);
+        QMdiArea *area = shop.area();
 
         // The start-up windows drive the program on by their own timers; they are checked by
         // their own tests.
         const QSet<QString> notHere {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
-        kv::setProgramEndHandler([](int) {});
         QStringList faults;
         QStringList checked;
         for (const QString &name : kv::core::registeredScreens()) {
@@ -158,12 +134,6 @@ private slots:
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        kv::ui::setFrameArea(nullptr);
-        gShopConnection.close();
-        kv::clock::reset();
-        kv::core::resetSession();
-        kv::setProgramEndHandler({});
-
         qInfo() << "checked:" << checked;
         for (const char *must : {"frmsaleproduct", "frmshopacc", "frmshopexpence",
                                  "frmbank_deposit", "frmchange", "frmemp_atten_barcode",

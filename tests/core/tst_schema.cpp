@@ -156,6 +156,115 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, db.exec(add, {day, 1, 1}));
     }
 
+    // Every date, time and date-and-time column of every table holds one form of its kind,
+    // whatever typed value a writer binds (milliseconds, a date-and-time at midnight, a date
+    // into a date-and-time column), and reads back as the value written. On the servers the
+    // column types hold the value itself.
+    void everyDateAndTimeColumnHoldsOneForm_data() { kv::test::engineRowsOnly(); }
+    void everyDateAndTimeColumnHoldsOneForm()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        using K = kv::db::ColumnKind;
+        const QDate day(2031, 4, 1);
+        const QTime late(15, 19, 17, 56);
+        const bool sqlite = db.dialect().engine() == kv::db::Engine::Sqlite;
+        QStringList faults;
+        int checked = 0;
+        for (const kv::core::TableDef &t : kv::core::shopTables()) {
+            for (const kv::core::ColumnDef &c : t.columns) {
+                if (c.kind != K::Date && c.kind != K::Time && c.kind != K::DateTime)
+                    continue;
+                const QString table = QLatin1String(t.name);
+                const QString column = QLatin1String(c.name);
+                struct Case
+                {
+                    QVariant written;
+                    QString form;
+                    QVariant back;
+                };
+                std::vector<Case> cases;
+                if (c.kind == K::Date)
+                    cases = {{day, "2031-04-01", day},
+                             {QDateTime(day, QTime(0, 0)), "2031-04-01", day}};
+                else if (c.kind == K::Time)
+                    cases = {{late, "15:19:17", QTime(15, 19, 17)},
+                             {QTime(12, 25), "12:25:00", QTime(12, 25)}};
+                else
+                    cases = {{QDateTime(day, QTime(0, 0)), "2031-04-01", QDateTime(day, QTime(0, 0))},
+                             {day, "2031-04-01", QDateTime(day, QTime(0, 0))},
+                             {QDateTime(day, late), "2031-04-01 15:19:17",
+                              QDateTime(day, QTime(15, 19, 17))}};
+                for (const Case &k : cases) {
+                    db.exec(QStringLiteral("DELETE FROM %1").arg(table));
+                    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column),
+                            {k.written});
+                    const QVariant stored = db.scalar(
+                        QStringLiteral("SELECT %1 FROM %2").arg(column, table));
+                    const QString where = QStringLiteral("%1.%2 <- %3")
+                                              .arg(table, column, k.written.toString());
+                    if (sqlite && stored.toString() != k.form)
+                        faults << where + QStringLiteral(": stored \"%1\"").arg(stored.toString());
+                    const bool same = c.kind == K::Date   ? stored.toDate() == k.back.toDate()
+                                    : c.kind == K::Time ? stored.toTime() == k.back.toTime()
+                                                        : stored.toDateTime() == k.back.toDateTime();
+                    if (!same)
+                        faults << where + QStringLiteral(": reads back %1").arg(stored.toString());
+                    ++checked;
+                }
+                // A date-and-time at midnight equals the date it falls on.
+                if (c.kind == K::DateTime
+                    && db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 >= ? AND %2 < ?")
+                                     .arg(table, column),
+                                 {day, day.addDays(1)})
+                               .toInt()
+                           != 1)
+                    faults << table + QLatin1Char('.') + column + QStringLiteral(" outside its day");
+            }
+        }
+        QVERIFY(checked > 60);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Rows stored in the older forms are rewritten in the one form of their kind; what is no
+    // date or time at all stays as it was.
+    void upgradeRewritesDatesAndTimesInOneForm()
+    {
+        kv::test::ShopDb file(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(file.ok(), qPrintable(file.error()));
+        kv::db::Database db;
+        QVERIFY(db.open(file.spec()));
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 7"));
+        // Raw texts, as earlier writers left them (bound as text, not as dates).
+        db.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, ReciveDate) VALUES "
+                               "('C1', '2031-04-01T00:00:00.000'), ('C2', '2031-04-02T10:05:00.000')"));
+        db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, StockDate) VALUES ('P1', '2031-04-01')"));
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, SaleDate, SaleTime) VALUES "
+                               "(1, '2031-04-01T00:00:00.000', '3:00:22 AM'), "
+                               "(2, '2031-04-01', '03:19:17.056'), (3, '2031-04-01', '12:25:00.000'), "
+                               "(4, '2031-04-01', '3:10:05 PM'), (5, '2031-04-01', 'soon')"));
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+        const auto column = [&db](const QString &sql) {
+            QStringList out;
+            db.forEachRow(sql, {}, [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
+            return out.join(QLatin1Char('|'));
+        };
+        QCOMPARE(column(QStringLiteral("SELECT ReciveDate FROM ReceiveProduct ORDER BY Billno")),
+                 QStringLiteral("2031-04-01|2031-04-02 10:05:00"));
+        // The bill's time stays the long time text it is written in.
+        QCOMPARE(column(QStringLiteral("SELECT SaleDate || ' ' || SaleTime FROM SaleAccount "
+                                       "ORDER BY SBillNo")),
+                 QStringLiteral("2031-04-01 3:00:22 AM|2031-04-01 03:19:17.056|"
+                                "2031-04-01 12:25:00.000|2031-04-01 3:10:05 PM|2031-04-01 soon"));
+        // The challan's date now meets the stock's.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiveProduct INNER JOIN "
+                                          "ShopStock ON ReceiveProduct.ReciveDate = "
+                                          "ShopStock.StockDate"))
+                     .toInt(),
+                 1);
+    }
+
     // A database from before the index on the exchanges' new bills gets it.
     void upgradeIndexesExchangesByNewBill_data() { kv::test::engineRowsOnly(); }
     void upgradeIndexesExchangesByNewBill()

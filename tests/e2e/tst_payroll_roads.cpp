@@ -64,10 +64,14 @@ private slots:
         road.clickFrame(main);
         road.key(QStringLiteral("alt+v Right Down Right Down Return"));
         QVERIFY(road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")));
-        scan(road, QStringLiteral("AB0001"));
+        // The card, then a remark typed over the box's "None", then Enter saves.
+        road.type(QStringLiteral("AB0001"));
+        road.key(QStringLiteral("Return"));
+        road.type(QStringLiteral("going home"));
+        road.key(QStringLiteral("Return"));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance"),
-                           QStringLiteral("LeaveTime IS NOT NULL AND LeaveRemarks = 'None'")),
+                           QStringLiteral("LeaveTime IS NOT NULL AND LeaveRemarks = 'going home'")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance")), 1);
         QVERIFY(road.exitFromMainWindow(main));

@@ -53,8 +53,8 @@ private slots:
         QCOMPARE(road.waitExit(), 0);
     }
 
-    // A card sale chosen with the mouse alone once the piece is on the bill: Paid By, "Card"
-    // from its list, the card's name from the next list, Finish. The bill is stored as a card
+    // A card sale: Paid By "Card" picked with the mouse once the piece is on the bill; the
+    // card's Name list drops down, Escape closes it, and the keys pick the card and Finish. The bill is stored as a card
     // sale and the card-holder bank's running row takes the amount less its share.
     void cardSaleChosenWithTheMouse()
     {
@@ -92,12 +92,17 @@ private slots:
                      5000),
                  "after a mouse pick of Card the Paid By list is still shown, or the card "
                  "Name list did not drop down");
-        road.pickFromList(names, 0, 1);
+        // Escape closes the Name list and leaves the focus in it: nothing is finished without
+        // a card name.
+        road.key(QStringLiteral("Escape"));
         QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
-                 "the card Name list is still shown after a mouse pick");
-
-        // Finish (5700, 6400) twips, 1500 x 400.
-        road.clickIn(main, screen + kv::e2e::twips(6450, 6600));
+                 "Escape left the card Name list shown");
+        // Down picks the card in the closed list, Enter moves on to Finish and Enter presses it.
+        road.key(QStringLiteral("Down"));
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
+        road.key(QStringLiteral("Return"));
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
+        road.key(QStringLiteral("Return"));
         QVERIFY(
             kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
         road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer

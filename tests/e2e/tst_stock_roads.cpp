@@ -85,11 +85,11 @@ private slots:
         QVERIFY(!frame.isNull());
         QVERIFY(road.cancelSaleGoods(main, frame));
 
-        // File, Open, Goods Information (the submenu's last entry); the tabs have the keys:
-        // past All and the stock date's three parts to Show.
+        // File, Open, Goods Information (the submenu's last entry); Enter presses Show, the
+        // window's default button, wherever the keys are.
         road.clickFrame(main);
         road.key(QStringLiteral("alt+f Right Up Return"));
-        road.key(QStringLiteral("Tab Tab Tab Tab Tab space"));
+        road.key(QStringLiteral("Return"));
         // The window stands at the main window's height / 2.5 and width / 6 in the frame,
         // under its title bar; a click into the middle of its grid (60, 1560 twips, 5900 x
         // 2500) gives the grid shown there the keys: the stock grid, the sale grid hidden.

@@ -16,6 +16,7 @@
 #include "exchange/register.h"
 
 #include "platform/clock.h"
+#include "platform/ui/screen.h"
 #include "platform/dialogs.h"
 
 #include <QAction>
@@ -152,6 +153,9 @@ class TestFrmchange : public QObject
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
+    // As in the program: Enter presses the window's buttons through the screen kit.
+    void initTestCase() { kv::ui::installScreenKit(); }
+
     void init()
     {
         kv::test::CleanSlate::clean();

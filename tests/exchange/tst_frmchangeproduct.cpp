@@ -558,7 +558,8 @@ private slots:
     }
 
     // The payment lists drop down when the keyboard brings the focus; a pick by Enter or
-    // the mouse, or Escape, moves on: type, name, then the received amount for cash.
+    // the mouse moves on: type, name, then the received amount for cash. Escape only closes
+    // the list, leaving the focus where it is.
     void paymentListsMoveOn()
     {
         openShop();
@@ -573,7 +574,8 @@ private slots:
         answers.clear(); // the return's question
 
         // Keyboard: "c" in the code box goes to the type, whose list drops down at the old
-        // bill's Cash; Enter takes it, the name's list drops down, Escape moves on.
+        // bill's Cash; Enter takes it, the name's list drops down; Escape closes it and stays,
+        // Enter moves on.
         s->txtbarcode->setFocus();
         QTest::keyClick(s->txtbarcode, Qt::Key_C);
         QTRY_VERIFY(s->pamenttype->view()->isVisible());
@@ -582,6 +584,10 @@ private slots:
         QTRY_VERIFY(s->cmbptname->view()->isVisible()); // the focus came to it: it dropped
         QCOMPARE(s->lblpayment_type->text(), QStringLiteral("Currency"));
         QTest::keyClick(s->cmbptname->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!s->cmbptname->view()->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(s->cmbptname->hasFocus());
+        QTest::keyClick(s->cmbptname, Qt::Key_Return);
         QTRY_VERIFY(s->txtgsreceiveamount->hasFocus());
 
         // Mouse: a click on Card in the dropped list takes it and moves on to the name. (The

@@ -143,12 +143,16 @@ private slots:
 
         const QDateTime at(D, QTime(9, 5, 12));
         const auto call = recordArrival(shop.db(), found.code, QStringLiteral("  None\n "), at);
-        QCOMPARE(call, (kv::core::HeadOfficeCall {"EmpAttendance",
+        QVERIFY(call);
+        QCOMPARE(*call, (kv::core::HeadOfficeCall {"EmpAttendance",
                                                   {QStringLiteral("AB0001"), QTime(9, 5, 12),
                                                    QStringLiteral("None"), D,
                                                    QStringLiteral("Arrive")}}));
         QCOMPARE(std::get<Notice>(lookUpArrival(shop.db(), "AB0001", D)).text,
                  QStringLiteral("Your scaned employee ID is alrady attened."));
+        // A second press for the same date (a look-up made before the first was stored, or
+        // before midnight) stores no second open row.
+        QVERIFY(!recordArrival(shop.db(), "AB0001", QStringLiteral("Again"), at.addSecs(60)));
 
         QVERIFY(std::holds_alternative<Employee>(lookUpDeparture(shop.db(), "AB0001", D)));
         const auto leave = recordDeparture(shop.db(), "AB0001", D, QStringLiteral(" Home "),

@@ -95,6 +95,9 @@ class TestPayrollWindows : public QObject
     Q_OBJECT
 
 private slots:
+    // As in the program: Enter presses the window's buttons through the screen kit.
+    void initTestCase() { kv::ui::installScreenKit(); }
+
     KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(8, 30)))
 
     // Arrival at 08:30 on today; the departure window opened at 08:59 the next morning works
@@ -136,6 +139,42 @@ private slots:
         scan(*out, "AB0001");
         QCOMPARE(answers.lastText(),
                  QStringLiteral("Your scaned employee ID is not attened or may be leaved."));
+        kv::ui::closeWhole(out);
+    }
+
+    // A window left open past midnight checks and stores under the date of the press: the
+    // second scan of the morning is refused, not stored as a second open row. A remark typed
+    // into the box replaces its "None".
+    void arrivalPastMidnightAndTypedRemark_data() { engines_data(); }
+    void arrivalPastMidnightAndTypedRemark()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        kv::ui::ScriptedAnswerer answers;
+        kv::clock::setFixed(QDateTime(D, QTime(23, 50)));
+        QPointer<frmemp_atten_barcode> in = frmemp_atten_barcode::open();
+        QVERIFY(in);
+        kv::clock::setFixed(QDateTime(D.addDays(1), QTime(9, 0)));
+        scan(*in, "AB0001");
+        QCOMPARE(in->btnsvebnk->text(), QStringLiteral("&Save"));
+        QTest::keyClicks(in->txtremarks, QStringLiteral("Bus late"));
+        QTest::keyClick(in->txtremarks, Qt::Key_Return);
+        QCOMPARE(answers.lastText(), QStringLiteral("Record save successfully."));
+        scan(*in, "AB0001");
+        QCOMPARE(answers.lastText(), QStringLiteral("Your scaned employee ID is alrady attened."));
+        QCOMPARE(attendance(shop), QStringLiteral("AB0001|in||Bus late|2024-05-15"));
+        kv::ui::closeWhole(in);
+
+        kv::clock::setFixed(QDateTime(D.addDays(1), QTime(17, 0)));
+        QPointer<frmemp_leav_barcode> out = frmemp_leav_barcode::open();
+        scan(*out, "AB0001");
+        QTest::keyClicks(out->txtremarks, QStringLiteral("going home"));
+        QTest::keyClick(out->txtremarks, Qt::Key_Return);
+        QCOMPARE(attendance(shop), QStringLiteral("AB0001|out|17:00|Bus late|2024-05-15"));
+        QCOMPARE(shop.db().query(QStringLiteral("SELECT LeaveRemarks FROM EmployeeAttendance"))
+                     .field(0)
+                     .toString(),
+                 QStringLiteral("going home"));
         kv::ui::closeWhole(out);
     }
 

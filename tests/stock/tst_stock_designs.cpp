@@ -208,10 +208,13 @@ private slots:
             kv::test::addProduct(shop.db(), QLatin1String(pid), QStringLiteral("Shirt"));
             kv::test::addStock(shop.db(), QStringLiteral("S") + QLatin1String(pid), QStringLiteral("1250.5"), 3,
                                QLatin1String(pid));
+            // The challan's date as the goods import stores it: a date and time at midnight,
+            // beside the stock line's plain date.
             shop.insert(QStringLiteral("ReceiveProduct"),
                         {"Billno", "Pid", "Quantity", "Unitprice", "StyleNo", "ReciveDate"},
                         {QStringLiteral("C1"), QLatin1String(pid), 3, 1250.5,
-                         QStringLiteral("S") + QLatin1String(pid), QDate(2024, 1, 1)});
+                         QStringLiteral("S") + QLatin1String(pid),
+                         QDateTime(QDate(2024, 1, 1), QTime(0, 0))});
         }
         kv::test::GoodsPiece p;
         p.styleNo = QStringLiteral("S100");
@@ -277,6 +280,88 @@ private slots:
         const auto audit = run(makeAuditStock(false));
         QVERIFY(allTexts(*audit).contains(QStringLiteral("01.")));
         QCOMPARE(audit->label(QStringLiteral("lblstocktotal")).text(), QStringLiteral("3750"));
+    }
+
+    // The style top sheet over the head office's tables, made here as that database has them.
+    void styleTopSheet_data() { engines_data(); }
+    void styleTopSheet()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(0);
+        kv::ui::ScriptedAnswerer answers;
+        // Without the head office's tables it says what it needs and prints nothing.
+        auto none = makeStyleTopSheet(QStringLiteral("S1"), QStringLiteral("12"), QStringLiteral("RINA"));
+        QVERIFY(!none->run());
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY(answers.lastText().contains(QLatin1String("head office's stock and sales tables")));
+
+        auto &db = shop.db();
+        const QString text = db.dialect().columnType(kv::db::ColumnKind::Text);
+        const QString number = db.dialect().columnType(kv::db::ColumnKind::Integer);
+        db.exec(QStringLiteral("CREATE TABLE Stock (Pid %1, StyleNo %1, DesignNo %1, Stockpprice %2, "
+                               "Totalquantity %2)").arg(text, number));
+        db.exec(QStringLiteral("CREATE TABLE Sales (Slicenseno %1, StyleNo %1, Unitprice %1)").arg(text));
+        db.exec(QStringLiteral("ALTER TABLE Barcode ADD COLUMN Slicenseno %1").arg(text));
+        kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+        db.exec(QStringLiteral("INSERT INTO Stock VALUES ('P01', 'S1', 'D7', 800, 40)"));
+        db.exec(QStringLiteral("INSERT INTO Shop (Slicensesno, Sname) VALUES ('042', 'Main Road'), "
+                               "('051', 'Lake View')"));
+        db.exec(QStringLiteral("INSERT INTO Sales VALUES ('051', 'S1', '1000'), ('042', 'S1', '1000'), "
+                               "('042', 'S1', '1000'), ('042', 'S1', '900'), ('042', 'S2', '500')"));
+        int n = 0;
+        const auto piece = [&](const char *shopNo, const char *price, const char *status) {
+            GoodsPiece p;
+            p.barcodeNum = QString::number(++n);
+            p.styleNo = QStringLiteral("S1");
+            p.unitPrice = QLatin1String(price);
+            p.status = QLatin1String(status);
+            kv::test::addPiece(db, p);
+            db.exec(QStringLiteral("UPDATE Barcode SET Slicenseno = ? WHERE Barcodenum = ?"),
+                    {QLatin1String(shopNo), p.barcodeNum});
+        };
+        for (const char *status : {"1", "1", "0", "3", "5"})
+            piece("042", "1000", status);
+        piece("042", "900", "0");
+        piece("051", "1000", "1");
+        piece("042", "1000", "2"); // pieces in other states belong to no shop row
+        piece("042", "1000", "8");
+
+        const auto sheet = run(makeStyleTopSheet(QStringLiteral("S1"), QStringLiteral("12 pcs"),
+                                                 QStringLiteral("RINA")));
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(sheet->label(QStringLiteral("lblgoods_name")).text(), QStringLiteral("Shirt"));
+        QCOMPARE(sheet->label(QStringLiteral("lbldesignno")).text(), QStringLiteral("D7"));
+        QCOMPARE(sheet->label(QStringLiteral("lblhostock")).text(), QStringLiteral("40"));
+        QCOMPARE(sheet->label(QStringLiteral("lblrecv_quantuty")).text(), QStringLiteral("12 pcs"));
+        QCOMPARE(sheet->label(QStringLiteral("lblothers")).text(), QStringLiteral("2"));
+        // One row per shop and price, in shop order: shop, price, sent, sold, returned, lost,
+        // in stock.
+        const QStringList texts = allTexts(*sheet);
+        const auto rowOf = [&](const QString &shopName, const QString &price) {
+            const qsizetype at = texts.indexOf(shopName);
+            for (qsizetype i = at; i >= 0 && i + 6 < texts.size(); i = texts.indexOf(shopName, i + 1)) {
+                if (texts.at(i + 1) == price)
+                    return texts.mid(i + 2, 5).join(QLatin1Char(' '));
+            }
+            return QString();
+        };
+        QCOMPARE(rowOf(QStringLiteral("Main Road"), QStringLiteral("1000")), QStringLiteral("5 1 1 1 2"));
+        QCOMPARE(rowOf(QStringLiteral("Main Road"), QStringLiteral("900")), QStringLiteral("1 1 0 0 0"));
+        QCOMPARE(rowOf(QStringLiteral("Lake View"), QStringLiteral("1000")), QStringLiteral("1 0 0 0 1"));
+        QVERIFY(texts.indexOf(QStringLiteral("Main Road")) < texts.indexOf(QStringLiteral("Lake View")));
+        QCOMPARE(texts.count(QStringLiteral("Sub Total =")), 1);
+        QCOMPARE(sheet->field(QStringLiteral("txttotal_send")).text(), QStringLiteral("7"));
+        QCOMPARE(sheet->field(QStringLiteral("txttotal_sold")).text(), QStringLiteral("2"));
+        QCOMPARE(sheet->field(QStringLiteral("txttotal_return")).text(), QStringLiteral("1"));
+        QCOMPARE(sheet->field(QStringLiteral("txttotal_loss")).text(), QStringLiteral("1"));
+        QCOMPARE(sheet->field(QStringLiteral("txttotal_stock")).text(), QStringLiteral("3"));
+
+        // A style without shop rows: the head box, no rows and no totals line.
+        const auto empty = run(makeStyleTopSheet(QStringLiteral("S9"), QStringLiteral("0"),
+                                                 QStringLiteral("RINA")));
+        QVERIFY(!allTexts(*empty).contains(QStringLiteral("Sub Total =")));
+        QVERIFY(!allTexts(*empty).contains(QStringLiteral("Main Road")));
+        QCOMPARE(empty->label(QStringLiteral("lblstyleno")).text(), QStringLiteral("S9"));
     }
 };
 

@@ -394,7 +394,7 @@ private slots:
     }
 
     // Paid By and Name are picked with the mouse alone: a pick closes the list for good and
-    // moves on in the keyboard's order, as Enter does; so does Escape.
+    // moves on in the keyboard's order, as Enter does. Escape only closes the list.
     void mousePicksInThePaymentLists()
     {
         openShop(0);
@@ -424,11 +424,15 @@ private slots:
         QVERIFY(names->isVisible());
         QCOMPARE(QApplication::focusWidget(), names);
 
-        // Escape closes it for good and goes on to Finish (no cash to receive on a card).
+        // Escape closes it for good and leaves the focus in Name: no jump to Finish before a
+        // card name is taken. Enter there goes on to Finish (no cash to receive on a card).
         QTest::keyClick(names, Qt::Key_Escape);
         settle();
         QVERIFY(!names->isVisible());
         QVERIFY(!types->isVisible());
+        QVERIFY(s->cmbptname->hasFocus());
+        QTest::keyClick(s->cmbptname, Qt::Key_Return);
+        settle();
         QVERIFY(s->sbuttonfinish->hasFocus());
 
         // A click outside an open list closes it, and it stays closed.

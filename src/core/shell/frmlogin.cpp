@@ -73,8 +73,6 @@ frmLogin::frmLogin(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
     // Login is the default button: Enter in either box presses it (a plain window would
     // ignore the default mark, which only dialogs honour).
-    connect(txtUserName, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
-    connect(txtPassword, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
     connect(txtUserName, &QLineEdit::textChanged, this, &frmLogin::txtUserName_Change);
     connect(txtPassword, &QLineEdit::textChanged, this, &frmLogin::txtPassword_Change);
     tmrMasterCheck = new QTimer(this);

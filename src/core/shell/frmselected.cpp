@@ -9,6 +9,7 @@
 #include "platform/ui/formkit.h"
 #include "platform/ui/screen.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -49,6 +50,13 @@ frmselected::frmselected(QWidget *parent)
     connect(btnin, &QPushButton::clicked, this, &frmselected::btnin_Click);
     connect(btnout, &QPushButton::clicked, this, &frmselected::btnout_Click);
     connect(btnexit, &QPushButton::clicked, this, &frmselected::btnexit_Click);
+    // Escape closes it as the exit button does.
+    kv::ui::onKey(this, [this](QKeyEvent *key) {
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        btnexit_Click();
+        return true;
+    });
 }
 
 void frmselected::hideChooser()

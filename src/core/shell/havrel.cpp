@@ -16,6 +16,7 @@
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -494,22 +496,46 @@ void havrel::mPageSetup_Click()
                             {QStringLiteral("-d"), printer.printerName()});
 }
 
+namespace {
+
+// Starts a helper program; false when it is not there or does not start.
+bool startHelper(const QString &program, const QStringList &arguments)
+{
+    const QString found = program.contains(QLatin1Char('/'))
+                            ? (QFileInfo(program).isExecutable() ? program : QString())
+                            : QStandardPaths::findExecutable(program);
+    return !found.isEmpty() && QProcess::startDetached(found, arguments);
+}
+
+} // namespace
+
 void havrel::mCalculator_Click()
 {
-    // A missing calculator is ignored; the program goes on.
-    QProcess::startDetached(
+    // A missing calculator is said; the program goes on.
+    const QString calculator =
         kv::setting(QStringLiteral("Programs/Calculator"), QStringLiteral("gnome-calculator"))
-            .toString(),
-        {});
+            .toString();
+    if (!startHelper(calculator, {}))
+        kv::ui::msgBox(QStringLiteral("The calculator program \"%1\" is missing.").arg(calculator),
+                       kv::ui::Icon::Exclamation);
 }
 
 void havrel::mHelpContent_Click()
 {
-    // No viewer or no manual: ignored silently.
-    QProcess::startDetached(
+    const QString manual = kv::programPath(QStringLiteral("Help/User Munal.doc"));
+    if (!QFileInfo::exists(manual)) {
+        kv::ui::msgBox(QStringLiteral("The user manual \"%1\" is missing.")
+                           .arg(QDir::toNativeSeparators(manual)),
+                       kv::ui::Icon::Exclamation);
+        return;
+    }
+    const QString viewer =
         kv::setting(QStringLiteral("Programs/DocumentViewer"), QStringLiteral("xdg-open"))
-            .toString(),
-        {kv::programPath(QStringLiteral("Help/User Munal.doc"))});
+            .toString();
+    if (!startHelper(viewer, {manual}))
+        kv::ui::msgBox(QStringLiteral("The program \"%1\" that opens the user manual is missing.")
+                           .arg(viewer),
+                       kv::ui::Icon::Exclamation);
 }
 
 void havrel::mCalendar_Click()

@@ -250,7 +250,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
             throw failed(q.lastError());
     }
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
+        q.bindValue(i, dialect().storedForm(values.at(i)));
     if (!q.exec())
         throw failed(q.lastError()); // a statement that failed is not kept
     return q;

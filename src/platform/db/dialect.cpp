@@ -1,5 +1,8 @@
 #include "dialect.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 namespace kv::db {
 
 QString Dialect::qtDriver() const
@@ -279,6 +282,116 @@ QString Dialect::insertUnlessPresent(const QString &table, const QStringList &co
         break;
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
+}
+
+} // namespace kv::db
+
+namespace kv::db {
+
+namespace {
+
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+const QString kTimeForm = QStringLiteral("HH:mm:ss");
+
+QString dateTimeText(const QDateTime &at)
+{
+    const QTime t = at.time();
+    if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
+        return at.date().toString(kDateForm);
+    return at.date().toString(kDateForm) + QLatin1Char(' ') + t.toString(kTimeForm);
+}
+
+// A time of day in any form the program or a packet ever stored.
+QTime timeFrom(const QString &text)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const char *form : {"HH:mm:ss.zzz", "HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
+        const QTime t = QTime::fromString(text, QLatin1String(form));
+        if (t.isValid())
+            return t;
+    }
+    for (const char *form : {"h:mm:ss AP", "h:mm AP", "hh:mm:ss AP", "hh:mm AP"}) {
+        const QTime t = english.toTime(text.toUpper(), QLatin1String(form));
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+QDateTime dateTimeFrom(const QString &text)
+{
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid()) {
+        const QDate d = QDate::fromString(text.left(10), kDateForm);
+        if (!d.isValid())
+            return {};
+        const QString rest = text.mid(10).trimmed();
+        const QTime t = rest.isEmpty() ? QTime(0, 0) : timeFrom(rest);
+        if (!t.isValid())
+            return {};
+        at = QDateTime(d, t);
+    }
+    return at;
+}
+
+} // namespace
+
+QVariant Dialect::storedForm(const QVariant &value) const
+{
+    if (value.isNull())
+        return value;
+    if (m_engine != Engine::Sqlite) {
+        // A server keeps the typed value; times are kept to the second, as on the file.
+        if (value.typeId() == QMetaType::QTime) {
+            const QTime t = value.toTime();
+            return QTime(t.hour(), t.minute(), t.second());
+        }
+        if (value.typeId() == QMetaType::QDateTime) {
+            QDateTime at = value.toDateTime();
+            const QTime t = at.time();
+            at.setTime(QTime(t.hour(), t.minute(), t.second()));
+            return at;
+        }
+        return value;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(kDateForm);
+    case QMetaType::QTime:
+        return value.toTime().toString(kTimeForm);
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
+    default:
+        return value;
+    }
+}
+
+QString Dialect::canonicalText(ColumnKind kind, const QString &stored)
+{
+    const QString text = stored.trimmed();
+    switch (kind) {
+    case ColumnKind::Date: {
+        const QDateTime at = dateTimeFrom(text);
+        return at.isValid() ? at.date().toString(kDateForm) : QString();
+    }
+    case ColumnKind::Time: {
+        QTime t = timeFrom(text);
+        if (!t.isValid()) {
+            const QDateTime at = dateTimeFrom(text); // a time stored with a date before it
+            if (at.isValid())
+                t = at.time();
+        }
+        return t.isValid() ? t.toString(kTimeForm) : QString();
+    }
+    case ColumnKind::DateTime: {
+        const QDateTime at = dateTimeFrom(text);
+        return at.isValid() ? dateTimeText(at) : QString();
+    }
+    default:
+        return stored;
+    }
 }
 
 } // namespace kv::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 
 namespace kv::db {
@@ -62,6 +63,16 @@ public:
     // The delimiter the original program put around dates in SQL text. Nothing in this
     // program splices dates; the value is kept because screens show it.
     QString dateDelimiter() const;
+
+    // The value as it is bound and stored. A SQLite file keeps dates and times as text, and
+    // text compares letter by letter, so each kind has one form there: a date "yyyy-MM-dd", a
+    // time of day "HH:mm:ss", a date and time "yyyy-MM-dd HH:mm:ss" (a midnight one as its
+    // date alone, so that it equals that date as it does on the servers). Other values, and
+    // every value on a server, are bound as they are.
+    QVariant storedForm(const QVariant &value) const;
+    // The one form of a stored date, time or date-and-time text of a column of the kind;
+    // empty when the text is none of the forms the program ever stored.
+    static QString canonicalText(ColumnKind kind, const QString &stored);
 
     // DDL
     QString createTable(const QString &table, const QStringList &columnDefinitions,

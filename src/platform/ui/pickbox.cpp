@@ -101,9 +101,13 @@ bool PickBox::eventFilter(QObject *watched, QEvent *event)
         // The list takes Enter already when it is offered as a shortcut, and closes: the
         // pick is marked then, and not again by the key press that follows the close.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(key) || key->key() == Qt::Key_Escape) {
+        if (isEnter(key)) {
             if (view()->isVisible())
                 m_moveOnWhenClosed = true;
+        } else if (key->key() == Qt::Key_Escape) {
+            // Escape only closes the list: the focus stays in the box, and only a pick moves
+            // on (a card list closed by Escape must not jump to Finish with no card name).
+            m_moveOnWhenClosed = false;
         } else if (type == QEvent::KeyPress && !key->text().isEmpty()
                    && key->text().at(0).isPrint()) {
             return true; // no search by typing

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -591,6 +592,60 @@ bool pressedAtOnce(QObject *watched, QEvent *event)
     return true;
 }
 
+// Enter in a window that is not a dialog (Qt presses buttons on Enter only in dialogs): a
+// focused button is pressed, as on Windows; from anywhere else in the window, its default
+// button. The key reaches the window only when the box the clerk is in left it alone.
+bool isWindowOfItsOwn(const QWidget *w)
+{
+    if (!w || qobject_cast<const QDialog *>(w) || qobject_cast<const QMainWindow *>(w))
+        return false;
+    return w->isWindow() || qobject_cast<const QMdiSubWindow *>(w->parentWidget()) != nullptr;
+}
+
+// The window a control belongs to: the nearest window of its own above it.
+const QWidget *windowOf(const QWidget *control)
+{
+    for (const QWidget *w = control; w; w = w->parentWidget()) {
+        if (isWindowOfItsOwn(w) || w->isWindow())
+            return w;
+    }
+    return nullptr;
+}
+
+// Shown in its window (not on a hidden tab or panel), enabled, and not a menu button.
+bool pressable(const QPushButton *b, const QWidget *window)
+{
+    return b && b->isEnabled() && b->isVisibleTo(window) && !b->menu();
+}
+
+QPushButton *defaultButtonOf(QWidget *window)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->isDefault() && pressable(b, window) && windowOf(b) == window)
+            return b;
+    }
+    return nullptr;
+}
+
+bool pressedByEnter(QObject *watched, QEvent *event)
+{
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (!isWindowOfItsOwn(window))
+        return false;
+    auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    QPushButton *button = focused && windowOf(focused) == window ? focused
+                                                                  : defaultButtonOf(window);
+    if (!pressable(button, window))
+        return false;
+    event->accept();
+    button->click();
+    return true;
+}
+
 class KitFilter : public QObject
 {
 protected:
@@ -599,6 +654,8 @@ protected:
         if (event->type() == QEvent::Show && firstShowOfOurWindow(watched))
             fitCaptions(static_cast<QWidget *>(watched));
         if (event->type() == QEvent::Shortcut && pressedAtOnce(watched, event))
+            return true;
+        if (event->type() == QEvent::KeyPress && pressedByEnter(watched, event))
             return true;
         if (event->type() == QEvent::ShortcutOverride) {
             auto *w = qobject_cast<QWidget *>(watched);

@@ -22,6 +22,8 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -736,6 +738,46 @@ private slots:
         QMdiSubWindow *again = w->mdiArea()->subWindowList().value(0);
         QVERIFY(again && again->isVisible());
         QCOMPARE(again->pos(), placed);
+
+        // Escape closes it too, wherever its focus is.
+        closed = w->findChild<frmselected *>();
+        QVERIFY(closed);
+        closed->btnout->setFocus();
+        QTest::keyClick(closed->btnout, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(closed.isNull());
+        QVERIFY(w->mdiArea()->subWindowList().isEmpty());
+    }
+
+    // F12 and Help, User Manual say what is missing instead of doing nothing.
+    void calculatorAndManualSayWhatIsMissing()
+    {
+        havrel *w = fresh();
+        m_folder->setSetting(QStringLiteral("Programs/Calculator"),
+                             m_folder->file(QStringLiteral("no-calculator")));
+        kv::ui::ScriptedAnswerer answers;
+        w->menuItem(QStringLiteral("mCalculator"))->trigger();
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY2(answers.lastText().contains(QLatin1String("no-calculator")),
+                 qPrintable(answers.lastText()));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Exclamation);
+
+        w->menuItem(QStringLiteral("mHelpContent"))->trigger();
+        QCOMPARE(answers.messages.size(), size_t(2));
+        QVERIFY2(answers.lastText().contains(QLatin1String("User Munal.doc")),
+                 qPrintable(answers.lastText()));
+
+        // With the manual there, a missing viewer is named.
+        QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("Help")));
+        QFile manual(m_folder->file(QStringLiteral("Help/User Munal.doc")));
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+        manual.close();
+        m_folder->setSetting(QStringLiteral("Programs/DocumentViewer"),
+                             m_folder->file(QStringLiteral("no-viewer")));
+        w->menuItem(QStringLiteral("mHelpContent"))->trigger();
+        QCOMPARE(answers.messages.size(), size_t(3));
+        QVERIFY2(answers.lastText().contains(QLatin1String("no-viewer")),
+                 qPrintable(answers.lastText()));
     }
 
     void closingAsksOnlyWhenEveryChildHasClosed()

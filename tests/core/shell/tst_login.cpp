@@ -116,6 +116,9 @@ class TestLogin : public QObject
     }
 
 private slots:
+    // As in the program: Enter presses the window's buttons through the screen kit.
+    void initTestCase() { kv::ui::installScreenKit(); }
+
     void init()
     {
         kv::test::CleanSlate::clean();

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -105,7 +106,7 @@ private slots:
         kv::ui::closeWhole(child.form);
     }
 
-    void pickBoxLetsTheMouseAndEscapeMoveOn()
+    void pickBoxLetsTheMouseMoveOnAndEscapeStay()
     {
         QWidget w;
         auto *pick = new kv::ui::PickBox(&w);
@@ -133,15 +134,19 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!pick->view()->isVisible());
 
-        // Escape closes the list for good and moves on too.
+        // Escape closes the list for good and leaves the focus in the box: only a pick moves
+        // on (a card list closed by Escape must not jump to Finish with no card name).
         QVERIFY(next->hasFocus());
         pick->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(pick->view()->isVisible());
         QTest::keyClick(pick->view(), Qt::Key_Escape);
-        QTRY_VERIFY(next->hasFocus());
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(!pick->view()->isVisible());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(pick->hasFocus());
         QVERIFY(!pick->view()->isVisible());
         QCOMPARE(pick->currentText(), QStringLiteral("Card"));
+        next->setFocus();
 
         // On the closed box: typing is dropped, Enter moves on, Delete clears when allowed.
         pick->setOpensOnFocus(false);
@@ -376,6 +381,58 @@ private slots:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(box->selectedText(), QStringLiteral("12345"));
     }
+    // Windows inside the frame are not dialogs, yet Enter presses a button as in a dialog: the
+    // focused button, else the window's default button; once, and never a disabled one.
+    void enterPressesTheFocusedOrTheDefaultButton()
+    {
+        Frame frame;
+        auto *form = new QWidget;
+        auto *box = new QLineEdit(form);
+        auto *taken = new QLineEdit(form); // a box that takes Enter itself
+        taken->move(0, 30);
+        auto *show = new QPushButton(QStringLiteral("S&how"), form);
+        auto *cancel = new QPushButton(QStringLiteral("&Cancel"), form);
+        show->move(0, 60);
+        cancel->move(100, 60);
+        show->setDefault(true);
+        int shows = 0;
+        int cancels = 0;
+        int taker = 0;
+        QObject::connect(show, &QPushButton::clicked, [&] { ++shows; });
+        QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+        kv::ui::onKey(taken, [&](QKeyEvent *key) {
+            if (key->key() != Qt::Key_Return)
+                return false;
+            ++taker;
+            return true;
+        });
+        QPointer<QWidget> slot;
+        kv::ui::openOne(slot, kv::ui::Placement::centred(), [form] { return form; });
+        QVERIFY(QTest::qWaitForWindowExposed(&frame.main));
+        frame.main.activateWindow();
+
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(shows, 2);
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QCOMPARE(cancels, 1);
+        show->setFocus();
+        QTest::keyClick(show, Qt::Key_Return);
+        QCOMPARE(shows, 3);
+        taken->setFocus();
+        QTest::keyClick(taken, Qt::Key_Return);
+        QCOMPARE(taker, 1);
+        QCOMPARE(shows, 3);
+        show->setEnabled(false);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(shows, 3);
+        QCOMPARE(cancels, 1);
+        kv::ui::closeWhole(form);
+    }
+
     // A button's Alt letter presses it at once: a scan or keys typed right after it go to
     // where the press leaves the focus, never into the box the clerk was leaving.
     void altLetterPressesTheButtonAtOnce()

@@ -1,0 +1,80 @@
+#pragma once
+
+// For the tests that open every registered screen: the whole program registered, a fixed
+// clock, a seeded SQLite shop on the session's connection and the main window's frame the
+// screens open in. Everything is put back when it goes.
+
+#include "support/fixture.h"
+#include "support/shopprofile.h"
+
+#include "app/registry.h"
+#include "core/screens.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+#include "platform/programend.h"
+#include "platform/ui/mdichild.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+
+namespace kv::test {
+
+class EveryScreenShop
+{
+public:
+    explicit EveryScreenShop(int userStatus)
+    {
+        if (!m_shop.ok() || !gShopConnection.open(m_shop.spec()))
+            return;
+        gShopCommand.setActiveConnection(&gShopConnection);
+        gAppConfig = ShopProfile {.licence = QStringLiteral("042"),
+                                  .name = QStringLiteral("Pintrov-Main"),
+                                  .initial = QStringLiteral("PM"),
+                                  .vatRate = 15}
+                         .insert(gShopConnection);
+        gUserStatus = std::int16_t(userStatus);
+        m_main.setObjectName(QStringLiteral("frame"));
+        m_main.setCentralWidget(m_area);
+        m_main.resize(1280, 1000);
+        m_main.show();
+        kv::ui::setFrameArea(m_area);
+        m_ok = true;
+    }
+    ~EveryScreenShop()
+    {
+        kv::ui::setFrameArea(nullptr);
+        gShopConnection.close();
+        kv::clock::reset();
+        kv::core::resetSession();
+        kv::setProgramEndHandler({});
+    }
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_shop.ok() ? QStringLiteral("the shop does not open") : m_shop.error(); }
+    QMdiArea *area() const { return m_area; }
+
+private:
+    // Before the shop is made: the program registered, the clock fixed, ends caught.
+    struct Registered
+    {
+        Registered()
+        {
+            kv::core::resetSession();
+            kv::core::clearScreenRegistry();
+            kv::app::registerEverything();
+            kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
+            kv::clock::setComputerName(QStringLiteral("TILL1"));
+            kv::setProgramEndHandler([](int) {});
+        }
+    };
+
+    Registered m_registered;
+    ProgramFolder m_folder;
+    ShopDb m_shop {EngineUnderTest::Sqlite};
+    QMainWindow m_main;
+    QMdiArea *m_area = new QMdiArea;
+    bool m_ok = false;
+};
+
+} // namespace kv::test

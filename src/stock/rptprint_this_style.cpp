@@ -26,7 +26,7 @@ namespace {
 const char *const TotalsLine[] = {"lblcuerent_bill", "txttotal_send",  "txttotal_sold",
                                   "txttotal_return", "txttotal_loss", "txttotal_stock"};
 
-class RptPrintThisStyle : public kv::cashmemo::ListReport
+class RptPrintThisStyle : public kv::designs::ListReport
 {
 public:
     RptPrintThisStyle(const QString &styleNo, const QString &received, const QString &user)

@@ -23,6 +23,13 @@ const QString kStockShort = QStringLiteral("This barcode holder's goods stock is
 constexpr int kReferenceAttempts = 20;
 constexpr int kScanAttempts = 50;
 
+// A style whose pieces other tills sold between the stock check and the lock that takes
+// them: the transfer is refused as short of stock, nothing written.
+struct TakenMeanwhile
+{
+    QString styleNo;
+};
+
 struct PendingLine
 {
     QString styleNo;
@@ -102,8 +109,7 @@ StoredTransfer storeTransfer(Database &db,
             db, line->styleNo, line->quantity, QStringLiteral("3"), input.sendDate,
             stored.reference);
         if (qint64(pieces.size()) != line->quantity)
-            throw kv::db::DbError(
-                QStringLiteral("The pieces of style %1 could not be taken.").arg(line->styleNo));
+            throw TakenMeanwhile {line->styleNo};
         taken[line] = std::move(pieces);
     }
     for (const PendingLine *line : byStyle)
@@ -328,6 +334,10 @@ std::variant<Notice, StoredTransfer> finishTransfer(Database &db, const Transfer
                 StoredTransfer stored = storeTransfer(db, input, lines, reference);
                 tx.commit();
                 result = std::move(stored);
+                return;
+            } catch (const TakenMeanwhile &taken) {
+                result = Notice {kStockShort + QLatin1Char('\n') + taken.styleNo,
+                                 branchChangeCaption(), Icon::Exclamation, QString()};
                 return;
             } catch (const kv::db::DbError &) {
                 // Another till stored a transfer under the same reference first: the next one.

@@ -182,17 +182,28 @@ void markScansSold(Database &db,
                    const StoredSale &sale)
 {
     const QString rowId = db.dialect().rowId();
-    for (const auto &[group, count] : countByStyleAndPrice(pieces)) {
-        const QString open = db.dialect().selectFirst(
-            count,
-            rowId
-                + QStringLiteral(" FROM GoodsScan WHERE SBillNo = ? AND TerminalName = ? AND "
-                                 "Status = 'QUE' AND StyleNo = ? AND Unitprice = ? ORDER BY ")
-                + rowId + QStringLiteral(" DESC"));
-        db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE %1 IN (%2)")
-                    .arg(rowId, open),
-                {sale.billLabel, in.billLabel, in.terminal, group.first, group.second.toVariant()});
-    }
+    const std::map<StyleAndPrice, int> groups = countByStyleAndPrice(pieces);
+    const std::vector<std::pair<StyleAndPrice, int>> all(groups.begin(), groups.end());
+    forEachChunk(all.size(), [&](size_t from, size_t count) {
+        QStringList open;
+        QVariantList values {sale.billLabel};
+        for (size_t i = from; i < from + count; ++i) {
+            const auto &[group, n] = all[i];
+            open << rowId + QStringLiteral(" IN (")
+                    + db.dialect().selectFirst(
+                        n,
+                        rowId
+                            + QStringLiteral(" FROM GoodsScan WHERE SBillNo = ? AND "
+                                             "TerminalName = ? AND Status = 'QUE' AND StyleNo = "
+                                             "? AND Unitprice = ? ORDER BY ")
+                            + rowId + QStringLiteral(" DESC"))
+                    + QLatin1Char(')');
+            values << in.billLabel << in.terminal << group.first << group.second.toVariant();
+        }
+        db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE ")
+                    + open.join(QStringLiteral(" OR ")),
+                values);
+    });
 }
 
 void postCommission(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
@@ -331,27 +342,37 @@ std::int64_t shownBillNumber(const QString &label, const QString &initial, bool 
 std::int64_t
 insertSaleAccountRow(Database &db, std::int64_t candidate, const QVariantList &valuesAfterNumber)
 {
+    const QString insert = db.dialect().insertUnlessPresent(QStringLiteral("SaleAccount"),
+                                                            {QStringLiteral("SBillNo"),
+                                                             QStringLiteral("TotalAmount"),
+                                                             QStringLiteral("TotalDiscount"),
+                                                             QStringLiteral("GrossAmount"),
+                                                             QStringLiteral("PaymentType"),
+                                                             QStringLiteral("CardName"),
+                                                             QStringLiteral("Status"),
+                                                             QStringLiteral("SaleDate"),
+                                                             QStringLiteral("ReceiveAmount"),
+                                                             QStringLiteral("ChangeAmount"),
+                                                             QStringLiteral("UserName"),
+                                                             QStringLiteral("SaleTime"),
+                                                             QStringLiteral("ComputerName")});
+    if (candidate <= 0) {
+        // The next number taken in the statement that stores the row (one round trip on a
+        // server); a number another till stored first leaves nothing returned.
+        QString next = insert;
+        next.replace(QStringLiteral("VALUES (?"),
+                     QStringLiteral("VALUES ((SELECT COALESCE(MAX(SBillNo), 0) + 1 FROM "
+                                    "SaleAccount)"));
+        const kv::db::RecordSet stored
+            = db.query(next + QStringLiteral(" RETURNING SBillNo"), valuesAfterNumber);
+        if (!stored.eof())
+            return stored.field(0).toLongLong();
+    }
     std::int64_t number = candidate > 0 ? candidate : highestBillNumber(db) + 1;
     for (int attempt = 0; attempt < kBillNumberTries; ++attempt) {
         QVariantList values {qlonglong(number)};
         values += valuesAfterNumber;
-        const int stored
-            = db.exec(db.dialect().insertUnlessPresent(QStringLiteral("SaleAccount"),
-                                                       {QStringLiteral("SBillNo"),
-                                                        QStringLiteral("TotalAmount"),
-                                                        QStringLiteral("TotalDiscount"),
-                                                        QStringLiteral("GrossAmount"),
-                                                        QStringLiteral("PaymentType"),
-                                                        QStringLiteral("CardName"),
-                                                        QStringLiteral("Status"),
-                                                        QStringLiteral("SaleDate"),
-                                                        QStringLiteral("ReceiveAmount"),
-                                                        QStringLiteral("ChangeAmount"),
-                                                        QStringLiteral("UserName"),
-                                                        QStringLiteral("SaleTime"),
-                                                        QStringLiteral("ComputerName")}),
-                      values);
-        if (stored == 1)
+        if (db.exec(insert, values) == 1)
             return number;
         number = std::max(number + 1, highestBillNumber(db) + 1);
     }
@@ -391,11 +412,17 @@ int lowerStock(Database &db, const std::vector<StyleAndPrice> &pieces)
         QVariantList values;
         for (size_t i = from; i < from + count; ++i)
             values << groups[i].first.first << groups[i].first.second.toVariant();
-        // Each group's rows on hand, in stored order.
-        std::map<StyleAndPrice, std::vector<int>> onHand;
+        // Each group's rows on hand, in stored order, each with its row id.
+        struct OnHand
+        {
+            QVariant id;
+            int quantity = 0;
+        };
+        std::map<StyleAndPrice, std::vector<OnHand>> onHand;
         const kv::db::RecordSet rows = db.query(
             db.dialect().selectForUpdate(
-                QStringLiteral("StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (")
+                rowId
+                + QStringLiteral(", StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (")
                 + QStringList(int(count), QStringLiteral("(StyleNo = ? AND SalePrice = ?)"))
                       .join(QStringLiteral(" OR "))
                 + QStringLiteral(") AND StockStatus = '1' AND QuantityonHand > 0 ORDER BY "
@@ -403,39 +430,45 @@ int lowerStock(Database &db, const std::vector<StyleAndPrice> &pieces)
                 + rowId),
             values);
         for (int row = 0; row < rows.recordCount(); ++row)
-            onHand[{rows.value(row, 0).toString(), Money::fromVariant(rows.value(row, 1))}]
-                .push_back(rows.value(row, 2).toInt());
-        // The first row on hand of the group gives what it has, then the next.
-        const QString update
-            = QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - ?, "
-                             "SoldQuantity = COALESCE(SoldQuantity, 0) + ?, "
-                             "StockStatus = CASE WHEN QuantityonHand - ? <= 0 THEN '0' "
-                             "ELSE StockStatus END WHERE %1 = (%2)")
-                  .arg(rowId,
-                       db.dialect().selectFirst(
-                           1,
-                           rowId
-                               + QStringLiteral(" FROM ShopStock WHERE StyleNo = ? AND "
-                                                "SalePrice = ? AND StockStatus = '1' AND "
-                                                "QuantityonHand > 0 ORDER BY ")
-                               + rowId));
+            onHand[{rows.value(row, 1).toString(), Money::fromVariant(rows.value(row, 2))}]
+                .push_back({rows.value(row, 0), rows.value(row, 3).toInt()});
+        // The first row on hand of the group gives what it has, then the next. The rows are
+        // locked, so what each gives is known here and all of them change in one statement.
+        std::vector<std::pair<QVariant, int>> taking;
         for (size_t i = from; i < from + count; ++i) {
             const auto &[group, pieceCount] = groups[i];
             int left = pieceCount;
-            for (const int quantity : onHand[group]) {
+            for (const OnHand &row : onHand[group]) {
                 if (left == 0)
                     break;
-                const int taken = std::min(left, quantity);
-                if (db.exec(update,
-                            {taken, taken, taken, group.first, group.second.toVariant()})
-                    != 1)
-                    throw kv::db::DbError(
-                        QStringLiteral("The stock row of style %1 could not be updated.")
-                            .arg(group.first));
+                const int taken = std::min(left, row.quantity);
+                taking.emplace_back(row.id, taken);
                 left -= taken;
             }
             missing += left;
         }
+        if (taking.empty())
+            return;
+        QString takenCase = QStringLiteral("CASE ") + rowId;
+        QVariantList caseValues;
+        QVariantList ids;
+        for (const auto &[id, taken] : taking) {
+            takenCase += QStringLiteral(" WHEN ? THEN ?");
+            caseValues << id << taken;
+            ids << id;
+        }
+        takenCase += QStringLiteral(" ELSE 0 END");
+        const QVariantList updateValues = caseValues + caseValues + caseValues + ids;
+        const int changed = db.exec(
+            QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - %1, "
+                           "SoldQuantity = COALESCE(SoldQuantity, 0) + %1, "
+                           "StockStatus = CASE WHEN QuantityonHand - %1 <= 0 THEN '0' "
+                           "ELSE StockStatus END WHERE %2 IN (%3)")
+                .arg(takenCase, rowId,
+                     QStringList(int(ids.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
+            updateValues);
+        if (changed != int(taking.size()))
+            throw kv::db::DbError(QStringLiteral("The stock rows of the bill could not be updated."));
     });
     return missing;
 }

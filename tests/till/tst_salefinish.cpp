@@ -6,6 +6,7 @@
 #include "support/headoffice_standin.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
+#include "support/statementlog.h"
 
 #include "core/headoffice.h"
 #include "core/session.h"
@@ -634,6 +635,85 @@ private slots:
                                      QStringLiteral("Status = 'SOLD' AND SBillNo = ?"),
                                      {sale.billLabel}),
                  2);
+    }
+
+    void stockRowsGiveInTheirOrder_data() { kv::test::engineRowsOnly(); }
+    // A style at one price on two stock rows: the first row gives what it has and closes,
+    // the next gives the rest; another style on the bill is lowered beside them.
+    void stockRowsGiveInTheirOrder()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        seed(db, 4);
+        db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = 1 WHERE StyleNo = ?"),
+                {kStyleA});
+        kv::test::addStock(db, kStyleA, QStringLiteral("1000"), 3);
+        SaleBill bill = scan(db, settings(0), {kStyleA, kStyleB, kStyleA, kStyleA});
+        bill.received = QStringLiteral("5000");
+        const StoredSale sale = storeSale(db, bill, input());
+        QVERIFY(sale.warnings.empty());
+
+        const kv::db::RecordSet rows = db.query(
+            QStringLiteral("SELECT QuantityonHand, SoldQuantity, StockStatus FROM ShopStock WHERE "
+                           "StyleNo = ? ORDER BY %1")
+                .arg(db.dialect().rowId()),
+            {kStyleA});
+        QCOMPARE(rows.recordCount(), 2);
+        QCOMPARE(rows.value(0, 0).toInt(), 0);
+        QCOMPARE(rows.value(0, 1).toInt(), 1);
+        QCOMPARE(rows.value(0, 2).toString().trimmed(), QStringLiteral("0"));
+        QCOMPARE(rows.value(1, 0).toInt(), 1);
+        QCOMPARE(rows.value(1, 1).toInt(), 2);
+        QCOMPARE(rows.value(1, 2).toString().trimmed(), QStringLiteral("1"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE StyleNo = ?"),
+                           {kStyleB})
+                     .toInt(),
+                 3);
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'SOLD' AND SBillNo = ?"),
+                                     {sale.billLabel}),
+                 4);
+    }
+
+    // A shop's usual bill, 23 lines of 23 styles, is stored in a handful of round trips
+    // whatever the number of styles: the server is not asked once per style.
+    void manyStylesInFewRoundTrips()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        seed(db, 1);
+        QStringList styles;
+        for (int s = 0; s < SaleBill::MaxLines; ++s) {
+            const QString style = QStringLiteral("MS%1").arg(s, 10, 10, QLatin1Char('0'));
+            for (int n = 0; n < 2; ++n)
+                kv::test::addPiece(db, {.barcodeNum = QStringLiteral("M%1-%2").arg(s).arg(n),
+                                        .styleNo = style,
+                                        .unitPrice = QString::number(100 + s)});
+            kv::test::addStock(db, style, QString::number(100 + s), 2);
+            styles << style;
+        }
+        // A first bill of the same shape prepares the statements, as the day's first bills do.
+        SaleBill first = scan(db, settings(15), styles);
+        first.received = QStringLiteral("99999");
+        storeSale(db, first, input());
+
+        SaleBill bill = scan(db, settings(15), styles);
+        bill.received = QStringLiteral("99999");
+        kv::test::StatementLog log(db);
+        if (!log.available())
+            QSKIP("The test server's log is not known (KELVORA_TEST_PG_LOG)");
+        const StoredSale sale = storeSale(db, bill, input());
+        QVERIFY(sale.warnings.empty());
+        QStringList sent;
+        for (const QString &statement : log.statements())
+            sent << statement.simplified().left(70);
+        QVERIFY2(log.count() <= 10, qPrintable(sent.join(QStringLiteral(" | "))));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("ShopStock"),
+                                     QStringLiteral("StyleNo LIKE 'MS%' AND QuantityonHand = 0 "
+                                                    "AND StockStatus = '0'")),
+                 int(SaleBill::MaxLines));
     }
 
     void scansOfTheStoredBillOnly_data() { kv::test::engineRowsOnly(); }

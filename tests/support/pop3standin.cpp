@@ -1,5 +1,6 @@
 #include "pop3standin.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -44,8 +45,13 @@ int startScript(QProcess &server, const char *script, QStringList args)
     args.prepend(QStringLiteral(KELVORA_SOURCE_DIR "/tests/support/") + QLatin1String(script));
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral("python3"), args);
-    if (!server.waitForReadyRead(10000))
-        return 0;
+    // A loaded machine may take a while to start Python: wait for the whole first line.
+    QDeadlineTimer deadline(60000);
+    while (!server.canReadLine()) {
+        if (server.state() == QProcess::NotRunning || deadline.hasExpired()
+            || !server.waitForReadyRead(int(deadline.remainingTime())))
+            return 0;
+    }
     return server.readLine().trimmed().toInt();
 }
 

@@ -178,6 +178,17 @@ bool textFits(const TextItem &item)
         && lastBaseline <= box.bottom() + tolerance;
 }
 
+void fitToBox(TextItem &item)
+{
+    if (item.text.trimmed().isEmpty() || textFits(item))
+        return;
+    while (item.font.size - 0.5 >= kSmallestFittedSize) {
+        item.font.size -= 0.5;
+        if (textFits(item))
+            return;
+    }
+}
+
 void paintPage(QPainter &painter, const Page &page)
 {
     painter.save();

@@ -102,34 +102,21 @@ private slots:
 
     void noTextIsCutOrOverprinted()
     {
-        kv::core::resetSession();
-        kv::clock::setFixed(QDateTime(QDate(2024, 2, 1), QTime(10, 15, 30)));
-        kv::ui::ScriptedAnswerer answers;
-        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        kv::test::EveryDesignShop shop(longValue);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        kv::test::seedEveryTable(shop.db(), longValue);
-
-        const QStringList names = kv::designs::registeredDesigns();
-        QVERIFY(names.size() >= 40);
         QStringList faults;
         int printed = 0;
-        for (const QString &name : names) {
-            kv::test::handOverParameters();
-            auto design = kv::designs::createDesign(name);
-            QVERIFY2(design, qPrintable(name));
-            if (!design->run())
-                continue;
-            ++printed;
-            for (const QString &f : faultsOf(design->renderedPages()))
+        const int designs = shop.runEveryDesign([&](const QString &name, const kv::report::Report &design, bool ran) {
+            printed += ran ? 1 : 0;
+            for (const QString &f : ran ? faultsOf(design.renderedPages()) : QStringList())
                 faults << name + QStringLiteral(" ") + f;
-        }
+        });
+        QVERIFY(designs >= 40);
         QVERIFY(printed >= 30);
         for (const QString &f : faults)
             qWarning().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts cut or overprinted, listed above")
                                                   .arg(faults.size())));
-        kv::clock::reset();
-        kv::core::resetSession();
     }
 };
 

@@ -135,29 +135,19 @@ private slots:
 
     void everyDesignPrintsItsKeptTexts()
     {
-        kv::core::resetSession();
-        kv::clock::setFixed(QDateTime(QDate(2024, 2, 1), QTime(10, 15, 30)));
-        kv::ui::ScriptedAnswerer answers;
-        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        kv::test::EveryDesignShop shop(seedValue);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        kv::test::seedEveryTable(shop.db(), seedValue);
-
-        const QStringList names = kv::designs::registeredDesigns();
-        QVERIFY(names.size() >= 40);
         const auto kept = readKept(QStringLiteral(KELVORA_SOURCE_DIR "/tests/app/design_texts.txt"));
         QStringList recorded, changed, hidden;
-        for (const QString &name : names) {
-            kv::test::handOverParameters();
-            auto design = kv::designs::createDesign(name);
-            QVERIFY2(design, qPrintable(name));
-            const bool ran = design->run();
-            const QStringList now = keptForm(name, *design, ran);
+        const int designs = shop.runEveryDesign([&](const QString &name, const kv::report::Report &design, bool ran) {
+            const QStringList now = keptForm(name, design, ran);
             recorded += now;
             if (kept.value(name) != now)
                 changed << name;
-            for (const QString &h : hiddenTexts(*design))
+            for (const QString &h : hiddenTexts(design))
                 hidden << name + QStringLiteral(" page ") + h;
-        }
+        });
+        QVERIFY(designs >= 40);
 
         if (const QByteArray out = qgetenv("KV_DESIGN_TEXTS_OUT"); !out.isEmpty()) {
             QFile file(QString::fromLocal8Bit(out));
@@ -168,8 +158,6 @@ private slots:
                                                + changed.join(QStringLiteral(", "))));
         QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("texts under a filled box: ")
                                               + hidden.join(QStringLiteral("; "))));
-        kv::clock::reset();
-        kv::core::resetSession();
     }
 };
 

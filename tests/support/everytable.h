@@ -4,11 +4,17 @@
 // that a new database leaves empty, each value made from its column and the row's number n,
 // and the parameters the print dialog and the report centre hand a design.
 
+#include "support/shopsession.h"
+
 #include "core/schema.h"
 #include "core/session.h"
+#include "designs/design.h"
 
+#include "platform/clock.h"
 #include "platform/db/database.h"
+#include "platform/dialogs.h"
 #include "platform/money.h"
+#include "platform/report/report.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -60,5 +66,53 @@ inline void handOverParameters(const QString &billNo = QStringLiteral("1"))
     gCurrentUser = QStringLiteral("SYSTEM");
     gVatRate = kv::Money::fromDouble(7.5);
 }
+
+// The shop every design prints over: a fresh session, the clock fixed, a SQLite shop seeded
+// by valueOf, messages answered; all put back when it goes.
+class EveryDesignShop
+{
+public:
+    explicit EveryDesignShop(const SeedValue &valueOf)
+    {
+        if (m_shop.ok())
+            seedEveryTable(m_shop.db(), valueOf);
+    }
+    ~EveryDesignShop()
+    {
+        kv::clock::reset();
+        kv::core::resetSession();
+    }
+    bool ok() const { return m_shop.ok(); }
+    QString error() const { return m_shop.error(); }
+
+    // Runs every registered design, the parameters handed over afresh to each, and hands it
+    // on with whether it ran. Returns how many there were; -1 when one could not be made.
+    template<class Seen> int runEveryDesign(Seen seen)
+    {
+        const QStringList names = kv::designs::registeredDesigns();
+        for (const QString &name : names) {
+            handOverParameters();
+            auto design = kv::designs::createDesign(name);
+            if (!design)
+                return -1;
+            const bool ran = design->run();
+            seen(name, *design, ran);
+        }
+        return int(names.size());
+    }
+
+private:
+    struct Fresh
+    {
+        Fresh()
+        {
+            kv::core::resetSession();
+            kv::clock::setFixed(QDateTime(QDate(2024, 2, 1), QTime(10, 15, 30)));
+        }
+    };
+    Fresh m_fresh;
+    kv::ui::ScriptedAnswerer m_answers;
+    ShopSession m_shop {EngineUnderTest::Sqlite};
+};
 
 } // namespace kv::test

@@ -31,6 +31,8 @@ private slots:
     {
         Road road(display());
         road.seedShop({Road::kClerk});
+        // The goods' names come with the head office's catalogue, not with a challan.
+        road.seedGoods({});
         const QString drive = road.seedTransferDrive();
         const QString shop = road.shopName();
         {

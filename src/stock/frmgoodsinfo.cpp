@@ -66,42 +66,42 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->addTab(QStringLiteral("Stock"));
     TabStrip1->addTab(QStringLiteral("Sale"));
-    TabStrip1->setGeometry(kv::pxRect(60, 60, 4300, 360));
+    TabStrip1->setGeometry(kv::pxRect(60, 60, 4800, 360));
 
-    salefrm = kv::ui::frame(this, QStringLiteral("salefrm"), QRect(60, 420, 4300, 1100));
+    salefrm = kv::ui::frame(this, QStringLiteral("salefrm"), QRect(60, 420, 4800, 1100));
     optsall_goods = new QRadioButton(QStringLiteral("All"), salefrm);
     optsall_goods->setObjectName(QStringLiteral("optsall_goods"));
-    optsall_goods->setGeometry(kv::pxRect(100, 80, 900, 280));
+    optsall_goods->setGeometry(kv::pxRect(100, 80, 620, 280));
     optsall_goods->setChecked(true);
     optselctive = new QRadioButton(QStringLiteral("Selected"), salefrm);
     optselctive->setObjectName(QStringLiteral("optselctive"));
-    optselctive->setGeometry(kv::pxRect(1000, 80, 1200, 280));
-    kv::ui::label(salefrm, QString(), QStringLiteral("Stock Date"), QRect(2300, 100, 900, 240));
-    lblstockdate = datePicker(salefrm, "lblstockdate", QRect(3100, 60, 1150, 300));
-    kv::ui::label(salefrm, QString(), QStringLiteral("Goods Type"), QRect(100, 420, 1000, 240));
+    optselctive->setGeometry(kv::pxRect(760, 80, 1200, 280));
+    kv::ui::label(salefrm, QString(), QStringLiteral("Stock Date"), QRect(1980, 100, 1270, 240));
+    lblstockdate = datePicker(salefrm, "lblstockdate", QRect(3250, 60, 1500, 300));
+    kv::ui::label(salefrm, QString(), QStringLiteral("Goods Type"), QRect(100, 420, 1280, 240));
     cmbpro_type = new kv::ui::PickBox(salefrm);
     cmbpro_type->setObjectName(QStringLiteral("cmbpro_type"));
-    cmbpro_type->setGeometry(kv::pxRect(1100, 400, 3100, 300));
+    cmbpro_type->setGeometry(kv::pxRect(1400, 400, 3300, 300));
     cmbpro_type->addItems(goodsTypes());
     cmbpro_type->setCurrentIndex(-1);
-    kv::ui::label(salefrm, QString(), QStringLiteral("Goods Name"), QRect(100, 760, 1000, 240));
+    kv::ui::label(salefrm, QString(), QStringLiteral("Goods Name"), QRect(100, 760, 1280, 240));
     cmbpro_name = new kv::ui::PickBox(salefrm);
     cmbpro_name->setObjectName(QStringLiteral("cmbpro_name"));
-    cmbpro_name->setGeometry(kv::pxRect(1100, 740, 3100, 300));
+    cmbpro_name->setGeometry(kv::pxRect(1400, 740, 3300, 300));
 
-    stockfrm = kv::ui::frame(this, QStringLiteral("stockfrm"), QRect(60, 420, 4300, 1100));
+    stockfrm = kv::ui::frame(this, QStringLiteral("stockfrm"), QRect(60, 420, 4800, 1100));
     kv::ui::label(stockfrm, QString(), QStringLiteral("Sale Date"), QRect(300, 420, 1000, 240));
     txtgoodsdate = datePicker(stockfrm, "txtgoodsdate", QRect(1400, 400, 1500, 300));
     txtgoodsdate->setToolTip(QStringLiteral("Date Fotmat is DD/MM/YY"));
     stockfrm->hide();
 
     bouttonshow = kv::ui::button(this, QStringLiteral("bouttonshow"), QStringLiteral("S&how"),
-                                 QRect(4500, 200, 1300, 380));
+                                 QRect(4950, 200, 1050, 380));
     bouttonshow->setDefault(true);
     btnsclearall = kv::ui::button(this, QStringLiteral("btnsclearall"), QStringLiteral("Clear &All"),
-                                  QRect(4500, 640, 1300, 380));
+                                  QRect(4950, 640, 1050, 380));
     bouttoncan = kv::ui::button(this, QStringLiteral("bouttoncan"), QStringLiteral("&Cancel"),
-                                QRect(4500, 1080, 1300, 380));
+                                QRect(4950, 1080, 1050, 380));
 
     frmshopstock = new QWidget(this);
     frmshopstock->setObjectName(QStringLiteral("frmshopstock"));

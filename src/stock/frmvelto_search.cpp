@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -44,37 +45,39 @@ frmvelto_search::frmvelto_search(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Velto Search Information"));
     setFixedSize(kv::pxSize(8295, 4185));
-    auto *keys = kv::ui::frame(this, QStringLiteral("Frame1"), QRect(810, 120, 6765, 1500));
+    auto *keys = kv::ui::titledFrame(this, QStringLiteral("Frame1"), QStringLiteral("Search Key"),
+                                     QRect(810, 120, 6765, 1500));
     optdegin = new QRadioButton(QStringLiteral("Design"), keys);
     optdegin->setObjectName(QStringLiteral("optdegin"));
-    optdegin->setGeometry(kv::pxRect(100, 100, 1000, 280));
+    optdegin->setGeometry(kv::pxRect(150, 340, 1000, 280));
     proname = new kv::ui::PickBox(keys);
     proname->setObjectName(QStringLiteral("proname"));
-    proname->setGeometry(kv::pxRect(1200, 80, 3000, 300));
+    proname->setGeometry(kv::pxRect(1200, 330, 3000, 300));
     proname->setEnabled(false);
     Opt_styleno = new QRadioButton(QStringLiteral("Style"), keys);
     Opt_styleno->setObjectName(QStringLiteral("Opt_styleno"));
-    Opt_styleno->setGeometry(kv::pxRect(100, 600, 1000, 280));
+    Opt_styleno->setGeometry(kv::pxRect(150, 890, 1000, 280));
     Opt_styleno->setChecked(true);
-    txtsearch_key = kv::ui::lineBox(keys, QStringLiteral("txtsearch_key"), QRect(1200, 560, 3000, 360));
+    txtsearch_key = kv::ui::lineBox(keys, QStringLiteral("txtsearch_key"), QRect(1200, 850, 3000, 360));
     txtsearch_key->setMaxLength(12);
     txtsearch_key->setToolTip(QStringLiteral("Insert a Goods Style Number"));
     QFont bold = txtsearch_key->font();
     bold.setBold(true);
     txtsearch_key->setFont(bold);
-    boutton_search = kv::ui::button(keys, QStringLiteral("boutton_search"), QStringLiteral("S&earch"), QRect(4500, 80, 1300, 400));
+    boutton_search = kv::ui::button(keys, QStringLiteral("boutton_search"), QStringLiteral("S&earch"), QRect(4500, 300, 1300, 400));
     boutton_search->setEnabled(false);
     boutton_search->setDefault(true);
-    boutton_scancel = kv::ui::button(keys, QStringLiteral("boutton_scancel"), QStringLiteral("&Close"), QRect(4500, 560, 1300, 400));
+    boutton_scancel = kv::ui::button(keys, QStringLiteral("boutton_scancel"), QStringLiteral("&Close"), QRect(4500, 830, 1300, 400));
 
-    auto *details = kv::ui::frame(this, QStringLiteral("Frame2"), QRect(810, 1785, 6765, 2190));
+    auto *details = kv::ui::titledFrame(this, QStringLiteral("Frame2"), QStringLiteral("Goods Information"),
+                                        QRect(810, 1785, 6765, 2190));
     int i = 0;
     for (auto [caption, box, left] :
          {std::tuple {"Goods Name", &lblgoodsname, 100}, {"Description", &lbldiscription, 100},
           {"Model No.", &lblmodelno, 100}, {"Fabric Pattan", &lblfabric_patten, 100},
           {"Reference", &lblreference, 3400}, {"Design", &lbldesign, 3400},
           {"Size/Colour", &lblsize, 3400}, {"Sale Price", &lblprice, 3400}}) {
-        const int top = 100 + (i++ % 4) * 500;
+        const int top = 300 + (i++ % 4) * 460;
         kv::ui::label(details, QString(), QLatin1String(caption), QRect(left, top, 1200, 240));
         static const char *const names[] = {"lblgoodsname", "lbldiscription", "lblmodelno", "lblfabric_patten",
                                             "lblreference", "lbldesign", "lblsize", "lblprice"};
@@ -192,6 +195,10 @@ void frmvelto_search::lookUp()
     lbldesign->setText(d.design);
     lblfabric_patten->setText(d.fabricPattern);
     lblreference->setText(d.reference);
+    // A long description or name is set smaller rather than cut.
+    for (QLabel *value : {lblgoodsname, lbldiscription, lblmodelno, lblsize, lblprice, lbldesign,
+                          lblfabric_patten, lblreference})
+        kv::ui::fitCaption(value);
     const QUrl page = veltoPage(gHeadOfficeServer, d.styleNo);
     if (page.isValid())
         pageOpener()(page);

@@ -26,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -85,9 +84,7 @@ QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top)
 
 QGroupBox *group(QWidget *parent, const char *caption, const QRect &twips)
 {
-    auto *g = new QGroupBox(QLatin1String(caption), parent);
-    g->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return g;
+    return kv::ui::titledFrame(parent, QString(), QLatin1String(caption), twips);
 }
 
 // Digits only, typed or pasted; a quantity takes no leading zero.
@@ -164,7 +161,7 @@ void frmproduct_sales::buildCustomerFrame()
 {
     QGroupBox *g = group(this, "Customer Information", QRect(120, 550, 11760, 2050));
     caption(g, "Area Code", 120, 300);
-    txtterri_code = box(g, "txtterri_code", 1500, 270, 1300);
+    txtterri_code = box(g, "txtterri_code", 1650, 270, 1150);
     caption(g, "Area Name", 3000, 300);
     txtteri = box(g, "txtteri", 4300, 270, 2500, true);
     caption(g, "Invoice Date", 7000, 300);
@@ -174,20 +171,20 @@ void frmproduct_sales::buildCustomerFrame()
     cmborder_no->setObjectName(QStringLiteral("cmborder_no"));
     cmborder_no->setEditable(true);
     cmborder_no->setInsertPolicy(QComboBox::NoInsert);
-    cmborder_no->setGeometry(kv::pxRect(1500, 670, 1800, 315));
-    caption(g, "Customer Code", 3500, 700);
-    txtcus_code = box(g, "txtcus_code", 4800, 670, 1500);
+    cmborder_no->setGeometry(kv::pxRect(1650, 670, 1650, 315));
+    caption(g, "Customer Code", 3380, 700, 1450);
+    txtcus_code = box(g, "txtcus_code", 4850, 670, 1450);
     cmdadd_cus = kv::ui::button(
         g, QStringLiteral("cmdadd_cus"), QStringLiteral("Add"), QRect(6350, 650, 600, 350));
     caption(g, "Delivary Date", 7000, 700);
     txtdeli_date = datePicker(g, "txtdeli_date", 8300, 670);
-    caption(g, "Customer Name", 120, 1100);
-    txtcus_name = box(g, "txtcus_name", 1500, 1070, 5300, true);
+    caption(g, "Customer Name", 120, 1100, 1500);
+    txtcus_name = box(g, "txtcus_name", 1650, 1070, 5150, true);
     caption(g, "Reference", 7000, 1100);
     txtreference = box(g, "txtreference", 8300, 1070, 3300);
     txtreference->setText(QStringLiteral("None"));
     caption(g, "Address", 120, 1500);
-    txtcus_address = box(g, "txtcus_address", 1500, 1470, 5300, true);
+    txtcus_address = box(g, "txtcus_address", 1650, 1470, 5150, true);
     caption(g, "Amount Due", 7000, 1500);
     txtamount_due = box(g, "txtamount_due", 8300, 1470, 1800, true);
     txtamount_due->setAlignment(Qt::AlignRight);
@@ -235,17 +232,17 @@ void frmproduct_sales::buildTotalFrame()
 {
     QGroupBox *g = group(this, "Total Value", QRect(120, 6800, 11760, 2200));
     caption(g, "TP Value", 120, 300, 1100);
-    txttp_val = box(g, "txttp_val", 1250, 270, 1400, true);
+    txttp_val = box(g, "txttp_val", 1350, 270, 1300, true);
     caption(g, "T. Discount", 2800, 300, 1100);
     lbldiscount
         = kv::ui::sunkenLabel(g, QStringLiteral("lbldiscount"), QRect(3950, 270, 1400, 315));
     caption(g, "Net Value", 5500, 300, 1000);
     txtnet_val = box(g, "txtnet_val", 6550, 270, 1400, true);
     caption(g, "T.Quantity", 120, 700, 1100);
-    txttotal_quqntity = box(g, "txttotal_quqntity", 1250, 670, 1400, true);
+    txttotal_quqntity = box(g, "txttotal_quqntity", 1350, 670, 1300, true);
     caption(g, "Total VAT", 2800, 700, 1100);
     txttotal_vat = box(g, "txttotal_vat", 3950, 670, 1400, true);
-    caption(g, "Net Payable", 5500, 700, 1000);
+    caption(g, "Net Payable", 5420, 700, 1120);
     txt_net_payable = box(g, "txt_net_payable", 6550, 670, 1400, true);
     for (QWidget *w : QList<QWidget *> {
              txttp_val, lbldiscount, txtnet_val, txttotal_quqntity, txttotal_vat, txt_net_payable})
@@ -265,8 +262,8 @@ void frmproduct_sales::buildTotalFrame()
     cmbptname = new kv::ui::PickBox(g);
     cmbptname->setObjectName(QStringLiteral("cmbptname"));
     cmbptname->setGeometry(kv::pxRect(9200, 670, 2400, 315));
-    caption(g, "Paid Amount", 120, 1200, 1100);
-    txtpaidamount = box(g, "txtpaidamount", 1250, 1170, 1400);
+    caption(g, "Paid Amount", 120, 1200, 1220);
+    txtpaidamount = box(g, "txtpaidamount", 1350, 1170, 1300);
     txtpaidamount->setMaxLength(8);
     txtpaidamount->setText(QStringLiteral("0"));
     digitsOnly(txtpaidamount, false);
@@ -402,7 +399,7 @@ void frmproduct_sales::customerPicked(const CustomerPick &pick)
     txtcus_address->setText(pick.address);
     txtterri_code->setText(pick.marketCode);
     txtteri->setText(pick.marketName);
-    txtamount_due->setText(korv_CustomerOutstanding(pick.code).toPlainString());
+    showOutstanding(korv_CustomerOutstanding(pick.code));
     setEnabled(true);
     txtpro_code->setFocus();
 }
@@ -866,7 +863,8 @@ QString frmproduct_sales::invoiceNo() const
 
 void frmproduct_sales::showOutstanding(const kv::Money &outstanding)
 {
-    txtamount_due->setText(QLocale().toString(outstanding.toDouble(), 'f', 2));
+    // The same plain figure as the totals beside it, however it got here.
+    txtamount_due->setText(outstanding.toPlainString());
 }
 
 void frmproduct_sales::cmdsave_next_cus_Click()

@@ -10,6 +10,7 @@
 // To record the kept copy again after a wanted change of a printed text:
 //   KV_DESIGN_TEXTS_OUT=/tmp/texts.txt ./tst_design_texts && cp /tmp/texts.txt tests/app/design_texts.txt
 
+#include "support/everytable.h"
 #include "support/shopsession.h"
 
 #include "app/registry.h"
@@ -31,9 +32,9 @@ namespace {
 
 const QDate kFirstDay(2024, 1, 5);
 
-QVariant seedValue(ColumnKind kind, int n)
+QVariant seedValue(const kv::core::ColumnDef &column, int n)
 {
-    switch (kind) {
+    switch (column.kind) {
     case ColumnKind::Text:
     case ColumnKind::Code:
         return QString::number(n);
@@ -53,47 +54,6 @@ QVariant seedValue(ColumnKind kind, int n)
         return n % 2 == 1;
     }
     return {};
-}
-
-// Three rows in every table that the new database leaves empty.
-void seedEveryTable(kv::db::Database &db)
-{
-    for (const auto &table : kv::core::shopTables()) {
-        const QString name = QLatin1String(table.name);
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toInt() > 0)
-            continue;
-        QStringList columns, marks;
-        for (const auto &c : table.columns) {
-            columns << QLatin1String(c.name);
-            marks << QStringLiteral("?");
-        }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(name, columns.join(QLatin1Char(',')),
-                                     marks.join(QLatin1Char(',')));
-        for (int n = 0; n < 3; ++n) {
-            QVariantList values;
-            for (const auto &c : table.columns)
-                values << seedValue(c.kind, n);
-            db.exec(sql, values);
-        }
-    }
-}
-
-// What the print dialog and the report centre hand a design.
-void handOverParameters()
-{
-    gStartDate = QStringLiteral("01/01/2024");
-    gEndDate = QStringLiteral("31/01/2024");
-    gReportKeyFrom = QStringLiteral("0");
-    gReportKeyTo = QStringLiteral("9");
-    gNextBillNo = QStringLiteral("1");
-    gItemBarcode = QStringLiteral("1");
-    gItemBillNo = QStringLiteral("1");
-    gReportMode = QStringLiteral("All");
-    gStockListMode = QStringLiteral("All");
-    gComputerName = QStringLiteral("1");
-    gCurrentUser = QStringLiteral("SYSTEM");
-    gVatRate = kv::Money::fromDouble(7.5);
 }
 
 QString oneLine(QString text)
@@ -175,29 +135,19 @@ private slots:
 
     void everyDesignPrintsItsKeptTexts()
     {
-        kv::core::resetSession();
-        kv::clock::setFixed(QDateTime(QDate(2024, 2, 1), QTime(10, 15, 30)));
-        kv::ui::ScriptedAnswerer answers;
-        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        kv::test::EveryDesignShop shop(seedValue);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        seedEveryTable(shop.db());
-
-        const QStringList names = kv::designs::registeredDesigns();
-        QVERIFY(names.size() >= 40);
         const auto kept = readKept(QStringLiteral(KELVORA_SOURCE_DIR "/tests/app/design_texts.txt"));
         QStringList recorded, changed, hidden;
-        for (const QString &name : names) {
-            handOverParameters();
-            auto design = kv::designs::createDesign(name);
-            QVERIFY2(design, qPrintable(name));
-            const bool ran = design->run();
-            const QStringList now = keptForm(name, *design, ran);
+        const int designs = shop.runEveryDesign([&](const QString &name, const kv::report::Report &design, bool ran) {
+            const QStringList now = keptForm(name, design, ran);
             recorded += now;
             if (kept.value(name) != now)
                 changed << name;
-            for (const QString &h : hiddenTexts(*design))
+            for (const QString &h : hiddenTexts(design))
                 hidden << name + QStringLiteral(" page ") + h;
-        }
+        });
+        QVERIFY(designs >= 40);
 
         if (const QByteArray out = qgetenv("KV_DESIGN_TEXTS_OUT"); !out.isEmpty()) {
             QFile file(QString::fromLocal8Bit(out));
@@ -208,8 +158,6 @@ private slots:
                                                + changed.join(QStringLiteral(", "))));
         QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("texts under a filled box: ")
                                               + hidden.join(QStringLiteral("; "))));
-        kv::clock::reset();
-        kv::core::resetSession();
     }
 };
 

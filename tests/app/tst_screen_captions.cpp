@@ -1,8 +1,15 @@
 // Every registered screen, opened as the program opens it on the shop's desktop platform:
-// every caption (labels, buttons, check boxes, options, group titles, grid headers) is whole
-// in its box, in a font that draws each of its characters.
+// every caption (labels, buttons, check boxes, options, group titles, grid headers, the dates
+// of date boxes) is whole in its box, in a font that draws each of its characters, and no box
+// laid over it hides its end. The windows that show what they looked up are checked again
+// with it shown, over goods whose values are as long as a shop's get.
 
 #include "support/everyscreen.h"
+#include "support/shopgoods.h"
+
+#include "stock/frmgoodsinfo.h"
+#include "stock/frmvelto_search.h"
+#include "wholesale/frmproduct_sales.h"
 
 #include "app/registry.h"
 #include "core/screens.h"
@@ -15,6 +22,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +50,8 @@ QString captionOf(const QWidget *w)
         return b->text();
     if (auto *g = qobject_cast<const QGroupBox *>(w))
         return g->title();
+    if (auto *d = qobject_cast<const QDateTimeEdit *>(w))
+        return d->text();
     if (auto *h = qobject_cast<const QHeaderView *>(w)) {
         QString all;
         for (int i = 0; h->model() && i < h->count(); ++i)
@@ -44,6 +59,63 @@ QString captionOf(const QWidget *w)
         return all;
     }
     return {};
+}
+
+// A box laid over a caption's end: a sibling in front of the control whose edge lies inside
+// the caption's text as it is drawn.
+const QWidget *boxOverCaption(const QWidget *w, const QString &caption)
+{
+    const QWidget *parent = w->parentWidget();
+    const auto *label = qobject_cast<const QLabel *>(w);
+    // A text wrapped over lines ends where its words do: it is checked by its height alone.
+    if (!parent || w->isWindow() || qobject_cast<const QHeaderView *>(w) || (label && label->wordWrap()))
+        return nullptr;
+    // An option or a check box draws its mark before the text.
+    const bool marked = qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QPushButton *>(w);
+    const int textWidth = QFontMetrics(w->font()).horizontalAdvance(caption) + (marked ? 22 : 0);
+    const QRect g = w->geometry();
+    const Qt::Alignment align = label ? label->alignment() : Qt::AlignLeft;
+    QRect text(g.left(), g.top(), std::min(textWidth, g.width()), g.height());
+    if (align & Qt::AlignRight)
+        text.moveRight(g.right());
+    else if (align & Qt::AlignHCenter)
+        text.moveCenter(g.center());
+    const QObjectList siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
+        auto *sib = qobject_cast<const QWidget *>(siblings.at(i));
+        if (!sib || sib->isWindow() || !sib->isVisibleTo(parent) || !sib->geometry().intersects(text))
+            continue;
+        const QRect s = sib->geometry();
+        if ((s.left() > text.left() && s.left() <= text.right())
+            || (s.right() < text.right() && s.right() >= text.left()))
+            return sib;
+    }
+    return nullptr;
+}
+
+// A date box shows its whole date.
+bool dateShownWhole(const QDateTimeEdit *d)
+{
+    const auto *edit = d->findChild<QLineEdit *>();
+    return !edit || QFontMetrics(d->font()).horizontalAdvance(d->text()) + 4 <= edit->width();
+}
+
+QStringList visibleCaptions(QWidget *window)
+{
+    QStringList captions;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->isVisibleTo(window))
+            captions << captionOf(w);
+    }
+    return captions;
+}
+
+// Windows laid out with room for every caption at the size it is given: none may have to be
+// set smaller to fit.
+bool keepsItsSize(const QWidget *window)
+{
+    static const QSet<QString> roomy {QStringLiteral("frmgoodsinfo"), QStringLiteral("frmproduct_sales")};
+    return roomy.contains(window->objectName());
 }
 
 // What is wrong with the captions of one window: "control: caption" per fault.
@@ -63,6 +135,12 @@ QStringList captionFaults(QWidget *window)
                                        caption);
         if (!kv::ui::captionFits(w))
             faults << where + QStringLiteral(" is cut");
+        if (const QVariant was = w->property("kvSetSmaller"); was.isValid() && keepsItsSize(window))
+            faults << where + QStringLiteral(" set smaller, %1 pt from %2 pt").arg(w->font().pointSizeF()).arg(was.toDouble());
+        if (const QWidget *box = boxOverCaption(w, caption))
+            faults << where + QStringLiteral(" runs under %1").arg(box->objectName());
+        if (auto *d = qobject_cast<const QDateTimeEdit *>(w); d && !dateShownWhole(d))
+            faults << where + QStringLiteral(" shows part of its date");
         const QRawFont raw = QRawFont::fromFont(w->font());
         for (const QChar c : caption) {
             if (!c.isSpace() && c != QLatin1Char('&') && !raw.supportsCharacter(c)) {
@@ -74,6 +152,42 @@ QStringList captionFaults(QWidget *window)
         }
     }
     return faults;
+}
+
+const QString LongStyle = QStringLiteral("AB1200000001");
+
+// Goods as long as the shop's get: a 12-character style, a long model number, a price of
+// seven figures and a quantity of four.
+void seedLongGoods(kv::db::Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO ProductGroup (Initial, GroupName) VALUES ('AB', 'Product')"));
+    kv::test::addProduct(db, QStringLiteral("AB01"), QStringLiteral("Ladies Long Kurta"));
+    db.exec(QStringLiteral("UPDATE Product SET Modelno = 'LK-2026-WINTER-09'"));
+    kv::test::addStock(db, LongStyle, QStringLiteral("9999999"), 1200, QStringLiteral("AB01"));
+}
+
+// What the window shows once it has looked something up.
+void showWhatItLooksUp(QWidget *window)
+{
+    if (auto *f = qobject_cast<frmgoodsinfo *>(window)) {
+        f->bouttonshow_Click();
+        return;
+    }
+    if (auto *f = qobject_cast<frmvelto_search *>(window)) {
+        kv::stock::setPageOpener([](const QUrl &) {});
+        f->txtsearch_key->setText(LongStyle);
+        f->boutton_search_Click();
+        for (int tick = 0; tick < 12 && f->Timer1->isActive(); ++tick)
+            f->Timer1_Timer();
+        return;
+    }
+    if (auto *f = qobject_cast<frmproduct_sales *>(window)) {
+        f->txtcus_code->setText(QStringLiteral("0100000001"));
+        f->txtcus_name->setText(QStringLiteral("Ladies Long Kurta Wholesale Traders"));
+        f->txtamount_due->setText(QStringLiteral("9999999.75"));
+        f->txttp_val->setText(QStringLiteral("119999988"));
+        return;
+    }
 }
 
 } // namespace
@@ -96,6 +210,11 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QMdiArea *area = shop.area();
+        seedLongGoods(gShopConnection);
+        const QSet<QString> lookingUp {QStringLiteral("frmgoodsinfo"), QStringLiteral("frmvelto_search"),
+                                       QStringLiteral("frmproduct_sales")};
+        QStringList loaded;
+        QHash<QString, QStringList> shownCaptions;
 
         // The start-up windows drive the program on by their own timers; they are checked by
         // their own tests.
@@ -125,7 +244,16 @@ private slots:
             for (QWidget *w : opened) {
                 faults << captionFaults(w);
                 checked << w->objectName();
+                if (!lookingUp.contains(w->objectName()))
+                    continue;
+                showWhatItLooksUp(w);
+                QCoreApplication::processEvents();
+                for (const QString &fault : captionFaults(w))
+                    faults << fault + QStringLiteral(" (with its data shown)");
+                loaded << w->objectName();
             }
+            for (QWidget *w : opened)
+                shownCaptions[w->objectName()] = visibleCaptions(w);
             for (QMdiSubWindow *sub : area->subWindowList())
                 sub->close();
             for (QWidget *w : opened) {
@@ -144,7 +272,17 @@ private slots:
                                  "frmcreditor_info", "frmmoney_receive", "frmconditionsale",
                                  "frmCustomer_Return"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(QSet<QString>(loaded.cbegin(), loaded.cend()), lookingUp);
+        for (const QString &f : faults)
+            qWarning().noquote() << f;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 captions cut or covered, listed above")
+                                                  .arg(faults.size())));
+        // Frames whose captions say what they hold.
+        for (const auto &[window, caption] : {std::pair {"frmvelto_search", "Search Key"},
+                                              std::pair {"frmvelto_search", "Goods Information"},
+                                              std::pair {"frmproduct_sales", "Customer Information"}})
+            QVERIFY2(shownCaptions.value(QLatin1String(window)).contains(QLatin1String(caption)),
+                     qPrintable(QStringLiteral("%1 shows no \"%2\"").arg(QLatin1String(window), QLatin1String(caption))));
     }
 };
 

@@ -1,5 +1,5 @@
 // The administration roads in the real `kelvora`: SYSTEM creates an ordinary user in Manage
-// User, who then logs in; the master user's tool empties the business tables.
+// User, who then logs in and sells; the master user's tool empties the business tables.
 
 #include "road.h"
 
@@ -15,6 +15,7 @@ namespace {
 
 const QString kAdminTool = QStringLiteral("^Administrative Tool$");
 const QString kMessage = QStringLiteral("^Kelvora$");
+const QString kAnnasStyle = QStringLiteral("ST0000000009");
 
 } // namespace
 
@@ -30,6 +31,7 @@ private slots:
         Road road(display());
         const Road::User system {QStringLiteral("SYSTEM"), QStringLiteral("sys#Pass1"), 1};
         road.seedShop({system});
+        road.seedGoods({{kAnnasStyle, QStringLiteral("900"), {QStringLiteral("N1")}}});
         {
             const auto db = road.database();
             db->exec(QStringLiteral("INSERT INTO EmployeeInfo (emp_code, emp_name, Status) VALUES (?, ?, ?)"),
@@ -62,9 +64,21 @@ private slots:
             QCOMPARE(row.field(2).toInt(), 0);
         }
 
+        // The new user sells: the bill is stored under her name with its line.
         road.start();
         const auto second = road.logInToMainWindow({QStringLiteral("ANNA"), QStringLiteral("Anna#1"), 0});
         QVERIFY(!second.isEmpty());
+        QVERIFY(road.openSaleGoods(second));
+        QVERIFY(road.sellForCash({kAnnasStyle}, QStringLiteral("1000")));
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
+                           QStringLiteral("UserName = 'ANNA' AND PaymentType = 'Cash' AND "
+                                          "ReceiveAmount = 1000 AND ChangeAmount = 100")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail"),
+                           QStringLiteral("Barcodenum = 'N1' AND SBillno IN (SELECT SBillno FROM "
+                                          "SaleAccount WHERE UserName = 'ANNA')")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Barcodenum = 'N1' AND Status = '0'")), 1);
         QVERIFY(road.exitFromMainWindow(second));
         QCOMPARE(road.waitExit(), 0);
     }

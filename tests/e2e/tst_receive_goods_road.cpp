@@ -1,6 +1,6 @@
 // Receive Goods from a folder standing in for the transfer drive, and from a stand-in exchange
 // web server on this computer: the receiving window counts down, imports the packet and
-// closes; the pieces are in shop stock.
+// closes; the pieces are in shop stock, and those from the drive are sold at the till.
 
 #include "road.h"
 
@@ -16,6 +16,12 @@
 
 using kv::e2e::Road;
 
+namespace {
+
+const QString kDriveStyle = QStringLiteral("ST0000000009");
+
+} // namespace
+
 class tst_receive_goods_road : public kv::e2e::RoadTest
 {
     Q_OBJECT
@@ -25,12 +31,14 @@ private slots:
     {
         Road road(display());
         road.seedShop({Road::kClerk});
+        // The goods' names come with the head office's catalogue, not with a challan.
+        road.seedGoods({});
         const QString drive = road.seedTransferDrive();
         const QString shop = road.shopName();
         {
             kv::test::GoodsPacketFile p(drive + QLatin1Char('/') + shop + QStringLiteral("G/Recive Product.dll"));
-            p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 3, 900, QStringLiteral("ST9"), QStringLiteral("D1"), QDate(2024, 5, 14));
-            p.addPieces(QStringLiteral("0000777"), QStringLiteral("P01"), 3, QStringLiteral("900"), QStringLiteral("ST9"), QDate(2024, 5, 14), QStringLiteral("R"));
+            p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 3, 900, kDriveStyle, QStringLiteral("D1"), QDate(2024, 5, 14));
+            p.addPieces(QStringLiteral("0000777"), QStringLiteral("P01"), 3, QStringLiteral("900"), kDriveStyle, QDate(2024, 5, 14), QStringLiteral("R"));
         }
 
         road.start();
@@ -44,11 +52,20 @@ private slots:
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; }, 30000));
         QVERIFY(kv::e2e::poll([&] { return !road.exists(shop + QStringLiteral("G")); }, 30000));
 
-        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST9' AND Status = '1'")), 3);
-        QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("StyleNo = 'ST9' AND QuantityonHand = 3")), 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST0000000009' AND Status = '1'")), 3);
+        QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("StyleNo = 'ST0000000009' AND QuantityonHand = 3")), 1);
 
-        road.key(QStringLiteral("ctrl+e"));
-        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        // The goods received are on sale at the till at once.
+        QVERIFY(road.openSaleGoods(main));
+        QVERIFY(road.sellForCash({kDriveStyle}, QStringLiteral("1000")));
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail"), QStringLiteral("UnitPrice = 900")), 1);
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount"), QStringLiteral("ReceiveAmount = 1000 AND ChangeAmount = 100")), 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST0000000009' AND Status = '0'")), 1);
+        QCOMPARE(road.rows(QStringLiteral("ShopStock"),
+                           QStringLiteral("StyleNo = 'ST0000000009' AND QuantityonHand = 2 AND SoldQuantity = 1")),
+                 1);
+
+        QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }
 

@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(w->shopstock->item(0, 4)->text(), QStringLiteral("1500.00"));
         QCOMPARE(w->lblstocktotal->text(), QStringLiteral("3"));
         QCOMPARE(w->lblstockamount->text(), QStringLiteral("1500"));
+        QVERIFY(kv::test::keepPicture(QStringLiteral("frmgoodsinfo"), w->grab().toImage()));
         w->print_shop_stock();
 
         w->TabStrip1->setCurrentIndex(1);
@@ -130,7 +131,6 @@ private slots:
         w->print_sold_product();
         QCOMPARE(printer.jobs.size(), size_t(2));
         QVERIFY(printer.jobs[1].pages.pages.at(0).texts().contains(QStringLiteral("K0000007")));
-        QVERIFY(kv::test::keepPicture(QStringLiteral("frmgoodsinfo"), w->grab().toImage()));
 
         kv::ui::ScriptedAnswerer answers;
         w->TabStrip1->setCurrentIndex(0);

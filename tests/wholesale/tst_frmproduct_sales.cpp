@@ -9,6 +9,7 @@
 #include "support/shopprofile.h"
 #include "support/shopsession.h"
 
+#include "wholesale/accounts.h"
 #include "wholesale/frmScanBarcode.h"
 #include "wholesale/frmcus_sales.h"
 #include "wholesale/frmproduct_list.h"
@@ -306,6 +307,9 @@ private slots:
         QCOMPARE(f->focusWidget(), f->txtpro_code);
         QCOMPARE(f->txtcus_code->text(), QStringLiteral("0100000001"));
         QCOMPARE(f->frggrd->item(0, 5)->text(), Style1);
+        // The balance shows in the plain form of the totals beside it, as the list shows it.
+        QCOMPARE(f->txtamount_due->text(), QStringLiteral("0"));
+        QCOMPARE(f->txttp_val->text(), QStringLiteral("2510"));
         QVERIFY(!f->cmdsave_next_cus->isEnabled());
         QVERIFY(!f->txtpaidamount->isEnabled());
 
@@ -325,6 +329,8 @@ private slots:
         QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("CustomerReturn")), 1);
         QCOMPARE(f->frggrd->item(0, 5)->text(), Style2);
         QCOMPARE(f->txttp_val->text(), QStringLiteral("1990"));
+        QCOMPARE(f->txtamount_due->text(),
+                 korv_CustomerOutstanding(QStringLiteral("0100000001")).toPlainString());
 
         f->cmdsave_next_cus->click();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));

@@ -140,7 +140,11 @@ void paintImage(QPainter &p, const ImageItem &i)
 
 } // namespace
 
-TextPlacement placeText(const TextItem &item)
+namespace {
+
+// The lines' extent alone; the ink is worked out only where it is asked for (it takes the
+// glyphs' outlines).
+TextPlacement placeLines(const TextItem &item, QString *printed = nullptr)
 {
     TextPlacement out;
     if (item.text.trimmed().isEmpty())
@@ -157,6 +161,20 @@ TextPlacement placeText(const TextItem &item)
     const QString text = lines.join(QLatin1Char('\n'));
     out.lines = metrics.boundingRect(QRectF(item.textRect()), flagsOf(item), text);
     out.lineCount = std::max(1, qRound(out.lines.height() / out.lineSpacing));
+    if (printed)
+        *printed = text;
+    return out;
+}
+
+} // namespace
+
+TextPlacement placeText(const TextItem &item)
+{
+    QString text;
+    TextPlacement out = placeLines(item, &text);
+    if (out.lineCount == 0)
+        return out;
+    const QFontMetricsF metrics(qfontFor(item.font));
     const QRectF glyphs = metrics.tightBoundingRect(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     const double firstBaseline = out.lines.top() + out.ascent;
     const double lastBaseline = firstBaseline + (out.lineCount - 1) * out.lineSpacing;
@@ -167,7 +185,7 @@ TextPlacement placeText(const TextItem &item)
 
 bool textFits(const TextItem &item)
 {
-    const TextPlacement at = placeText(item);
+    const TextPlacement at = placeLines(item);
     if (at.lineCount == 0)
         return true;
     constexpr double tolerance = 0.5; // twips of rounding in the metrics
@@ -176,6 +194,17 @@ bool textFits(const TextItem &item)
     return at.lines.left() >= box.left() - tolerance
         && at.lines.right() <= box.right() + tolerance
         && lastBaseline <= box.bottom() + tolerance;
+}
+
+void fitToBox(TextItem &item)
+{
+    if (item.text.trimmed().isEmpty() || textFits(item))
+        return;
+    while (item.font.size - 0.5 >= kSmallestFittedSize) {
+        item.font.size -= 0.5;
+        if (textFits(item))
+            return;
+    }
 }
 
 void paintPage(QPainter &painter, const Page &page)

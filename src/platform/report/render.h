@@ -37,6 +37,12 @@ TextPlacement placeText(const TextItem &item);
 // A text fits its box when every line lies across inside the box's padding and the baseline
 // of its last line lies within the box (descenders of that line may hang below it).
 bool textFits(const TextItem &item);
+// The smallest size a text is set at to fit its box.
+constexpr double kSmallestFittedSize = 6.0;
+// A text that does not fit its box is set half a point smaller at a time, down to
+// kSmallestFittedSize, rather than cut off or run into its neighbour; a text that fits keeps
+// its size.
+void fitToBox(TextItem &item);
 
 // Paints one page; the painter's unit must be the twip.
 void paintPage(QPainter &painter, const Page &page);

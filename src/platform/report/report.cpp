@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
+#include "platform/report/render.h"
 
 #include <QElapsedTimer>
 #include <QPageLayout>
@@ -64,6 +65,9 @@ void appendItems(const Section &section, int printWidth, int height, const QPoin
             TextItem item = textItemOf(t);
             item.rect.translate(at);
             item.pageField = pageFieldOf(t.name());
+            // Page numbers are filled in later; every other text is set to fit its box.
+            if (item.pageField == PageField::None)
+                fitToBox(item);
             out.emplace_back(std::move(item));
             break;
         }

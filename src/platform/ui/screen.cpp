@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
@@ -210,6 +212,15 @@ QFrame *frame(QWidget *parent, const QString &name, const QRect &twips)
     return f;
 }
 
+QGroupBox *titledFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &twips)
+{
+    auto *g = new QGroupBox(caption, parent);
+    if (!name.isEmpty())
+        g->setObjectName(name);
+    g->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return g;
+}
+
 void setForeground(QWidget *w, const QColor &colour)
 {
     QPalette pal = w->palette();
@@ -305,12 +316,84 @@ int captionNeed(const QWidget *w)
             return 0;
         return textWidth(g->font(), plainCaption(g->title())) + 16;
     }
+    if (auto *d = qobject_cast<const QDateTimeEdit *>(w)) {
+        // The date as shown, in the edit field beside the drop-down button.
+        const auto *edit = d->findChild<QLineEdit *>();
+        if (!edit || d->text().isEmpty())
+            return 0;
+        const QMargins m = edit->textMargins();
+        const int field = textWidth(d->font(), d->text()) + m.left() + m.right() + 4;
+        return d->width() - edit->width() + field;
+    }
     return 0;
 }
 
 bool fitsWidth(const QWidget *w)
 {
     return captionNeed(w) <= w->width();
+}
+
+// Where the caption is drawn, in the parent's coordinates: as wide as it needs, by its
+// alignment, never past its own box.
+QRect captionArea(const QWidget *w)
+{
+    const QRect g = w->geometry();
+    const int need = std::min(captionNeed(w), g.width());
+    const Qt::Alignment align = qobject_cast<const QLabel *>(w)
+                                    ? static_cast<const QLabel *>(w)->alignment()
+                                    : Qt::AlignLeft;
+    if (align & Qt::AlignRight)
+        return QRect(g.right() - need + 1, g.top(), need, g.height());
+    if (align & Qt::AlignHCenter)
+        return QRect(g.center().x() - need / 2, g.top(), need, g.height());
+    return QRect(g.left(), g.top(), need, g.height());
+}
+
+// A sibling laid over the control that reaches into its caption from the side (a box placed
+// where the caption's last letters are); an overlay over the whole caption is deliberate.
+const QWidget *coveringSibling(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent || w->isWindow() || captionNeed(w) == 0)
+        return nullptr;
+    const QRect area = captionArea(w);
+    bool inFront = false;
+    for (const QObject *o : parent->children()) {
+        if (o == w) {
+            inFront = true;
+            continue;
+        }
+        auto *sib = qobject_cast<const QWidget *>(o);
+        if (!inFront || !sib || sib->isWindow() || !sib->isVisibleTo(parent)
+            || sib->objectName() == QLatin1String("picBox"))
+            continue;
+        const QRect g = sib->geometry();
+        if (!g.intersects(area))
+            continue;
+        if ((g.left() > area.left() && g.left() <= area.right())
+            || (g.right() < area.right() && g.right() >= area.left()))
+            return sib;
+    }
+    return nullptr;
+}
+
+// Gives up the part of the control's box that a sibling in front of it covers.
+void clearOfCover(QWidget *w)
+{
+    for (int guard = 0; guard < 8; ++guard) {
+        const QWidget *sib = coveringSibling(w);
+        if (!sib)
+            return;
+        QRect g = w->geometry();
+        const QRect s = sib->geometry();
+        if (s.left() > g.left())
+            g.setRight(s.left() - 1);
+        else
+            g.setLeft(s.right() + 1);
+        if (g.width() < 1)
+            return;
+        w->setGeometry(g);
+    }
 }
 
 // The header's caption font: sections of a selected row or column are drawn bold.
@@ -359,6 +442,9 @@ bool stepFontDown(QWidget *w)
     if (now <= 6.0 || now < 0)
         return false;
     const double next = now - 0.5;
+    // Marked, so a window whose captions had to be set smaller can be found.
+    if (!w->property("kvSetSmaller").isValid())
+        w->setProperty("kvSetSmaller", now);
     const QString sheet = w->styleSheet();
     // Under a style sheet (its own or a parent's) a font set on the widget gives way to the
     // sheet's when the widget is polished: the size goes into its own sheet then.
@@ -403,7 +489,7 @@ QRect widest(const QWidget *w, int need)
     wanted = wanted.intersected(QRect(inside.left(), now.top(), inside.width(), now.height()));
     for (const QObject *o : parent->children()) {
         auto *sib = qobject_cast<const QWidget *>(o);
-        if (!sib || sib == w || sib->isWindow() || sib->geometry().intersects(now))
+        if (!sib || sib == w || sib->isWindow() || sib->geometry().contains(now))
             continue; // a background or frame behind the caption does not stop it
         if (sib->objectName() == QLatin1String("picBox"))
             continue;
@@ -479,7 +565,7 @@ bool captionFits(const QWidget *control)
 {
     if (auto *h = qobject_cast<const QHeaderView *>(control))
         return headerFits(h);
-    return fitsWidth(control);
+    return fitsWidth(control) && !coveringSibling(control);
 }
 
 void fitCaption(QWidget *control)
@@ -488,6 +574,7 @@ void fitCaption(QWidget *control)
         fitHeader(h);
         return;
     }
+    clearOfCover(control);
     if (fitsWidth(control))
         return;
     const int need = captionNeed(control);
@@ -524,7 +611,8 @@ void fitCaptions(QWidget *window)
     const auto controls = window->findChildren<QWidget *>();
     for (QWidget *w : controls) {
         if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
-            || qobject_cast<QGroupBox *>(w) || qobject_cast<QHeaderView *>(w))
+            || qobject_cast<QGroupBox *>(w) || qobject_cast<QHeaderView *>(w)
+            || qobject_cast<QDateTimeEdit *>(w))
             fitCaption(w);
     }
 }

@@ -19,6 +19,7 @@
 #include <utility>
 
 class QFrame;
+class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QWidget;
@@ -129,17 +130,21 @@ void onHover(QWidget *w, std::function<void()> handler);
 // A sunken label that shows a value, and a framed panel, both placed in twips.
 QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips);
 QFrame *frame(QWidget *parent, const QString &name, const QRect &twips);
+// A frame with its caption along its top edge; what it holds is placed below the caption.
+QGroupBox *titledFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &twips);
 // A control's text colour (and, when given, its background).
 void setForeground(QWidget *w, const QColor &colour);
 void setBackground(QWidget *w, const QColor &colour);
 
-// Keeps a caption whole in its box at the font it is shown in: the box grows where there is
-// room beside it (into no sibling and not past its parent), else the font steps down by half
-// points. Works on labels, buttons, check boxes, option buttons, group box titles and grid
-// headers; `fitCaptions` does it for every control of a window.
+// Keeps a caption whole in its box at the font it is shown in: a box laid over the caption's
+// end takes that part of it, the box grows where there is room beside it (into no sibling and
+// not past its parent), else the font steps down by half points. Works on labels, buttons,
+// check boxes, option buttons, group box titles, grid headers and date boxes (the date shown
+// whole); `fitCaptions` does it for every control of a window.
 void fitCaption(QWidget *control);
 void fitCaptions(QWidget *window);
-// True when the control's caption fits (what the screen tests check).
+// True when the control's caption fits and no box in front of it covers part of it (what the
+// screen tests check).
 bool captionFits(const QWidget *control);
 
 // Installs the kit's application-wide parts: the font map, the main window's menu shortcuts

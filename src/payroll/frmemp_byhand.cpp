@@ -179,17 +179,14 @@ void frmemp_byhand::btneasave_Click()
         codes << present_listview->topLevelItem(i)->text(0);
     if (codes.isEmpty())
         return;
-    try {
-        const QDateTime now = kv::clock::now();
-        const auto calls = m_kind == Kind::Arrival
-                               ? saveArrivalsByHand(gShopConnection, codes, dtpatten_date->date(), now)
-                               : saveDeparturesByHand(gShopConnection, codes, dtpatten_date->date(), now);
-        present_listview->clear();
-        mirror(calls);
-    } catch (const kv::db::DbError &e) {
-        // Nothing was stored: the rows stay in the right list.
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    // A save the database refuses stores nothing and leaves the rows in the right list (the
+    // net tells the failure).
+    const QDateTime now = kv::clock::now();
+    const auto calls = m_kind == Kind::Arrival
+                           ? saveArrivalsByHand(gShopConnection, codes, dtpatten_date->date(), now)
+                           : saveDeparturesByHand(gShopConnection, codes, dtpatten_date->date(), now);
+    present_listview->clear();
+    mirror(calls);
 }
 
 void frmemp_byhand::mirror(const std::vector<kv::core::HeadOfficeCall> &calls)

@@ -138,20 +138,15 @@ void frmconditionsale::btnsave_Click()
                               txtbookingby->text(),
                               tdpbooking->date(),
                               txtdpacdate->date()};
-    try {
-        const auto saved = saveBooking(
-            gShopConnection, entry, kv::core::shopProfileText(QStringLiteral("Slicensesno")));
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-            if (auto *box = findChild<QLineEdit *>(refusal->focus))
-                box->setText(box->text().trimmed());
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-        m_link.mirrorSave({std::get<kv::core::HeadOfficeCall>(saved)});
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto saved = saveBooking(
+        gShopConnection, entry, kv::core::shopProfileText(QStringLiteral("Slicensesno")));
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
+        if (auto *box = findChild<QLineEdit *>(refusal->focus))
+            box->setText(box->text().trimmed());
+        kv::ui::tell(this, *refusal);
         return;
     }
+    m_link.mirrorSave({std::get<kv::core::HeadOfficeCall>(saved)});
     kv::core::paintIndicator(HOServer, m_link);
     kv::ui::closeWhole(this);
 }

@@ -3,16 +3,12 @@
 // into each of its boxes, each of its menu items and running timers set off. The program goes
 // on, the failures are told in a message, and no row of the shop changed.
 
+#include "support/everyscreen.h"
 #include "support/failingdb.h"
-#include "support/fixture.h"
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
 
-#include "app/registry.h"
 #include "core/screens.h"
 #include "core/session.h"
 
-#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/programend.h"
 #include "platform/ui/net.h"
@@ -20,10 +16,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -145,28 +141,8 @@ private slots:
     void everyScreenOutlivesAFailingDatabase()
     {
         kv::ui::ScriptedAnswerer answers;
-        kv::core::resetSession();
-        kv::core::clearScreenRegistry();
-        kv::app::registerEverything();
-        kv::clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
-        kv::clock::setComputerName(QStringLiteral("TILL1"));
-
-        kv::test::ProgramFolder folder;
-        KV_OPEN_SHOP(shop);
-        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("042"),
-                                            .name = QStringLiteral("Pintrov-Main"),
-                                            .initial = QStringLiteral("PM"),
-                                            .vatRate = 15}
-                         .insert(gShopConnection);
-        gUserStatus = 1;
-
-        QMainWindow main;
-        main.setObjectName(QStringLiteral("frame"));
-        auto *area = new QMdiArea;
-        main.setCentralWidget(area);
-        main.resize(1280, 1000);
-        main.show();
-        kv::ui::setFrameArea(area);
+        KV_OPEN_SHOP_AS(kv::test::EveryScreenShop, shop);
+        QMdiArea *area = shop.area();
 
         // A dialog of Qt's own that a button opens (a file or print dialog) is dismissed.
         QTimer dismiss;
@@ -181,8 +157,6 @@ private slots:
         // The start-up windows hand over to the next one by their timers and end the program
         // when the shop cannot be opened: they are checked by their own tests.
         const QSet<QString> notHere {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
-        QStringList ended;
-        kv::setProgramEndHandler([](int) {});
         QStringList faults;
         QStringList silent;
         int screens = 0;
@@ -233,10 +207,6 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         dismiss.stop();
-        kv::ui::setFrameArea(nullptr);
-        kv::clock::reset();
-        kv::core::resetSession();
-        kv::setProgramEndHandler({});
 
         qInfo() << screens << "screens;" << kv::ui::failuresCaught() << "failures caught; no message from:" << silent;
         QVERIFY(kv::ui::failuresCaught() > 0);
@@ -245,6 +215,45 @@ private slots:
                                  "frmvelto_search", "frmsaleproduct"})
             QVERIFY2(!silent.contains(QLatin1String(must)), must);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A window whose load reads the database, opened while the database fails: the net's
+    // message, no window left behind (none shown, none kept half-loaded for the next opening),
+    // and once the database is back the window opens loaded.
+    void aWindowWhoseLoadFailsIsNotLeft_data() { kv::test::engineRowsOnly(); }
+    void aWindowWhoseLoadFailsIsNotLeft()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        KV_OPEN_SHOP_AS(kv::test::EveryScreenShop, shop);
+        gShopConnection.exec(QStringLiteral("INSERT INTO AccountsName (AccountsCode, AccountsName, "
+                                            "AccountsType) VALUES (?, ?, ?)"),
+                             {7, QStringLiteral("Tea and snacks"), 1});
+        const auto windowsNamed = [](const QString &name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            int found = 0;
+            for (QWidget *w : QApplication::allWidgets())
+                found += w->objectName() == name ? 1 : 0;
+            return found;
+        };
+        const QString name = QStringLiteral("frmshopexpence");
+        {
+            kv::test::FailingDatabase failing(gShopConnection, shop.spec());
+            QVERIFY(kv::core::openScreen(name));
+        }
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY2(answers.messages[0].text.contains(QStringLiteral("could not be done")),
+                 qPrintable(answers.messages[0].text));
+        QCOMPARE(shop.area()->subWindowList().size(), 0);
+        QCOMPARE(windowsNamed(name), 0);
+
+        QVERIFY(kv::core::openScreen(name));
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(shop.area()->subWindowList().size(), 1);
+        auto *heads = shop.area()->subWindowList().first()->findChild<QComboBox *>(
+            QStringLiteral("cmbaccount_head"));
+        QVERIFY(heads);
+        QCOMPARE(heads->count(), 1);
+        QCOMPARE(heads->itemText(0), QStringLiteral("Tea and snacks"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/shell/frminitialization_rules.h"
 #include "core/opendatabase.h"
 #include "core/passwords.h"
+#include "core/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -256,16 +257,41 @@ bool Road::exists(const QString &relative) const
     return QFileInfo::exists(file(relative));
 }
 
+bool Road::useServer()
+{
+    m_server = std::make_unique<kv::test::PrivatePgServer>();
+    if (!m_server->ok() || !m_server->createDatabase(QStringLiteral("Kelvora")))
+        return false;
+    m_serverSpec = m_server->spec(QStringLiteral("Kelvora"));
+    QFile named(file(QStringLiteral("Help/APPCONFIG.dat")));
+    if (!named.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || named.write(m_serverSpec.host.toUtf8() + '\n') < 0)
+        qFatal("useServer: %s", qPrintable(named.errorString()));
+    named.close();
+    QSettings ini(file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ShopServer/Port"), m_serverSpec.port);
+    ini.setValue(QStringLiteral("ShopServer/Login"), m_serverSpec.user);
+    ini.setValue(QStringLiteral("ShopServer/Database"), m_serverSpec.database);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+QString Road::serverError() const
+{
+    return m_server ? m_server->error() : QString();
+}
+
 void Road::seedShop(const std::vector<User> &users, const QString &version)
 {
-    const QString path = file(QStringLiteral("Kelvora.db"));
     QString error;
-    if (!kv::core::createFileDatabase(path, error))
+    if (!m_server && !kv::core::createFileDatabase(file(QStringLiteral("Kelvora.db")), error))
         qFatal("seedShop: %s", qPrintable(error));
-    kv::db::Database db;
-    kv::db::ConnectionSpec spec;
-    spec.database = path;
-    db.open(spec);
+    const auto shop = database();
+    kv::db::Database &db = *shop;
+    if (!db.isOpen())
+        qFatal("seedShop: %s", qPrintable(db.errorText()));
+    if (m_server)
+        kv::core::createShopSchema(db);
     kv::core::SetupEntries e;
     e.shopNumber = QStringLiteral("LIC7");
     e.initial = QStringLiteral("PC");
@@ -284,7 +310,6 @@ void Road::seedShop(const std::vector<User> &users, const QString &version)
         db.exec(QStringLiteral("INSERT INTO login (EMP_CODE, Initial, Password, ustatus) "
                                "VALUES (?, ?, ?, ?)"),
                 {QStringLiteral("E%1").arg(++code), u.name, u.password, u.status});
-    db.close();
 }
 
 void Road::seedGoods(const std::vector<Goods> &goods)
@@ -321,8 +346,9 @@ QString Road::shopName() const
 std::unique_ptr<kv::db::Database> Road::database() const
 {
     auto db = std::make_unique<kv::db::Database>();
-    kv::db::ConnectionSpec spec;
-    spec.database = file(QStringLiteral("Kelvora.db"));
+    kv::db::ConnectionSpec spec = m_serverSpec;
+    if (!m_server)
+        spec.database = file(QStringLiteral("Kelvora.db"));
     db->open(spec);
     return db;
 }

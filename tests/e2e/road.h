@@ -10,6 +10,8 @@
 //           const WindowId main = road.logInToMainWindow();  road.clickIn(..);
 //           road.exitFromMainWindow(main);  road.waitExit() == 0;  road.rows(..) ...
 
+#include "support/privatepg.h"
+
 #include "platform/db/database.h"
 
 #include <QImage>
@@ -81,6 +83,14 @@ public:
         int status = 0;
     };
     void seedShop(const std::vector<User> &users, const QString &version = {});
+    // A server shop: the shop database on a PostgreSQL server of the road's own instead of
+    // the file beside the program (the server file names 127.0.0.1, [ShopServer] of
+    // Help/Kelvora.ini says how to log in). Called before seedShop; false, with the reason in
+    // serverError(), when no server could be started.
+    bool useServer();
+    QString serverError() const;
+    // The road's server, to stop and start it under the running program (after useServer).
+    kv::test::PrivatePgServer &server() const { return *m_server; }
     // The ordinary user most roads log in as.
     static inline const User kClerk{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0};
     // Goods on sale: one product ("P01", "Shirt"), each style with its pieces (barcode numbers)
@@ -98,7 +108,8 @@ public:
     QString seedTransferDrive() const;
     // The shop's name as the set-up keeps it (the name of its packets' folders).
     QString shopName() const;
-    // The shop database the program left behind.
+    // The shop database the program left behind (on a server shop, the server's; not open
+    // while the server is stopped).
     std::unique_ptr<kv::db::Database> database() const;
 
     // Starts one copy of the program; returns its number (0 for the first).
@@ -201,6 +212,8 @@ private:
     QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_copies;
     std::vector<std::pair<QString, QString>> m_environment;
+    std::unique_ptr<kv::test::PrivatePgServer> m_server;
+    kv::db::ConnectionSpec m_serverSpec;
 };
 
 // Polls `done` every 25 ms until it holds or the time is up; true when it held.

@@ -1,8 +1,8 @@
 #pragma once
 
 // For the tests that open every registered screen: the whole program registered, a fixed
-// clock, a seeded SQLite shop on the session's connection and the main window's frame the
-// screens open in. Everything is put back when it goes.
+// clock, a seeded shop (SQLite unless asked for the server) on the session's connection and
+// the main window's frame the screens open in. Everything is put back when it goes.
 
 #include "support/fixture.h"
 #include "support/shopprofile.h"
@@ -23,7 +23,12 @@ namespace kv::test {
 class EveryScreenShop
 {
 public:
-    explicit EveryScreenShop(int userStatus)
+    // On the test row's engine: KV_OPEN_SHOP_AS(kv::test::EveryScreenShop, shop).
+    explicit EveryScreenShop(EngineUnderTest engine)
+        : EveryScreenShop(1, engine)
+    {}
+    explicit EveryScreenShop(int userStatus, EngineUnderTest engine = EngineUnderTest::Sqlite)
+        : m_shop(engine)
     {
         if (!m_shop.ok() || !gShopConnection.open(m_shop.spec()))
             return;
@@ -53,6 +58,8 @@ public:
     bool ok() const { return m_ok; }
     QString error() const { return m_shop.ok() ? QStringLiteral("the shop does not open") : m_shop.error(); }
     QMdiArea *area() const { return m_area; }
+    // Where the shop is, for a connection of the test's own.
+    kv::db::ConnectionSpec spec() const { return m_shop.spec(); }
 
 private:
     // Before the shop is made: the program registered, the clock fixed, ends caught.
@@ -71,7 +78,7 @@ private:
 
     Registered m_registered;
     ProgramFolder m_folder;
-    ShopDb m_shop {EngineUnderTest::Sqlite};
+    ShopDb m_shop;
     QMainWindow m_main;
     QMdiArea *m_area = new QMdiArea;
     bool m_ok = false;

@@ -104,6 +104,17 @@ void place(QWidget *form, const Placement &where)
     sub->raise();
 }
 
+void discardHalfLoaded(QWidget *form)
+{
+    if (!form)
+        return;
+    QWidget *whole = childOf(form);
+    if (!whole)
+        whole = form;
+    whole->hide();
+    delete whole;
+}
+
 bool closeWhole(QWidget *form)
 {
     return closeChild(form);

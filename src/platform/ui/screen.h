@@ -71,8 +71,15 @@ struct Placement
 // unless it was placed already. A window closes whole: its sub-window goes with it.
 void place(QWidget *form, const Placement &where);
 
+// A window whose load failed: it goes at once (with its sub-window, had the load shown it
+// already), without its closing handlers, so nothing half-loaded is left on screen or kept for
+// the next opening.
+void discardHalfLoaded(QWidget *form);
+
 // The one window of its kind: the one open already is raised and focused; otherwise `make`
-// makes a new one (which then gets `fresh` = true, for its load), and it is placed.
+// makes a new one (which then gets `fresh` = true, for its load), and it is placed. A load
+// that throws leaves no window behind and the failure goes on to the caller (the net shows
+// it there).
 template<class Form> struct Opened
 {
     Form *form = nullptr;
@@ -92,8 +99,16 @@ Opened<Form> openOne(QPointer<Form> &slot, const Placement &where, Make make,
     const bool fresh = slot.isNull();
     if (fresh) {
         slot = make();
-        if (load)
-            load(slot.data());
+        if (load) {
+            try {
+                load(slot.data());
+            } catch (...) {
+                Form *half = slot.data();
+                slot = nullptr;
+                discardHalfLoaded(half);
+                throw;
+            }
+        }
         if (!slot)
             return {nullptr, true};
     }

@@ -1,0 +1,82 @@
+// A server shop whose database server stops in the middle of the day: the clerk's Finish at the
+// till and Show in Goods Information each show a message, nothing is stored and the program
+// goes on; once the server is back the same Finish stores the bill.
+
+#include "road.h"
+
+#include <QTest>
+
+using kv::e2e::Road;
+using kv::e2e::twips;
+
+namespace {
+
+const QString kStyle = QStringLiteral("ST0000000001");
+
+} // namespace
+
+class TestServerRoad : public kv::e2e::RoadTest
+{
+    Q_OBJECT
+
+private slots:
+    void finishWhileTheServerIsStopped()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{kStyle, QStringLiteral("1000"), {QStringLiteral("A1")}}});
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        // The piece on the bill, paid in cash: 2000 typed as received (Enter there finishes).
+        const QPoint screen = road.openSaleGoodsAt(main);
+        QVERIFY(!screen.isNull());
+        road.type(kStyle);
+        road.key(QStringLiteral("Return Return"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
+        road.key(QStringLiteral("c Return Return"));
+        road.type(QStringLiteral("2000"));
+
+        QVERIFY2(road.server().stop(), qPrintable(road.serverError()));
+
+        // Finish: the till's own failure message; the bill stays on the screen.
+        road.key(QStringLiteral("Return"));
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$")), "Finish told nothing");
+        QVERIFY(road.running());
+
+        // File, Open, Goods Information over the till; Enter presses its Show: the net's
+        // message, under the program's name.
+        road.key(QStringLiteral("alt+f Right Up Return"));
+        road.key(QStringLiteral("Return"));
+        QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "Show told nothing");
+        QVERIFY(road.running());
+
+        // The server back; the till brought to the front again and the same Finish pressed.
+        QVERIFY2(road.server().start(), qPrintable(road.serverError()));
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 0);
+        road.key(QStringLiteral("alt+f Right Down Down Down Return"));
+        road.clickIn(main, screen + twips(6450, 6600));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
+                           QStringLiteral("PaymentType = 'Cash' AND ReceiveAmount = 2000 AND "
+                                          "ChangeAmount = 1000")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"),
+                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 1);
+
+        QVERIFY(road.running());
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+};
+
+QTEST_MAIN(TestServerRoad)
+#include "tst_server_road.moc"

@@ -4,8 +4,12 @@
 # --sanitize: builds into build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs the unit tests and the counter trial there (not the end-to-end roads). Any report
 # of either sanitizer, in a test or in a process a test started, fails the run.
+#
+# KELVORA_JOBS: how many compilers and tests run at once (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+jobs=${KELVORA_JOBS:-$(nproc)}
 
 sanitize=0
 case "${1:-}" in
@@ -22,12 +26,12 @@ bash scripts/install-deps.sh
 if [ "$sanitize" -eq 0 ]; then
     BUILD=${KELVORA_BUILD_DIR:-build}
     cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=ON
-    cmake --build "$BUILD" -j"$(nproc)"
+    cmake --build "$BUILD" -j"$jobs"
 
     source scripts/pg-test-server.sh
 
     export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$BUILD" --output-on-failure -j"$jobs"
     exit 0
 fi
 
@@ -39,7 +43,7 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=O
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
     -DCMAKE_SHARED_LINKER_FLAGS="$flags"
-cmake --build "$BUILD" -j"$(nproc)"
+cmake --build "$BUILD" -j"$jobs"
 
 source scripts/pg-test-server.sh
 
@@ -47,10 +51,11 @@ source scripts/pg-test-server.sh
 # report. A report from a process whose end a test does not look at is still in the log.
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" -LE e2e || status=$?
+ctest --test-dir "$BUILD" --output-on-failure -j"$jobs" -LE e2e || status=$?
 
 log="$BUILD/Testing/Temporary/LastTest.log"
 if grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" "$log"; then

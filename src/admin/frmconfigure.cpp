@@ -9,6 +9,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -134,9 +135,9 @@ frmconfigure::frmconfigure(QWidget *parent)
     kv::ui::onFocusOut(txtvatpercentage, [this] { txtvatpercentage_LostFocus(); });
     kv::ui::onFocusOut(txtvatregno, [this] { txtvatregno_LostFocus(); });
     connect(txtvatpercentage, &QLineEdit::textChanged, this, &frmconfigure::txtvatpercentage_Change);
-    connect(btnshopsave, &QPushButton::clicked, this, &frmconfigure::btnshopsave_Click);
-    connect(btncancel, &QPushButton::clicked, this, &frmconfigure::btncancel_Click);
-    connect(btnallclear, &QPushButton::clicked, this, &frmconfigure::btnallclear_Click);
+    kv::ui::onClicked(btnshopsave, this, &frmconfigure::btnshopsave_Click);
+    kv::ui::onClicked(btncancel, this, &frmconfigure::btncancel_Click);
+    kv::ui::onClicked(btnallclear, this, &frmconfigure::btnallclear_Click);
 }
 
 void frmconfigure::Form_Load()

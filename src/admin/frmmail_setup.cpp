@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/mdichild.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -107,9 +108,9 @@ frmmail_setup::frmmail_setup(QWidget *parent)
     }
     connect(cmbtransfer_media, qOverload<int>(&QComboBox::activated), this,
             [this](int) { cmbtransfer_media_Click(); });
-    connect(btnmailclose, &QPushButton::clicked, this, &frmmail_setup::btnmailclose_Click);
-    connect(btnmailclear, &QPushButton::clicked, this, &frmmail_setup::btnmailclear_Click);
-    connect(btnmailsave, &QPushButton::clicked, this, &frmmail_setup::btnmailsave_Click);
+    kv::ui::onClicked(btnmailclose, this, &frmmail_setup::btnmailclose_Click);
+    kv::ui::onClicked(btnmailclear, this, &frmmail_setup::btnmailclear_Click);
+    kv::ui::onClicked(btnmailsave, this, &frmmail_setup::btnmailsave_Click);
 }
 
 QList<QLineEdit *> frmmail_setup::mailBoxes() const

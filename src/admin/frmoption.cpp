@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/mdichild.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -212,18 +213,18 @@ frmoption::frmoption(QWidget *parent)
                 : QStringLiteral("You can fix the manual backup interval by using interval property."));
     });
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmoption::SSTab1_Click);
-    connect(btncdshow, &QPushButton::clicked, this, &frmoption::btncdshow_Click);
-    connect(opautobackup, &QRadioButton::clicked, this, &frmoption::opautobackup_Click);
-    connect(optmanulbackup, &QRadioButton::clicked, this, &frmoption::optmanulbackup_Click);
-    connect(bacupintervalUp, &QToolButton::clicked, this, &frmoption::bacupinterval_UpClick);
-    connect(bacupintervalDown, &QToolButton::clicked, this, &frmoption::bacupinterval_DownClick);
-    connect(btnbacupselect, &QPushButton::clicked, this, &frmoption::btnbacupselect_Click);
+    kv::ui::onClicked(btncdshow, this, &frmoption::btncdshow_Click);
+    kv::ui::onClicked(opautobackup, this, &frmoption::opautobackup_Click);
+    kv::ui::onClicked(optmanulbackup, this, &frmoption::optmanulbackup_Click);
+    kv::ui::onClicked(bacupintervalUp, this, &frmoption::bacupinterval_UpClick);
+    kv::ui::onClicked(bacupintervalDown, this, &frmoption::bacupinterval_DownClick);
+    kv::ui::onClicked(btnbacupselect, this, &frmoption::btnbacupselect_Click);
     // A changed drive or interval may be stored.
     connect(backupdrive, qOverload<int>(&QComboBox::activated), this,
             [this](int) { btnbacupselect->setEnabled(true); });
     connect(txtbacupinterval, &QLineEdit::textEdited, this, [this] { btnbacupselect->setEnabled(true); });
     for (QPushButton *b : {btngsok, btngscancal, btncdcancel, btnbcancel})
-        connect(b, &QPushButton::clicked, this, &frmoption::closeWindow);
+        kv::ui::onClicked(b, this, &frmoption::closeWindow);
 }
 
 void frmoption::showDisplayMessage()

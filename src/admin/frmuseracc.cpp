@@ -9,6 +9,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -140,9 +141,9 @@ frmuseracc::frmuseracc(QWidget *parent)
             [this](int index) { TabStrip1_Click(index + 1); });
     connect(cmbuser_name, qOverload<int>(&QComboBox::activated), this,
             [this](int) { cmbuser_name_Click(); });
-    connect(buttonok, &QPushButton::clicked, this, &frmuseracc::buttonok_Click);
-    connect(oclearall, &QPushButton::clicked, this, &frmuseracc::oclearall_Click);
-    connect(opcancel, &QPushButton::clicked, this, &frmuseracc::opcancel_Click);
+    kv::ui::onClicked(buttonok, this, &frmuseracc::buttonok_Click);
+    kv::ui::onClicked(oclearall, this, &frmuseracc::oclearall_Click);
+    kv::ui::onClicked(opcancel, this, &frmuseracc::opcancel_Click);
 }
 
 int frmuseracc::tab() const

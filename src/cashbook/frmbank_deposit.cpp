@@ -15,6 +15,7 @@
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -100,8 +101,8 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
                 openBankList();
         },
         [this] { clearBank(); });
-    connect(btnsvebnk, &QPushButton::clicked, this, &frmbank_deposit::btnsvebnk_Click);
-    connect(btndpcccancel, &QPushButton::clicked, this, &frmbank_deposit::btndpcccancel_Click);
+    kv::ui::onClicked(btnsvebnk, this, &frmbank_deposit::btnsvebnk_Click);
+    kv::ui::onClicked(btndpcccancel, this, &frmbank_deposit::btndpcccancel_Click);
 }
 
 void frmbank_deposit::Form_Load()

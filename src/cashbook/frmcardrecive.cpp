@@ -15,6 +15,7 @@
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -118,9 +119,9 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     kv::ui::onDoubleClick(txtrcamount, [this] { txtrcamount_DblClick(); });
     connect(txtdeposit_id, &QLineEdit::textChanged, this, &frmcardrecive::paintDepositBox);
     paintDepositBox();
-    connect(btnrccrecive, &QPushButton::clicked, this, &frmcardrecive::btnrccrecive_Click);
-    connect(btnbclear_all, &QPushButton::clicked, this, &frmcardrecive::btnbclear_all_Click);
-    connect(btnrccancel, &QPushButton::clicked, this, &frmcardrecive::btnrccancel_Click);
+    kv::ui::onClicked(btnrccrecive, this, &frmcardrecive::btnrccrecive_Click);
+    kv::ui::onClicked(btnbclear_all, this, &frmcardrecive::btnbclear_all_Click);
+    kv::ui::onClicked(btnrccancel, this, &frmcardrecive::btnrccancel_Click);
 }
 
 void frmcardrecive::Form_Load()

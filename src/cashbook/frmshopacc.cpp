@@ -15,6 +15,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -140,10 +141,10 @@ frmshopacc::frmshopacc(QWidget *parent)
     banner->setScaledContents(true);
     banner->lower();
 
-    connect(btnsashow, &QPushButton::clicked, this, &frmshopacc::btnsashow_Click);
-    connect(btnpsaccount, &QPushButton::clicked, this, &frmshopacc::btnpsaccount_Click);
-    connect(btnsend_sms, &QPushButton::clicked, this, &frmshopacc::btnsend_sms_Click);
-    connect(btnsacccancel, &QPushButton::clicked, this, &frmshopacc::btnsacccancel_Click);
+    kv::ui::onClicked(btnsashow, this, &frmshopacc::btnsashow_Click);
+    kv::ui::onClicked(btnpsaccount, this, &frmshopacc::btnpsaccount_Click);
+    kv::ui::onClicked(btnsend_sms, this, &frmshopacc::btnsend_sms_Click);
+    kv::ui::onClicked(btnsacccancel, this, &frmshopacc::btnsacccancel_Click);
     // Show is the default button: Enter shows the day.
     kv::ui::onKey(this, [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)

@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QComboBox>
@@ -84,9 +85,9 @@ frmshopexpence::frmshopexpence(QWidget *parent)
                                    QRect(4200, 1900, 1200, 400));
     HOServer = makeIndicator(this, 5350, 80);
 
-    connect(btnsexp, &QPushButton::clicked, this, &frmshopexpence::btnsexp_Click);
-    connect(btnsexpcall, &QPushButton::clicked, this, &frmshopexpence::btnsexpcall_Click);
-    connect(btnsexccancel, &QPushButton::clicked, this, &frmshopexpence::btnsexccancel_Click);
+    kv::ui::onClicked(btnsexp, this, &frmshopexpence::btnsexp_Click);
+    kv::ui::onClicked(btnsexpcall, this, &frmshopexpence::btnsexpcall_Click);
+    kv::ui::onClicked(btnsexccancel, this, &frmshopexpence::btnsexccancel_Click);
     connect(cmbaccount_head, &QComboBox::currentTextChanged, cmbaccount_head,
             [this](const QString &text) { cmbaccount_head->setToolTip(text); });
     kv::ui::onKey(txtpurpose, [this](QKeyEvent *key) { return txtpurpose_KeyPress(key); });

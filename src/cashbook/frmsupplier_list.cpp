@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -47,8 +48,8 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
         this, QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), QRect(3000, 5900, 1200, 400));
     cmdcancel->setShortcut(QKeySequence(Qt::Key_Escape));
 
-    connect(cmdok, &QPushButton::clicked, this, &frmsupplier_list::choose);
-    connect(cmdcancel, &QPushButton::clicked, this, &frmsupplier_list::cmdcancel_Click);
+    kv::ui::onClicked(cmdok, this, &frmsupplier_list::choose);
+    kv::ui::onClicked(cmdcancel, this, &frmsupplier_list::cmdcancel_Click);
     connect(fgd_list, &QTableWidget::cellDoubleClicked, this, &frmsupplier_list::choose);
     connect(txtfind, &QLineEdit::textChanged, this, &frmsupplier_list::txtfind_Change);
 }

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -163,9 +164,9 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     });
     connect(txtcus_name, &QLineEdit::textChanged, this,
             &frmCustomer_Return::frmCustomer_Return_show_scanned_quantity);
-    connect(Command1, &QPushButton::clicked, this, &frmCustomer_Return::Command1_Click);
-    connect(Command3, &QPushButton::clicked, this, &frmCustomer_Return::Command3_Click);
-    connect(btncrcancel, &QPushButton::clicked, this, &frmCustomer_Return::btncrcancel_Click);
+    kv::ui::onClicked(Command1, this, &frmCustomer_Return::Command1_Click);
+    kv::ui::onClicked(Command3, this, &frmCustomer_Return::Command3_Click);
+    kv::ui::onClicked(btncrcancel, this, &frmCustomer_Return::btncrcancel_Click);
 }
 
 void frmCustomer_Return::Form_Load()

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -122,9 +123,9 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
         txtwork_at->addItems(workPlaces(gShopConnection));
         txtwork_at->setEditText(typed);
     });
-    connect(btnsave_panalty, &QPushButton::clicked, this, &frmcreditor_info::btnsave_panalty_Click);
-    connect(btnclear_all, &QPushButton::clicked, this, &frmcreditor_info::btnclear_all_Click);
-    connect(btncancel, &QPushButton::clicked, this, &frmcreditor_info::btncancel_Click);
+    kv::ui::onClicked(btnsave_panalty, this, &frmcreditor_info::btnsave_panalty_Click);
+    kv::ui::onClicked(btnclear_all, this, &frmcreditor_info::btnclear_all_Click);
+    kv::ui::onClicked(btncancel, this, &frmcreditor_info::btncancel_Click);
 }
 
 void frmcreditor_info::Form_Load()

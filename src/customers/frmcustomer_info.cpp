@@ -14,6 +14,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -176,10 +177,10 @@ frmcustomer_info::frmcustomer_info(QWidget *parent)
         return true;
     });
 
-    connect(btnadd, &QPushButton::clicked, this, &frmcustomer_info::btnadd_Click);
-    connect(btnsave, &QPushButton::clicked, this, &frmcustomer_info::btnsave_Click);
-    connect(btnrevert, &QPushButton::clicked, this, &frmcustomer_info::btnrevert_Click);
-    connect(btnexit, &QPushButton::clicked, this, &frmcustomer_info::btnexit_Click);
+    kv::ui::onClicked(btnadd, this, &frmcustomer_info::btnadd_Click);
+    kv::ui::onClicked(btnsave, this, &frmcustomer_info::btnsave_Click);
+    kv::ui::onClicked(btnrevert, this, &frmcustomer_info::btnrevert_Click);
+    kv::ui::onClicked(btnexit, this, &frmcustomer_info::btnexit_Click);
 }
 
 void frmcustomer_info::lockEntry(bool locked)

@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -162,10 +163,10 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
         return true;
     });
     onLeave(txtpaidamount, [this] { txtpaidamount_LostFocus(); });
-    connect(btnadd, &QPushButton::clicked, this, &frmmoney_receive::btnadd_Click);
-    connect(btnsave, &QPushButton::clicked, this, &frmmoney_receive::btnsave_Click);
-    connect(btnrevert, &QPushButton::clicked, this, &frmmoney_receive::btnrevert_Click);
-    connect(btnexit, &QPushButton::clicked, this, &frmmoney_receive::btnexit_Click);
+    kv::ui::onClicked(btnadd, this, &frmmoney_receive::btnadd_Click);
+    kv::ui::onClicked(btnsave, this, &frmmoney_receive::btnsave_Click);
+    kv::ui::onClicked(btnrevert, this, &frmmoney_receive::btnrevert_Click);
+    kv::ui::onClicked(btnexit, this, &frmmoney_receive::btnexit_Click);
 }
 
 void frmmoney_receive::Form_Load()

@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -55,8 +56,8 @@ LookupWindow::LookupWindow(QWidget *parent,
         return true;
     });
     kv::ui::onDoubleClick(fgd_list->viewport(), [this] { cmdok_Click(); });
-    connect(cmdok, &QPushButton::clicked, this, &LookupWindow::cmdok_Click);
-    connect(cmdcancel, &QPushButton::clicked, this, &LookupWindow::cmdcancel_Click);
+    kv::ui::onClicked(cmdok, this, &LookupWindow::cmdok_Click);
+    kv::ui::onClicked(cmdcancel, this, &LookupWindow::cmdcancel_Click);
 }
 
 void LookupWindow::serve(const QVariant &caller, QWidget *hold)

@@ -11,6 +11,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -65,8 +66,8 @@ frmchange::frmchange(QWidget *parent)
     Line1->setFrameShape(QFrame::HLine);
     Line1->setGeometry(kv::pxRect(1200, 645, 1725, 15));
 
-    connect(cbttopen, &QPushButton::clicked, this, &frmchange::cbttopen_Click);
-    connect(cbttcancel, &QPushButton::clicked, this, &frmchange::cbttcancel_Click);
+    kv::ui::onClicked(cbttopen, this, &frmchange::cbttopen_Click);
+    kv::ui::onClicked(cbttcancel, this, &frmchange::cbttcancel_Click);
 }
 
 frmchange *frmchange::open()

@@ -20,6 +20,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -409,8 +410,8 @@ void frmchangeproduct::buildControls()
     sbuttoadd->setAutoDefault(true);
     sbuttonfinish = kv::ui::button(
         this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5220, 8220, 1500, 420));
-    connect(sbuttoadd, &QPushButton::clicked, this, &frmchangeproduct::sbuttoadd_Click);
-    connect(sbuttonfinish, &QPushButton::clicked, this, &frmchangeproduct::sbuttonfinish_Click);
+    kv::ui::onClicked(sbuttoadd, this, &frmchangeproduct::sbuttoadd_Click);
+    kv::ui::onClicked(sbuttonfinish, this, &frmchangeproduct::sbuttonfinish_Click);
 
     buildGrid();
 

@@ -12,6 +12,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -96,10 +97,10 @@ frmSyncData::frmSyncData(QWidget *parent)
 
     connect(Timer1, &QTimer::timeout, this, &frmSyncData::Timer1_Timer);
     connect(fetech_data, &QTimer::timeout, this, &frmSyncData::fetech_data_Timer);
-    connect(btnselected, &QPushButton::clicked, this, &frmSyncData::btnselected_Click);
-    connect(btnrecive, &QPushButton::clicked, this, &frmSyncData::btnrecive_Click);
-    connect(btnpreview, &QPushButton::clicked, this, &frmSyncData::btnpreview_Click);
-    connect(btncancel, &QPushButton::clicked, this, &frmSyncData::btncancel_Click);
+    kv::ui::onClicked(btnselected, this, &frmSyncData::btnselected_Click);
+    kv::ui::onClicked(btnrecive, this, &frmSyncData::btnrecive_Click);
+    kv::ui::onClicked(btnpreview, this, &frmSyncData::btnpreview_Click);
+    kv::ui::onClicked(btncancel, this, &frmSyncData::btncancel_Click);
     connect(chkshop_challan, &QListWidget::itemChanged, this, [this] { chkshop_challan_ItemCheck(); });
 }
 

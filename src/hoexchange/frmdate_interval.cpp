@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QDateEdit>
@@ -77,8 +78,8 @@ frmdate_interval::frmdate_interval(QWidget *parent)
     dtpenddate = datePicker(this, "dtpenddate", QRect(1560, 780, 2880, 375));
     btninv_set = kv::ui::button(this, QStringLiteral("btninv_set"), QStringLiteral("&Send"), QRect(1560, 1440, 1320, 420));
     btnivcancel = kv::ui::button(this, QStringLiteral("btnivcancel"), QStringLiteral("&Cancel"), QRect(3120, 1440, 1320, 420));
-    connect(btninv_set, &QPushButton::clicked, this, &frmdate_interval::btninv_set_Click);
-    connect(btnivcancel, &QPushButton::clicked, this, &frmdate_interval::btnivcancel_Click);
+    kv::ui::onClicked(btninv_set, this, &frmdate_interval::btninv_set_Click);
+    kv::ui::onClicked(btnivcancel, this, &frmdate_interval::btnivcancel_Click);
     kv::ui::fitCaptions(this);
 }
 

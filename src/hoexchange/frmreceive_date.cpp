@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ frmreceive_date::frmreceive_date(QWidget *parent)
     dtpdata_receive_date->setDate(kv::clock::today());
     chameleonButton1 = kv::ui::button(this, QStringLiteral("chameleonButton1"), QStringLiteral("Ok"),
                                       QRect(2460, 840, 1200, 375));
-    connect(chameleonButton1, &QPushButton::clicked, this, &frmreceive_date::chameleonButton1_Click);
+    kv::ui::onClicked(chameleonButton1, this, &frmreceive_date::chameleonButton1_Click);
     kv::ui::fitCaptions(this);
 }
 

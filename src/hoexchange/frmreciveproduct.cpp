@@ -8,6 +8,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ frmreciveproduct::frmreciveproduct(QWidget *parent)
     cmdCancel = kv::ui::button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QRect(4080, 1680, 1200, 375));
     cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     cmdCancel->hide();
-    connect(cmdCancel, &QPushButton::clicked, this, &frmreciveproduct::cmdCancel_Click);
+    kv::ui::onClicked(cmdCancel, this, &frmreciveproduct::cmdCancel_Click);
     m_fetch = new kv::net::OffThread(this);
     m_fetched = std::make_shared<Fetched>();
     connect(m_fetch, &kv::net::OffThread::saying, this, [this](const QString &text) {

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -66,7 +67,7 @@ frmsendinformation::frmsendinformation(QWidget *parent)
     cmdCancel = kv::ui::button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QRect(4560, 1920, 1200, 375));
     cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     cmdCancel->hide();
-    connect(cmdCancel, &QPushButton::clicked, this, &frmsendinformation::cmdCancel_Click);
+    kv::ui::onClicked(cmdCancel, this, &frmsendinformation::cmdCancel_Click);
     m_transfer = new kv::net::OffThread(this);
     connect(m_transfer, &kv::net::OffThread::finished, this, &frmsendinformation::transferEnded);
 }

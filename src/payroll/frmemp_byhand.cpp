@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCheckBox>
@@ -117,10 +118,10 @@ frmemp_byhand::frmemp_byhand(Kind kind, QWidget *parent)
         opt_select_all->setChecked(false);
     });
     connect(opt_select_all, &QCheckBox::toggled, this, &frmemp_byhand::opt_select_all_Click);
-    connect(btnep_forad, &QPushButton::clicked, this, &frmemp_byhand::btnep_forad_Click);
-    connect(btnepback, &QPushButton::clicked, this, &frmemp_byhand::btnepback_Click);
-    connect(btneasave, &QPushButton::clicked, this, &frmemp_byhand::btneasave_Click);
-    connect(btnsexccancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::onClicked(btnep_forad, this, &frmemp_byhand::btnep_forad_Click);
+    kv::ui::onClicked(btnepback, this, &frmemp_byhand::btnepback_Click);
+    kv::ui::onClicked(btneasave, this, &frmemp_byhand::btneasave_Click);
+    kv::ui::onClicked(btnsexccancel, this, [this] { kv::ui::closeWhole(this); });
 }
 
 void frmemp_byhand::Form_Load()

@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -143,9 +144,9 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
         return !e->text().isEmpty() && e->text().at(0).isPrint()
                && txtremarks->toPlainText().size() >= kRemarkLength;
     });
-    connect(btnsvebnk, &QPushButton::clicked, this, &frmemp_cardattendance::btnsvebnk_Click);
-    connect(btnclear_all, &QPushButton::clicked, this, &frmemp_cardattendance::btnclear_all_Click);
-    connect(btnbnkcancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::onClicked(btnsvebnk, this, &frmemp_cardattendance::btnsvebnk_Click);
+    kv::ui::onClicked(btnclear_all, this, &frmemp_cardattendance::btnclear_all_Click);
+    kv::ui::onClicked(btnbnkcancel, this, [this] { kv::ui::closeWhole(this); });
 }
 
 void frmemp_cardattendance::Form_Load()

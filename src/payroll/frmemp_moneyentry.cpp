@@ -12,6 +12,7 @@
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -137,13 +138,13 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
     salarymonth->setMoveOn([this] { showMonthTotal(); });
     kv::ui::onFocusOut(salarymonth, [this] { checkMonth(); });
     kv::ui::onKey(txtpanalty_reason, [](QKeyEvent *e) { return e->text() == QLatin1String("'"); });
-    connect(btnsave_panalty, &QPushButton::clicked, this, &frmemp_moneyentry::btnsave_panalty_Click);
-    connect(btnclear_all, &QPushButton::clicked, this, [this] {
+    kv::ui::onClicked(btnsave_panalty, this, &frmemp_moneyentry::btnsave_panalty_Click);
+    kv::ui::onClicked(btnclear_all, this, [this] {
         clearAll();
         if (m_kind == EntryKind::Penalty)
             fillMonths();
     });
-    connect(btncancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::onClicked(btncancel, this, [this] { kv::ui::closeWhole(this); });
 }
 
 void frmemp_moneyentry::Form_Load()

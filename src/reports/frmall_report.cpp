@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -85,7 +86,7 @@ frmall_report::frmall_report(QWidget *parent)
             button->setObjectName(name);
             button->setGeometry(kv::pxRect(300 + (slot / 4) * 2300, 200 + (slot % 4) * 330, 2200, 300));
             button->setEnabled(optionEnabled(*o, vatRate, commission));
-            connect(button, &QRadioButton::clicked, this, [this, name] { optionClick(name); });
+            kv::ui::onClicked(button, this, [this, name] { optionClick(name); });
             m_options[name] = button;
             ++slot;
         }
@@ -107,8 +108,8 @@ frmall_report::frmall_report(QWidget *parent)
     btnrpprint = kv::ui::button(this, QStringLiteral("btnrpprint"), QStringLiteral("&Show"), QRect(3900, 3060, 1500, 360));
     btnrpprint->setDefault(true);
     btnprcancel = kv::ui::button(this, QStringLiteral("btnprcancel"), QStringLiteral("&Cancel"), QRect(5600, 3060, 1500, 360));
-    connect(btnrpprint, &QPushButton::clicked, this, &frmall_report::btnrpprint_Click);
-    connect(btnprcancel, &QPushButton::clicked, this, &frmall_report::btnprcancel_Click);
+    kv::ui::onClicked(btnrpprint, this, &frmall_report::btnrpprint_Click);
+    kv::ui::onClicked(btnprcancel, this, &frmall_report::btnprcancel_Click);
     // Only a pick from the list is a chosen first key; typed text is not.
     connect(cmshop_no1, &QComboBox::activated, this, [this] { cmshop_no1_Click(); });
 

@@ -13,6 +13,7 @@
 #include "platform/twips.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -137,9 +138,9 @@ frmbranch_change::frmbranch_change(QWidget *parent)
 
     connect(cmb_shop_name, &QComboBox::activated, this, &frmbranch_change::cmb_shop_name_Click);
     cmb_shop_name->setMoveOn([this] { txtbarcode->setFocus(); });
-    connect(Command1, &QPushButton::clicked, this, &frmbranch_change::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmbranch_change::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &frmbranch_change::Command3_Click);
+    kv::ui::onClicked(Command1, this, &frmbranch_change::Command1_Click);
+    kv::ui::onClicked(Command2, this, &frmbranch_change::Command2_Click);
+    kv::ui::onClicked(Command3, this, &frmbranch_change::Command3_Click);
 }
 
 void frmbranch_change::Form_Load()

@@ -13,6 +13,7 @@
 #include "platform/twips.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -110,9 +111,9 @@ frmfactoryreturn::frmfactoryreturn(QWidget *parent)
         return e->text() == QLatin1String("'");
     });
     kv::ui::onClick(lblfrbarcode_no, [this] { openBarcodeEntry(); });
-    connect(buttonbarok, &QPushButton::clicked, this, &frmfactoryreturn::buttonbarok_Click);
-    connect(Command1, &QPushButton::clicked, this, &frmfactoryreturn::frmfactoryreturn_reset_entry);
-    connect(buttoncancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::onClicked(buttonbarok, this, &frmfactoryreturn::buttonbarok_Click);
+    kv::ui::onClicked(Command1, this, &frmfactoryreturn::frmfactoryreturn_reset_entry);
+    kv::ui::onClicked(buttoncancel, this, [this] { kv::ui::closeWhole(this); });
 }
 
 void frmfactoryreturn::Form_Load()

@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -38,9 +39,9 @@ frmAdudit_Scan::frmAdudit_Scan(QWidget *parent)
     lblquantity = kv::ui::label(this, QStringLiteral("lblquantity"), QStringLiteral("0"), QRect(1840, 800, 1000, 300));
     lblquantity->setAlignment(Qt::AlignCenter);
     kv::ui::useFont(lblquantity, QStringLiteral("MS Sans Serif"), 9.75, true);
-    connect(Command1, &QPushButton::clicked, this, &frmAdudit_Scan::Command1_Click);
-    connect(btnreset, &QPushButton::clicked, this, &frmAdudit_Scan::btnreset_Click);
-    connect(Command2, &QPushButton::clicked, this, [this] { close(); });
+    kv::ui::onClicked(Command1, this, &frmAdudit_Scan::Command1_Click);
+    kv::ui::onClicked(btnreset, this, &frmAdudit_Scan::btnreset_Click);
+    kv::ui::onClicked(Command2, this, [this] { close(); });
     const auto print = [](const char *mode) {
         gReportMode = QLatin1String(mode);
         kv::designs::previewDesign(QStringLiteral("rptaudit_stock"));

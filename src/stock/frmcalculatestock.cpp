@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -46,7 +47,7 @@ frmcalculatestock::frmcalculatestock(QWidget *parent)
     Timer2->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &frmcalculatestock::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &frmcalculatestock::Timer2_Timer);
-    connect(Command2, &QPushButton::clicked, this, &frmcalculatestock::Command2_Click);
+    kv::ui::onClicked(Command2, this, &frmcalculatestock::Command2_Click);
     Timer1->start();
     Timer2->start();
 }

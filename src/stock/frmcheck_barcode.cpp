@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -104,23 +105,23 @@ frmcheck_barcode::frmcheck_barcode(QWidget *parent)
         }
         boutton_search->setEnabled(searchEnabled(searchBy(), text));
     });
-    connect(optgdesign, &QRadioButton::clicked, this, [this] {
+    kv::ui::onClicked(optgdesign, this, [this] {
         proname->setEnabled(true);
         proname->clear();
         proname->addItems(checkGoodsNames(gShopConnection));
         proname->setCurrentIndex(-1);
     });
-    connect(Opt_styleno, &QRadioButton::clicked, this, [this] {
+    kv::ui::onClicked(Opt_styleno, this, [this] {
         proname->clear();
         proname->setEnabled(false);
         txtsearch_key->setFocus();
     });
-    connect(boutton_search, &QPushButton::clicked, this, &frmcheck_barcode::boutton_search_Click);
-    connect(btnbclear_all, &QPushButton::clicked, this, [this] {
+    kv::ui::onClicked(boutton_search, this, &frmcheck_barcode::boutton_search_Click);
+    kv::ui::onClicked(btnbclear_all, this, [this] {
         txtsearch_key->clear();
         clearResult();
     });
-    connect(btnbnkcancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::onClicked(btnbnkcancel, this, [this] { kv::ui::closeWhole(this); });
     connect(fabricpattan, &QWidget::customContextMenuRequested, this, [this] {
         havrel *main = havrel_instance(false);
         if (!main)

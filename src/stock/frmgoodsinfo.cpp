@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -143,12 +144,12 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
         banner->setPixmap(QPixmap(bannerFile));
 
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
-    connect(optsall_goods, &QRadioButton::clicked, this, [this] { chooseAll(true); });
-    connect(optselctive, &QRadioButton::clicked, this, [this] { chooseAll(false); });
+    kv::ui::onClicked(optsall_goods, this, [this] { chooseAll(true); });
+    kv::ui::onClicked(optselctive, this, [this] { chooseAll(false); });
     connect(cmbpro_type, &QComboBox::activated, this, [this] { cmbpro_type_Click(); });
-    connect(bouttonshow, &QPushButton::clicked, this, &frmgoodsinfo::bouttonshow_Click);
-    connect(btnsclearall, &QPushButton::clicked, this, &frmgoodsinfo::btnsclearall_Click);
-    connect(bouttoncan, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::onClicked(bouttonshow, this, &frmgoodsinfo::bouttonshow_Click);
+    kv::ui::onClicked(btnsclearall, this, &frmgoodsinfo::btnsclearall_Click);
+    kv::ui::onClicked(bouttoncan, this, [this] { kv::ui::closeWhole(this); });
     connect(shopstock, &QWidget::customContextMenuRequested, this,
             [this] { popUp(shopstock, "mShopStock", "mPrintStock"); });
     connect(gridsaleproduct, &QWidget::customContextMenuRequested, this,

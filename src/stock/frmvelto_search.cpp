@@ -6,6 +6,7 @@
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -110,21 +111,21 @@ frmvelto_search::frmvelto_search(QWidget *parent)
         }
         boutton_search->setEnabled(searchEnabled(searchBy(), text));
     });
-    connect(optdegin, &QRadioButton::clicked, this, [this] {
+    kv::ui::onClicked(optdegin, this, [this] {
         proname->setEnabled(true);
         proname->clear();
         proname->addItems(veltoGoodsNames(gShopConnection));
         proname->setCurrentIndex(-1);
     });
-    connect(Opt_styleno, &QRadioButton::clicked, this, [this] {
+    kv::ui::onClicked(Opt_styleno, this, [this] {
         proname->clear();
         proname->setEnabled(false);
         clearDetails();
         txtsearch_key->setFocus();
     });
     connect(proname, &QComboBox::activated, this, [this] { clearDetails(); });
-    connect(boutton_search, &QPushButton::clicked, this, &frmvelto_search::boutton_search_Click);
-    connect(boutton_scancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::onClicked(boutton_search, this, &frmvelto_search::boutton_search_Click);
+    kv::ui::onClicked(boutton_scancel, this, [this] { kv::ui::closeWhole(this); });
     connect(Timer1, &QTimer::timeout, this, &frmvelto_search::Timer1_Timer);
 }
 

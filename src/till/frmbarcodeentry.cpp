@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -68,8 +69,8 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
                                   QStringLiteral("&Cancel"),
                                   QRect(2800, 650, 1300, 400));
     connect(txmbillnumber, &QLineEdit::textChanged, this, &frmbarcodeentry::txmbillnumber_Change);
-    connect(btnmbeins, &QPushButton::clicked, this, &frmbarcodeentry::btnmbeins_Click);
-    connect(btnmbecancel, &QPushButton::clicked, this, &frmbarcodeentry::btnmbecancel_Click);
+    kv::ui::onClicked(btnmbeins, this, &frmbarcodeentry::btnmbeins_Click);
+    kv::ui::onClicked(btnmbecancel, this, &frmbarcodeentry::btnmbecancel_Click);
 
     gCurrentScreen = caller ? caller->windowTitle() : QString();
     if (caller)

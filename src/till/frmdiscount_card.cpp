@@ -8,6 +8,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -43,14 +44,13 @@ frmdiscount_card::frmdiscount_card(const QString &callerCaption, QWidget *parent
                                             QStringLiteral("&Receive"),
                                             QRect(1260, 960, 1380, 420));
     btndis_barcode_receive->setDefault(true);
-    connect(btndis_barcode_receive, &QPushButton::clicked, this,
-            &frmdiscount_card::btndis_barcode_receive_Click);
+    kv::ui::onClicked(
+        btndis_barcode_receive, this, &frmdiscount_card::btndis_barcode_receive_Click);
     btndis_barcode_cancel = kv::ui::button(this,
                                            QStringLiteral("btndis_barcode_cancel"),
                                            QStringLiteral("&Cancel"),
                                            QRect(2820, 960, 1380, 420));
-    connect(btndis_barcode_cancel, &QPushButton::clicked, this,
-            &frmdiscount_card::btndis_barcode_cancel_Click);
+    kv::ui::onClicked(btndis_barcode_cancel, this, &frmdiscount_card::btndis_barcode_cancel_Click);
 
     gCurrentScreen = callerCaption;
     Form_Load();

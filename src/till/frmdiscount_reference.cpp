@@ -7,6 +7,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -66,10 +67,10 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
                                   QStringLiteral("Di&scount"),
                                   QRect(1620, 2040, 1300, 420));
     btnsave_data->setDefault(true);
-    connect(btnsave_data, &QPushButton::clicked, this, &frmdiscount_reference::btnsave_data_Click);
+    kv::ui::onClicked(btnsave_data, this, &frmdiscount_reference::btnsave_data_Click);
     btncancel = kv::ui::button(
         this, QStringLiteral("btncancel"), QStringLiteral("&Cancel"), QRect(3200, 2040, 1300, 420));
-    connect(btncancel, &QPushButton::clicked, this, &frmdiscount_reference::btncancel_Click);
+    kv::ui::onClicked(btncancel, this, &frmdiscount_reference::btncancel_Click);
 
     gCurrentScreen = callerCaption;
     Form_Load();

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -87,12 +88,12 @@ frmprint::frmprint(QWidget *parent)
         this, QStringLiteral("buttonbill"), QStringLiteral("&Show"), QRect(3720, 540, 1080, 420));
     buttonbill->setDefault(true);
     buttonbill->setAutoDefault(true);
-    connect(buttonbill, &QPushButton::clicked, this, &frmprint::buttonbill_Click);
+    kv::ui::onClicked(buttonbill, this, &frmprint::buttonbill_Click);
     btnpcancel = kv::ui::button(this,
                                 QStringLiteral("btnpcancel"),
                                 QStringLiteral("&Cancel"),
                                 QRect(3720, 1080, 1080, 420));
-    connect(btnpcancel, &QPushButton::clicked, this, &frmprint::btnpcancel_Click);
+    kv::ui::onClicked(btnpcancel, this, &frmprint::btnpcancel_Click);
 
     Form_Load();
     connect(SSTab1, &QTabBar::currentChanged, this, &frmprint::SSTab1_Click);

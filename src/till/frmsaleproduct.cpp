@@ -18,6 +18,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -224,9 +225,9 @@ void frmsaleproduct::buildControls()
     sbuttoadd->setAutoDefault(true);
     sbuttonfinish = kv::ui::button(
         this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5700, 6400, 1500, 400));
-    connect(btnsclearall, &QPushButton::clicked, this, &frmsaleproduct::btnsclearall_Click);
-    connect(sbuttoadd, &QPushButton::clicked, this, &frmsaleproduct::sbuttoadd_Click);
-    connect(sbuttonfinish, &QPushButton::clicked, this, &frmsaleproduct::sbuttonfinish_Click);
+    kv::ui::onClicked(btnsclearall, this, &frmsaleproduct::btnsclearall_Click);
+    kv::ui::onClicked(sbuttoadd, this, &frmsaleproduct::sbuttoadd_Click);
+    kv::ui::onClicked(sbuttonfinish, this, &frmsaleproduct::sbuttonfinish_Click);
 
     framevat = kv::ui::frame(this, QStringLiteral("framevat"), QRect(240, 6900, 7200, 1000));
     kv::ui::label(framevat, "Label7", QStringLiteral("Total Vat"), QRect(120, 120, 1500, 300));

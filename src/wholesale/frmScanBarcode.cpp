@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -52,9 +53,9 @@ frmScanBarcode::frmScanBarcode(QObject *caller, QWidget *parent)
         Command1_Click();
         return true;
     });
-    connect(Command1, &QPushButton::clicked, this, &frmScanBarcode::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmScanBarcode::Command2_Click);
-    connect(btnreset, &QPushButton::clicked, this, &frmScanBarcode::btnreset_Click);
+    kv::ui::onClicked(Command1, this, &frmScanBarcode::Command1_Click);
+    kv::ui::onClicked(Command2, this, &frmScanBarcode::Command2_Click);
+    kv::ui::onClicked(btnreset, this, &frmScanBarcode::btnreset_Click);
     const auto stockList = [] { kv::designs::previewDesign(QStringLiteral("rshopstock")); };
     kv::ui::onClick(Label1, stockList);
     kv::ui::onClick(lblquantity, stockList);

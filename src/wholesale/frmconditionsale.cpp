@@ -12,6 +12,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
@@ -113,9 +114,9 @@ frmconditionsale::frmconditionsale(QWidget *parent)
     EntryFilter::install(txtreference, EntryFilter::DigitsOnly);
     for (QLineEdit *b : {txttranspoter, txtbooking, txtdelivery, txtbookingby})
         EntryFilter::install(b, EntryFilter::ProperOnLeave);
-    connect(btnsave, &QPushButton::clicked, this, &frmconditionsale::btnsave_Click);
-    connect(btnrevert, &QPushButton::clicked, this, &frmconditionsale::btnrevert_Click);
-    connect(btnexit, &QPushButton::clicked, this, &frmconditionsale::btnexit_Click);
+    kv::ui::onClicked(btnsave, this, &frmconditionsale::btnsave_Click);
+    kv::ui::onClicked(btnrevert, this, &frmconditionsale::btnrevert_Click);
+    kv::ui::onClicked(btnexit, this, &frmconditionsale::btnexit_Click);
 }
 
 void frmconditionsale::Form_Load()

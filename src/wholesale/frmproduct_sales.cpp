@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
+#include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -337,13 +338,12 @@ void frmproduct_sales::wireKeys()
             qOverload<int>(&QComboBox::activated),
             this,
             &frmproduct_sales::pamenttype_Click);
-    connect(cmdadd_pro, &QPushButton::clicked, this, &frmproduct_sales::cmdadd_pro_Click);
-    connect(
-        cmdsave_next_cus, &QPushButton::clicked, this, &frmproduct_sales::cmdsave_next_cus_Click);
-    connect(cmdrevert, &QPushButton::clicked, this, &frmproduct_sales::cmdrevert_Click);
-    connect(cmdexit, &QPushButton::clicked, this, &frmproduct_sales::cmdexit_Click);
-    connect(btnscanbarcode, &QPushButton::clicked, this, &frmproduct_sales::btnscanbarcode_Click);
-    connect(cmdadd_cus, &QPushButton::clicked, this, &frmproduct_sales::cmdadd_cus_Click);
+    kv::ui::onClicked(cmdadd_pro, this, &frmproduct_sales::cmdadd_pro_Click);
+    kv::ui::onClicked(cmdsave_next_cus, this, &frmproduct_sales::cmdsave_next_cus_Click);
+    kv::ui::onClicked(cmdrevert, this, &frmproduct_sales::cmdrevert_Click);
+    kv::ui::onClicked(cmdexit, this, &frmproduct_sales::cmdexit_Click);
+    kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
+    kv::ui::onClicked(cmdadd_cus, this, &frmproduct_sales::cmdadd_cus_Click);
     connect(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
 }
 

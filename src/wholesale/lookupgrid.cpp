@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -56,8 +57,8 @@ LookupList::LookupList(QObject *caller, const Layout &layout, QWidget *parent)
     kv::ui::onKey(fgd_list, [this](QKeyEvent *key) { return fgd_list_KeyPress(key); });
     connect(txtfind, &QLineEdit::textChanged, this, &LookupList::txtfind_Change);
     connect(fgd_list, &QTableWidget::cellDoubleClicked, this, &LookupList::pick);
-    connect(cmdok, &QPushButton::clicked, this, &LookupList::pick);
-    connect(cmdcancel, &QPushButton::clicked, this, &LookupList::cmdcancel_Click);
+    kv::ui::onClicked(cmdok, this, &LookupList::pick);
+    kv::ui::onClicked(cmdcancel, this, &LookupList::cmdcancel_Click);
 }
 
 void LookupList::serve(QObject *caller)

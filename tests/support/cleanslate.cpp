@@ -17,7 +17,8 @@ namespace kv::test {
 
 void CleanSlate::clean()
 {
-    if (qApp && qobject_cast<QApplication *>(qApp)) {
+    // qApp is a cast to QApplication: only looked at once the application is known to be one.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QList<QPointer<QWidget>> windows;
         for (QWidget *w : QApplication::topLevelWidgets())
             windows << w;

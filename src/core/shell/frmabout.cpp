@@ -9,6 +9,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QFileInfo>
@@ -167,8 +168,8 @@ frmabout::frmabout(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &frmabout::Timer1_Timer);
-    connect(aboutok, &QPushButton::clicked, this, &frmabout::aboutok_Click);
-    connect(moreabout, &QPushButton::clicked, this, &frmabout::moreabout_Click);
+    kv::ui::onClicked(aboutok, this, &frmabout::aboutok_Click);
+    kv::ui::onClicked(moreabout, this, &frmabout::moreabout_Click);
 
     Form_Load();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QLabel>
@@ -76,7 +77,7 @@ frmadmintool::frmadmintool(QWidget *parent)
     btnadtcancel->setStyleSheet(QStringLiteral(
         "QPushButton { background-color: #d0d8f0; } QPushButton:hover { background-color: "
         "#f0e080; }"));
-    connect(btnadtcancel, &QPushButton::clicked, this, &frmadmintool::btnadtcancel_Click);
+    kv::ui::onClicked(btnadtcancel, this, &frmadmintool::btnadtcancel_Click);
     adjustSize();
     setFixedSize(sizeHint());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QEvent>
@@ -108,7 +109,7 @@ frmCalendar::frmCalendar(QWidget *parent)
 
     connect(HScroll1, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
     connect(HScroll2, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
-    connect(Command1, &QPushButton::clicked, this, &frmCalendar::Command1_Click);
+    kv::ui::onClicked(Command1, this, &frmCalendar::Command1_Click);
     for (QScrollBar *stepper : {HScroll1, HScroll2})
         kv::ui::onKey(stepper, [this, stepper](QKeyEvent *key) { return stepperKey(stepper, key); });
 

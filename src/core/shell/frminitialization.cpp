@@ -12,6 +12,7 @@
 #include "platform/programend.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/windowshape.h"
 
@@ -165,9 +166,9 @@ frminitialization::frminitialization(QWidget *parent)
     btnshopsave = new QPushButton(QStringLiteral("&Save"), Frame2);
     btnshopsave->setObjectName(QStringLiteral("btnshopsave"));
     btnshopsave->setGeometry(pxRect(5350, 2900, 1150, 360));
-    connect(btncancel, &QPushButton::clicked, this, &frminitialization::btncancel_Click);
-    connect(btnallclear, &QPushButton::clicked, this, &frminitialization::btnallclear_Click);
-    connect(btnshopsave, &QPushButton::clicked, this, &frminitialization::btnshopsave_Click);
+    kv::ui::onClicked(btncancel, this, &frminitialization::btncancel_Click);
+    kv::ui::onClicked(btnallclear, this, &frminitialization::btnallclear_Click);
+    kv::ui::onClicked(btnshopsave, this, &frminitialization::btnshopsave_Click);
 
     // The fields are asked for in this order.
     const QList<QWidget *> order {txtlincencenumber,

@@ -17,6 +17,7 @@
 #include "platform/programend.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/windowshape.h"
 
@@ -69,8 +70,8 @@ frmLogin::frmLogin(QWidget *parent)
     cmdCancel = colourButton(kv::ui::button(
         this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), {2950, 2100, 1100, 400}));
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    kv::ui::onClicked(cmdOK, this, &frmLogin::cmdOK_Click);
+    kv::ui::onClicked(cmdCancel, this, &frmLogin::cmdCancel_Click);
     // Login is the default button: Enter in either box presses it (a plain window would
     // ignore the default mark, which only dialogs honour).
     connect(txtUserName, &QLineEdit::textChanged, this, &frmLogin::txtUserName_Change);

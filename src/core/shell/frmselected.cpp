@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QKeyEvent>
@@ -47,9 +48,9 @@ frmselected::frmselected(QWidget *parent)
     btnexit->setIconSize(QSize(20, 20));
     btnexit->setFlat(true);
 
-    connect(btnin, &QPushButton::clicked, this, &frmselected::btnin_Click);
-    connect(btnout, &QPushButton::clicked, this, &frmselected::btnout_Click);
-    connect(btnexit, &QPushButton::clicked, this, &frmselected::btnexit_Click);
+    kv::ui::onClicked(btnin, this, &frmselected::btnin_Click);
+    kv::ui::onClicked(btnout, this, &frmselected::btnout_Click);
+    kv::ui::onClicked(btnexit, this, &frmselected::btnexit_Click);
     // Escape closes it as the exit button does.
     kv::ui::onKey(this, [this](QKeyEvent *key) {
         if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)

@@ -105,7 +105,11 @@ havrel::havrel(QWidget *parent)
     Form_Load();
 }
 
-havrel::~havrel() = default;
+// The block lasts while the main window is up, however the window goes.
+havrel::~havrel()
+{
+    kv::core::removePrintScreenBlock();
+}
 
 QAction *
 havrel::addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &key)

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
 
 namespace kv::core {
 
@@ -27,6 +28,8 @@ namespace {
 class PrintScreenFilter : public QObject
 {
 public:
+    using QObject::QObject;
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
@@ -43,28 +46,28 @@ public:
     }
 };
 
-PrintScreenFilter *g_printScreenFilter = nullptr;
+// Owned by the application, so it never outlives it. The filter is what blocks the key;
+// gKeyboardHook only names it, and a session started afresh forgets the name, not the filter.
+QPointer<PrintScreenFilter> g_printScreenFilter;
 
 } // namespace
 
 std::intptr_t korv_InstallKeyboardHook()
 {
-    if (gKeyboardHook != 0 || !qApp)
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
         return gKeyboardHook;
-    g_printScreenFilter = new PrintScreenFilter;
-    qApp->installEventFilter(g_printScreenFilter);
-    gKeyboardHook = reinterpret_cast<std::intptr_t>(g_printScreenFilter);
+    if (!g_printScreenFilter) {
+        g_printScreenFilter = new PrintScreenFilter(app);
+        app->installEventFilter(g_printScreenFilter);
+    }
+    gKeyboardHook = reinterpret_cast<std::intptr_t>(g_printScreenFilter.data());
     return gKeyboardHook;
 }
 
 void korv_RemoveKeyboardHook()
 {
-    if (g_printScreenFilter) {
-        if (qApp)
-            qApp->removeEventFilter(g_printScreenFilter);
-        delete g_printScreenFilter;
-        g_printScreenFilter = nullptr;
-    }
+    delete g_printScreenFilter.data(); // a deleted filter leaves the application's list
     gKeyboardHook = 0;
 }
 

@@ -39,6 +39,22 @@
 
 namespace {
 
+// Counts the Print Screen presses that reach a widget.
+class PrintCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Print)
+            ++presses;
+        return false;
+    }
+};
+
 // A screen of another subsystem: a child window that may refuse to close.
 class ChildScreen : public QWidget
 {
@@ -183,6 +199,25 @@ class TestHavrel : public QObject
 
 private slots:
     void initTestCase() { kv::ui::installScreenKit(); }
+
+    // Print Screen is blocked while the main window is up, and not once it is gone, whether
+    // it closed or was deleted outright.
+    void printScreenBlockGoesWithTheMainWindow()
+    {
+        QLineEdit box;
+        PrintCounter counter;
+        box.installEventFilter(&counter);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        havrel *w = fresh();
+        QVERIFY(gKeyboardHook != 0);
+        QTest::keyClick(&box, Qt::Key_Print);
+        QCOMPARE(counter.presses, 0);
+        delete w;
+        QCOMPARE(gKeyboardHook, std::intptr_t(0));
+        QTest::keyClick(&box, Qt::Key_Print);
+        QCOMPARE(counter.presses, 1);
+    }
 
     void init()
     {

@@ -337,7 +337,9 @@ private slots:
     {
         frminitialization *w = open();
         QVERIFY(!w->Frame2->isHidden());
-        QVERIFY_THROWS_EXCEPTION(kv::ProgramEnded, w->btncancel->click());
+        // The handler itself: the end this test's handler throws must not unwind through Qt's
+        // button code, which does not clean up after exceptions.
+        QVERIFY_THROWS_EXCEPTION(kv::ProgramEnded, w->btncancel_Click());
         QCOMPARE(m_ends, 1);
         w->close(); // the close box: no splash without a profile
         QCOMPARE(m_ends, 2);

@@ -376,6 +376,15 @@ private slots:
         QCOMPARE(gKeyboardHook, std::intptr_t(0));
         QTest::keyClick(&w, Qt::Key_Print);
         QCOMPARE(w.presses, 2);
+
+        // A session started afresh forgets the hook's handle while the block stays up; the
+        // next install must not stack a second filter that no removal reaches.
+        kv::core::korv_InstallKeyboardHook();
+        kv::core::resetSession();
+        QVERIFY(kv::core::korv_InstallKeyboardHook() != 0);
+        kv::core::korv_RemoveKeyboardHook();
+        QTest::keyClick(&w, Qt::Key_Print);
+        QCOMPARE(w.presses, 3);
     }
 };
 

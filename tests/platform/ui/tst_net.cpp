@@ -1,6 +1,6 @@
-// The net under the windows' actions: a failure leaving a click, a key, a button's signal or a
-// timer's tick is told once, through the dialog seam, and the window stays; the message says
-// what could not be done and why, and never carries a password.
+// The net under the windows' actions: a failure leaving a click, a key, a control's own
+// event or a timer's tick is told once, through the dialog seam, and the window stays; the
+// message says what could not be done and why, and never carries a password.
 
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
@@ -18,6 +18,24 @@
 using kv::db::DbError;
 using kv::db::Failure;
 
+// A control whose own event handling fails, outside the kit: the last net catches it. (A
+// button's signal is not a road to it: Qt's button code does not clean up after an exception
+// passing through it, so buttons go through onClicked.)
+class FailingButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    static constexpr QEvent::Type kFail = QEvent::User;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == kFail)
+            throw DbError(QStringLiteral("disk I/O error"));
+        return QPushButton::event(e);
+    }
+};
+
 class NetTest : public QObject
 {
     Q_OBJECT
@@ -32,6 +50,8 @@ private slots:
         auto *show = new QPushButton(QStringLiteral("&Show"), &window);
         auto *finish = new QPushButton(QStringLiteral("Fi&nish"), &window);
         finish->move(0, 40);
+        auto *print = new FailingButton(QStringLiteral("&Print"), &window);
+        print->move(0, 120);
         auto *box = new QLineEdit(&window);
         box->move(0, 80);
         auto *tick = new QTimer(&window);
@@ -39,27 +59,42 @@ private slots:
 
         const auto fail = [] { throw DbError(QStringLiteral("disk I/O error")); };
         kv::ui::onClick(show, fail);
-        connect(finish, &QPushButton::clicked, &window, fail);
+        int finishes = 0;
+        kv::ui::onClicked(finish, &window, [&] {
+            ++finishes;
+            fail();
+        });
         kv::ui::onKey(box, [&](QKeyEvent *) -> bool { fail(); return true; });
         connect(tick, &QTimer::timeout, &window, fail);
         tick->start(60000);
 
         QTest::mouseClick(show, Qt::LeftButton);
+        // A button's handler fails however the button is pressed.
         QTest::mouseClick(finish, Qt::LeftButton);
+        finish->setFocus();
+        QTest::keyClick(finish, Qt::Key_Space);
+        finish->click();
+        QCOMPARE(finishes, 3);
+        QEvent failing(FailingButton::kFail);
+        QCoreApplication::sendEvent(print, &failing);
         QTest::keyClick(box, Qt::Key_Return);
         QTimerEvent timerTick(tick->timerId());
         QCoreApplication::sendEvent(tick, &timerTick);
 
-        QCOMPARE(answers.messages.size(), size_t(4));
+        QCOMPARE(answers.messages.size(), size_t(7));
         QCOMPARE(answers.messages[0].text.section(QLatin1Char('\n'), 0, 0),
                  QStringLiteral("\"Show\" in Goods Information could not be done: the database "
                                 "refused it."));
-        QVERIFY(answers.messages[1].text.startsWith(
-            QStringLiteral("\"Finish\" in Goods Information could not be done")));
-        QVERIFY(answers.messages[2].text.startsWith(
+        for (size_t i : {1, 2, 3})
+            QVERIFY(answers.messages[i].text.startsWith(
+                QStringLiteral("\"Finish\" in Goods Information could not be done")));
+        QVERIFY(answers.messages[4].text.startsWith(
+            QStringLiteral("\"Print\" in Goods Information could not be done")));
+        QVERIFY(answers.messages[5].text.startsWith(
             QStringLiteral("The last action in Goods Information could not be done")));
-        QVERIFY(answers.messages[3].text.startsWith(
+        QVERIFY(answers.messages[6].text.startsWith(
             QStringLiteral("The last action in Goods Information could not be done")));
+        QVERIFY(!finish->isDown());
         for (const auto &m : answers.messages) {
             QVERIFY2(m.text.contains(QStringLiteral("disk I/O error")), qPrintable(m.text));
             QCOMPARE(m.icon, kv::ui::Icon::Critical);

@@ -54,9 +54,8 @@ void addHeadingPairs(kv::report::Section &section,
                      const std::vector<HeadingPair> &pairs,
                      const HeadingPairs &look)
 {
-    int n = 0;
     for (const HeadingPair &p : pairs) {
-        auto &caption = section.addLabel(section.name() + QStringLiteral("Caption%1").arg(n++),
+        auto &caption = section.addLabel(QLatin1String(p.value) + QStringLiteral("Caption"),
                                          {p.left, p.top, p.captionWidth, look.height},
                                          QLatin1String(p.caption));
         if (look.boldCaptions)
@@ -242,6 +241,21 @@ int addRuledFields(kv::report::Section &section, int height, const std::vector<L
     }
     section.addLine(section.name() + QStringLiteral("V%1").arg(i), x, 0, x, height);
     section.addLine(section.name() + QStringLiteral("Rule"), 0, height, x, height);
+    return x;
+}
+
+int addPlainHeads(kv::report::Section &header,
+                  int top,
+                  int height,
+                  const std::vector<ListColumn> &columns,
+                  int left)
+{
+    int x = left, n = 0;
+    for (const ListColumn &c : columns) {
+        header.addLabel(QStringLiteral("lblhead%1").arg(++n), {x, top, c.width, height},
+                        QLatin1String(c.caption));
+        x += c.width;
+    }
     return x;
 }
 

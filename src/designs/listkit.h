@@ -157,6 +157,14 @@ int addRuledHeads(kv::report::Section &section,
 // returns the right edge.
 int addRuledFields(kv::report::Section &section, int height, const std::vector<ListColumn> &columns);
 
+// Heads side by side from `left` by their widths, `height` tall, without rules; returns the
+// right edge.
+int addPlainHeads(kv::report::Section &header,
+                  int top,
+                  int height,
+                  const std::vector<ListColumn> &columns,
+                  int left = 0);
+
 // Heads Head0, Head1, … between the x positions `edges` (one more than the captions): bold,
 // centred, on one line at `points` points, without rules of their own.
 void addColumnHeads(kv::report::Section &header,

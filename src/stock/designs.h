@@ -65,8 +65,6 @@ DesignPtr makeStyleTopSheet(const QString &styleNo, const QString &received, con
 
 // ---- What the designs share
 
-// The narrow lists' heading: lblshopname, lblshopaddress and lblshopphoe from the profile.
-void fillShopHeading(kv::report::Report &report);
 // The narrow stock lists' page header down to the rule over the column heads.
 kv::report::Section &addStockHeading(kv::report::Report &report);
 // A whole amount followed by ".00".

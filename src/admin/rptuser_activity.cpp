@@ -24,9 +24,7 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral("Scan Goods Information"));
-        setPrintWidth(10740);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Scan Goods Information"), 10740});
         kv::designs::addTitle(h, {0, 0, 10740, 400}, QStringLiteral("Scan Goods Information"));
         // clang-format off
         kv::designs::addHeadingPairs(h, {

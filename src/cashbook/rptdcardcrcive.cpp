@@ -2,6 +2,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/shopprofile.h"
 
 namespace kv::cashbook {
@@ -19,9 +21,7 @@ public:
         : ListReport(QStringLiteral("rptdcardcrcive"))
         , m_period(period)
     {
-        setTitle(QStringLiteral("Receive Card Amount"));
-        setPrintWidth(9720);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Receive Card Amount"), 9720});
         h.addLabel(
              QStringLiteral("Label1"), {2500, 0, 5000, 400}, QStringLiteral("Receive Card Amount"))
             .setBold(true);

@@ -20,9 +20,7 @@ public:
         : ShopReport(QStringLiteral("rshopaccount"))
         , m_sheet(std::move(sheet))
     {
-        setTitle(QStringLiteral("Daily Operation Summary"));
-        setPrintWidth(3255);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Daily Operation Summary"), 3255});
         kv::designs::addShopLines(h, {.width = 3060, .phoneHeight = 240});
         kv::designs::addHeadingPairs(h, {{"Sale Date :", "lblsaledate", 90, 900, 1100, 1000}},
                                      {.gap = 10});

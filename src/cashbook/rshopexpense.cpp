@@ -20,9 +20,7 @@ public:
         : ListReport(QStringLiteral("rshopexpense"))
         , m_dayText(dayText)
     {
-        setTitle(QStringLiteral("Daily Shop Expense"));
-        setPrintWidth(3195);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Daily Shop Expense"), 3195});
         kv::designs::addShopLines(h, {});
         kv::designs::addHeadingPairs(h, {{"Expense Date :", "lblexpdate", 270, 810, 1400, 1400}},
                                      {.gap = 40});

@@ -19,6 +19,17 @@ const int kColumnGap = 120;
 
 // ---------------------------------------------------------------- the page
 
+kv::report::Section &startList(kv::report::Report &design, const ListPage &page, SectionKind first)
+{
+    design.setTitle(page.title);
+    design.setPrintWidth(page.printWidth);
+    if (page.landscape)
+        design.pageSetup().orientation = QPageLayout::Landscape;
+    return design.addSection(first,
+                             first == SectionKind::ReportHeader ? QStringLiteral("ReportHeader")
+                                                                : QStringLiteral("PageHeader"));
+}
+
 void setUpPage(kv::report::Report &design, const PageFromWidth &page)
 {
     design.setPrintWidth(page.printWidth);

@@ -23,6 +23,18 @@ namespace kv::designs {
 
 // ---- The page
 
+// A list's opening: its title and print width (turned on its side when asked), and the
+// first section of its heading (the page header unless told otherwise).
+struct ListPage
+{
+    QString title;
+    int printWidth;
+    bool landscape = false;
+};
+kv::report::Section &startList(kv::report::Report &design,
+                               const ListPage &page,
+                               kv::report::SectionKind first = kv::report::SectionKind::PageHeader);
+
 // A print width centred on the A4 page: the side margins share what the width leaves,
 // kept between `minMargin` and `maxMargin`; `fontSize` (points), when given, is the
 // design's default type for what follows.

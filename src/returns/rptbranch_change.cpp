@@ -26,9 +26,7 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral("Employee Advance"));
-        setPrintWidth(10455);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Employee Advance"), 10455});
         kv::designs::addTitle(h, {0, 0, 10440, 360},
                               QStringLiteral("Branch Change Goods Information"),
                               kv::report::Align::Center, QStringLiteral("Label10"));

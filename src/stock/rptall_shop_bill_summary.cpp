@@ -25,9 +25,7 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral("Shop Challan Information"));
-        setPrintWidth(10800);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Shop Challan Information"), 10800});
         h.addLabel(QStringLiteral("Label1"), {3000, 0, 4800, 400}, QStringLiteral("Shop Challan Information"));
         kv::designs::addHeadingPairs(h,
                                      {{"Shop Code  :", "txtcus_code", 0, 450, 1200, 2400},

@@ -10,6 +10,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -35,9 +37,7 @@ public:
         , m_received(received)
         , m_user(user)
     {
-        setTitle(QStringLiteral("Style Top Sheet Information"));
-        setPrintWidth(10800);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Style Top Sheet Information"), 10800});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400},
                    QStringLiteral("Style Top Sheet Information"))
             .setAlignment(Align::Center);

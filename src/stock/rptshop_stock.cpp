@@ -22,10 +22,7 @@ public:
         : ListReport(QStringLiteral("rptshop_stock"))
         , m_request(request)
     {
-        setTitle(QStringLiteral("Stock Goods Information"));
-        setPrintWidth(15000);
-        pageSetup().orientation = QPageLayout::Landscape;
-        auto &rh = addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
+        auto &rh = kv::designs::startList(*this, {QStringLiteral("Stock Goods Information"), 15000, true}, SectionKind::ReportHeader);
         rh.addLabel(QStringLiteral("Label1"), {5000, 0, 5000, 400}, QStringLiteral("Stock Goods Information"));
         kv::designs::addHeadingPairs(rh,
                                      {{"Start Date :", "txtstart_date", 0, 450, 1200, 2400},

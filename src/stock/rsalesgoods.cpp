@@ -27,9 +27,7 @@ public:
         : ListReport(QStringLiteral("rsalesgoods"))
         , m_day(day)
     {
-        setTitle(QStringLiteral("Daily Sales Goods "));
-        setPrintWidth(3300);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Daily Sales Goods "), 3300});
         kv::designs::addShopLines(h, {.width = 3150});
         kv::designs::addHeadingPairs(h, {{"Sale Date & Time :", "lblsaledate", 90, 810, 1350, 1800}});
         h.addLine(QStringLiteral("Line1"), 0, 1080, 3240, 1080);

@@ -13,9 +13,9 @@ using kv::Money;
 using kv::db::RecordSet;
 using kv::report::SectionKind;
 
-kv::report::Section &addStockHeading(kv::report::Report &r)
+kv::report::Section &addStockHeading(kv::report::Report &r, const kv::designs::ListPage &page)
 {
-    auto &h = r.addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+    auto &h = kv::designs::startList(r, page);
     kv::designs::addShopLines(h, {.top = 90});
     kv::designs::addHeadingPairs(h, {{"Stock Date :", "lblstockdate", 450, 900, 1260, 1260}},
                                  {.height = 180, .gap = 90});
@@ -37,9 +37,7 @@ public:
         : ListReport(QStringLiteral("rshopstock"))
         , m_request(request)
     {
-        setTitle(QStringLiteral("Stock Goods Information"));
-        setPrintWidth(3330);
-        auto &h = addStockHeading(*this);
+        auto &h = addStockHeading(*this, {QStringLiteral("Stock Goods Information"), 3330});
         kv::designs::addPlainHeads(
             h, 1080, 270, {{"Model No.", "", 1440}, {"Stock.Qty", "", 900}, {"Sale Price", "", 900}});
         h.addLine(QStringLiteral("Line2"), 0, 1350, 3150, 1350);

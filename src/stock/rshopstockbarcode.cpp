@@ -21,9 +21,7 @@ public:
         , m_style(styleNo)
         , m_word(word)
     {
-        setTitle(QStringLiteral("Stock Barcode Information"));
-        setPrintWidth(3255);
-        auto &h = addStockHeading(*this);
+        auto &h = addStockHeading(*this, {QStringLiteral("Stock Barcode Information"), 3255});
         kv::designs::addPlainHeads(
             h, 1080, 270, {{"Model No.", "", 1170}, {"U.Price", "", 720}, {"Barcode No.", "", 1260}});
         h.addLine(QStringLiteral("Line2"), 0, 1350, 3150, 1350);

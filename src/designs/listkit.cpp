@@ -125,9 +125,10 @@ void addBoxedHeads(kv::report::Section &header,
     header.addShape(QLatin1String(box.boxName),
                     {edges.front(), box.top, edges.back() - edges.front(), box.height});
     for (size_t c = 0; c < columns.size(); ++c) {
+        const int width = columns[c].width > 0 ? columns[c].width : edges[c + 1] - edges[c];
         auto &head = header.addLabel(
             QStringLiteral("Head%1").arg(c),
-            {edges[c], box.top + box.headInset, edges[c + 1] - edges[c], box.headHeight},
+            {edges[c], box.top + box.headInset, width, box.headHeight},
             QLatin1String(columns[c].caption));
         head.setAlignment(box.align);
         if (box.bold)
@@ -136,6 +137,21 @@ void addBoxedHeads(kv::report::Section &header,
             header.addLine(QStringLiteral("HeadEdge%1").arg(c),
                            edges[c], box.top, edges[c], box.top + box.height);
     }
+}
+
+void addHeadsBetween(kv::report::Section &header,
+                     const std::vector<int> &edges,
+                     const std::vector<ListColumn> &columns,
+                     int inset,
+                     int top,
+                     int height)
+{
+    for (size_t c = 0; c < columns.size(); ++c)
+        header
+            .addLabel(QLatin1String(columns[c].field) + QStringLiteral("Head"),
+                      {edges[c] + inset, top, edges[c + 1] - edges[c] - 2 * inset, height},
+                      QLatin1String(columns[c].caption))
+            .setAlignment(columns[c].align);
 }
 
 void addCellsBetween(kv::report::Section &detail,

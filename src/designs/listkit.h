@@ -122,7 +122,8 @@ int addHeadsOverFields(kv::report::Section &header,
 
 // Heads between the x positions `edges` inside a box across them (a rectangle from the first
 // edge to the last, `top` to `top + height`), with an upright at every inner edge. The heads
-// stand `headInset` below the box's top, `headHeight` tall.
+// stand `headInset` below the box's top, `headHeight` tall, as wide as their column's width or,
+// without one, up to the next edge.
 struct BoxedHeads
 {
     int top;
@@ -137,6 +138,14 @@ void addBoxedHeads(kv::report::Section &header,
                    const BoxedHeads &box,
                    const std::vector<int> &edges,
                    const std::vector<ListColumn> &columns);
+// Heads between the x positions `edges`, `inset` in from each edge, `top` to `top + height`,
+// standing as their columns' cells do; each is named after its column's field ("<field>Head").
+void addHeadsBetween(kv::report::Section &header,
+                     const std::vector<int> &edges,
+                     const std::vector<ListColumn> &columns,
+                     int inset,
+                     int top,
+                     int height);
 // The cells of a Detail line between the same edges, `inset` in from each edge, `top` to
 // `top + height`; a column's `label` makes its cell a label, its alignment is kept.
 void addCellsBetween(kv::report::Section &detail,

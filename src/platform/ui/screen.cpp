@@ -683,4 +683,9 @@ void installScreenKit()
     }
 }
 
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
 } // namespace kv::ui

@@ -121,6 +121,8 @@ void hideWhole(QWidget *form);
 void onClick(QWidget *w, std::function<void()> handler);
 void onDoubleClick(QWidget *w, std::function<void()> handler);
 void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler);
+// Enter or Return.
+bool isEnter(const QKeyEvent *key);
 // Focus leaving a box.
 void onFocusOut(QWidget *w, std::function<void()> handler);
 // The mouse coming over a control or moving on it.

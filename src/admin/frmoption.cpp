@@ -1,6 +1,6 @@
 #include "frmoption.h"
 
-#include "boxkit.h"
+#include "boxrefusal.h"
 #include "frmoption_rules.h"
 
 #include "core/screens.h"
@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 using namespace kv::admin;
+using kv::ui::caption;
 
 namespace {
 

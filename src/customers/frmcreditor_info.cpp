@@ -1,6 +1,5 @@
 #include "frmcreditor_info.h"
 
-#include "boxkit.h"
 #include "frmcreditor_info_rules.h"
 
 #include "core/session.h"
@@ -22,6 +21,10 @@
 #include <QPushButton>
 
 using namespace kv::customers;
+using kv::ui::onLeave;
+using kv::ui::keepOnly;
+using kv::ui::digits;
+using kv::ui::isEnter;
 
 namespace {
 

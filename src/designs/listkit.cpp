@@ -176,15 +176,7 @@ int addColumns(kv::report::Section &header,
                kv::report::Section &detail,
                const std::vector<ListColumn> &columns)
 {
-    int x = 0, n = 0;
-    for (const ListColumn &c : columns) {
-        header.addLabel(QStringLiteral("lblhead%1").arg(++n),
-                        {x, headTop, c.width, 240},
-                        QLatin1String(c.caption));
-        detail.addField(QLatin1String(c.field), {x, 0, c.width, 240});
-        x += c.width + kColumnGap;
-    }
-    x -= kColumnGap;
+    const int x = addHeadsOverFields(header, headTop, detail, columns, kColumnGap);
     header.addLine(QStringLiteral("HeadLine"), 0, headTop + 270, x, headTop + 270);
     return x;
 }

@@ -1,20 +1,12 @@
 #pragma once
 
-// A refusal of the administration windows: the notice, and what happens to the box that
-// gets the focus (set to its trimmed text, emptied, or left as typed).
+// A refusal of the administration windows: the kit's refusal with the box it trims or empties.
 
 #include "platform/ui/notice.h"
 
 namespace kv::admin {
 
-struct BoxRefusal
-{
-    enum class Box { Keep, Trim, Empty };
-    kv::ui::Notice notice;
-    Box box = Box::Keep;
-
-    friend bool operator==(const BoxRefusal &, const BoxRefusal &) = default;
-};
+using BoxRefusal = kv::ui::BoxRefusal;
 
 // Five spaces, as several of the settings messages end or begin.
 inline QString fiveBlanks()

@@ -1,6 +1,6 @@
 #include "frmconfigure.h"
 
-#include "boxkit.h"
+#include "boxrefusal.h"
 #include "frmconfigure_rules.h"
 
 #include "core/session.h"
@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 using namespace kv::admin;
+using kv::ui::caption;
 using Rule = kv::ui::EntryFilter::Rule;
 
 namespace {
@@ -208,7 +209,7 @@ void frmconfigure::btnshopsave_Click()
                           txtcom_amount->text(),     dtpstartdate->date(),   cmbdis_type->currentText(),
                           txtopening_amount->text(), chkduplicate->isChecked(), txtchangedate->text()};
     if (const auto refusal = checkShopSettings(s))
-        return applyRefusal(this, *refusal);
+        return kv::ui::refuse(this, *refusal);
     if (!saveShopSettings(gShopConnection, s, gUserStatus))
         return;
     kv::ui::closeWhole(this);

@@ -1,6 +1,6 @@
 #include "frmmail_setup.h"
 
-#include "boxkit.h"
+#include "boxrefusal.h"
 #include "frmmail_setup_rules.h"
 
 #include "core/session.h"
@@ -23,6 +23,7 @@
 #include <QPushButton>
 
 using namespace kv::admin;
+using kv::ui::caption;
 
 namespace {
 

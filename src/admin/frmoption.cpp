@@ -1,6 +1,6 @@
 #include "frmoption.h"
 
-#include "boxkit.h"
+#include "boxrefusal.h"
 #include "frmoption_rules.h"
 
 #include "core/screens.h"
@@ -33,6 +33,7 @@
 #include <QToolButton>
 
 using namespace kv::admin;
+using kv::ui::caption;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "frmuseracc.h"
 
-#include "boxkit.h"
+#include "boxrefusal.h"
 #include "frmuseracc_rules.h"
 
 #include "core/session.h"
@@ -22,6 +22,7 @@
 #include <QTabBar>
 
 using namespace kv::admin;
+using kv::ui::caption;
 
 namespace {
 
@@ -247,7 +248,7 @@ void frmuseracc::txtemployee_code_LostFocus()
         return;
     const LeaveResult r = leaveEmployeeCode(gShopConnection, txtemployee_code->text());
     if (r.refusal)
-        return applyRefusal(this, *r.refusal);
+        return kv::ui::refuse(this, *r.refusal);
     txtemployee_code->setText(r.text);
 }
 
@@ -257,7 +258,7 @@ void frmuseracc::txtusernmae_LostFocus()
         return;
     const LeaveResult r = leaveUserName(gShopConnection, txtusernmae->text());
     if (r.refusal)
-        return applyRefusal(this, *r.refusal);
+        return kv::ui::refuse(this, *r.refusal);
     txtusernmae->setText(r.text);
 }
 
@@ -299,7 +300,7 @@ void frmuseracc::create()
                         txtcpassword->text(), admikey->isVisible() && admikey->isChecked()};
     const CreateResult r = createUser(gShopConnection, user, gCurrentUser, gUserStatus);
     if (r.kind == CreateResult::Kind::Refused)
-        return applyRefusal(this, r.refusal);
+        return kv::ui::refuse(this, r.refusal);
     if (r.kind == CreateResult::Kind::AlreadyUser)
         kv::ui::tell(this, r.refusal.notice);
     oclearall_Click();
@@ -324,7 +325,7 @@ void frmuseracc::changePassword()
     const auto refusal = kv::admin::changePassword(gShopConnection, txtusernmae->text(),
                                                    txtpassward->text(), txtcpassword->text());
     if (refusal)
-        return applyRefusal(this, *refusal);
+        return kv::ui::refuse(this, *refusal);
     oclearall_Click();
 }
 

@@ -3,6 +3,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "platform/money.h"
 
 #include <QLocale>
@@ -22,62 +24,29 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral("Scan Goods Information"));
-        setPrintWidth(10740);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label1"), {0, 0, 10740, 400},
-                   QStringLiteral("Scan Goods Information"))
-            .setBold(true)
-            .setAlignment(kv::report::Align::Center);
-        struct Pair
-        {
-            const char *caption;
-            const char *value;
-            int left;
-            int top;
-        };
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Scan Goods Information"), 10740});
+        kv::designs::addTitle(h, {0, 0, 10740, 400}, QStringLiteral("Scan Goods Information"));
         // clang-format off
-        const Pair pairs[] = {
-            {"User ID :", "lblcode_no", 0, 480},      {"Designation :", "lblemp_desination", 3600, 480}, {"From :", "lblstart_date", 7200, 480},
-            {"Name :", "lbldemp_name", 0, 780},       {"Work At :", "lblemp_work_on", 3600, 780},         {"To :", "lblend_date", 7200, 780},
-        };
+        kv::designs::addHeadingPairs(h, {
+            {"User ID :", "lblcode_no", 0, 480, 1100, 2400}, {"Designation :", "lblemp_desination", 3600, 480, 1100, 2400}, {"From :", "lblstart_date", 7200, 480, 1100, 2400},
+            {"Name :", "lbldemp_name", 0, 780, 1100, 2400},  {"Work At :", "lblemp_work_on", 3600, 780, 1100, 2400},         {"To :", "lblend_date", 7200, 780, 1100, 2400},
+        }, {.height = 270, .gap = 50, .boldCaptions = true});
         // clang-format on
-        int n = 2;
-        for (const Pair &p : pairs) {
-            h.addLabel(QStringLiteral("Label%1").arg(n++), {p.left, p.top, 1100, 270},
-                       QLatin1String(p.caption))
-                .setBold(true);
-            h.addLabel(QLatin1String(p.value), {p.left + 1150, p.top, 2400, 270});
-        }
-        h.addShape(QStringLiteral("Shape1"), {0, 1140, 10740, 300});
-        const char *heads[] = {"Sale Bill No", "Activity Paticular  ", "Terminal Name",
-                               "Activity Date Time"};
-        const char *cells[] = {"txtact_type", "txtadvance_remarks", "txtterminal", "lblatten_date"};
-        const int lefts[] = {0, 1440, 6480, 8280};
-        const int widths[] = {1440, 5040, 1800, 2460};
+        const std::vector<int> edges {0, 1440, 6480, 8280, 10740};
+        const std::vector<kv::designs::ListColumn> columns {
+            {"Sale Bill No", "txtact_type"},
+            {"Activity Paticular  ", "txtadvance_remarks"},
+            {"Terminal Name", "txtterminal"},
+            {"Activity Date Time", "lblatten_date", 0, kv::report::Align::Left, true},
+        };
+        kv::designs::addBoxedHeads(h, {.top = 1140, .height = 300, .bold = true}, edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        for (int c = 0; c < 4; ++c) {
-            h.addLabel(QStringLiteral("Label%1").arg(10 + c), {lefts[c], 1170, widths[c], 240},
-                       QLatin1String(heads[c]))
-                .setBold(true)
-                .setAlignment(kv::report::Align::Center);
-            if (c > 0) {
-                h.addLine(QStringLiteral("Line%1").arg(c), lefts[c], 1140, lefts[c], 1440);
-                d.addLine(QStringLiteral("Line%1").arg(10 + c), lefts[c], 0, lefts[c], 300);
-            }
-            const QRect cell {lefts[c] + 45, 30, widths[c] - 90, 240};
-            if (c == 3)
-                d.addLabel(QLatin1String(cells[c]), cell);
-            else
-                d.addField(QLatin1String(cells[c]), cell);
-        }
-        d.addLine(QStringLiteral("Line20"), 0, 300, 10740, 300);
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("lblDate"), {0, 0, 7000, 240});
-        f.addLabel(QStringLiteral("Label30"), {8700, 0, 500, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {9200, 0, 400, 240});
-        f.addLabel(QStringLiteral("Label31"), {9600, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {9900, 0, 840, 240});
+        kv::designs::addCellsBetween(d, edges, columns, 45, 30, 240);
+        for (size_t e = 1; e + 1 < edges.size(); ++e)
+            d.addLine(QStringLiteral("Edge%1").arg(e), edges[e], 0, edges[e], 300);
+        d.addLine(QStringLiteral("Rule"), 0, 300, 10740, 300);
+        kv::designs::addPageFooter(
+            *this, {.right = 10740, .numberWidth = 400, .countWidth = 840, .dateWidth = 7000});
     }
 
 protected:

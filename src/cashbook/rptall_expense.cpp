@@ -23,9 +23,7 @@ public:
         , m_start(period.start)
         , m_end(period.end)
     {
-        setTitle(QStringLiteral("All Expense Information"));
-        setPrintWidth(10065);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("All Expense Information"), 10065});
         h.addLabel(QStringLiteral("Label9"),
                    {2340, 0, 5580, 400},
                    QStringLiteral("All Expense Information"))

@@ -1,6 +1,8 @@
 // The deposits of a period, bank by bank.
 
 #include "designs.h"
+
+#include "designs/listkit.h"
 namespace kv::cashbook {
 
 using kv::Money;
@@ -16,9 +18,7 @@ public:
         : GroupedListReport(QStringLiteral("rptbank_deposit"))
         , m_period(period)
     {
-        setTitle(QStringLiteral("Bank Deposit"));
-        setPrintWidth(10065);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Bank Deposit"), 10065});
         h.addLabel(QStringLiteral("Label8"),
                    {0, 0, 9630, 400},
                    QStringLiteral("Bank Deposit Information"))

@@ -2,6 +2,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/shopprofile.h"
 
 namespace kv::cashbook {
@@ -19,27 +21,18 @@ public:
         : ListReport(QStringLiteral("rptdcardcrcive"))
         , m_period(period)
     {
-        setTitle(QStringLiteral("Receive Card Amount"));
-        setPrintWidth(9720);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Receive Card Amount"), 9720});
         h.addLabel(
              QStringLiteral("Label1"), {2500, 0, 5000, 400}, QStringLiteral("Receive Card Amount"))
             .setBold(true);
         h.addLabel(QStringLiteral("Label2"), {0, 450, 1200, 270}, QStringLiteral("Shop Name:"));
         h.addLabel(QStringLiteral("lblshop_name"), {1250, 450, 5000, 270});
-        h.addShape(QStringLiteral("HeadFrame"), {0, 900, 9540, 270});
-        const std::tuple<const char *, int, int> cols[] = {{"Reference No.", 0, 1620},
-                                                           {"Bank Name ", 1620, 2880},
-                                                           {"Card Name ", 4500, 1890},
-                                                           {"Receive Amount", 6480, 1530},
-                                                           {"Receive Date", 8100, 1440}};
-        int i = 0;
-        for (const auto &[text, left, width] : cols) {
-            h.addLabel(
-                QStringLiteral("Cap%1").arg(i++), {left, 900, width, 270}, QLatin1String(text));
-            if (left > 0)
-                h.addLine(QStringLiteral("HeadDiv%1").arg(left), left, 900, left, 1170);
-        }
+        kv::designs::addBoxedHeads(h,
+                                   {.top = 900, .height = 270, .headInset = 0, .headHeight = 270,
+                                    .align = kv::report::Align::Left},
+                                   {0, 1620, 4500, 6480, 8100, 9540},
+                                   {{"Reference No."}, {"Bank Name "}, {"Card Name ", "", 1890},
+                                    {"Receive Amount", "", 1530}, {"Receive Date"}});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         d.addShape(QStringLiteral("LineFrame"), {0, 0, 9540, 270});
         d.addField(QStringLiteral("txtrefence"), {60, 0, 1560, 270});

@@ -3,6 +3,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/shopprofile.h"
 
 #include "core/daybook.h"
@@ -34,10 +36,7 @@ public:
         : ShopReport(QStringLiteral("rptopration_summary"))
         , m_period(period)
     {
-        setTitle(QStringLiteral("Shop Account Information"));
-        setPrintWidth(14685);
-        pageSetup().orientation = QPageLayout::Landscape;
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Shop Account Information"), 14685, true});
         h.addLabel(QStringLiteral("Label1"),
                    {4500, 0, 6000, 400},
                    QStringLiteral("Shop Account Information"))

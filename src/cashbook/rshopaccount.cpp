@@ -2,7 +2,8 @@
 
 #include "designs.h"
 
-#include "core/shopprofile.h"
+#include "designs/listkit.h"
+
 #include <utility>
 
 namespace kv::cashbook {
@@ -19,14 +20,10 @@ public:
         : ShopReport(QStringLiteral("rshopaccount"))
         , m_sheet(std::move(sheet))
     {
-        setTitle(QStringLiteral("Daily Operation Summary"));
-        setPrintWidth(3255);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("lblshopname"), {90, 0, 3060, 270});
-        h.addLabel(QStringLiteral("lblshopaddress"), {90, 270, 3060, 360});
-        h.addLabel(QStringLiteral("lblshopphoe"), {90, 630, 3060, 240});
-        h.addLabel(QStringLiteral("Label1"), {90, 900, 1100, 240}, QStringLiteral("Sale Date :"));
-        h.addLabel(QStringLiteral("lblsaledate"), {1200, 900, 1000, 240});
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Daily Operation Summary"), 3255});
+        kv::designs::addShopLines(h, {.width = 3060, .phoneHeight = 240});
+        kv::designs::addHeadingPairs(h, {{"Sale Date :", "lblsaledate", 90, 900, 1100, 1000}},
+                                     {.gap = 10});
         h.addLabel(QStringLiteral("lblsale_time"), {2250, 900, 1000, 240});
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         d.addShape(QStringLiteral("Shape1"), {0, 0, 3200, 270 * 13});
@@ -51,13 +48,7 @@ public:
 protected:
     void reportStart() override
     {
-        label(QStringLiteral("lblshopname"))
-            .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
-        label(QStringLiteral("lblshopaddress"))
-            .setText(kv::core::shopProfileText(QStringLiteral("Saddress")));
-        label(QStringLiteral("lblshopphoe"))
-            .setText(QStringLiteral("Phone : ")
-                     + kv::core::shopProfileText(QStringLiteral("Sphone")));
+        kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         label(QStringLiteral("lblsale_time"))
             .setText(english().toString(m_sheet.printedAt, QStringLiteral("h:mm:ss AP")));
         if (!m_sheet.day.isValid())

@@ -2,7 +2,8 @@
 
 #include "designs.h"
 
-#include "core/shopprofile.h"
+#include "designs/listkit.h"
+
 
 namespace kv::cashbook {
 
@@ -19,15 +20,10 @@ public:
         : ListReport(QStringLiteral("rshopexpense"))
         , m_dayText(dayText)
     {
-        setTitle(QStringLiteral("Daily Shop Expense"));
-        setPrintWidth(3195);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("lblshopname"), {90, 0, 2970, 270});
-        h.addLabel(QStringLiteral("lblshopaddress"), {90, 270, 2970, 360});
-        h.addLabel(QStringLiteral("lblshopphoe"), {90, 630, 2970, 180});
-        h.addLabel(
-            QStringLiteral("Label2"), {270, 810, 1400, 240}, QStringLiteral("Expense Date :"));
-        h.addLabel(QStringLiteral("lblexpdate"), {1710, 810, 1400, 240});
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Daily Shop Expense"), 3195});
+        kv::designs::addShopLines(h, {});
+        kv::designs::addHeadingPairs(h, {{"Expense Date :", "lblexpdate", 270, 810, 1400, 1400}},
+                                     {.gap = 40});
         h.addLine(QStringLiteral("Line1"), 0, 1080, 3150, 1080);
         h.addLine(QStringLiteral("Line2"), 0, 1350, 3150, 1350);
         h.addLabel(QStringLiteral("Label10"), {90, 1080, 300, 240}, QStringLiteral("#"));
@@ -69,13 +65,7 @@ protected:
                           2);
             return;
         }
-        label(QStringLiteral("lblshopname"))
-            .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
-        label(QStringLiteral("lblshopphoe"))
-            .setText(QStringLiteral("Phone :")
-                     + kv::core::shopProfileText(QStringLiteral("Sphone")));
-        label(QStringLiteral("lblshopaddress"))
-            .setText(kv::core::shopProfileText(QStringLiteral("Saddress")));
+        kv::designs::fillShopLines(*this, QStringLiteral("Phone :"));
         label(QStringLiteral("lblexptotal")).setText(QStringLiteral("0.00"));
     }
 

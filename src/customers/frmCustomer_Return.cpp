@@ -1,6 +1,5 @@
 #include "frmCustomer_Return.h"
 
-#include "boxkit.h"
 #include "frmCustomer_Return_rules.h"
 
 #include "core/businessday.h"
@@ -24,6 +23,7 @@
 #include <QPushButton>
 
 using namespace kv::customers;
+using kv::ui::isEnter;
 
 namespace {
 

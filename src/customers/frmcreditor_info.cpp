@@ -1,6 +1,5 @@
 #include "frmcreditor_info.h"
 
-#include "boxkit.h"
 #include "frmcreditor_info_rules.h"
 
 #include "core/session.h"
@@ -23,6 +22,10 @@
 #include <QPushButton>
 
 using namespace kv::customers;
+using kv::ui::onLeave;
+using kv::ui::keepOnly;
+using kv::ui::digits;
+using kv::ui::isEnter;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "frmcustomer_info.h"
 
-#include "boxkit.h"
 #include "frmcustomer_info_rules.h"
 
 #include "wholesale/accounts.h"
@@ -25,6 +24,10 @@
 #include <QPushButton>
 
 using namespace kv::customers;
+using kv::ui::onLeave;
+using kv::ui::keepOnly;
+using kv::ui::digits;
+using kv::ui::isEnter;
 using kv::ui::EntryFilter;
 
 namespace {

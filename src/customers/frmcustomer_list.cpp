@@ -22,54 +22,64 @@ kv::ui::Placement placement()
 } // namespace
 
 frmcustomer_list::frmcustomer_list(QWidget *parent)
-    : LookupWindow(parent,
-                   QStringLiteral("frmcustomer_list"),
-                   QStringLiteral("Customer List"),
-                   QSize(5600, 5200),
-                   {QStringLiteral("Customer Code"), QStringLiteral("Name")})
+    : LookupList({.name = QStringLiteral("frmcustomer_list"),
+                  .title = QStringLiteral("Customer List"),
+                  .twips = QSize(5600, 5200),
+                  .heads = {QStringLiteral("Customer Code"), QStringLiteral("Name")},
+                  .grid = QRect(120, 120, 5300, 3900),
+                  .ok = QRect(3000, 4550, 1150, 400),
+                  .cancel = QRect(4270, 4550, 1150, 400),
+                  .findCaption = QStringLiteral("Coutomer Code"),
+                  .findLabel = QRect(120, 4180, 1500, 300),
+                  .find = QRect(1650, 4150, 1500, 315)},
+                 nullptr,
+                 parent)
 {
-    kv::ui::label(this, QString(), QStringLiteral("Coutomer Code"), QRect(120, 4180, 1500, 300));
-    txtfind = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(1650, 4150, 1500, 315));
+    fgd_list->setColumnWidth(0, kv::px(5300 / 3));
     txtfind->setEnabled(false);
 }
 
-void frmcustomer_list::onGridKey(const QString &typed, bool backspace)
+QWidget *frmcustomer_list::callerWindow() const
 {
-    const QString find = nextFindText(txtfind->text(), typed, backspace);
-    if (find != txtfind->text()) {
-        txtfind->setText(find);
-        refill();
-    }
+    auto *to = callerAs<kv::wholesale::AccountListCaller>();
+    return to ? to->callerWindow() : nullptr;
+}
+
+void frmcustomer_list::typedOnGrid(const QString &typed, bool backspace)
+{
+    // An apostrophe names no customer: the key is ignored.
+    if (typed != QLatin1String("'"))
+        LookupList::typedOnGrid(typed, backspace);
 }
 
 CustomerListFor frmcustomer_list::serving() const
 {
-    const auto *to = caller<kv::wholesale::AccountListCaller>();
+    const auto *to = callerAs<kv::wholesale::AccountListCaller>();
     return to && to->booksConditions() ? CustomerListFor::ConditionBooking
                                        : CustomerListFor::Receipt;
 }
 
 void frmcustomer_list::Form_Load(const QVariant &caller)
 {
-    auto *to = dynamic_cast<kv::wholesale::AccountListCaller *>(caller.value<QObject *>());
-    serve(caller, to ? to->callerWindow() : nullptr);
+    serve(caller.value<QObject *>());
+    holdCaller();
     txtfind->clear();
     refill();
 }
 
 void frmcustomer_list::refill()
 {
-    showCodes(listCustomers(gShopConnection, serving(), txtfind->text()));
+    showRows(codeRows(listCustomers(gShopConnection, serving(), txtfind->text())));
 }
 
 void frmcustomer_list::cmdok_Click()
 {
-    const CodeAndName picked = selectedCode();
+    const CodeAndName picked {currentCell(0), currentCell(1)};
     const auto detail = picked.code.isEmpty() ? std::nullopt
         : serving() == CustomerListFor::ConditionBooking
         ? firstWaitingInvoice(gShopConnection, picked.code)
         : customerAddress(gShopConnection, picked.code);
-    auto *to = caller<kv::wholesale::AccountListCaller>();
+    auto *to = callerAs<kv::wholesale::AccountListCaller>();
     release();
     if (!to)
         return;
@@ -81,7 +91,7 @@ void frmcustomer_list::cmdok_Click()
 
 void frmcustomer_list::cmdcancel_Click()
 {
-    auto *to = caller<kv::wholesale::AccountListCaller>();
+    auto *to = callerAs<kv::wholesale::AccountListCaller>();
     release();
     if (to)
         to->accountCancelled();

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "lookups_rules.h"
-#include "lookupwindow.h"
+#include "wholesale/lookupcallers.h"
+
+#include "platform/ui/lookuplist.h"
 
 class QLineEdit;
 
 // The customer list of the condition booking and of the money receipt: customers narrowed by
 // a code typed while the grid has the focus. The caller (an AccountListCaller) stays disabled
 // while the list is open.
-class frmcustomer_list : public kv::customers::LookupWindow
+class frmcustomer_list : public kv::ui::LookupList
 {
     Q_OBJECT
 
@@ -17,14 +19,15 @@ public:
     // Lists the customers for the caller, the openScreen argument, and disables it.
     void Form_Load(const QVariant &caller);
 
-    QLineEdit *txtfind = nullptr;
 
 public slots:
     void cmdok_Click() override;
     void cmdcancel_Click() override;
 
 protected:
-    void onGridKey(const QString &typed, bool backspace) override;
+    QWidget *callerWindow() const override;
+    void typedOnGrid(const QString &typed, bool backspace) override;
+    void txtfind_Change() override { refill(); }
 
 private:
     kv::customers::CustomerListFor serving() const;

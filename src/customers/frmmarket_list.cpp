@@ -23,48 +23,51 @@ kv::ui::Placement placement()
 } // namespace
 
 frmmarket_list::frmmarket_list(QWidget *parent)
-    : LookupWindow(parent,
-                   QStringLiteral("frmmarket_list"),
-                   QStringLiteral("Market List"),
-                   QSize(5000, 4800),
-                   {QStringLiteral("Market Code"), QStringLiteral("Name")})
+    : LookupList({.name = QStringLiteral("frmmarket_list"),
+                  .title = QStringLiteral("Market List"),
+                  .twips = QSize(5000, 4800),
+                  .heads = {QStringLiteral("Market Code"), QStringLiteral("Name")},
+                  .grid = QRect(120, 120, 4700, 3500),
+                  .ok = QRect(2400, 4150, 1150, 400),
+                  .cancel = QRect(3670, 4150, 1150, 400)},
+                 nullptr,
+                 parent)
 {
+    fgd_list->setColumnWidth(0, kv::px(4700 / 3));
     kv::ui::label(this, QString(), QStringLiteral("Total Market = "), QRect(120, 3760, 1500, 300));
     lblmarket
         = kv::ui::label(this, QStringLiteral("lblmarket"), QString(), QRect(1620, 3760, 800, 300));
 }
 
-void frmmarket_list::onGridKey(const QString &typed, bool backspace)
+void frmmarket_list::typedOnGrid(const QString &typed, bool backspace)
 {
+    // An apostrophe names no area: the key is ignored.
+    if (typed == QLatin1String("'"))
+        return;
     const QList<CodeAndName> areas
         = backspace ? allAreas(gShopConnection) : areasStartingWith(gShopConnection, typed);
     if (!areas.isEmpty())
-        showCodes(areas);
+        showRows(codeRows(areas));
 }
 
 void frmmarket_list::Form_Load(const QVariant &caller)
 {
-    serve(caller, nullptr);
-    const auto *to = this->caller<kv::wholesale::AreaListCaller>();
+    serve(caller.value<QObject *>());
+    const auto *to = callerAs<kv::wholesale::AreaListCaller>();
     const QList<CodeAndName> areas = openingAreas(gShopConnection, to && to->offersEveryArea());
     lblmarket->setText(QString::number(areas.size()));
-    showCodes(areas);
+    showRows(codeRows(areas));
 }
 
 void frmmarket_list::cmdok_Click()
 {
-    const CodeAndName area = selectedCode();
+    const CodeAndName area {currentCell(0), currentCell(1)};
     if (area.code.isEmpty())
         return;
-    auto *to = caller<kv::wholesale::AreaListCaller>();
+    auto *to = callerAs<kv::wholesale::AreaListCaller>();
     release();
     if (to)
         to->areaPicked(area.code, area.name);
-}
-
-void frmmarket_list::cmdcancel_Click()
-{
-    kv::ui::closeWhole(this);
 }
 
 void showAreaList(const QVariant &caller)

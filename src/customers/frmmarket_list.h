@@ -1,13 +1,17 @@
 #pragma once
 
-#include "lookupwindow.h"
+#include "lookups_rules.h"
+
+#include "wholesale/lookupcallers.h"
+
+#include "platform/ui/lookuplist.h"
 
 class QLabel;
 
 // The area list: the areas to choose one from, narrowed by the first letter of the name.
 // The chosen area goes to the window that opened the list (an AreaListCaller): the customer
 // entry or the wholesale invoice.
-class frmmarket_list : public kv::customers::LookupWindow
+class frmmarket_list : public kv::ui::LookupList
 {
     Q_OBJECT
 
@@ -20,10 +24,9 @@ public:
 
 public slots:
     void cmdok_Click() override;
-    void cmdcancel_Click() override;
 
 protected:
-    void onGridKey(const QString &typed, bool backspace) override;
+    void typedOnGrid(const QString &typed, bool backspace) override;
 };
 
 // Opens the area list for the caller the argument holds (kv::wholesale::callerArgument).

@@ -1,6 +1,5 @@
 #include "frmmoney_receive.h"
 
-#include "boxkit.h"
 #include "frmmoney_receive_rules.h"
 
 #include "core/screens.h"
@@ -27,6 +26,11 @@
 #include <QPushButton>
 
 using namespace kv::customers;
+using kv::ui::onLeave;
+using kv::ui::onFocusIn;
+using kv::ui::keepOnly;
+using kv::ui::digits;
+using kv::ui::isEnter;
 
 namespace {
 

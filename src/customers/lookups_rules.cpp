@@ -61,16 +61,6 @@ QList<CodeAndName> listCustomers(kv::db::Database &db, CustomerListFor forWhom, 
                  {pattern});
 }
 
-QString nextFindText(const QString &find, const QString &typed, bool backspace)
-{
-    QString text = find.trimmed();
-    if (backspace) {
-        text.chop(1);
-        return text;
-    }
-    return text + typed.trimmed();
-}
-
 std::optional<QString> customerAddress(kv::db::Database &db, const QString &code)
 {
     const kv::db::RecordSet r
@@ -94,6 +84,14 @@ std::optional<QString> firstWaitingInvoice(kv::db::Database &db, const QString &
     if (r.eof())
         return std::nullopt;
     return r.field(0).toString();
+}
+
+QList<QStringList> codeRows(const QList<CodeAndName> &rows)
+{
+    QList<QStringList> cells;
+    for (const CodeAndName &row : rows)
+        cells << QStringList {row.code, row.name};
+    return cells;
 }
 
 } // namespace kv::customers

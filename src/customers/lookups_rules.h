@@ -4,6 +4,7 @@
 // booking and of the money receipt, each narrowed by a bound LIKE pattern.
 
 #include "platform/db/database.h"
+#include "platform/ui/listgrid.h"
 
 #include <QList>
 #include <QString>
@@ -36,9 +37,9 @@ enum class CustomerListFor { ConditionBooking, Receipt };
 // sale waiting to be booked (status "2"), for the receipt every customer; in code order.
 QList<CodeAndName>
 listCustomers(kv::db::Database &db, CustomerListFor forWhom, const QString &find);
-// The find text after a key in the grid: Backspace drops the last character, a space adds
-// nothing, any other character is appended.
-QString nextFindText(const QString &find, const QString &typed, bool backspace);
+using kv::ui::nextFindText;
+// The rows of a look-up list of codes: code and name.
+QList<QStringList> codeRows(const QList<CodeAndName> &rows);
 
 // The customer's address, or nothing for an unknown code.
 std::optional<QString> customerAddress(kv::db::Database &db, const QString &code);

@@ -1,5 +1,7 @@
 #include "listkit.h"
 
+#include "core/shopprofile.h"
+
 #include <algorithm>
 
 namespace kv::designs {
@@ -16,6 +18,17 @@ const int kColumnGap = 120;
 } // namespace
 
 // ---------------------------------------------------------------- the page
+
+kv::report::Section &startList(kv::report::Report &design, const ListPage &page, SectionKind first)
+{
+    design.setTitle(page.title);
+    design.setPrintWidth(page.printWidth);
+    if (page.landscape)
+        design.pageSetup().orientation = QPageLayout::Landscape;
+    return design.addSection(first,
+                             first == SectionKind::ReportHeader ? QStringLiteral("ReportHeader")
+                                                                : QStringLiteral("PageHeader"));
+}
 
 void setUpPage(kv::report::Report &design, const PageFromWidth &page)
 {
@@ -35,12 +48,63 @@ void useNarrowMargins(kv::report::Report &design)
     page.leftMargin = page.rightMargin = 720;
 }
 
+// ---------------------------------------------------------------- the heading
+
+kv::report::Label &addTitle(kv::report::Section &section,
+                            const QRect &box,
+                            const QString &caption,
+                            Align align,
+                            const QString &name)
+{
+    auto &title = section.addLabel(name, box, caption);
+    title.setBold(true).setAlignment(align);
+    return title;
+}
+
+void addHeadingPairs(kv::report::Section &section,
+                     const std::vector<HeadingPair> &pairs,
+                     const HeadingPairs &look)
+{
+    for (const HeadingPair &p : pairs) {
+        auto &caption = section.addLabel(QLatin1String(p.value) + QStringLiteral("Caption"),
+                                         {p.left, p.top, p.captionWidth, look.height},
+                                         QLatin1String(p.caption));
+        if (look.boldCaptions)
+            caption.setBold(true);
+        const QRect box {p.left + p.captionWidth + look.gap, p.top, p.valueWidth, look.height};
+        if (look.valueFields)
+            section.addField(QLatin1String(p.value), box);
+        else
+            section.addLabel(QLatin1String(p.value), box);
+    }
+}
+
+void addShopLines(kv::report::Section &section, const ShopLines &lines)
+{
+    section.addLabel(QStringLiteral("lblshopname"), {lines.left, lines.top, lines.width, 270});
+    section.addLabel(QStringLiteral("lblshopaddress"),
+                     {lines.left, lines.top + 270, lines.width, 360});
+    section.addLabel(QStringLiteral("lblshopphoe"),
+                     {lines.left, lines.top + 630, lines.width, lines.phoneHeight});
+}
+
+void fillShopLines(kv::report::Report &design, const QString &phoneCaption)
+{
+    design.label(QStringLiteral("lblshopname"))
+        .setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
+    design.label(QStringLiteral("lblshopaddress"))
+        .setCaption(kv::core::shopProfileText(QStringLiteral("Saddress")));
+    design.label(QStringLiteral("lblshopphoe"))
+        .setCaption(phoneCaption + kv::core::shopProfileText(QStringLiteral("Sphone")));
+}
+
 // ---------------------------------------------------------------- columns
 
-int addColumns(kv::report::Section &header,
-               int headTop,
-               kv::report::Section &detail,
-               const std::vector<ListColumn> &columns)
+int addHeadsOverFields(kv::report::Section &header,
+                       int headTop,
+                       kv::report::Section &detail,
+                       const std::vector<ListColumn> &columns,
+                       int gap)
 {
     int x = 0, n = 0;
     for (const ListColumn &c : columns) {
@@ -48,9 +112,71 @@ int addColumns(kv::report::Section &header,
                         {x, headTop, c.width, 240},
                         QLatin1String(c.caption));
         detail.addField(QLatin1String(c.field), {x, 0, c.width, 240});
-        x += c.width + kColumnGap;
+        x += c.width + gap;
     }
-    x -= kColumnGap;
+    return columns.empty() ? 0 : x - gap;
+}
+
+void addBoxedHeads(kv::report::Section &header,
+                   const BoxedHeads &box,
+                   const std::vector<int> &edges,
+                   const std::vector<ListColumn> &columns)
+{
+    header.addShape(QLatin1String(box.boxName),
+                    {edges.front(), box.top, edges.back() - edges.front(), box.height});
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int width = columns[c].width > 0 ? columns[c].width : edges[c + 1] - edges[c];
+        auto &head = header.addLabel(
+            QStringLiteral("Head%1").arg(c),
+            {edges[c], box.top + box.headInset, width, box.headHeight},
+            QLatin1String(columns[c].caption));
+        head.setAlignment(box.align);
+        if (box.bold)
+            head.setBold(true);
+        if (c > 0)
+            header.addLine(QStringLiteral("HeadEdge%1").arg(c),
+                           edges[c], box.top, edges[c], box.top + box.height);
+    }
+}
+
+void addHeadsBetween(kv::report::Section &header,
+                     const std::vector<int> &edges,
+                     const std::vector<ListColumn> &columns,
+                     int inset,
+                     int top,
+                     int height)
+{
+    for (size_t c = 0; c < columns.size(); ++c)
+        header
+            .addLabel(QLatin1String(columns[c].field) + QStringLiteral("Head"),
+                      {edges[c] + inset, top, edges[c + 1] - edges[c] - 2 * inset, height},
+                      QLatin1String(columns[c].caption))
+            .setAlignment(columns[c].align);
+}
+
+void addCellsBetween(kv::report::Section &detail,
+                     const std::vector<int> &edges,
+                     const std::vector<ListColumn> &columns,
+                     int inset,
+                     int top,
+                     int height)
+{
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const QString cell = QLatin1String(columns[c].field);
+        const QRect box {edges[c] + inset, top, edges[c + 1] - edges[c] - 2 * inset, height};
+        auto &text = columns[c].label
+            ? static_cast<kv::report::TextControl &>(detail.addLabel(cell, box))
+            : detail.addField(cell, box);
+        text.setAlignment(columns[c].align);
+    }
+}
+
+int addColumns(kv::report::Section &header,
+               int headTop,
+               kv::report::Section &detail,
+               const std::vector<ListColumn> &columns)
+{
+    const int x = addHeadsOverFields(header, headTop, detail, columns, kColumnGap);
     header.addLine(QStringLiteral("HeadLine"), 0, headTop + 270, x, headTop + 270);
     return x;
 }
@@ -137,6 +263,21 @@ int addRuledFields(kv::report::Section &section, int height, const std::vector<L
     return x;
 }
 
+int addPlainHeads(kv::report::Section &header,
+                  int top,
+                  int height,
+                  const std::vector<ListColumn> &columns,
+                  int left)
+{
+    int x = left, n = 0;
+    for (const ListColumn &c : columns) {
+        header.addLabel(QStringLiteral("lblhead%1").arg(++n), {x, top, c.width, height},
+                        QLatin1String(c.caption));
+        x += c.width;
+    }
+    return x;
+}
+
 void addColumnHeads(kv::report::Section &header,
                     int top,
                     const std::vector<int> &edges,
@@ -204,8 +345,9 @@ void addPageFooter(kv::report::Report &design, const PageCount &footer)
     const int count = footer.right - footer.countWidth;
     const int of = count - 300;
     const int number = of - footer.numberWidth;
-    const int page = number - 500;
-    f.addLabel(QStringLiteral("lblPage"), {page, footer.top, 500, 240}, QStringLiteral("Page"));
+    const int page = number - footer.pageWidth;
+    f.addLabel(QStringLiteral("lblPage"), {page, footer.top, footer.pageWidth, 240},
+               QStringLiteral("Page"));
     f.addField(QStringLiteral("txtPage"), {number, footer.top, footer.numberWidth, 240});
     f.addLabel(QStringLiteral("lblOf"), {of, footer.top, 300, 240}, QStringLiteral("of"));
     f.addField(QStringLiteral("txtPageCount"), {count, footer.top, footer.countWidth, 240});

@@ -23,6 +23,18 @@ namespace kv::designs {
 
 // ---- The page
 
+// A list's opening: its title and print width (turned on its side when asked), and the
+// first section of its heading (the page header unless told otherwise).
+struct ListPage
+{
+    QString title;
+    int printWidth;
+    bool landscape = false;
+};
+kv::report::Section &startList(kv::report::Report &design,
+                               const ListPage &page,
+                               kv::report::SectionKind first = kv::report::SectionKind::PageHeader);
+
 // A print width centred on the A4 page: the side margins share what the width leaves,
 // kept between `minMargin` and `maxMargin`; `fontSize` (points), when given, is the
 // design's default type for what follows.
@@ -36,6 +48,50 @@ struct PageFromWidth
 void setUpPage(kv::report::Report &design, const PageFromWidth &page);
 // Half-inch side margins: a list of seven columns fits the A4 page.
 void useNarrowMargins(kv::report::Report &design);
+
+// ---- The heading
+
+// The list's title: bold, in its box, centred unless told otherwise.
+kv::report::Label &addTitle(kv::report::Section &section,
+                            const QRect &box,
+                            const QString &caption,
+                            kv::report::Align align = kv::report::Align::Center,
+                            const QString &name = QStringLiteral("Title"));
+
+// A caption with the value beside it ("Shop Name :" and the shop's name), filled in later
+// through the value's name. The value starts `gap` after the caption's box.
+struct HeadingPair
+{
+    const char *caption;
+    const char *value;
+    int left;
+    int top;
+    int captionWidth;
+    int valueWidth;
+};
+struct HeadingPairs
+{
+    int height = 240;
+    int gap = 0;
+    bool boldCaptions = false;
+    bool valueFields = false; // the values are fields (a label otherwise)
+};
+void addHeadingPairs(kv::report::Section &section,
+                     const std::vector<HeadingPair> &pairs,
+                     const HeadingPairs &look = {});
+
+// The shop's name, address and phone one under another at the top of a narrow slip
+// (lblshopname, lblshopaddress, lblshopphoe), filled from the shop's profile with
+// fillShopLines; the phone's caption is the slip's own ("Phone : ").
+struct ShopLines
+{
+    int left = 90;
+    int top = 0;
+    int width = 2970;
+    int phoneHeight = 180;
+};
+void addShopLines(kv::report::Section &section, const ShopLines &lines);
+void fillShopLines(kv::report::Report &design, const QString &phoneCaption);
 
 // ---- Columns
 
@@ -56,6 +112,48 @@ int addColumns(kv::report::Section &header,
                int headTop,
                kv::report::Section &detail,
                const std::vector<ListColumn> &columns);
+// The same heads and fields without the rule, `gap` apart (none by default): a head as wide
+// as the field under it. Returns the right edge.
+int addHeadsOverFields(kv::report::Section &header,
+                       int headTop,
+                       kv::report::Section &detail,
+                       const std::vector<ListColumn> &columns,
+                       int gap = 0);
+
+// Heads between the x positions `edges` inside a box across them (a rectangle from the first
+// edge to the last, `top` to `top + height`), with an upright at every inner edge. The heads
+// stand `headInset` below the box's top, `headHeight` tall, as wide as their column's width or,
+// without one, up to the next edge.
+struct BoxedHeads
+{
+    int top;
+    int height;
+    int headInset = 30;
+    int headHeight = 240;
+    bool bold = false;
+    kv::report::Align align = kv::report::Align::Center;
+    const char *boxName = "HeadBox";
+};
+void addBoxedHeads(kv::report::Section &header,
+                   const BoxedHeads &box,
+                   const std::vector<int> &edges,
+                   const std::vector<ListColumn> &columns);
+// Heads between the x positions `edges`, `inset` in from each edge, `top` to `top + height`,
+// standing as their columns' cells do; each is named after its column's field ("<field>Head").
+void addHeadsBetween(kv::report::Section &header,
+                     const std::vector<int> &edges,
+                     const std::vector<ListColumn> &columns,
+                     int inset,
+                     int top,
+                     int height);
+// The cells of a Detail line between the same edges, `inset` in from each edge, `top` to
+// `top + height`; a column's `label` makes its cell a label, its alignment is kept.
+void addCellsBetween(kv::report::Section &detail,
+                     const std::vector<int> &edges,
+                     const std::vector<ListColumn> &columns,
+                     int inset,
+                     int top,
+                     int height);
 
 // A ruled grid between the x positions `edges` (one more than the columns; widths are
 // ignored): the heads bold and centred on one line between rules at headTop and
@@ -79,6 +177,14 @@ int addRuledHeads(kv::report::Section &section,
 // The fields of a line under the same columns, with uprights and a rule under the line;
 // returns the right edge.
 int addRuledFields(kv::report::Section &section, int height, const std::vector<ListColumn> &columns);
+
+// Heads side by side from `left` by their widths, `height` tall, without rules; returns the
+// right edge.
+int addPlainHeads(kv::report::Section &header,
+                  int top,
+                  int height,
+                  const std::vector<ListColumn> &columns,
+                  int left = 0);
 
 // Heads Head0, Head1, … between the x positions `edges` (one more than the captions): bold,
 // centred, on one line at `points` points, without rules of their own.
@@ -107,11 +213,12 @@ void addRounded(kv::report::Field &field, const QVariant &amount, bool withCents
 
 // ---- The page footer
 
-// "Page" n "of" m side by side, ending at `right`: the caption "Page" 500 wide, the number
+// "Page" n "of" m side by side, ending at `right`: the caption "Page" `pageWidth` wide, the number
 // `numberWidth`, "of" 300, the count `countWidth`.
 struct PageCount
 {
     int right;
+    int pageWidth = 500;
     int numberWidth = 400;
     int countWidth = 500;
     int top = 0;

@@ -3,6 +3,8 @@
 // the next bank starts on a new page.
 
 #include "designs.h"
+
+#include "designs/listkit.h"
 #include "exchangerule.h"
 
 #include "wholesale/invoiceamount.h"
@@ -26,9 +28,7 @@ public:
         : ShopReport(QStringLiteral("rptcard_sale"))
         , m_request(request)
     {
-        setTitle(QStringLiteral("Card Sales Information"));
-        setPrintWidth(8985);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Card Sales Information"), 8985});
         h.addLabel(QStringLiteral("Label1"), {1800, 0, 5400, 400}, QStringLiteral("Card Sales Information"))
             .setBold(true)
             .setAlignment(kv::report::Align::Center);

@@ -2,6 +2,8 @@
 // totals; exchanges counted by the exchange rule.
 
 #include "designs.h"
+
+#include "designs/listkit.h"
 #include "exchangerule.h"
 
 #include "core/shopprofile.h"
@@ -21,10 +23,7 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral(" Sales Goods Information"));
-        setPrintWidth(12105);
-        pageSetup().orientation = QPageLayout::Landscape;
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral(" Sales Goods Information"), 12105, true});
         h.addLabel(QStringLiteral("Label1"), {3000, 0, 6000, 400}, QStringLiteral("Daily Sales Information"))
             .setBold(true)
             .setAlignment(kv::report::Align::Center);

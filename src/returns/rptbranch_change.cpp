@@ -4,6 +4,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 namespace kv::returns {
 
 using kv::Money;
@@ -12,15 +14,9 @@ using kv::report::SectionKind;
 
 namespace {
 
-const char *const SubTotalLine[] = {"lbladvance_amount", "txttotal_quantity", "txttotal_advance"};
+const std::initializer_list<const char *> SubTotalLine {"lbladvance_amount", "txttotal_quantity",
+                                                        "txttotal_advance"};
 const QColor kMismatch(0xC0, 0x00, 0x00);
-
-// A whole amount as its number, an amount with a fraction with two decimals.
-QString amountText(const Money &amount)
-{
-    return amount.hasFraction() ? printedPrice(amount)
-                                : QString::number(amount.units() / Money::Scale);
-}
 
 class RptBranchChange : public kv::designs::GroupedListReport
 {
@@ -30,49 +26,30 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral("Employee Advance"));
-        setPrintWidth(10455);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("Label10"), {0, 0, 10440, 360},
-                   QStringLiteral("Branch Change Goods Information"))
-            .setBold(true)
-            .setAlignment(kv::report::Align::Center);
-        h.addShape(QStringLiteral("Shape1"), {0, 630, 10440, 270});
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Employee Advance"), 10455});
+        kv::designs::addTitle(h, {0, 0, 10440, 360},
+                              QStringLiteral("Branch Change Goods Information"),
+                              kv::report::Align::Center, QStringLiteral("Label10"));
+        using kv::report::Align;
+        const std::vector<int> edges {0, 1170, 2340, 5400, 6840, 7560, 8370, 9270, 10440};
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> columns {
+            {"Send Date", "lblatten_date", 0, Align::Left, true},    {"Reference", "lblreference", 0, Align::Left, true},
+            {"Goods Description", "txtgoods_name"},                   {"Style No.", "lblstyle_no", 0, Align::Left, true},
+            {"Design", "lbldesign", 0, Align::Left, true},            {"Quantity", "lblquantity", 0, Align::Right, true},
+            {"Unit Price", "lblunit_price", 0, Align::Right, true},   {"Total Price", "lbltotal_price", 0, Align::Right, true},
+        };
+        // clang-format on
+        kv::designs::addBoxedHeads(h, {.top = 630, .height = 270}, edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        const char *heads[] = {"Send Date", "Reference", "Goods Description", "Style No.",
-                               "Design", "Quantity", "Unit Price", "Total Price"};
-        const char *cells[] = {"lblatten_date", "lblreference", "txtgoods_name", "lblstyle_no",
-                               "lbldesign", "lblquantity", "lblunit_price", "lbltotal_price"};
-        const int lefts[] = {0, 1170, 2340, 5400, 6840, 7560, 8370, 9270};
-        const int widths[] = {1170, 1170, 3060, 1440, 720, 810, 900, 1170};
-        for (int c = 0; c < 8; ++c) {
-            h.addLabel(QStringLiteral("Label%1").arg(11 + c), {lefts[c], 660, widths[c], 240},
-                       QLatin1String(heads[c]))
-                .setAlignment(kv::report::Align::Center);
-            if (c > 0)
-                h.addLine(QStringLiteral("Line%1").arg(c), lefts[c], 630, lefts[c], 900);
-            const QRect cell {lefts[c], 0, widths[c], 270};
-            if (c == 2)
-                d.addField(QLatin1String(cells[c]), cell);
-            else
-                d.addLabel(QLatin1String(cells[c]), cell);
-        }
-        for (const char *right : {"lblquantity", "lblunit_price", "lbltotal_price"})
-            label(QLatin1String(right)).setAlignment(kv::report::Align::Right);
+        kv::designs::addCellsBetween(d, edges, columns, 0, 0, 270);
         d.addLine(QStringLiteral("Line20"), 0, 270, 10440, 270);
         d.addLabel(QStringLiteral("lbladvance_amount"), {5580, 360, 1260, 270},
                    QStringLiteral("Sub Total = "));
-        d.addField(QStringLiteral("txttotal_quantity"), {6840, 360, 1170, 270}, QStringLiteral("0"))
-            .setAlignment(kv::report::Align::Right);
-        d.addField(QStringLiteral("txttotal_advance"), {8370, 360, 1620, 270}, QStringLiteral("0"))
-            .setAlignment(kv::report::Align::Right);
-        for (const char *name : SubTotalLine)
-            control(QLatin1String(name)).setVisible(false);
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("Label30"), {8600, 0, 500, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {9100, 0, 400, 240});
-        f.addLabel(QStringLiteral("Label31"), {9500, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {9800, 0, 640, 240});
+        kv::designs::addTotalFigure(d, QStringLiteral("txttotal_quantity"), {6840, 360, 1170, 270});
+        kv::designs::addTotalFigure(d, QStringLiteral("txttotal_advance"), {8370, 360, 1620, 270});
+        kv::designs::showControls(*this, SubTotalLine, false);
+        kv::designs::addPageFooter(*this, {.right = 10440, .numberWidth = 400, .countWidth = 640});
     }
 
 protected:
@@ -100,8 +77,7 @@ protected:
 
     void beginGroup(const RecordSet &group) override
     {
-        for (const char *name : SubTotalLine)
-            control(QLatin1String(name)).setVisible(false);
+        kv::designs::showControls(*this, SubTotalLine, false);
         field(QStringLiteral("txttotal_quantity")).setText(QStringLiteral("0"));
         field(QStringLiteral("txttotal_advance")).setText(QStringLiteral("0"));
         m_quantity = 0;
@@ -132,8 +108,8 @@ protected:
             .setText(row.field(2).toString() + QLatin1Char(' ') + row.field(3).toString());
         label(QStringLiteral("lblstyle_no")).setCaption(row.field(4).toString());
         label(QStringLiteral("lbldesign")).setCaption(row.field(5).toString());
-        label(QStringLiteral("lblunit_price")).setCaption(amountText(Money::fromVariant(row.field(7))));
-        label(QStringLiteral("lbltotal_price")).setCaption(amountText(Money::fromVariant(row.field(8))));
+        label(QStringLiteral("lblunit_price")).setCaption(kv::designs::lineAmount(Money::fromVariant(row.field(7))));
+        label(QStringLiteral("lbltotal_price")).setCaption(kv::designs::lineAmount(Money::fromVariant(row.field(8))));
         Label &cell = label(QStringLiteral("lblquantity"));
         if (carrying != quantity)
             cell.setCaption(QStringLiteral("%1.%2").arg(quantity).arg(carrying)).setForeColor(kMismatch);
@@ -146,13 +122,12 @@ protected:
         m_quantity += row.field(6).toLongLong();
         m_amount += Money::fromVariant(row.field(8));
         field(QStringLiteral("txttotal_quantity")).setText(QString::number(m_quantity));
-        field(QStringLiteral("txttotal_advance")).setText(amountText(m_amount));
+        field(QStringLiteral("txttotal_advance")).setText(kv::designs::lineAmount(m_amount));
     }
 
     void endGroup() override
     {
-        for (const char *name : SubTotalLine)
-            control(QLatin1String(name)).setVisible(true);
+        kv::designs::showControls(*this, SubTotalLine, true);
     }
 
 private:

@@ -4,6 +4,7 @@
 // prints. register.cpp registers them by name with the hand-over values of the session.
 
 #include "designs/design.h"
+#include "designs/listkit.h"
 
 #include <QDate>
 #include <QString>
@@ -65,10 +66,8 @@ DesignPtr makeStyleTopSheet(const QString &styleNo, const QString &received, con
 
 // ---- What the designs share
 
-// The narrow lists' heading: lblshopname, lblshopaddress and lblshopphoe from the profile.
-void fillShopHeading(kv::report::Report &report);
 // The narrow stock lists' page header down to the rule over the column heads.
-kv::report::Section &addStockHeading(kv::report::Report &report);
+kv::report::Section &addStockHeading(kv::report::Report &report, const kv::designs::ListPage &page);
 // A whole amount followed by ".00".
 QString wholeAmount(std::int64_t amount);
 

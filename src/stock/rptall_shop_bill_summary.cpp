@@ -3,6 +3,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/shopprofile.h"
 
 #include <QLocale>
@@ -23,40 +25,23 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral("Shop Challan Information"));
-        setPrintWidth(10800);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Shop Challan Information"), 10800});
         h.addLabel(QStringLiteral("Label1"), {3000, 0, 4800, 400}, QStringLiteral("Shop Challan Information"));
-        h.addLabel(QStringLiteral("Label2"), {0, 450, 1200, 240}, QStringLiteral("Shop Code  :"));
-        h.addField(QStringLiteral("txtcus_code"), {1200, 450, 2400, 240});
-        h.addLabel(QStringLiteral("Label3"), {0, 700, 1200, 240}, QStringLiteral("Shop Name :"));
-        h.addField(QStringLiteral("txtcus_name"), {1200, 700, 4800, 240});
-        h.addLabel(QStringLiteral("Label4"), {0, 950, 1200, 240}, QStringLiteral("Address :"));
-        h.addField(QStringLiteral("txtaddress"), {1200, 950, 4800, 240});
+        kv::designs::addHeadingPairs(h,
+                                     {{"Shop Code  :", "txtcus_code", 0, 450, 1200, 2400},
+                                      {"Shop Name :", "txtcus_name", 0, 700, 1200, 4800},
+                                      {"Address :", "txtaddress", 0, 950, 1200, 4800}},
+                                     {.valueFields = true});
         h.addLabel(QStringLiteral("lblstart_date"), {7200, 450, 3600, 240});
         h.addLabel(QStringLiteral("lblend_date"), {7200, 700, 3600, 240});
         h.addLine(QStringLiteral("Line1"), 0, 1250, 10800, 1250);
-        int x = 0;
-        const std::pair<const char *, int> heads[] = {
-            {"Challan Date", 1200}, {"Challan No.", 1200}, {"Previous Quantity", 1500},
-            {"Challan Qty.", 1200}, {"Challan Amount", 1500}, {"Sale Qty.", 1200},
-            {"C. Return", 1200}, {"Balance Quantity", 1500}};
-        int i = 5;
-        for (auto [text, w] : heads) {
-            h.addLabel(QStringLiteral("Label%1").arg(i++), {x, 1280, w, 240}, QLatin1String(text));
-            x += w;
-        }
-        h.addLine(QStringLiteral("Line2"), 0, 1550, 10800, 1550);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        x = 0;
-        const std::pair<const char *, int> cells[] = {
-            {"txtdeposit_date", 1200}, {"lbldepo_slipno", 1200}, {"txtdepo_amount", 1500},
-            {"txtinvoice_quantity", 1200}, {"txttotal_deposit", 1500}, {"txtpaid_amount", 1200},
-            {"txtcenteral_return", 1200}, {"txtcurrent_balance", 1500}};
-        for (auto [name, w] : cells) {
-            d.addField(QLatin1String(name), {x, 0, w, 240});
-            x += w;
-        }
+        kv::designs::addHeadsOverFields(h, 1280, d, {
+            {"Challan Date", "txtdeposit_date", 1200}, {"Challan No.", "lbldepo_slipno", 1200},
+            {"Previous Quantity", "txtdepo_amount", 1500}, {"Challan Qty.", "txtinvoice_quantity", 1200},
+            {"Challan Amount", "txttotal_deposit", 1500}, {"Sale Qty.", "txtpaid_amount", 1200},
+            {"C. Return", "txtcenteral_return", 1200}, {"Balance Quantity", "txtcurrent_balance", 1500}});
+        h.addLine(QStringLiteral("Line2"), 0, 1550, 10800, 1550);
         d.addLine(QStringLiteral("Line3"), 0, 300, 10800, 300).setVisible(false);
         d.addLabel(QStringLiteral("lbladvance_amount"), {2400, 330, 1500, 240}, QStringLiteral("Gross Total ="))
             .setVisible(false);
@@ -64,12 +49,8 @@ public:
         d.addField(QStringLiteral("txttotal_receive"), {5100, 330, 1500, 240}).setVisible(false);
         d.addField(QStringLiteral("txtpaidamount"), {6600, 330, 1200, 240}).setVisible(false);
         d.addField(QStringLiteral("txttotal_return"), {7800, 330, 1200, 240}).setVisible(false);
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("lblDate"), {0, 0, 7000, 240});
-        f.addLabel(QStringLiteral("Label20"), {9000, 0, 450, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {9450, 0, 450, 240});
-        f.addLabel(QStringLiteral("Label21"), {9900, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {10200, 0, 450, 240});
+        kv::designs::addPageFooter(*this, {.right = 10650, .pageWidth = 450, .numberWidth = 450,
+                                           .countWidth = 450, .dateWidth = 7000});
     }
 
 protected:

@@ -3,6 +3,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -38,9 +40,7 @@ public:
         : ShopReport(QStringLiteral("rptall_shop_billno"))
         , m_request(request)
     {
-        setTitle(QStringLiteral("All Shop Bill"));
-        setPrintWidth(9825);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("All Shop Bill"), 9825});
         h.addLabel(QStringLiteral("Shopsamae"), {1080, 0, 5400, 450});
         h.addLabel(QStringLiteral("shopadd1"), {1890, 450, 3510, 540});
         h.addLabel(QStringLiteral("Label14"), {1890, 990, 1530, 270}, QStringLiteral("Phone Number :"));

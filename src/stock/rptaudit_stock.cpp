@@ -2,6 +2,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "platform/clock.h"
 
 #include <QLocale>
@@ -21,9 +23,7 @@ public:
         : ListReport(QStringLiteral("rptaudit_stock"))
         , m_byModel(byModelNo)
     {
-        setTitle(QStringLiteral("Stock Goods Information"));
-        setPrintWidth(3150);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Stock Goods Information"), 3150});
         h.addLabel(QStringLiteral("Label1"), {90, 90, 1000, 240}, QStringLiteral("Stock Date :"));
         h.addLabel(QStringLiteral("lblstockdate"), {1100, 90, 2000, 240});
         h.addLine(QStringLiteral("Line1"), 0, 360, 3150, 360);

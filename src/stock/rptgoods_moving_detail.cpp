@@ -2,6 +2,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/shopprofile.h"
 
 #include <vector>
@@ -30,9 +32,7 @@ public:
         , m_start(start)
         , m_end(end)
     {
-        setTitle(QStringLiteral("Goods Moving Detail Information"));
-        setPrintWidth(10800);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Goods Moving Detail Information"), 10800});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Moving Detail Information"));
         h.addLabel(QStringLiteral("Label2"), {0, 450, 700, 240}, QStringLiteral("Name:"));
         h.addField(QStringLiteral("txtcompany_name"), {700, 450, 4000, 240});

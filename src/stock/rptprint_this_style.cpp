@@ -10,6 +10,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -23,8 +25,9 @@ using kv::report::SectionKind;
 
 namespace {
 
-const char *const TotalsLine[] = {"lblcuerent_bill", "txttotal_send",  "txttotal_sold",
-                                  "txttotal_return", "txttotal_loss", "txttotal_stock"};
+const std::initializer_list<const char *> TotalsLine {"lblcuerent_bill", "txttotal_send",
+                                                      "txttotal_sold",   "txttotal_return",
+                                                      "txttotal_loss",   "txttotal_stock"};
 
 class RptPrintThisStyle : public kv::designs::ListReport
 {
@@ -35,67 +38,39 @@ public:
         , m_received(received)
         , m_user(user)
     {
-        setTitle(QStringLiteral("Style Top Sheet Information"));
-        setPrintWidth(10800);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Style Top Sheet Information"), 10800});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400},
                    QStringLiteral("Style Top Sheet Information"))
             .setAlignment(Align::Center);
         // The head box: seven heads over their values.
         h.addShape(QStringLiteral("Shape1"), {0, 480, 10800, 660});
-        const char *heads[] = {"Goods Name", "Style No.", "Deg No.", "Cost Price",
-                               "Recv. Qty",  "Others",    "Stock Qty"};
-        const char *values[] = {"lblgoods_name", "lblstyleno", "lbldesignno", "lblcost_price",
-                                "lblrecv_quantuty", "lblothers", "lblhostock"};
-        const int headWidths[] = {2700, 1800, 1500, 1200, 1200, 1200, 1200};
-        int x = 0;
-        for (int c = 0; c < 7; ++c) {
-            h.addLabel(QStringLiteral("Label%1").arg(2 + c), {x + 60, 540, headWidths[c] - 120, 240},
-                       QLatin1String(heads[c]));
-            h.addLabel(QLatin1String(values[c]), {x + 60, 840, headWidths[c] - 120, 240});
-            x += headWidths[c];
-        }
-        // The column heads of the shop rows.
-        const char *columns[] = {"Shop Name", "Sale Price", "Send Qty", "Sold Qty",
-                                 "Retrn Qty", "Loss Qty",   "Stock Qty"};
-        int left = 0;
-        for (int c = 0; c < 7; ++c) {
-            h.addLabel(QStringLiteral("Label%1").arg(9 + c), {left + 60, 1260, kWidths[c] - 120, 240},
-                       QLatin1String(columns[c]))
-                .setAlignment(c < 1 ? Align::Left : Align::Right);
-            left += kWidths[c];
-        }
+        const std::vector<int> headEdges {0, 2700, 4500, 6000, 7200, 8400, 9600, 10800};
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> headBox {
+            {"Goods Name", "lblgoods_name", 0, Align::Left, true}, {"Style No.", "lblstyleno", 0, Align::Left, true},
+            {"Deg No.", "lbldesignno", 0, Align::Left, true},       {"Cost Price", "lblcost_price", 0, Align::Left, true},
+            {"Recv. Qty", "lblrecv_quantuty", 0, Align::Left, true}, {"Others", "lblothers", 0, Align::Left, true},
+            {"Stock Qty", "lblhostock", 0, Align::Left, true},
+        };
+        // clang-format on
+        kv::designs::addHeadsBetween(h, headEdges, headBox, 60, 540, 240);
+        kv::designs::addCellsBetween(h, headEdges, headBox, 60, 840, 240);
+        // The shop rows under their column heads.
+        kv::designs::addHeadsBetween(h, kEdges, kColumns, 60, 1260, 240);
         h.addLine(QStringLiteral("Line1"), 0, 1540, 10800, 1540);
 
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         d.addShape(QStringLiteral("Shape2"), {0, 0, 10800, 300});
-        const char *cells[] = {"txtshop_name",       "txtsale_price",    "txtsend_quantity",
-                               "txtsold_quantity",   "txtreturn_quantity", "lblloss_quantity",
-                               "lblstock_suantity"};
-        left = 0;
-        for (int c = 0; c < 7; ++c) {
-            const QRect box {left + 60, 30, kWidths[c] - 120, 240};
-            if (QLatin1String(cells[c]).startsWith(QLatin1String("lbl")))
-                d.addLabel(QLatin1String(cells[c]), box).setAlignment(Align::Right);
-            else
-                d.addField(QLatin1String(cells[c]), box)
-                    .setAlignment(c < 1 ? Align::Left : Align::Right);
-            left += kWidths[c];
-        }
+        kv::designs::addCellsBetween(d, kEdges, kColumns, 60, 30, 240);
         d.addLabel(QStringLiteral("lblcuerent_bill"), {60, 420, 4140, 240},
                    QStringLiteral("Sub Total ="))
             .setAlignment(Align::Right);
         const char *totals[] = {"txttotal_send", "txttotal_sold", "txttotal_return",
                                 "txttotal_loss", "txttotal_stock"};
-        left = kWidths[0] + kWidths[1];
-        for (int c = 0; c < 5; ++c) {
-            d.addField(QLatin1String(totals[c]), {left + 60, 420, kWidths[2 + c] - 120, 240},
-                       QStringLiteral("0"))
-                .setAlignment(Align::Right);
-            left += kWidths[2 + c];
-        }
-        for (const char *name : TotalsLine)
-            control(QLatin1String(name)).setVisible(false);
+        for (size_t c = 0; c < 5; ++c)
+            kv::designs::addTotalFigure(
+                d, QLatin1String(totals[c]), {kEdges[2 + c] + 60, 420, kEdges[3 + c] - kEdges[2 + c] - 120, 240});
+        kv::designs::showControls(*this, TotalsLine, false);
 
         auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
         f.addLabel(QStringLiteral("lblDate"), {0, 60, 7200, 240});
@@ -105,7 +80,15 @@ public:
         f.addField(QStringLiteral("txtPageCount"), {10100, 60, 600, 240});
     }
 
-    static constexpr int kWidths[7] = {3000, 1300, 1300, 1300, 1300, 1300, 1300};
+    inline static const std::vector<int> kEdges {0, 3000, 4300, 5600, 6900, 8200, 9500, 10800};
+    // clang-format off
+    inline static const std::vector<kv::designs::ListColumn> kColumns {
+        {"Shop Name", "txtshop_name"},
+        {"Sale Price", "txtsale_price", 0, Align::Right},        {"Send Qty", "txtsend_quantity", 0, Align::Right},
+        {"Sold Qty", "txtsold_quantity", 0, Align::Right},       {"Retrn Qty", "txtreturn_quantity", 0, Align::Right},
+        {"Loss Qty", "lblloss_quantity", 0, Align::Right, true}, {"Stock Qty", "lblstock_suantity", 0, Align::Right, true},
+    };
+    // clang-format on
 
 protected:
     void reportStart() override

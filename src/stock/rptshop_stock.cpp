@@ -3,6 +3,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/shopprofile.h"
 
 namespace kv::stock {
@@ -20,36 +22,24 @@ public:
         : ListReport(QStringLiteral("rptshop_stock"))
         , m_request(request)
     {
-        setTitle(QStringLiteral("Stock Goods Information"));
-        setPrintWidth(15000);
-        pageSetup().orientation = QPageLayout::Landscape;
-        auto &rh = addSection(SectionKind::ReportHeader, QStringLiteral("ReportHeader"));
+        auto &rh = kv::designs::startList(*this, {QStringLiteral("Stock Goods Information"), 15000, true}, SectionKind::ReportHeader);
         rh.addLabel(QStringLiteral("Label1"), {5000, 0, 5000, 400}, QStringLiteral("Stock Goods Information"));
-        rh.addLabel(QStringLiteral("Label2"), {0, 450, 1200, 240}, QStringLiteral("Start Date :"));
-        rh.addField(QStringLiteral("txtstart_date"), {1200, 450, 2400, 240});
-        rh.addLabel(QStringLiteral("Label3"), {3800, 450, 1100, 240}, QStringLiteral("End Date :"));
-        rh.addField(QStringLiteral("txtend_date"), {4900, 450, 2400, 240});
-        rh.addLabel(QStringLiteral("Label4"), {7600, 450, 1200, 240}, QStringLiteral("Shop Name :"));
-        rh.addLabel(QStringLiteral("lblexpoter_name"), {8800, 450, 6000, 240});
+        kv::designs::addHeadingPairs(rh,
+                                     {{"Start Date :", "txtstart_date", 0, 450, 1200, 2400},
+                                      {"End Date :", "txtend_date", 3800, 450, 1100, 2400}},
+                                     {.valueFields = true});
+        kv::designs::addHeadingPairs(rh, {{"Shop Name :", "lblexpoter_name", 7600, 450, 1200, 6000}});
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        int x = 0, i = 5;
-        for (auto [head, name, w] :
-             {std::tuple {"Goods  Name", "txtproduct_name", 3000}, {"Style No", "txtstyleno", 1500},
-              {"Design No", "txtmodel_no", 1100}, {"Size", "txtsize", 800}, {"Colour", "txtcolour", 1100},
-              {"U. Price", "txtunit_price", 1000}, {"In Qty.", "lblrecv_quantity", 900},
-              {"Sold Qty.", "lblsold_quantity", 1000}, {"Return", "txtreturn", 900},
-              {"Reject", "txtreject", 900}, {"Lost", "txtlost", 800}, {"Stock ", "lblstock_quantity", 900}}) {
-            h.addLabel(QStringLiteral("Label%1").arg(i++), {x, 0, w, 240}, QLatin1String(head));
-            d.addField(QLatin1String(name), {x, 0, w, 240});
-            x += w;
-        }
+        const int x = kv::designs::addHeadsOverFields(h, 0, d, {
+            {"Goods  Name", "txtproduct_name", 3000}, {"Style No", "txtstyleno", 1500},
+            {"Design No", "txtmodel_no", 1100}, {"Size", "txtsize", 800}, {"Colour", "txtcolour", 1100},
+            {"U. Price", "txtunit_price", 1000}, {"In Qty.", "lblrecv_quantity", 900},
+            {"Sold Qty.", "lblsold_quantity", 1000}, {"Return", "txtreturn", 900},
+            {"Reject", "txtreject", 900}, {"Lost", "txtlost", 800}, {"Stock ", "lblstock_quantity", 900}});
         h.addLine(QStringLiteral("Line1"), 0, 270, x, 270);
-        auto &f = addSection(SectionKind::PageFooter, QStringLiteral("PageFooter"));
-        f.addLabel(QStringLiteral("Label30"), {12600, 0, 450, 240}, QStringLiteral("Page"));
-        f.addField(QStringLiteral("txtPage"), {13050, 0, 450, 240});
-        f.addLabel(QStringLiteral("Label31"), {13500, 0, 300, 240}, QStringLiteral("of"));
-        f.addField(QStringLiteral("txtPageCount"), {13800, 0, 450, 240});
+        kv::designs::addPageFooter(*this, {.right = 14250, .pageWidth = 450, .numberWidth = 450,
+                                           .countWidth = 450});
         auto &rf = addSection(SectionKind::ReportFooter, QStringLiteral("ReportFooter"));
         rf.addLine(QStringLiteral("Line2"), 0, 0, x, 0);
         rf.addLabel(QStringLiteral("Label32"), {3000, 60, 1500, 240}, QStringLiteral("Sub Total = "));

@@ -3,6 +3,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/shopprofile.h"
 #include "core/zunik.h"
 
@@ -30,9 +32,7 @@ public:
         , m_from(from)
         , m_to(to)
     {
-        setTitle(QStringLiteral("Goods Style Sales Information"));
-        setPrintWidth(10890);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Goods Style Sales Information"), 10890});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Style Sales Information"));
         h.addLabel(QStringLiteral("Label2"), {0, 450, 1300, 240}, QStringLiteral("Report Date :"));
         h.addLabel(QStringLiteral("lblstart_date"), {1300, 450, 1500, 240});

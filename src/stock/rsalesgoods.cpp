@@ -2,6 +2,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "core/zunik.h"
@@ -25,18 +27,12 @@ public:
         : ListReport(QStringLiteral("rsalesgoods"))
         , m_day(day)
     {
-        setTitle(QStringLiteral("Daily Sales Goods "));
-        setPrintWidth(3300);
-        auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("lblshopname"), {90, 0, 3150, 270});
-        h.addLabel(QStringLiteral("lblshopaddress"), {90, 270, 3150, 360});
-        h.addLabel(QStringLiteral("lblshopphoe"), {90, 630, 3150, 180});
-        h.addLabel(QStringLiteral("Label1"), {90, 810, 1350, 240}, QStringLiteral("Sale Date & Time :"));
-        h.addLabel(QStringLiteral("lblsaledate"), {1440, 810, 1800, 240});
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Daily Sales Goods "), 3300});
+        kv::designs::addShopLines(h, {.width = 3150});
+        kv::designs::addHeadingPairs(h, {{"Sale Date & Time :", "lblsaledate", 90, 810, 1350, 1800}});
         h.addLine(QStringLiteral("Line1"), 0, 1080, 3240, 1080);
-        h.addLabel(QStringLiteral("Label2"), {0, 1080, 900, 270}, QStringLiteral("Bill No"));
-        h.addLabel(QStringLiteral("Label3"), {900, 1080, 1530, 270}, QStringLiteral("Goods Name"));
-        h.addLabel(QStringLiteral("Label4"), {2430, 1080, 810, 270}, QStringLiteral("Amount"));
+        kv::designs::addPlainHeads(
+            h, 1080, 270, {{"Bill No", "", 900}, {"Goods Name", "", 1530}, {"Amount", "", 810}});
         h.addLine(QStringLiteral("Line2"), 0, 1350, 3240, 1350);
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
@@ -65,7 +61,7 @@ protected:
         label(QStringLiteral("lblsaledate"))
             .setCaption(bodyDate(m_day) + QLatin1Char('-')
                         + en.toString(kv::clock::now().time(), QStringLiteral("h:mm:ss AP")));
-        fillShopHeading(*this);
+        kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
         rows = openForwardOnly(
             QStringLiteral("SELECT SaleDetail.SBillno, Product.Pname, SaleDetail.UnitPrice, "

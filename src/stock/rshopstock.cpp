@@ -2,7 +2,8 @@
 
 #include "designs.h"
 
-#include "core/shopprofile.h"
+#include "designs/listkit.h"
+
 
 #include "platform/clock.h"
 
@@ -12,23 +13,12 @@ using kv::Money;
 using kv::db::RecordSet;
 using kv::report::SectionKind;
 
-void fillShopHeading(kv::report::Report &r)
+kv::report::Section &addStockHeading(kv::report::Report &r, const kv::designs::ListPage &page)
 {
-    r.label(QStringLiteral("lblshopname")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
-    r.label(QStringLiteral("lblshopphoe"))
-        .setCaption(QStringLiteral("Phone : ") + kv::core::shopProfileText(QStringLiteral("Sphone")));
-    r.label(QStringLiteral("lblshopaddress"))
-        .setCaption(kv::core::shopProfileText(QStringLiteral("Saddress")));
-}
-
-kv::report::Section &addStockHeading(kv::report::Report &r)
-{
-    auto &h = r.addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-    h.addLabel(QStringLiteral("lblshopname"), {90, 90, 2970, 270});
-    h.addLabel(QStringLiteral("lblshopaddress"), {90, 360, 2970, 360});
-    h.addLabel(QStringLiteral("lblshopphoe"), {90, 720, 2970, 180});
-    h.addLabel(QStringLiteral("Label1"), {450, 900, 1260, 180}, QStringLiteral("Stock Date :"));
-    h.addLabel(QStringLiteral("lblstockdate"), {1800, 900, 1260, 180});
+    auto &h = kv::designs::startList(r, page);
+    kv::designs::addShopLines(h, {.top = 90});
+    kv::designs::addHeadingPairs(h, {{"Stock Date :", "lblstockdate", 450, 900, 1260, 1260}},
+                                 {.height = 180, .gap = 90});
     h.addLine(QStringLiteral("Line1"), 0, 1080, 3150, 1080);
     return h;
 }
@@ -47,12 +37,9 @@ public:
         : ListReport(QStringLiteral("rshopstock"))
         , m_request(request)
     {
-        setTitle(QStringLiteral("Stock Goods Information"));
-        setPrintWidth(3330);
-        auto &h = addStockHeading(*this);
-        h.addLabel(QStringLiteral("Label2"), {0, 1080, 1440, 270}, QStringLiteral("Model No."));
-        h.addLabel(QStringLiteral("Label3"), {1440, 1080, 900, 270}, QStringLiteral("Stock.Qty"));
-        h.addLabel(QStringLiteral("Label4"), {2340, 1080, 900, 270}, QStringLiteral("Sale Price"));
+        auto &h = addStockHeading(*this, {QStringLiteral("Stock Goods Information"), 3330});
+        kv::designs::addPlainHeads(
+            h, 1080, 270, {{"Model No.", "", 1440}, {"Stock.Qty", "", 900}, {"Sale Price", "", 900}});
         h.addLine(QStringLiteral("Line2"), 0, 1350, 3150, 1350);
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
@@ -74,7 +61,7 @@ protected:
     void reportStart() override
     {
         label(QStringLiteral("lblstockdate")).setCaption(bodyDate(kv::clock::today()));
-        fillShopHeading(*this);
+        kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         static const QString head = QStringLiteral(
             "SELECT Product.Modelno, ShopStock.QuantityonHand, ShopStock.SalePrice FROM "
             "ShopStock INNER JOIN Product ON ShopStock.Pid = Product.Pid WHERE ");

@@ -2,6 +2,8 @@
 
 #include "designs.h"
 
+#include "designs/listkit.h"
+
 #include "platform/clock.h"
 
 namespace kv::stock {
@@ -19,12 +21,9 @@ public:
         , m_style(styleNo)
         , m_word(word)
     {
-        setTitle(QStringLiteral("Stock Barcode Information"));
-        setPrintWidth(3255);
-        auto &h = addStockHeading(*this);
-        h.addLabel(QStringLiteral("Label2"), {0, 1080, 1170, 270}, QStringLiteral("Model No."));
-        h.addLabel(QStringLiteral("Label3"), {1170, 1080, 720, 270}, QStringLiteral("U.Price"));
-        h.addLabel(QStringLiteral("Label4"), {1890, 1080, 1260, 270}, QStringLiteral("Barcode No."));
+        auto &h = addStockHeading(*this, {QStringLiteral("Stock Barcode Information"), 3255});
+        kv::designs::addPlainHeads(
+            h, 1080, 270, {{"Model No.", "", 1170}, {"U.Price", "", 720}, {"Barcode No.", "", 1260}});
         h.addLine(QStringLiteral("Line2"), 0, 1350, 3150, 1350);
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
@@ -44,7 +43,7 @@ protected:
     void reportStart() override
     {
         label(QStringLiteral("lblstockdate")).setCaption(bodyDate(kv::clock::today()));
-        fillShopHeading(*this);
+        kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         static const QString head = QStringLiteral(
             "SELECT Product.Modelno, Barcode.Unitprice, Barcode.Billno, Barcode.Barcodenum FROM "
             "Barcode INNER JOIN Product ON Barcode.Pid = Product.Pid WHERE Barcode.StyleNo = ?");

@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 
+#include "platform/twips.h"
 #include "platform/ui/screen.h"
 
 #include <QLineEdit>
@@ -10,17 +11,24 @@
 using namespace kv::wholesale;
 
 frmcus_sales::frmcus_sales(QObject *caller, QWidget *parent)
-    : LookupList(
-        caller,
-        {QStringLiteral("frmcus_sales"),
-         QStringLiteral("Customer List"),
-         QSize(8200, 6300),
-         QStringLiteral("Coutomer Name"),
-         1700,
-         {QStringLiteral("Customer Code"), QStringLiteral("Name"), QStringLiteral("Address")},
-         {1600, 2600}},
-        parent)
+    : LookupList({.name = QStringLiteral("frmcus_sales"),
+                  .title = QStringLiteral("Customer List"),
+                  .twips = QSize(8200, 6300),
+                  .heads = {QStringLiteral("Customer Code"), QStringLiteral("Name"),
+                            QStringLiteral("Address")},
+                  .grid = QRect(120, 540, 7900, 4900),
+                  .ok = QRect(5400, 5600, 1200, 400),
+                  .cancel = QRect(6750, 5600, 1200, 400),
+                  .findCaption = QStringLiteral("Coutomer Name"),
+                  .findLabel = QRect(120, 150, 1530, 300),
+                  .find = QRect(1700, 120, 3000, 315),
+                  .bringCallerBack = true},
+                 caller,
+                 parent)
 {
+    fgd_list->setTabKeyNavigation(true);
+    fgd_list->setColumnWidth(0, kv::px(1600));
+    fgd_list->setColumnWidth(1, kv::px(2600));
     // The find text is typed on the grid only.
     txtfind->setEnabled(false);
 }
@@ -90,5 +98,5 @@ void showCustomerList(const QVariant &caller)
 {
     // Left at a fortieth of the frame's width, top at a 99th of its width.
     const int width = kv::ui::frameWidth();
-    kv::wholesale::openLookup<frmcus_sales>(caller, kv::ui::Placement::at(width / 40, width / 99));
+    kv::ui::openLookup<frmcus_sales>(caller, kv::ui::Placement::at(width / 40, width / 99));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "lookupcallers.h"
-#include "lookupgrid.h"
+#include "platform/ui/lookuplist.h"
 
 // The customer list: the registered customers, narrowed by the beginning of a code typed on
 // the grid; a pick writes the customer into the screen that opened the list.
-class frmcus_sales : public kv::wholesale::LookupList
+class frmcus_sales : public kv::ui::LookupList
 {
     Q_OBJECT
 
@@ -13,7 +13,8 @@ public:
     explicit frmcus_sales(QObject *caller, QWidget *parent = nullptr);
     void Form_Load();
 
-    void pick() override;
+    void pick();
+    void cmdok_Click() override { pick(); }
     void cmdcancel_Click() override;
 
 protected:

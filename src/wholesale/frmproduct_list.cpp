@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 
+#include "platform/twips.h"
 #include "platform/ui/screen.h"
 
 #include <QKeyEvent>
@@ -11,22 +12,28 @@
 using namespace kv::wholesale;
 
 frmproduct_list::frmproduct_list(QObject *caller, QWidget *parent)
-    : LookupList(caller,
-                 {QStringLiteral("frmproduct_list"),
-                  QStringLiteral("Goods List"),
-                  QSize(7400, 6300),
-                  QStringLiteral("Find"),
-                  850,
-                  {QStringLiteral("Product Style No."),
-                   QStringLiteral("Name"),
-                   QStringLiteral("Description"),
-                   QStringLiteral("Design")},
-                  {1900, 1800, 2000}},
+    : LookupList({.name = QStringLiteral("frmproduct_list"),
+                  .title = QStringLiteral("Goods List"),
+                  .twips = QSize(7400, 6300),
+                  .heads = {QStringLiteral("Product Style No."), QStringLiteral("Name"),
+                            QStringLiteral("Description"), QStringLiteral("Design")},
+                  .grid = QRect(120, 540, 7100, 4900),
+                  .ok = QRect(4600, 5600, 1200, 400),
+                  .cancel = QRect(5950, 5600, 1200, 400),
+                  .findCaption = QStringLiteral("Find"),
+                  .findLabel = QRect(120, 150, 680, 300),
+                  .find = QRect(850, 120, 3000, 315),
+                  .bringCallerBack = true},
+                 caller,
                  parent)
 {
+    fgd_list->setTabKeyNavigation(true);
+    int column = 0;
+    for (const int twips : {1900, 1800, 2000})
+        fgd_list->setColumnWidth(column++, kv::px(twips));
     // Enter in the find box is Ok.
     kv::ui::onKey(txtfind, [this](QKeyEvent *key) {
-        if (!isEnter(key))
+        if (!kv::ui::isEnter(key))
             return false;
         pick();
         return true;
@@ -79,6 +86,6 @@ void showProductList(const QVariant &caller)
 {
     // Left at a 3.5th of the frame's width, top at an eighth of its width.
     const int width = kv::ui::frameWidth();
-    kv::wholesale::openLookup<frmproduct_list>(caller,
+    kv::ui::openLookup<frmproduct_list>(caller,
                                                kv::ui::Placement::at(int(width / 3.5), width / 8));
 }

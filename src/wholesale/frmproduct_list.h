@@ -1,11 +1,11 @@
 #pragma once
 
 #include "lookupcallers.h"
-#include "lookupgrid.h"
+#include "platform/ui/lookuplist.h"
 
 // The goods list: the styles in stock, narrowed by any part of the style number; a pick
 // hands the style to the wholesale invoice's next line.
-class frmproduct_list : public kv::wholesale::LookupList
+class frmproduct_list : public kv::ui::LookupList
 {
     Q_OBJECT
 
@@ -13,7 +13,8 @@ public:
     explicit frmproduct_list(QObject *caller, QWidget *parent = nullptr);
     void Form_Load();
 
-    void pick() override;
+    void pick();
+    void cmdok_Click() override { pick(); }
 
 protected:
     void txtfind_Change() override;

@@ -2,7 +2,6 @@
 
 #include "accounts.h"
 #include "invoicebook.h"
-#include "lookupgrid.h"
 
 #include "core/businessday.h"
 #include "core/screens.h"
@@ -36,6 +35,7 @@
 #include <algorithm>
 
 using namespace kv::wholesale;
+using kv::ui::isEnter;
 
 namespace {
 

@@ -71,4 +71,9 @@ void fillBackground(QWidget *widget, const QColor &colour)
     widget->setPalette(pal);
 }
 
+QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width)
+{
+    return label(parent, QString(), text, QRect(left, top, width, 285));
+}
+
 } // namespace kv::ui

@@ -19,6 +19,8 @@ namespace kv::ui {
 // object name of their window (an empty name leaves a label unnamed).
 QLabel *label(QWidget *parent, const QString &name, const QString &caption, const QRect &twips);
 QLineEdit *lineBox(QWidget *parent, const QString &name, const QRect &twips);
+// An unnamed caption beside a box, one line (285 twips) tall.
+QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width = 1300);
 QPushButton *
 button(QWidget *parent, const QString &name, const QString &caption, const QRect &twips);
 

@@ -66,4 +66,14 @@ bool selectedRowShown(const QTableWidget *grid)
     return !cellText(grid, row, 0).isEmpty();
 }
 
+QString nextFindText(const QString &find, const QString &typed, bool backspace)
+{
+    QString text = find.trimmed();
+    if (backspace) {
+        text.chop(1);
+        return text;
+    }
+    return text + typed.trimmed();
+}
+
 } // namespace kv::ui

@@ -38,6 +38,9 @@ QString cellText(const QTableWidget *grid, int row, int column);
 // Paints the rows in two alternating colours: the heading counts as row 0, so the first
 // grid row takes `odd`.
 void paintRows(QTableWidget *grid, const QColor &even, const QColor &odd);
+// The find text of a look-up list after a key typed on its grid: Backspace drops the last
+// character, a space adds nothing, any other character is appended.
+QString nextFindText(const QString &find, const QString &typed, bool backspace);
 // The first cell of the selection's last row holds text.
 bool selectedRowShown(const QTableWidget *grid);
 

@@ -1,6 +1,7 @@
 #include "notice.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace kv::ui {
@@ -14,6 +15,18 @@ void tell(QWidget *form, const Notice &notice)
                                                         : form->findChild<QWidget *>(notice.focus);
     if (box && box->isEnabled())
         box->setFocus();
+}
+
+void refuse(QWidget *form, const BoxRefusal &refusal)
+{
+    if (refusal.box != BoxRefusal::Box::Keep && !refusal.notice.focus.isEmpty()) {
+        const bool empty = refusal.box == BoxRefusal::Box::Empty;
+        if (auto *line = form->findChild<QLineEdit *>(refusal.notice.focus))
+            line->setText(empty ? QString() : line->text().trimmed());
+        else if (auto *text = form->findChild<QPlainTextEdit *>(refusal.notice.focus))
+            text->setPlainText(empty ? QString() : text->toPlainText().trimmed());
+    }
+    tell(form, refusal.notice);
 }
 
 } // namespace kv::ui

@@ -22,7 +22,20 @@ struct Notice
     friend bool operator==(const Notice &, const Notice &) = default;
 };
 
+// A refusal that also says what becomes of the box that gets the focus: set to its trimmed
+// text, emptied, or left as typed.
+struct BoxRefusal
+{
+    enum class Box { Keep, Trim, Empty };
+    Notice notice;
+    Box box = Box::Keep;
+
+    friend bool operator==(const BoxRefusal &, const BoxRefusal &) = default;
+};
+
 // Shows the notice through the dialog seam and gives the focus to its box of `form`.
 void tell(QWidget *form, const Notice &notice);
+// Trims or empties the refusal's box (a line box or a text box), then tells its notice.
+void refuse(QWidget *form, const BoxRefusal &refusal);
 
 } // namespace kv::ui

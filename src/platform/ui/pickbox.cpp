@@ -13,15 +13,6 @@
 
 namespace kv::ui {
 
-namespace {
-
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
-} // namespace
-
 PickBox::PickBox(QWidget *parent)
     : QComboBox(parent)
 {

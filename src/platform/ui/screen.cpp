@@ -12,11 +12,13 @@
 #include <QLineEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -189,6 +191,48 @@ void onFocusOut(QWidget *w, std::function<void()> handler)
         guardedAt(w, handler);
         return false;
     });
+}
+
+void onLeave(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::FocusOut, [w, handler = std::move(handler)](QEvent *e) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason
+            || why == Qt::MouseFocusReason || why == Qt::OtherFocusReason)
+            guardedAt(w, handler);
+        return false;
+    });
+}
+
+void onFocusIn(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::FocusIn, [w, handler = std::move(handler)](QEvent *e) {
+        // Not when the box's own list or a message hands the focus back.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+            guardedAt(w, handler);
+        return false;
+    });
+}
+
+void keepOnly(QWidget *lineBox, const QString &allowed)
+{
+    onKey(lineBox, [allowed](QKeyEvent *e) {
+        const QString t = e->text();
+        if (t.isEmpty() || e->key() == Qt::Key_Backspace || isEnter(e) || !t.at(0).isPrint())
+            return false;
+        return !allowed.contains(t.at(0));
+    });
+    if (auto *box = qobject_cast<QLineEdit *>(lineBox))
+        QObject::connect(box, &QLineEdit::textEdited, box, [box, allowed](const QString &text) {
+            // A pasted amount keeps its first point only.
+            QString kept;
+            for (const QChar c : text)
+                if (allowed.contains(c) && (c != QLatin1Char('.') || !kept.contains(c)))
+                    kept += c;
+            if (kept != text)
+                box->setText(kept);
+        });
 }
 
 void onHover(QWidget *w, std::function<void()> handler)
@@ -780,6 +824,11 @@ void installScreenKit()
         filter->setParent(qApp);
         qApp->installEventFilter(filter);
     }
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
 } // namespace kv::ui

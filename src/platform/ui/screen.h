@@ -137,8 +137,22 @@ void hideWhole(QWidget *form);
 void onClick(QWidget *w, std::function<void()> handler);
 void onDoubleClick(QWidget *w, std::function<void()> handler);
 void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler);
+// Enter or Return.
+bool isEnter(const QKeyEvent *key);
 // Focus leaving a box.
 void onFocusOut(QWidget *w, std::function<void()> handler);
+// The user leaving a box by Tab, Backtab or the mouse (not a message box or another window
+// taking the focus).
+void onLeave(QWidget *w, std::function<void()> handler);
+// The box getting the focus from the user (not back from its own list or a message box).
+void onFocusIn(QWidget *w, std::function<void()> handler);
+// Lets only the characters of `allowed` (and Backspace, Enter and the editing keys) reach
+// the box; pasted text keeps only those characters too (and its first point).
+void keepOnly(QWidget *lineBox, const QString &allowed);
+inline QString digits()
+{
+    return QStringLiteral("0123456789");
+}
 // The mouse coming over a control or moving on it.
 void onHover(QWidget *w, std::function<void()> handler);
 

@@ -50,8 +50,8 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
 
     kv::ui::onClicked(cmdok, this, &frmsupplier_list::choose);
     kv::ui::onClicked(cmdcancel, this, &frmsupplier_list::cmdcancel_Click);
-    connect(fgd_list, &QTableWidget::cellDoubleClicked, this, &frmsupplier_list::choose);
-    connect(txtfind, &QLineEdit::textChanged, this, &frmsupplier_list::txtfind_Change);
+    kv::ui::on(fgd_list, &QTableWidget::cellDoubleClicked, this, &frmsupplier_list::choose);
+    kv::ui::on(txtfind, &QLineEdit::textChanged, this, &frmsupplier_list::txtfind_Change);
 }
 
 frmsupplier_list::~frmsupplier_list() = default;

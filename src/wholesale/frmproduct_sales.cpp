@@ -327,14 +327,14 @@ void frmproduct_sales::wireKeys()
                 txtless_LostFocus();
         });
     }
-    connect(txtdis_per, &QLineEdit::textChanged, this, &frmproduct_sales::txtdis_per_Change);
-    connect(
+    kv::ui::on(txtdis_per, &QLineEdit::textChanged, this, &frmproduct_sales::txtdis_per_Change);
+    kv::ui::on(
         txtinvoice_date, &QDateEdit::dateChanged, this, &frmproduct_sales::txtinvoice_date_Change);
-    connect(cmborder_no,
+    kv::ui::on(cmborder_no,
             qOverload<int>(&QComboBox::activated),
             this,
             &frmproduct_sales::cmborder_no_Click);
-    connect(pamenttype,
+    kv::ui::on(pamenttype,
             qOverload<int>(&QComboBox::activated),
             this,
             &frmproduct_sales::pamenttype_Click);
@@ -344,7 +344,7 @@ void frmproduct_sales::wireKeys()
     kv::ui::onClicked(cmdexit, this, &frmproduct_sales::cmdexit_Click);
     kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
     kv::ui::onClicked(cmdadd_cus, this, &frmproduct_sales::cmdadd_cus_Click);
-    connect(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
+    kv::ui::on(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
 }
 
 bool frmproduct_sales::eventFilter(QObject *watched, QEvent *event)
@@ -989,7 +989,7 @@ void showProductSales()
     if (opened.fresh) {
         if (QMdiArea *area = kv::ui::frameArea()) {
             QPointer<frmproduct_sales> form(opened.form);
-            QObject::connect(
+            kv::ui::on(
                 area, &QMdiArea::subWindowActivated, opened.form, [form](QMdiSubWindow *sub) {
                     if (form && sub && sub == kv::ui::childOf(form))
                         form->Form_Activate();

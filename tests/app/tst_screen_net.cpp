@@ -1,7 +1,8 @@
 // Every registered screen, opened on a shop whose database then fails on every statement
 // (reads and writes alike, as the engine fails them): each of its buttons pressed, Enter typed
-// into each of its boxes, each of its menu items and running timers set off. The program goes
-// on, the failures are told in a message, and no row of the shop changed.
+// into each of its boxes, each item of its list boxes picked, its grids double-clicked, each
+// of its tabs, menu items and running timers set off. The program goes on, the failures are
+// told in a message, and no row of the shop changed.
 
 #include "support/everyscreen.h"
 #include "support/failingdb.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/screen.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -25,6 +28,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
+#include <QSignalBlocker>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -68,64 +73,87 @@ QList<QPointer<QWidget>> openedSince(const QSet<QWidget *> &before, QMdiArea *ar
     return opened;
 }
 
-// Sets off everything the clerk can set off on one window, each through the application's
-// event delivery as a real click, key or tick would come.
-void pressEverything(QPointer<QWidget> window)
+// Sets `press` off on each control of kind `Control` in the window, in turn, while the window
+// stays open; false once it is gone.
+template<class Control, class Press>
+bool pressEach(const QPointer<QWidget> &window, Press press)
 {
     const auto alive = [&] { return !window.isNull() && window->isVisible(); };
-    if (!alive())
-        return;
-    QList<QPointer<QAbstractButton>> buttons;
-    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
-        buttons << b;
-    for (const QPointer<QAbstractButton> &b : buttons) {
+    QList<QPointer<Control>> controls;
+    for (Control *c : window->findChildren<Control *>())
+        controls << c;
+    for (const QPointer<Control> &c : controls) {
         if (!alive())
-            return;
-        if (b && b->isVisible() && b->isEnabled())
-            QTest::mouseClick(b.data(), Qt::LeftButton);
+            return false;
+        if (c)
+            press(c.data());
         QCoreApplication::processEvents();
     }
-    if (!alive())
+    return alive();
+}
+
+bool ready(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled();
+}
+
+// Sets off everything the clerk can set off on one window, each through the application's
+// event delivery as a real click, key or tick would come: every button, Enter in every box,
+// every item of every list box picked by key, a date or number stepped, every tab, a double
+// click on every grid's first cell, every menu item, every running timer.
+void pressEverything(const QPointer<QWidget> &window)
+{
+    if (window.isNull() || !window->isVisible())
         return;
-    QList<QPointer<QLineEdit>> boxes;
-    for (QLineEdit *e : window->findChildren<QLineEdit *>())
-        boxes << e;
-    for (const QPointer<QLineEdit> &e : boxes) {
-        if (!alive())
-            return;
-        if (e && e->isVisible() && e->isEnabled()) {
-            QTest::keyClicks(e.data(), QStringLiteral("7"));
-            QTest::keyClick(e.data(), Qt::Key_Return);
+    pressEach<QAbstractButton>(window, [](QAbstractButton *b) {
+        if (ready(b))
+            QTest::mouseClick(b, Qt::LeftButton);
+    }) && pressEach<QLineEdit>(window, [](QLineEdit *e) {
+        if (ready(e)) {
+            QTest::keyClicks(e, QStringLiteral("7"));
+            QTest::keyClick(e, Qt::Key_Return);
         }
-        QCoreApplication::processEvents();
-    }
-    if (!alive())
-        return;
-    QList<QPointer<QAction>> actions;
-    for (QAction *a : window->findChildren<QAction *>())
-        if (!a->isSeparator() && !a->menu())
-            actions << a;
-    for (const QPointer<QAction> &a : actions) {
-        if (!alive())
+    }) && pressEach<QComboBox>(window, [](QComboBox *box) {
+        if (!ready(box))
             return;
-        if (a && a->isEnabled())
-            QMetaObject::invokeMethod(a.data(), &QAction::trigger, Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-    }
-    if (!alive())
-        return;
-    QList<QPointer<QTimer>> timers;
-    for (QTimer *t : window->findChildren<QTimer *>())
-        timers << t;
-    for (const QPointer<QTimer> &t : timers) {
-        if (!alive())
+        {
+            const QSignalBlocker quiet(box);
+            box->setCurrentIndex(-1);
+        }
+        QPointer<QComboBox> alive(box);
+        for (int i = 0, n = box->count(); alive && i < n && ready(box); ++i) {
+            QTest::keyClick(box, Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
+    }) && pressEach<QAbstractSpinBox>(window, [](QAbstractSpinBox *step) {
+        if (ready(step))
+            QTest::keyClick(step, Qt::Key_Up);
+    }) && pressEach<QTabBar>(window, [](QTabBar *tabs) {
+        QPointer<QTabBar> alive(tabs);
+        for (int i = tabs->count() - 1; alive && i >= 0 && ready(tabs); --i) {
+            if (tabs->isTabEnabled(i))
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            QCoreApplication::processEvents();
+        }
+    }) && pressEach<QAbstractItemView>(window, [](QAbstractItemView *grid) {
+        const QModelIndex first = grid->model() ? grid->model()->index(0, 0, grid->rootIndex())
+                                                : QModelIndex();
+        if (!ready(grid) || !first.isValid())
             return;
-        if (t && t->isActive()) {
+        const QPoint cell = grid->visualRect(first).center();
+        QPointer<QWidget> area(grid->viewport());
+        QTest::mouseClick(area, Qt::LeftButton, {}, cell);
+        if (area)
+            QTest::mouseDClick(area, Qt::LeftButton, {}, cell);
+    }) && pressEach<QAction>(window, [](QAction *a) {
+        if (!a->isSeparator() && !a->menu() && a->isEnabled())
+            QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection);
+    }) && pressEach<QTimer>(window, [](QTimer *t) {
+        if (t->isActive()) {
             QTimerEvent tick(t->timerId());
-            QCoreApplication::sendEvent(t.data(), &tick);
+            QCoreApplication::sendEvent(t, &tick);
         }
-        QCoreApplication::processEvents();
-    }
+    });
 }
 
 } // namespace

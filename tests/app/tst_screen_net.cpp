@@ -59,20 +59,6 @@ QMap<QString, QByteArray> tablesOf(const kv::db::ConnectionSpec &spec)
     return digests;
 }
 
-// The windows opened since `before`: the forms in the frame and new top-level windows.
-QList<QPointer<QWidget>> openedSince(const QSet<QWidget *> &before, QMdiArea *area)
-{
-    QList<QPointer<QWidget>> opened;
-    for (QMdiSubWindow *sub : area->subWindowList())
-        if (sub->widget())
-            opened << sub->widget();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isVisible() && !qobject_cast<QMdiSubWindow *>(w)
-            && !qobject_cast<QMenu *>(w))
-            opened << w;
-    return opened;
-}
-
 // Sets `press` off on each control of kind `Control` in the window, in turn, while the window
 // stays open; false once it is gone.
 template<class Control, class Press>
@@ -170,7 +156,6 @@ private slots:
     {
         kv::ui::ScriptedAnswerer answers;
         KV_OPEN_SHOP_AS(kv::test::EveryScreenShop, shop);
-        QMdiArea *area = shop.area();
 
         // A dialog of Qt's own that a button opens (a file or print dialog) is dismissed.
         QTimer dismiss;
@@ -182,25 +167,11 @@ private slots:
         });
         dismiss.start(20);
 
-        // The start-up windows hand over to the next one by their timers and end the program
-        // when the shop cannot be opened: they are checked by their own tests.
-        const QSet<QString> notHere {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
         QStringList faults;
         QStringList silent;
         int screens = 0;
-        for (const QString &name : kv::core::registeredScreens()) {
-            if (notHere.contains(name))
-                continue;
-            const QWidgetList shown = QApplication::topLevelWidgets();
-            const QSet<QWidget *> before(shown.cbegin(), shown.cend());
-            try {
-                kv::core::openScreen(name);
-            } catch (const kv::ProgramEnded &) {
-                faults << name + QStringLiteral(" ended the program on opening");
-                continue;
-            }
-            QCoreApplication::processEvents();
-            const QList<QPointer<QWidget>> opened = openedSince(before, area);
+        const QStringList ended = shop.eachScreen([&](const QString &name,
+                                                      const QList<QPointer<QWidget>> &opened) {
             const auto stored = tablesOf(shop.spec());
             const size_t messagesBefore = answers.messages.size();
             {
@@ -221,19 +192,14 @@ private slots:
             for (size_t i = messagesBefore; i < answers.messages.size(); ++i) {
                 const QString &text = answers.messages[i].text;
                 if (text.contains(QStringLiteral("password"), Qt::CaseInsensitive)
-                    || text.contains(shop.spec().database + QLatin1Char('='))) 
+                    || text.contains(shop.spec().database + QLatin1Char('=')))
                     faults << name + QStringLiteral(" showed a secret: ") + text;
             }
             if (tablesOf(shop.spec()) != stored)
                 faults << name + QStringLiteral(" changed the shop's rows");
-
-            for (QMdiSubWindow *sub : area->subWindowList())
-                sub->close();
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (!before.contains(w) && w->isWindow() && w->isVisible())
-                    w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        });
+        for (const QString &name : ended)
+            faults << name + QStringLiteral(" ended the program on opening");
         dismiss.stop();
 
         qInfo() << screens << "screens;" << kv::ui::failuresCaught() << "failures caught; no message from:" << silent;

@@ -18,6 +18,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
@@ -297,24 +298,21 @@ void frmsaleproduct::buildControls()
     HOServer = kv::ui::label(this, "HOServer", QString(), QRect(12600, 1050, 240, 240));
     HOServer->hide();
     kv::ui::label(this, "Label11", QStringLiteral("Selected Goods"), QRect(8000, 2100, 3000, 300));
-    selectedproduct = new QTableWidget(24, 8, this);
-    selectedproduct->setObjectName(QStringLiteral("selectedproduct"));
-    selectedproduct->setGeometry(pxRect(8000, 2450, 7100, 6500));
-    selectedproduct->setHorizontalHeaderLabels({QStringLiteral("SN"),
-                                                QStringLiteral("Goods   Name"),
-                                                QStringLiteral("Description"),
-                                                QStringLiteral("Size"),
-                                                QStringLiteral("Unit Price"),
-                                                QStringLiteral("Unit Discount"),
-                                                QStringLiteral("Sub Total"),
-                                                QStringLiteral("bbb")});
-    selectedproduct->verticalHeader()->hide();
+    selectedproduct = kv::ui::listGrid(this,
+                                       QStringLiteral("selectedproduct"),
+                                       {QStringLiteral("SN"),
+                                        QStringLiteral("Goods   Name"),
+                                        QStringLiteral("Description"),
+                                        QStringLiteral("Size"),
+                                        QStringLiteral("Unit Price"),
+                                        QStringLiteral("Unit Discount"),
+                                        QStringLiteral("Sub Total"),
+                                        QStringLiteral("bbb")},
+                                       QRect(8000, 2450, 7100, 6500),
+                                       24);
     const int widths[] = {30, 95, 90, 40, 65, 75, 70, 100};
     for (int c = 0; c < 8; ++c)
         selectedproduct->setColumnWidth(c, widths[c]);
-    selectedproduct->setSelectionBehavior(QAbstractItemView::SelectRows);
-    selectedproduct->setSelectionMode(QAbstractItemView::SingleSelection);
-    selectedproduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
     selectedproduct->setMouseTracking(true);
     selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
     kv::ui::on(selectedproduct, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

@@ -629,25 +629,24 @@ void frmproduct_sales::tellRefusal(const kv::ui::Notice &notice)
 void frmproduct_sales::showSheet()
 {
     const auto &lines = m_sheet.lines();
-    frggrd->clearContents();
-    frggrd->setRowCount(int(lines.size()) + 1);
+    QList<QStringList> rows;
     for (int r = 0; r < int(lines.size()); ++r) {
         const SheetLine &l = lines.at(std::size_t(r));
-        const QStringList cells {QString::number(r + 1),
-                                 l.pid,
-                                 l.name,
-                                 l.model,
-                                 l.size,
-                                 l.styleNo,
-                                 QString::number(l.orderQty),
-                                 QString::number(l.invoiceQty),
-                                 plain(l.price),
-                                 plain(l.discount),
-                                 plain(l.subTotal),
-                                 l.added ? QStringLiteral("1") : QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            frggrd->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        rows << QStringList {QString::number(r + 1),
+                             l.pid,
+                             l.name,
+                             l.model,
+                             l.size,
+                             l.styleNo,
+                             QString::number(l.orderQty),
+                             QString::number(l.invoiceQty),
+                             plain(l.price),
+                             plain(l.discount),
+                             plain(l.subTotal),
+                             l.added ? QStringLiteral("1") : QString()};
     }
+    // One empty row below the lines.
+    kv::ui::showRows(frggrd, rows, true);
     const InvoiceTotals &t = m_sheet.totals();
     txttp_val->setText(plain(t.tpValue));
     lbldiscount->setText(plain(t.discount));

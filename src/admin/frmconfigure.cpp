@@ -135,7 +135,7 @@ frmconfigure::frmconfigure(QWidget *parent)
     kv::ui::onFocusOut(txtchangedate, [this] { txtchangedate_LostFocus(); });
     kv::ui::onFocusOut(txtvatpercentage, [this] { txtvatpercentage_LostFocus(); });
     kv::ui::onFocusOut(txtvatregno, [this] { txtvatregno_LostFocus(); });
-    connect(txtvatpercentage, &QLineEdit::textChanged, this, &frmconfigure::txtvatpercentage_Change);
+    kv::ui::on(txtvatpercentage, &QLineEdit::textChanged, this, &frmconfigure::txtvatpercentage_Change);
     kv::ui::onClicked(btnshopsave, this, &frmconfigure::btnshopsave_Click);
     kv::ui::onClicked(btncancel, this, &frmconfigure::btncancel_Click);
     kv::ui::onClicked(btnallclear, this, &frmconfigure::btnallclear_Click);

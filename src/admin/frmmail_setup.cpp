@@ -97,8 +97,8 @@ frmmail_setup::frmmail_setup(QWidget *parent)
     banner->setScaledContents(true);
 
     txtweb_host->setText(kv::setting(QStringLiteral("Exchange/WebServer")).toString());
-    connect(txtrecepoient_password, &QLineEdit::textEdited, this, [this] { m_pop3Typed = true; });
-    connect(txtsenderpassword, &QLineEdit::textEdited, this, [this] { m_smtpTyped = true; });
+    kv::ui::on(txtrecepoient_password, &QLineEdit::textEdited, this, [this] { m_pop3Typed = true; });
+    kv::ui::on(txtsenderpassword, &QLineEdit::textEdited, this, [this] { m_smtpTyped = true; });
     // A click into a box still showing the mask takes it whole, so typing replaces it.
     for (QLineEdit *p : {txtrecepoient_password, txtsenderpassword}) {
         kv::ui::onClick(p, [this, p] {
@@ -107,7 +107,7 @@ frmmail_setup::frmmail_setup(QWidget *parent)
                 p->selectAll();
         });
     }
-    connect(cmbtransfer_media, qOverload<int>(&QComboBox::activated), this,
+    kv::ui::on(cmbtransfer_media, qOverload<int>(&QComboBox::activated), this,
             [this](int) { cmbtransfer_media_Click(); });
     kv::ui::onClicked(btnmailclose, this, &frmmail_setup::btnmailclose_Click);
     kv::ui::onClicked(btnmailclear, this, &frmmail_setup::btnmailclear_Click);

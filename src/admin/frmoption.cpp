@@ -213,7 +213,7 @@ frmoption::frmoption(QWidget *parent)
                       + QStringLiteral(" minutes.")
                 : QStringLiteral("You can fix the manual backup interval by using interval property."));
     });
-    connect(SSTab1, &QTabWidget::currentChanged, this, &frmoption::SSTab1_Click);
+    kv::ui::on(SSTab1, &QTabWidget::currentChanged, this, &frmoption::SSTab1_Click);
     kv::ui::onClicked(btncdshow, this, &frmoption::btncdshow_Click);
     kv::ui::onClicked(opautobackup, this, &frmoption::opautobackup_Click);
     kv::ui::onClicked(optmanulbackup, this, &frmoption::optmanulbackup_Click);
@@ -221,9 +221,9 @@ frmoption::frmoption(QWidget *parent)
     kv::ui::onClicked(bacupintervalDown, this, &frmoption::bacupinterval_DownClick);
     kv::ui::onClicked(btnbacupselect, this, &frmoption::btnbacupselect_Click);
     // A changed drive or interval may be stored.
-    connect(backupdrive, qOverload<int>(&QComboBox::activated), this,
+    kv::ui::on(backupdrive, qOverload<int>(&QComboBox::activated), this,
             [this](int) { btnbacupselect->setEnabled(true); });
-    connect(txtbacupinterval, &QLineEdit::textEdited, this, [this] { btnbacupselect->setEnabled(true); });
+    kv::ui::on(txtbacupinterval, &QLineEdit::textEdited, this, [this] { btnbacupselect->setEnabled(true); });
     for (QPushButton *b : {btngsok, btngscancal, btncdcancel, btnbcancel})
         kv::ui::onClicked(b, this, &frmoption::closeWindow);
 }

@@ -138,9 +138,9 @@ frmuseracc::frmuseracc(QWidget *parent)
     }
     kv::ui::onFocusOut(txtemployee_code, [this] { txtemployee_code_LostFocus(); });
     kv::ui::onFocusOut(txtusernmae, [this] { txtusernmae_LostFocus(); });
-    connect(TabStrip1, &QTabBar::currentChanged, this,
+    kv::ui::on(TabStrip1, &QTabBar::currentChanged, this,
             [this](int index) { TabStrip1_Click(index + 1); });
-    connect(cmbuser_name, qOverload<int>(&QComboBox::activated), this,
+    kv::ui::on(cmbuser_name, qOverload<int>(&QComboBox::activated), this,
             [this](int) { cmbuser_name_Click(); });
     kv::ui::onClicked(buttonok, this, &frmuseracc::buttonok_Click);
     kv::ui::onClicked(oclearall, this, &frmuseracc::oclearall_Click);

@@ -117,7 +117,7 @@ frmcardrecive::frmcardrecive(QWidget *parent)
         },
         [this] { txtdeposit_id->clear(); });
     kv::ui::onDoubleClick(txtrcamount, [this] { txtrcamount_DblClick(); });
-    connect(txtdeposit_id, &QLineEdit::textChanged, this, &frmcardrecive::paintDepositBox);
+    kv::ui::on(txtdeposit_id, &QLineEdit::textChanged, this, &frmcardrecive::paintDepositBox);
     paintDepositBox();
     kv::ui::onClicked(btnrccrecive, this, &frmcardrecive::btnrccrecive_Click);
     kv::ui::onClicked(btnbclear_all, this, &frmcardrecive::btnbclear_all_Click);

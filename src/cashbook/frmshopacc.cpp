@@ -159,7 +159,7 @@ frmshopacc::~frmshopacc() = default;
 void frmshopacc::Form_Load()
 {
     txtsasaledate->setDate(kv::core::businessDay(kv::clock::now()));
-    connect(txtsasaledate, &QDateEdit::dateChanged, this, &frmshopacc::txtsasaledate_Change);
+    kv::ui::on(txtsasaledate, &QDateEdit::dateChanged, this, &frmshopacc::txtsasaledate_Change);
     btnpsaccount->setEnabled(false);
     btnsend_sms->setEnabled(false);
     const QPixmap picture(kv::programPath(QStringLiteral("Image/banner.JPG")));

@@ -88,7 +88,7 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     kv::ui::onClicked(btnsexp, this, &frmshopexpence::btnsexp_Click);
     kv::ui::onClicked(btnsexpcall, this, &frmshopexpence::btnsexpcall_Click);
     kv::ui::onClicked(btnsexccancel, this, &frmshopexpence::btnsexccancel_Click);
-    connect(cmbaccount_head, &QComboBox::currentTextChanged, cmbaccount_head,
+    kv::ui::on(cmbaccount_head, &QComboBox::currentTextChanged, cmbaccount_head,
             [this](const QString &text) { cmbaccount_head->setToolTip(text); });
     kv::ui::onKey(txtpurpose, [this](QKeyEvent *key) { return txtpurpose_KeyPress(key); });
     kv::ui::onFocusOut(txtpurpose, [this] {

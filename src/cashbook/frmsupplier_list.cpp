@@ -2,56 +2,40 @@
 
 #include "core/session.h"
 
-#include "platform/twips.h"
-#include "platform/ui/formkit.h"
-#include "platform/ui/listgrid.h"
-#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
 
 using namespace kv::cashbook;
 
 frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
-    : QWidget(parent)
+    : LookupList({.name = QStringLiteral("frmsupplier_list"),
+                  .title = QStringLiteral("Bank List"),
+                  .twips = QSize(4500, 6540),
+                  .heads = {QStringLiteral("Code"), QStringLiteral("Name")},
+                  .grid = QRect(120, 540, 4200, 5200),
+                  .ok = QRect(1700, 5900, 1200, 400),
+                  .cancel = QRect(3000, 5900, 1200, 400),
+                  .findCaption = QStringLiteral("Bank Name"),
+                  .findLabel = QRect(120, 120, 1000, 300),
+                  .find = QRect(1150, 100, 3150, 315)},
+                 nullptr,
+                 parent)
     , m_result(std::move(result))
 {
-    setObjectName(QStringLiteral("frmsupplier_list"));
-    setFixedSize(kv::pxSize(4500, 6540));
-    kv::ui::label(
-        this, QStringLiteral("Label1"), QStringLiteral("Bank Name"), QRect(120, 120, 1000, 300));
-    txtfind = kv::ui::lineBox(this, QStringLiteral("txtfind"), QRect(1150, 100, 3150, 315));
+    // The list is narrowed by the keys typed on the grid only; Tab moves along the grid.
     txtfind->setEnabled(false);
+    fgd_list->setTabKeyNavigation(true);
     // The header captions, and the blanks around them that give the columns their widths:
     // "Code" takes 8 blanks before and 5 after, "Name" the rest of the grid.
-    fgd_list = kv::ui::listGrid(this,
-                                QStringLiteral("fgd_list"),
-                                {QStringLiteral("Code"), QStringLiteral("Name")},
-                                QRect(120, 540, 4200, 5200),
-                                1,
-                                kv::ui::GridColumns::StretchLast);
     QHeaderView *header = fgd_list->horizontalHeader();
     header->resizeSection(0,
                           header->fontMetrics().horizontalAdvance(QStringLiteral("        Code     "))
                               + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin));
-    kv::ui::onKey(fgd_list, [this](QKeyEvent *key) { return fgd_list_KeyPress(key); });
-    cmdok = kv::ui::button(
-        this, QStringLiteral("cmdok"), QStringLiteral("&Ok"), QRect(1700, 5900, 1200, 400));
-    cmdcancel = kv::ui::button(
-        this, QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), QRect(3000, 5900, 1200, 400));
-    cmdcancel->setShortcut(QKeySequence(Qt::Key_Escape));
-
-    kv::ui::onClicked(cmdok, this, &frmsupplier_list::choose);
-    kv::ui::onClicked(cmdcancel, this, &frmsupplier_list::cmdcancel_Click);
-    connect(fgd_list, &QTableWidget::cellDoubleClicked, this, &frmsupplier_list::choose);
-    connect(txtfind, &QLineEdit::textChanged, this, &frmsupplier_list::txtfind_Change);
 }
 
 frmsupplier_list::~frmsupplier_list() = default;
@@ -61,21 +45,15 @@ void frmsupplier_list::Form_Load()
     m_mode = bankListMode(gPacketName);
     fill(listBanks(gShopConnection, m_mode));
     setWindowTitle(QStringLiteral("Bank List"));
-    fgd_list->setCurrentCell(0, 0);
     fgd_list->setFocus();
 }
 
 void frmsupplier_list::fill(const QList<BankRow> &rows)
 {
-    // The grid always ends with one empty row.
-    fgd_list->setRowCount(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        fgd_list->setItem(i, 0, new QTableWidgetItem(rows.at(i).id));
-        fgd_list->setItem(i, 1, new QTableWidgetItem(rows.at(i).name));
-    }
-    fgd_list->setItem(int(rows.size()), 0, new QTableWidgetItem());
-    fgd_list->setItem(int(rows.size()), 1, new QTableWidgetItem());
-    fgd_list->setCurrentCell(0, 0);
+    QList<QStringList> shown;
+    for (const BankRow &bank : rows)
+        shown << QStringList {bank.id, bank.name};
+    showRows(shown);
 }
 
 void frmsupplier_list::txtfind_Change()
@@ -83,11 +61,9 @@ void frmsupplier_list::txtfind_Change()
     fill(findBanks(gShopConnection, m_mode, txtfind->text()));
 }
 
-void frmsupplier_list::choose()
+void frmsupplier_list::cmdok_Click()
 {
-    const int row = fgd_list->currentRow();
-    const QTableWidgetItem *id = row >= 0 ? fgd_list->item(row, 0) : nullptr;
-    m_choice = chooseBank(gShopConnection, id ? id->text() : QString());
+    m_choice = chooseBank(gShopConnection, currentCell(0));
     if (m_choice && m_mode == BankListMode::Deposit)
         gDepositBankType = m_choice->bankType;
     kv::ui::closeWhole(this);
@@ -99,24 +75,14 @@ void frmsupplier_list::cmdcancel_Click()
     kv::ui::closeWhole(this);
 }
 
-// Keys on the grid: Enter chooses, typed characters narrow the list by the find text,
-// Backspace takes its last character off again.
-bool frmsupplier_list::fgd_list_KeyPress(QKeyEvent *key)
+// A key typed on the grid: a character is added to the find text as typed, Backspace takes
+// its last character off again while it holds more than blanks.
+void frmsupplier_list::typedOnGrid(const QString &typed, bool backspace)
 {
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        choose();
-        return true;
-    }
-    if (key->key() == Qt::Key_Backspace) {
-        if (!txtfind->text().trimmed().isEmpty())
-            txtfind->setText(txtfind->text().chopped(1));
-        return true;
-    }
-    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-        txtfind->setText(txtfind->text() + key->text());
-        return true;
-    }
-    return false;
+    if (!backspace)
+        txtfind->setText(txtfind->text() + typed);
+    else if (!txtfind->text().trimmed().isEmpty())
+        txtfind->setText(txtfind->text().chopped(1));
 }
 
 void frmsupplier_list::closeEvent(QCloseEvent *event)
@@ -126,7 +92,7 @@ void frmsupplier_list::closeEvent(QCloseEvent *event)
         if (m_result)
             m_result(m_choice);
     }
-    event->accept();
+    LookupList::closeEvent(event);
 }
 
 frmsupplier_list *showBankList(QPointer<frmsupplier_list> &slot,

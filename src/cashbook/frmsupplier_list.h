@@ -2,20 +2,16 @@
 
 #include "frmsupplier_list_rules.h"
 
+#include "platform/ui/lookuplist.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-
 // The bank list: the banks of the mode word in gPacketName, narrowed by the keys typed on
 // the grid. A choice goes back to the caller, which shows itself again.
-class frmsupplier_list : public QWidget
+class frmsupplier_list : public kv::ui::LookupList
 {
     Q_OBJECT
 
@@ -25,22 +21,17 @@ public:
     ~frmsupplier_list() override;
     void Form_Load();
 
-    QLineEdit *txtfind = nullptr;
-    QTableWidget *fgd_list = nullptr;
-    QPushButton *cmdok = nullptr;
-    QPushButton *cmdcancel = nullptr;
-
 public slots:
-    void txtfind_Change();
-    void choose();
-    void cmdcancel_Click();
+    void cmdok_Click() override;
+    void cmdcancel_Click() override;
 
 protected:
+    void txtfind_Change() override;
+    void typedOnGrid(const QString &typed, bool backspace) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void fill(const QList<kv::cashbook::BankRow> &rows);
-    bool fgd_list_KeyPress(QKeyEvent *key);
 
     kv::cashbook::BankListMode m_mode = kv::cashbook::BankListMode::CardReceive;
     Result m_result;

@@ -162,7 +162,7 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
         Command1_Click();
         return true;
     });
-    connect(txtcus_name, &QLineEdit::textChanged, this,
+    kv::ui::on(txtcus_name, &QLineEdit::textChanged, this,
             &frmCustomer_Return::frmCustomer_Return_show_scanned_quantity);
     kv::ui::onClicked(Command1, this, &frmCustomer_Return::Command1_Click);
     kv::ui::onClicked(Command3, this, &frmCustomer_Return::Command3_Click);

@@ -120,7 +120,7 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
         return false;
     });
     onLeave(txtseid, [this] { txtseid_LostFocus(); });
-    connect(designation, qOverload<int>(&QComboBox::activated), this, [this] {
+    kv::ui::on(designation, qOverload<int>(&QComboBox::activated), this, [this] {
         const QString typed = txtwork_at->currentText();
         txtwork_at->clear();
         txtwork_at->addItems(workPlaces(gShopConnection));

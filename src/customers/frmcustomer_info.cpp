@@ -131,7 +131,7 @@ frmcustomer_info::frmcustomer_info(QWidget *parent)
         return false;
     });
     onLeave(txtcustomer_code, [this] { checkCode(); });
-    connect(txtcustomer_code, &QLineEdit::textChanged, this, [this](const QString &code) {
+    kv::ui::on(txtcustomer_code, &QLineEdit::textChanged, this, [this](const QString &code) {
         txtcontractnumber->setText(contactNumberFor(code));
     });
     auto nameDone = [this] {

@@ -134,7 +134,7 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
         return isEnter(e);
     });
     onFocusIn(cmbtype, [this] { refillTypes(); });
-    connect(cmbtype, qOverload<int>(&QComboBox::activated), this, &frmmoney_receive::cmbtype_Click);
+    kv::ui::on(cmbtype, qOverload<int>(&QComboBox::activated), this, &frmmoney_receive::cmbtype_Click);
     kv::ui::onKey(cmbtype, [this](QKeyEvent *e) {
         if (!isEnter(e) || cmbtype->currentText().isEmpty())
             return false;

@@ -188,7 +188,7 @@ frmchangeproduct *frmchangeproduct::open()
     QMdiSubWindow *sub = kv::ui::childOf(screen);
     if (opened.fresh && sub && sub->mdiArea()) {
         // Coming back to the screen from another child window is an activation too.
-        QObject::connect(
+        kv::ui::on(
             sub->mdiArea(), &QMdiArea::subWindowActivated, screen, [screen](QMdiSubWindow *active) {
                 if (active && active->widget() == screen)
                     screen->Form_Activate();
@@ -262,7 +262,7 @@ void frmchangeproduct::buildControls()
     cmbemp_code->setObjectName(QStringLiteral("cmbemp_code"));
     cmbemp_code->setGeometry(pxRect(8460, 1000, 2200, 340));
     cmbemp_code->hide();
-    connect(
+    kv::ui::on(
         cmbemp_code, &QComboBox::currentTextChanged, this, &frmchangeproduct::cmbemp_code_Click);
     HOServer = kv::ui::label(this, "HOServer", QString(), QRect(10860, 1050, 240, 240));
     HOServer->hide();
@@ -298,7 +298,7 @@ void frmchangeproduct::buildControls()
     txtdiscount->setReadOnly(true);
     setForeground(txtdiscount, kBlue);
     kv::ui::onKey(txtdiscount, [this](QKeyEvent *key) { return txtdiscount_KeyPress(key); });
-    connect(txtdiscount, &QLineEdit::textEdited, this, &frmchangeproduct::txtdiscount_Change);
+    kv::ui::on(txtdiscount, &QLineEdit::textEdited, this, &frmchangeproduct::txtdiscount_Change);
 
     // Totals.
     Frame2 = frame(this, "Frame2", QRect(120, 4700, 3300, 2350));
@@ -333,7 +333,7 @@ void frmchangeproduct::buildControls()
     pamenttype->setGeometry(pxRect(1200, 140, 1900, 340));
     pamenttype->setEnabled(false);
     pamenttype->setMoveOn([this] { cmbptname->setFocus(); });
-    connect(
+    kv::ui::on(
         pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
     lblpayment_type = kv::ui::label(
         Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 640, 1100, 300));
@@ -349,7 +349,7 @@ void frmchangeproduct::buildControls()
         else
             sbuttonfinish->setFocus();
     });
-    connect(cmbptname, qOverload<int>(&QComboBox::activated), this, [this] {
+    kv::ui::on(cmbptname, qOverload<int>(&QComboBox::activated), this, [this] {
         m_state->setPaymentName(cmbptname->currentText());
     });
 
@@ -364,7 +364,7 @@ void frmchangeproduct::buildControls()
     txtgsreceiveamount->setAlignment(Qt::AlignCenter);
     kv::ui::onKey(txtgsreceiveamount,
                   [this](QKeyEvent *key) { return txtgsreceiveamount_KeyPress(key); });
-    connect(txtgsreceiveamount,
+    kv::ui::on(txtgsreceiveamount,
             &QLineEdit::textChanged,
             this,
             &frmchangeproduct::txtgsreceiveamount_Change);
@@ -429,11 +429,11 @@ void frmchangeproduct::buildControls()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(120);
-    connect(Timer1, &QTimer::timeout, this, &frmchangeproduct::Timer1_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmchangeproduct::Timer1_Timer);
     showwatch = new QTimer(this);
     showwatch->setObjectName(QStringLiteral("showwatch"));
     showwatch->setInterval(1000);
-    connect(showwatch, &QTimer::timeout, this, &frmchangeproduct::frmchangeproduct_tick_clock);
+    kv::ui::on(showwatch, &QTimer::timeout, this, &frmchangeproduct::frmchangeproduct_tick_clock);
 }
 
 void frmchangeproduct::buildGrid()
@@ -490,7 +490,7 @@ void frmchangeproduct::Form_Load()
     lblshow->setText(gDisplayMessage);
     changedate->setDate(kv::core::businessDay(kv::clock::now()));
     changedate->setEnabled(kv::exchange::changeDateEditable(gUserStatus));
-    connect(changedate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    kv::ui::on(changedate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         m_state->setChangeDate(kv::exchange::exchangeDate(gUserStatus, d, kv::clock::now()));
     });
     frmchangeproduct_tick_clock();

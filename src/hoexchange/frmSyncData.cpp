@@ -95,13 +95,13 @@ frmSyncData::frmSyncData(QWidget *parent)
     fetech_data->setObjectName(QStringLiteral("fetech_data"));
     fetech_data->setInterval(1000);
 
-    connect(Timer1, &QTimer::timeout, this, &frmSyncData::Timer1_Timer);
-    connect(fetech_data, &QTimer::timeout, this, &frmSyncData::fetech_data_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmSyncData::Timer1_Timer);
+    kv::ui::on(fetech_data, &QTimer::timeout, this, &frmSyncData::fetech_data_Timer);
     kv::ui::onClicked(btnselected, this, &frmSyncData::btnselected_Click);
     kv::ui::onClicked(btnrecive, this, &frmSyncData::btnrecive_Click);
     kv::ui::onClicked(btnpreview, this, &frmSyncData::btnpreview_Click);
     kv::ui::onClicked(btncancel, this, &frmSyncData::btncancel_Click);
-    connect(chkshop_challan, &QListWidget::itemChanged, this, [this] { chkshop_challan_ItemCheck(); });
+    kv::ui::on(chkshop_challan, &QListWidget::itemChanged, this, [this] { chkshop_challan_ItemCheck(); });
 }
 
 void frmSyncData::Form_Load()

@@ -56,9 +56,9 @@ frmreciveproduct::frmreciveproduct(QWidget *parent)
     startcopy = new QTimer(this);
     startcopy->setObjectName(QStringLiteral("startcopy"));
     startcopy->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frmreciveproduct::Timer1_Timer);
-    connect(timercopy, &QTimer::timeout, this, &frmreciveproduct::timercopy_Timer);
-    connect(startcopy, &QTimer::timeout, this, &frmreciveproduct::startcopy_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmreciveproduct::Timer1_Timer);
+    kv::ui::on(timercopy, &QTimer::timeout, this, &frmreciveproduct::timercopy_Timer);
+    kv::ui::on(startcopy, &QTimer::timeout, this, &frmreciveproduct::startcopy_Timer);
 
     cmdCancel = kv::ui::button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QRect(4080, 1680, 1200, 375));
     cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -66,11 +66,11 @@ frmreciveproduct::frmreciveproduct(QWidget *parent)
     kv::ui::onClicked(cmdCancel, this, &frmreciveproduct::cmdCancel_Click);
     m_fetch = new kv::net::OffThread(this);
     m_fetched = std::make_shared<Fetched>();
-    connect(m_fetch, &kv::net::OffThread::saying, this, [this](const QString &text) {
+    kv::ui::on(m_fetch, &kv::net::OffThread::saying, this, [this](const QString &text) {
         if (!m_fetch->cancelRequested())
             lblctdisplay->setText(text);
     });
-    connect(m_fetch, &kv::net::OffThread::finished, this, &frmreciveproduct::packetFetched);
+    kv::ui::on(m_fetch, &kv::net::OffThread::finished, this, &frmreciveproduct::packetFetched);
 }
 
 void frmreciveproduct::setRoute(const QString &shopName)

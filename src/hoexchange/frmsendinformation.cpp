@@ -59,17 +59,17 @@ frmsendinformation::frmsendinformation(QWidget *parent)
     timercopy = timer(this, "timercopy", 1000);
     startprocess = timer(this, "startprocess", 1000, true);
     startcopy = timer(this, "startcopy", 5000);
-    connect(Timer1, &QTimer::timeout, this, &frmsendinformation::Timer1_Timer);
-    connect(timercopy, &QTimer::timeout, this, &frmsendinformation::timercopy_Timer);
-    connect(startprocess, &QTimer::timeout, this, &frmsendinformation::startprocess_Timer);
-    connect(startcopy, &QTimer::timeout, this, &frmsendinformation::startcopy_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmsendinformation::Timer1_Timer);
+    kv::ui::on(timercopy, &QTimer::timeout, this, &frmsendinformation::timercopy_Timer);
+    kv::ui::on(startprocess, &QTimer::timeout, this, &frmsendinformation::startprocess_Timer);
+    kv::ui::on(startcopy, &QTimer::timeout, this, &frmsendinformation::startcopy_Timer);
 
     cmdCancel = kv::ui::button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), QRect(4560, 1920, 1200, 375));
     cmdCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     cmdCancel->hide();
     kv::ui::onClicked(cmdCancel, this, &frmsendinformation::cmdCancel_Click);
     m_transfer = new kv::net::OffThread(this);
-    connect(m_transfer, &kv::net::OffThread::finished, this, &frmsendinformation::transferEnded);
+    kv::ui::on(m_transfer, &kv::net::OffThread::finished, this, &frmsendinformation::transferEnded);
 }
 
 bool frmsendinformation::Form_Load(const SendJob &job)

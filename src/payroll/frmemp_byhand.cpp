@@ -112,12 +112,12 @@ frmemp_byhand::frmemp_byhand(Kind kind, QWidget *parent)
     timarrive = new QTimer(this);
     timarrive->setInterval(1000);
 
-    connect(timarrive, &QTimer::timeout, this, &frmemp_byhand::timarrive_Timer);
-    connect(dtpatten_date, &QDateEdit::dateChanged, this, [this] {
+    kv::ui::on(timarrive, &QTimer::timeout, this, &frmemp_byhand::timarrive_Timer);
+    kv::ui::on(dtpatten_date, &QDateEdit::dateChanged, this, [this] {
         fillLeft();
         opt_select_all->setChecked(false);
     });
-    connect(opt_select_all, &QCheckBox::toggled, this, &frmemp_byhand::opt_select_all_Click);
+    kv::ui::on(opt_select_all, &QCheckBox::toggled, this, &frmemp_byhand::opt_select_all_Click);
     kv::ui::onClicked(btnep_forad, this, &frmemp_byhand::btnep_forad_Click);
     kv::ui::onClicked(btnepback, this, &frmemp_byhand::btnepback_Click);
     kv::ui::onClicked(btneasave, this, &frmemp_byhand::btneasave_Click);

@@ -116,10 +116,10 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
 
     timarrive = new QTimer(this);
     timarrive->setInterval(1000);
-    connect(timarrive, &QTimer::timeout, this, &frmemp_cardattendance::timarrive_Timer);
+    kv::ui::on(timarrive, &QTimer::timeout, this, &frmemp_cardattendance::timarrive_Timer);
 
     // A code changed after the look-up is looked up again before anything is stored.
-    connect(txtemp_id, &QLineEdit::textEdited, this, [this](const QString &text) {
+    kv::ui::on(txtemp_id, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (btnsvebnk->text() == kRecordStep && text != m_checked)
             btnsvebnk->setText(kLookUpStep);
     });

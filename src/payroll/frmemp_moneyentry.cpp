@@ -120,7 +120,7 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 
-    connect(txtseid, &QLineEdit::returnPressed, this, [this] {
+    kv::ui::on(txtseid, &QLineEdit::returnPressed, this, [this] {
         if (!txtseid->text().isEmpty())
             lookUp();
     });
@@ -129,8 +129,8 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
             lookUp();
         txtseid->setText(txtseid->text().toUpper());
     });
-    connect(dtppanaltydate, &QDateEdit::dateChanged, this, &frmemp_moneyentry::fillMonths);
-    connect(salarymonth, &QComboBox::currentIndexChanged, this, [this] {
+    kv::ui::on(dtppanaltydate, &QDateEdit::dateChanged, this, &frmemp_moneyentry::fillMonths);
+    kv::ui::on(salarymonth, &QComboBox::currentIndexChanged, this, [this] {
         lblpenalty->clear();
         txtpanalty_reason->clear();
         txtpenalty->clear();

@@ -111,14 +111,14 @@ frmall_report::frmall_report(QWidget *parent)
     kv::ui::onClicked(btnrpprint, this, &frmall_report::btnrpprint_Click);
     kv::ui::onClicked(btnprcancel, this, &frmall_report::btnprcancel_Click);
     // Only a pick from the list is a chosen first key; typed text is not.
-    connect(cmshop_no1, &QComboBox::activated, this, [this] { cmshop_no1_Click(); });
+    kv::ui::on(cmshop_no1, &QComboBox::activated, this, [this] { cmshop_no1_Click(); });
 
     const QDate day = reportCentreDay(kv::clock::now());
     dtpstartdate->setDate(day);
     dtpenddate->setDate(day);
 
     SSTab1_Click();
-    connect(SSTab1, &QTabWidget::currentChanged, this, &frmall_report::SSTab1_Click);
+    kv::ui::on(SSTab1, &QTabWidget::currentChanged, this, &frmall_report::SSTab1_Click);
 }
 
 QRadioButton *frmall_report::option(const QString &name) const

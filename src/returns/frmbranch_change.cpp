@@ -136,7 +136,7 @@ frmbranch_change::frmbranch_change(QWidget *parent)
     for (QPushButton *b : {Command2, Command3})
         b->setAutoDefault(false);
 
-    connect(cmb_shop_name, &QComboBox::activated, this, &frmbranch_change::cmb_shop_name_Click);
+    kv::ui::on(cmb_shop_name, &QComboBox::activated, this, &frmbranch_change::cmb_shop_name_Click);
     cmb_shop_name->setMoveOn([this] { txtbarcode->setFocus(); });
     kv::ui::onClicked(Command1, this, &frmbranch_change::Command1_Click);
     kv::ui::onClicked(Command2, this, &frmbranch_change::Command2_Click);

@@ -99,10 +99,10 @@ frmfactoryreturn::frmfactoryreturn(QWidget *parent)
     HOServer->setGeometry(kv::pxRect(6400, 120, 255, 255));
     HOServer->hide();
 
-    connect(cmbreturn_type, &QComboBox::activated, this, &frmfactoryreturn::cmbreturn_type_Click);
+    kv::ui::on(cmbreturn_type, &QComboBox::activated, this, &frmfactoryreturn::cmbreturn_type_Click);
     cmbreturn_type->setMoveOn([this] { txtbarcode->setFocus(); });
-    connect(txtbarcode, &QLineEdit::textChanged, this, &frmfactoryreturn::txtbarcode_Change);
-    connect(txtquantity, &QLineEdit::textChanged, this, &frmfactoryreturn::txtquantity_Change);
+    kv::ui::on(txtbarcode, &QLineEdit::textChanged, this, &frmfactoryreturn::txtbarcode_Change);
+    kv::ui::on(txtquantity, &QLineEdit::textChanged, this, &frmfactoryreturn::txtquantity_Change);
     kv::ui::onKey(txtbarcode, [this](QKeyEvent *e) {
         if (e->text() == QLatin1String("n")) {
             openBarcodeEntry();

@@ -45,8 +45,8 @@ frmcalculatestock::frmcalculatestock(QWidget *parent)
     Timer1->setInterval(100);
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &frmcalculatestock::Timer1_Timer);
-    connect(Timer2, &QTimer::timeout, this, &frmcalculatestock::Timer2_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmcalculatestock::Timer1_Timer);
+    kv::ui::on(Timer2, &QTimer::timeout, this, &frmcalculatestock::Timer2_Timer);
     kv::ui::onClicked(Command2, this, &frmcalculatestock::Command2_Click);
     Timer1->start();
     Timer2->start();

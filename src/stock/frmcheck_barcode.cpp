@@ -98,7 +98,7 @@ frmcheck_barcode::frmcheck_barcode(QWidget *parent)
             return false;
         return !groupInitialBegins(gShopConnection, txtsearch_key->text(), t.at(0));
     });
-    connect(txtsearch_key, &QLineEdit::textChanged, this, [this](const QString &text) {
+    kv::ui::on(txtsearch_key, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.size() <= 2 && upperStart(text) != text) {
             txtsearch_key->setText(upperStart(text));
             txtsearch_key->setCursorPosition(int(text.size()));
@@ -122,7 +122,7 @@ frmcheck_barcode::frmcheck_barcode(QWidget *parent)
         clearResult();
     });
     kv::ui::onClicked(btnbnkcancel, this, [this] { kv::ui::closeWhole(this); });
-    connect(fabricpattan, &QWidget::customContextMenuRequested, this, [this] {
+    kv::ui::on(fabricpattan, &QWidget::customContextMenuRequested, this, [this] {
         havrel *main = havrel_instance(false);
         if (!main)
             return;

@@ -143,16 +143,16 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
     if (QFile::exists(bannerFile))
         banner->setPixmap(QPixmap(bannerFile));
 
-    connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    kv::ui::on(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     kv::ui::onClicked(optsall_goods, this, [this] { chooseAll(true); });
     kv::ui::onClicked(optselctive, this, [this] { chooseAll(false); });
-    connect(cmbpro_type, &QComboBox::activated, this, [this] { cmbpro_type_Click(); });
+    kv::ui::on(cmbpro_type, &QComboBox::activated, this, [this] { cmbpro_type_Click(); });
     kv::ui::onClicked(bouttonshow, this, &frmgoodsinfo::bouttonshow_Click);
     kv::ui::onClicked(btnsclearall, this, &frmgoodsinfo::btnsclearall_Click);
     kv::ui::onClicked(bouttoncan, this, [this] { kv::ui::closeWhole(this); });
-    connect(shopstock, &QWidget::customContextMenuRequested, this,
+    kv::ui::on(shopstock, &QWidget::customContextMenuRequested, this,
             [this] { popUp(shopstock, "mShopStock", "mPrintStock"); });
-    connect(gridsaleproduct, &QWidget::customContextMenuRequested, this,
+    kv::ui::on(gridsaleproduct, &QWidget::customContextMenuRequested, this,
             [this] { popUp(gridsaleproduct, "mPrintSale", "mPrintThis"); });
     chooseAll(true);
 }

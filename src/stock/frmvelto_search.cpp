@@ -104,7 +104,7 @@ frmvelto_search::frmvelto_search(QWidget *parent)
         const QChar key = e->key() == Qt::Key_Backspace ? QChar(8) : t.at(0);
         return !veltoKeyAccepted(gShopConnection, txtsearch_key->text(), key);
     });
-    connect(txtsearch_key, &QLineEdit::textChanged, this, [this](const QString &text) {
+    kv::ui::on(txtsearch_key, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.size() <= 2 && upperStart(text) != text) {
             txtsearch_key->setText(upperStart(text));
             txtsearch_key->setCursorPosition(int(text.size()));
@@ -123,10 +123,10 @@ frmvelto_search::frmvelto_search(QWidget *parent)
         clearDetails();
         txtsearch_key->setFocus();
     });
-    connect(proname, &QComboBox::activated, this, [this] { clearDetails(); });
+    kv::ui::on(proname, &QComboBox::activated, this, [this] { clearDetails(); });
     kv::ui::onClicked(boutton_search, this, &frmvelto_search::boutton_search_Click);
     kv::ui::onClicked(boutton_scancel, this, [this] { kv::ui::closeWhole(this); });
-    connect(Timer1, &QTimer::timeout, this, &frmvelto_search::Timer1_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmvelto_search::Timer1_Timer);
 }
 
 SearchBy frmvelto_search::searchBy() const

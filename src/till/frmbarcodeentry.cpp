@@ -68,7 +68,7 @@ frmbarcodeentry::frmbarcodeentry(QWidget *caller, QWidget *parent)
                                   QStringLiteral("btnmbecancel"),
                                   QStringLiteral("&Cancel"),
                                   QRect(2800, 650, 1300, 400));
-    connect(txmbillnumber, &QLineEdit::textChanged, this, &frmbarcodeentry::txmbillnumber_Change);
+    kv::ui::on(txmbillnumber, &QLineEdit::textChanged, this, &frmbarcodeentry::txmbillnumber_Change);
     kv::ui::onClicked(btnmbeins, this, &frmbarcodeentry::btnmbeins_Click);
     kv::ui::onClicked(btnmbecancel, this, &frmbarcodeentry::btnmbecancel_Click);
 

@@ -59,7 +59,7 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
         }
         return false;
     });
-    connect(txtref_discount, &QLineEdit::textChanged, this,
+    kv::ui::on(txtref_discount, &QLineEdit::textChanged, this,
             &frmdiscount_reference::txtref_discount_Change);
 
     btnsave_data = kv::ui::button(this,

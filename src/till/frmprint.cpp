@@ -96,7 +96,7 @@ frmprint::frmprint(QWidget *parent)
     kv::ui::onClicked(btnpcancel, this, &frmprint::btnpcancel_Click);
 
     Form_Load();
-    connect(SSTab1, &QTabBar::currentChanged, this, &frmprint::SSTab1_Click);
+    kv::ui::on(SSTab1, &QTabBar::currentChanged, this, &frmprint::SSTab1_Click);
 }
 
 frmprint::~frmprint() = default;

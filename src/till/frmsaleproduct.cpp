@@ -18,6 +18,7 @@
 #include "platform/programfolder.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/listgrid.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
@@ -172,7 +173,7 @@ void frmsaleproduct::buildControls()
         }
         return false;
     });
-    connect(txtdiscount, &QLineEdit::textEdited, this, &frmsaleproduct::txtdiscount_Change);
+    kv::ui::on(txtdiscount, &QLineEdit::textEdited, this, &frmsaleproduct::txtdiscount_Change);
 
     Frame2 = kv::ui::frame(this, QStringLiteral("Frame2"), QRect(240, 3800, 7200, 2500));
     kv::ui::onDoubleClick(Frame2, [this] { lbltotaldis_DblClick(); });
@@ -205,9 +206,9 @@ void frmsaleproduct::buildControls()
         else
             sbuttonfinish->setFocus();
     });
-    connect(
+    kv::ui::on(
         pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
-    connect(cmbptname, &QComboBox::currentTextChanged, this, [this](const QString &name) {
+    kv::ui::on(cmbptname, &QComboBox::currentTextChanged, this, [this](const QString &name) {
         m_bill.paymentName = name;
     });
 
@@ -270,7 +271,7 @@ void frmsaleproduct::buildControls()
         }
         return false;
     });
-    connect(txtgsreceiveamount,
+    kv::ui::on(txtgsreceiveamount,
             &QLineEdit::textChanged,
             this,
             &frmsaleproduct::txtgsreceiveamount_Change);
@@ -293,31 +294,28 @@ void frmsaleproduct::buildControls()
     cmbemp_code->setObjectName(QStringLiteral("cmbemp_code"));
     cmbemp_code->setGeometry(pxRect(10200, 1000, 2200, 340));
     cmbemp_code->hide();
-    connect(cmbemp_code, &QComboBox::currentTextChanged, this, &frmsaleproduct::cmbemp_code_Click);
+    kv::ui::on(cmbemp_code, &QComboBox::currentTextChanged, this, &frmsaleproduct::cmbemp_code_Click);
     HOServer = kv::ui::label(this, "HOServer", QString(), QRect(12600, 1050, 240, 240));
     HOServer->hide();
     kv::ui::label(this, "Label11", QStringLiteral("Selected Goods"), QRect(8000, 2100, 3000, 300));
-    selectedproduct = new QTableWidget(24, 8, this);
-    selectedproduct->setObjectName(QStringLiteral("selectedproduct"));
-    selectedproduct->setGeometry(pxRect(8000, 2450, 7100, 6500));
-    selectedproduct->setHorizontalHeaderLabels({QStringLiteral("SN"),
-                                                QStringLiteral("Goods   Name"),
-                                                QStringLiteral("Description"),
-                                                QStringLiteral("Size"),
-                                                QStringLiteral("Unit Price"),
-                                                QStringLiteral("Unit Discount"),
-                                                QStringLiteral("Sub Total"),
-                                                QStringLiteral("bbb")});
-    selectedproduct->verticalHeader()->hide();
+    selectedproduct = kv::ui::listGrid(this,
+                                       QStringLiteral("selectedproduct"),
+                                       {QStringLiteral("SN"),
+                                        QStringLiteral("Goods   Name"),
+                                        QStringLiteral("Description"),
+                                        QStringLiteral("Size"),
+                                        QStringLiteral("Unit Price"),
+                                        QStringLiteral("Unit Discount"),
+                                        QStringLiteral("Sub Total"),
+                                        QStringLiteral("bbb")},
+                                       QRect(8000, 2450, 7100, 6500),
+                                       24);
     const int widths[] = {30, 95, 90, 40, 65, 75, 70, 100};
     for (int c = 0; c < 8; ++c)
         selectedproduct->setColumnWidth(c, widths[c]);
-    selectedproduct->setSelectionBehavior(QAbstractItemView::SelectRows);
-    selectedproduct->setSelectionMode(QAbstractItemView::SingleSelection);
-    selectedproduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
     selectedproduct->setMouseTracking(true);
     selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(selectedproduct, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    kv::ui::on(selectedproduct, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         havrel *main = havrel_instance(false);
         if (!main)
             return;
@@ -327,7 +325,7 @@ void frmsaleproduct::buildControls()
         if (QMenu *menu = main->contextMenu(QStringLiteral("mSelected")))
             menu->popup(selectedproduct->viewport()->mapToGlobal(at));
     });
-    connect(selectedproduct, &QTableWidget::cellEntered, this, [this](int row, int) {
+    kv::ui::on(selectedproduct, &QTableWidget::cellEntered, this, [this](int row, int) {
         selectedproduct->setToolTip(
             row < int(m_bill.lines().size()) ? m_bill.lines()[size_t(row)].piece.key() : QString());
     });
@@ -343,10 +341,10 @@ void frmsaleproduct::buildControls()
 
     showwatch = new QTimer(this);
     showwatch->setInterval(1000);
-    connect(showwatch, &QTimer::timeout, this, &frmsaleproduct::frmsaleproduct_tick_clock);
+    kv::ui::on(showwatch, &QTimer::timeout, this, &frmsaleproduct::frmsaleproduct_tick_clock);
     Timer1 = new QTimer(this);
     Timer1->setInterval(120);
-    connect(Timer1, &QTimer::timeout, this, &frmsaleproduct::Timer1_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmsaleproduct::Timer1_Timer);
 }
 
 // ---- Opening

@@ -327,14 +327,14 @@ void frmproduct_sales::wireKeys()
                 txtless_LostFocus();
         });
     }
-    connect(txtdis_per, &QLineEdit::textChanged, this, &frmproduct_sales::txtdis_per_Change);
-    connect(
+    kv::ui::on(txtdis_per, &QLineEdit::textChanged, this, &frmproduct_sales::txtdis_per_Change);
+    kv::ui::on(
         txtinvoice_date, &QDateEdit::dateChanged, this, &frmproduct_sales::txtinvoice_date_Change);
-    connect(cmborder_no,
+    kv::ui::on(cmborder_no,
             qOverload<int>(&QComboBox::activated),
             this,
             &frmproduct_sales::cmborder_no_Click);
-    connect(pamenttype,
+    kv::ui::on(pamenttype,
             qOverload<int>(&QComboBox::activated),
             this,
             &frmproduct_sales::pamenttype_Click);
@@ -344,7 +344,7 @@ void frmproduct_sales::wireKeys()
     kv::ui::onClicked(cmdexit, this, &frmproduct_sales::cmdexit_Click);
     kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
     kv::ui::onClicked(cmdadd_cus, this, &frmproduct_sales::cmdadd_cus_Click);
-    connect(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
+    kv::ui::on(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
 }
 
 bool frmproduct_sales::eventFilter(QObject *watched, QEvent *event)
@@ -629,25 +629,24 @@ void frmproduct_sales::tellRefusal(const kv::ui::Notice &notice)
 void frmproduct_sales::showSheet()
 {
     const auto &lines = m_sheet.lines();
-    frggrd->clearContents();
-    frggrd->setRowCount(int(lines.size()) + 1);
+    QList<QStringList> rows;
     for (int r = 0; r < int(lines.size()); ++r) {
         const SheetLine &l = lines.at(std::size_t(r));
-        const QStringList cells {QString::number(r + 1),
-                                 l.pid,
-                                 l.name,
-                                 l.model,
-                                 l.size,
-                                 l.styleNo,
-                                 QString::number(l.orderQty),
-                                 QString::number(l.invoiceQty),
-                                 plain(l.price),
-                                 plain(l.discount),
-                                 plain(l.subTotal),
-                                 l.added ? QStringLiteral("1") : QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            frggrd->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        rows << QStringList {QString::number(r + 1),
+                             l.pid,
+                             l.name,
+                             l.model,
+                             l.size,
+                             l.styleNo,
+                             QString::number(l.orderQty),
+                             QString::number(l.invoiceQty),
+                             plain(l.price),
+                             plain(l.discount),
+                             plain(l.subTotal),
+                             l.added ? QStringLiteral("1") : QString()};
     }
+    // One empty row below the lines.
+    kv::ui::showRows(frggrd, rows, true);
     const InvoiceTotals &t = m_sheet.totals();
     txttp_val->setText(plain(t.tpValue));
     lbldiscount->setText(plain(t.discount));
@@ -989,7 +988,7 @@ void showProductSales()
     if (opened.fresh) {
         if (QMdiArea *area = kv::ui::frameArea()) {
             QPointer<frmproduct_sales> form(opened.form);
-            QObject::connect(
+            kv::ui::on(
                 area, &QMdiArea::subWindowActivated, opened.form, [form](QMdiSubWindow *sub) {
                     if (form && sub && sub == kv::ui::childOf(form))
                         form->Form_Activate();

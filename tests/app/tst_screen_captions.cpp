@@ -209,39 +209,17 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        QMdiArea *area = shop.area();
         seedLongGoods(gShopConnection);
         const QSet<QString> lookingUp {QStringLiteral("frmgoodsinfo"), QStringLiteral("frmvelto_search"),
                                        QStringLiteral("frmproduct_sales")};
         QStringList loaded;
         QHash<QString, QStringList> shownCaptions;
 
-        // The start-up windows drive the program on by their own timers; they are checked by
-        // their own tests.
-        const QSet<QString> notHere {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
         QStringList faults;
         QStringList checked;
-        for (const QString &name : kv::core::registeredScreens()) {
-            if (notHere.contains(name))
-                continue;
-            const QWidgetList shown = QApplication::topLevelWidgets();
-            const QSet<QWidget *> before(shown.cbegin(), shown.cend());
-            try {
-                kv::core::openScreen(name);
-            } catch (const kv::ProgramEnded &) {
-                faults << name + QStringLiteral(" ended the program");
-            }
-            QCoreApplication::processEvents();
-            QList<QWidget *> opened;
-            for (QMdiSubWindow *sub : area->subWindowList()) {
-                if (sub->widget())
-                    opened << sub->widget();
-            }
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (!before.contains(w) && w->isVisible() && !qobject_cast<QMdiSubWindow *>(w))
-                    opened << w;
-            }
-            for (QWidget *w : opened) {
+        const QStringList ended = shop.eachScreen([&](const QString &,
+                                                      const QList<QPointer<QWidget>> &opened) {
+            for (const QPointer<QWidget> &w : opened) {
                 faults << captionFaults(w);
                 checked << w->objectName();
                 if (!lookingUp.contains(w->objectName()))
@@ -252,16 +230,11 @@ private slots:
                     faults << fault + QStringLiteral(" (with its data shown)");
                 loaded << w->objectName();
             }
-            for (QWidget *w : opened)
+            for (const QPointer<QWidget> &w : opened)
                 shownCaptions[w->objectName()] = visibleCaptions(w);
-            for (QMdiSubWindow *sub : area->subWindowList())
-                sub->close();
-            for (QWidget *w : opened) {
-                if (w->isWindow())
-                    w->close();
-            }
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        });
+        for (const QString &name : ended)
+            faults << name + QStringLiteral(" ended the program");
         qInfo() << "checked:" << checked;
         for (const char *must : {"frmsaleproduct", "frmshopacc", "frmshopexpence",
                                  "frmbank_deposit", "frmchange", "frmemp_atten_barcode",

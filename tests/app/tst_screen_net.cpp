@@ -1,7 +1,8 @@
 // Every registered screen, opened on a shop whose database then fails on every statement
 // (reads and writes alike, as the engine fails them): each of its buttons pressed, Enter typed
-// into each of its boxes, each of its menu items and running timers set off. The program goes
-// on, the failures are told in a message, and no row of the shop changed.
+// into each of its boxes, each item of its list boxes picked, its grids double-clicked, each
+// of its tabs, menu items and running timers set off. The program goes on, the failures are
+// told in a message, and no row of the shop changed.
 
 #include "support/everyscreen.h"
 #include "support/failingdb.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/screen.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -25,6 +28,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
+#include <QSignalBlocker>
+#include <QTabBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -54,78 +59,87 @@ QMap<QString, QByteArray> tablesOf(const kv::db::ConnectionSpec &spec)
     return digests;
 }
 
-// The windows opened since `before`: the forms in the frame and new top-level windows.
-QList<QPointer<QWidget>> openedSince(const QSet<QWidget *> &before, QMdiArea *area)
+// Sets `press` off on each control of kind `Control` in the window, in turn, while the window
+// stays open; false once it is gone.
+template<class Control, class Press>
+bool pressEach(const QPointer<QWidget> &window, Press press)
 {
-    QList<QPointer<QWidget>> opened;
-    for (QMdiSubWindow *sub : area->subWindowList())
-        if (sub->widget())
-            opened << sub->widget();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isVisible() && !qobject_cast<QMdiSubWindow *>(w)
-            && !qobject_cast<QMenu *>(w))
-            opened << w;
-    return opened;
+    const auto alive = [&] { return !window.isNull() && window->isVisible(); };
+    QList<QPointer<Control>> controls;
+    for (Control *c : window->findChildren<Control *>())
+        controls << c;
+    for (const QPointer<Control> &c : controls) {
+        if (!alive())
+            return false;
+        if (c)
+            press(c.data());
+        QCoreApplication::processEvents();
+    }
+    return alive();
+}
+
+bool ready(const QWidget *w)
+{
+    return w->isVisible() && w->isEnabled();
 }
 
 // Sets off everything the clerk can set off on one window, each through the application's
-// event delivery as a real click, key or tick would come.
-void pressEverything(QPointer<QWidget> window)
+// event delivery as a real click, key or tick would come: every button, Enter in every box,
+// every item of every list box picked by key, a date or number stepped, every tab, a double
+// click on every grid's first cell, every menu item, every running timer.
+void pressEverything(const QPointer<QWidget> &window)
 {
-    const auto alive = [&] { return !window.isNull() && window->isVisible(); };
-    if (!alive())
+    if (window.isNull() || !window->isVisible())
         return;
-    QList<QPointer<QAbstractButton>> buttons;
-    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
-        buttons << b;
-    for (const QPointer<QAbstractButton> &b : buttons) {
-        if (!alive())
-            return;
-        if (b && b->isVisible() && b->isEnabled())
-            QTest::mouseClick(b.data(), Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    if (!alive())
-        return;
-    QList<QPointer<QLineEdit>> boxes;
-    for (QLineEdit *e : window->findChildren<QLineEdit *>())
-        boxes << e;
-    for (const QPointer<QLineEdit> &e : boxes) {
-        if (!alive())
-            return;
-        if (e && e->isVisible() && e->isEnabled()) {
-            QTest::keyClicks(e.data(), QStringLiteral("7"));
-            QTest::keyClick(e.data(), Qt::Key_Return);
+    pressEach<QAbstractButton>(window, [](QAbstractButton *b) {
+        if (ready(b))
+            QTest::mouseClick(b, Qt::LeftButton);
+    }) && pressEach<QLineEdit>(window, [](QLineEdit *e) {
+        if (ready(e)) {
+            QTest::keyClicks(e, QStringLiteral("7"));
+            QTest::keyClick(e, Qt::Key_Return);
         }
-        QCoreApplication::processEvents();
-    }
-    if (!alive())
-        return;
-    QList<QPointer<QAction>> actions;
-    for (QAction *a : window->findChildren<QAction *>())
-        if (!a->isSeparator() && !a->menu())
-            actions << a;
-    for (const QPointer<QAction> &a : actions) {
-        if (!alive())
+    }) && pressEach<QComboBox>(window, [](QComboBox *box) {
+        if (!ready(box))
             return;
-        if (a && a->isEnabled())
-            QMetaObject::invokeMethod(a.data(), &QAction::trigger, Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-    }
-    if (!alive())
-        return;
-    QList<QPointer<QTimer>> timers;
-    for (QTimer *t : window->findChildren<QTimer *>())
-        timers << t;
-    for (const QPointer<QTimer> &t : timers) {
-        if (!alive())
+        {
+            const QSignalBlocker quiet(box);
+            box->setCurrentIndex(-1);
+        }
+        QPointer<QComboBox> alive(box);
+        for (int i = 0, n = box->count(); alive && i < n && ready(box); ++i) {
+            QTest::keyClick(box, Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
+    }) && pressEach<QAbstractSpinBox>(window, [](QAbstractSpinBox *step) {
+        if (ready(step))
+            QTest::keyClick(step, Qt::Key_Up);
+    }) && pressEach<QTabBar>(window, [](QTabBar *tabs) {
+        QPointer<QTabBar> alive(tabs);
+        for (int i = tabs->count() - 1; alive && i >= 0 && ready(tabs); --i) {
+            if (tabs->isTabEnabled(i))
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+            QCoreApplication::processEvents();
+        }
+    }) && pressEach<QAbstractItemView>(window, [](QAbstractItemView *grid) {
+        const QModelIndex first = grid->model() ? grid->model()->index(0, 0, grid->rootIndex())
+                                                : QModelIndex();
+        if (!ready(grid) || !first.isValid())
             return;
-        if (t && t->isActive()) {
+        const QPoint cell = grid->visualRect(first).center();
+        QPointer<QWidget> area(grid->viewport());
+        QTest::mouseClick(area, Qt::LeftButton, {}, cell);
+        if (area)
+            QTest::mouseDClick(area, Qt::LeftButton, {}, cell);
+    }) && pressEach<QAction>(window, [](QAction *a) {
+        if (!a->isSeparator() && !a->menu() && a->isEnabled())
+            QMetaObject::invokeMethod(a, &QAction::trigger, Qt::QueuedConnection);
+    }) && pressEach<QTimer>(window, [](QTimer *t) {
+        if (t->isActive()) {
             QTimerEvent tick(t->timerId());
-            QCoreApplication::sendEvent(t.data(), &tick);
+            QCoreApplication::sendEvent(t, &tick);
         }
-        QCoreApplication::processEvents();
-    }
+    });
 }
 
 } // namespace
@@ -142,7 +156,6 @@ private slots:
     {
         kv::ui::ScriptedAnswerer answers;
         KV_OPEN_SHOP_AS(kv::test::EveryScreenShop, shop);
-        QMdiArea *area = shop.area();
 
         // A dialog of Qt's own that a button opens (a file or print dialog) is dismissed.
         QTimer dismiss;
@@ -154,25 +167,11 @@ private slots:
         });
         dismiss.start(20);
 
-        // The start-up windows hand over to the next one by their timers and end the program
-        // when the shop cannot be opened: they are checked by their own tests.
-        const QSet<QString> notHere {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
         QStringList faults;
         QStringList silent;
         int screens = 0;
-        for (const QString &name : kv::core::registeredScreens()) {
-            if (notHere.contains(name))
-                continue;
-            const QWidgetList shown = QApplication::topLevelWidgets();
-            const QSet<QWidget *> before(shown.cbegin(), shown.cend());
-            try {
-                kv::core::openScreen(name);
-            } catch (const kv::ProgramEnded &) {
-                faults << name + QStringLiteral(" ended the program on opening");
-                continue;
-            }
-            QCoreApplication::processEvents();
-            const QList<QPointer<QWidget>> opened = openedSince(before, area);
+        const QStringList ended = shop.eachScreen([&](const QString &name,
+                                                      const QList<QPointer<QWidget>> &opened) {
             const auto stored = tablesOf(shop.spec());
             const size_t messagesBefore = answers.messages.size();
             {
@@ -193,19 +192,14 @@ private slots:
             for (size_t i = messagesBefore; i < answers.messages.size(); ++i) {
                 const QString &text = answers.messages[i].text;
                 if (text.contains(QStringLiteral("password"), Qt::CaseInsensitive)
-                    || text.contains(shop.spec().database + QLatin1Char('='))) 
+                    || text.contains(shop.spec().database + QLatin1Char('=')))
                     faults << name + QStringLiteral(" showed a secret: ") + text;
             }
             if (tablesOf(shop.spec()) != stored)
                 faults << name + QStringLiteral(" changed the shop's rows");
-
-            for (QMdiSubWindow *sub : area->subWindowList())
-                sub->close();
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (!before.contains(w) && w->isWindow() && w->isVisible())
-                    w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        });
+        for (const QString &name : ended)
+            faults << name + QStringLiteral(" ended the program on opening");
         dismiss.stop();
 
         qInfo() << screens << "screens;" << kv::ui::failuresCaught() << "failures caught; no message from:" << silent;

@@ -2,7 +2,8 @@
 
 // For the tests that open every registered screen: the whole program registered, a fixed
 // clock, a seeded shop (SQLite unless asked for the server) on the session's connection and
-// the main window's frame the screens open in. Everything is put back when it goes.
+// the main window's frame the screens open in, and each screen opened in turn with the windows
+// it opened. Everything is put back when it goes.
 
 #include "support/fixture.h"
 #include "support/shopprofile.h"
@@ -15,8 +16,17 @@
 #include "platform/programend.h"
 #include "platform/ui/mdichild.h"
 
+#include <QApplication>
+#include <QList>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
 
 namespace kv::test {
 
@@ -61,7 +71,52 @@ public:
     // Where the shop is, for a connection of the test's own.
     kv::db::ConnectionSpec spec() const { return m_shop.spec(); }
 
+    // Opens each registered screen in turn as the program opens it, hands `check` its name
+    // and the windows it opened (the forms in the frame and the new windows of their own), and
+    // closes them all again. The start-up windows are left out: they hand over to the next
+    // window by their own timers and end the program when the shop cannot be opened, and are
+    // checked by their own tests. Returns the screens that ended the program on opening.
+    using ScreenCheck = std::function<void(const QString &name, const QList<QPointer<QWidget>> &opened)>;
+    QStringList eachScreen(const ScreenCheck &check)
+    {
+        const QSet<QString> startUp {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
+        QStringList ended;
+        for (const QString &name : kv::core::registeredScreens()) {
+            if (startUp.contains(name))
+                continue;
+            const QWidgetList shown = QApplication::topLevelWidgets();
+            const QSet<QWidget *> before(shown.cbegin(), shown.cend());
+            try {
+                kv::core::openScreen(name);
+                QCoreApplication::processEvents();
+                check(name, openedSince(before));
+            } catch (const kv::ProgramEnded &) {
+                ended << name;
+            }
+            for (QMdiSubWindow *sub : m_area->subWindowList())
+                sub->close();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!before.contains(w) && w->isWindow() && w->isVisible())
+                    w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return ended;
+    }
+
 private:
+    QList<QPointer<QWidget>> openedSince(const QSet<QWidget *> &before) const
+    {
+        QList<QPointer<QWidget>> opened;
+        for (QMdiSubWindow *sub : m_area->subWindowList())
+            if (sub->widget())
+                opened << sub->widget();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && !qobject_cast<QMdiSubWindow *>(w)
+                && !qobject_cast<QMenu *>(w))
+                opened << w;
+        return opened;
+    }
+
     // Before the shop is made: the program registered, the clock fixed, ends caught.
     struct Registered
     {

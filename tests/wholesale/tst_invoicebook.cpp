@@ -38,10 +38,15 @@ const QDate kInvoiceDay(2026, 5, 13); // the screen's business date
 const QString kCustomer = QStringLiteral("0100000001");
 const QString kFirst = QStringLiteral("0726050001");
 
-// The shop at 15 % VAT with its customer and goods; the clock on kToday.
-void seed(ShopSession &shop)
+// The shop at 15 % VAT with its customer and goods; the clock on kToday. With pieces of
+// ST1 (goods P01) and ST2 (goods P02) in stock since New Year when asked.
+void seed(ShopSession &shop, int st1 = 0, int st2 = 0)
 {
     kv::test::wholesale::seedShop(shop, kCustomer, QDateTime(kToday, QTime(10, 30)));
+    if (st1 > 0)
+        receive(shop.db(), QStringLiteral("ST1"), st1, QDate(2026, 1, 1));
+    if (st2 > 0)
+        receive(shop.db(), QStringLiteral("ST2"), st2, QDate(2026, 1, 1), QStringLiteral("P02"));
 }
 
 InvoiceLine line(const QString &style, qint64 qty, const char *price, const char *discount = "0",
@@ -218,8 +223,7 @@ private slots:
     void cashSale()
     {
         KV_OPEN_SHOP(shop);
-        seed(shop);
-        receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        seed(shop, 3);
         kv::core::HeadOfficeLink link;
         QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 2, "500")}, kCash, "1150"), link)),
                  kFirst);
@@ -245,8 +249,7 @@ private slots:
     void conditionUnpaid()
     {
         KV_OPEN_SHOP(shop);
-        seed(shop);
-        receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        seed(shop, 3);
         kv::core::HeadOfficeLink link;
         QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "0"), link)), kFirst);
         QCOMPARE(row(shop, QStringLiteral("SELECT PaidAmount, DueAmount, PaymentType, CardName FROM CustomerAccount")),
@@ -293,8 +296,7 @@ private slots:
     void cardSale()
     {
         KV_OPEN_SHOP(shop);
-        seed(shop);
-        receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
+        seed(shop, 3);
         shop.insert(QStringLiteral("Bank"), {"BankID", "BankType", "ServiceType", "Percentage"},
                     {QStringLiteral("B7"), QStringLiteral("Card Holder"), QStringLiteral("VISA"), 2});
         kv::core::HeadOfficeLink link;
@@ -332,10 +334,8 @@ private slots:
     {
         QFETCH(QString, fault);
         KV_OPEN_SHOP(shop);
-        seed(shop);
+        seed(shop, 3, 5);
         auto &db = shop.db();
-        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
-        receive(db, QStringLiteral("ST2"), 5, QDate(2026, 1, 1), QStringLiteral("P02"));
         std::vector<InvoiceLine> lines {line(QStringLiteral("ST1"), 2, "1000"),
                                         line(QStringLiteral("ST2"), 2, "500", "0", QStringLiteral("P02"))};
         if (fault == QLatin1String("short"))
@@ -376,10 +376,8 @@ private slots:
     void returnAndResaveAllOrNothing()
     {
         KV_OPEN_SHOP(shop);
-        seed(shop);
+        seed(shop, 3, 3);
         auto &db = shop.db();
-        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
-        receive(db, QStringLiteral("ST2"), 3, QDate(2026, 1, 1), QStringLiteral("P02"));
         kv::core::HeadOfficeLink link;
         InvoiceLine sold = line(QStringLiteral("ST1"), 2, "1000");
         QCOMPARE(savedNumber(book().save(entry({sold}, kCash, "2300"), link)), kFirst);
@@ -404,8 +402,7 @@ private slots:
         KV_REQUIRE_PG();
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        seed(shop);
-        receive(shop.db(), QStringLiteral("ST1"), 12, QDate(2026, 1, 1));
+        seed(shop, 12);
         const InvoiceShop shopSide = InvoiceShop::fromSession();
         const QStringList failures = kv::test::runOnConnections(
             shop.spec(), 3, 4, [&](kv::db::Database &db, int) {
@@ -431,10 +428,8 @@ private slots:
     void recallAndReturn()
     {
         KV_OPEN_SHOP(shop);
-        seed(shop);
+        seed(shop, 3, 5);
         auto &db = shop.db();
-        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
-        receive(db, QStringLiteral("ST2"), 5, QDate(2026, 1, 1), QStringLiteral("P02"));
         // A piece of ST1 sold at the till the same day, lowest in order.
         kv::test::addPiece(db, {.barcodeNum = QStringLiteral("ST1-00"), .styleNo = QStringLiteral("ST1"), .status = QStringLiteral("0")});
         db.exec(QStringLiteral("UPDATE Barcode SET SaleDate = ? WHERE Barcodenum = 'ST1-00'"), {kInvoiceDay});
@@ -496,22 +491,26 @@ private slots:
 
     // Two screens hold one recalled invoice. A line returned on one, or lowered meanwhile (a
     // customer return took a piece of it), is refused on the other, which still shows it
-    // whole: nothing is written, so no piece sold at the till that day goes back into stock
-    // and the account falls once.
-    void lineReturnedElsewhere_data()
+    // whole; a style added on both is found on the invoice by the second re-save. The refusal
+    // writes nothing: no piece sold at the till that day goes back into stock, the account
+    // falls or rises once, the added style has one line and its pieces are sold once.
+    void otherScreenRefused_data()
     {
         kv::test::addEngineColumn();
-        QTest::addColumn<bool>("lowered");
-        kv::test::addEngineRows("returned on the other screen", [](QTestData &d) { d << false; });
-        kv::test::addEngineRows("lowered by a customer return", [](QTestData &d) { d << true; });
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<QString>("text");
+        for (const auto &[done, text] : {std::pair {"returned", "Goods style not found."},
+                                         std::pair {"lowered", "Goods style not found."},
+                                         std::pair {"re-saved", "Product Already Exist in the LIST."}})
+            kv::test::addEngineRows(done, [&](QTestData &d) { d << QString::fromLatin1(done) << QString::fromLatin1(text); });
     }
-    void lineReturnedElsewhere()
+    void otherScreenRefused()
     {
-        QFETCH(bool, lowered);
+        QFETCH(QString, done);
+        QFETCH(QString, text);
         KV_OPEN_SHOP(shop);
-        seed(shop);
+        seed(shop, 5, 6);
         auto &db = shop.db();
-        receive(db, QStringLiteral("ST1"), 5, QDate(2026, 1, 1));
         kv::core::HeadOfficeLink link;
         QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 2, "1000")}, kCash, "2300"), link)), kFirst);
         soldAtTill(shop, QStringLiteral("ST1"), {"ST1-03", "ST1-04", "ST1-05"}, kInvoiceDay);
@@ -519,50 +518,36 @@ private slots:
         const auto screenA = book().recall(kFirst);
         const auto screenB = book().recall(kFirst);
         QVERIFY(screenA && screenB);
-        if (lowered) {
+        const bool resaved = done == QLatin1String("re-saved");
+        // What a screen does with its recalled line: returns it, or adds three of ST2 to it.
+        const auto act = [&](const RecalledInvoice &screen) {
+            const InvoiceLine &held = screen.lines[0].line;
+            if (resaved) {
+                const InvoiceEntry added = entry({held, line(QStringLiteral("ST2"), 3, "500", "0", QStringLiteral("P02"))},
+                                                 QString(), "0", QString());
+                const auto result = book().resave(kFirst, added, link);
+                return std::holds_alternative<SavedInvoice>(result) ? QString() : refusal(result);
+            }
+            const auto result = book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, held, link);
+            const auto *notice = std::get_if<kv::ui::Notice>(&result);
+            return notice ? notice->text : QString();
+        };
+        if (done == QLatin1String("lowered"))
             db.exec(QStringLiteral("UPDATE product_sales SET invoice_qnty = 1"));
-        } else {
-            QVERIFY(std::holds_alternative<ReturnedLine>(
-                book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, screenA->lines[0].line, link)));
-        }
+        else
+            QCOMPARE(act(*screenA), QString());
         const QList<qint64> before = footprint(shop);
         const QVariantList account = row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount"));
 
-        const auto again = book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, screenB->lines[0].line, link);
-        QCOMPARE(std::get<kv::ui::Notice>(again).text, QStringLiteral("Goods style not found."));
+        QCOMPARE(act(*screenB), text);
         QCOMPARE(footprint(shop), before);
         QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount")), account);
         // The three pieces on the till's bill stay sold.
         QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("Barcodenum IN ('ST1-03', 'ST1-04', 'ST1-05') AND Status = '0'")), 3);
-        QCOMPARE(shop.value(QStringLiteral("SELECT COALESCE(SUM(return_qnty), 0) FROM CustomerReturn")).toInt(), lowered ? 0 : 2);
-    }
-
-    // Two screens add the same style to one recalled invoice: the second re-save finds it on
-    // the invoice and is refused whole, so the style has one line and its pieces are sold
-    // once.
-    void resaveFromTwoScreens_data() { kv::test::engineRowsOnly(); }
-    void resaveFromTwoScreens()
-    {
-        KV_OPEN_SHOP(shop);
-        seed(shop);
-        auto &db = shop.db();
-        receive(db, QStringLiteral("ST1"), 2, QDate(2026, 1, 1));
-        receive(db, QStringLiteral("ST2"), 6, QDate(2026, 1, 1), QStringLiteral("P02"));
-        kv::core::HeadOfficeLink link;
-        QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCash, "1150"), link)), kFirst);
-        InvoiceLine recalled = line(QStringLiteral("ST1"), 1, "1000");
-        recalled.unsaved = false;
-        const InvoiceEntry added = entry({recalled, line(QStringLiteral("ST2"), 3, "500", "0", QStringLiteral("P02"))}, QString(), "0", QString());
-
-        QCOMPARE(savedNumber(book().resave(kFirst, added, link)), kFirst);
-        const QList<qint64> before = footprint(shop);
-        const QVariantList account = row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount"));
-        const auto second = book().resave(kFirst, added, link);
-        QCOMPARE(refusal(second), QStringLiteral("Product Already Exist in the LIST."));
-        QCOMPARE(footprint(shop), before);
-        QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount")), account);
-        QCOMPARE(countRows(db, QStringLiteral("product_sales"), QStringLiteral("StyleNo = 'ST2'")), 1);
-        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST2' AND Status = '0'")), 3);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COALESCE(SUM(return_qnty), 0) FROM CustomerReturn")).toInt(),
+                 done == QLatin1String("returned") ? 2 : 0);
+        QCOMPARE(countRows(db, QStringLiteral("product_sales"), QStringLiteral("StyleNo = 'ST2'")), resaved ? 1 : 0);
+        QCOMPARE(countRows(db, QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST2' AND Status = '0'")), resaved ? 3 : 0);
     }
 
     // A style at two prices: the invoice lowers the line of each piece's own price, so every
@@ -606,10 +591,8 @@ private slots:
         KV_REQUIRE_PG();
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        seed(shop);
+        seed(shop, 3, 3);
         auto &db = shop.db();
-        receive(db, QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
-        receive(db, QStringLiteral("ST2"), 3, QDate(2026, 1, 1), QStringLiteral("P02"));
         kv::core::HeadOfficeLink link;
         InvoiceLine sold = line(QStringLiteral("ST1"), 2, "1000");
         if (writer != QLatin1String("save")) {
@@ -650,10 +633,8 @@ private slots:
         QFETCH(int, added);
         QFETCH(int, returnLeft);
         KV_OPEN_SHOP(shop);
-        seed(shop);
+        seed(shop, 1, 5);
         auto &db = shop.db();
-        receive(db, QStringLiteral("ST1"), 1, QDate(2026, 1, 1));
-        receive(db, QStringLiteral("ST2"), 5, QDate(2026, 1, 1), QStringLiteral("P02"));
         kv::core::HeadOfficeLink link;
         QCOMPARE(savedNumber(book().save(entry({line(QStringLiteral("ST1"), 1, "1000")}, kCash, "1150"), link)), kFirst);
         // A later receipt of the day let 20 off: it joins the save's receipt row and the discount.
@@ -692,9 +673,7 @@ private slots:
         QVERIFY2(office.ok(), qPrintable(office.error()));
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        seed(shop);
-        receive(shop.db(), QStringLiteral("ST1"), 3, QDate(2026, 1, 1));
-        receive(shop.db(), QStringLiteral("ST2"), 1, QDate(2026, 1, 1), QStringLiteral("P02"));
+        seed(shop, 3, 1);
         office.useAsHeadOffice(folder);
         kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
         QVERIFY(link.shown && link.green);

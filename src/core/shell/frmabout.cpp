@@ -167,7 +167,7 @@ frmabout::frmabout(QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &frmabout::Timer1_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmabout::Timer1_Timer);
     kv::ui::onClicked(aboutok, this, &frmabout::aboutok_Click);
     kv::ui::onClicked(moreabout, this, &frmabout::moreabout_Click);
 

@@ -5,6 +5,7 @@
 
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/windowshape.h"
 
@@ -31,7 +32,7 @@ frmadmin_log_in::frmadmin_log_in(QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1500);
-    connect(Timer1, &QTimer::timeout, this, &frmadmin_log_in::Timer1_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmadmin_log_in::Timer1_Timer);
 
     kv::ui::centreOnScreen(this);
 }

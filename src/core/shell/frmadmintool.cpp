@@ -48,11 +48,11 @@ frmadmintool::frmadmintool(QWidget *parent)
     QAction *about = menuBar()->addAction(QStringLiteral("About"));
     about->setObjectName(QStringLiteral("admAbout"));
 
-    connect(calc, &QAction::triggered, this, &frmadmintool::admCalcutateStock_Click);
-    connect(activity, &QAction::triggered, this, &frmadmintool::mUserActivity_Click);
-    connect(goToLogin, &QAction::triggered, this, &frmadmintool::admGoToLogin_Click);
-    connect(reset, &QAction::triggered, this, &frmadmintool::mStockReset_Click);
-    connect(about, &QAction::triggered, this, &frmadmintool::admAbout_Click);
+    kv::ui::on(calc, &QAction::triggered, this, &frmadmintool::admCalcutateStock_Click);
+    kv::ui::on(activity, &QAction::triggered, this, &frmadmintool::mUserActivity_Click);
+    kv::ui::on(goToLogin, &QAction::triggered, this, &frmadmintool::admGoToLogin_Click);
+    kv::ui::on(reset, &QAction::triggered, this, &frmadmintool::mStockReset_Click);
+    kv::ui::on(about, &QAction::triggered, this, &frmadmintool::admAbout_Click);
 
     auto *face = new QWidget(this);
     setCentralWidget(face);

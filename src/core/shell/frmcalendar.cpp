@@ -107,8 +107,8 @@ frmCalendar::frmCalendar(QWidget *parent)
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(kv::pxRect(1080, 3450, 1350, 360));
 
-    connect(HScroll1, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
-    connect(HScroll2, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
+    kv::ui::on(HScroll1, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
+    kv::ui::on(HScroll2, &QScrollBar::valueChanged, this, &frmCalendar::drawMonth);
     kv::ui::onClicked(Command1, this, &frmCalendar::Command1_Click);
     for (QScrollBar *stepper : {HScroll1, HScroll2})
         kv::ui::onKey(stepper, [this, stepper](QKeyEvent *key) { return stepperKey(stepper, key); });

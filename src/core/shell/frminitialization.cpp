@@ -149,7 +149,7 @@ frminitialization::frminitialization(QWidget *parent)
     leftColumn.append({lb, txtaddress});
     placeColumn(leftColumn, 1450);
     placeColumn(rightColumn, 4800);
-    connect(txtaddress, &QPlainTextEdit::textChanged, this, [this] {
+    kv::ui::on(txtaddress, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = txtaddress->toPlainText();
         if (t.size() > kAddressLimit) {
             txtaddress->setPlainText(t.left(kAddressLimit));

@@ -74,13 +74,13 @@ frmLogin::frmLogin(QWidget *parent)
     kv::ui::onClicked(cmdCancel, this, &frmLogin::cmdCancel_Click);
     // Login is the default button: Enter in either box presses it (a plain window would
     // ignore the default mark, which only dialogs honour).
-    connect(txtUserName, &QLineEdit::textChanged, this, &frmLogin::txtUserName_Change);
-    connect(txtPassword, &QLineEdit::textChanged, this, &frmLogin::txtPassword_Change);
+    kv::ui::on(txtUserName, &QLineEdit::textChanged, this, &frmLogin::txtUserName_Change);
+    kv::ui::on(txtPassword, &QLineEdit::textChanged, this, &frmLogin::txtPassword_Change);
     tmrMasterCheck = new QTimer(this);
     tmrMasterCheck->setObjectName(QStringLiteral("tmrMasterCheck"));
     tmrMasterCheck->setSingleShot(true);
     tmrMasterCheck->setInterval(150);
-    connect(tmrMasterCheck, &QTimer::timeout, this, &frmLogin::tmrMasterCheck_Timer);
+    kv::ui::on(tmrMasterCheck, &QTimer::timeout, this, &frmLogin::tmrMasterCheck_Timer);
     kv::ui::centreOnScreen(this);
 }
 

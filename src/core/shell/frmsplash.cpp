@@ -15,6 +15,7 @@
 #include "platform/programend.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QLabel>
@@ -52,10 +53,10 @@ frmSplash::frmSplash(QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+    kv::ui::on(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
     Timer2 = new QTimer(this);
     Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, &frmSplash::Timer2_Timer);
+    kv::ui::on(Timer2, &QTimer::timeout, this, &frmSplash::Timer2_Timer);
 
     kv::ui::centreOnScreen(this);
 }

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QCloseEvent>
@@ -229,12 +230,12 @@ void havrel::buildMenus()
         case Item: {
             QAction *a = addItem(parent, name, caption, QKeySequence(row.key));
             if (row.handler) {
-                connect(a, &QAction::triggered, this, row.handler);
+                kv::ui::on(a, &QAction::triggered, this, row.handler);
             } else {
                 const QString screen = QLatin1String(row.screen);
                 const QVariant argument = row.tab >= 0 ? QVariant(row.tab) : QVariant();
                 const bool administratorOnly = row.administratorOnly;
-                connect(a, &QAction::triggered, this, [this, screen, argument, administratorOnly] {
+                kv::ui::on(a, &QAction::triggered, this, [this, screen, argument, administratorOnly] {
                     if (administratorOnly)
                         openForAdministrator(screen);
                     else
@@ -268,7 +269,7 @@ void havrel::buildToolbar()
         else if (QWidget *b = m_toolbar->widgetForAction(a))
             b->installEventFilter(new NoToolTip(b));
         const int index = int(m_buttons.size()) + 1;
-        connect(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
+        kv::ui::on(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
         m_buttons.append(a);
         return a;
     };
@@ -293,7 +294,7 @@ void havrel::buildToolbar()
     shopAcc->setData(QStringLiteral("shop_acc"));
     QAction *shopExp = accountMenu->addAction(QStringLiteral("Daily Expense"));
     shopExp->setData(QStringLiteral("shop_exp"));
-    connect(accountMenu, &QMenu::triggered, this, [this](QAction *a) {
+    kv::ui::on(accountMenu, &QMenu::triggered, this, [this](QAction *a) {
         Toolbar1_ButtonMenuClick(a->data().toString());
     });
     account->setMenu(accountMenu);
@@ -308,7 +309,7 @@ void havrel::buildToolbar()
     QAction *challan = m_toolbar->addAction(QString()); // 18
     challan->setIcon(kv::core::toolbarPicture(11));
     challan->setToolTip(QStringLiteral("Preview Shop Challan"));
-    connect(challan, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(18); });
+    kv::ui::on(challan, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(18); });
     m_buttons.append(challan);
     challan->setVisible(false);
 
@@ -331,7 +332,7 @@ void havrel::buildContextMenus()
                     bool enabled) {
         QAction *a = addItem(m, name, caption);
         a->setEnabled(enabled);
-        connect(a, &QAction::triggered, this, [action] { kv::core::runAction(action); });
+        kv::ui::on(a, &QAction::triggered, this, [action] { kv::core::runAction(action); });
     };
     item(menu(QStringLiteral("mSelected"), QStringLiteral("Selected")),
          QStringLiteral("mDeleteProduct"),

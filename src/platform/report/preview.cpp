@@ -4,6 +4,7 @@
 #include "platform/report/printtarget.h"
 #include "platform/report/render.h"
 #include "platform/twips.h"
+#include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
 #include <QAction>
@@ -130,7 +131,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
     setFocusProxy(m_scroll);
 
     m_pageList = new QListWidget(this);
-    connect(m_pageList, &QListWidget::currentRowChanged, this, [this](int row) {
+    kv::ui::on(m_pageList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             setCurrentPage(row);
     });
@@ -160,13 +161,13 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Report> report, QWidget *parent)
     for (const auto &[key, run] : keys) {
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, run);
+        kv::ui::on(shortcut, &QShortcut::activated, this, run);
     }
 
     // The rest of the pages are laid out in slices between the window's events.
     m_runTimer = new QTimer(this);
     m_runTimer->setInterval(0);
-    connect(m_runTimer, &QTimer::timeout, this, &PreviewWindow::continueRun);
+    kv::ui::on(m_runTimer, &QTimer::timeout, this, &PreviewWindow::continueRun);
     if (!m_report->isDone())
         m_runTimer->start();
 
@@ -320,7 +321,7 @@ void PreviewWindow::buildToolbar()
         // several previews may be open.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
-        connect(action, &QAction::triggered, this, [this, tool] {
+        kv::ui::on(action, &QAction::triggered, this, [this, tool] {
             clickTool(m_report->toolbar().indexOf(*tool));
         });
         m_actions.push_back(action);
@@ -330,7 +331,7 @@ void PreviewWindow::buildToolbar()
     m_zoomBox = new QComboBox(m_toolbar);
     for (double z : ZoomLevels)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
-    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+    kv::ui::on(m_zoomBox, &QComboBox::activated, this, [this](int index) {
         setZoom(m_zoomBox->itemData(index).toDouble());
     });
     m_toolbar->addWidget(m_zoomBox);
@@ -338,13 +339,13 @@ void PreviewWindow::buildToolbar()
     m_toolbar->addWidget(new QLabel(tr(" Page "), m_toolbar));
     m_pageBox = new QSpinBox(m_toolbar);
     m_pageBox->setRange(1, std::max(1, pageCount()));
-    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
+    kv::ui::on(m_pageBox, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
     m_toolbar->addWidget(m_pageBox);
     m_pageCount = new QLabel(pageCountText(), m_toolbar);
     m_toolbar->addWidget(m_pageCount);
     m_toolbar->addSeparator();
     m_closeAction = m_toolbar->addAction(tr("Close"));
-    connect(m_closeAction, &QAction::triggered, this, [this] { close(); });
+    kv::ui::on(m_closeAction, &QAction::triggered, this, [this] { close(); });
     syncTools();
     updatePageControls();
 }

@@ -25,7 +25,7 @@ LookupList::LookupList(const Frame &frame, QObject *caller, QWidget *parent)
     if (!frame.findCaption.isEmpty()) {
         label(this, QStringLiteral("Label1"), frame.findCaption, frame.findLabel);
         txtfind = lineBox(this, QStringLiteral("txtfind"), frame.find);
-        connect(txtfind, &QLineEdit::textChanged, this, [this] { txtfind_Change(); });
+        on(txtfind, &QLineEdit::textChanged, this, [this] { txtfind_Change(); });
     }
     fgd_list = listGrid(
         this, QStringLiteral("fgd_list"), frame.heads, frame.grid, 1, GridColumns::StretchLast);
@@ -35,8 +35,7 @@ LookupList::LookupList(const Frame &frame, QObject *caller, QWidget *parent)
     cmdcancel->setShortcut(QKeySequence(Qt::Key_Escape));
 
     onKey(fgd_list, [this](QKeyEvent *key) { return gridKey(key); });
-    connect(fgd_list, &QTableWidget::cellDoubleClicked, this,
-            [this] { guardedAt(fgd_list, [this] { cmdok_Click(); }); });
+    on(fgd_list, &QTableWidget::cellDoubleClicked, this, [this] { cmdok_Click(); });
     onClicked(cmdok, this, [this] { cmdok_Click(); });
     onClicked(cmdcancel, this, [this] { cmdcancel_Click(); });
 }

@@ -28,13 +28,15 @@ QString plain(QString caption)
     return caption.simplified();
 }
 
-// The window a control (or a timer of a window) belongs to: the form inside its sub-window,
-// or its own window.
+// The window a control (or a timer or menu item of a window) belongs to: the form inside its
+// sub-window, or its own window (a pop-up menu stands for the window it drops from).
 QWidget *formOf(QObject *o)
 {
     while (o && !o->isWidgetType())
         o = o->parent();
     for (QWidget *p = static_cast<QWidget *>(o); p; p = p->parentWidget()) {
+        if (qobject_cast<QMenu *>(p) && p->parentWidget())
+            continue;
         if (p->isWindow() || qobject_cast<QMdiSubWindow *>(p->parentWidget()))
             return p;
     }
@@ -63,6 +65,10 @@ QString actionOf(QObject *receiver)
     if (auto *menu = qobject_cast<QMenu *>(receiver)) {
         if (QAction *a = menu->activeAction())
             return plain(a->text());
+    }
+    if (auto *item = qobject_cast<QAction *>(receiver)) {
+        if (!item->text().isEmpty())
+            return plain(item->text());
     }
     if (auto *button = qobject_cast<QAbstractButton *>(receiver)) {
         if (!button->text().isEmpty())
@@ -151,6 +157,18 @@ bool guardedAt(QObject *control, const std::function<void()> &action)
         return true;
     } catch (const std::exception &e) {
         showFailure(formOf(control), actionOf(control), e);
+    }
+    return false;
+}
+
+bool guardedAt(QObject *control, QObject *owner, const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &e) {
+        QWidget *window = formOf(owner);
+        showFailure(window ? window : formOf(control), actionOf(control), e);
     }
     return false;
 }

@@ -4,12 +4,12 @@
 // item. A failure that leaves the action (the database refused a statement, the server went
 // away, a file could not be written) is shown as one clear message and the window stays open
 // with what was typed; a transaction the action had open has rolled back on the way out.
-// The kit's adapters (onClick, onKey, onClicked, ...) and the screen opener run their handlers
-// inside `guarded`; `NetApplication` is the last net for everything else that reaches a window
-// through Qt's events (timers' ticks included). No window keeps a catch of its own for this.
-// A button's handler is connected with onClicked, never straight to the signal: Qt's button
-// and event code does not clean up after an exception passing through it (what it made for the
-// click is left behind), so the failure must be caught before it gets there.
+// The kit's adapters (`on` for any signal, onClicked, onClick, onKey, ...) and the screen
+// opener run their handlers inside `guarded`; `NetApplication` is the last net for whatever
+// else reaches a window through Qt's events. No window keeps a catch of its own for this.
+// A handler is connected through an adapter, never straight to its signal: Qt's button, item
+// view and event code does not clean up after an exception passing through it (what it made
+// for the click is left behind), so the failure must be caught before it gets there.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 class QObject;
 class QWidget;
@@ -32,28 +33,54 @@ bool guarded(QWidget *window, const QString &what, const std::function<void()> &
 // The same for an action started on `control` (a button, a box, a timer of a window): the
 // window and the action's name are found from it.
 bool guardedAt(QObject *control, const std::function<void()> &action);
+// The same, the window being `owner`'s (when it has one) and the action's name `control`'s:
+// for a window's handler of a signal sent from outside it (the frame's, a job's).
+bool guardedAt(QObject *control, QObject *owner, const std::function<void()> &action);
 
-// Runs `handler` (a member function of `owner`, or a callable) on each click of `button`,
-// inside guardedAt: a click, the keyboard's Space or Enter, or click() from code. Gone with
-// `owner`.
+namespace detail {
+
+// Calls a handler with the signal's arguments when it takes them, else with none.
+template<class Owner, class Handler, class... Args>
+void callHandler(Owner *owner, const Handler &handler, Args &&...args)
+{
+    if constexpr (std::is_member_function_pointer_v<Handler>) {
+        if constexpr (std::is_invocable_v<Handler, Owner *, Args...>)
+            std::invoke(handler, owner, std::forward<Args>(args)...);
+        else
+            std::invoke(handler, owner);
+    } else if constexpr (std::is_invocable_v<const Handler &, Args...>) {
+        std::invoke(handler, std::forward<Args>(args)...);
+    } else {
+        std::invoke(handler);
+    }
+}
+
+} // namespace detail
+
+// Runs `handler` (a member function of `owner`, or a callable) each time `sender` sends
+// `signal`, inside guardedAt(sender, owner): a box's item picked or text changed, a grid's cell
+// double-clicked, a menu item triggered, a timer's tick, a job's end. The handler takes the
+// signal's arguments or none. Gone with `owner`. Every handler of a window is connected
+// through here (or onClicked, onKey, ...), never straight to its signal.
+//     kv::ui::on(cmbreturn_type, &QComboBox::activated, this, &frmfactoryreturn::cmbreturn_type_Click);
+template<class Sender, class Signal, class Owner, class Handler>
+QMetaObject::Connection on(Sender *sender, Signal signal, Owner *owner, Handler handler)
+{
+    return QObject::connect(sender, signal, owner,
+                            [sender, owner, handler](auto &&...args) -> void {
+                                guardedAt(sender, owner, [&] {
+                                    detail::callHandler(owner, handler,
+                                                        std::forward<decltype(args)>(args)...);
+                                });
+                            });
+}
+
+// Runs `handler` on each click of `button`: a click, the keyboard's Space or Enter, or
+// click() from code. The handler may take the button's checked state.
 template<class Owner, class Handler>
 QMetaObject::Connection onClicked(QAbstractButton *button, Owner *owner, Handler handler)
 {
-    return QObject::connect(
-        button, &QAbstractButton::clicked, owner, [button, owner, handler](bool checked) {
-            guardedAt(button, [&] {
-                if constexpr (std::is_member_function_pointer_v<Handler>) {
-                    if constexpr (std::is_invocable_v<Handler, Owner *, bool>)
-                        (owner->*handler)(checked);
-                    else
-                        (owner->*handler)();
-                } else if constexpr (std::is_invocable_v<Handler, bool>) {
-                    handler(checked);
-                } else {
-                    handler();
-                }
-            });
-        });
+    return on(button, &QAbstractButton::clicked, owner, std::move(handler));
 }
 
 // Shows the net's message for a failure of `what` in `window` (either may be empty).

@@ -1,5 +1,6 @@
 #include "pickbox.h"
 
+#include "net.h"
 #include "screen.h"
 
 #include <QAbstractItemView>
@@ -27,7 +28,7 @@ PickBox::PickBox(QWidget *parent)
 void PickBox::moveOn()
 {
     if (m_moveOn)
-        m_moveOn();
+        guardedAt(this, m_moveOn);
     else
         focusNextChild();
 }

@@ -7,9 +7,12 @@
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -100,6 +103,65 @@ private slots:
             QCOMPARE(m.icon, kv::ui::Icon::Critical);
         }
         QVERIFY(window.isVisible());
+    }
+
+    // A handler connected through the kit's signal adapter fails however its signal comes: a
+    // box's item picked by key, a grid's cell double-clicked, a menu item triggered from code,
+    // a timer's tick, a job outside the window ending. Each failure is one message naming the
+    // window (and the menu item where there is one), the window stays, and nothing of it
+    // reaches the code that sent the signal.
+    void everySignalAdapterIsCaught()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Goods Information"));
+        window.resize(400, 300);
+        auto *kinds = new QComboBox(&window);
+        kinds->addItems({QStringLiteral("Shirt"), QStringLiteral("Trouser")});
+        auto *grid = new QTableWidget(2, 2, &window);
+        grid->setGeometry(0, 40, 300, 200);
+        auto *print = new QAction(QStringLiteral("&Print This"), &window);
+        auto *tick = new QTimer(&window);
+        QTimer outside; // a job's signal, sent from outside the window
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        int calls = 0;
+        const auto fail = [&] {
+            ++calls;
+            throw DbError(QStringLiteral("disk I/O error"));
+        };
+        kv::ui::on(kinds, &QComboBox::activated, &window, [&](int index) {
+            QCOMPARE(index, 1);
+            fail();
+        });
+        kv::ui::on(grid, &QTableWidget::cellDoubleClicked, &window, fail);
+        kv::ui::on(print, &QAction::triggered, &window, fail);
+        kv::ui::on(tick, &QTimer::timeout, &window, fail);
+        kv::ui::on(&outside, &QTimer::timeout, &window, fail);
+        tick->start(60000);
+        outside.start(60000);
+
+        QTest::keyClick(kinds, Qt::Key_Down);
+        const QPoint cell = grid->visualRect(grid->model()->index(0, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        print->trigger();
+        for (QTimer *t : {tick, &outside}) {
+            QTimerEvent tickEvent(t->timerId());
+            QCoreApplication::sendEvent(t, &tickEvent);
+        }
+
+        QCOMPARE(calls, 5);
+        QCOMPARE(answers.messages.size(), size_t(5));
+        QVERIFY(answers.messages[2].text.startsWith(
+            QStringLiteral("\"Print This\" in Goods Information could not be done")));
+        for (size_t i : {0, 1, 3, 4})
+            QVERIFY2(answers.messages[i].text.startsWith(
+                         QStringLiteral("The last action in Goods Information could not be done")),
+                     qPrintable(answers.messages[i].text));
+        QVERIFY(window.isVisible());
+        QCOMPARE(kinds->currentIndex(), 1);
     }
 
     // The wording by failure; a reason naming a password shows it hidden; a window's own

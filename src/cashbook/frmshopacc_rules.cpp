@@ -226,11 +226,14 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
 
     const Money previous = previousAmount(db, date, openingDate);
     Sales s = retailSales(db, date);
-    const Money deposit = dayFigure(zunik_DayBankDeposits(date));
-    const Money expense = dayFigure(zunik_DayExpenses(date));
-    const Money cardReceive = dayFigure(zunik_DayCardCashReceived(date));
+    // The day book's four sums in one reading.
+    const auto book = kv::core::dayBookSumsRange(db, date, date);
+    const kv::core::DayBookSums sums = book.empty() ? kv::core::DayBookSums() : book.begin()->second;
+    const Money &deposit = sums.deposits;
+    const Money &expense = sums.expenses;
+    const Money &cardReceive = sums.cardReceived;
     const qint64 quantity = zunik_CountItemsSold(date).toLongLong();
-    const Money advance = dayFigure(zunik_DayAdvances(date));
+    const Money &advance = sums.advances;
     const Money refund = dayFigure(zunik_ExchangeExtraAmount(date).toDouble());
 
     // Wholesale invoices (condition sales apart) and customers' payments.

@@ -189,13 +189,19 @@ kv::Money dayCardCashReceived(Database &db, const QDate &day)
 
 std::map<QDate, DayBookSums> dayBookSumsRange(Database &db, const QDate &first, const QDate &last)
 {
+    // The four statements as one, each row led by the number of its sum.
+    QStringList parts;
+    QVariantList values;
+    for (int which = 0; which < 4; ++which) {
+        parts << QStringLiteral("SELECT %1, ").arg(which) + daySumSql(which).mid(7);
+        values << daySumValues(which, first, last);
+    }
     std::map<QDate, DayBookSums> days;
     Money DayBookSums::*const figure[] = {&DayBookSums::deposits, &DayBookSums::expenses,
                                           &DayBookSums::advances, &DayBookSums::cardReceived};
-    for (int which = 0; which < 4; ++which)
-        for (kv::db::RecordSet rs = db.query(daySumSql(which), daySumValues(which, first, last));
-             !rs.eof(); rs.moveNext())
-            days[rs.field(0).toDate()].*figure[which] = Money::fromVariant(rs.field(1));
+    for (kv::db::RecordSet rs = db.query(parts.join(QStringLiteral(" UNION ALL ")), values);
+         !rs.eof(); rs.moveNext())
+        days[rs.field(1).toDate()].*figure[rs.field(0).toInt()] = Money::fromVariant(rs.field(2));
     return days;
 }
 

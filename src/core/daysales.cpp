@@ -198,21 +198,14 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
     const QVariantList range {first, last};
     const QString kept = QStringLiteral("1");
 
-    // Each piece is one item, whatever its quantity. A bill of status "1" counts its pieces
-    // of its own day: one grouped statement for all of them.
-    for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT SaleAccount.SaleDate, COUNT(*) FROM SaleDetail INNER JOIN "
-                            "SaleAccount ON (SaleDetail.SaleDate = SaleAccount.SaleDate) AND "
-                            "(SaleDetail.SBillno = SaleAccount.SBillNo) WHERE SaleAccount.SaleDate "
-                            "BETWEEN ? AND ? AND SaleAccount.Status = ? GROUP BY "
-                            "SaleAccount.SaleDate"),
-             range + QVariantList {kept});
-         !rs.eof(); rs.moveNext())
-        counts[rs.field(0).toDate()] += rs.field(1).toLongLong();
-
-    // Every other bill with pieces of its own day one by one (a bill number is unique), with,
-    // for an exchanged bill, the bill on the other side of its exchange: whether that bill's
-    // first piece was sold on the bill's day, and the pieces of both bills.
+    // One statement of three parts, told apart by the first column:
+    // 0: the pieces of the bills of status "1" of each day (each piece one item, whatever its
+    //    quantity), grouped;
+    // 1: every other bill with pieces of its own day one by one (a bill number is unique),
+    //    with, for an exchanged bill, the bill on the other side of its exchange: whether that
+    //    bill's first piece was sold on the bill's day, and the pieces of both bills;
+    // 2: the day's wholesale quantities.
+    // Each column has one type in all three (the last one NUMERIC), as a server wants.
     const auto &d = db.dialect();
     const QString firstOf = QStringLiteral("(%1)");
     const QString replaced = firstOf.arg(
@@ -226,57 +219,72 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
                                                         "SaleDetail WHERE SBillno = %1")
                                              .arg(bill)));
     };
-    kv::db::RecordSet bills = db.query(
-        QStringLiteral("SELECT x.SaleDate, x.SBillNo, x.Status, x.Pieces, x.Prev, %1, x.Cur, %2, "
-                       "CASE WHEN x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM SaleDetail "
+    kv::db::RecordSet rows = db.query(
+        QStringLiteral("SELECT 0, SaleAccount.SaleDate, NULL, NULL, COUNT(*), NULL, NULL, NULL, "
+                       "NULL, NULL, NULL, CAST(NULL AS NUMERIC) FROM SaleDetail INNER JOIN "
+                       "SaleAccount ON "
+                       "(SaleDetail.SaleDate = SaleAccount.SaleDate) AND (SaleDetail.SBillno = "
+                       "SaleAccount.SBillNo) WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
+                       "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate "
+                       "UNION ALL "
+                       "SELECT 1, x.SaleDate, x.SBillNo, x.Status, x.Pieces, x.Prev, %1, x.Cur, "
+                       "%2, CASE WHEN x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM SaleDetail "
                        "WHERE SBillno = x.Prev) END, CASE WHEN x.Prev IS NOT NULL THEN (SELECT "
-                       "COUNT(Pid) FROM SaleDetail WHERE SBillno = x.SBillNo) END FROM (SELECT "
-                       "g.SaleDate, g.SBillNo, g.Status, g.Pieces, %3 AS Prev, %4 AS Cur FROM "
-                       "(SELECT a.SaleDate, a.SBillNo, a.Status, (SELECT COUNT(*) FROM "
+                       "COUNT(Pid) FROM SaleDetail WHERE SBillno = x.SBillNo) END, CAST(NULL AS "
+                       "NUMERIC) FROM "
+                       "(SELECT g.SaleDate, g.SBillNo, g.Status, g.Pieces, %3 AS Prev, %4 AS Cur "
+                       "FROM (SELECT a.SaleDate, a.SBillNo, a.Status, (SELECT COUNT(*) FROM "
                        "SaleDetail WHERE SaleDetail.SBillno = a.SBillNo AND SaleDetail.SaleDate "
                        "= a.SaleDate) AS Pieces FROM SaleAccount a WHERE a.SaleDate BETWEEN ? "
                        "AND ? AND (a.Status <> ? OR a.Status IS NULL)) g WHERE g.Pieces > 0) x "
-                       "ORDER BY x.SaleDate, x.SBillNo")
+                       "UNION ALL "
+                       "SELECT 2, invoice_date, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                       "NULL, CAST(SUM(invoice_qnty) AS NUMERIC) FROM product_sales WHERE "
+                       "invoice_date BETWEEN ? "
+                       "AND ? GROUP BY invoice_date "
+                       "ORDER BY 2, 1, 3")
             .arg(onDay(QStringLiteral("x.Prev")), onDay(QStringLiteral("x.Cur")), replaced,
                  replacedBy),
-        range + QVariantList {kept});
-    for (; !bills.eof(); bills.moveNext()) {
-        const QDate day = bills.field(0).toDate();
+        range + QVariantList {kept} + range + QVariantList {kept} + range);
+    for (; !rows.eof(); rows.moveNext()) {
+        const int kind = rows.field(0).toInt();
+        const QDate day = rows.field(1).toDate();
         qint64 &count = counts[day];
+        if (kind == 0) {
+            count += rows.field(4).toLongLong();
+            continue;
+        }
+        if (kind == 2) {
+            if (!rows.field(11).isNull())
+                count += Money::fromVariant(rows.field(11)).toWholeBanker();
+            continue;
+        }
         std::int32_t &lastExchange = days[day].lastExchangeBill;
-        const std::int32_t bill = bills.field(1).toInt();
-        const int status = bills.field(2).toString().trimmed().toInt();
-        const qint64 pieces = bills.field(3).toLongLong();
+        const std::int32_t bill = rows.field(2).toInt();
+        const int status = rows.field(3).toString().trimmed().toInt();
+        const qint64 pieces = rows.field(4).toLongLong();
         if (status == 1) {
             count += pieces;
         } else if (status == 2) {
             // the bill it replaced: missing, or without pieces, adds nothing
-            if (bills.field(4).isNull() || bills.field(5).isNull())
+            if (rows.field(5).isNull() || rows.field(6).isNull())
                 continue;
-            if (bills.field(5).toInt() == 1) {
+            if (rows.field(6).toInt() == 1) {
                 count += pieces;
             } else if (bill != lastExchange) {
                 // the pieces the exchange added
                 lastExchange = bill;
-                const qint64 before = bills.field(8).toLongLong();
-                const qint64 now = bills.field(9).toLongLong();
+                const qint64 before = rows.field(9).toLongLong();
+                const qint64 now = rows.field(10).toLongLong();
                 if (before < now)
                     count += now - before;
             }
-        } else if (!bills.field(6).isNull() && !bills.field(7).isNull()
-                   && bills.field(7).toInt() != 1) {
+        } else if (!rows.field(7).isNull() && !rows.field(8).isNull()
+                   && rows.field(8).toInt() != 1) {
             // replaced by a bill of another day: it counts here in full
             count += pieces;
         }
     }
-
-    for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT invoice_date, SUM(invoice_qnty) FROM product_sales WHERE "
-                            "invoice_date BETWEEN ? AND ? GROUP BY invoice_date"),
-             range);
-         !rs.eof(); rs.moveNext())
-        if (!rs.field(1).isNull())
-            counts[rs.field(0).toDate()] += Money::fromVariant(rs.field(1)).toWholeBanker();
 
     for (const auto &[day, count] : counts)
         days[day].items = std::int32_t(count);

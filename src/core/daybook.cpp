@@ -77,7 +77,6 @@ void addToDay(
     tx.commit();
 }
 
-
 } // namespace
 
 namespace kv::core {

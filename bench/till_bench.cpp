@@ -215,14 +215,25 @@ struct BareLookup
     }
 };
 
+// As the sale screen looks a piece up and adds it in one action (no unit discount typed):
+// the stock test comes with the piece.
 bool lookUp(kv::db::Database &db, const QString &style, const QDate &day)
+{
+    const kv::till::Lookup l = kv::till::findGoods(db, style, {}, day);
+    return l.outcome == kv::till::Lookup::Outcome::Found && l.styleInStock;
+}
+
+// With a unit discount typed between the look-up and Add: the stock test is asked again when
+// the line is added.
+bool lookUpThenAdd(kv::db::Database &db, const QString &style, const QDate &day)
 {
     const kv::till::Lookup l = kv::till::findGoods(db, style, {}, day);
     return l.outcome == kv::till::Lookup::Outcome::Found && kv::core::styleInStock(db, l.piece);
 }
 
 // Each look-up of ours right after the bare one of the same style.
-void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::string &name)
+void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::string &name,
+                  bool (*ours)(kv::db::Database &, const QString &, const QDate &) = lookUp)
 {
     if (!db) {
         state.SkipWithError("no PostgreSQL database given");
@@ -238,7 +249,7 @@ void styleToPiece(benchmark::State &state, kv::db::Database *db, const std::stri
         benchmark::DoNotOptimize(bare.run(style.toUtf8()));
         const double bareTime = seconds(Clock::now() - start);
         start = Clock::now();
-        benchmark::DoNotOptimize(lookUp(*db, style, day));
+        benchmark::DoNotOptimize(ours(*db, style, day));
         g_pairs[name].add(seconds(Clock::now() - start), bareTime);
     }
 }
@@ -247,6 +258,11 @@ void BM_StyleToPiece(benchmark::State &state)
     styleToPiece(state, g_db, "style number -> piece");
 }
 BENCHMARK(BM_StyleToPiece);
+void BM_StyleToPieceThenAdd(benchmark::State &state)
+{
+    styleToPiece(state, g_db, "style number -> piece, then Add", lookUpThenAdd);
+}
+BENCHMARK(BM_StyleToPieceThenAdd);
 void BM_StyleToPiece_Postgres(benchmark::State &state)
 {
     styleToPiece(state, g_pg, "style number -> piece (PG)");
@@ -454,7 +470,8 @@ int main(int argc, char **argv)
                 (long long)g_size.styles * g_size.piecesPerStyle, g_size.pastBills);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char *name : {"style number -> piece", "Finish, 23-line cash sale",
+    for (const char *name : {"style number -> piece", "style number -> piece, then Add",
+                             "Finish, 23-line cash sale",
                              "style number -> piece (PG)", "Finish, 23 lines (PG)"})
         g_pairs[name].print(name);
     printRoundTrips();

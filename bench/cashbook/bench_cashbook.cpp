@@ -122,6 +122,9 @@ void generateYear()
                days);
     tx.commit();
     gShopConnection.exec(QStringLiteral("ANALYZE"));
+    // A copy of the generated year for a look with other tools.
+    if (const QByteArray copy = qgetenv("KELVORA_BENCH_SAVE"); !copy.isEmpty())
+        gShopConnection.exec(QStringLiteral("VACUUM INTO ?"), {QString::fromLocal8Bit(copy)});
 }
 
 // The day's sale, card receipt, deposit and expense sums of a date range, in one pass.

@@ -51,28 +51,6 @@ struct Replaced
     QDate date;
 };
 
-// The replaced bills of the date's exchange bills, by exchange bill (the lowest replaced
-// number when a bill is linked twice).
-QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const QDate &date)
-{
-    QHash<qint64, Replaced> out;
-    kv::db::RecordSet rs = db.query(
-        QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
-                       "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount p "
-                       "ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (SELECT SBillNo FROM "
-                       "SaleAccount WHERE SaleDate = ? AND Status = ?) ORDER BY c.CurBillNo, "
-                       "c.PrevBillNo"),
-        {date, QStringLiteral("2")});
-    for (; !rs.eof(); rs.moveNext()) {
-        const qint64 bill = rs.field(0).toLongLong();
-        if (!out.contains(bill))
-            out.insert(bill, {Money::fromVariant(rs.field(1)), Money::fromVariant(rs.field(2)),
-                              Money::fromVariant(rs.field(3)), rs.field(4).toString(),
-                              rs.field(5).toDate()});
-    }
-    return out;
-}
-
 // An exchange bill N of the date against the bill P it replaced.
 void addExchange(Sales &s, const kv::db::RecordSet &b, const Replaced &p, const QDate &date)
 {
@@ -107,30 +85,57 @@ void addExchange(Sales &s, const kv::db::RecordSet &b, const Replaced &p, const 
     }
 }
 
-// The bills of the date replaced by an exchange on a later day, of the given payment types.
-void addReplaced(Sales &s, kv::db::Database &db, const QDate &date, const QStringList &types,
-                 Money &into)
+// The bills of the date replaced by an exchange on a later day: the cash ones into the cash
+// figure (when cash is set), the card and credit ones into the card figure (when card is set).
+// One statement for both.
+void addReplaced(Sales &s, kv::db::Database &db, const QDate &date, bool cash, bool card)
 {
-    QStringList marks;
-    QVariantList values {date};
-    for (const QString &t : types) {
-        marks << QStringLiteral("?");
-        values << t;
-    }
-    values << QStringLiteral("0");
     const kv::db::RecordSet rs = db.query(
-        QStringLiteral("SELECT SUM(GrossAmount), SUM(TotalDiscount) FROM ChangeProduct INNER "
-                       "JOIN SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+        QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
+                       "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
+                       "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
+                       "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
+                       "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
                        "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE SaleDate = ? "
-                       "AND PaymentType IN (%1) AND Status = ?")
-            .arg(marks.join(QLatin1Char(','))),
-        values);
-    if (rs.eof() || rs.field(0).isNull())
+                       "AND Status = ?"),
+        {kCash, kCash, kCard, kCredit, kCard, kCredit, date, QStringLiteral("0")});
+    if (rs.eof())
         return;
-    const Money gross = Money::fromVariant(rs.field(0)), disc = Money::fromVariant(rs.field(1));
-    into += gross;
-    s.discount += disc;
-    s.total += gross + disc;
+    const auto add = [&](int column, Money &into) {
+        if (rs.field(column).isNull())
+            return;
+        const Money gross = Money::fromVariant(rs.field(column));
+        const Money disc = Money::fromVariant(rs.field(column + 1));
+        into += gross;
+        s.discount += disc;
+        s.total += gross + disc;
+    };
+    if (cash)
+        add(0, s.cash);
+    if (card)
+        add(2, s.card);
+}
+
+// The replaced bills of the date's exchange bills, by exchange bill (the lowest replaced
+// number when a bill is linked twice).
+QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const QDate &date)
+{
+    QHash<qint64, Replaced> out;
+    kv::db::RecordSet rs = db.query(
+        QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+                       "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount p "
+                       "ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (SELECT SBillNo FROM "
+                       "SaleAccount WHERE SaleDate = ? AND Status = ?) ORDER BY c.CurBillNo, "
+                       "c.PrevBillNo"),
+        {date, QStringLiteral("2")});
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 bill = rs.field(0).toLongLong();
+        if (!out.contains(bill))
+            out.insert(bill, {Money::fromVariant(rs.field(1)), Money::fromVariant(rs.field(2)),
+                              Money::fromVariant(rs.field(3)), rs.field(4).toString(),
+                              rs.field(5).toDate()});
+    }
+    return out;
 }
 
 Sales retailSales(kv::db::Database &db, const QDate &date)
@@ -156,12 +161,12 @@ Sales retailSales(kv::db::Database &db, const QDate &date)
                 addExchange(s, bills, *p, date);
         } else if (status == 0 && type == kCash && !cashReplaced) {
             cashReplaced = true;
-            addReplaced(s, db, date, {kCash}, s.cash);
         } else if (!cardReplaced) {
             cardReplaced = true;
-            addReplaced(s, db, date, {kCard, kCredit}, s.card);
         }
     }
+    if (cashReplaced || cardReplaced)
+        addReplaced(s, db, date, cashReplaced, cardReplaced);
     return s;
 }
 
@@ -221,11 +226,14 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
 
     const Money previous = previousAmount(db, date, openingDate);
     Sales s = retailSales(db, date);
-    const Money deposit = dayFigure(zunik_DayBankDeposits(date));
-    const Money expense = dayFigure(zunik_DayExpenses(date));
-    const Money cardReceive = dayFigure(zunik_DayCardCashReceived(date));
+    // The day book's four sums in one reading.
+    const auto book = kv::core::dayBookSumsRange(db, date, date);
+    const kv::core::DayBookSums sums = book.empty() ? kv::core::DayBookSums() : book.begin()->second;
+    const Money &deposit = sums.deposits;
+    const Money &expense = sums.expenses;
+    const Money &cardReceive = sums.cardReceived;
     const qint64 quantity = zunik_CountItemsSold(date).toLongLong();
-    const Money advance = dayFigure(zunik_DayAdvances(date));
+    const Money &advance = sums.advances;
     const Money refund = dayFigure(zunik_ExchangeExtraAmount(date).toDouble());
 
     // Wholesale invoices (condition sales apart) and customers' payments.

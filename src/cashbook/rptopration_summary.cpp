@@ -116,7 +116,17 @@ protected:
                                               "RecordDate"),
                                {start, end});
         label(QStringLiteral("lbltotal_day")).setText(QString::number(m_days.recordCount()));
+        // The period's figures, each read once over the whole period.
         m_sales = kv::core::computeDaySalesRange(gShopConnection, start, end);
+        m_items = kv::core::countItemsSoldRange(gShopConnection, start, end);
+        m_book = kv::core::dayBookSumsRange(gShopConnection, start, end);
+        m_refunds = kv::core::exchangeExtraAmountRange(gShopConnection, start, end);
+        for (RecordSet rs = openRecordSet(QStringLiteral("SELECT RecordDate, PreviousAmount, "
+                                                         "RestAmount FROM AccountRecord WHERE "
+                                                         "RecordDate BETWEEN ? AND ?"),
+                                          {start, end});
+             !rs.eof(); rs.moveNext())
+            m_records.try_emplace(rs.field(0).toDate(), rs.field(1), rs.field(2));
     }
 
     double shown(const char *name) const
@@ -132,37 +142,38 @@ protected:
         if (m_days.eof())
             return;
         const QDate day = m_days.field(0).toDate();
-        const RecordSet row = openRecordSet(
-            QStringLiteral("SELECT PreviousAmount, RestAmount FROM AccountRecord WHERE "
-                           "RecordDate = ?"),
-            {day});
+        const auto row = m_records.find(day);
         auto &prev = label(QStringLiteral("lblprevious_balance"));
         auto &rest = label(QStringLiteral("lblrest_amount"));
         label(QStringLiteral("lblsale_date")).setText(bodyDate(day));
-        if (row.eof()) {
+        if (row == m_records.end()) {
             for (auto *l : {&prev, &rest}) {
                 l->setForeColor(kRed);
                 l->setText(QStringLiteral("0"));
             }
         } else {
             const double r = shown("lblrest_amount");
-            const double previous = Money::fromVariant(row.field(0)).toDouble();
+            const double previous = Money::fromVariant(row->second.first).toDouble();
             prev.setText(plain(previous));
             const bool chained = (r > 0 && previous == r) || (r == 0 && previous != 0);
             prev.setForeColor(chained ? kBlack : kRed);
 
             const kv::core::DayFigures &sales = m_sales[day];
+            const kv::core::DayItems &items = m_items[day];
+            gLastExchangeBill = items.lastExchangeBill;
+            const kv::core::DayBookSums &book = m_book[day];
+            const auto refund = m_refunds.find(day);
             const std::pair<const char *, QString> figures[] = {
                 {"lbltotal_sale", sales.total.toPlainString()},
                 {"lblcash_amount", sales.cash.toPlainString()},
                 {"lblcard_amount", sales.card.toPlainString()},
                 {"lbldiscount", sales.discount.toPlainString()},
-                {"lblsalequantity", zunik_CountItemsSold(day).toString()},
-                {"lblbank_deposit", plain(zunik_DayBankDeposits(day))},
-                {"lblexpense", plain(zunik_DayExpenses(day))},
-                {"lblcard_receive", plain(zunik_DayCardCashReceived(day))},
-                {"lblcus_refund", plain(zunik_ExchangeExtraAmount(day).toDouble())},
-                {"lbladvance", plain(zunik_DayAdvances(day))},
+                {"lblsalequantity", QString::number(items.items)},
+                {"lblbank_deposit", plain(book.deposits.toDouble())},
+                {"lblexpense", plain(book.expenses.toDouble())},
+                {"lblcard_receive", plain(book.cardReceived.toDouble())},
+                {"lblcus_refund", plain(refund == m_refunds.end() ? 0.0 : refund->second)},
+                {"lbladvance", plain(book.advances.toDouble())},
             };
             for (const auto &[name, text] : figures)
                 label(QLatin1String(name)).setText(text);
@@ -171,7 +182,7 @@ protected:
                 - (shown("lblbank_deposit") + shown("lblexpense") + shown("lbladvance")
                    + shown("lblcus_refund"));
             rest.setText(plain(recomputed));
-            const double stored = Money::fromVariant(row.field(1)).toDouble();
+            const double stored = Money::fromVariant(row->second.second).toDouble();
             rest.setForeColor(std::abs(stored - recomputed) > 1e-6 ? kRed : kBlack);
             if (previous > 0)
                 prev.setText(groupedWhole(previous));
@@ -188,7 +199,12 @@ protected:
 private:
     PrintPeriod m_period;
     RecordSet m_days;
-    std::map<QDate, kv::core::DayFigures> m_sales; // the period's sale figures by day
+    // the period's figures by day
+    std::map<QDate, kv::core::DayFigures> m_sales;
+    std::map<QDate, kv::core::DayItems> m_items;
+    std::map<QDate, kv::core::DayBookSums> m_book;
+    std::map<QDate, double> m_refunds;
+    std::map<QDate, std::pair<QVariant, QVariant>> m_records; // previous amount, rest
     int m_rowCounter = 0;
 };
 

@@ -77,11 +77,6 @@ void addToDay(
     tx.commit();
 }
 
-Money daySum(Database &db, const QString &sql, const QVariantList &values)
-{
-    return Money::fromVariant(db.scalar(sql, values));
-}
-
 } // namespace
 
 namespace kv::core {
@@ -138,35 +133,75 @@ bool dayHasTransactions(Database &db, const QDate &day)
     return false;
 }
 
+namespace {
+
+// The statements of the four day sums: the day's rows of a range, the sum grouped by day.
+// Each runs for one day (BETWEEN the day and itself) or for a range.
+const QString &daySumSql(int which)
+{
+    static const QString sql[] = {
+        QStringLiteral("SELECT DepositDate, SUM(DepositAmount) FROM Bank INNER JOIN BankAccount "
+                       "ON Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> ? AND "
+                       "DepositDate BETWEEN ? AND ? GROUP BY DepositDate"),
+        QStringLiteral("SELECT ExpDate, SUM(ExpenseAmount) FROM ShopExpense WHERE ExpDate "
+                       "BETWEEN ? AND ? GROUP BY ExpDate"),
+        QStringLiteral("SELECT AdvanceDate, SUM(AdvanceAmount) FROM EmployeeAdvance WHERE "
+                       "AdvanceDate BETWEEN ? AND ? GROUP BY AdvanceDate"),
+        QStringLiteral("SELECT Recivedate, SUM(Reciveamount) FROM ReciveCardCash WHERE "
+                       "Recivedate BETWEEN ? AND ? GROUP BY Recivedate"),
+    };
+    return sql[which];
+}
+
+QVariantList daySumValues(int which, const QDate &first, const QDate &last)
+{
+    return which == 0 ? QVariantList {kVatAccount, first, last} : QVariantList {first, last};
+}
+
+Money daySumOf(Database &db, int which, const QDate &day)
+{
+    const kv::db::RecordSet rs = db.query(daySumSql(which), daySumValues(which, day, day));
+    return rs.eof() ? Money() : Money::fromVariant(rs.field(1));
+}
+
+} // namespace
+
 kv::Money dayBankDeposits(Database &db, const QDate &day)
 {
-    return daySum(db,
-                  QStringLiteral("SELECT SUM(DepositAmount) FROM Bank INNER JOIN BankAccount ON "
-                                 "Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> ? "
-                                 "AND DepositDate = ?"),
-                  {kVatAccount, day});
+    return daySumOf(db, 0, day);
 }
 
 kv::Money dayExpenses(Database &db, const QDate &day)
 {
-    return daySum(
-        db, QStringLiteral("SELECT SUM(ExpenseAmount) FROM ShopExpense WHERE ExpDate = ?"), {day});
+    return daySumOf(db, 1, day);
 }
 
 kv::Money dayAdvances(Database &db, const QDate &day)
 {
-    return daySum(
-        db,
-        QStringLiteral("SELECT SUM(AdvanceAmount) FROM EmployeeAdvance WHERE AdvanceDate = ?"),
-        {day});
+    return daySumOf(db, 2, day);
 }
 
 kv::Money dayCardCashReceived(Database &db, const QDate &day)
 {
-    return daySum(
-        db,
-        QStringLiteral("SELECT SUM(Reciveamount) FROM ReciveCardCash WHERE Recivedate = ?"),
-        {day});
+    return daySumOf(db, 3, day);
+}
+
+std::map<QDate, DayBookSums> dayBookSumsRange(Database &db, const QDate &first, const QDate &last)
+{
+    // The four statements as one, each row led by the number of its sum.
+    QStringList parts;
+    QVariantList values;
+    for (int which = 0; which < 4; ++which) {
+        parts << QStringLiteral("SELECT %1, ").arg(which) + daySumSql(which).mid(7);
+        values << daySumValues(which, first, last);
+    }
+    std::map<QDate, DayBookSums> days;
+    Money DayBookSums::*const figure[] = {&DayBookSums::deposits, &DayBookSums::expenses,
+                                          &DayBookSums::advances, &DayBookSums::cardReceived};
+    for (kv::db::RecordSet rs = db.query(parts.join(QStringLiteral(" UNION ALL ")), values);
+         !rs.eof(); rs.moveNext())
+        days[rs.field(1).toDate()].*figure[rs.field(0).toInt()] = Money::fromVariant(rs.field(2));
+    return days;
 }
 
 } // namespace kv::core

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <map>
 
 // ---- Day book
 namespace kv::core {
@@ -29,6 +30,18 @@ kv::Money dayBankDeposits(kv::db::Database &db, const QDate &day);
 kv::Money dayExpenses(kv::db::Database &db, const QDate &day);
 kv::Money dayAdvances(kv::db::Database &db, const QDate &day);
 kv::Money dayCardCashReceived(kv::db::Database &db, const QDate &day);
+
+// The four day sums above for every day from first to last, one grouped statement each; a day
+// with none of them is missing.
+struct DayBookSums
+{
+    kv::Money deposits;
+    kv::Money expenses;
+    kv::Money advances;
+    kv::Money cardReceived;
+};
+std::map<QDate, DayBookSums>
+dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
 } // namespace kv::core
 
 void zunik_AddVatToDayBook(double vat, const QDate &businessDate);

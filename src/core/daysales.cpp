@@ -190,14 +190,22 @@ computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last
     return days;
 }
 
-QVariant countItemsSold(kv::db::Database &db, const QDate &day)
+std::map<QDate, DayItems>
+countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
 {
-    gLastExchangeBill = 0;
-    qint64 count = 0;
+    std::map<QDate, DayItems> days;
+    std::map<QDate, qint64> counts;
+    const QVariantList range {first, last};
+    const QString kept = QStringLiteral("1");
 
-    // Pieces per bill of the day (each piece one item, whatever its quantity), in one grouped
-    // statement with, for an exchanged bill, the bill on the other side of its exchange:
-    // whether that bill's first piece was sold on the day, and the pieces of both bills.
+    // One statement of three parts, told apart by the first column:
+    // 0: the pieces of the bills of status "1" of each day (each piece one item, whatever its
+    //    quantity), grouped;
+    // 1: every other bill with pieces of its own day one by one (a bill number is unique),
+    //    with, for an exchanged bill, the bill on the other side of its exchange: whether that
+    //    bill's first piece was sold on the bill's day, and the pieces of both bills;
+    // 2: the day's wholesale quantities.
+    // Each column has one type in all three (the last one NUMERIC), as a server wants.
     const auto &d = db.dialect();
     const QString firstOf = QStringLiteral("(%1)");
     const QString replaced = firstOf.arg(
@@ -206,68 +214,114 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
         d.selectFirst(1, QStringLiteral("CurBillNo FROM ChangeProduct WHERE PrevBillNo = g.SBillNo")));
     const auto onDay = [&](const QString &bill) {
         return firstOf.arg(d.selectFirst(1,
-                                         QStringLiteral("CASE WHEN SaleDate = ? THEN 1 ELSE 0 END "
-                                                        "FROM SaleDetail WHERE SBillno = %1")
+                                         QStringLiteral("CASE WHEN SaleDetail.SaleDate = "
+                                                        "x.SaleDate THEN 1 ELSE 0 END FROM "
+                                                        "SaleDetail WHERE SBillno = %1")
                                              .arg(bill)));
     };
-    kv::db::RecordSet bills = db.query(
-        QStringLiteral("SELECT x.SBillNo, x.Status, x.Pieces, x.Prev, %1, x.Cur, %2, CASE WHEN "
-                       "x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno "
-                       "= x.Prev) END, CASE WHEN x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM "
-                       "SaleDetail WHERE SBillno = x.SBillNo) END FROM (SELECT g.SBillNo, "
-                       "g.Status, g.Pieces, %3 AS Prev, %4 AS Cur FROM (SELECT "
-                       "SaleAccount.SBillNo, SaleAccount.Status, COUNT(*) AS Pieces FROM "
-                       "SaleDetail INNER JOIN SaleAccount ON (SaleDetail.SaleDate = "
-                       "SaleAccount.SaleDate) AND (SaleDetail.SBillno = SaleAccount.SBillNo) WHERE "
-                       "SaleAccount.SaleDate = ? GROUP BY SaleAccount.SBillNo, SaleAccount.Status) "
-                       "g) x ORDER BY x.SBillNo")
+    kv::db::RecordSet rows = db.query(
+        QStringLiteral("SELECT 0, SaleAccount.SaleDate, NULL, NULL, COUNT(*), NULL, NULL, NULL, "
+                       "NULL, NULL, NULL, CAST(NULL AS NUMERIC) FROM SaleDetail INNER JOIN "
+                       "SaleAccount ON "
+                       "(SaleDetail.SaleDate = SaleAccount.SaleDate) AND (SaleDetail.SBillno = "
+                       "SaleAccount.SBillNo) WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
+                       "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate "
+                       "UNION ALL "
+                       "SELECT 1, x.SaleDate, x.SBillNo, x.Status, x.Pieces, x.Prev, %1, x.Cur, "
+                       "%2, CASE WHEN x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM SaleDetail "
+                       "WHERE SBillno = x.Prev) END, CASE WHEN x.Prev IS NOT NULL THEN (SELECT "
+                       "COUNT(Pid) FROM SaleDetail WHERE SBillno = x.SBillNo) END, CAST(NULL AS "
+                       "NUMERIC) FROM "
+                       "(SELECT g.SaleDate, g.SBillNo, g.Status, g.Pieces, %3 AS Prev, %4 AS Cur "
+                       "FROM (SELECT a.SaleDate, a.SBillNo, a.Status, (SELECT COUNT(*) FROM "
+                       "SaleDetail WHERE SaleDetail.SBillno = a.SBillNo AND SaleDetail.SaleDate "
+                       "= a.SaleDate) AS Pieces FROM SaleAccount a WHERE a.SaleDate BETWEEN ? "
+                       "AND ? AND (a.Status <> ? OR a.Status IS NULL)) g WHERE g.Pieces > 0) x "
+                       "UNION ALL "
+                       "SELECT 2, invoice_date, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                       "NULL, CAST(SUM(invoice_qnty) AS NUMERIC) FROM product_sales WHERE "
+                       "invoice_date BETWEEN ? "
+                       "AND ? GROUP BY invoice_date "
+                       "ORDER BY 2, 1, 3")
             .arg(onDay(QStringLiteral("x.Prev")), onDay(QStringLiteral("x.Cur")), replaced,
                  replacedBy),
-        {day, day, day});
-    for (; !bills.eof(); bills.moveNext()) {
-        const std::int32_t bill = bills.field(0).toInt();
-        const int status = bills.field(1).toString().trimmed().toInt();
-        const qint64 pieces = bills.field(2).toLongLong();
+        range + QVariantList {kept} + range + QVariantList {kept} + range);
+    for (; !rows.eof(); rows.moveNext()) {
+        const int kind = rows.field(0).toInt();
+        const QDate day = rows.field(1).toDate();
+        qint64 &count = counts[day];
+        if (kind == 0) {
+            count += rows.field(4).toLongLong();
+            continue;
+        }
+        if (kind == 2) {
+            if (!rows.field(11).isNull())
+                count += Money::fromVariant(rows.field(11)).toWholeBanker();
+            continue;
+        }
+        std::int32_t &lastExchange = days[day].lastExchangeBill;
+        const std::int32_t bill = rows.field(2).toInt();
+        const int status = rows.field(3).toString().trimmed().toInt();
+        const qint64 pieces = rows.field(4).toLongLong();
         if (status == 1) {
             count += pieces;
         } else if (status == 2) {
             // the bill it replaced: missing, or without pieces, adds nothing
-            if (bills.field(3).isNull() || bills.field(4).isNull())
+            if (rows.field(5).isNull() || rows.field(6).isNull())
                 continue;
-            if (bills.field(4).toInt() == 1) {
+            if (rows.field(6).toInt() == 1) {
                 count += pieces;
-            } else if (bill != gLastExchangeBill) {
+            } else if (bill != lastExchange) {
                 // the pieces the exchange added
-                gLastExchangeBill = bill;
-                const qint64 before = bills.field(7).toLongLong();
-                const qint64 now = bills.field(8).toLongLong();
+                lastExchange = bill;
+                const qint64 before = rows.field(9).toLongLong();
+                const qint64 now = rows.field(10).toLongLong();
                 if (before < now)
                     count += now - before;
             }
-        } else if (!bills.field(5).isNull() && !bills.field(6).isNull()
-                   && bills.field(6).toInt() != 1) {
+        } else if (!rows.field(7).isNull() && !rows.field(8).isNull()
+                   && rows.field(8).toInt() != 1) {
             // replaced by a bill of another day: it counts here in full
             count += pieces;
         }
     }
 
-    const QVariant wholesale = db.scalar(
-        QStringLiteral("SELECT SUM(invoice_qnty) FROM product_sales WHERE invoice_date = ?"),
-        {day});
-    if (!wholesale.isNull())
-        count += Money::fromVariant(wholesale).toWholeBanker();
-    return QVariant::fromValue(std::int32_t(count));
+    for (const auto &[day, count] : counts)
+        days[day].items = std::int32_t(count);
+    return days;
+}
+
+QVariant countItemsSold(kv::db::Database &db, const QDate &day)
+{
+    const auto days = countItemsSoldRange(db, day, day);
+    const auto found = days.find(day);
+    const DayItems items = found == days.end() ? DayItems() : found->second;
+    gLastExchangeBill = items.lastExchangeBill;
+    return QVariant::fromValue(items.items);
+}
+
+std::map<QDate, double>
+exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    std::map<QDate, double> days;
+    for (kv::db::RecordSet rs = db.query(
+             QStringLiteral("SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM "
+                            "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
+                            "INNER JOIN SaleAccount n ON n.SBillNo = c.CurBillNo WHERE "
+                            "c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
+                            "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate"),
+             {first, last});
+         !rs.eof(); rs.moveNext())
+        if (!rs.field(1).isNull())
+            days[rs.field(0).toDate()] = rs.field(1).toDouble();
+    return days;
 }
 
 QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day)
 {
-    const QVariant refund = db.scalar(
-        QStringLiteral("SELECT SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER "
-                       "JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n "
-                       "ON n.SBillNo = c.CurBillNo WHERE c.ChangeDate = ? AND n.GrossAmount <= "
-                       "p.GrossAmount AND n.SaleDate <> p.SaleDate"),
-        {day});
-    return QVariant(refund.isNull() ? 0.0 : refund.toDouble());
+    const auto days = exchangeExtraAmountRange(db, day, day);
+    const auto found = days.find(day);
+    return QVariant(found == days.end() ? 0.0 : found->second);
 }
 
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)

@@ -27,8 +27,23 @@ DayFigures computeDaySales(kv::db::Database &db, const QDate &day);
 // without sales is missing.
 std::map<QDate, DayFigures>
 computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last);
-QVariant countItemsSold(kv::db::Database &db, const QDate &day);
+// The items sold on the day (pieces of retail bills, wholesale quantities).
+QVariant countItemsSold(kv::db::Database &db, const QDate &day); // a whole number of items
+
+// The items sold on each day from first to last, in a few grouped statements; a day without
+// sales is missing. lastExchangeBill is the exchange bill whose added pieces the day counted
+// last (what countItemsSold of that day leaves in gLastExchangeBill), 0 when none.
+struct DayItems
+{
+    std::int32_t items = 0;
+    std::int32_t lastExchangeBill = 0;
+};
+std::map<QDate, DayItems>
+countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last);
 QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
+// The refund of each day from first to last with one; the others are missing.
+std::map<QDate, double>
+exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last);
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);
 
 } // namespace kv::core

@@ -26,6 +26,17 @@ QString firstGroupInitialSql(const kv::db::Dialect &d)
 
 const QChar kKeySeparator = QLatin1Char('|');
 
+// The stock test of a piece (its key given as two expressions): a stock row in stock of its
+// style. The tail of a SELECT.
+QString styleInStockSql(const QString &billNo, const QString &barcodeNum)
+{
+    return QStringLiteral("ShopStock.QuantityonHand FROM Barcode INNER JOIN ShopStock ON "
+                          "Barcode.StyleNo = ShopStock.StyleNo WHERE Barcode.Billno = %1 AND "
+                          "Barcode.Barcodenum = %2 AND ShopStock.StockStatus = '1' AND "
+                          "ShopStock.QuantityonHand > 0")
+        .arg(billNo, barcodeNum);
+}
+
 } // namespace
 
 QString completeStyleNo(Database &db, const QString &code)
@@ -58,14 +69,22 @@ findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken
         = QStringLiteral("CASE WHEN %1 > 0 THEN 1 ELSE 0 END")
               .arg(d.textPosition(QStringLiteral("?"),
                                   QStringLiteral("'|' || b.Billno || b.Barcodenum || '|'")));
+    // The piece is chosen first; its goods and its style's stock are read for it alone.
+    const QString piece = d.selectFirst(
+        1,
+        QStringLiteral("b.Billno, b.Barcodenum, b.Pid, b.StyleNo, b.DesignNo, b.Unitprice, "
+                       "b.ReciveDate FROM Barcode b WHERE b.StyleNo = %1 AND b.Status = '1' "
+                       "ORDER BY %2, b.Barcodenum")
+            .arg(style, takenRank));
     const kv::db::RecordSet found = db.query(
         d.selectFirst(1,
-                      QStringLiteral("b.Billno, b.Barcodenum, b.Pid, b.StyleNo, b.DesignNo, "
-                                     "b.Unitprice, b.ReciveDate, g.Pid, g.Pname, g.Pdiscription, "
-                                     "g.Psize FROM Barcode b LEFT JOIN Product g ON g.Pid = b.Pid "
-                                     "WHERE b.StyleNo = %1 AND b.Status = '1' ORDER BY %2, "
-                                     "b.Barcodenum")
-                          .arg(style, takenRank)),
+                      QStringLiteral("t.Billno, t.Barcodenum, t.Pid, t.StyleNo, t.DesignNo, "
+                                     "t.Unitprice, t.ReciveDate, g.Pid, g.Pname, g.Pdiscription, "
+                                     "g.Psize, CASE WHEN EXISTS (SELECT %1) THEN 1 ELSE 0 END "
+                                     "FROM (%2) t LEFT JOIN Product g ON g.Pid = t.Pid")
+                          .arg(styleInStockSql(QStringLiteral("t.Billno"),
+                                               QStringLiteral("t.Barcodenum")),
+                               piece)),
         values);
 
     PieceLookup result;
@@ -87,6 +106,7 @@ findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken
         return result;
     }
     result.outcome = PieceLookup::Outcome::Found;
+    result.styleInStock = found.field(11).toInt() == 1;
     p.pid = found.field(2).toString();
     p.styleNo = found.field(3).toString();
     p.designNo = found.field(4).toString();
@@ -99,13 +119,8 @@ findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken
 
 bool styleInStock(Database &db, const StockPiece &piece)
 {
-    return !db.query(db.dialect().selectFirst(
-                         1,
-                         QStringLiteral("ShopStock.QuantityonHand FROM Barcode INNER JOIN "
-                                        "ShopStock ON Barcode.StyleNo = ShopStock.StyleNo "
-                                        "WHERE Barcode.Billno = ? AND Barcode.Barcodenum = ? "
-                                        "AND ShopStock.StockStatus = '1' "
-                                        "AND ShopStock.QuantityonHand > 0")),
+    return !db.query(db.dialect().selectFirst(1, styleInStockSql(QStringLiteral("?"),
+                                                                 QStringLiteral("?"))),
                      {piece.billNo, piece.barcodeNum})
                 .isEmpty();
 }

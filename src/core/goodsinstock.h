@@ -56,11 +56,14 @@ struct PieceLookup
     };
     Outcome outcome = Outcome::NoneInStock;
     StockPiece piece;
+    // Found: what styleInStock gives for the piece, read by the same statement. A screen that
+    // puts the piece on the bill in the same action may use it instead of asking again.
+    bool styleInStock = false;
 };
 
 // The typed code's style to its first piece in stock, in text order of Barcodenum, whose key
-// is not among keysTaken, with the piece's goods, checked against the day it is sold on; one
-// statement, so the piece and its goods are read together.
+// is not among keysTaken, with the piece's goods, checked against the day it is sold on, and
+// its stock test; one statement, so all of it is read at one moment.
 PieceLookup findPieceInStock(kv::db::Database &db,
                              const QString &code,
                              const QStringList &keysTaken,

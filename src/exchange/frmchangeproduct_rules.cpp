@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv::exchange {
 
@@ -406,8 +407,11 @@ ExchangeState::AddResult ExchangeState::lookUp(const QString &code)
     m_lookedUp = found.piece;
 
     if (m_settings.discountMode != 0) {
-        // No unit discount is typed in this mode: the piece goes on the grid at once.
+        // No unit discount is typed in this mode: the piece goes on the grid at once, with
+        // the stock test read with it.
+        m_stockReadWithPiece = found.styleInStock;
         AddResult appended = append(QString(), false);
+        m_stockReadWithPiece.reset();
         appended.code = QString();
         return appended;
     }
@@ -423,7 +427,8 @@ ExchangeState::AddResult ExchangeState::append(const QString &discountText,
     r.outcome = AddResult::Outcome::Kept;
     const Piece piece = *m_lookedUp;
 
-    if (!kv::core::styleInStock(m_db, piece)) {
+    const std::optional<bool> readWithPiece = std::exchange(m_stockReadWithPiece, std::nullopt);
+    if (!(readWithPiece ? *readWithPiece : kv::core::styleInStock(m_db, piece))) {
         r.message = Notice {QStringLiteral("This barcode holder's goods style number not found "
                                             "into shop stock."),
                              QString(),

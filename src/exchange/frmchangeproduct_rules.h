@@ -330,6 +330,8 @@ private:
     bool m_exchangePending = false;
 
     std::optional<kv::till::Piece> m_lookedUp;
+    // The stock test read with the piece, while the press that found it appends it at once.
+    std::optional<bool> m_stockReadWithPiece;
 
     PaymentIndex m_paymentIndex = PaymentIndex::None;
     QStringList m_paymentNames;

@@ -42,6 +42,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <utility>
+
 using namespace kv::till;
 using kv::Money;
 using kv::pxRect;
@@ -437,8 +439,10 @@ void frmsaleproduct::sbuttoadd_Click()
         kv::ui::tell(this, *discount.refusal);
         return;
     }
+    // Added in the action that found the piece: its stock test was read with it, a moment ago.
+    const std::optional<bool> readWithPiece = std::exchange(m_stockReadWithPiece, std::nullopt);
     try {
-        if (!kv::core::styleInStock(gShopConnection, m_waiting))
+        if (!(readWithPiece ? *readWithPiece : kv::core::styleInStock(gShopConnection, m_waiting)))
             kv::ui::msgBox(QStringLiteral("This barcode holder's goods style number not found into "
                                           "shop stock."),
                            Icon::Critical);
@@ -497,7 +501,9 @@ void frmsaleproduct::frmsaleproduct_find_goods()
     sgetpid = l.piece.pid;
     sbuttoadd->setText(kAddPiece);
     if (m_bill.settings().discountMode != 0) {
+        m_stockReadWithPiece = l.styleInStock;
         sbuttoadd_Click();
+        m_stockReadWithPiece.reset();
     } else {
         txtdiscount->setReadOnly(false);
         txtdiscount->setFocus();

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -142,6 +143,8 @@ private:
 
     kv::till::SaleBill m_bill;
     kv::till::Piece m_waiting; // the looked-up piece while "A&dd" shows
+    // The stock test read with the piece, while the action that found it adds it at once.
+    std::optional<bool> m_stockReadWithPiece;
     bool m_saleStored = false;
     kv::core::HeadOfficeLink m_link; // HOServer
     QString m_clockText;

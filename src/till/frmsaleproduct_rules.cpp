@@ -146,6 +146,7 @@ findGoods(Database &db, const QString &code, const QStringList &keysOnBill, cons
     case Found::Found:
         result.outcome = Lookup::Outcome::Found;
         result.piece = found.piece;
+        result.styleInStock = found.styleInStock;
         return result;
     case Found::NoneInStock:
         // No piece of that style in stock: the code may be a piece key; tell what became of it.

@@ -74,6 +74,7 @@ struct Lookup
     Outcome outcome = Outcome::Refused;
     Piece piece;
     std::optional<kv::ui::Notice> message;
+    bool styleInStock = false; // Found: the piece's stock test, read with the piece
 };
 
 // Style number to the first piece of the style in stock, in text order of Barcodenum, whose

@@ -4,12 +4,14 @@
 #include "support/cleanslate.h"
 #include "support/fixture.h"
 
+#include "core/daybook.h"
 #include "core/daysales.h"
 #include "core/session.h"
 
 #include <QTest>
 
 #include <functional>
+#include <random>
 
 using kv::test::EngineUnderTest;
 
@@ -374,6 +376,104 @@ private slots:
         QCOMPARE(f.cash.toDouble(), s.cash);
         QCOMPARE(f.card.toDouble(), s.card);
         QCOMPARE(f.discount.toDouble(), s.discount);
+    }
+
+    // A seeded month of business read as one range gives every day what the day's own
+    // readings give: sales, items, refunds and the day book's sums.
+    void rangeMatchesDayByDay_data() { kv::test::engineRowsOnly(); }
+    void rangeMatchesDayByDay()
+    {
+        KV_FETCH_ENGINE();
+        QVERIFY(openShop(engine));
+        const QDate first(2024, 3, 1), last(2024, 3, 28);
+        std::mt19937 rnd(42);
+        const auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
+        const char *const types[] = {"Cash", "Card", "Credit"};
+        gShopConnection.exec(QStringLiteral("INSERT INTO Bank (BankID, BankType) VALUES ('V', "
+                                            "'Vat Acc'), ('B', 'Current')"));
+        int no = 0;
+        for (QDate day = first; day <= last; day = day.addDays(1)) {
+            if (pick(5) == 0)
+                continue; // a shut day
+            for (int b = pick(6); b > 0; --b) {
+                const int prev = ++no;
+                const double gross = 100 * (1 + pick(20));
+                const char *type = types[pick(3)];
+                // now and then a status written with a blank, still an ordinary bill
+                bill(prev, day, gross, 5 * pick(4), type, pick(15) == 0 ? " 1" : "1",
+                     1 + pick(4));
+                if (pick(3) != 0)
+                    continue;
+                // exchanged the same day or up to three days later, dearer or cheaper, with
+                // more or fewer pieces
+                const QDate when = day.addDays(pick(4));
+                const int cur = ++no;
+                bill(cur, when, gross + 50 * (pick(7) - 3), 5 * pick(4), types[pick(3)], "2",
+                     1 + pick(5));
+                exchange(prev, cur, when);
+            }
+            if (pick(2) == 0)
+                gShopConnection.exec(QStringLiteral("INSERT INTO product_sales (invoice_no, "
+                                                    "invoice_qnty, invoice_date) VALUES (?, ?, ?)"),
+                                     {QStringLiteral("W%1").arg(no), 1 + pick(9), day});
+            gShopConnection.exec(QStringLiteral("INSERT INTO BankAccount (BankID, DepositAmount, "
+                                                "DepositDate) VALUES (?, ?, ?)"),
+                                 {pick(2) ? QStringLiteral("B") : QStringLiteral("V"),
+                                  100.25 * pick(9), day});
+            gShopConnection.exec(QStringLiteral("INSERT INTO ShopExpense (ExpenseAmount, ExpDate) "
+                                                "VALUES (?, ?)"),
+                                 {12.5 * pick(9), day});
+            if (pick(3) == 0)
+                gShopConnection.exec(QStringLiteral("INSERT INTO EmployeeAdvance (AdvanceAmount, "
+                                                    "AdvanceDate) VALUES (?, ?)"),
+                                     {300.0, day});
+            if (pick(2) == 0)
+                gShopConnection.exec(QStringLiteral("INSERT INTO ReciveCardCash (Reciveamount, "
+                                                    "Recivedate) VALUES (?, ?)"),
+                                     {99.75 * pick(9), day});
+        }
+
+        auto &db = gShopConnection;
+        const auto sales = kv::core::computeDaySalesRange(db, first, last);
+        const auto items = kv::core::countItemsSoldRange(db, first, last);
+        const auto refunds = kv::core::exchangeExtraAmountRange(db, first, last);
+        const auto book = kv::core::dayBookSumsRange(db, first, last);
+        const auto of = [](const auto &map, const QDate &day) {
+            const auto found = map.find(day);
+            return found == map.end() ? typename std::decay_t<decltype(map)>::mapped_type {}
+                                      : found->second;
+        };
+        int exchangeDays = 0, refundDays = 0;
+        for (QDate day = first.addDays(-1); day <= last.addDays(4); day = day.addDays(1)) {
+            const QByteArray when = day.toString(Qt::ISODate).toLatin1();
+            const bool inRange = day >= first && day <= last;
+            const kv::core::DayFigures f = inRange ? of(sales, day) : kv::core::DayFigures();
+            const kv::core::DayFigures one = kv::core::computeDaySales(db, day);
+            QVERIFY2(inRange || !sales.count(day), when);
+            QVERIFY2(f.total == one.total && f.cash == one.cash && f.card == one.card
+                         && f.discount == one.discount,
+                     when);
+
+            const QVariant count = kv::core::countItemsSold(db, day);
+            const kv::core::DayItems i = inRange ? of(items, day) : kv::core::DayItems();
+            QVERIFY2(inRange || !items.count(day), when);
+            QCOMPARE(i.items, count.toInt());
+            QCOMPARE(i.lastExchangeBill, gLastExchangeBill);
+            exchangeDays += gLastExchangeBill != 0;
+
+            const double refund = kv::core::exchangeExtraAmount(db, day).toDouble();
+            QCOMPARE(inRange ? of(refunds, day) : 0.0, refund);
+            refundDays += refund != 0;
+
+            const kv::core::DayBookSums b = inRange ? of(book, day) : kv::core::DayBookSums();
+            QCOMPARE(b.deposits, kv::core::dayBankDeposits(db, day));
+            QCOMPARE(b.expenses, kv::core::dayExpenses(db, day));
+            QCOMPARE(b.advances, kv::core::dayAdvances(db, day));
+            QCOMPARE(b.cardReceived, kv::core::dayCardCashReceived(db, day));
+        }
+        // the period has what it is meant to show
+        QVERIFY(exchangeDays > 2);
+        QVERIFY(refundDays > 2);
     }
 
     void itemDifferenceOncePerBill()

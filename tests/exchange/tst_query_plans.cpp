@@ -122,6 +122,12 @@ private slots:
         kv::core::dayExpenses(db, kDay);
         kv::core::dayAdvances(db, kDay);
         kv::core::dayCardCashReceived(db, kDay);
+        // the same figures over a period, as the operation summary reads them
+        const QDate monthBefore = kDay.addDays(-30);
+        kv::core::computeDaySalesRange(db, monthBefore, kDay);
+        kv::core::countItemsSoldRange(db, monthBefore, kDay);
+        kv::core::exchangeExtraAmountRange(db, monthBefore, kDay);
+        kv::core::dayBookSumsRange(db, monthBefore, kDay);
 
         static const QRegularExpression wholeScan(
             QStringLiteral("^SCAN (\\w+)$|^SCAN (\\w+) AS (\\w+)$"));

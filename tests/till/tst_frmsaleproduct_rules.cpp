@@ -92,6 +92,7 @@ private slots:
             QCOMPARE(l.piece.barcodeNum, QLatin1String(expected));
             QCOMPARE(l.piece.goodsName, QStringLiteral("Shirt"));
             QVERIFY(styleInStock(db, l.piece) == false); // no stock row yet
+            QVERIFY(!l.styleInStock);
             onBill << l.piece.key();
         }
         const Lookup none = findGoods(db, QStringLiteral("MS1234567890"), onBill, day);
@@ -100,8 +101,19 @@ private slots:
                  QStringLiteral("This barcode holder's goods stock is not "
                                 "sufficient."));
         kv::test::addStock(db, QStringLiteral("MS1234567890"), QStringLiteral("1000"), 3);
-        QVERIFY(
-            styleInStock(db, Lookup(findGoods(db, QStringLiteral("MS1234567890"), {}, day)).piece));
+        // The stock test read with the piece agrees with the one asked on its own.
+        const char *const stock[] = {
+            "UPDATE ShopStock SET QuantityonHand = 3, StockStatus = '1'", // in stock
+            "UPDATE ShopStock SET QuantityonHand = 0",                     // none on hand
+            "UPDATE ShopStock SET QuantityonHand = 3, StockStatus = '0'", // line closed
+        };
+        for (const char *change : stock) {
+            db.exec(QLatin1String(change));
+            const Lookup l = findGoods(db, QStringLiteral("MS1234567890"), {}, day);
+            QCOMPARE(int(l.outcome), int(Lookup::Outcome::Found));
+            QCOMPARE(l.styleInStock, styleInStock(db, l.piece));
+            QCOMPARE(l.styleInStock, change == stock[0]);
+        }
     }
 
     void lookupRefusals()

@@ -75,6 +75,28 @@ private slots:
     void init() { m_fixture.start(QDateTime(QDate(2026, 12, 12), QTime(10, 0))); }
     void cleanup() { m_fixture.finish(); }
 
+    // Without a unit discount to type the piece goes on the bill in the action that found it,
+    // and its stock test is the one read with it: a style whose stock ran out is refused.
+    void pieceAddedAtOnceIsCheckedAgainstStock()
+    {
+        openShop(1);
+        kv::ui::ScriptedAnswerer answers;
+        gShopConnection.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = 0 WHERE "
+                                            "StyleNo = ?"),
+                             {kStyleB});
+        frmsaleproduct *s = frmsaleproduct::open();
+        s->txtbarcode->setText(kStyleB);
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("This barcode holder's goods style number not "
+                                                    "found into shop stock."));
+        QCOMPARE(s->lineCount(), 0);
+        answers.clear();
+        s->txtbarcode->setText(kStyleA);
+        s->sbuttoadd_Click();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        QCOMPARE(s->lineCount(), 1);
+    }
+
     void referenceDiscountIsStoredAtFinish()
     {
         openShop(1);

@@ -68,6 +68,127 @@ QDate SqlBillLookup::firstLineDate(qint64 bill)
     return rs.eof() ? QDate() : rs.field(0).toDate();
 }
 
+// ---------------------------------------------------------------- PeriodBillLookup
+
+namespace {
+
+// A bill's facts as the one-by-one look-ups read them, selected for the bill named by `bill`
+// (an expression of the outer row) from its account row under `alias`.
+QString billFacts(const kv::db::Dialect &d, const QString &alias, const QString &bill)
+{
+    return QStringLiteral("%1.SBillNo, %1.TotalAmount, %1.TotalDiscount, %1.GrossAmount, "
+                          "%1.PaymentType, %1.SaleDate, (SELECT COUNT(*) FROM SaleDetail l WHERE "
+                          "l.SBillno = %2), (SELECT COUNT(l.Pid) FROM SaleDetail l WHERE l.SBillno "
+                          "= %2), (%3)")
+        .arg(alias, bill,
+             d.selectFirst(1, QStringLiteral("l.SaleDate FROM SaleDetail l WHERE l.SBillno = %1 "
+                                             "ORDER BY l.Billno, l.Barcodenum")
+                                  .arg(bill)));
+}
+
+} // namespace
+
+PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end)
+    : SqlBillLookup(db)
+    , m_nullsFirst(db.engine() != kv::db::Engine::Postgres)
+{
+    const kv::db::Dialect &d = db.dialect();
+    const QString sql =
+        QStringLiteral("SELECT c.CurBillNo, c.PrevBillNo, %1, %2 FROM (ChangeProduct c LEFT JOIN "
+                       "SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON "
+                       "p.SBillNo = c.PrevBillNo WHERE e.SaleDate BETWEEN ? AND ? OR p.SaleDate "
+                       "BETWEEN ? AND ?")
+            .arg(billFacts(d, QStringLiteral("e"), QStringLiteral("c.CurBillNo")),
+                 billFacts(d, QStringLiteral("p"), QStringLiteral("c.PrevBillNo")));
+    constexpr int kFacts = 9; // columns of one bill's facts
+    db.forEachRow(sql, {start, end, start, end}, [&](const kv::db::RecordSet &row) {
+        const QVariant cur = row.field(0), prev = row.field(1);
+        if (!cur.isNull())
+            link(m_replaced, cur.toLongLong(), prev);
+        if (!prev.isNull())
+            link(m_exchange, prev.toLongLong(), cur);
+        for (int side = 0; side < 2; ++side) {
+            const QVariant bill = row.field(side);
+            if (bill.isNull())
+                continue;
+            const int at = 2 + side * kFacts;
+            Facts f;
+            if (!row.field(at).isNull())
+                f.account = BillAccount {Money::fromVariant(row.field(at + 1)),
+                                         Money::fromVariant(row.field(at + 2)),
+                                         Money::fromVariant(row.field(at + 3)),
+                                         row.field(at + 4).toString(), row.field(at + 5).toDate()};
+            f.lines = row.field(at + 6).toInt();
+            f.pieces = row.field(at + 7).toInt();
+            f.firstLineDate = row.field(at + 8).toDate();
+            m_facts.insert(bill.toLongLong(), f);
+        }
+    });
+}
+
+void PeriodBillLookup::link(QHash<qint64, Partner> &links, qint64 bill, const QVariant &partner)
+{
+    Partner &p = links[bill];
+    if (partner.isNull()) {
+        p.null = true;
+        return;
+    }
+    const qint64 n = partner.toLongLong();
+    if (!p.least || n < *p.least)
+        p.least = n;
+}
+
+std::optional<qint64> PeriodBillLookup::partnerOf(const QHash<qint64, Partner> &links, qint64 bill) const
+{
+    const auto it = links.constFind(bill);
+    if (it == links.cend())
+        return std::nullopt;
+    // The first row's partner is null when nulls sort first, or when there is no other.
+    if (it->null && (m_nullsFirst || !it->least))
+        return std::nullopt;
+    return it->least;
+}
+
+const PeriodBillLookup::Facts *PeriodBillLookup::factsOf(qint64 bill) const
+{
+    const auto it = m_facts.constFind(bill);
+    return it == m_facts.cend() ? nullptr : &*it;
+}
+
+std::optional<qint64> PeriodBillLookup::replacedBill(qint64 exchangeBill)
+{
+    return partnerOf(m_replaced, exchangeBill);
+}
+
+std::optional<qint64> PeriodBillLookup::exchangeBill(qint64 replacedBill)
+{
+    return partnerOf(m_exchange, replacedBill);
+}
+
+std::optional<BillAccount> PeriodBillLookup::account(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->account : SqlBillLookup::account(bill);
+}
+
+int PeriodBillLookup::lineCount(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->lines : SqlBillLookup::lineCount(bill);
+}
+
+int PeriodBillLookup::pieceCount(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->pieces : SqlBillLookup::pieceCount(bill);
+}
+
+QDate PeriodBillLookup::firstLineDate(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->firstLineDate : SqlBillLookup::firstLineDate(bill);
+}
+
 // ---------------------------------------------------------------- classification
 
 Classified classify(BillLookup &lookup, const ListedBill &bill)

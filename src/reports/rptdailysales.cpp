@@ -58,7 +58,7 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        m_lookup = std::make_unique<SqlBillLookup>(connection());
+        m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<LineRule>(*m_lookup);
         label(QStringLiteral("lblshop_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
         label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
@@ -140,7 +140,7 @@ private:
 
     QDate m_start;
     QDate m_end;
-    std::unique_ptr<SqlBillLookup> m_lookup;
+    std::unique_ptr<PeriodBillLookup> m_lookup;
     std::unique_ptr<LineRule> m_rule;
     LineTotals m_totals;
 };

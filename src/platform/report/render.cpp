@@ -207,6 +207,29 @@ void fitToBox(TextItem &item)
     }
 }
 
+size_t qHash(const FitCache::Key &k, size_t seed)
+{
+    return qHashMulti(seed, k.text, k.font.family, k.font.size, k.font.bold, k.font.italic,
+                      k.font.underline, k.box.width(), k.box.height(), int(k.align), k.wordWrap);
+}
+
+void FitCache::fitToBox(TextItem &item)
+{
+    if (item.text.trimmed().isEmpty())
+        return;
+    // Where a text fits depends on its box's size, not on where the box stands.
+    Key key {item.text, item.font, item.textRect().size(), item.align, item.wordWrap};
+    if (const auto it = m_sizes.constFind(key); it != m_sizes.cend()) {
+        item.font.size = *it;
+        return;
+    }
+    kv::report::fitToBox(item);
+    // Texts met once (bill numbers, times) would only pile up: start afresh now and then.
+    if (m_sizes.size() >= 50000)
+        m_sizes.clear();
+    m_sizes.insert(std::move(key), item.font.size);
+}
+
 void paintPage(QPainter &painter, const Page &page)
 {
     painter.save();

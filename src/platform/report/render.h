@@ -5,9 +5,12 @@
 #include "platform/report/displaylist.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QString>
+
+#include <deque>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -64,7 +67,11 @@ public:
     };
 
 private:
+    const QFontMetricsF &metricsFor(const Font &font);
+
     QHash<Key, double> m_sizes;
+    // The metrics of the fonts met so far, each made once.
+    std::deque<std::pair<Font, QFontMetricsF>> m_metrics;
 };
 size_t qHash(const FitCache::Key &key, size_t seed = 0);
 

@@ -4,7 +4,9 @@
 // SQLite C-API grouped SELECT over the same rows (statements prepared once). Each run of ours
 // is paired with a bare run just before it; the medians of the pairs are printed at the end.
 // The daily sales and the sales VAT run over the year and over its first month, and once more
-// only as far as a preview goes before it shows (the start and the first page).
+// only as far as a preview goes before it shows (the start and the first page). The daily
+// sales and the sales VAT over the year and the month are also paired with their own rows read
+// bare (the report's own SELECT stepped through, every column read).
 
 #include "paired.h"
 #include "shopgen.h"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -95,6 +98,22 @@ const char *const kDailySalesSums =
     "WHERE SaleAccount.SaleDate BETWEEN ? AND ? GROUP BY SaleAccount.SaleDate, "
     "SaleAccount.PaymentType";
 
+// The daily sales report's own rows, as it selects them.
+const char *const kDailySalesRows =
+    "SELECT DISTINCT SaleAccount.SBillNo, SaleAccount.PaymentType, SaleAccount.Status, "
+    "Product.Pname, Product.Pdiscription, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
+    "SaleAccount.SaleDate, SaleAccount.SaleTime, Barcode.StyleNo, Barcode.DesignNo, "
+    "Barcode.Billno, Barcode.Barcodenum FROM ((SaleAccount INNER JOIN SaleDetail ON "
+    "SaleAccount.SBillNo = SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = "
+    "Product.Pid) INNER JOIN Barcode ON (SaleDetail.Barcodenum = Barcode.Barcodenum) "
+    "AND (SaleDetail.Billno = Barcode.Billno) WHERE SaleAccount.SaleDate BETWEEN ? AND ? "
+    "ORDER BY SaleAccount.SaleDate, SaleAccount.SBillNo, Barcode.Billno, Barcode.Barcodenum";
+
+// The sales VAT report's own rows.
+const char *const kSalesVatRows =
+    "SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount, SaleDate, "
+    "SaleTime FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? ORDER BY SBillNo, SaleDate";
+
 // The bills' sums by day, payment type and status.
 const char *const kSalesVatSums =
     "SELECT SaleDate, PaymentType, Status, COUNT(*), SUM(TotalAmount), SUM(TotalDiscount), "
@@ -131,21 +150,36 @@ int runDesign(const char *name, bool firstPage)
     return report->finishedPages();
 }
 
-void measure(benchmark::State &state, const char *design, const char *bareSql, int days, bool firstPage)
+// With ownRowsSql, each run is also paired with the report's own rows read bare (printed as
+// "... / own rows").
+void measure(benchmark::State &state, const char *design, const char *bareSql, int days, bool firstPage,
+             const char *ownRowsSql = nullptr)
 {
     // The bare side reads the same period's sums (the whole period for a first page too).
     const std::string key = std::string(design) + (days < 365 ? " month" : " year")
                           + (firstPage ? " first page" : "");
     setPeriod(days);
     BareQuery bare(bareSql, days);
+    std::unique_ptr<BareQuery> own;
+    if (ownRowsSql)
+        own = std::make_unique<BareQuery>(ownRowsSql, days);
     int pages = 0, rows = 0;
     for (auto _ : state) {
         double start = cpuSeconds();
         rows = bare.run();
         const double bareSeconds = cpuSeconds() - start;
+        double ownSeconds = 0;
+        if (own) {
+            start = cpuSeconds();
+            own->run();
+            ownSeconds = cpuSeconds() - start;
+        }
         start = cpuSeconds();
         pages = runDesign(design, firstPage);
-        g_pairs[key].add(cpuSeconds() - start, bareSeconds);
+        const double ours = cpuSeconds() - start;
+        g_pairs[key].add(ours, bareSeconds);
+        if (own)
+            g_pairs[key + " / own rows"].add(ours, ownSeconds);
     }
     state.counters["pages"] = pages;
     state.counters["bare_rows"] = rows;
@@ -157,12 +191,12 @@ constexpr int kMonth = 31;
 
 void BM_DailySales(benchmark::State &state)
 {
-    measure(state, "rptdailysales", kDailySalesSums, kYear, false);
+    measure(state, "rptdailysales", kDailySalesSums, kYear, false, kDailySalesRows);
 }
 
 void BM_DailySalesMonth(benchmark::State &state)
 {
-    measure(state, "rptdailysales", kDailySalesSums, kMonth, false);
+    measure(state, "rptdailysales", kDailySalesSums, kMonth, false, kDailySalesRows);
 }
 
 void BM_DailySalesFirstPage(benchmark::State &state)
@@ -172,12 +206,12 @@ void BM_DailySalesFirstPage(benchmark::State &state)
 
 void BM_SalesVat(benchmark::State &state)
 {
-    measure(state, "rptsales_vat", kSalesVatSums, kYear, false);
+    measure(state, "rptsales_vat", kSalesVatSums, kYear, false, kSalesVatRows);
 }
 
 void BM_SalesVatMonth(benchmark::State &state)
 {
-    measure(state, "rptsales_vat", kSalesVatSums, kMonth, false);
+    measure(state, "rptsales_vat", kSalesVatSums, kMonth, false, kSalesVatRows);
 }
 
 void BM_SalesVatFirstPage(benchmark::State &state)
@@ -239,6 +273,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open the shop for the bare queries\n");
         return 1;
     }
+    // As the program's own connection keeps its temporary sort trees.
+    sqlite3_exec(g_bare, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     std::printf("%lld bills, %lld lines, %.0f %% exchanged\n", size.bills, size.billLines, kExchanged * 100);
 
     benchmark::Initialize(&argc, argv);

@@ -72,18 +72,31 @@ QDate SqlBillLookup::firstLineDate(qint64 bill)
 
 namespace {
 
-// A bill's facts as the one-by-one look-ups read them, selected for the bill named by `bill`
-// (an expression of the outer row) from its account row under `alias`.
-QString billFacts(const kv::db::Dialect &d, const QString &alias, const QString &bill)
+// The exchanges that name a bill sold in the period (four values: the period twice), with the
+// account rows of both their bills.
+const QString kPeriodLinks = QStringLiteral(
+    "SELECT c.CurBillNo, c.PrevBillNo, e.SBillNo, e.TotalAmount, e.TotalDiscount, "
+    "e.GrossAmount, e.PaymentType, e.SaleDate, p.SBillNo, p.TotalAmount, p.TotalDiscount, "
+    "p.GrossAmount, p.PaymentType, p.SaleDate FROM (ChangeProduct c LEFT JOIN SaleAccount e ON "
+    "e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo WHERE "
+    "e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?");
+
+// The lines of those exchanges' bills, each bill's lines in the order its first line is
+// taken by.
+const QString kPeriodLines = QStringLiteral(
+    "WITH links AS (SELECT c.CurBillNo, c.PrevBillNo FROM (ChangeProduct c LEFT JOIN "
+    "SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = "
+    "c.PrevBillNo WHERE e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?) "
+    "SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE l.SBillno IN (SELECT CurBillNo "
+    "FROM links UNION SELECT PrevBillNo FROM links) ORDER BY l.SBillno, l.Billno, l.Barcodenum");
+
+std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
 {
-    return QStringLiteral("%1.SBillNo, %1.TotalAmount, %1.TotalDiscount, %1.GrossAmount, "
-                          "%1.PaymentType, %1.SaleDate, (SELECT COUNT(*) FROM SaleDetail l WHERE "
-                          "l.SBillno = %2), (SELECT COUNT(l.Pid) FROM SaleDetail l WHERE l.SBillno "
-                          "= %2), (%3)")
-        .arg(alias, bill,
-             d.selectFirst(1, QStringLiteral("l.SaleDate FROM SaleDetail l WHERE l.SBillno = %1 "
-                                             "ORDER BY l.Billno, l.Barcodenum")
-                                  .arg(bill)));
+    if (row.field(at).isNull())
+        return std::nullopt;
+    return BillAccount {Money::fromVariant(row.field(at + 1)), Money::fromVariant(row.field(at + 2)),
+                        Money::fromVariant(row.field(at + 3)), row.field(at + 4).toString(),
+                        row.field(at + 5).toDate()};
 }
 
 } // namespace
@@ -92,37 +105,32 @@ PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, con
     : SqlBillLookup(db)
     , m_nullsFirst(db.engine() != kv::db::Engine::Postgres)
 {
-    const kv::db::Dialect &d = db.dialect();
-    const QString sql =
-        QStringLiteral("SELECT c.CurBillNo, c.PrevBillNo, %1, %2 FROM (ChangeProduct c LEFT JOIN "
-                       "SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON "
-                       "p.SBillNo = c.PrevBillNo WHERE e.SaleDate BETWEEN ? AND ? OR p.SaleDate "
-                       "BETWEEN ? AND ?")
-            .arg(billFacts(d, QStringLiteral("e"), QStringLiteral("c.CurBillNo")),
-                 billFacts(d, QStringLiteral("p"), QStringLiteral("c.PrevBillNo")));
-    constexpr int kFacts = 9; // columns of one bill's facts
-    db.forEachRow(sql, {start, end, start, end}, [&](const kv::db::RecordSet &row) {
+    const QVariantList period {start, end, start, end};
+    db.forEachRow(kPeriodLinks, period, [&](const kv::db::RecordSet &row) {
         const QVariant cur = row.field(0), prev = row.field(1);
-        if (!cur.isNull())
+        if (!cur.isNull()) {
             link(m_replaced, cur.toLongLong(), prev);
-        if (!prev.isNull())
-            link(m_exchange, prev.toLongLong(), cur);
-        for (int side = 0; side < 2; ++side) {
-            const QVariant bill = row.field(side);
-            if (bill.isNull())
-                continue;
-            const int at = 2 + side * kFacts;
-            Facts f;
-            if (!row.field(at).isNull())
-                f.account = BillAccount {Money::fromVariant(row.field(at + 1)),
-                                         Money::fromVariant(row.field(at + 2)),
-                                         Money::fromVariant(row.field(at + 3)),
-                                         row.field(at + 4).toString(), row.field(at + 5).toDate()};
-            f.lines = row.field(at + 6).toInt();
-            f.pieces = row.field(at + 7).toInt();
-            f.firstLineDate = row.field(at + 8).toDate();
-            m_facts.insert(bill.toLongLong(), f);
+            m_facts[cur.toLongLong()].account = accountAt(row, 2);
         }
+        if (!prev.isNull()) {
+            link(m_exchange, prev.toLongLong(), cur);
+            m_facts[prev.toLongLong()].account = accountAt(row, 8);
+        }
+    });
+    if (m_facts.isEmpty())
+        return;
+    qint64 last = 0;
+    Facts *f = nullptr;
+    db.forEachRow(kPeriodLines, period, [&](const kv::db::RecordSet &row) {
+        const qint64 bill = row.field(0).toLongLong();
+        if (!f || bill != last) {
+            last = bill;
+            f = &m_facts[bill];
+            f->firstLineDate = row.field(2).toDate();
+        }
+        ++f->lines;
+        if (!row.field(1).isNull())
+            ++f->pieces;
     });
 }
 

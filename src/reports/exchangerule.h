@@ -67,9 +67,9 @@ private:
     kv::db::Database &m_db;
 };
 
-// The look-ups of one period's bills, read in one statement when it is made: every exchange
-// that names a bill sold in the period (SaleAccount.SaleDate from start to end), with the
-// account row, the line and piece counts and the first line's date of both its bills. The
+// The look-ups of one period's bills, read in two statements when it is made: every exchange
+// that names a bill sold in the period (SaleAccount.SaleDate from start to end) with the
+// account rows of both its bills, then those bills' lines (their counts and first line). The
 // rule asks only about the period's bills and their partners; anything else is looked up by
 // statement. The link look-ups answer for the period's bills: one that no exchange names has
 // no partner.

@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(r->field(QStringLiteral("txtcard")).text(), QStringLiteral("300"));
     }
 
-    // The period's look-ups, read in one statement, answer as the one-by-one statements do:
+    // The period's look-ups, read at once, answer as the one-by-one statements do:
     // partners inside and outside the period, a chain of exchanges, a partner without an
     // account row, two exchange rows for one bill, a null partner, a line without a piece.
     void periodLookup_data() { engines_data(); }

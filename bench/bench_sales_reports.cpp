@@ -14,6 +14,7 @@
 #include "designs/design.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
+#include "reports/designs.h"
 #include "reports/register.h"
 
 #include "platform/report/report.h"
@@ -98,17 +99,6 @@ const char *const kDailySalesSums =
     "WHERE SaleAccount.SaleDate BETWEEN ? AND ? GROUP BY SaleAccount.SaleDate, "
     "SaleAccount.PaymentType";
 
-// The daily sales report's own rows, as it selects them.
-const char *const kDailySalesRows =
-    "SELECT DISTINCT SaleAccount.SBillNo, SaleAccount.PaymentType, SaleAccount.Status, "
-    "Product.Pname, Product.Pdiscription, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
-    "SaleAccount.SaleDate, SaleAccount.SaleTime, Barcode.StyleNo, Barcode.DesignNo, "
-    "Barcode.Billno, Barcode.Barcodenum FROM ((SaleAccount INNER JOIN SaleDetail ON "
-    "SaleAccount.SBillNo = SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = "
-    "Product.Pid) INNER JOIN Barcode ON (SaleDetail.Barcodenum = Barcode.Barcodenum) "
-    "AND (SaleDetail.Billno = Barcode.Billno) WHERE SaleAccount.SaleDate BETWEEN ? AND ? "
-    "ORDER BY SaleAccount.SaleDate, SaleAccount.SBillNo, Barcode.Billno, Barcode.Barcodenum";
-
 // The sales VAT report's own rows.
 const char *const kSalesVatRows =
     "SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount, SaleDate, "
@@ -189,14 +179,21 @@ void measure(benchmark::State &state, const char *design, const char *bareSql, i
 constexpr int kYear = 365;
 constexpr int kMonth = 31;
 
+// The daily sales report's own rows, as it selects them.
+const char *dailySalesRows()
+{
+    static const QByteArray sql = kv::reports::dailySalesRowsQuery().toUtf8();
+    return sql.constData();
+}
+
 void BM_DailySales(benchmark::State &state)
 {
-    measure(state, "rptdailysales", kDailySalesSums, kYear, false, kDailySalesRows);
+    measure(state, "rptdailysales", kDailySalesSums, kYear, false, dailySalesRows());
 }
 
 void BM_DailySalesMonth(benchmark::State &state)
 {
-    measure(state, "rptdailysales", kDailySalesSums, kMonth, false, kDailySalesRows);
+    measure(state, "rptdailysales", kDailySalesSums, kMonth, false, dailySalesRows());
 }
 
 void BM_DailySalesFirstPage(benchmark::State &state)

@@ -63,17 +63,7 @@ protected:
         label(QStringLiteral("lblshop_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
         label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
-        rows = openForwardOnly(
-            QStringLiteral(
-                "SELECT DISTINCT SaleAccount.SBillNo, SaleAccount.PaymentType, SaleAccount.Status, "
-                "Product.Pname, Product.Pdiscription, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
-                "SaleAccount.SaleDate, SaleAccount.SaleTime, Barcode.StyleNo, Barcode.DesignNo, "
-                "Barcode.Billno, Barcode.Barcodenum FROM ((SaleAccount INNER JOIN SaleDetail ON "
-                "SaleAccount.SBillNo = SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = "
-                "Product.Pid) INNER JOIN Barcode ON (SaleDetail.Barcodenum = Barcode.Barcodenum) "
-                "AND (SaleDetail.Billno = Barcode.Billno) WHERE SaleAccount.SaleDate BETWEEN ? AND ? "
-                "ORDER BY SaleAccount.SaleDate, SaleAccount.SBillNo, Barcode.Billno, Barcode.Barcodenum"),
-            {m_start, m_end});
+        rows = openForwardOnly(dailySalesRowsQuery(), {m_start, m_end});
         if (rows.eof())
             emptyResult();
     }
@@ -146,6 +136,19 @@ private:
 };
 
 } // namespace
+
+QString dailySalesRowsQuery()
+{
+    return QStringLiteral(
+        "SELECT DISTINCT SaleAccount.SBillNo, SaleAccount.PaymentType, SaleAccount.Status, "
+        "Product.Pname, Product.Pdiscription, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
+        "SaleAccount.SaleDate, SaleAccount.SaleTime, Barcode.StyleNo, Barcode.DesignNo, "
+        "Barcode.Billno, Barcode.Barcodenum FROM ((SaleAccount INNER JOIN SaleDetail ON "
+        "SaleAccount.SBillNo = SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = "
+        "Product.Pid) INNER JOIN Barcode ON (SaleDetail.Barcodenum = Barcode.Barcodenum) "
+        "AND (SaleDetail.Billno = Barcode.Billno) WHERE SaleAccount.SaleDate BETWEEN ? AND ? "
+        "ORDER BY SaleAccount.SaleDate, SaleAccount.SBillNo, Barcode.Billno, Barcode.Barcodenum");
+}
 
 DesignPtr makeDailySales(const QDate &start, const QDate &end)
 {

@@ -119,15 +119,23 @@ PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, con
     });
     if (m_facts.isEmpty())
         return;
+    // A bill's lines come together, its first line first. Lines of an exchange stored since
+    // the links were read are passed over: the links do not name its bills.
     qint64 last = 0;
     Facts *f = nullptr;
+    bool first = true;
     db.forEachRow(kPeriodLines, period, [&](const kv::db::RecordSet &row) {
         const qint64 bill = row.field(0).toLongLong();
-        if (!f || bill != last) {
+        if (first || bill != last) {
+            first = false;
             last = bill;
-            f = &m_facts[bill];
-            f->firstLineDate = row.field(2).toDate();
+            const auto it = m_facts.find(bill);
+            f = it == m_facts.end() ? nullptr : &*it;
+            if (f)
+                f->firstLineDate = row.field(2).toDate();
         }
+        if (!f)
+            return;
         ++f->lines;
         if (!row.field(1).isNull())
             ++f->pieces;

@@ -4,7 +4,9 @@
 // SQLite C-API grouped SELECT over the same rows (statements prepared once). Each run of ours
 // is paired with a bare run just before it; the medians of the pairs are printed at the end.
 // The daily sales and the sales VAT run over the year and over its first month, and once more
-// only as far as a preview goes before it shows (the start and the first page).
+// only as far as a preview goes before it shows (the start and the first page). The daily
+// sales and the sales VAT over the year and the month are also paired with their own rows read
+// bare (the report's own SELECT stepped through, every column read).
 
 #include "paired.h"
 #include "shopgen.h"
@@ -12,6 +14,7 @@
 #include "designs/design.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
+#include "reports/designs.h"
 #include "reports/register.h"
 
 #include "platform/report/report.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -95,6 +99,11 @@ const char *const kDailySalesSums =
     "WHERE SaleAccount.SaleDate BETWEEN ? AND ? GROUP BY SaleAccount.SaleDate, "
     "SaleAccount.PaymentType";
 
+// The sales VAT report's own rows.
+const char *const kSalesVatRows =
+    "SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount, SaleDate, "
+    "SaleTime FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? ORDER BY SBillNo, SaleDate";
+
 // The bills' sums by day, payment type and status.
 const char *const kSalesVatSums =
     "SELECT SaleDate, PaymentType, Status, COUNT(*), SUM(TotalAmount), SUM(TotalDiscount), "
@@ -131,21 +140,36 @@ int runDesign(const char *name, bool firstPage)
     return report->finishedPages();
 }
 
-void measure(benchmark::State &state, const char *design, const char *bareSql, int days, bool firstPage)
+// With ownRowsSql, each run is also paired with the report's own rows read bare (printed as
+// "... / own rows").
+void measure(benchmark::State &state, const char *design, const char *bareSql, int days, bool firstPage,
+             const char *ownRowsSql = nullptr)
 {
     // The bare side reads the same period's sums (the whole period for a first page too).
     const std::string key = std::string(design) + (days < 365 ? " month" : " year")
                           + (firstPage ? " first page" : "");
     setPeriod(days);
     BareQuery bare(bareSql, days);
+    std::unique_ptr<BareQuery> own;
+    if (ownRowsSql)
+        own = std::make_unique<BareQuery>(ownRowsSql, days);
     int pages = 0, rows = 0;
     for (auto _ : state) {
         double start = cpuSeconds();
         rows = bare.run();
         const double bareSeconds = cpuSeconds() - start;
+        double ownSeconds = 0;
+        if (own) {
+            start = cpuSeconds();
+            own->run();
+            ownSeconds = cpuSeconds() - start;
+        }
         start = cpuSeconds();
         pages = runDesign(design, firstPage);
-        g_pairs[key].add(cpuSeconds() - start, bareSeconds);
+        const double ours = cpuSeconds() - start;
+        g_pairs[key].add(ours, bareSeconds);
+        if (own)
+            g_pairs[key + " / own rows"].add(ours, ownSeconds);
     }
     state.counters["pages"] = pages;
     state.counters["bare_rows"] = rows;
@@ -155,14 +179,21 @@ void measure(benchmark::State &state, const char *design, const char *bareSql, i
 constexpr int kYear = 365;
 constexpr int kMonth = 31;
 
+// The daily sales report's own rows, as it selects them.
+const char *dailySalesRows()
+{
+    static const QByteArray sql = kv::reports::dailySalesRowsQuery().toUtf8();
+    return sql.constData();
+}
+
 void BM_DailySales(benchmark::State &state)
 {
-    measure(state, "rptdailysales", kDailySalesSums, kYear, false);
+    measure(state, "rptdailysales", kDailySalesSums, kYear, false, dailySalesRows());
 }
 
 void BM_DailySalesMonth(benchmark::State &state)
 {
-    measure(state, "rptdailysales", kDailySalesSums, kMonth, false);
+    measure(state, "rptdailysales", kDailySalesSums, kMonth, false, dailySalesRows());
 }
 
 void BM_DailySalesFirstPage(benchmark::State &state)
@@ -172,12 +203,12 @@ void BM_DailySalesFirstPage(benchmark::State &state)
 
 void BM_SalesVat(benchmark::State &state)
 {
-    measure(state, "rptsales_vat", kSalesVatSums, kYear, false);
+    measure(state, "rptsales_vat", kSalesVatSums, kYear, false, kSalesVatRows);
 }
 
 void BM_SalesVatMonth(benchmark::State &state)
 {
-    measure(state, "rptsales_vat", kSalesVatSums, kMonth, false);
+    measure(state, "rptsales_vat", kSalesVatSums, kMonth, false, kSalesVatRows);
 }
 
 void BM_SalesVatFirstPage(benchmark::State &state)
@@ -239,6 +270,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open the shop for the bare queries\n");
         return 1;
     }
+    // As the program's own connection keeps its temporary sort trees.
+    sqlite3_exec(g_bare, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     std::printf("%lld bills, %lld lines, %.0f %% exchanged\n", size.bills, size.billLines, kExchanged * 100);
 
     benchmark::Initialize(&argc, argv);

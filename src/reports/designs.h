@@ -20,6 +20,8 @@ using DesignPtr = std::unique_ptr<kv::report::Report>;
 
 // Every piece sold in a range, with the range's totals.
 DesignPtr makeDailySales(const QDate &start, const QDate &end);
+// The daily sales report's rows: every piece sold from the first date to the last (two values).
+QString dailySalesRowsQuery();
 
 struct CardSalesRequest
 {

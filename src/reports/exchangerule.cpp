@@ -68,6 +68,143 @@ QDate SqlBillLookup::firstLineDate(qint64 bill)
     return rs.eof() ? QDate() : rs.field(0).toDate();
 }
 
+// ---------------------------------------------------------------- PeriodBillLookup
+
+namespace {
+
+// The exchanges that name a bill sold in the period (four values: the period twice), with the
+// account rows of both their bills.
+const QString kPeriodLinks = QStringLiteral(
+    "SELECT c.CurBillNo, c.PrevBillNo, e.SBillNo, e.TotalAmount, e.TotalDiscount, "
+    "e.GrossAmount, e.PaymentType, e.SaleDate, p.SBillNo, p.TotalAmount, p.TotalDiscount, "
+    "p.GrossAmount, p.PaymentType, p.SaleDate FROM (ChangeProduct c LEFT JOIN SaleAccount e ON "
+    "e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo WHERE "
+    "e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?");
+
+// The lines of those exchanges' bills, each bill's lines in the order its first line is
+// taken by.
+const QString kPeriodLines = QStringLiteral(
+    "WITH links AS (SELECT c.CurBillNo, c.PrevBillNo FROM (ChangeProduct c LEFT JOIN "
+    "SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = "
+    "c.PrevBillNo WHERE e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?) "
+    "SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE l.SBillno IN (SELECT CurBillNo "
+    "FROM links UNION SELECT PrevBillNo FROM links) ORDER BY l.SBillno, l.Billno, l.Barcodenum");
+
+std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
+{
+    if (row.field(at).isNull())
+        return std::nullopt;
+    return BillAccount {Money::fromVariant(row.field(at + 1)), Money::fromVariant(row.field(at + 2)),
+                        Money::fromVariant(row.field(at + 3)), row.field(at + 4).toString(),
+                        row.field(at + 5).toDate()};
+}
+
+} // namespace
+
+PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end)
+    : SqlBillLookup(db)
+    , m_nullsFirst(db.engine() != kv::db::Engine::Postgres)
+{
+    const QVariantList period {start, end, start, end};
+    db.forEachRow(kPeriodLinks, period, [&](const kv::db::RecordSet &row) {
+        const QVariant cur = row.field(0), prev = row.field(1);
+        if (!cur.isNull()) {
+            link(m_replaced, cur.toLongLong(), prev);
+            m_facts[cur.toLongLong()].account = accountAt(row, 2);
+        }
+        if (!prev.isNull()) {
+            link(m_exchange, prev.toLongLong(), cur);
+            m_facts[prev.toLongLong()].account = accountAt(row, 8);
+        }
+    });
+    if (m_facts.isEmpty())
+        return;
+    // A bill's lines come together, its first line first. Lines of an exchange stored since
+    // the links were read are passed over: the links do not name its bills.
+    qint64 last = 0;
+    Facts *f = nullptr;
+    bool first = true;
+    db.forEachRow(kPeriodLines, period, [&](const kv::db::RecordSet &row) {
+        const qint64 bill = row.field(0).toLongLong();
+        if (first || bill != last) {
+            first = false;
+            last = bill;
+            const auto it = m_facts.find(bill);
+            f = it == m_facts.end() ? nullptr : &*it;
+            if (f)
+                f->firstLineDate = row.field(2).toDate();
+        }
+        if (!f)
+            return;
+        ++f->lines;
+        if (!row.field(1).isNull())
+            ++f->pieces;
+    });
+}
+
+void PeriodBillLookup::link(QHash<qint64, Partner> &links, qint64 bill, const QVariant &partner)
+{
+    Partner &p = links[bill];
+    if (partner.isNull()) {
+        p.null = true;
+        return;
+    }
+    const qint64 n = partner.toLongLong();
+    if (!p.least || n < *p.least)
+        p.least = n;
+}
+
+std::optional<qint64> PeriodBillLookup::partnerOf(const QHash<qint64, Partner> &links, qint64 bill) const
+{
+    const auto it = links.constFind(bill);
+    if (it == links.cend())
+        return std::nullopt;
+    // The first row's partner is null when nulls sort first, or when there is no other.
+    if (it->null && (m_nullsFirst || !it->least))
+        return std::nullopt;
+    return it->least;
+}
+
+const PeriodBillLookup::Facts *PeriodBillLookup::factsOf(qint64 bill) const
+{
+    const auto it = m_facts.constFind(bill);
+    return it == m_facts.cend() ? nullptr : &*it;
+}
+
+std::optional<qint64> PeriodBillLookup::replacedBill(qint64 exchangeBill)
+{
+    return partnerOf(m_replaced, exchangeBill);
+}
+
+std::optional<qint64> PeriodBillLookup::exchangeBill(qint64 replacedBill)
+{
+    return partnerOf(m_exchange, replacedBill);
+}
+
+std::optional<BillAccount> PeriodBillLookup::account(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->account : SqlBillLookup::account(bill);
+}
+
+int PeriodBillLookup::lineCount(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->lines : SqlBillLookup::lineCount(bill);
+}
+
+int PeriodBillLookup::pieceCount(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->pieces : SqlBillLookup::pieceCount(bill);
+}
+
+QDate PeriodBillLookup::firstLineDate(qint64 bill)
+{
+    const Facts *f = factsOf(bill);
+    return f ? f->firstLineDate : SqlBillLookup::firstLineDate(bill);
+}
+
 // ---------------------------------------------------------------- classification
 
 Classified classify(BillLookup &lookup, const ListedBill &bill)

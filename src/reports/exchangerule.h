@@ -13,6 +13,7 @@
 #include "platform/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -64,6 +65,48 @@ public:
 
 private:
     kv::db::Database &m_db;
+};
+
+// The look-ups of one period's bills, read in two statements when it is made: every exchange
+// that names a bill sold in the period (SaleAccount.SaleDate from start to end) with the
+// account rows of both its bills, then those bills' lines (their counts and first line). The
+// rule asks only about the period's bills and their partners; anything else is looked up by
+// statement. The link look-ups answer for the period's bills: one that no exchange names has
+// no partner.
+class PeriodBillLookup : public SqlBillLookup
+{
+public:
+    PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end);
+    std::optional<qint64> replacedBill(qint64 exchangeBill) override;
+    std::optional<qint64> exchangeBill(qint64 replacedBill) override;
+    std::optional<BillAccount> account(qint64 bill) override;
+    int lineCount(qint64 bill) override;
+    int pieceCount(qint64 bill) override;
+    QDate firstLineDate(qint64 bill) override;
+
+private:
+    struct Facts
+    {
+        std::optional<BillAccount> account;
+        int lines = 0;
+        int pieces = 0;
+        QDate firstLineDate;
+    };
+    // The least partner of a bill, as ORDER BY with LIMIT 1 finds it; a null partner sorts
+    // where the engine sorts nulls.
+    struct Partner
+    {
+        std::optional<qint64> least;
+        bool null = false;
+    };
+    void link(QHash<qint64, Partner> &links, qint64 bill, const QVariant &partner);
+    std::optional<qint64> partnerOf(const QHash<qint64, Partner> &links, qint64 bill) const;
+    const Facts *factsOf(qint64 bill) const;
+
+    QHash<qint64, Partner> m_replaced; // exchange bill -> the bill it replaced
+    QHash<qint64, Partner> m_exchange; // replaced bill -> its exchange bill
+    QHash<qint64, Facts> m_facts;
+    bool m_nullsFirst = true;
 };
 
 enum class BillCase {

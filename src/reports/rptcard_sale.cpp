@@ -67,7 +67,7 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        m_lookup = std::make_unique<SqlBillLookup>(connection());
+        m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_request.start, m_request.end);
         // Groups in BankID order.
         m_banks = openRecordSet(QStringLiteral("SELECT DISTINCT BankID, BankName, ServiceType FROM Bank "
                                                "WHERE BankID BETWEEN ? AND ? AND BankType = ? ORDER BY BankID"),
@@ -241,7 +241,7 @@ private:
     }
 
     CardSalesRequest m_request;
-    std::unique_ptr<SqlBillLookup> m_lookup;
+    std::unique_ptr<PeriodBillLookup> m_lookup;
     RecordSet m_banks;
     RecordSet m_bills;
     RecordSet m_invoices;

@@ -58,22 +58,12 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        m_lookup = std::make_unique<SqlBillLookup>(connection());
+        m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<LineRule>(*m_lookup);
         label(QStringLiteral("lblshop_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
         label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
-        rows = openForwardOnly(
-            QStringLiteral(
-                "SELECT DISTINCT SaleAccount.SBillNo, SaleAccount.PaymentType, SaleAccount.Status, "
-                "Product.Pname, Product.Pdiscription, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
-                "SaleAccount.SaleDate, SaleAccount.SaleTime, Barcode.StyleNo, Barcode.DesignNo, "
-                "Barcode.Billno, Barcode.Barcodenum FROM ((SaleAccount INNER JOIN SaleDetail ON "
-                "SaleAccount.SBillNo = SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = "
-                "Product.Pid) INNER JOIN Barcode ON (SaleDetail.Barcodenum = Barcode.Barcodenum) "
-                "AND (SaleDetail.Billno = Barcode.Billno) WHERE SaleAccount.SaleDate BETWEEN ? AND ? "
-                "ORDER BY SaleAccount.SaleDate, SaleAccount.SBillNo, Barcode.Billno, Barcode.Barcodenum"),
-            {m_start, m_end});
+        rows = openForwardOnly(dailySalesRowsQuery(), {m_start, m_end});
         if (rows.eof())
             emptyResult();
     }
@@ -140,12 +130,25 @@ private:
 
     QDate m_start;
     QDate m_end;
-    std::unique_ptr<SqlBillLookup> m_lookup;
+    std::unique_ptr<PeriodBillLookup> m_lookup;
     std::unique_ptr<LineRule> m_rule;
     LineTotals m_totals;
 };
 
 } // namespace
+
+QString dailySalesRowsQuery()
+{
+    return QStringLiteral(
+        "SELECT DISTINCT SaleAccount.SBillNo, SaleAccount.PaymentType, SaleAccount.Status, "
+        "Product.Pname, Product.Pdiscription, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
+        "SaleAccount.SaleDate, SaleAccount.SaleTime, Barcode.StyleNo, Barcode.DesignNo, "
+        "Barcode.Billno, Barcode.Barcodenum FROM ((SaleAccount INNER JOIN SaleDetail ON "
+        "SaleAccount.SBillNo = SaleDetail.SBillno) INNER JOIN Product ON SaleDetail.Pid = "
+        "Product.Pid) INNER JOIN Barcode ON (SaleDetail.Barcodenum = Barcode.Barcodenum) "
+        "AND (SaleDetail.Billno = Barcode.Billno) WHERE SaleAccount.SaleDate BETWEEN ? AND ? "
+        "ORDER BY SaleAccount.SaleDate, SaleAccount.SBillNo, Barcode.Billno, Barcode.Barcodenum");
+}
 
 DesignPtr makeDailySales(const QDate &start, const QDate &end)
 {

@@ -73,7 +73,7 @@ protected:
         label(QStringLiteral("lblshop_name")).setCaption(m_computer);
         label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
-        m_lookup = std::make_unique<SqlBillLookup>(connection());
+        m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<AccountBillRule>(*m_lookup);
         rows = openForwardOnly(
             QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount, "
@@ -118,7 +118,7 @@ private:
     QDate m_start;
     QDate m_end;
     QString m_computer;
-    std::unique_ptr<SqlBillLookup> m_lookup;
+    std::unique_ptr<PeriodBillLookup> m_lookup;
     std::unique_ptr<AccountBillRule> m_rule;
 };
 

@@ -60,7 +60,7 @@ protected:
         fillVatHeading(*this);
         label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
-        m_lookup = std::make_unique<SqlBillLookup>(connection());
+        m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<VatBillRule>(*m_lookup);
         rows = openForwardOnly(
             QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
@@ -105,7 +105,7 @@ private:
     QDate m_start;
     QDate m_end;
     Money m_vatRate;
-    std::unique_ptr<SqlBillLookup> m_lookup;
+    std::unique_ptr<PeriodBillLookup> m_lookup;
     std::unique_ptr<VatBillRule> m_rule;
 };
 

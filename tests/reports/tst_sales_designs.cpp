@@ -7,6 +7,7 @@
 #include "support/shopprofile.h"
 
 #include "reports/designs.h"
+#include "reports/exchangerule.h"
 #include "wholesale/invoiceamount.h"
 
 #include "core/session.h"
@@ -149,6 +150,79 @@ private slots:
         QVERIFY(!texts(*r).contains(QStringLiteral("K0000001")));
         QCOMPARE(r->field(QStringLiteral("txtcash")).text(), QStringLiteral("900"));
         QCOMPARE(r->field(QStringLiteral("txtcard")).text(), QStringLiteral("300"));
+    }
+
+    // The period's look-ups, read at once, answer as the one-by-one statements do:
+    // partners inside and outside the period, a chain of exchanges, a partner without an
+    // account row, two exchange rows for one bill, a null partner, a line without a piece.
+    void periodLookup_data() { engines_data(); }
+    void periodLookup()
+    {
+        KV_OPEN_SHOP(shop);
+        using kv::test::cashbook::exchange;
+        const QDate last = D.addDays(6);
+        struct Seed
+        {
+            int no;
+            const char *type;
+            const char *status;
+            int day;
+        };
+        for (const Seed &b : {Seed {1, "Cash", "0", 0}, {2, "Card", "2", 0}, {3, "Cash", "0", -5}, {4, "Cash", "2", 1},
+                              {5, "Card", "2", 2}, {6, "Cash", "2", 20}, {7, "Cash", "0", -10}, {8, "Cash", "2", 3},
+                              {10, "Card", "2", 4}, {11, "Cash", "0", 4}, {12, "Cash", "0", 4}, {13, "Cash", "1", 4},
+                              {14, "Cash", "2", 5}, {15, "Cash", "0", -1}})
+            bill(shop, b.no, "100", "10", "90", b.type, b.status, D.addDays(b.day));
+        exchange(shop, 1, 2, D);
+        exchange(shop, 3, 4, D.addDays(1));
+        exchange(shop, 5, 6, D.addDays(20));
+        exchange(shop, 7, 5, D.addDays(2));
+        exchange(shop, 9, 8, D.addDays(3)); // 9 has lines but no account row
+        exchange(shop, 12, 10, D.addDays(4));
+        exchange(shop, 11, 10, D.addDays(4));
+        exchange(shop, 15, 14, D.addDays(5));
+        shop.insert(QStringLiteral("ChangeProduct"), {"PrevBillNo", "CurBillNo", "ChangeDate"},
+                    {QVariant(QMetaType::fromType<qint64>()), 14, D.addDays(5)});
+        int code = 0;
+        const auto line = [&](int billNo, int day) {
+            piece(shop, billNo, qPrintable(QStringLiteral("B%1").arg(++code, 3, 10, QLatin1Char('0'))), "100",
+                  m("10"), D.addDays(day));
+        };
+        for (int b : {1, 2, 2, 3, 4, 5, 7, 8, 9, 9, 10, 11, 12, 13, 14, 15})
+            line(b, b == 3 ? -5 : b == 7 ? -10 : b == 15 ? -1 : 0);
+        line(6, 21);
+        // The exchange bill's first line (by piece) is of another day than the line stored first.
+        shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Billno", "Barcodenum", "Pid", "UnitPrice", "SaleDate"},
+                    {6, QStringLiteral("C000001"), QStringLiteral("A001"), QStringLiteral("P01"), m("100"),
+                     D.addDays(20)});
+        shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Billno", "Barcodenum", "UnitPrice", "SaleDate"},
+                    {4, QStringLiteral("C000001"), QStringLiteral("X001"), m("100"), D.addDays(1)});
+
+        SqlBillLookup one(shop.db());
+        PeriodBillLookup period(shop.db(), D, last);
+        const auto facts = [](BillLookup &l, qint64 bill, bool links) {
+            QStringList out;
+            if (links) {
+                const auto r = l.replacedBill(bill), e = l.exchangeBill(bill);
+                out << (r ? QString::number(*r) : QStringLiteral("-")) << (e ? QString::number(*e) : QStringLiteral("-"));
+            }
+            if (const auto a = l.account(bill))
+                out << a->total.toPlainString() << a->discount.toPlainString() << a->gross.toPlainString()
+                    << a->paymentType << a->saleDate.toString(Qt::ISODate);
+            else
+                out << QStringLiteral("no account");
+            out << QString::number(l.lineCount(bill)) << QString::number(l.pieceCount(bill))
+                << l.firstLineDate(bill).toString(Qt::ISODate);
+            return out.join(QLatin1Char(' '));
+        };
+        for (qint64 bill = 1; bill <= 16; ++bill) {
+            const QVariant day = shop.value(QStringLiteral("SELECT SaleDate FROM SaleAccount WHERE SBillNo = ?"), {bill});
+            const bool inPeriod = !day.isNull() && day.toDate() >= D && day.toDate() <= last;
+            QCOMPARE(facts(period, bill, inPeriod), facts(one, bill, inPeriod));
+        }
+        QCOMPARE(period.replacedBill(10), std::optional<qint64>(11));
+        QCOMPARE(period.firstLineDate(6), D.addDays(20));
+        QCOMPARE(period.pieceCount(4), period.lineCount(4) - 1);
     }
 
     void cardSales_data() { engines_data(); }

@@ -157,9 +157,14 @@ bool Database::open(const ConnectionSpec &spec)
     m_statements = std::make_shared<StatementCache>(StatementCacheSize);
 
     try {
-        if (spec.engine == Engine::Sqlite && !spec.readOnly) {
-            query(QStringLiteral("PRAGMA journal_mode=WAL"));
-            exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (spec.engine == Engine::Sqlite) {
+            if (!spec.readOnly) {
+                query(QStringLiteral("PRAGMA journal_mode=WAL"));
+                exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            }
+            // A report's DISTINCT and ORDER BY keep their rows in memory rather than in a
+            // temporary file they would write and read back.
+            exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         } else if (spec.engine == Engine::Postgres) {
             exec(QStringLiteral("SET client_min_messages TO WARNING"));
         }

@@ -144,12 +144,9 @@ namespace {
 
 // The lines' extent alone; the ink is worked out only where it is asked for (it takes the
 // glyphs' outlines).
-TextPlacement placeLines(const TextItem &item, QString *printed = nullptr)
+TextPlacement placeLines(const TextItem &item, const QFontMetricsF &metrics, QString *printed = nullptr)
 {
     TextPlacement out;
-    if (item.text.trimmed().isEmpty())
-        return out;
-    const QFontMetricsF metrics(qfontFor(item.font));
     out.ascent = metrics.ascent();
     out.lineSpacing = metrics.lineSpacing();
     // Blanks at the end of a line print nothing.
@@ -166,15 +163,50 @@ TextPlacement placeLines(const TextItem &item, QString *printed = nullptr)
     return out;
 }
 
+bool isBlank(const TextItem &item)
+{
+    return item.text.trimmed().isEmpty();
+}
+
+bool fitsWith(const TextItem &item, const QFontMetricsF &metrics)
+{
+    if (isBlank(item))
+        return true;
+    const TextPlacement at = placeLines(item, metrics);
+    constexpr double tolerance = 0.5; // twips of rounding in the metrics
+    const QRectF box(item.textRect());
+    const double lastBaseline = at.lines.top() + (at.lineCount - 1) * at.lineSpacing + at.ascent;
+    return at.lines.left() >= box.left() - tolerance
+        && at.lines.right() <= box.right() + tolerance
+        && lastBaseline <= box.bottom() + tolerance;
+}
+
+// metricsFor(font) gives the metrics of a design font.
+template<class Metrics> void fitWith(TextItem &item, Metrics &&metricsFor)
+{
+    if (isBlank(item) || fitsWith(item, metricsFor(item.font)))
+        return;
+    while (item.font.size - 0.5 >= kSmallestFittedSize) {
+        item.font.size -= 0.5;
+        if (fitsWith(item, metricsFor(item.font)))
+            return;
+    }
+}
+
+QFontMetricsF metricsOf(const Font &font)
+{
+    return QFontMetricsF(qfontFor(font));
+}
+
 } // namespace
 
 TextPlacement placeText(const TextItem &item)
 {
+    if (isBlank(item))
+        return {};
+    const QFontMetricsF metrics = metricsOf(item.font);
     QString text;
-    TextPlacement out = placeLines(item, &text);
-    if (out.lineCount == 0)
-        return out;
-    const QFontMetricsF metrics(qfontFor(item.font));
+    TextPlacement out = placeLines(item, metrics, &text);
     const QRectF glyphs = metrics.tightBoundingRect(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     const double firstBaseline = out.lines.top() + out.ascent;
     const double lastBaseline = firstBaseline + (out.lineCount - 1) * out.lineSpacing;
@@ -185,26 +217,45 @@ TextPlacement placeText(const TextItem &item)
 
 bool textFits(const TextItem &item)
 {
-    const TextPlacement at = placeLines(item);
-    if (at.lineCount == 0)
-        return true;
-    constexpr double tolerance = 0.5; // twips of rounding in the metrics
-    const QRectF box(item.textRect());
-    const double lastBaseline = at.lines.top() + (at.lineCount - 1) * at.lineSpacing + at.ascent;
-    return at.lines.left() >= box.left() - tolerance
-        && at.lines.right() <= box.right() + tolerance
-        && lastBaseline <= box.bottom() + tolerance;
+    return isBlank(item) || fitsWith(item, metricsOf(item.font));
 }
 
 void fitToBox(TextItem &item)
 {
-    if (item.text.trimmed().isEmpty() || textFits(item))
+    fitWith(item, metricsOf);
+}
+
+size_t qHash(const FitCache::Key &k, size_t seed)
+{
+    // The text and the box tell most keys apart; the rest is left to comparing them.
+    return qHashMulti(seed, k.text, k.font.size, k.box.width(), k.box.height());
+}
+
+void FitCache::fitToBox(TextItem &item)
+{
+    if (isBlank(item))
         return;
-    while (item.font.size - 0.5 >= kSmallestFittedSize) {
-        item.font.size -= 0.5;
-        if (textFits(item))
-            return;
+    // Where a text fits depends on its box's size, not on where the box stands.
+    Key key {item.text, item.font, item.textRect().size(), item.align, item.wordWrap};
+    if (const auto it = m_sizes.constFind(key); it != m_sizes.cend()) {
+        item.font.size = *it;
+        return;
     }
+    fitWith(item, [this](const Font &font) -> const QFontMetricsF & { return metricsFor(font); });
+    // Texts met once (bill numbers, times) would only pile up: start afresh now and then.
+    if (m_sizes.size() >= 50000)
+        m_sizes.clear();
+    m_sizes.insert(std::move(key), item.font.size);
+}
+
+const QFontMetricsF &FitCache::metricsFor(const Font &font)
+{
+    for (const auto &[f, metrics] : m_metrics) {
+        if (f == font)
+            return metrics;
+    }
+    m_metrics.emplace_back(font, metricsOf(font));
+    return m_metrics.back().second;
 }
 
 void paintPage(QPainter &painter, const Page &page)

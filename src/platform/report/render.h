@@ -5,8 +5,12 @@
 #include "platform/report/displaylist.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QString>
+
+#include <deque>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -43,6 +47,33 @@ constexpr double kSmallestFittedSize = 6.0;
 // kSmallestFittedSize, rather than cut off or run into its neighbour; a text that fits keeps
 // its size.
 void fitToBox(TextItem &item);
+
+// fitToBox for a run that prints the same texts in the same boxes over and over (a date, a
+// price, a page header): the size a text was set at in a box of that size and font is
+// remembered, and the text measured once. Holds a bounded number of texts.
+class FitCache
+{
+public:
+    void fitToBox(TextItem &item);
+
+    struct Key
+    {
+        QString text;
+        Font font;
+        QSize box;
+        Align align = Align::Left;
+        bool wordWrap = true;
+        bool operator==(const Key &) const = default;
+    };
+
+private:
+    const QFontMetricsF &metricsFor(const Font &font);
+
+    QHash<Key, double> m_sizes;
+    // The metrics of the fonts met so far, each made once.
+    std::deque<std::pair<Font, QFontMetricsF>> m_metrics;
+};
+size_t qHash(const FitCache::Key &key, size_t seed = 0);
 
 // Paints one page; the painter's unit must be the twip.
 void paintPage(QPainter &painter, const Page &page);

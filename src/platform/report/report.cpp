@@ -47,7 +47,7 @@ PageField pageFieldOf(const QString &controlName)
 // The section's visible controls as they stand, placed with the section's top left corner
 // at `at`, appended to out.
 void appendItems(const Section &section, int printWidth, int height, const QPoint &at,
-                 std::vector<DisplayItem> &out)
+                 FitCache &fits, std::vector<DisplayItem> &out)
 {
     if (section.backColor().isValid() && height > 0) {
         BoxItem back;
@@ -67,7 +67,7 @@ void appendItems(const Section &section, int printWidth, int height, const QPoin
             item.pageField = pageFieldOf(t.name());
             // Page numbers are filled in later; every other text is set to fit its box.
             if (item.pageField == PageField::None)
-                fitToBox(item);
+                fits.fitToBox(item);
             out.emplace_back(std::move(item));
             break;
         }
@@ -110,14 +110,14 @@ void appendItems(const Section &section, int printWidth, int height, const QPoin
     }
 }
 
-SectionCopy takeCopy(const Section &section, int printWidth)
+SectionCopy takeCopy(const Section &section, int printWidth, FitCache &fits)
 {
     SectionCopy copy;
     copy.name = section.name();
     copy.kind = section.kind();
     copy.height = section.height();
     copy.newPage = section.newPageSetting();
-    appendItems(section, printWidth, copy.height, QPoint(), copy.items);
+    appendItems(section, printWidth, copy.height, QPoint(), fits, copy.items);
     return copy;
 }
 
@@ -198,7 +198,7 @@ public:
             if (!m_breakPending && (m_bodyEmpty || m_cursor + height <= m_bodyBottom)) {
                 Page &page = m_out.pages.back();
                 appendItems(section, m_report.printWidth(), height,
-                            QPoint(m_setup.leftMargin, m_cursor), page.items);
+                            QPoint(m_setup.leftMargin, m_cursor), m_fits, page.items);
                 page.bands.push_back(Band {section.name(), m_cursor, height});
                 m_cursor += height;
                 m_bodyEmpty = false;
@@ -206,7 +206,7 @@ public:
                 return;
             }
         }
-        place(takeCopy(section, m_report.printWidth()));
+        place(takeCopy(section, m_report.printWidth(), m_fits));
     }
 
     void place(const SectionCopy &copy)
@@ -287,7 +287,7 @@ private:
         if (!m_headerPending)
             return;
         m_headerPending = false;
-        const SectionCopy header = takeCopy(*m_pageHeader, m_report.printWidth());
+        const SectionCopy header = takeCopy(*m_pageHeader, m_report.printWidth(), m_fits);
         put(header, m_cursor);
         m_cursor += header.height;
     }
@@ -298,7 +298,7 @@ private:
         std::optional<SectionCopy> footer;
         if (m_pageFooter) {
             m_report.runHandler([&] { m_report.pageFooterFormat(); });
-            footer = takeCopy(*m_pageFooter, m_report.printWidth());
+            footer = takeCopy(*m_pageFooter, m_report.printWidth(), m_fits);
         }
         const int footerHeight = footer ? footer->height : 0;
         int length = m_paper.height();
@@ -342,6 +342,7 @@ private:
     bool m_bodyEmpty = true;
     int m_cursor = 0;
     int m_bodyBottom = 0;
+    FitCache m_fits;
 };
 
 // --- Display list ----------------------------------------------------------------------

@@ -506,6 +506,38 @@ private slots:
         QVERIFY(qAbs(placeText(item).lines.right() - (box.right() + 1 - padding)) < 1);
     }
 
+    // A remembered fit answers as a fresh one: the same text set anew for another box size,
+    // font or wrapping, and the same size wherever the box stands.
+    void fitRemembered()
+    {
+        const auto item = [](const QString &text, int width, double size, bool wrap, int x = 0) {
+            TextItem t;
+            t.rect = QRect(x, 0, width, 204);
+            t.text = text;
+            t.font = Font {QStringLiteral("Courier New"), size};
+            t.wordWrap = wrap;
+            return t;
+        };
+        FitCache cache;
+        const std::vector<TextItem> items {item("1234 6789", 1080, 9, true),  item("1234 6789", 648, 9, true),
+                                           item("1234 6789", 1080, 9, true, 3000), item("1234 6789", 972, 10, true),
+                                           item("1234 6789", 648, 9, false),  item("1234 6789", 648, 9, true, 60),
+                                           item("123456789", 648, 9, true)};
+        QList<double> fresh, remembered;
+        for (TextItem t : items) {
+            fitToBox(t);
+            fresh << t.font.size;
+        }
+        for (TextItem t : items) {
+            cache.fitToBox(t);
+            remembered << t.font.size;
+        }
+        QCOMPARE(remembered, fresh);
+        QCOMPARE(fresh.first(), 9.0);
+        QVERIFY(fresh.at(1) < 9.0);
+        QVERIFY(fresh.at(3) < 10.0);
+    }
+
     void newPageSetting_data()
     {
         QTest::addColumn<int>("rows");

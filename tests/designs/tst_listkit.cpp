@@ -1,5 +1,5 @@
-// The list-design kit: the text forms of amounts and dates, running totals, and the page
-// footer laid out from the right edge.
+// The list-design kit: the text forms of amounts and dates, running totals, the page footer
+// laid out from the right edge, and a row of heads over cells that stand apart from them.
 
 #include "designs/listkit.h"
 
@@ -67,6 +67,32 @@ private slots:
         QCOMPARE(design.label(QStringLiteral("lblOf")).rect(), QRect(8900, 60, 300, 240));
         QCOMPARE(design.field(QStringLiteral("txtPageCount")).rect(), QRect(9200, 60, 500, 240));
         QCOMPARE(design.label(QStringLiteral("lblDate")).rect(), QRect(0, 60, 7800, 240));
+    }
+
+    // A column's own width wins over its edges; without one it runs to the next edge.
+    void headRowAndCellsTakeAColumnsOwnWidth()
+    {
+        kv::report::Report design(QStringLiteral("rtestkit"));
+        auto &h = design.addSection(kv::report::SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &d = design.addSection(kv::report::SectionKind::Detail, QStringLiteral("Detail"));
+        const std::vector<ListColumn> columns {
+            {.caption = "Date", .field = "txtdate", .width = 900, .head = "lbldatehead"},
+            {"Amount", "txtamount", 0, kv::report::Align::Right, true},
+        };
+        const std::vector<int> edges = {100, 1200, 3000};
+        addHeadRow(h, {.top = 500, .width = 3000, .height = 300, .inset = 30, .sideInset = 15,
+                       .bold = true, .uprights = true}, edges, columns);
+        addCellsBetween(d, edges, columns, 45, 0, 240);
+
+        QCOMPARE(design.label(QStringLiteral("lbldatehead")).rect(), QRect(115, 530, 870, 270));
+        QVERIFY(design.label(QStringLiteral("lbldatehead")).font().bold);
+        QCOMPARE(design.label(QStringLiteral("Head1")).rect(), QRect(1215, 530, 1770, 270));
+        QCOMPARE(design.line(QStringLiteral("HeadBottom")).y1(), 800);
+        QCOMPARE(design.line(QStringLiteral("HeadEdge2")).x1(), 3000);
+        QCOMPARE(design.field(QStringLiteral("txtdate")).rect(), QRect(145, 0, 810, 240));
+        QCOMPARE(design.label(QStringLiteral("txtamount")).rect(), QRect(1245, 0, 1710, 240));
+        QCOMPARE(design.label(QStringLiteral("txtamount")).alignment(), kv::report::Align::Right);
+        QCOMPARE(edgesOf({{"A", "a", 360}, {"B", "b", 1260}}, 90), (std::vector<int> {90, 450, 1710}));
     }
 };
 

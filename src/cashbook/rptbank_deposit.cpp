@@ -5,11 +5,6 @@
 #include "designs/listkit.h"
 namespace kv::cashbook {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptBankDeposit : public kv::designs::GroupedListReport

@@ -8,10 +8,7 @@
 
 namespace kv::exchange {
 
-using kv::Money;
-using kv::db::RecordSet;
 using kv::report::Align;
-using kv::report::SectionKind;
 
 namespace {
 

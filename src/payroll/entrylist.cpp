@@ -3,9 +3,6 @@
 
 namespace kv::payroll {
 
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const TotalLine[] = {"linadvance", "lbladvance_amount", "txttotal_advance"};

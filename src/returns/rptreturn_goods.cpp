@@ -8,11 +8,6 @@
 
 namespace kv::returns {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 struct Mode

@@ -12,11 +12,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const RowLabels[] = {"lblbill_no", "lblgoods_name", "lbldesign_no", "lblunit_price",

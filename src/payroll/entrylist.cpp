@@ -22,12 +22,12 @@ public:
             .setAlignment(kv::report::Align::Center);
 
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        addParticulars(h,
-                       {{"ID No. :", "lblid_no", 720, 60},
-                        {"Employee Name :", "lbldemp_name", 720, 360},
-                        {"Work At :", "lblemp_work_on", 5000, 60},
-                        {"Designation :", "lblemp_desination", 5000, 360}},
-                       1800, 2500);
+        kv::designs::addHeadingPairs(h, {
+            {"ID No. :", "lblid_no", 720, 60, 1800, 2500},
+            {"Employee Name :", "lbldemp_name", 720, 360, 1800, 2500},
+            {"Work At :", "lblemp_work_on", 5000, 60, 1800, 2500},
+            {"Designation :", "lblemp_desination", 5000, 360, 1800, 2500},
+        }, {.height = 270, .boldCaptions = true});
         const int rules[] = {720, 2790, 4860, 9270};
         const QString noun = QLatin1String(look.prefix);
         kv::designs::addColumnHeads(h, 735, {rules, rules + 4},

@@ -26,14 +26,14 @@ public:
                    QStringLiteral("Sales Commision Information"))
             .setBold(true)
             .setAlignment(kv::report::Align::Center);
-        addParticulars(h,
-                       {{"ID No. :", "lblid_no", 0, 480},
-                        {" Name :", "lbldemp_name", 0, 780},
-                        {"Working Days :", "lblwork_days", 0, 1080},
-                        {"Work At :", "lblemp_work_on", 5000, 480},
-                        {"Designation :", "lblemp_desination", 5000, 780},
-                        {"Joining Date :", "lbljoning_date", 5000, 1080}},
-                       1500, 3300);
+        kv::designs::addHeadingPairs(h, {
+            {"ID No. :", "lblid_no", 0, 480, 1500, 3300},
+            {" Name :", "lbldemp_name", 0, 780, 1500, 3300},
+            {"Working Days :", "lblwork_days", 0, 1080, 1500, 3300},
+            {"Work At :", "lblemp_work_on", 5000, 480, 1500, 3300},
+            {"Designation :", "lblemp_desination", 5000, 780, 1500, 3300},
+            {"Joining Date :", "lbljoning_date", 5000, 1080, 1500, 3300},
+        }, {.height = 270, .boldCaptions = true});
         label(QStringLiteral("lblwork_days")).setCaption(QStringLiteral("0"));
         const struct
         {

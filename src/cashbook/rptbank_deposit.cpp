@@ -41,7 +41,8 @@ public:
             {"", "txtdeposit_time", 1440},
         }, 0, 0, 270);
         // clang-format on
-        kv::designs::addUprights(d, {0, 1800, 4140, 6750, 8370, 9900}, 0, 270, QStringLiteral("Up"));
+        kv::designs::addUprights(d, {0, 1800, 4140, 6750, 8370, 9900}, 0, 270,
+                                 {"Up0", "Up1800", "Up4140", "Up6750", "Up8370", "Up9900"});
         d.addLine(QStringLiteral("Rule"), 0, 270, 9910, 270);
         d.addLabel(QStringLiteral("lbladvance_amount"),
                    {450, 360, 1900, 270},

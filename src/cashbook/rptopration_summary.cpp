@@ -32,19 +32,19 @@ QString plain(double value)
 
 // clang-format off
 const std::vector<kv::designs::ListColumn> kColumns {
-    {"Sale Date", "lblsale_date", 1125, Align::Left, true},
-    {"Previus Balance", "lblprevious_balance", 1130, Align::Right, true},
-    {"Total Sale", "lbltotal_sale", 1130, Align::Right, true},
-    {"Cash Amount", "lblcash_amount", 1130, Align::Right, true},
-    {"Card Amount", "lblcard_amount", 1130, Align::Right, true},
-    {"Discount", "lbldiscount", 1130, Align::Right, true},
-    {"Quantity", "lblsalequantity", 1130, Align::Right, true},
-    {"Expense", "lblexpense", 1130, Align::Right, true},
-    {"Advance", "lbladvance", 1130, Align::Right, true},
-    {"Refund", "lblcus_refund", 1130, Align::Right, true},
-    {"Bank Deposit", "lblbank_deposit", 1130, Align::Right, true},
-    {"Card Receive", "lblcard_receive", 1130, Align::Right, true},
-    {"Rest Amount", "lblrest_amount", 1130, Align::Right, true},
+    {"Sale Date", "lblsale_date", 1125, Align::Left, true, "cap0"},
+    {"Previus Balance", "lblprevious_balance", 1130, Align::Right, true, "cap1"},
+    {"Total Sale", "lbltotal_sale", 1130, Align::Right, true, "cap2"},
+    {"Cash Amount", "lblcash_amount", 1130, Align::Right, true, "cap3"},
+    {"Card Amount", "lblcard_amount", 1130, Align::Right, true, "cap4"},
+    {"Discount", "lbldiscount", 1130, Align::Right, true, "cap5"},
+    {"Quantity", "lblsalequantity", 1130, Align::Right, true, "cap6"},
+    {"Expense", "lblexpense", 1130, Align::Right, true, "cap7"},
+    {"Advance", "lbladvance", 1130, Align::Right, true, "cap8"},
+    {"Refund", "lblcus_refund", 1130, Align::Right, true, "cap9"},
+    {"Bank Deposit", "lblbank_deposit", 1130, Align::Right, true, "cap10"},
+    {"Card Receive", "lblcard_receive", 1130, Align::Right, true, "cap11"},
+    {"Rest Amount", "lblrest_amount", 1130, Align::Right, true, "cap12"},
 };
 // clang-format on
 
@@ -61,8 +61,10 @@ public:
                               Align::Left, QStringLiteral("Label1"));
         // clang-format off
         kv::designs::addHeadingPairs(h, {
-            {"Shop Name :", "lblbranch", 0, 480, 1200, 2300},    {"Start Date :", "lblstart_date", 3600, 480, 1200, 2300},
-            {"End Date", "lblend_date", 7200, 480, 1200, 2300},  {"Total Day :", "lbltotal_day", 10800, 480, 1200, 2300},
+            {"Shop Name :", "lblbranch", 0, 480, 1200, 2300, "cap_lblbranch"},
+            {"Start Date :", "lblstart_date", 3600, 480, 1200, 2300, "cap_lblstart_date"},
+            {"End Date", "lblend_date", 7200, 480, 1200, 2300, "cap_lblend_date"},
+            {"Total Day :", "lbltotal_day", 10800, 480, 1200, 2300, "cap_lbltotal_day"},
         }, {.height = 270});
         // clang-format on
         const std::vector<int> edges = kv::designs::edgesOf(kColumns);
@@ -72,7 +74,7 @@ public:
         // The figures start at "0": the first row's chain of rests reads the one above it.
         for (size_t c = 1; c < kColumns.size(); ++c)
             label(QLatin1String(kColumns[c].field)).setCaption(QStringLiteral("0"));
-        kv::designs::addUprights(d, {edges.begin(), edges.end() - 1}, 0, 270);
+        kv::designs::addUprights(d, {edges.begin(), edges.end() - 1}, 0, 270, QStringLiteral("Rule"));
         d.addLine(QStringLiteral("Line36"), 0, 270, width, 270).setVisible(false);
     }
 

@@ -72,7 +72,9 @@ void addHeadingPairs(kv::report::Section &section,
                      const HeadingPairs &look)
 {
     for (const HeadingPair &p : pairs) {
-        auto &caption = section.addLabel(QLatin1String(p.value) + QStringLiteral("Caption"),
+        const QString name = p.captionName ? QString::fromLatin1(p.captionName)
+                                           : QLatin1String(p.value) + QStringLiteral("Caption");
+        auto &caption = section.addLabel(name,
                                          {p.left, p.top, p.captionWidth, look.height},
                                          QLatin1String(p.caption));
         if (look.boldCaptions)
@@ -189,6 +191,24 @@ void addHeadRow(kv::report::Section &header,
                 const std::vector<int> &edges,
                 const std::vector<ListColumn> &columns)
 {
+    const int bottom = row.top + row.height;
+    const auto addTop = [&] {
+        if (row.width > 0)
+            header.addLine(QLatin1String(row.topRule), 0, row.top, row.width, row.top);
+    };
+    const auto addBottomAndUprights = [&] {
+        if (row.width > 0)
+            header.addLine(QLatin1String(row.bottomRule), 0, bottom, row.width, bottom);
+        if (!row.uprights)
+            return;
+        if (row.uprightNames.empty())
+            addUprights(header, edges, row.top, bottom, QStringLiteral("HeadEdge"));
+        else
+            addUprights(header, edges, row.top, bottom, row.uprightNames);
+    };
+    addTop();
+    if (row.rulesFirst)
+        addBottomAndUprights();
     const int headHeight = row.headHeight > 0 ? row.headHeight : row.height - row.inset;
     for (size_t c = 0; c < columns.size(); ++c) {
         const QString name = columns[c].head ? QLatin1String(columns[c].head)
@@ -202,13 +222,8 @@ void addHeadRow(kv::report::Section &header,
         if (row.oneLine)
             head.setWordWrap(false);
     }
-    if (row.width > 0) {
-        header.addLine(QStringLiteral("HeadTop"), 0, row.top, row.width, row.top);
-        header.addLine(QStringLiteral("HeadBottom"), 0, row.top + row.height, row.width,
-                       row.top + row.height);
-    }
-    if (row.uprights)
-        addUprights(header, edges, row.top, row.top + row.height, QStringLiteral("HeadEdge"));
+    if (!row.rulesFirst)
+        addBottomAndUprights();
 }
 
 void addUprights(kv::report::Section &section,
@@ -219,6 +234,17 @@ void addUprights(kv::report::Section &section,
 {
     for (size_t i = 0; i < xs.size(); ++i)
         section.addLine(prefix + QString::number(i), xs[i], top, xs[i], bottom);
+}
+
+void addUprights(kv::report::Section &section,
+                 const std::vector<int> &xs,
+                 int top,
+                 int bottom,
+                 const std::vector<const char *> &names)
+{
+    Q_ASSERT(names.size() == xs.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+        section.addLine(QLatin1String(names[i]), xs[i], top, xs[i], bottom);
 }
 
 int addColumns(kv::report::Section &header,

@@ -59,7 +59,8 @@ kv::report::Label &addTitle(kv::report::Section &section,
                             const QString &name = QStringLiteral("Title"));
 
 // A caption with the value beside it ("Shop Name :" and the shop's name), filled in later
-// through the value's name. The value starts `gap` after the caption's box.
+// through the value's name. The value starts `gap` after the caption's box. The caption is
+// named `captionName`, "<value>Caption" when the design gives none.
 struct HeadingPair
 {
     const char *caption;
@@ -68,6 +69,7 @@ struct HeadingPair
     int top;
     int captionWidth;
     int valueWidth;
+    const char *captionName = nullptr;
 };
 struct HeadingPairs
 {
@@ -166,6 +168,8 @@ void addCellsBetween(kv::report::Section &detail,
 // and `headHeight` tall (down to the lower rule when 0), as wide as its column's width or,
 // without one, up to the next edge (less both side insets); it is named after its column's
 // `head`, "Head<n>" otherwise. With `uprights`, a line at every edge from rule to rule.
+// The upper rule comes first, then the heads, the lower rule and the uprights; with
+// `rulesFirst` the rules and uprights come before the heads.
 struct HeadRow
 {
     int top;
@@ -177,6 +181,11 @@ struct HeadRow
     bool bold = false;
     bool oneLine = false; // the heads do not wrap
     bool uprights = false;
+    bool rulesFirst = false;
+    // The rules' and uprights' names (one per edge; "HeadEdge<n>" when none are given).
+    const char *topRule = "HeadTop";
+    const char *bottomRule = "HeadBottom";
+    std::vector<const char *> uprightNames = {};
 };
 void addHeadRow(kv::report::Section &header,
                 const HeadRow &row,
@@ -189,6 +198,12 @@ void addUprights(kv::report::Section &section,
                  int top,
                  int bottom,
                  const QString &prefix = QStringLiteral("Edge"));
+// The same, each upright named by the design (one name per x position).
+void addUprights(kv::report::Section &section,
+                 const std::vector<int> &xs,
+                 int top,
+                 int bottom,
+                 const std::vector<const char *> &names);
 
 // A ruled grid between the x positions `edges` (one more than the columns; widths are
 // ignored): the heads bold and centred on one line between rules at headTop and

@@ -22,19 +22,23 @@ const QColor kNewColour = kv::report::winColor(0x0080FF); // orange
 // (the unit price narrower than its head).
 // clang-format off
 const std::vector<kv::designs::ListColumn> kColumns {
-    {"Sale Date", "lblsale_date"},
-    {" Bill Number ", "txtmodel_no"},
-    {"      Goods Description       ", "txtproduct_name"},
-    {"Barcode No.", "txtbarcode_no"},
-    {"     StyleNo.   ", "txtstyle_no"},
-    {"Unit Price", "txtunit_price", 990, Align::Right},
-    {" Unit Dis..   ", "txtunit_discount", 0, Align::Right},
-    {"Pay Type", "txtsale_type"},
+    {"Sale Date", "lblsale_date", 0, Align::Left, false, "Label12"},
+    {" Bill Number ", "txtmodel_no", 0, Align::Left, false, "Label13"},
+    {"      Goods Description       ", "txtproduct_name", 0, Align::Left, false, "Label14"},
+    {"Barcode No.", "txtbarcode_no", 0, Align::Left, false, "Label15"},
+    {"     StyleNo.   ", "txtstyle_no", 0, Align::Left, false, "Label16"},
+    {"Unit Price", "txtunit_price", 990, Align::Right, false, "Label17"},
+    {" Unit Dis..   ", "txtunit_discount", 0, Align::Right, false, "Label18"},
+    {"Pay Type", "txtsale_type", 0, Align::Left, false, "Label19"},
 };
 // clang-format on
 const std::vector<int> kHeadEdges {0, 1080, 2340, 5130, 6480, 7920, 8910, 9810, kRuleEnd};
 const std::vector<int> kCellEdges {0, 1080, 2340, 5130, 6480, 7920, 9000, 9810, kRuleEnd};
 const std::vector<int> kDetailUprights {0, 1080, 2340, 5130, 6460, 7920, 8910, 9810, kRuleEnd};
+const std::vector<const char *> kHeadUprightNames
+    = {"Line18", "Line13", "Line14", "Line15", "Line16", "Line17", "Line21", "Line31", "Line20"};
+const std::vector<const char *> kDetailUprightNames
+    = {"Line11", "Line3", "Line6", "Line7", "Line22", "Line33", "Line32", "Line9", "Line8"};
 
 // The controls of the summary under the very last line.
 const char *const kSummary[] = {"Shape_indv_shop",
@@ -78,11 +82,11 @@ rptchange_goods::rptchange_goods()
                   {3420, 0, 4050, 330},
                   QStringLiteral("Changes Goods Information"))
         .setFont({QStringLiteral("Arial"), 14, true});
-    kv::designs::addHeadingPairs(header, {{"Shop Name:", "lblshop_name", 3420, 360, 1800, 3330}},
+    kv::designs::addHeadingPairs(header, {{"Shop Name:", "lblshop_name", 3420, 360, 1800, 3330, "Label9"}},
                                  {.height = 270, .boldCaptions = true});
     kv::designs::addHeadingPairs(header,
-                                 {{"From :", "lblstart_date", 8100, 0, 720, 1890},
-                                  {"To :", "lblend_date", 8370, 360, 450, 1890}},
+                                 {{"From :", "lblstart_date", 8100, 0, 720, 1890, "Field1"},
+                                  {"To :", "lblend_date", 8370, 360, 450, 1890, "Field2"}},
                                  {.height = 270});
     header
         .addLabel(QStringLiteral("Label20"), {1620, 90, 1350, 270}, QStringLiteral("Previous Bill"))
@@ -92,12 +96,14 @@ rptchange_goods::rptchange_goods()
         .setForeColor(kNewColour);
     kv::designs::addHeadRow(header,
                             {.top = 810, .width = kRuleEnd, .inset = 30, .headHeight = 240,
-                             .sideInset = 30, .bold = true, .oneLine = true, .uprights = true},
+                             .sideInset = 30, .bold = true, .oneLine = true, .uprights = true,
+                             .rulesFirst = true, .topRule = "Line19", .bottomRule = "Line12",
+                             .uprightNames = kHeadUprightNames},
                             kHeadEdges, kColumns);
 
     auto &detail = addSection(SectionKind::Detail, QStringLiteral("Detail"));
     kv::designs::addCellsBetween(detail, kCellEdges, kColumns, 30, 0, 270);
-    kv::designs::addUprights(detail, kDetailUprights, 0, 270);
+    kv::designs::addUprights(detail, kDetailUprights, 0, 270, kDetailUprightNames);
     detail.addLine(QStringLiteral("Line10"), 0, 270, kRuleEnd, 270).setVisible(false);
     detail.addShape(QStringLiteral("Shape_indv_shop"), {1440, 450, 7830, 450});
     detail

@@ -23,10 +23,10 @@ public:
 
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         kv::designs::addHeadingPairs(h, {
-            {"ID No. :", "lblid_no", 720, 60, 1800, 2500},
-            {"Employee Name :", "lbldemp_name", 720, 360, 1800, 2500},
-            {"Work At :", "lblemp_work_on", 5000, 60, 1800, 2500},
-            {"Designation :", "lblemp_desination", 5000, 360, 1800, 2500},
+            {"ID No. :", "lblid_no", 720, 60, 1800, 2500, "Label1"},
+            {"Employee Name :", "lbldemp_name", 720, 360, 1800, 2500, "Label2"},
+            {"Work At :", "lblemp_work_on", 5000, 60, 1800, 2500, "Label3"},
+            {"Designation :", "lblemp_desination", 5000, 360, 1800, 2500, "Label4"},
         }, {.height = 270, .boldCaptions = true});
         const int rules[] = {720, 2790, 4860, 9270};
         const QString noun = QLatin1String(look.prefix);

@@ -30,10 +30,10 @@ public:
 
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         kv::designs::addHeadingPairs(h, {
-            {"ID No. :", "lblid_no", 0, 60, 1400, 3700},
-            {"Name :", "lbldemp_name", 0, 360, 1400, 3700},
-            {"Work At :", "lblemp_work_on", 5400, 60, 1400, 3700},
-            {"Designation :", "lblemp_desination", 5400, 360, 1400, 3700},
+            {"ID No. :", "lblid_no", 0, 60, 1400, 3700, "Label1"},
+            {"Name :", "lbldemp_name", 0, 360, 1400, 3700, "Label2"},
+            {"Work At :", "lblemp_work_on", 5400, 60, 1400, 3700, "Label3"},
+            {"Designation :", "lblemp_desination", 5400, 360, 1400, 3700, "Label4"},
         }, {.height = 270, .boldCaptions = true});
         h.addLine(QStringLiteral("Line1"), 0, 720, kWidth, 720);
         h.addLine(QStringLiteral("Line2"), 0, 1050, kWidth, 1050);

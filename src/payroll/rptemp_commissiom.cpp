@@ -27,12 +27,12 @@ public:
             .setBold(true)
             .setAlignment(kv::report::Align::Center);
         kv::designs::addHeadingPairs(h, {
-            {"ID No. :", "lblid_no", 0, 480, 1500, 3300},
-            {" Name :", "lbldemp_name", 0, 780, 1500, 3300},
-            {"Working Days :", "lblwork_days", 0, 1080, 1500, 3300},
-            {"Work At :", "lblemp_work_on", 5000, 480, 1500, 3300},
-            {"Designation :", "lblemp_desination", 5000, 780, 1500, 3300},
-            {"Joining Date :", "lbljoning_date", 5000, 1080, 1500, 3300},
+            {"ID No. :", "lblid_no", 0, 480, 1500, 3300, "Label1"},
+            {" Name :", "lbldemp_name", 0, 780, 1500, 3300, "Label2"},
+            {"Working Days :", "lblwork_days", 0, 1080, 1500, 3300, "Label3"},
+            {"Work At :", "lblemp_work_on", 5000, 480, 1500, 3300, "Label4"},
+            {"Designation :", "lblemp_desination", 5000, 780, 1500, 3300, "Label5"},
+            {"Joining Date :", "lbljoning_date", 5000, 1080, 1500, 3300, "Label6"},
         }, {.height = 270, .boldCaptions = true});
         label(QStringLiteral("lblwork_days")).setCaption(QStringLiteral("0"));
         const struct

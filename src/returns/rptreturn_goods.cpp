@@ -41,20 +41,24 @@ public:
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
         kv::designs::addTitle(h, {2000, 0, 6000, 400}, QString(), Align::Left,
                               QStringLiteral("lblreport_name"));
-        kv::designs::addHeadingPairs(h, {{"Shop Name :", "lblshop_name", 0, 480, 1200, 5000}});
+        kv::designs::addHeadingPairs(h, {{"Shop Name :", "lblshop_name", 0, 480, 1200, 5000, "Label10"}});
         // The first head names the return type (lblreturn_date), filled in at the start.
         // clang-format off
         const std::vector<kv::designs::ListColumn> columns {
             {.caption = "", .field = "txtreturn_date", .width = 1080, .head = "lblreturn_date"},
-            {"Receive Date", "lblsale_date", 1170, Align::Left, true},  {"Goods  Name", "txtproduct_name", 3690},
-            {"Style No.", "txtstyleno", 1350},                          {"Design No", "txtmodel_no", 990},
-            {"Quantity", "txtreturn_quantity", 810, Align::Right},      {"Unit Price", "txtunit_price", 900, Align::Right},
+            {"Receive Date", "lblsale_date", 1170, Align::Left, true, "Label2"},
+            {"Goods  Name", "txtproduct_name", 3690, Align::Left, false, "Label3"},
+            {"Style No.", "txtstyleno", 1350, Align::Left, false, "Label4"},
+            {"Design No", "txtmodel_no", 990, Align::Left, false, "Label5"},
+            {"Quantity", "txtreturn_quantity", 810, Align::Right, false, "Label6"},
+            {"Unit Price", "txtunit_price", 900, Align::Right, false, "Label7"},
         };
         // clang-format on
         const std::vector<int> edges = kv::designs::edgesOf(columns);
         kv::designs::addHeadRow(
-            h, {.top = 780, .width = 10095, .height = 300, .inset = 30, .headHeight = 270}, edges,
-            columns);
+            h, {.top = 780, .width = 10095, .height = 300, .inset = 30, .headHeight = 270,
+                .topRule = "Line1", .bottomRule = "Line2"},
+            edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         kv::designs::addCellsBetween(d, edges, columns, 0, 0, 270);
         d.addLabel(QStringLiteral("Label14"), {6210, 330, 1350, 270}, QStringLiteral("Sub Total ="));

@@ -20,16 +20,18 @@ public:
         , m_byModel(byModelNo)
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Stock Goods Information"), 3150});
-        kv::designs::addHeadingPairs(h, {{"Stock Date :", "lblstockdate", 90, 90, 1000, 2000}},
+        kv::designs::addHeadingPairs(h, {{"Stock Date :", "lblstockdate", 90, 90, 1000, 2000, "Label1"}},
                                      {.gap = 10});
         // Label10 says what the list is by: model or style numbers.
         // clang-format off
         const std::vector<kv::designs::ListColumn> heads {
-            {"SL", "", 360}, {.caption = "", .width = 1260, .head = "Label10"},
-            {"Stock.Qty", "", 720}, {"Sale Price", "", 810},
+            {.caption = "SL", .field = "", .width = 360, .head = "Label9"},
+            {.caption = "", .field = "", .width = 1260, .head = "Label10"},
+            {.caption = "Stock.Qty", .field = "", .width = 720, .head = "Label11"},
+            {.caption = "Sale Price", .field = "", .width = 810, .head = "Label12"},
         };
         // clang-format on
-        kv::designs::addHeadRow(h, {.top = 360, .width = 3150}, kv::designs::edgesOf(heads), heads);
+        kv::designs::addHeadRow(h, {.top = 360, .width = 3150, .topRule = "Line1", .bottomRule = "Line2"}, kv::designs::edgesOf(heads), heads);
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         // clang-format off

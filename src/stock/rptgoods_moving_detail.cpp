@@ -30,21 +30,25 @@ public:
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Goods Moving Detail Information"), 10800});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Moving Detail Information"));
-        kv::designs::addHeadingPairs(h, {{"Name:", "txtcompany_name", 0, 450, 700, 4000}},
+        kv::designs::addHeadingPairs(h, {{"Name:", "txtcompany_name", 0, 450, 700, 4000, "Label2"}},
                                      {.valueFields = true});
         h.addLabel(QStringLiteral("lblreport_date"), {6000, 450, 4800, 240});
         // clang-format off
         const std::vector<kv::designs::ListColumn> columns {
-            {"Goods Name", "txtname", 3000},       {"Style No.", "txtid", 1500},
-            {"Design No.", "txtpost", 1300},       {"In Quantity", "txtcostPrice", 1200},
-            {"Quantity", "txtquantity", 1100},     {"Sale Price", "txtsaleprice", 1300},
-            {"Position", "txtposition", 1000},
+            {.caption = "Goods Name", .field = "txtname", .width = 3000, .head = "Label3"},
+            {.caption = "Style No.", .field = "txtid", .width = 1500, .head = "Label4"},
+            {.caption = "Design No.", .field = "txtpost", .width = 1300, .head = "Label5"},
+            {.caption = "In Quantity", .field = "txtcostPrice", .width = 1200, .head = "Label6"},
+            {.caption = "Quantity", .field = "txtquantity", .width = 1100, .head = "Label7"},
+            {.caption = "Sale Price", .field = "txtsaleprice", .width = 1300, .head = "Label8"},
+            {.caption = "Position", .field = "txtposition", .width = 1000, .head = "Label9"},
         };
         // clang-format on
         const std::vector<int> edges = kv::designs::edgesOf(columns);
         kv::designs::addHeadRow(
-            h, {.top = 750, .width = 10800, .height = 300, .inset = 30, .headHeight = 240}, edges,
-            columns);
+            h, {.top = 750, .width = 10800, .height = 300, .inset = 30, .headHeight = 240,
+                .topRule = "Line1", .bottomRule = "Line2"},
+            edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         kv::designs::addCellsBetween(d, edges, columns, 0, 0, 240);
         d.addLabel(QStringLiteral("lbltotal_quantity"), {4500, 300, 1300, 240}, QStringLiteral("Sub Total ="))

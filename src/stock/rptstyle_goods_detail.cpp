@@ -32,21 +32,28 @@ public:
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Style Sales Information"));
         // clang-format off
         kv::designs::addHeadingPairs(h, {
-            {"Report Date :", "lblstart_date", 0, 450, 1300, 1500},   {"Shop Name :", "lblbranch", 3000, 450, 1200, 4000},
-            {"Style Number :", "lblstyle_no", 0, 720, 1300, 1700},    {"Receive Qty. :", "lblreceive_quantity", 3000, 720, 1400, 1000},
+            {"Report Date :", "lblstart_date", 0, 450, 1300, 1500, "Label2"},
+            {"Shop Name :", "lblbranch", 3000, 450, 1200, 4000, "Label3"},
+            {"Style Number :", "lblstyle_no", 0, 720, 1300, 1700, "Label4"},
+            {"Receive Qty. :", "lblreceive_quantity", 3000, 720, 1400, 1000, "Label5"},
         });
         const std::vector<kv::designs::ListColumn> columns {
-            {"Bill Number", "lblbill_no", 1100, Align::Left, true},    {"Goods Name", "lblgoods_name", 2300, Align::Left, true},
-            {"Design No.", "lbldesign_no", 1100, Align::Left, true},   {"Unit Price", "lblunit_price", 900, Align::Left, true},
-            {"Unit Dis.", "lblunit_dis", 800, Align::Left, true},      {"Sale Type", "lblsale_type", 900, Align::Left, true},
-            {"Sale Date", "lblsale_date", 1100, Align::Left, true},    {"In Date", "lblreceive_date", 1100, Align::Left, true},
-            {"Sold by", "lblsales_man", 1590, Align::Left, true},
+            {"Bill Number", "lblbill_no", 1100, Align::Left, true, "Label6"},
+            {"Goods Name", "lblgoods_name", 2300, Align::Left, true, "Label7"},
+            {"Design No.", "lbldesign_no", 1100, Align::Left, true, "Label8"},
+            {"Unit Price", "lblunit_price", 900, Align::Left, true, "Label9"},
+            {"Unit Dis.", "lblunit_dis", 800, Align::Left, true, "Label10"},
+            {"Sale Type", "lblsale_type", 900, Align::Left, true, "Label11"},
+            {"Sale Date", "lblsale_date", 1100, Align::Left, true, "Label12"},
+            {"In Date", "lblreceive_date", 1100, Align::Left, true, "Label13"},
+            {"Sold by", "lblsales_man", 1590, Align::Left, true, "Label14"},
         };
         // clang-format on
         const std::vector<int> edges = kv::designs::edgesOf(columns);
         kv::designs::addHeadRow(
-            h, {.top = 1000, .width = 10890, .height = 300, .inset = 30, .headHeight = 240}, edges,
-            columns);
+            h, {.top = 1000, .width = 10890, .height = 300, .inset = 30, .headHeight = 240,
+                .topRule = "Line1", .bottomRule = "Line2"},
+            edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
         kv::designs::addCellsBetween(d, edges, columns, 0, 0, 240);
         d.addShape(QStringLiteral("Shape_indv_shop"), {5400, 330, 5400, 1000});

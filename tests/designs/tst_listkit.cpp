@@ -94,6 +94,34 @@ private slots:
         QCOMPARE(design.label(QStringLiteral("txtamount")).alignment(), kv::report::Align::Right);
         QCOMPARE(edgesOf({{"A", "a", 360}, {"B", "b", 1260}}, 90), (std::vector<int> {90, 450, 1710}));
     }
+
+    // Controls the design names keep their names (and the rules their place before the heads
+    // when asked); the kit's own names stand only where the design gives none.
+    void namesGivenByTheDesignAreKept()
+    {
+        kv::report::Report design(QStringLiteral("rtestkit"));
+        auto &h = design.addSection(kv::report::SectionKind::PageHeader, QStringLiteral("PageHeader"));
+        auto &d = design.addSection(kv::report::SectionKind::Detail, QStringLiteral("Detail"));
+        addHeadingPairs(h, {{"From :", "lblstart", 0, 0, 600, 900, "Field1"},
+                            {"To :", "lblend", 0, 300, 600, 900}});
+        addHeadRow(h, {.top = 600, .width = 2000, .uprights = true, .rulesFirst = true,
+                       .topRule = "Line19", .bottomRule = "Line12",
+                       .uprightNames = {"Line18", "Line13", "Line20"}},
+                   {0, 1000, 2000}, {{"A", "a", 0, kv::report::Align::Left, false, "Label12"}, {"B", "b"}});
+        addUprights(d, {0, 1000}, 0, 270, {"Line11", "Line3"});
+        addUprights(d, {2000}, 0, 270, QStringLiteral("Rule"));
+
+        QStringList header, detail;
+        for (const auto &c : h.controls())
+            header << c->name();
+        for (const auto &c : d.controls())
+            detail << c->name();
+        QCOMPARE(header, (QStringList {"Field1", "lblstart", "lblendCaption", "lblend", "Line19", "Line12",
+                                       "Line18", "Line13", "Line20", "Label12", "Head1"}));
+        QCOMPARE(detail, (QStringList {"Line11", "Line3", "Rule0"}));
+        QCOMPARE(design.line(QStringLiteral("Line13")).x1(), 1000);
+        QCOMPARE(design.line(QStringLiteral("Line12")).y1(), 870);
+    }
 };
 
 QTEST_MAIN(TestListKit)

@@ -11,9 +11,6 @@
 
 namespace kv::admin {
 
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptUserActivity : public kv::designs::GroupedListReport
@@ -57,22 +54,25 @@ protected:
         const QLocale locale = QLocale::system();
         label(QStringLiteral("lblstart_date")).setCaption(locale.toString(m_start, QLocale::LongFormat));
         label(QStringLiteral("lblend_date")).setCaption(locale.toString(m_end, QLocale::LongFormat));
-        groups = openRecordSet(QStringLiteral("SELECT DISTINCT UserId FROM GoodsScan WHERE "
-                                              "ScanDate BETWEEN ? AND ? ORDER BY UserId"),
-                               {m_start, m_end});
+        groups = openKeysInRange(scans());
     }
 
     RecordSet openGroup(const RecordSet &group) override
     {
         // A scan whose piece has no product row is not shown.
-        return openForwardOnly(
-            QStringLiteral("SELECT GoodsScan.SBillNo, Product.Pname, GoodsScan.StyleNo, "
-                           "GoodsScan.Unitprice, GoodsScan.Status, GoodsScan.TerminalName, "
-                           "GoodsScan.ScanDate, GoodsScan.ScanTime FROM GoodsScan INNER JOIN "
-                           "Product ON GoodsScan.Pid = Product.Pid WHERE GoodsScan.UserId = ? AND "
-                           "GoodsScan.ScanDate BETWEEN ? AND ? ORDER BY GoodsScan.ScanDate, "
-                           "GoodsScan.ScanTime"),
-            {group.field(0), m_start, m_end});
+        return openRowsInRange(scans(), group.field(0),
+                               QStringLiteral("GoodsScan.SBillNo, Product.Pname, GoodsScan.StyleNo, "
+                                              "GoodsScan.Unitprice, GoodsScan.Status, "
+                                              "GoodsScan.TerminalName, GoodsScan.ScanDate, "
+                                              "GoodsScan.ScanTime"),
+                               QStringLiteral("GoodsScan.ScanDate, GoodsScan.ScanTime"));
+    }
+
+    // The scans of the range, by user.
+    DatedRows scans() const
+    {
+        return {QStringLiteral("GoodsScan"), QStringLiteral("UserId"), QStringLiteral("ScanDate"),
+                m_start, m_end};
     }
 
     void beginGroup(const RecordSet &group) override

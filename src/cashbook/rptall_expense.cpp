@@ -8,10 +8,7 @@
 namespace kv::cashbook {
 
 using kv::designs::ShopReport;
-using kv::db::RecordSet;
 namespace NewPage = kv::report::NewPage;
-using kv::Money;
-using kv::report::SectionKind;
 
 namespace {
 

@@ -5,10 +5,6 @@
 #include "designs/listkit.h"
 namespace kv::cashbook {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptBankDeposit : public kv::designs::GroupedListReport
@@ -19,37 +15,34 @@ public:
         , m_period(period)
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Bank Deposit"), 10065});
-        h.addLabel(QStringLiteral("Label8"),
-                   {0, 0, 9630, 400},
-                   QStringLiteral("Bank Deposit Information"))
-            .setBold(true);
+        kv::designs::addTitle(h, {0, 0, 9630, 400}, QStringLiteral("Bank Deposit Information"),
+                              Align::Left, QStringLiteral("Label8"));
         h.addLabel(QStringLiteral("Label7"), {90, 450, 1300, 270}, QStringLiteral("Bank Name"));
         h.addShape(QStringLiteral("BoxName"), {1350, 450, 3600, 270});
         h.addLabel(QStringLiteral("lbldep_name"), {1440, 450, 3500, 270});
         h.addLabel(QStringLiteral("Label10"), {0, 900, 1300, 270}, QStringLiteral("Account No."));
         h.addShape(QStringLiteral("BoxAccount"), {1350, 900, 2790, 270});
         h.addLabel(QStringLiteral("lblbaccount_no"), {1440, 900, 2700, 270});
-        const std::pair<const char *, int> caps[] = {{"Reference No.", 0},
-                                                     {"Deposit Amount", 1800},
-                                                     {"Total Deposit Amount", 4230},
-                                                     {"Deposit Date", 6840},
-                                                     {"Deposit Time", 8460}};
-        int i = 0;
-        for (const auto &[text, left] : caps)
-            h.addLabel(
-                QStringLiteral("Cap%1").arg(i++), {left, 1440, 1700, 270}, QLatin1String(text));
-        h.addLine(QStringLiteral("HeadTop"), 0, 1440, 9900, 1440);
-        h.addLine(QStringLiteral("HeadBottom"), 0, 1710, 9900, 1710);
+        // The heads do not stand over their cells: each has its own edges.
+        // clang-format off
+        kv::designs::addHeadRow(h, {.top = 1440, .width = 9900}, {0, 1800, 4230, 6840, 8460}, {
+            {.caption = "Reference No.", .width = 1700, .head = "Label2"},
+            {.caption = "Deposit Amount", .width = 1700, .head = "Label3"},
+            {.caption = "Total Deposit Amount", .width = 1700, .head = "Label5"},
+            {.caption = "Deposit Date", .width = 1700, .head = "Label9"},
+            {.caption = "Deposit Time", .width = 1700, .head = "Label11"},
+        });
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        d.addField(QStringLiteral("lbldepo_slipno"), {90, 0, 1620, 270});
-        d.addField(QStringLiteral("txtdepo_amount"), {2250, 0, 1800, 270})
-            .setAlignment(kv::report::Align::Right);
-        d.addField(QStringLiteral("txttotal_deposit"), {4410, 0, 2160, 270})
-            .setAlignment(kv::report::Align::Right);
-        d.addField(QStringLiteral("txtdeposit_date"), {6840, 0, 1440, 270});
-        d.addField(QStringLiteral("txtdeposit_time"), {8370, 0, 1440, 270});
-        for (int x : {0, 1800, 4140, 6750, 8370, 9900})
-            d.addLine(QStringLiteral("Up%1").arg(x), x, 0, x, 270);
+        kv::designs::addCellsBetween(d, {90, 2250, 4410, 6840, 8370}, {
+            {"", "lbldepo_slipno", 1620},
+            {"", "txtdepo_amount", 1800, Align::Right},
+            {"", "txttotal_deposit", 2160, Align::Right},
+            {"", "txtdeposit_date", 1440},
+            {"", "txtdeposit_time", 1440},
+        }, 0, 0, 270);
+        // clang-format on
+        kv::designs::addUprights(d, {0, 1800, 4140, 6750, 8370, 9900}, 0, 270,
+                                 {"Up0", "Up1800", "Up4140", "Up6750", "Up8370", "Up9900"});
         d.addLine(QStringLiteral("Rule"), 0, 270, 9910, 270);
         d.addLabel(QStringLiteral("lbladvance_amount"),
                    {450, 360, 1900, 270},

@@ -8,10 +8,6 @@
 
 namespace kv::cashbook {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptCardReceive : public kv::designs::ListReport

@@ -17,6 +17,7 @@ namespace kv::cashbook {
 using kv::Money;
 using kv::designs::ShopReport;
 using kv::db::RecordSet;
+using kv::report::Align;
 using kv::report::SectionKind;
 
 namespace {
@@ -29,6 +30,24 @@ QString plain(double value)
     return Money::fromDouble(value).toPlainString();
 }
 
+// clang-format off
+const std::vector<kv::designs::ListColumn> kColumns {
+    {"Sale Date", "lblsale_date", 1125, Align::Left, true, "cap0"},
+    {"Previus Balance", "lblprevious_balance", 1130, Align::Right, true, "cap1"},
+    {"Total Sale", "lbltotal_sale", 1130, Align::Right, true, "cap2"},
+    {"Cash Amount", "lblcash_amount", 1130, Align::Right, true, "cap3"},
+    {"Card Amount", "lblcard_amount", 1130, Align::Right, true, "cap4"},
+    {"Discount", "lbldiscount", 1130, Align::Right, true, "cap5"},
+    {"Quantity", "lblsalequantity", 1130, Align::Right, true, "cap6"},
+    {"Expense", "lblexpense", 1130, Align::Right, true, "cap7"},
+    {"Advance", "lbladvance", 1130, Align::Right, true, "cap8"},
+    {"Refund", "lblcus_refund", 1130, Align::Right, true, "cap9"},
+    {"Bank Deposit", "lblbank_deposit", 1130, Align::Right, true, "cap10"},
+    {"Card Receive", "lblcard_receive", 1130, Align::Right, true, "cap11"},
+    {"Rest Amount", "lblrest_amount", 1130, Align::Right, true, "cap12"},
+};
+// clang-format on
+
 class RptOperationSummary : public ShopReport
 {
 public:
@@ -36,72 +55,30 @@ public:
         : ShopReport(QStringLiteral("rptopration_summary"))
         , m_period(period)
     {
-        auto &h = kv::designs::startList(*this, {QStringLiteral("Shop Account Information"), 14685, true});
-        h.addLabel(QStringLiteral("Label1"),
-                   {4500, 0, 6000, 400},
-                   QStringLiteral("Shop Account Information"))
-            .setBold(true);
-        const std::tuple<const char *, const char *, int> info[] = {
-            {"Shop Name :", "lblbranch", 0},
-            {"Start Date :", "lblstart_date", 3600},
-            {"End Date", "lblend_date", 7200},
-            {"Total Day :", "lbltotal_day", 10800},
-        };
-        for (const auto &[cap, name, left] : info) {
-            h.addLabel(QStringLiteral("cap_%1").arg(QLatin1String(name)),
-                       {left, 480, 1200, 270},
-                       QLatin1String(cap));
-            h.addLabel(QLatin1String(name), {left + 1200, 480, 2300, 270});
-        }
+        const int width = 14685;
+        auto &h = kv::designs::startList(*this, {QStringLiteral("Shop Account Information"), width, true});
+        kv::designs::addTitle(h, {4500, 0, 6000, 400}, QStringLiteral("Shop Account Information"),
+                              Align::Left, QStringLiteral("Label1"));
+        // clang-format off
+        kv::designs::addHeadingPairs(h, {
+            {"Shop Name :", "lblbranch", 0, 480, 1200, 2300, "cap_lblbranch"},
+            {"Start Date :", "lblstart_date", 3600, 480, 1200, 2300, "cap_lblstart_date"},
+            {"End Date", "lblend_date", 7200, 480, 1200, 2300, "cap_lblend_date"},
+            {"Total Day :", "lbltotal_day", 10800, 480, 1200, 2300, "cap_lbltotal_day"},
+        }, {.height = 270});
+        // clang-format on
+        const std::vector<int> edges = kv::designs::edgesOf(kColumns);
+        kv::designs::addHeadRow(h, {.top = 900, .width = width, .bold = true}, edges, kColumns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        int left = 0;
-        for (int i = 0; i < 13; ++i) {
-            const int width = i == 0 ? 1125 : 1130;
-            h.addLabel(QStringLiteral("cap%1").arg(i),
-                       {left, 900, width, 270},
-                       QLatin1String(kCaptions[i]))
-                .setBold(true);
-            auto &l = d.addLabel(QLatin1String(kLabels[i]),
-                                 {left + 45, 0, width - 90, 270},
-                                 i == 0 ? QString() : QStringLiteral("0"));
-            if (i > 0)
-                l.setAlignment(kv::report::Align::Right);
-            d.addLine(QStringLiteral("Rule%1").arg(i), left, 0, left, 270);
-            left += width;
-        }
-        h.addLine(QStringLiteral("HeadTop"), 0, 900, 14685, 900);
-        h.addLine(QStringLiteral("HeadBottom"), 0, 1170, 14685, 1170);
-        d.addLine(QStringLiteral("Line36"), 0, 270, 14685, 270).setVisible(false);
+        kv::designs::addCellsBetween(d, edges, kColumns, 45, 0, 270);
+        // The figures start at "0": the first row's chain of rests reads the one above it.
+        for (size_t c = 1; c < kColumns.size(); ++c)
+            label(QLatin1String(kColumns[c].field)).setCaption(QStringLiteral("0"));
+        kv::designs::addUprights(d, {edges.begin(), edges.end() - 1}, 0, 270, QStringLiteral("Rule"));
+        d.addLine(QStringLiteral("Line36"), 0, 270, width, 270).setVisible(false);
     }
 
 protected:
-    static constexpr const char *kCaptions[13] = {"Sale Date",
-                                                  "Previus Balance",
-                                                  "Total Sale",
-                                                  "Cash Amount",
-                                                  "Card Amount",
-                                                  "Discount",
-                                                  "Quantity",
-                                                  "Expense",
-                                                  "Advance",
-                                                  "Refund",
-                                                  "Bank Deposit",
-                                                  "Card Receive",
-                                                  "Rest Amount"};
-    static constexpr const char *kLabels[13] = {"lblsale_date",
-                                                "lblprevious_balance",
-                                                "lbltotal_sale",
-                                                "lblcash_amount",
-                                                "lblcard_amount",
-                                                "lbldiscount",
-                                                "lblsalequantity",
-                                                "lblexpense",
-                                                "lbladvance",
-                                                "lblcus_refund",
-                                                "lblbank_deposit",
-                                                "lblcard_receive",
-                                                "lblrest_amount"};
-
     void reportStart() override
     {
         switchOffToolA(0);

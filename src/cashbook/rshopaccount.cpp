@@ -9,7 +9,6 @@
 namespace kv::cashbook {
 
 using kv::designs::ShopReport;
-using kv::report::SectionKind;
 
 namespace {
 

@@ -4,12 +4,7 @@
 
 #include "designs/listkit.h"
 
-
 namespace kv::cashbook {
-
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
 
 namespace {
 

@@ -14,11 +14,10 @@ QImage titlePicture(int twips)
 kv::report::Label &
 addTitle(kv::report::Section &section, const QString &name, const QRect &box, const QString &title)
 {
-    auto &label = section.addLabel(name, box, title);
+    auto &label = kv::designs::addTitle(section, box, title, kv::report::Align::Center, name);
     kv::report::Font font = label.font();
     font.size = 12;
-    font.bold = true;
-    label.setFont(font).setAlignment(kv::report::Align::Center);
+    label.setFont(font);
     return label;
 }
 
@@ -29,12 +28,8 @@ kv::report::Section &addTitledSection(kv::report::Report &design,
                                       const QString &titleName,
                                       const QRect &titleBox)
 {
-    design.setTitle(title);
     kv::designs::setUpPage(design, {printWidth, 360, 1440, 8});
-    auto &section = design.addSection(kind,
-                                      kind == kv::report::SectionKind::ReportHeader
-                                          ? QStringLiteral("ReportHeader")
-                                          : QStringLiteral("PageHeader"));
+    auto &section = kv::designs::startList(design, {title, printWidth}, kind);
     addTitle(section, titleName, titleBox, title);
     return section;
 }

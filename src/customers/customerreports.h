@@ -73,7 +73,7 @@ QImage titlePicture(int twips);
 
 // ---- How the customer reports are laid out
 
-// The report's title, large and bold, centred in its box.
+// The report's title as the list kit lays it out, in 12 points.
 kv::report::Label &
 addTitle(kv::report::Section &section, const QString &name, const QRect &box, const QString &title);
 // The report named by its title and set up at the print width, and its first section (a

@@ -6,10 +6,6 @@
 
 namespace kv::customers {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const SubTotalLine[] = {"lblsub_total", "txttotal_persion", "txttotal_amount"};

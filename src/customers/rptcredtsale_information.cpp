@@ -11,10 +11,6 @@
 
 namespace kv::customers {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const TotalsLine[] = {"lblsub_total", "txttotal_quantity", "txttotal"};

@@ -13,11 +13,6 @@
 
 namespace kv::customers {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 // The style of the chain's carrier bags, which an invoice never counts as pieces.

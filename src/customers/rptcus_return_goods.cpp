@@ -7,11 +7,6 @@
 
 namespace kv::customers {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptCusReturnGoods : public kv::designs::GroupedListReport

@@ -5,10 +5,6 @@
 
 namespace kv::customers {
 
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptCustomerInfo : public kv::designs::ListReport

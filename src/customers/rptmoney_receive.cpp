@@ -6,11 +6,6 @@
 
 namespace kv::customers {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptMoneyReceive : public kv::designs::GroupedListReport

@@ -8,11 +8,6 @@
 
 namespace kv::customers {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 const QColor kCardSale = kv::report::winColor(0xC0C0C0);

@@ -186,6 +186,26 @@ bool GroupedListReport::openGroupAtKey()
     return true;
 }
 
+RecordSet GroupedListReport::openKeysInRange(const DatedRows &range) const
+{
+    return openRecordSet(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 BETWEEN ? AND ? "
+                                        "ORDER BY %1")
+                             .arg(range.key, range.table, range.date),
+                         {range.start, range.end});
+}
+
+RecordSet GroupedListReport::openRowsInRange(const DatedRows &range,
+                                             const QVariant &key,
+                                             const QString &columns,
+                                             const QString &order) const
+{
+    return openForwardOnly(
+        QStringLiteral("SELECT %1 FROM %2 INNER JOIN Product ON %2.Pid = Product.Pid WHERE "
+                       "%2.%3 = ? AND %2.%4 BETWEEN ? AND ? ORDER BY %5")
+            .arg(columns, range.table, range.key, range.date, order),
+        {key, range.start, range.end});
+}
+
 void GroupedListReport::openFirstGroup()
 {
     while (!m_groupOpen && !groups.eof())

@@ -23,6 +23,12 @@ namespace kv::designs {
 class ShopReport : public kv::report::Report
 {
 public:
+    // The names a design is written with, so that no design declares them again.
+    using Align = kv::report::Align;
+    using Money = kv::Money;
+    using RecordSet = kv::db::RecordSet;
+    using SectionKind = kv::report::SectionKind;
+
     explicit ShopReport(const QString &name);
 
     // "Printed On: <long time> <long date> Printed By : <user>"
@@ -134,6 +140,25 @@ protected:
     // header at once: called at the end of reportStart, it opens the first group with rows,
     // so that the first page's header already shows that group's heading.
     void openFirstGroup();
+
+    // Groups by a key column of one table's rows dated in a range. The names are the
+    // design's own; the key and the dates are bound.
+    struct DatedRows
+    {
+        QString table;
+        QString key;
+        QString date;
+        QDate start;
+        QDate end;
+    };
+    // The keys met in the range, in key order: the outer record set.
+    RecordSet openKeysInRange(const DatedRows &range) const;
+    // A key's rows in the range with their goods (Product, joined on Pid), walked once; a row
+    // whose goods are unknown is left out.
+    RecordSet openRowsInRange(const DatedRows &range,
+                              const QVariant &key,
+                              const QString &columns,
+                              const QString &order) const;
 
     void detailFormat() override;
 

@@ -15,6 +15,12 @@ const int kA4Width = 11906; // twips
 // Blank between two plain columns, so a right-aligned figure never runs into the next one.
 const int kColumnGap = 120;
 
+// A column's width: its own or, without one, up to the next edge.
+int widthAt(const std::vector<int> &edges, const std::vector<ListColumn> &columns, size_t c)
+{
+    return columns[c].width > 0 ? columns[c].width : edges[c + 1] - edges[c];
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the page
@@ -66,7 +72,9 @@ void addHeadingPairs(kv::report::Section &section,
                      const HeadingPairs &look)
 {
     for (const HeadingPair &p : pairs) {
-        auto &caption = section.addLabel(QLatin1String(p.value) + QStringLiteral("Caption"),
+        const QString name = p.captionName ? QString::fromLatin1(p.captionName)
+                                           : QLatin1String(p.value) + QStringLiteral("Caption");
+        auto &caption = section.addLabel(name,
                                          {p.left, p.top, p.captionWidth, look.height},
                                          QLatin1String(p.caption));
         if (look.boldCaptions)
@@ -125,10 +133,9 @@ void addBoxedHeads(kv::report::Section &header,
     header.addShape(QLatin1String(box.boxName),
                     {edges.front(), box.top, edges.back() - edges.front(), box.height});
     for (size_t c = 0; c < columns.size(); ++c) {
-        const int width = columns[c].width > 0 ? columns[c].width : edges[c + 1] - edges[c];
         auto &head = header.addLabel(
             QStringLiteral("Head%1").arg(c),
-            {edges[c], box.top + box.headInset, width, box.headHeight},
+            {edges[c], box.top + box.headInset, widthAt(edges, columns, c), box.headHeight},
             QLatin1String(columns[c].caption));
         head.setAlignment(box.align);
         if (box.bold)
@@ -154,6 +161,14 @@ void addHeadsBetween(kv::report::Section &header,
             .setAlignment(columns[c].align);
 }
 
+std::vector<int> edgesOf(const std::vector<ListColumn> &columns, int left)
+{
+    std::vector<int> edges {left};
+    for (const ListColumn &c : columns)
+        edges.push_back(edges.back() + c.width);
+    return edges;
+}
+
 void addCellsBetween(kv::report::Section &detail,
                      const std::vector<int> &edges,
                      const std::vector<ListColumn> &columns,
@@ -163,12 +178,73 @@ void addCellsBetween(kv::report::Section &detail,
 {
     for (size_t c = 0; c < columns.size(); ++c) {
         const QString cell = QLatin1String(columns[c].field);
-        const QRect box {edges[c] + inset, top, edges[c + 1] - edges[c] - 2 * inset, height};
+        const QRect box {edges[c] + inset, top, widthAt(edges, columns, c) - 2 * inset, height};
         auto &text = columns[c].label
             ? static_cast<kv::report::TextControl &>(detail.addLabel(cell, box))
             : detail.addField(cell, box);
         text.setAlignment(columns[c].align);
     }
+}
+
+void addHeadRow(kv::report::Section &header,
+                const HeadRow &row,
+                const std::vector<int> &edges,
+                const std::vector<ListColumn> &columns)
+{
+    const int bottom = row.top + row.height;
+    const auto addTop = [&] {
+        if (row.width > 0)
+            header.addLine(QLatin1String(row.topRule), 0, row.top, row.width, row.top);
+    };
+    const auto addBottomAndUprights = [&] {
+        if (row.width > 0)
+            header.addLine(QLatin1String(row.bottomRule), 0, bottom, row.width, bottom);
+        if (!row.uprights)
+            return;
+        if (row.uprightNames.empty())
+            addUprights(header, edges, row.top, bottom, QStringLiteral("HeadEdge"));
+        else
+            addUprights(header, edges, row.top, bottom, row.uprightNames);
+    };
+    addTop();
+    if (row.rulesFirst)
+        addBottomAndUprights();
+    const int headHeight = row.headHeight > 0 ? row.headHeight : row.height - row.inset;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const QString name = columns[c].head ? QLatin1String(columns[c].head)
+                                             : QStringLiteral("Head%1").arg(c);
+        auto &head = header.addLabel(name,
+                                     {edges[c] + row.sideInset, row.top + row.inset,
+                                      widthAt(edges, columns, c) - 2 * row.sideInset, headHeight},
+                                     QLatin1String(columns[c].caption));
+        if (row.bold)
+            head.setBold(true);
+        if (row.oneLine)
+            head.setWordWrap(false);
+    }
+    if (!row.rulesFirst)
+        addBottomAndUprights();
+}
+
+void addUprights(kv::report::Section &section,
+                 const std::vector<int> &xs,
+                 int top,
+                 int bottom,
+                 const QString &prefix)
+{
+    for (size_t i = 0; i < xs.size(); ++i)
+        section.addLine(prefix + QString::number(i), xs[i], top, xs[i], bottom);
+}
+
+void addUprights(kv::report::Section &section,
+                 const std::vector<int> &xs,
+                 int top,
+                 int bottom,
+                 const std::vector<const char *> &names)
+{
+    Q_ASSERT(names.size() == xs.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+        section.addLine(QLatin1String(names[i]), xs[i], top, xs[i], bottom);
 }
 
 int addColumns(kv::report::Section &header,

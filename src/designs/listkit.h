@@ -59,7 +59,8 @@ kv::report::Label &addTitle(kv::report::Section &section,
                             const QString &name = QStringLiteral("Title"));
 
 // A caption with the value beside it ("Shop Name :" and the shop's name), filled in later
-// through the value's name. The value starts `gap` after the caption's box.
+// through the value's name. The value starts `gap` after the caption's box. The caption is
+// named `captionName`, "<value>Caption" when the design gives none.
 struct HeadingPair
 {
     const char *caption;
@@ -68,6 +69,7 @@ struct HeadingPair
     int top;
     int captionWidth;
     int valueWidth;
+    const char *captionName = nullptr;
 };
 struct HeadingPairs
 {
@@ -104,7 +106,12 @@ struct ListColumn
     int width = 0;
     kv::report::Align align = kv::report::Align::Left;
     bool label = false; // the cell is a label (the design reads it as one)
+    const char *head = nullptr; // the head's name, where the design reads the head by it
 };
+
+// The x positions of columns laid side by side by their widths, from `left`: one more than
+// the columns, the last being the right edge.
+std::vector<int> edgesOf(const std::vector<ListColumn> &columns, int left = 0);
 
 // Plain heads over the Detail line, left to right from 0 with a small gap between two,
 // the heads at `headTop` with a rule under them; returns the right edge.
@@ -147,13 +154,56 @@ void addHeadsBetween(kv::report::Section &header,
                      int top,
                      int height);
 // The cells of a Detail line between the same edges, `inset` in from each edge, `top` to
-// `top + height`; a column's `label` makes its cell a label, its alignment is kept.
+// `top + height`, a cell as wide as its column's width or, without one, up to the next edge
+// (both less the insets); a column's `label` makes its cell a label, its alignment is kept.
 void addCellsBetween(kv::report::Section &detail,
                      const std::vector<int> &edges,
                      const std::vector<ListColumn> &columns,
                      int inset,
                      int top,
                      int height);
+
+// A row of column heads between two rules across `width` (no rules when 0), at `top` and
+// `top + height`. Each head stands at its edge, `sideInset` in, `inset` below the upper rule
+// and `headHeight` tall (down to the lower rule when 0), as wide as its column's width or,
+// without one, up to the next edge (less both side insets); it is named after its column's
+// `head`, "Head<n>" otherwise. With `uprights`, a line at every edge from rule to rule.
+// The upper rule comes first, then the heads, the lower rule and the uprights; with
+// `rulesFirst` the rules and uprights come before the heads.
+struct HeadRow
+{
+    int top;
+    int width = 0;
+    int height = 270;
+    int inset = 0;
+    int headHeight = 0;
+    int sideInset = 0;
+    bool bold = false;
+    bool oneLine = false; // the heads do not wrap
+    bool uprights = false;
+    bool rulesFirst = false;
+    // The rules' and uprights' names (one per edge; "HeadEdge<n>" when none are given).
+    const char *topRule = "HeadTop";
+    const char *bottomRule = "HeadBottom";
+    std::vector<const char *> uprightNames = {};
+};
+void addHeadRow(kv::report::Section &header,
+                const HeadRow &row,
+                const std::vector<int> &edges,
+                const std::vector<ListColumn> &columns);
+
+// Upright lines at the x positions `xs` from `top` to `bottom`, named "<prefix><n>".
+void addUprights(kv::report::Section &section,
+                 const std::vector<int> &xs,
+                 int top,
+                 int bottom,
+                 const QString &prefix = QStringLiteral("Edge"));
+// The same, each upright named by the design (one name per x position).
+void addUprights(kv::report::Section &section,
+                 const std::vector<int> &xs,
+                 int top,
+                 int bottom,
+                 const std::vector<const char *> &names);
 
 // A ruled grid between the x positions `edges` (one more than the columns; widths are
 // ignored): the heads bold and centred on one line between rules at headTop and

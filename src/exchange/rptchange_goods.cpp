@@ -1,15 +1,14 @@
 #include "rptchange_goods.h"
 
+#include "designs/listkit.h"
+
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "till/frmsaleproduct_rules.h"
 
 namespace kv::exchange {
 
-using kv::Money;
-using kv::db::RecordSet;
 using kv::report::Align;
-using kv::report::SectionKind;
 
 namespace {
 
@@ -19,36 +18,27 @@ constexpr int kRuleEnd = 10710;
 const QColor kReturnedColour = kv::report::winColor(0xFF0000); // blue
 const QColor kNewColour = kv::report::winColor(0x0080FF); // orange
 
-struct Column
-{
-    const char *caption;
-    const char *captionName;
-    const char *field;
-    int left;
-    int fieldLeft;
-    int width;
-};
-
+// The heads stand between the uprights of the caption row, the cells between their own edges
+// (the unit price narrower than its head).
 // clang-format off
-const Column kColumns[] = {
-    {"Sale Date",                         "Label12", "lblsale_date",     0,    0,    1080},
-    {" Bill Number ",                     "Label13", "txtmodel_no",      1080, 1080, 1260},
-    {"      Goods Description       ",    "Label14", "txtproduct_name",  2340, 2340, 2790},
-    {"Barcode No.",                       "Label15", "txtbarcode_no",    5130, 5130, 1350},
-    {"     StyleNo.   ",                  "Label16", "txtstyle_no",      6480, 6480, 1440},
-    {"Unit Price",                        "Label17", "txtunit_price",    7920, 7920, 990},
-    {" Unit Dis..   ",                    "Label18", "txtunit_discount", 8910, 9000, 810},
-    {"Pay Type",                          "Label19", "txtsale_type",     9810, 9810, 900},
+const std::vector<kv::designs::ListColumn> kColumns {
+    {"Sale Date", "lblsale_date", 0, Align::Left, false, "Label12"},
+    {" Bill Number ", "txtmodel_no", 0, Align::Left, false, "Label13"},
+    {"      Goods Description       ", "txtproduct_name", 0, Align::Left, false, "Label14"},
+    {"Barcode No.", "txtbarcode_no", 0, Align::Left, false, "Label15"},
+    {"     StyleNo.   ", "txtstyle_no", 0, Align::Left, false, "Label16"},
+    {"Unit Price", "txtunit_price", 990, Align::Right, false, "Label17"},
+    {" Unit Dis..   ", "txtunit_discount", 0, Align::Right, false, "Label18"},
+    {"Pay Type", "txtsale_type", 0, Align::Left, false, "Label19"},
 };
 // clang-format on
-
-// Uprights of the caption row and of a line.
-const int kUprights[] = {0, 1080, 2340, 5130, 6480, 7920, 8910, 9810, 10710};
-const char *const kHeaderUprights[]
+const std::vector<int> kHeadEdges {0, 1080, 2340, 5130, 6480, 7920, 8910, 9810, kRuleEnd};
+const std::vector<int> kCellEdges {0, 1080, 2340, 5130, 6480, 7920, 9000, 9810, kRuleEnd};
+const std::vector<int> kDetailUprights {0, 1080, 2340, 5130, 6460, 7920, 8910, 9810, kRuleEnd};
+const std::vector<const char *> kHeadUprightNames
     = {"Line18", "Line13", "Line14", "Line15", "Line16", "Line17", "Line21", "Line31", "Line20"};
-const char *const kDetailUprights[]
+const std::vector<const char *> kDetailUprightNames
     = {"Line11", "Line3", "Line6", "Line7", "Line22", "Line33", "Line32", "Line9", "Line8"};
-const int kDetailUprightAt[] = {0, 1080, 2340, 5130, 6460, 7920, 8910, 9810, 10710};
 
 // The controls of the summary under the very last line.
 const char *const kSummary[] = {"Shape_indv_shop",
@@ -81,54 +71,39 @@ QString piecesSql(const QString &condition)
 rptchange_goods::rptchange_goods()
     : ShopReport(designName())
 {
-    setTitle(QStringLiteral("Changes Goods Information"));
-    setPrintWidth(kWidth);
+    auto &header
+        = kv::designs::startList(*this, {QStringLiteral("Changes Goods Information"), kWidth});
     // The lines are wider than an A4 page inside the usual inch: narrow side margins.
     pageSetup().leftMargin = pageSetup().rightMargin = 540;
     setDefaultFont({QStringLiteral("Arial"), 8});
 
-    auto &header = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
     header
         .addLabel(QStringLiteral("Label1"),
                   {3420, 0, 4050, 330},
                   QStringLiteral("Changes Goods Information"))
         .setFont({QStringLiteral("Arial"), 14, true});
-    header.addLabel(QStringLiteral("Label9"), {3420, 360, 1800, 270}, QStringLiteral("Shop Name:"))
-        .setBold(true);
-    header.addLabel(QStringLiteral("lblshop_name"), {5220, 360, 3330, 270});
-    header.addLabel(QStringLiteral("Field1"), {8100, 0, 720, 270}, QStringLiteral("From :"));
-    header.addLabel(QStringLiteral("lblstart_date"), {8820, 0, 1890, 270});
-    header.addLabel(QStringLiteral("Field2"), {8370, 360, 450, 270}, QStringLiteral("To :"));
-    header.addLabel(QStringLiteral("lblend_date"), {8820, 360, 1890, 270});
+    kv::designs::addHeadingPairs(header, {{"Shop Name:", "lblshop_name", 3420, 360, 1800, 3330, "Label9"}},
+                                 {.height = 270, .boldCaptions = true});
+    kv::designs::addHeadingPairs(header,
+                                 {{"From :", "lblstart_date", 8100, 0, 720, 1890, "Field1"},
+                                  {"To :", "lblend_date", 8370, 360, 450, 1890, "Field2"}},
+                                 {.height = 270});
     header
         .addLabel(QStringLiteral("Label20"), {1620, 90, 1350, 270}, QStringLiteral("Previous Bill"))
         .setForeColor(kReturnedColour);
     header
         .addLabel(QStringLiteral("Label21"), {1620, 360, 1350, 270}, QStringLiteral("Changed Bill"))
         .setForeColor(kNewColour);
-    header.addLine(QStringLiteral("Line19"), 0, 810, kRuleEnd, 810);
-    header.addLine(QStringLiteral("Line12"), 0, 1080, kRuleEnd, 1080);
-    for (int i = 0; i < 9; ++i)
-        header.addLine(QLatin1String(kHeaderUprights[i]), kUprights[i], 810, kUprights[i], 1080);
-    for (const Column &c : kColumns) {
-        const int next = &c == &kColumns[7] ? kRuleEnd : (&c + 1)->left;
-        header
-            .addLabel(QLatin1String(c.captionName),
-                      {c.left + 30, 840, next - c.left - 60, 240},
-                      QLatin1String(c.caption))
-            .setBold(true)
-            .setWordWrap(false);
-    }
+    kv::designs::addHeadRow(header,
+                            {.top = 810, .width = kRuleEnd, .inset = 30, .headHeight = 240,
+                             .sideInset = 30, .bold = true, .oneLine = true, .uprights = true,
+                             .rulesFirst = true, .topRule = "Line19", .bottomRule = "Line12",
+                             .uprightNames = kHeadUprightNames},
+                            kHeadEdges, kColumns);
 
     auto &detail = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-    for (const Column &c : kColumns) {
-        auto &f = detail.addField(QLatin1String(c.field), {c.fieldLeft + 30, 0, c.width - 60, 270});
-        if (c.fieldLeft == 7920 || c.fieldLeft == 9000)
-            f.setAlignment(Align::Right);
-    }
-    for (int i = 0; i < 9; ++i)
-        detail.addLine(
-            QLatin1String(kDetailUprights[i]), kDetailUprightAt[i], 0, kDetailUprightAt[i], 270);
+    kv::designs::addCellsBetween(detail, kCellEdges, kColumns, 30, 0, 270);
+    kv::designs::addUprights(detail, kDetailUprights, 0, 270, kDetailUprightNames);
     detail.addLine(QStringLiteral("Line10"), 0, 270, kRuleEnd, 270).setVisible(false);
     detail.addShape(QStringLiteral("Shape_indv_shop"), {1440, 450, 7830, 450});
     detail

@@ -3,9 +3,6 @@
 
 namespace kv::payroll {
 
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const TotalLine[] = {"linadvance", "lbladvance_amount", "txttotal_advance"};
@@ -25,12 +22,12 @@ public:
             .setAlignment(kv::report::Align::Center);
 
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        addParticulars(h,
-                       {{"ID No. :", "lblid_no", 720, 60},
-                        {"Employee Name :", "lbldemp_name", 720, 360},
-                        {"Work At :", "lblemp_work_on", 5000, 60},
-                        {"Designation :", "lblemp_desination", 5000, 360}},
-                       1800, 2500);
+        kv::designs::addHeadingPairs(h, {
+            {"ID No. :", "lblid_no", 720, 60, 1800, 2500, "Label1"},
+            {"Employee Name :", "lbldemp_name", 720, 360, 1800, 2500, "Label2"},
+            {"Work At :", "lblemp_work_on", 5000, 60, 1800, 2500, "Label3"},
+            {"Designation :", "lblemp_desination", 5000, 360, 1800, 2500, "Label4"},
+        }, {.height = 270, .boldCaptions = true});
         const int rules[] = {720, 2790, 4860, 9270};
         const QString noun = QLatin1String(look.prefix);
         kv::designs::addColumnHeads(h, 735, {rules, rules + 4},

@@ -6,9 +6,6 @@
 
 namespace kv::payroll {
 
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 constexpr int kWidth = 10020;

@@ -9,9 +9,6 @@
 
 namespace kv::payroll {
 
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 constexpr int kWidth = 10560;
@@ -32,12 +29,12 @@ public:
             .setAlignment(kv::report::Align::Center);
 
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        addParticulars(h,
-                       {{"ID No. :", "lblid_no", 0, 60},
-                        {"Name :", "lbldemp_name", 0, 360},
-                        {"Work At :", "lblemp_work_on", 5400, 60},
-                        {"Designation :", "lblemp_desination", 5400, 360}},
-                       1400, 3700);
+        kv::designs::addHeadingPairs(h, {
+            {"ID No. :", "lblid_no", 0, 60, 1400, 3700, "Label1"},
+            {"Name :", "lbldemp_name", 0, 360, 1400, 3700, "Label2"},
+            {"Work At :", "lblemp_work_on", 5400, 60, 1400, 3700, "Label3"},
+            {"Designation :", "lblemp_desination", 5400, 360, 1400, 3700, "Label4"},
+        }, {.height = 270, .boldCaptions = true});
         h.addLine(QStringLiteral("Line1"), 0, 720, kWidth, 720);
         h.addLine(QStringLiteral("Line2"), 0, 1050, kWidth, 1050);
         const std::vector<int> rules {0, 1890, 3690, 5400, 7020, kWidth};

@@ -6,9 +6,6 @@
 
 namespace kv::payroll {
 
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 constexpr int kWidth = 9915;
@@ -29,14 +26,14 @@ public:
                    QStringLiteral("Sales Commision Information"))
             .setBold(true)
             .setAlignment(kv::report::Align::Center);
-        addParticulars(h,
-                       {{"ID No. :", "lblid_no", 0, 480},
-                        {" Name :", "lbldemp_name", 0, 780},
-                        {"Working Days :", "lblwork_days", 0, 1080},
-                        {"Work At :", "lblemp_work_on", 5000, 480},
-                        {"Designation :", "lblemp_desination", 5000, 780},
-                        {"Joining Date :", "lbljoning_date", 5000, 1080}},
-                       1500, 3300);
+        kv::designs::addHeadingPairs(h, {
+            {"ID No. :", "lblid_no", 0, 480, 1500, 3300, "Label1"},
+            {" Name :", "lbldemp_name", 0, 780, 1500, 3300, "Label2"},
+            {"Working Days :", "lblwork_days", 0, 1080, 1500, 3300, "Label3"},
+            {"Work At :", "lblemp_work_on", 5000, 480, 1500, 3300, "Label4"},
+            {"Designation :", "lblemp_desination", 5000, 780, 1500, 3300, "Label5"},
+            {"Joining Date :", "lbljoning_date", 5000, 1080, 1500, 3300, "Label6"},
+        }, {.height = 270, .boldCaptions = true});
         label(QStringLiteral("lblwork_days")).setCaption(QStringLiteral("0"));
         const struct
         {

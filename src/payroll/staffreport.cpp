@@ -8,18 +8,6 @@ StaffReport::StaffReport(const QString &name, const StaffRange &range)
 {
 }
 
-void StaffReport::addParticulars(kv::report::Section &header, std::initializer_list<Particular> list,
-                                 int captionWidth, int valueWidth)
-{
-    int n = 1;
-    for (const Particular &p : list) {
-        header.addLabel(QStringLiteral("Label%1").arg(n++), {p.left, p.top, captionWidth, 270},
-                        QLatin1String(p.caption))
-            .setBold(true);
-        header.addLabel(QLatin1String(p.value), {p.left + captionWidth, p.top, valueWidth, 270});
-    }
-}
-
 void StaffReport::reportStart()
 {
     switchOffToolA(0);

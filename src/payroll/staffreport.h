@@ -13,16 +13,6 @@ public:
     StaffReport(const QString &name, const StaffRange &range);
 
 protected:
-    struct Particular
-    {
-        const char *caption;
-        const char *value; // the value label's name
-        int left, top;
-    };
-    // Each caption with its value label beside it, captionWidth and valueWidth wide.
-    static void addParticulars(kv::report::Section &header, std::initializer_list<Particular> list,
-                               int captionWidth, int valueWidth);
-
     // The employees with EmployeeInfo.Status "1" whose codes lie in the range, by code.
     void reportStart() override;
     // lblid_no from the group; lbldemp_name, lblemp_desination and lblemp_work_on from the

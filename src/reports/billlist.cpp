@@ -4,8 +4,6 @@
 
 namespace kv::reports {
 
-using kv::Money;
-
 void BillListReport::detailFormat()
 {
     if (m_closed)

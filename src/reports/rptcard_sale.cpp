@@ -11,10 +11,6 @@
 
 namespace kv::reports {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const kLineFields[] = {"txtbillno", "lblsale_amount", "lbltotal_discount", "gross_amount",

@@ -10,9 +10,6 @@
 
 namespace kv::reports {
 
-using kv::Money;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptDailySales : public kv::designs::ListReport

@@ -5,9 +5,6 @@
 
 namespace kv::reports {
 
-using kv::Money;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const kRowFields[] = {"lblbillno",   "txttotal_amount", "txttotal_dis", "txtnet_amount", "txtsale_type",

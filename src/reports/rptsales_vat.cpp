@@ -5,9 +5,6 @@
 
 namespace kv::reports {
 
-using kv::Money;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptSalesVat : public BillListReport

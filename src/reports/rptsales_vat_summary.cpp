@@ -9,9 +9,6 @@
 
 namespace kv::reports {
 
-using kv::Money;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptSalesVatSummary : public kv::designs::ListReport

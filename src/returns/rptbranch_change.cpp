@@ -8,10 +8,6 @@
 
 namespace kv::returns {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const std::initializer_list<const char *> SubTotalLine {"lbladvance_amount", "txttotal_quantity",
@@ -57,22 +53,24 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        groups = openRecordSet(QStringLiteral("SELECT DISTINCT Slicensesno FROM BranchChange "
-                                              "WHERE SendDate BETWEEN ? AND ? ORDER BY "
-                                              "Slicensesno"),
-                               {m_start, m_end});
+        groups = openKeysInRange(changes());
     }
 
     RecordSet openGroup(const RecordSet &group) override
     {
-        return openForwardOnly(
-            QStringLiteral("SELECT BranchChange.SendDate, BranchChange.Billno, Product.Pname, "
+        return openRowsInRange(
+            changes(), group.field(0),
+            QStringLiteral("BranchChange.SendDate, BranchChange.Billno, Product.Pname, "
                            "Product.Pdiscription, BranchChange.StyleNo, BranchChange.DesignNo, "
-                           "BranchChange.Quantity, BranchChange.Unitprice, BranchChange.Totalprice "
-                           "FROM BranchChange INNER JOIN Product ON BranchChange.Pid = Product.Pid "
-                           "WHERE BranchChange.Slicensesno = ? AND BranchChange.SendDate BETWEEN "
-                           "? AND ? ORDER BY BranchChange.SendDate, BranchChange.Billno"),
-            {group.field(0), m_start, m_end});
+                           "BranchChange.Quantity, BranchChange.Unitprice, BranchChange.Totalprice"),
+            QStringLiteral("BranchChange.SendDate, BranchChange.Billno"));
+    }
+
+    // The goods sent in the range, by receiving shop.
+    DatedRows changes() const
+    {
+        return {QStringLiteral("BranchChange"), QStringLiteral("Slicensesno"),
+                QStringLiteral("SendDate"), m_start, m_end};
     }
 
     void beginGroup(const RecordSet &group) override

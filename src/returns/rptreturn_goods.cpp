@@ -8,10 +8,6 @@
 
 namespace kv::returns {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 struct Mode
@@ -43,37 +39,31 @@ public:
     {
         setPrintWidth(10095);
         auto &h = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-        h.addLabel(QStringLiteral("lblreport_name"), {2000, 0, 6000, 400}).setBold(true);
-        h.addLabel(QStringLiteral("Label10"), {0, 480, 1200, 240}, QStringLiteral("Shop Name :"));
-        h.addLabel(QStringLiteral("lblshop_name"), {1200, 480, 5000, 240});
-        h.addLine(QStringLiteral("Line1"), 0, 780, 10095, 780);
+        kv::designs::addTitle(h, {2000, 0, 6000, 400}, QString(), Align::Left,
+                              QStringLiteral("lblreport_name"));
+        kv::designs::addHeadingPairs(h, {{"Shop Name :", "lblshop_name", 0, 480, 1200, 5000, "Label10"}});
+        // The first head names the return type (lblreturn_date), filled in at the start.
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> columns {
+            {.caption = "", .field = "txtreturn_date", .width = 1080, .head = "lblreturn_date"},
+            {"Receive Date", "lblsale_date", 1170, Align::Left, true, "Label2"},
+            {"Goods  Name", "txtproduct_name", 3690, Align::Left, false, "Label3"},
+            {"Style No.", "txtstyleno", 1350, Align::Left, false, "Label4"},
+            {"Design No", "txtmodel_no", 990, Align::Left, false, "Label5"},
+            {"Quantity", "txtreturn_quantity", 810, Align::Right, false, "Label6"},
+            {"Unit Price", "txtunit_price", 900, Align::Right, false, "Label7"},
+        };
+        // clang-format on
+        const std::vector<int> edges = kv::designs::edgesOf(columns);
+        kv::designs::addHeadRow(
+            h, {.top = 780, .width = 10095, .height = 300, .inset = 30, .headHeight = 270,
+                .topRule = "Line1", .bottomRule = "Line2"},
+            edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        const char *heads[] = {nullptr, "Receive Date", "Goods  Name", "Style No.", "Design No",
-                               "Quantity", "Unit Price"};
-        const char *headNames[] = {"lblreturn_date", "Label2", "Label3", "Label4", "Label5",
-                                   "Label6", "Label7"};
-        const char *cells[] = {"txtreturn_date", "lblsale_date", "txtproduct_name", "txtstyleno",
-                               "txtmodel_no", "txtreturn_quantity", "txtunit_price"};
-        const int widths[] = {1080, 1170, 3690, 1350, 990, 810, 900};
-        int x = 0;
-        for (int c = 0; c < 7; ++c) {
-            h.addLabel(QLatin1String(headNames[c]), {x, 810, widths[c], 270},
-                       heads[c] ? QLatin1String(heads[c]) : QString());
-            if (c == 1)
-                d.addLabel(QLatin1String(cells[c]), {x, 0, widths[c], 270});
-            else
-                d.addField(QLatin1String(cells[c]), {x, 0, widths[c], 270});
-            x += widths[c];
-        }
-        h.addLine(QStringLiteral("Line2"), 0, 1080, 10095, 1080);
-        field(QStringLiteral("txtreturn_quantity")).setAlignment(kv::report::Align::Right);
-        field(QStringLiteral("txtunit_price")).setAlignment(kv::report::Align::Right);
+        kv::designs::addCellsBetween(d, edges, columns, 0, 0, 270);
         d.addLabel(QStringLiteral("Label14"), {6210, 330, 1350, 270}, QStringLiteral("Sub Total ="));
-        d.addField(QStringLiteral("total_cash_amount"), {8280 - 810, 330, 810, 270},
-                   QStringLiteral("0"))
-            .setAlignment(kv::report::Align::Right);
-        d.addField(QStringLiteral("gross_amount"), {8280, 330, 1815, 270}, QStringLiteral("0"))
-            .setAlignment(kv::report::Align::Right);
+        kv::designs::addTotalFigure(d, QStringLiteral("total_cash_amount"), {7470, 330, 810, 270});
+        kv::designs::addTotalFigure(d, QStringLiteral("gross_amount"), {8280, 330, 1815, 270});
         for (const char *name : TotalsLine)
             control(QLatin1String(name)).setVisible(false);
         kv::designs::addPageFooter(*this, {.right = 10090, .countWidth = 690});

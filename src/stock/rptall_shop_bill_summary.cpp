@@ -11,10 +11,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptAllShopBillSummary : public kv::designs::ShopReport

@@ -13,10 +13,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 constexpr int Slots = 14;
@@ -58,15 +54,20 @@ public:
             d.addLine(QLatin1String(name), x, 90, x, bottom);
         d.addLine(QStringLiteral("Line6"), 90, 450, 7740, 450);
         d.addLine(QStringLiteral("Line10"), 90, 8370, 7740, 8370);
-        d.addLabel(QStringLiteral("Label4"), {90, 180, 900, 270}, QStringLiteral("Serial No"));
-        d.addLabel(QStringLiteral("Label5"), {1170, 180, 990, 270}, QStringLiteral("Model No"));
-        d.addLabel(QStringLiteral("Label6"), {2340, 180, 2340, 270}, QStringLiteral("Goods Discription"));
-        d.addLabel(QStringLiteral("Label7"), {4680, 180, 810, 270}, QStringLiteral("Quantity"));
-        d.addLabel(QStringLiteral("Label8"), {5490, 180, 900, 270}, QStringLiteral("Unit Price"));
-        d.addLabel(QStringLiteral("Label9"), {6390, 180, 1350, 270}, QStringLiteral("Total "));
+        // The heads of the lines; the VAT head (Label41) shows in VAT mode only.
+        // clang-format off
+        kv::designs::addHeadRow(d, {.top = 180}, {90, 1170, 2340, 4680, 5490, 6390, 8640}, {
+            {.caption = "Serial No", .width = 900, .head = "Label4"},
+            {.caption = "Model No", .width = 990, .head = "Label5"},
+            {.caption = "Goods Discription", .width = 2340, .head = "Label6"},
+            {.caption = "Quantity", .width = 810, .head = "Label7"},
+            {.caption = "Unit Price", .width = 900, .head = "Label8"},
+            {.caption = "Total ", .width = 1350, .head = "Label9"},
+            {.caption = "Total + VAT", .width = 1170, .head = "Label41"},
+        });
+        // clang-format on
+        control(QStringLiteral("Label41")).setVisible(false);
         d.addLabel(QStringLiteral("lblvat_percent"), {7740, 90, 900, 360}).setVisible(false);
-        d.addLabel(QStringLiteral("Label41"), {8640, 180, 1170, 270}, QStringLiteral("Total + VAT"))
-            .setVisible(false);
         for (int n = 1; n <= Slots; ++n) {
             const int top = n <= 12 ? 630 + 540 * (n - 1) : (n == 13 ? 7200 : 7830);
             d.addLabel(slotName("s", n), {450, top, 360, 270});

@@ -10,10 +10,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptAuditStock : public kv::designs::ListReport
@@ -24,20 +20,26 @@ public:
         , m_byModel(byModelNo)
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Stock Goods Information"), 3150});
-        h.addLabel(QStringLiteral("Label1"), {90, 90, 1000, 240}, QStringLiteral("Stock Date :"));
-        h.addLabel(QStringLiteral("lblstockdate"), {1100, 90, 2000, 240});
-        h.addLine(QStringLiteral("Line1"), 0, 360, 3150, 360);
-        h.addLabel(QStringLiteral("Label9"), {0, 360, 360, 270}, QStringLiteral("SL"));
-        h.addLabel(QStringLiteral("Label10"), {360, 360, 1260, 270});
-        h.addLabel(QStringLiteral("Label11"), {1620, 360, 720, 270}, QStringLiteral("Stock.Qty"));
-        h.addLabel(QStringLiteral("Label12"), {2340, 360, 810, 270}, QStringLiteral("Sale Price"));
-        h.addLine(QStringLiteral("Line2"), 0, 630, 3150, 630);
+        kv::designs::addHeadingPairs(h, {{"Stock Date :", "lblstockdate", 90, 90, 1000, 2000, "Label1"}},
+                                     {.gap = 10});
+        // Label10 says what the list is by: model or style numbers.
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> heads {
+            {.caption = "SL", .field = "", .width = 360, .head = "Label9"},
+            {.caption = "", .field = "", .width = 1260, .head = "Label10"},
+            {.caption = "Stock.Qty", .field = "", .width = 720, .head = "Label11"},
+            {.caption = "Sale Price", .field = "", .width = 810, .head = "Label12"},
+        };
+        // clang-format on
+        kv::designs::addHeadRow(h, {.top = 360, .width = 3150, .topRule = "Line1", .bottomRule = "Line2"}, kv::designs::edgesOf(heads), heads);
         addSection(SectionKind::GroupHeader, QStringLiteral("GroupHeader1"));
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        d.addLabel(QStringLiteral("n"), {0, 0, 360, 240});
-        d.addLabel(QStringLiteral("lblmodelno"), {360, 0, 1260, 240});
-        d.addLabel(QStringLiteral("lblshopstock"), {1620, 0, 540, 240});
-        d.addLabel(QStringLiteral("lblamount"), {2250, 0, 900, 240});
+        // clang-format off
+        kv::designs::addCellsBetween(d, {0, 360, 1620, 2250}, {
+            {"", "n", 360, Align::Left, true},           {"", "lblmodelno", 1260, Align::Left, true},
+            {"", "lblshopstock", 540, Align::Left, true}, {"", "lblamount", 900, Align::Left, true},
+        }, 0, 0, 240);
+        // clang-format on
         auto &s = addSection(SectionKind::GroupFooter, QStringLiteral("summary"));
         s.addLine(QStringLiteral("Line3"), 0, 0, 3150, 0);
         s.addLabel(QStringLiteral("Label13"), {180, 90, 1100, 240}, QStringLiteral("Sub Total :"));

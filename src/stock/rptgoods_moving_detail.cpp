@@ -10,10 +10,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 struct Moving
@@ -34,26 +30,27 @@ public:
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Goods Moving Detail Information"), 10800});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Moving Detail Information"));
-        h.addLabel(QStringLiteral("Label2"), {0, 450, 700, 240}, QStringLiteral("Name:"));
-        h.addField(QStringLiteral("txtcompany_name"), {700, 450, 4000, 240});
+        kv::designs::addHeadingPairs(h, {{"Name:", "txtcompany_name", 0, 450, 700, 4000, "Label2"}},
+                                     {.valueFields = true});
         h.addLabel(QStringLiteral("lblreport_date"), {6000, 450, 4800, 240});
-        h.addLine(QStringLiteral("Line1"), 0, 750, 10800, 750);
-        int x = 0, i = 3;
-        for (auto [text, w] : {std::pair {"Goods Name", 3000}, {"Style No.", 1500}, {"Design No.", 1300},
-                               {"In Quantity", 1200}, {"Quantity", 1100}, {"Sale Price", 1300},
-                               {"Position", 1000}}) {
-            h.addLabel(QStringLiteral("Label%1").arg(i++), {x, 780, w, 240}, QLatin1String(text));
-            x += w;
-        }
-        h.addLine(QStringLiteral("Line2"), 0, 1050, 10800, 1050);
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> columns {
+            {.caption = "Goods Name", .field = "txtname", .width = 3000, .head = "Label3"},
+            {.caption = "Style No.", .field = "txtid", .width = 1500, .head = "Label4"},
+            {.caption = "Design No.", .field = "txtpost", .width = 1300, .head = "Label5"},
+            {.caption = "In Quantity", .field = "txtcostPrice", .width = 1200, .head = "Label6"},
+            {.caption = "Quantity", .field = "txtquantity", .width = 1100, .head = "Label7"},
+            {.caption = "Sale Price", .field = "txtsaleprice", .width = 1300, .head = "Label8"},
+            {.caption = "Position", .field = "txtposition", .width = 1000, .head = "Label9"},
+        };
+        // clang-format on
+        const std::vector<int> edges = kv::designs::edgesOf(columns);
+        kv::designs::addHeadRow(
+            h, {.top = 750, .width = 10800, .height = 300, .inset = 30, .headHeight = 240,
+                .topRule = "Line1", .bottomRule = "Line2"},
+            edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        x = 0;
-        for (auto [name, w] : {std::pair {"txtname", 3000}, {"txtid", 1500}, {"txtpost", 1300},
-                               {"txtcostPrice", 1200}, {"txtquantity", 1100}, {"txtsaleprice", 1300},
-                               {"txtposition", 1000}}) {
-            d.addField(QLatin1String(name), {x, 0, w, 240});
-            x += w;
-        }
+        kv::designs::addCellsBetween(d, edges, columns, 0, 0, 240);
         d.addLabel(QStringLiteral("lbltotal_quantity"), {4500, 300, 1300, 240}, QStringLiteral("Sub Total ="))
             .setVisible(false);
         d.addField(QStringLiteral("txtcost_price"), {5800, 300, 1200, 240}, QStringLiteral("0")).setVisible(false);

@@ -19,10 +19,6 @@
 
 namespace kv::stock {
 
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 const std::initializer_list<const char *> TotalsLine {"lblcuerent_bill", "txttotal_send",

@@ -9,10 +9,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RptShopStock : public kv::designs::ListReport

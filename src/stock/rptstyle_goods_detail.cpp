@@ -12,10 +12,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const RowLabels[] = {"lblbill_no", "lblgoods_name", "lbldesign_no", "lblunit_price",
@@ -34,28 +30,32 @@ public:
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Goods Style Sales Information"), 10890});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Style Sales Information"));
-        h.addLabel(QStringLiteral("Label2"), {0, 450, 1300, 240}, QStringLiteral("Report Date :"));
-        h.addLabel(QStringLiteral("lblstart_date"), {1300, 450, 1500, 240});
-        h.addLabel(QStringLiteral("Label3"), {3000, 450, 1200, 240}, QStringLiteral("Shop Name :"));
-        h.addLabel(QStringLiteral("lblbranch"), {4200, 450, 4000, 240});
-        h.addLabel(QStringLiteral("Label4"), {0, 720, 1300, 240}, QStringLiteral("Style Number :"));
-        h.addLabel(QStringLiteral("lblstyle_no"), {1300, 720, 1700, 240});
-        h.addLabel(QStringLiteral("Label5"), {3000, 720, 1400, 240}, QStringLiteral("Receive Qty. :"));
-        h.addLabel(QStringLiteral("lblreceive_quantity"), {4400, 720, 1000, 240});
-        h.addLine(QStringLiteral("Line1"), 0, 1000, 10890, 1000);
+        // clang-format off
+        kv::designs::addHeadingPairs(h, {
+            {"Report Date :", "lblstart_date", 0, 450, 1300, 1500, "Label2"},
+            {"Shop Name :", "lblbranch", 3000, 450, 1200, 4000, "Label3"},
+            {"Style Number :", "lblstyle_no", 0, 720, 1300, 1700, "Label4"},
+            {"Receive Qty. :", "lblreceive_quantity", 3000, 720, 1400, 1000, "Label5"},
+        });
+        const std::vector<kv::designs::ListColumn> columns {
+            {"Bill Number", "lblbill_no", 1100, Align::Left, true, "Label6"},
+            {"Goods Name", "lblgoods_name", 2300, Align::Left, true, "Label7"},
+            {"Design No.", "lbldesign_no", 1100, Align::Left, true, "Label8"},
+            {"Unit Price", "lblunit_price", 900, Align::Left, true, "Label9"},
+            {"Unit Dis.", "lblunit_dis", 800, Align::Left, true, "Label10"},
+            {"Sale Type", "lblsale_type", 900, Align::Left, true, "Label11"},
+            {"Sale Date", "lblsale_date", 1100, Align::Left, true, "Label12"},
+            {"In Date", "lblreceive_date", 1100, Align::Left, true, "Label13"},
+            {"Sold by", "lblsales_man", 1590, Align::Left, true, "Label14"},
+        };
+        // clang-format on
+        const std::vector<int> edges = kv::designs::edgesOf(columns);
+        kv::designs::addHeadRow(
+            h, {.top = 1000, .width = 10890, .height = 300, .inset = 30, .headHeight = 240,
+                .topRule = "Line1", .bottomRule = "Line2"},
+            edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        int x = 0, i = 6;
-        const char *heads[] = {"Bill Number", "Goods Name", "Design No.", "Unit Price", "Unit Dis.",
-                               "Sale Type", "Sale Date", "In Date", "Sold by"};
-        const char *cells[] = {"lblbill_no", "lblgoods_name", "lbldesign_no", "lblunit_price", "lblunit_dis",
-                               "lblsale_type", "lblsale_date", "lblreceive_date", "lblsales_man"};
-        const int widths[] = {1100, 2300, 1100, 900, 800, 900, 1100, 1100, 1590};
-        for (int c = 0; c < 9; ++c) {
-            h.addLabel(QStringLiteral("Label%1").arg(i++), {x, 1030, widths[c], 240}, QLatin1String(heads[c]));
-            d.addLabel(QLatin1String(cells[c]), {x, 0, widths[c], 240});
-            x += widths[c];
-        }
-        h.addLine(QStringLiteral("Line2"), 0, 1300, 10890, 1300);
+        kv::designs::addCellsBetween(d, edges, columns, 0, 0, 240);
         d.addShape(QStringLiteral("Shape_indv_shop"), {5400, 330, 5400, 1000});
         const char *captions[] = {"Sub Total =", "Total Discount =", "Gross Amount =",
                                   "Total Card =", "Total Cash =", "Total Quantity ="};

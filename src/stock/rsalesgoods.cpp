@@ -14,10 +14,6 @@
 
 namespace kv::stock {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RSalesGoods : public kv::designs::ListReport

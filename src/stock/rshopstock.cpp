@@ -4,14 +4,9 @@
 
 #include "designs/listkit.h"
 
-
 #include "platform/clock.h"
 
 namespace kv::stock {
-
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
 
 kv::report::Section &addStockHeading(kv::report::Report &r, const kv::designs::ListPage &page)
 {

@@ -8,9 +8,6 @@
 
 namespace kv::stock {
 
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 class RShopStockBarcode : public kv::designs::ListReport

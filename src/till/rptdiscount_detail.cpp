@@ -5,11 +5,6 @@
 
 namespace kv::till {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::Align;
-using kv::report::SectionKind;
-
 namespace {
 
 struct Column

@@ -14,11 +14,8 @@
 
 namespace kv::wholesale {
 
-using kv::Money;
-using kv::db::RecordSet;
 using kv::report::Align;
 using kv::report::Section;
-using kv::report::SectionKind;
 
 namespace {
 

@@ -10,10 +10,6 @@
 
 namespace kv::wholesale {
 
-using kv::Money;
-using kv::db::RecordSet;
-using kv::report::SectionKind;
-
 namespace {
 
 const char *const TotalsLine[] = {"lblsub_total", "txtgross"};

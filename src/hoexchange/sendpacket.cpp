@@ -4,6 +4,8 @@
 #include "core/daysales.h"
 #include "core/zunik.h"
 
+#include "platform/db/rowinserter.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
@@ -127,31 +129,46 @@ QStringList shopColumns(const char *source, int columnCount = -1)
     return namesOf(shopShapedPacketTable(QLatin1String(source), columnCount));
 }
 
-// Step 1: the piece, its sale's unit discount and payment type (retail bill first, then the
-// wholesale invoice of its style on its sale date, else "0" and "Cash").
-Row shapePiece(const Gathering &g, const Row &r)
+// Step 1: the pieces sold in the range, each with its sale's unit discount and payment type
+// (retail bill first, then the wholesale invoice of its style on its sale date, else "0" and
+// "Cash"). The retail sale is looked up within the one query: the first line the look-up
+// finds gives both (its discount never null, so that a null says there was none).
+void soldPieces(const Gathering &g, const std::function<void(const Row &)> &write)
 {
-    // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
-    QVariant discount = QStringLiteral("0");
-    QVariant payment = QStringLiteral("Cash");
-    kv::db::RecordSet found = g.shop.query(
-        QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
-                       "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
-                       "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"),
-        {r.at(0), r.at(1)});
-    if (found.eof()) {
-        found = g.shop.query(
-            QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
-                           "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
-                           "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
-                           "CustomerAccount.InvoiceDate = ?"),
-            {r.at(4), readDate(r.at(3))});
-    }
-    if (!found.eof()) {
-        discount = found.field(0).toDouble();
-        payment = found.field(1);
-    }
-    return {r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)};
+    const kv::db::Dialect &d = g.shop.dialect();
+    const QString line = QStringLiteral(
+        "FROM SaleAccount INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
+        "WHERE SaleDetail.Billno = Barcode.Billno AND SaleDetail.Barcodenum = Barcode.Barcodenum");
+    const QString sql =
+        QStringLiteral("SELECT Barcode.Billno, Barcode.Barcodenum, Barcode.Status, Barcode.SaleDate, "
+                       "Barcode.StyleNo, Barcode.DesignNo, Barcode.SBillNo, (%1), (%2) FROM Barcode "
+                       "WHERE Barcode.SaleDate BETWEEN ? AND ? ORDER BY Barcode.SaleDate")
+            .arg(d.selectFirst(1, QStringLiteral("COALESCE(SaleDetail.UnitDiscount, 0) ") + line),
+                 d.selectFirst(1, QStringLiteral("SaleAccount.PaymentType ") + line));
+    Row r(7);
+    g.shop.forEachRow(sql, {g.range.first, g.range.last}, [&](const kv::db::RecordSet &rs) {
+        // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
+        for (int i = 0; i < 7; ++i)
+            r[i] = rs.field(i);
+        QVariant discount = QStringLiteral("0");
+        QVariant payment = QStringLiteral("Cash");
+        if (const QVariant retail = rs.field(7); !retail.isNull()) {
+            discount = retail.toDouble();
+            payment = rs.field(8);
+        } else {
+            const kv::db::RecordSet found = g.shop.query(
+                QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
+                               "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
+                               "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
+                               "CustomerAccount.InvoiceDate = ?"),
+                {r.at(4), readDate(r.at(3))});
+            if (!found.eof()) {
+                discount = found.field(0).toDouble();
+                payment = found.field(1);
+            }
+        }
+        write({r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)});
+    });
 }
 
 // Step 10: the day-book row with the day's figures as the shop tables now stand.
@@ -223,11 +240,7 @@ std::vector<Step> makeSteps()
                         col("UnitDiscount", K::Money), col("PaymentType", K::Text),
                         col("Status", K::Text), col("SaleDate", K::Date), col("StyleNo", K::Text),
                         col("DesignNo", K::Text), col("SBillNo", K::Text)}),
-                 QStringLiteral("Barcode"), QStringLiteral("SaleDate"), QStringLiteral("SaleDate"),
-                 {QStringLiteral("Billno"), QStringLiteral("Barcodenum"), QStringLiteral("Status"),
-                  QStringLiteral("SaleDate"), QStringLiteral("StyleNo"), QStringLiteral("DesignNo"),
-                  QStringLiteral("SBillNo")},
-                 shapePiece, {}});
+                 QStringLiteral("Barcode"), {}, {}, {}, {}, soldPieces});
 
     {
         PacketTable t = shopShapedPacketTable(QStringLiteral("ShopExpense"));
@@ -308,22 +321,21 @@ void runStep(const Gathering &g, const Step &step)
     QStringList quoted;
     for (const PacketColumn &c : t.columns)
         quoted << QLatin1Char('"') + c.name + QLatin1Char('"');
-    const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                               .arg(t.name, quoted.join(u','),
-                                    QStringList(t.columns.size(), QStringLiteral("?")).join(u','));
+    kv::db::RowInserter insert(g.packet, QLatin1Char('"') + t.name + QLatin1Char('"'), quoted);
+    QVariantList values;
     const auto write = [&](const Row &row) {
         if (row.size() != qsizetype(t.columns.size()))
             throw kv::db::DbError(QStringLiteral("a row of %1 values for %2 positions")
                                       .arg(row.size())
                                       .arg(t.columns.size()));
-        QVariantList values;
-        values.reserve(row.size());
+        values.resize(row.size());
         for (qsizetype i = 0; i < row.size(); ++i)
-            values << packetValue(row.at(i), t.columns[size_t(i)].kind);
-        g.packet.exec(insert, values);
+            values[i] = packetValue(row.at(i), t.columns[size_t(i)].kind);
+        insert.add(values);
     };
     if (step.run) {
         step.run(g, write);
+        insert.finish();
         return;
     }
     const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ? ORDER BY %4")
@@ -336,6 +348,7 @@ void runStep(const Gathering &g, const Step &step)
             row << r.field(int(i));
         write(step.shape ? step.shape(g, row) : row);
     });
+    insert.finish();
 }
 
 } // namespace

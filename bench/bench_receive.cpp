@@ -8,6 +8,7 @@
 
 #include "paired.h"
 #include "shopgen.h"
+#include "storedrows.h"
 
 #include "core/schema.h"
 #include "core/session.h"
@@ -29,7 +30,6 @@
 #include <map>
 #include <cstdio>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -39,14 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPiecesPerLine = 100;
 constexpr int kLinesPerChallan = 50; // 5,000 pieces a challan: four-digit barcode numbers
 
-// A stored value as SQLite holds it.
-using Cell = std::variant<std::monostate, sqlite3_int64, double, std::string>;
-
-struct StoredTable
-{
-    std::string insert; // INSERT INTO t (columns) VALUES (?, …)
-    std::vector<std::vector<Cell>> rows;
-};
+using kv::bench::StoredTable;
 
 const char *const kTables[] = {"ReceiveProduct", "ShopStock", "Barcode", "Product"};
 
@@ -182,38 +175,9 @@ void readStoredRows(ReceiveCase &c, const QString &path)
 {
     sqlite3 *db = openBare(path);
     for (const char *table : kTables) {
-        StoredTable t;
-        sqlite3_stmt *st = nullptr;
         const std::string select = std::string("SELECT * FROM ") + table + " WHERE rowid > "
                                  + std::to_string(c.baseRowids[table]) + " ORDER BY rowid";
-        sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr);
-        const int columns = sqlite3_column_count(st);
-        std::string names, marks;
-        for (int c = 0; c < columns; ++c) {
-            names += std::string(c ? "," : "") + sqlite3_column_name(st, c);
-            marks += c ? ",?" : "?";
-        }
-        t.insert = std::string("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")";
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<Cell> row(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    row[size_t(c)] = sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    row[size_t(c)] = sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    row[size_t(c)] = std::string(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                                 size_t(sqlite3_column_bytes(st, c)));
-                }
-            }
-            t.rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(st);
+        StoredTable t = kv::bench::readStoredTable(db, table, select);
         c.stored.push_back(std::move(t));
     }
     sqlite3_close(db);
@@ -225,27 +189,8 @@ double bareInsert(const ReceiveCase &c, const QString &path)
     sqlite3 *db = openBare(path);
     const Clock::time_point start = Clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const StoredTable &t : c.stored) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, t.insert.c_str(), -1, &st, nullptr);
-        for (const std::vector<Cell> &row : t.rows) {
-            for (size_t c = 0; c < row.size(); ++c) {
-                const int i = int(c) + 1;
-                if (const auto *n = std::get_if<sqlite3_int64>(&row[c]))
-                    sqlite3_bind_int64(st, i, *n);
-                else if (const auto *d = std::get_if<double>(&row[c]))
-                    sqlite3_bind_double(st, i, *d);
-                else if (const auto *s = std::get_if<std::string>(&row[c]))
-                    sqlite3_bind_text(st, i, s->data(), int(s->size()), SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(st, i);
-            }
-            if (sqlite3_step(st) != SQLITE_DONE)
-                std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(db));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }
+    for (const StoredTable &t : c.stored)
+        kv::bench::insertStoredTable(db, t);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double s = seconds(Clock::now() - start);
     sqlite3_close(db);

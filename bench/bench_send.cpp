@@ -7,6 +7,7 @@
 
 #include "paired.h"
 #include "shopgen.h"
+#include "storedrows.h"
 
 #include "core/schema.h"
 #include "hoexchange/exchangefiles.h"
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -38,13 +38,7 @@ kv::hoexchange::SendRange g_range;
 kv::bench::Pairs g_pairs;
 qint64 g_packetRows = 0;
 
-using Cell = std::variant<std::monostate, sqlite3_int64, double, std::string>;
-
-struct StoredTable
-{
-    std::string insert;
-    std::vector<std::vector<Cell>> rows;
-};
+using kv::bench::StoredTable;
 std::vector<StoredTable> g_stored;
 
 double seconds(Clock::duration d)
@@ -72,12 +66,6 @@ void bindText(sqlite3_stmt *st, int at, const std::string &text)
     sqlite3_bind_text(st, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-std::string columnText(sqlite3_stmt *st, int column)
-{
-    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-    return t ? std::string(t, size_t(sqlite3_column_bytes(st, column))) : std::string();
-}
-
 // A fresh, empty send packet at `path`.
 void freshPacket(const QString &path)
 {
@@ -90,36 +78,9 @@ void readPacketRows(const QString &path)
 {
     sqlite3 *db = openBare(path);
     for (const kv::hoexchange::PacketTable &t : kv::hoexchange::sendPacketTables()) {
-        StoredTable stored;
         const std::string name = t.name.toStdString();
-        sqlite3_stmt *st = prepare(db, ("SELECT * FROM \"" + name + "\" ORDER BY rowid").c_str());
-        const int columns = sqlite3_column_count(st);
-        std::string names, marks;
-        for (int c = 0; c < columns; ++c) {
-            names += std::string(c ? ",\"" : "\"") + sqlite3_column_name(st, c) + "\"";
-            marks += c ? ",?" : "?";
-        }
-        stored.insert = "INSERT INTO \"" + name + "\" (" + names + ") VALUES (" + marks + ")";
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<Cell> row(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    row[size_t(c)] = sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    row[size_t(c)] = sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    row[size_t(c)] = columnText(st, c);
-                }
-            }
-            stored.rows.push_back(std::move(row));
-            ++g_packetRows;
-        }
-        sqlite3_finalize(st);
+        StoredTable stored = kv::bench::readStoredTable(db, name, "SELECT * FROM \"" + name + "\" ORDER BY rowid");
+        g_packetRows += qint64(stored.rows.size());
         g_stored.push_back(std::move(stored));
     }
     sqlite3_close(db);
@@ -186,26 +147,8 @@ qint64 bareReads(sqlite3 *shop)
 
 void bareWrites(sqlite3 *packet)
 {
-    for (const StoredTable &t : g_stored) {
-        sqlite3_stmt *st = prepare(packet, t.insert.c_str());
-        for (const std::vector<Cell> &row : t.rows) {
-            for (size_t c = 0; c < row.size(); ++c) {
-                const int i = int(c) + 1;
-                if (const auto *n = std::get_if<sqlite3_int64>(&row[c]))
-                    sqlite3_bind_int64(st, i, *n);
-                else if (const auto *d = std::get_if<double>(&row[c]))
-                    sqlite3_bind_double(st, i, *d);
-                else if (const auto *s = std::get_if<std::string>(&row[c]))
-                    sqlite3_bind_text(st, i, s->data(), int(s->size()), SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(st, i);
-            }
-            if (sqlite3_step(st) != SQLITE_DONE)
-                std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(packet));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }
+    for (const StoredTable &t : g_stored)
+        kv::bench::insertStoredTable(packet, t);
 }
 
 double bareSend(const QString &packetPath)

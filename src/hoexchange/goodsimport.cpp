@@ -15,6 +15,7 @@
 
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace kv::hoexchange {
 
@@ -278,7 +279,7 @@ void checkGoodsValues(const GoodsPacket &packet)
     };
     using LineKey = std::tuple<QString, QString, QString, kv::Money>;
     std::map<LineKey, qint64> piecesOfLine;
-    QSet<QString> seen;
+    QSet<std::pair<QString, QString>> seen; // challan and piece number, in small letters
     seen.reserve(qsizetype(pieces.size()));
     // The pieces of one challan line come one after another: the line they count for is
     // worked out again only when the challan, goods, style or price text changes.
@@ -293,7 +294,7 @@ void checkGoodsValues(const GoodsPacket &packet)
             challanKey = challan.toLower();
             count = nullptr;
         }
-        const QString key = challanKey + QChar(0x1F) + p.at(2).toString().toLower();
+        const std::pair<QString, QString> key {challanKey, p.at(2).toString().toLower()};
         if (seen.contains(key))
             refuse(QStringLiteral("Barcode"), i,
                    QStringLiteral("piece %1 of challan %2 is listed twice")

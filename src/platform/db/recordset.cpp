@@ -518,7 +518,25 @@ QVariant ForwardCursor::value(int column) const
     }
     default: {
         const auto *from = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QVariant(QString::fromUtf8(from, sqlite3_column_bytes(m_stmt, column)));
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        if (m_lastText.empty())
+            m_lastText.resize(size_t(m_columns));
+        QVariant &last = m_lastText[size_t(column)];
+        if (last.isValid()) {
+            // Same text: the same ASCII characters, one byte each.
+            const QString &text = *static_cast<const QString *>(last.constData());
+            if (text.size() == size) {
+                const QChar *chars = text.constData();
+                int i = 0;
+                while (i < size && static_cast<unsigned char>(from[i]) < 0x80
+                       && chars[i].unicode() == static_cast<unsigned char>(from[i]))
+                    ++i;
+                if (i == size)
+                    return last;
+            }
+        }
+        last = QVariant(QString::fromUtf8(from, size));
+        return last;
     }
     }
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kv::hoexchange {
 
@@ -131,44 +132,37 @@ QStringList shopColumns(const char *source, int columnCount = -1)
 
 // Step 1: the pieces sold in the range, each with its sale's unit discount and payment type
 // (retail bill first, then the wholesale invoice of its style on its sale date, else "0" and
-// "Cash"). The retail sale is looked up within the one query: the first line the look-up
-// finds gives both (its discount never null, so that a null says there was none).
+// "Cash"). The two look-ups are prepared once for all the pieces.
 void soldPieces(const Gathering &g, const std::function<void(const Row &)> &write)
 {
-    const kv::db::Dialect &d = g.shop.dialect();
-    const QString line = QStringLiteral(
-        "FROM SaleAccount INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
-        "WHERE SaleDetail.Billno = Barcode.Billno AND SaleDetail.Barcodenum = Barcode.Barcodenum");
-    const QString sql =
-        QStringLiteral("SELECT Barcode.Billno, Barcode.Barcodenum, Barcode.Status, Barcode.SaleDate, "
-                       "Barcode.StyleNo, Barcode.DesignNo, Barcode.SBillNo, (%1), (%2) FROM Barcode "
-                       "WHERE Barcode.SaleDate BETWEEN ? AND ? ORDER BY Barcode.SaleDate")
-            .arg(d.selectFirst(1, QStringLiteral("COALESCE(SaleDetail.UnitDiscount, 0) ") + line),
-                 d.selectFirst(1, QStringLiteral("SaleAccount.PaymentType ") + line));
-    Row r(7);
-    g.shop.forEachRow(sql, {g.range.first, g.range.last}, [&](const kv::db::RecordSet &rs) {
-        // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
-        for (int i = 0; i < 7; ++i)
-            r[i] = rs.field(i);
-        QVariant discount = QStringLiteral("0");
-        QVariant payment = QStringLiteral("Cash");
-        if (const QVariant retail = rs.field(7); !retail.isNull()) {
-            discount = retail.toDouble();
-            payment = rs.field(8);
-        } else {
-            const kv::db::RecordSet found = g.shop.query(
-                QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
+    kv::db::FirstRowQuery retail(
+        g.shop, QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
+                               "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
+                               "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"));
+    kv::db::FirstRowQuery wholesale(
+        g.shop, QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
                                "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
                                "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
-                               "CustomerAccount.InvoiceDate = ?"),
-                {r.at(4), readDate(r.at(3))});
-            if (!found.eof()) {
-                discount = found.field(0).toDouble();
-                payment = found.field(1);
+                               "CustomerAccount.InvoiceDate = ?"));
+    Row r(7);
+    g.shop.forEachRow(
+        QStringLiteral("SELECT Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo FROM "
+                       "Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate"),
+        {g.range.first, g.range.last}, [&](const kv::db::RecordSet &rs) {
+            // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
+            for (int i = 0; i < 7; ++i)
+                r[i] = rs.field(i);
+            QVariant discount = QStringLiteral("0");
+            QVariant payment = QStringLiteral("Cash");
+            std::optional<QVariantList> found = retail.first({r.at(0), r.at(1)});
+            if (!found)
+                found = wholesale.first({r.at(4), readDate(r.at(3))});
+            if (found) {
+                discount = found->at(0).toDouble();
+                payment = found->at(1);
             }
-        }
-        write({r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)});
-    });
+            write({r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)});
+        });
 }
 
 // Step 10: the day-book row with the day's figures as the shop tables now stand.
@@ -323,14 +317,28 @@ void runStep(const Gathering &g, const Step &step)
         quoted << QLatin1Char('"') + c.name + QLatin1Char('"');
     kv::db::RowInserter insert(g.packet, QLatin1Char('"') + t.name + QLatin1Char('"'), quoted);
     QVariantList values;
+    // A column's value as the last row had it is shaped once: a month's rows share few days.
+    QVariantList lastIn(qsizetype(t.columns.size())), lastOut(qsizetype(t.columns.size()));
     const auto write = [&](const Row &row) {
         if (row.size() != qsizetype(t.columns.size()))
             throw kv::db::DbError(QStringLiteral("a row of %1 values for %2 positions")
                                       .arg(row.size())
                                       .arg(t.columns.size()));
         values.resize(row.size());
-        for (qsizetype i = 0; i < row.size(); ++i)
-            values[i] = packetValue(row.at(i), t.columns[size_t(i)].kind);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const K kind = t.columns[size_t(i)].kind;
+            if (kind != K::Date) {
+                values[i] = packetValue(row.at(i), kind);
+                continue;
+            }
+            const QVariant &in = row.at(i);
+            if (!(in.typeId() == QMetaType::QString && lastIn[i].typeId() == QMetaType::QString
+                  && in.toString() == lastIn[i].toString())) {
+                lastIn[i] = in;
+                lastOut[i] = packetValue(in, kind);
+            }
+            values[i] = lastOut[i];
+        }
         insert.add(values);
     };
     if (step.run) {

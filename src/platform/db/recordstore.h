@@ -144,4 +144,7 @@ private:
     mutable std::vector<QVariant> m_lastText;
 };
 
+// The value of a column of the SQLite statement's current row, as the record sets give it.
+QVariant sqliteValue(sqlite3_stmt *st, int column);
+
 } // namespace kv::db

@@ -1,4 +1,5 @@
 #include "rowinserter.h"
+#include "recordstore.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -48,10 +49,10 @@ bool boundAsNull(const QVariant &v)
 
 // ---------------------------------------------------------------- SQLite
 
-class RowInserter::SqliteStatement
+class BoundStatement
 {
 public:
-    SqliteStatement(sqlite3 *db, const QString &sql)
+    BoundStatement(sqlite3 *db, const QString &sql)
         : m_db(db)
     {
         const QByteArray text = sql.toUtf8();
@@ -59,10 +60,12 @@ public:
         if (rc != SQLITE_OK)
             throw error(rc);
     }
-    ~SqliteStatement() { sqlite3_finalize(m_stmt); }
+    ~BoundStatement() { sqlite3_finalize(m_stmt); }
 
-    // Binds the row as QtSql's driver binds it and runs the statement.
-    void run(const QVariantList &row, const Dialect &dialect)
+    // Binds the row as QtSql's driver binds it and runs the statement; with `first`, the
+    // first row it gives goes there (nothing when it gives none).
+    void run(const QVariantList &row, const Dialect &dialect,
+             std::optional<QVariantList> *first = nullptr)
     {
         if (m_text.size() < size_t(row.size())) {
             m_text.resize(size_t(row.size()));
@@ -79,6 +82,17 @@ public:
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             rc = sqlite3_reset(m_stmt); // the failure's extended code
             throw error(rc);
+        }
+        if (first) {
+            first->reset();
+            if (rc == SQLITE_ROW) {
+                QVariantList values;
+                const int columns = sqlite3_column_count(m_stmt);
+                values.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    values << sqliteValue(m_stmt, c);
+                *first = std::move(values);
+            }
         }
         sqlite3_reset(m_stmt);
     }
@@ -187,7 +201,7 @@ RowInserter::RowInserter(const Database &db, const QString &table, const QString
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (db.engine() == Engine::Sqlite)
         if (sqlite3 *handle = connectionOf(db))
-            m_sqlite = std::make_unique<SqliteStatement>(handle, m_head + m_oneRow);
+            m_sqlite = std::make_unique<BoundStatement>(handle, m_head + m_oneRow);
 }
 
 RowInserter::~RowInserter() = default;
@@ -235,6 +249,38 @@ qint64 RowInserter::insertAll(const Database &db, const QString &table, const QS
         inserter.add(row);
     inserter.finish();
     return inserter.written();
+}
+
+// ---------------------------------------------------------------- FirstRowQuery
+
+FirstRowQuery::FirstRowQuery(const Database &db, const QString &sql)
+    : m_db(db)
+    , m_sql(sql)
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (db.engine() == Engine::Sqlite)
+        if (sqlite3 *handle = connectionOf(db))
+            m_sqlite = std::make_unique<BoundStatement>(handle, sql);
+}
+
+FirstRowQuery::~FirstRowQuery() = default;
+
+std::optional<QVariantList> FirstRowQuery::first(const QVariantList &values)
+{
+    std::optional<QVariantList> row;
+    if (m_sqlite) {
+        m_sqlite->run(values, m_db.dialect(), &row);
+        return row;
+    }
+    const RecordSet rs = m_db.openForwardOnly(m_sql, values);
+    if (!rs.eof()) {
+        QVariantList fields;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            fields << rs.field(c);
+        row = std::move(fields);
+    }
+    return row;
 }
 
 } // namespace kv::db

@@ -1,6 +1,7 @@
 #pragma once
 
-// Many rows written into one table by one statement prepared once.
+// Statements prepared once and run for many rows: many rows written into one table, and a
+// look-up run once a row for its first row.
 
 #include "database.h"
 
@@ -9,9 +10,12 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kv::db {
+
+class BoundStatement;
 
 // Writes rows into `table`, values in the order of `columns`, as Database::exec() would bind
 // them (the same stored forms, the same refusal of a text holding a NUL character). Meant to
@@ -41,8 +45,6 @@ public:
                             const std::vector<QVariantList> &rows);
 
 private:
-    class SqliteStatement;
-
     void flush();
 
     const Database &m_db;
@@ -50,11 +52,31 @@ private:
     QString m_oneRow;  // (?,?,…)
     int m_columns;
     int m_rowsPerStatement;
-    std::unique_ptr<SqliteStatement> m_sqlite;
+    std::unique_ptr<BoundStatement> m_sqlite;
     QVariantList m_pending;
     int m_pendingRows = 0;
     QString m_fullSql; // the statement of a full batch, made once
     qint64 m_written = 0;
+};
+
+// A query run many times with other values, for its first row only: on SQLite one statement
+// prepared once and bound straight through the engine, elsewhere Database::query(). The
+// values are bound and the row read as Database::query() binds and reads them.
+class FirstRowQuery
+{
+public:
+    FirstRowQuery(const Database &db, const QString &sql);
+    ~FirstRowQuery();
+    FirstRowQuery(const FirstRowQuery &) = delete;
+    FirstRowQuery &operator=(const FirstRowQuery &) = delete;
+
+    // The first row the query gives for `values`, or nothing. Throws DbError.
+    std::optional<QVariantList> first(const QVariantList &values);
+
+private:
+    const Database &m_db;
+    QString m_sql;
+    std::unique_ptr<BoundStatement> m_sqlite;
 };
 
 } // namespace kv::db

@@ -3,7 +3,7 @@
 // the same reads and writes: the month's sold pieces, each piece's sale line and payment
 // looked up by a statement prepared once, the month's exchanges and their lines, and the
 // packet rows (read back from a first packet) inserted by statements prepared once, in one
-// transaction. Both write into a fresh packet file made before the clock starts. 7 pairs.
+// transaction. Both write into a fresh packet file made before the clock starts. 15 pairs.
 
 #include "paired.h"
 #include "shopgen.h"
@@ -151,11 +151,14 @@ void bareWrites(sqlite3 *packet)
         kv::bench::insertStoredTable(packet, t);
 }
 
-double bareSend(const QString &packetPath)
+// The bare run's shop connection stays open from run to run, as the program's does.
+double bareSend(sqlite3 *shop, const QString &packetPath)
 {
     freshPacket(packetPath);
-    sqlite3 *shop = openBare(g_shop);
     sqlite3 *packet = openBare(packetPath);
+    // As the program opens its packet.
+    sqlite3_exec(packet, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(packet, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     const Clock::time_point start = Clock::now();
     sqlite3_exec(shop, "BEGIN", nullptr, nullptr, nullptr); // one snapshot of the shop
     sqlite3_exec(packet, "BEGIN", nullptr, nullptr, nullptr);
@@ -165,7 +168,6 @@ double bareSend(const QString &packetPath)
     sqlite3_exec(shop, "COMMIT", nullptr, nullptr, nullptr);
     const double s = seconds(Clock::now() - start);
     sqlite3_close(packet);
-    sqlite3_close(shop);
     return s;
 }
 
@@ -195,17 +197,19 @@ void BM_SendPacket(benchmark::State &state)
 {
     kv::db::Database shop;
     openShop(shop);
+    sqlite3 *bareShop = openBare(g_shop);
     const QString ours = QDir(g_folder).filePath(QStringLiteral("ours.dll"));
     const QString bare = QDir(g_folder).filePath(QStringLiteral("bare.dll"));
     for (auto _ : state) {
         state.PauseTiming();
-        const double bareSeconds = bareSend(bare);
+        const double bareSeconds = bareSend(bareShop, bare);
         state.ResumeTiming();
         g_pairs.add(programSend(shop, ours), bareSeconds);
     }
+    sqlite3_close(bareShop);
     state.counters["rows"] = double(g_packetRows);
 }
-BENCHMARK(BM_SendPacket)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SendPacket)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

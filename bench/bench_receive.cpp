@@ -1,12 +1,14 @@
-// Receiving goods: a packet of 100,000 pieces (1,000 challan lines of 100 pieces, 5,000
-// products, the generated shop's styles) imported into a fresh shop by the receiving
-// window's import, beside a bare SQLite C-API insert of the rows that import stores, in one
-// transaction with statements prepared once. Both shops are opened as the program opens its
-// file (WAL, synchronous=FULL). Each import is paired with a bare run just before it; the
-// medians of the pairs and the pieces a second are printed at the end.
+// Receiving goods: a packet imported by the receiving window's import, beside a bare SQLite
+// C-API insert of the rows that import stores, in one transaction with statements prepared
+// once. Two cases: 10,000 pieces (100 challan lines of 100 pieces, new styles) into the
+// generated shop of the bench size (KELVORA_BENCH_SCALE), and 100,000 pieces (1,000 lines,
+// 5,000 products) into a fresh shop. Both shops are opened as the program opens its file
+// (WAL, synchronous=FULL). Each import is paired with a bare run just before it; the medians
+// of the pairs and the pieces a second are printed at the end.
 
 #include "paired.h"
 #include "shopgen.h"
+#include "storedrows.h"
 
 #include "core/schema.h"
 #include "core/session.h"
@@ -25,50 +27,60 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kChallanLines = 1000;
 constexpr int kPiecesPerLine = 100;
 constexpr int kLinesPerChallan = 50; // 5,000 pieces a challan: four-digit barcode numbers
-constexpr int kProducts = 5000;
-constexpr qint64 kPieces = qint64(kChallanLines) * kPiecesPerLine;
 
-QString g_folder;
-QString g_packet;
-QString g_freshShop;
-kv::bench::Pairs g_pairs;
-
-// A stored value as SQLite holds it.
-using Cell = std::variant<std::monostate, sqlite3_int64, double, std::string>;
-
-struct StoredTable
-{
-    std::string insert; // INSERT INTO t (columns) VALUES (?, …)
-    std::vector<std::vector<Cell>> rows;
-};
-std::vector<StoredTable> g_stored;
+using kv::bench::StoredTable;
 
 const char *const kTables[] = {"ReceiveProduct", "ShopStock", "Barcode", "Product"};
+
+// What a packet holds and where it goes.
+struct PacketShape
+{
+    int challanLines = 0;
+    int products = 0;      // the product list: the packet's own styles first
+    qint64 firstStyle = 0; // styles firstStyle, firstStyle + 1, …
+    int firstChallan = 1;  // challan numbers from here
+    qint64 pieces() const { return qint64(challanLines) * kPiecesPerLine; }
+};
+
+// One case: the packet, the shop it goes into, the rows the bare run writes and the pairs.
+struct ReceiveCase
+{
+    PacketShape shape;
+    QString packet;
+    QString baseShop;                  // copied afresh before every run
+    std::map<std::string, sqlite3_int64> baseRowids; // the base shop's last rowid a table
+    std::vector<StoredTable> stored;
+    kv::bench::Pairs pairs;
+};
+
+QString g_folder;
+ReceiveCase g_intoShop;  // 10,000 pieces into the generated shop
+ReceiveCase g_intoFresh; // 100,000 pieces into a fresh shop
 
 double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
 
-QString challanNo(int line)
+QString challanNo(const PacketShape &shape, int line)
 {
-    return QStringLiteral("%1").arg(line / kLinesPerChallan + 1, 7, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(shape.firstChallan + line / kLinesPerChallan, 7, 10, QLatin1Char('0'));
 }
 
-// The head office's packet: every fifth style received, all 5,000 in the product list.
-void writePacket(const QString &path)
+// The head office's packet: its lines spread over the shape's styles, the product list from
+// the first of them.
+void writePacket(const QString &path, const PacketShape &shape)
 {
     kv::hoexchange::createGoodsPacket(path);
     kv::db::Database db;
@@ -82,13 +94,14 @@ void writePacket(const QString &path)
     kv::bench::RowBatch pieces(db, QStringLiteral("Barcode"),
                                {"Billno", "Pid", "Barcodenum", "Unitprice", "StyleNo", "DesignNo",
                                 "SaleDate", "SBillNo"});
-    for (int l = 0; l < kChallanLines; ++l) {
-        const kv::bench::GeneratedStyle s = kv::bench::generatedStyle(qint64(l) * kProducts / kChallanLines);
-        lines.add({challanNo(l), s.pid, kPiecesPerLine, s.price, s.price * kPiecesPerLine, s.styleNo,
+    for (int l = 0; l < shape.challanLines; ++l) {
+        const kv::bench::GeneratedStyle s =
+            kv::bench::generatedStyle(shape.firstStyle + qint64(l) * shape.products / shape.challanLines);
+        lines.add({challanNo(shape, l), s.pid, kPiecesPerLine, s.price, s.price * kPiecesPerLine, s.styleNo,
                    s.designNo, received.toString(Qt::ISODate), s.pattern, s.colour, QString()});
         const int first = (l % kLinesPerChallan) * kPiecesPerLine;
         for (int p = 1; p <= kPiecesPerLine; ++p)
-            pieces.add({challanNo(l), s.pid, QStringLiteral("%1").arg(first + p, 4, 10, QLatin1Char('0')),
+            pieces.add({challanNo(shape, l), s.pid, QStringLiteral("%1").arg(first + p, 4, 10, QLatin1Char('0')),
                         QString::number(s.price), s.styleNo, s.designNo,
                         received.date().toString(Qt::ISODate), QStringLiteral("HO-1")});
     }
@@ -96,8 +109,8 @@ void writePacket(const QString &path)
     pieces.finish();
     kv::bench::RowBatch products(db, QStringLiteral("Product"),
                                  {"Pid", "Pname", "Pdiscription", "Psize", "Modelno", "CreationDate"});
-    for (int p = 0; p < kProducts; ++p) {
-        const kv::bench::GeneratedStyle s = kv::bench::generatedStyle(p);
+    for (int p = 0; p < shape.products; ++p) {
+        const kv::bench::GeneratedStyle s = kv::bench::generatedStyle(shape.firstStyle + p);
         products.add({s.pid, QStringLiteral("Style ") + s.pid, s.colour + QLatin1Char(' ') + s.pattern,
                       QStringLiteral("M"), s.designNo, received.date().toString(Qt::ISODate)});
     }
@@ -122,12 +135,13 @@ void writeFreshShop(const QString &path)
     kv::core::createShopSchema(db);
 }
 
-// A copy of the fresh shop at `path`, ready to receive.
-void freshShopAt(const QString &path)
+// A copy of the case's shop at `path`, ready to receive.
+void shopAt(const ReceiveCase &c, const QString &path)
 {
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
-    QFile::copy(g_freshShop, path);
+    if (!QFile::copy(c.baseShop, path))
+        throw kv::db::DbError(QStringLiteral("Cannot copy %1").arg(c.baseShop));
 }
 
 sqlite3 *openBare(const QString &path)
@@ -139,74 +153,44 @@ sqlite3 *openBare(const QString &path)
     return db;
 }
 
-// The rows one import stored, read back as SQLite holds them: what the bare run writes.
-void readStoredRows(const QString &path)
+// The last rowid of each table the import writes.
+std::map<std::string, sqlite3_int64> lastRowids(const QString &path)
+{
+    std::map<std::string, sqlite3_int64> last;
+    sqlite3 *db = openBare(path);
+    for (const char *table : kTables) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, (std::string("SELECT coalesce(max(rowid), 0) FROM ") + table).c_str(), -1,
+                           &st, nullptr);
+        sqlite3_step(st);
+        last[table] = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return last;
+}
+
+// The rows one import added, read back as SQLite holds them: what the bare run writes.
+void readStoredRows(ReceiveCase &c, const QString &path)
 {
     sqlite3 *db = openBare(path);
     for (const char *table : kTables) {
-        StoredTable t;
-        sqlite3_stmt *st = nullptr;
-        const std::string select = std::string("SELECT * FROM ") + table + " ORDER BY rowid";
-        sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr);
-        const int columns = sqlite3_column_count(st);
-        std::string names, marks;
-        for (int c = 0; c < columns; ++c) {
-            names += std::string(c ? "," : "") + sqlite3_column_name(st, c);
-            marks += c ? ",?" : "?";
-        }
-        t.insert = std::string("INSERT INTO ") + table + " (" + names + ") VALUES (" + marks + ")";
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<Cell> row(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    row[size_t(c)] = sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    row[size_t(c)] = sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    row[size_t(c)] = std::string(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                                 size_t(sqlite3_column_bytes(st, c)));
-                }
-            }
-            t.rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(st);
-        g_stored.push_back(std::move(t));
+        const std::string select = std::string("SELECT * FROM ") + table + " WHERE rowid > "
+                                 + std::to_string(c.baseRowids[table]) + " ORDER BY rowid";
+        StoredTable t = kv::bench::readStoredTable(db, table, select);
+        c.stored.push_back(std::move(t));
     }
     sqlite3_close(db);
 }
 
 // The bare run: the stored rows inserted into a fresh shop in one transaction.
-double bareInsert(const QString &path)
+double bareInsert(const ReceiveCase &c, const QString &path)
 {
     sqlite3 *db = openBare(path);
     const Clock::time_point start = Clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const StoredTable &t : g_stored) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, t.insert.c_str(), -1, &st, nullptr);
-        for (const std::vector<Cell> &row : t.rows) {
-            for (size_t c = 0; c < row.size(); ++c) {
-                const int i = int(c) + 1;
-                if (const auto *n = std::get_if<sqlite3_int64>(&row[c]))
-                    sqlite3_bind_int64(st, i, *n);
-                else if (const auto *d = std::get_if<double>(&row[c]))
-                    sqlite3_bind_double(st, i, *d);
-                else if (const auto *s = std::get_if<std::string>(&row[c]))
-                    sqlite3_bind_text(st, i, s->data(), int(s->size()), SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(st, i);
-            }
-            if (sqlite3_step(st) != SQLITE_DONE)
-                std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(db));
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    }
+    for (const StoredTable &t : c.stored)
+        kv::bench::insertStoredTable(db, t);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double s = seconds(Clock::now() - start);
     sqlite3_close(db);
@@ -214,11 +198,11 @@ double bareInsert(const QString &path)
 }
 
 // The window's import of the packet into the shop at `path`. Returns the pieces stored.
-int programImport(const QString &path, double *elapsed)
+int programImport(const ReceiveCase &c, const QString &path, double *elapsed)
 {
     kv::db::Database shop;
     openShop(shop, path);
-    if (!kv::hoexchange::openPacket(gExchangeConnection, g_packet))
+    if (!kv::hoexchange::openPacket(gExchangeConnection, c.packet))
         throw kv::db::DbError(QStringLiteral("The packet cannot be opened."));
     const Clock::time_point start = Clock::now();
     const kv::hoexchange::ImportResult r = frmreciveproduct_import_received_data(shop);
@@ -226,26 +210,62 @@ int programImport(const QString &path, double *elapsed)
     return r.pieces;
 }
 
-void BM_ReceiveGoods(benchmark::State &state)
+void runPairs(benchmark::State &state, ReceiveCase &c)
 {
     const QString ours = QDir(g_folder).filePath(QStringLiteral("ours.db"));
     const QString bare = QDir(g_folder).filePath(QStringLiteral("bare.db"));
     for (auto _ : state) {
         state.PauseTiming();
-        freshShopAt(bare);
-        freshShopAt(ours);
-        const double bareSeconds = bareInsert(bare);
+        shopAt(c, bare);
+        shopAt(c, ours);
+        const double bareSeconds = bareInsert(c, bare);
         state.ResumeTiming();
         double oursSeconds = 0;
-        if (programImport(ours, &oursSeconds) != kPieces) {
+        if (programImport(c, ours, &oursSeconds) != c.shape.pieces()) {
             state.SkipWithError("the import stored another number of pieces");
             return;
         }
-        g_pairs.add(oursSeconds, bareSeconds);
+        c.pairs.add(oursSeconds, bareSeconds);
     }
-    state.counters["pieces"] = double(kPieces);
+    state.counters["pieces"] = double(c.shape.pieces());
 }
-BENCHMARK(BM_ReceiveGoods)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiveIntoShop(benchmark::State &state)
+{
+    runPairs(state, g_intoShop);
+}
+BENCHMARK(BM_ReceiveIntoShop)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiveIntoFreshShop(benchmark::State &state)
+{
+    runPairs(state, g_intoFresh);
+}
+BENCHMARK(BM_ReceiveIntoFreshShop)->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// Writes the case's packet and learns, from a first import, the rows the bare run writes.
+void prepareCase(ReceiveCase &c, const QString &name)
+{
+    c.packet = QDir(g_folder).filePath(name + QStringLiteral(".dll"));
+    writePacket(c.packet, c.shape);
+    c.baseRowids = lastRowids(c.baseShop);
+    const QString first = QDir(g_folder).filePath(QStringLiteral("first.db"));
+    shopAt(c, first);
+    double ignored = 0;
+    if (programImport(c, first, &ignored) != c.shape.pieces())
+        throw kv::db::DbError(QStringLiteral("the first import stored another number of pieces"));
+    readStoredRows(c, first);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(first + QLatin1String(suffix));
+}
+
+void printCase(const ReceiveCase &c, const char *what)
+{
+    c.pairs.print(what);
+    if (!c.pairs.empty())
+        std::printf("%-34s %.0f pieces/s (goal >= 150000), %.0f pieces/s bare\n", "",
+                    double(c.shape.pieces()) / c.pairs.medianOurs(),
+                    double(c.shape.pieces()) / c.pairs.medianBare());
+}
 
 } // namespace
 
@@ -255,17 +275,19 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_folder = dir.path();
     kv::setProgramFolder(g_folder); // the photos' Image folder (the packet brings none)
-    g_packet = dir.filePath(QStringLiteral("Recive Product.dll"));
-    g_freshShop = dir.filePath(QStringLiteral("fresh.db"));
+    const kv::bench::ShopSize size = kv::bench::benchSize();
     try {
-        writePacket(g_packet);
-        writeFreshShop(g_freshShop);
-        // One import first, to learn the rows the bare run writes.
-        const QString first = dir.filePath(QStringLiteral("first.db"));
-        freshShopAt(first);
-        double ignored = 0;
-        programImport(first, &ignored);
-        readStoredRows(first);
+        // 10,000 pieces of 100 new styles (beyond the largest generated shop's) on two
+        // challans no generated shop has.
+        g_intoShop.shape = {100, 100, kv::bench::ShopSize::measured().styles, 9000001};
+        g_intoShop.baseShop = kv::bench::sqliteShopFile(size);
+        prepareCase(g_intoShop, QStringLiteral("shop packet"));
+
+        // 100,000 pieces: every fifth of 5,000 styles received, all 5,000 in the product list.
+        g_intoFresh.shape = {1000, 5000, 0, 1};
+        g_intoFresh.baseShop = dir.filePath(QStringLiteral("fresh.db"));
+        writeFreshShop(g_intoFresh.baseShop);
+        prepareCase(g_intoFresh, QStringLiteral("fresh packet"));
     } catch (const kv::db::DbError &e) {
         std::fprintf(stderr, "receive benchmark: %s\n", qPrintable(e.text()));
         return 1;
@@ -275,9 +297,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    g_pairs.print("receive 100,000 pieces");
-    if (!g_pairs.empty())
-        std::printf("receive: %.0f pieces/s (goal >= 100000), %.0f pieces/s bare\n",
-                    double(kPieces) / g_pairs.medianOurs(), double(kPieces) / g_pairs.medianBare());
+    const QString intoShop = QStringLiteral("receive 10,000 pieces, %1-piece shop").arg(size.pieces);
+    printCase(g_intoShop, qPrintable(intoShop));
+    printCase(g_intoFresh, "receive 100,000 pieces, fresh shop");
     return 0;
 }

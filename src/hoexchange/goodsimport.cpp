@@ -3,6 +3,7 @@
 #include "core/schema.h"
 
 #include "platform/db/retry.h"
+#include "platform/db/rowinserter.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace kv::hoexchange {
 
@@ -94,8 +96,38 @@ QDateTime readDateTime(const QVariant &v)
     return dt;
 }
 
+// The dates of one packet as read: a packet repeats a few dates (the challan's day) over
+// every piece, and a date and time read as local time costs far more than a look-up.
+class DateReader
+{
+public:
+    // `text` is the trimmed text of a date column; the date and time it reads as.
+    QDateTime dateTime(const QString &text)
+    {
+        const auto it = m_read.constFind(text);
+        if (it != m_read.cend())
+            return it.value();
+        const QDateTime dt = readDateTime(text);
+        if (m_read.size() < 4096)
+            m_read.insert(text, dt);
+        return dt;
+    }
+    // The day a date column holds: a plain "yyyy-MM-dd" needs no time of day.
+    QDate date(const QString &text)
+    {
+        if (text.size() == 10)
+            if (const QDate d = QDate::fromString(text, Qt::ISODate); d.isValid())
+                return d;
+        const QDateTime dt = dateTime(text);
+        return dt.isValid() ? dt.date() : QDate();
+    }
+
+private:
+    QHash<QString, QDateTime> m_read;
+};
+
 // The value as the shop column takes it; false when it does not read as one.
-bool convert(const QVariant &in, const PacketColumn &c, QVariant &out)
+bool convert(const QVariant &in, const PacketColumn &c, QVariant &out, DateReader &dates)
 {
     out = QVariant();
     if (in.isNull())
@@ -107,10 +139,14 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out)
     switch (c.kind) {
     case K::Text:
     case K::Code:
-        out = in.toString();
+        out = in.typeId() == QMetaType::QString ? in : QVariant(in.toString());
         return true;
     case K::Integer:
     case K::YesNo: {
+        if (in.typeId() == QMetaType::LongLong) {
+            out = in;
+            return true;
+        }
         const QString s = asText(in);
         if (s.isEmpty())
             return true;
@@ -128,6 +164,11 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out)
     }
     case K::Number:
     case K::Money: {
+        // A number the packet holds as one reads as its text would.
+        if (in.typeId() == QMetaType::Double || in.typeId() == QMetaType::LongLong) {
+            out = in.toDouble();
+            return true;
+        }
         const QString s = asText(in);
         if (s.isEmpty())
             return true;
@@ -138,13 +179,24 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out)
     }
     case K::Date:
     case K::DateTime: {
-        if (asText(in).isEmpty())
+        if (in.typeId() == QMetaType::QDateTime || in.typeId() == QMetaType::QDate) {
+            const QDateTime dt = readDateTime(in);
+            if (!dt.isValid())
+                return false;
+            out = c.kind == K::Date ? QVariant(dt.date()) : QVariant(dt);
             return true;
-        const QDateTime dt = readDateTime(in);
-        if (!dt.isValid())
-            return false;
-        out = c.kind == K::Date ? QVariant(dt.date()) : QVariant(dt);
-        return true;
+        }
+        const QString s = asText(in);
+        if (s.isEmpty())
+            return true;
+        if (c.kind == K::Date) {
+            const QDate d = dates.date(s);
+            out = d;
+            return d.isValid();
+        }
+        const QDateTime dt = dates.dateTime(s);
+        out = dt;
+        return dt.isValid();
     }
     case K::Time: {
         const QString s = asText(in);
@@ -180,30 +232,6 @@ QString damaged(const QString &detail)
 
 // ---------------------------------------------------------------- writing
 
-void insertRows(kv::db::Database &db, const QString &table, const QStringList &columns,
-                const std::vector<QVariantList> &rows)
-{
-    // Several rows a statement: a prepared insert per row would cost more than the rows.
-    const qsizetype perStatement = std::max<qsizetype>(1, 2000 / columns.size());
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(u','));
-    QString one = QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(u',')
-                + QStringLiteral(")");
-    QString full;
-    qsizetype fullCount = 0;
-    for (size_t start = 0; start < rows.size(); start += size_t(perStatement)) {
-        const qsizetype n = std::min<qsizetype>(perStatement, qsizetype(rows.size() - start));
-        if (n != fullCount) {
-            full = head + QStringList(n, one).join(u',');
-            fullCount = n;
-        }
-        QVariantList values;
-        values.reserve(n * columns.size());
-        for (qsizetype i = 0; i < n; ++i)
-            values += rows[start + size_t(i)];
-        db.exec(full, values);
-    }
-}
-
 QStringList shopColumns(const QString &table)
 {
     QStringList names;
@@ -212,27 +240,29 @@ QStringList shopColumns(const QString &table)
     return names;
 }
 
-// A piece of the packet already in the shop refuses the packet.
+// A piece of the packet already in the shop (same challan and barcode number) refuses the
+// packet. The shop's pieces of the packet's challans are few or none, and found by index.
 void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &pieces)
 {
-    constexpr size_t perQuery = 500;
-    for (size_t start = 0; start < pieces.size(); start += perQuery) {
-        const size_t n = std::min(perQuery, pieces.size() - start);
-        QSet<QString> wanted;
-        QVariantList numbers;
-        for (size_t i = 0; i < n; ++i) {
-            const QVariantList &p = pieces[start + i];
-            numbers << p.at(2);
-            wanted.insert(p.at(0).toString().toLower() + QChar(0x1F) + p.at(2).toString().toLower());
-        }
-        const QString sql = QStringLiteral("SELECT Billno, Barcodenum FROM Barcode WHERE Barcodenum IN (%1)")
-                                .arg(QStringList(numbers.size(), QStringLiteral("?")).join(u','));
-        shop.forEachRow(sql, numbers, [&](const kv::db::RecordSet &r) {
-            if (wanted.contains(r.field(0).toString().toLower() + QChar(0x1F)
-                                + r.field(1).toString().toLower()))
-                throw PacketRefused(alreadyReceivedMessage());
+    QSet<QString> challans;
+    for (const QVariantList &p : pieces)
+        challans.insert(p.at(0).toString());
+    const QVariantList wantedChallans(challans.cbegin(), challans.cend());
+    constexpr qsizetype perQuery = 500;
+    QSet<QString> known;
+    for (qsizetype start = 0; start < wantedChallans.size(); start += perQuery) {
+        const QVariantList some = wantedChallans.mid(start, perQuery);
+        const QString sql = QStringLiteral("SELECT Billno, Barcodenum FROM Barcode WHERE Billno IN (%1)")
+                                .arg(QStringList(some.size(), QStringLiteral("?")).join(u','));
+        shop.forEachRow(sql, some, [&](const kv::db::RecordSet &r) {
+            known.insert(r.field(0).toString().toLower() + QChar(0x1F) + r.field(1).toString().toLower());
         });
     }
+    if (known.isEmpty())
+        return;
+    for (const QVariantList &p : pieces)
+        if (known.contains(p.at(0).toString().toLower() + QChar(0x1F) + p.at(2).toString().toLower()))
+            throw PacketRefused(alreadyReceivedMessage());
 }
 
 // The goods' values a shop can sell from, checked before anything is written: each piece
@@ -249,22 +279,39 @@ void checkGoodsValues(const GoodsPacket &packet)
     };
     using LineKey = std::tuple<QString, QString, QString, kv::Money>;
     std::map<LineKey, qint64> piecesOfLine;
-    QSet<QString> seen;
+    QSet<std::pair<QString, QString>> seen; // challan and piece number, in small letters
+    seen.reserve(qsizetype(pieces.size()));
+    // The pieces of one challan line come one after another: the line they count for is
+    // worked out again only when the challan, goods, style or price text changes.
+    QString challan, challanKey, pid, style, priceText;
+    std::optional<kv::Money> price;
+    qint64 *count = nullptr;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const QVariantList &p = pieces[i];
-        const QString key = p.at(0).toString().toLower() + QChar(0x1F) + p.at(2).toString().toLower();
+        const QString pieceChallan = p.at(0).toString();
+        if (!count || pieceChallan != challan) {
+            challan = pieceChallan;
+            challanKey = challan.toLower();
+            count = nullptr;
+        }
+        const std::pair<QString, QString> key {challanKey, p.at(2).toString().toLower()};
         if (seen.contains(key))
             refuse(QStringLiteral("Barcode"), i,
                    QStringLiteral("piece %1 of challan %2 is listed twice")
                        .arg(p.at(2).toString(), p.at(0).toString()));
         seen.insert(key);
-        const QString priceText = asText(p.at(3));
-        const std::optional<kv::Money> price = kv::Money::parse(priceText);
-        if (!priceText.isEmpty() && !price)
-            refuse(QStringLiteral("Barcode"), i,
-                   QStringLiteral("Unitprice \"%1\" is not an amount").arg(priceText));
-        ++piecesOfLine[{p.at(0).toString().toLower(), p.at(1).toString(), p.at(4).toString(),
-                        price.value_or(kv::Money())}];
+        const QString piecePrice = asText(p.at(3));
+        if (!count || piecePrice != priceText || p.at(1).toString() != pid || p.at(4).toString() != style) {
+            priceText = piecePrice;
+            price = kv::Money::parse(priceText);
+            if (!priceText.isEmpty() && !price)
+                refuse(QStringLiteral("Barcode"), i,
+                       QStringLiteral("Unitprice \"%1\" is not an amount").arg(priceText));
+            pid = p.at(1).toString();
+            style = p.at(4).toString();
+            count = &piecesOfLine[{challanKey, pid, style, price.value_or(kv::Money())}];
+        }
+        ++*count;
     }
     std::map<LineKey, std::pair<size_t, qint64>> lineQuantity; // first row, quantity
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -360,22 +407,38 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     refuseKnownPieces(shop, pieces);
 
     // A challan line: its own row (the date before the design number) and a stock line.
-    std::vector<QVariantList> challan, stock, shopPieces;
-    challan.reserve(lines.size());
-    stock.reserve(lines.size());
+    kv::db::RowInserter challan(shop, QStringLiteral("ReceiveProduct"), shopColumns(QStringLiteral("ReceiveProduct")));
+    kv::db::RowInserter stock(shop, QStringLiteral("ShopStock"), shopColumns(QStringLiteral("ShopStock")));
+    QVariantList row;
     for (const QVariantList &p : lines) {
-        challan.push_back({p[0], p[1], p[2], p[3], p[4], p[5], p[7], p[6], p[8], p[9], p[10]});
-        stock.push_back({p[1], p[2], p[2], 0, p[3], p[5], p[6], QStringLiteral("1"),
-                         p[7].isNull() ? QVariant() : QVariant(p[7].toDateTime().date()), p[8],
-                         p[9], p[10]});
+        row = {p[0], p[1], p[2], p[3], p[4], p[5], p[7], p[6], p[8], p[9], p[10]};
+        challan.add(row);
     }
-    insertRows(shop, QStringLiteral("ReceiveProduct"), shopColumns(QStringLiteral("ReceiveProduct")), challan);
-    insertRows(shop, QStringLiteral("ShopStock"), shopColumns(QStringLiteral("ShopStock")), stock);
+    challan.finish();
+    for (const QVariantList &p : lines) {
+        row = {p[1], p[2], p[2], 0, p[3], p[5], p[6], QStringLiteral("1"),
+               p[7].isNull() ? QVariant() : QVariant(p[7].toDateTime().date()), p[8], p[9], p[10]};
+        stock.add(row);
+    }
+    stock.finish();
     // A piece arrives in shop stock, not sold.
-    shopPieces.reserve(pieces.size());
-    for (const QVariantList &p : pieces)
-        shopPieces.push_back({p[0], p[1], p[2], p[3], QStringLiteral("1"), p[6], QVariant(), p[4], p[5], p[7]});
-    insertRows(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")), shopPieces);
+    kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")));
+    const QVariant inStock = QStringLiteral("1");
+    row.resize(10);
+    for (const QVariantList &p : pieces) {
+        row[0] = p[0];
+        row[1] = p[1];
+        row[2] = p[2];
+        row[3] = p[3];
+        row[4] = inStock;
+        row[5] = p[6];
+        row[6] = QVariant();
+        row[7] = p[4];
+        row[8] = p[5];
+        row[9] = p[7];
+        shopPieces.add(row);
+    }
+    shopPieces.finish();
     result.challanLines = int(lines.size());
     result.pieces = int(pieces.size());
 
@@ -427,6 +490,7 @@ QString photoText(const QByteArray &bytes)
 GoodsPacket readGoodsPacket(kv::db::Database &packet)
 {
     GoodsPacket out;
+    DateReader dates;
     for (const PacketTable &t : goodsPacketTables()) {
         if (!packet.tableExists(t.name))
             throw PacketRefused(damaged(QStringLiteral("no table %1").arg(t.name)));
@@ -446,13 +510,13 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
             values.reserve(int(t.columns.size()));
             for (int i = 0; i < int(t.columns.size()); ++i) {
                 QVariant v;
-                if (!convert(r.field(i), t.columns[size_t(i)], v))
+                if (!convert(r.field(i), t.columns[size_t(i)], v, dates))
                     throw PacketRefused(damaged(QStringLiteral("table %1, row %2: %3 is not %4")
                                                     .arg(t.name)
                                                     .arg(rowNumber)
                                                     .arg(t.columns[size_t(i)].name,
                                                          kindWord(t.columns[size_t(i)].kind))));
-                values << v;
+                values << std::move(v);
             }
             rows.push_back(std::move(values));
         });

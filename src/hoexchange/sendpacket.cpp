@@ -4,11 +4,14 @@
 #include "core/daysales.h"
 #include "core/zunik.h"
 
+#include "platform/db/rowinserter.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace kv::hoexchange {
 
@@ -127,31 +130,39 @@ QStringList shopColumns(const char *source, int columnCount = -1)
     return namesOf(shopShapedPacketTable(QLatin1String(source), columnCount));
 }
 
-// Step 1: the piece, its sale's unit discount and payment type (retail bill first, then the
-// wholesale invoice of its style on its sale date, else "0" and "Cash").
-Row shapePiece(const Gathering &g, const Row &r)
+// Step 1: the pieces sold in the range, each with its sale's unit discount and payment type
+// (retail bill first, then the wholesale invoice of its style on its sale date, else "0" and
+// "Cash"). The two look-ups are prepared once for all the pieces.
+void soldPieces(const Gathering &g, const std::function<void(const Row &)> &write)
 {
-    // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
-    QVariant discount = QStringLiteral("0");
-    QVariant payment = QStringLiteral("Cash");
-    kv::db::RecordSet found = g.shop.query(
-        QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
-                       "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
-                       "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"),
-        {r.at(0), r.at(1)});
-    if (found.eof()) {
-        found = g.shop.query(
-            QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
-                           "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
-                           "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
-                           "CustomerAccount.InvoiceDate = ?"),
-            {r.at(4), readDate(r.at(3))});
-    }
-    if (!found.eof()) {
-        discount = found.field(0).toDouble();
-        payment = found.field(1);
-    }
-    return {r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)};
+    kv::db::FirstRowQuery retail(
+        g.shop, QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
+                               "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
+                               "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"));
+    kv::db::FirstRowQuery wholesale(
+        g.shop, QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
+                               "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
+                               "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
+                               "CustomerAccount.InvoiceDate = ?"));
+    Row r(7);
+    g.shop.forEachRow(
+        QStringLiteral("SELECT Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo FROM "
+                       "Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate"),
+        {g.range.first, g.range.last}, [&](const kv::db::RecordSet &rs) {
+            // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
+            for (int i = 0; i < 7; ++i)
+                r[i] = rs.field(i);
+            QVariant discount = QStringLiteral("0");
+            QVariant payment = QStringLiteral("Cash");
+            std::optional<QVariantList> found = retail.first({r.at(0), r.at(1)});
+            if (!found)
+                found = wholesale.first({r.at(4), readDate(r.at(3))});
+            if (found) {
+                discount = found->at(0).toDouble();
+                payment = found->at(1);
+            }
+            write({r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)});
+        });
 }
 
 // Step 10: the day-book row with the day's figures as the shop tables now stand.
@@ -223,11 +234,7 @@ std::vector<Step> makeSteps()
                         col("UnitDiscount", K::Money), col("PaymentType", K::Text),
                         col("Status", K::Text), col("SaleDate", K::Date), col("StyleNo", K::Text),
                         col("DesignNo", K::Text), col("SBillNo", K::Text)}),
-                 QStringLiteral("Barcode"), QStringLiteral("SaleDate"), QStringLiteral("SaleDate"),
-                 {QStringLiteral("Billno"), QStringLiteral("Barcodenum"), QStringLiteral("Status"),
-                  QStringLiteral("SaleDate"), QStringLiteral("StyleNo"), QStringLiteral("DesignNo"),
-                  QStringLiteral("SBillNo")},
-                 shapePiece, {}});
+                 QStringLiteral("Barcode"), {}, {}, {}, {}, soldPieces});
 
     {
         PacketTable t = shopShapedPacketTable(QStringLiteral("ShopExpense"));
@@ -308,22 +315,35 @@ void runStep(const Gathering &g, const Step &step)
     QStringList quoted;
     for (const PacketColumn &c : t.columns)
         quoted << QLatin1Char('"') + c.name + QLatin1Char('"');
-    const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                               .arg(t.name, quoted.join(u','),
-                                    QStringList(t.columns.size(), QStringLiteral("?")).join(u','));
+    kv::db::RowInserter insert(g.packet, QLatin1Char('"') + t.name + QLatin1Char('"'), quoted);
+    QVariantList values;
+    // A column's value as the last row had it is shaped once: a month's rows share few days.
+    QVariantList lastIn(qsizetype(t.columns.size())), lastOut(qsizetype(t.columns.size()));
     const auto write = [&](const Row &row) {
         if (row.size() != qsizetype(t.columns.size()))
             throw kv::db::DbError(QStringLiteral("a row of %1 values for %2 positions")
                                       .arg(row.size())
                                       .arg(t.columns.size()));
-        QVariantList values;
-        values.reserve(row.size());
-        for (qsizetype i = 0; i < row.size(); ++i)
-            values << packetValue(row.at(i), t.columns[size_t(i)].kind);
-        g.packet.exec(insert, values);
+        values.resize(row.size());
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const K kind = t.columns[size_t(i)].kind;
+            if (kind != K::Date) {
+                values[i] = packetValue(row.at(i), kind);
+                continue;
+            }
+            const QVariant &in = row.at(i);
+            if (!(in.typeId() == QMetaType::QString && lastIn[i].typeId() == QMetaType::QString
+                  && in.toString() == lastIn[i].toString())) {
+                lastIn[i] = in;
+                lastOut[i] = packetValue(in, kind);
+            }
+            values[i] = lastOut[i];
+        }
+        insert.add(values);
     };
     if (step.run) {
         step.run(g, write);
+        insert.finish();
         return;
     }
     const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ? ORDER BY %4")
@@ -336,6 +356,7 @@ void runStep(const Gathering &g, const Step &step)
             row << r.field(int(i));
         write(step.shape ? step.shape(g, row) : row);
     });
+    insert.finish();
 }
 
 } // namespace

@@ -141,6 +141,48 @@ private slots:
                               QStringLiteral("XY0000011|C2|X9|0|Card")}));
     }
 
+    // A month's sold pieces: several to a bill over several days, a sale line without a
+    // discount (the bill's payment, no wholesale look-up), a piece sold on a bill that an
+    // exchange replaced and sold again later (the first line found: the earlier sale).
+    void soldPiecesOverSeveralDays_data() { kv::test::engineRowsOnly(); }
+    void soldPiecesOverSeveralDays()
+    {
+        KV_OPEN_SHOP(shop);
+        QTemporaryDir dir;
+        const QDate d3 = D1.addDays(2);
+        addBill(shop, 20, "Cash", D1);
+        addLine(shop, 20, "C1", "A1", 5, false, D1);
+        addLine(shop, 20, "C1", "A2", 0, false, D1);
+        addLine(shop, 20, "C2", "B1", 2.25, true, D1);
+        addBill(shop, 21, "Card", D2);
+        addLine(shop, 21, "C1", "A3", 1, false, D2);
+        shop.db().exec(QStringLiteral("UPDATE SaleDetail SET UnitDiscount = NULL WHERE Barcodenum = ?"), {QStringLiteral("A3")});
+        addBill(shop, 22, "Card", d3);
+        addLine(shop, 22, "C2", "B1", 9, false, d3);
+        shop.insert(QStringLiteral("ChangeProduct"), S({"PrevBillNo", "CurBillNo", "ChangeDate"}), {20, 22, d3});
+        shop.insert(QStringLiteral("product_sales"), S({"invoice_no", "invoice_date", "StyleNo", "discount"}),
+                    {QStringLiteral("W2"), D2, QStringLiteral("ST-A"), 8});
+        shop.insert(QStringLiteral("CustomerAccount"), S({"SBillno", "InvoiceDate", "PaymentType"}),
+                    {QStringLiteral("W2"), D2, QStringLiteral("Credit")});
+        addPiece(shop, "C1", "A1", "0", D1, "ST-A");
+        addPiece(shop, "C1", "A2", "0", D1, "ST-A");
+        addPiece(shop, "C2", "B1", "0", d3, "ST-B");
+        addPiece(shop, "C1", "A3", "0", D2, "ST-A");
+
+        const QString path = dir.filePath(QStringLiteral("Send Data.dll"));
+        writeSendPacket(shop.db(), path, range(D1, d3));
+        const QStringList pieces = packetRows(path, QStringLiteral("Barcode"));
+        QCOMPARE(pieces.size(), 4);
+        // The day order holds; within a day the pieces come in any order.
+        QCOMPARE(QStringList(pieces.mid(0, 2)).join(u';').count(QStringLiteral("2024-05-14")), 2);
+        QVERIFY(pieces.contains(QStringLiteral("C1|A1|5|Cash|0|2024-05-14|ST-A|D|5")));
+        QVERIFY(pieces.contains(QStringLiteral("C1|A2|0|Cash|0|2024-05-14|ST-A|D|5")));
+        QCOMPARE(pieces.at(2), QStringLiteral("C1|A3|0|Card|0|2024-05-15|ST-A|D|5"));
+        QCOMPARE(pieces.at(3), QStringLiteral("C2|B1|2.25|Cash|0|2024-05-16|ST-B|D|5"));
+        QCOMPARE(packetRows(path, QStringLiteral("ChangeProductDetail")),
+                 QStringList({QStringLiteral("XY0000020|C2|B1|2.25|Cash")}));
+    }
+
     void cashBookAndRegisters_data() { kv::test::engineRowsOnly(); }
     void cashBookAndRegisters()
     {

@@ -5,6 +5,7 @@
 #include "support/statementlog.h"
 
 #include "platform/db/retry.h"
+#include "platform/db/rowinserter.h"
 #include "platform/money.h"
 
 #include <QSqlDriver>
@@ -380,6 +381,94 @@ private slots:
         QCOMPARE(none.indexOf(QStringLiteral("UserName")), 10);
         QVERIFY_THROWS_EXCEPTION(DbError, none.field(0));
         QVERIFY_THROWS_EXCEPTION(DbError, none.value(0, 0));
+    }
+
+    // Rows written many at a time are stored exactly as exec() stores the same values, a
+    // row's failure is an error (nothing kept once the transaction rolls back), and on a
+    // server the rows gathered over several statements all arrive.
+    void rowInserterStoresWhatExecStores_data() { kv::test::engineRowsOnly(); }
+    void rowInserterStoresWhatExecStores()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const bool sqlite = db.engine() == kv::db::Engine::Sqlite;
+        const QStringList columns {"SBillNo", "TotalAmount", "TotalDiscount", "PaymentType", "CardName",
+                                   "Status", "SaleDate", "UserName", "SaleTime", "ComputerName"};
+        const QDate d1(2026, 3, 1), d2(2025, 12, 31);
+        // clang-format off
+        std::vector<QVariantList> rows = {
+            {0, 1250.5, 0, QStringLiteral("Cash"), QString(""), QStringLiteral("1"), d1, QStringLiteral("KARIM"), QTime(12, 30, 15), QVariant()},
+            {0, qlonglong(3), QStringLiteral("12.25"), QString(), QVariant(), 2, d1, QStringLiteral("Müller"), QTime(0, 0), QStringLiteral("রহিম করিম")},
+            {0, -0.0001, QVariant(), QStringLiteral("Card"), QStringLiteral("VISA"), QStringLiteral("2"), QVariant(), QString(), QTime(), QStringLiteral("T1")},
+            {0, 7, 1.5, QStringLiteral("Cash"), QStringLiteral("x"), QStringLiteral("1"), d1, QStringLiteral("A"), QVariant(), QStringLiteral("T2")},
+            {0, 8, 2, QStringLiteral("Cash"), QStringLiteral("y"), QStringLiteral("1"), d2, QStringLiteral("B"), QTime(23, 59, 59), QStringLiteral("T3")},
+            {0, 9, 3, QStringLiteral("Cash"), QStringLiteral("z"), QStringLiteral("1"), QDate(), QStringLiteral("C"), QTime(1, 2, 3), QStringLiteral("T4")},
+            {0, 10, 4, QStringLiteral("Cash"), QStringLiteral("w"), QStringLiteral("1"), d2, QStringLiteral("D"), QTime(1, 2, 3), QStringLiteral("T5")},
+        };
+        if (sqlite) // what only a file takes in these columns: every type the driver binds
+            rows.push_back({0, QVariant(uint(5)), QVariant(true), QVariant(qulonglong(6)), QByteArray("\x01\x02", 2),
+                            QDateTime(d1, QTime(10, 11, 12)), QStringLiteral("2026-03-02"), QVariant(char('q')), QStringLiteral("10:00"), 2.0});
+        // clang-format on
+        {
+            kv::db::Transaction tx(db);
+            kv::db::RowInserter inserter(db, QStringLiteral("SaleAccount"), columns);
+            const QString insert = QStringLiteral("INSERT INTO SaleAccount (%1) VALUES (%2)")
+                                       .arg(columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','));
+            for (size_t i = 0; i < rows.size(); ++i) {
+                rows[i][0] = int(i) + 1;
+                db.exec(insert, rows[i]);
+                rows[i][0] = int(i) + 1001;
+                inserter.add(rows[i]);
+            }
+            inserter.finish();
+            QCOMPARE(inserter.written(), qint64(rows.size()));
+            tx.commit();
+        }
+        for (const QString &c : columns.mid(1)) {
+            const QString read = sqlite ? QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(c) : c;
+            const auto byExec = db.query(QStringLiteral("SELECT %1 FROM SaleAccount WHERE SBillNo < 1000 ORDER BY SBillNo").arg(read));
+            const auto byInserter = db.query(QStringLiteral("SELECT %1 FROM SaleAccount WHERE SBillNo > 1000 ORDER BY SBillNo").arg(read));
+            QCOMPARE(byInserter.recordCount(), int(rows.size()));
+            for (int r = 0; r < byExec.recordCount(); ++r) {
+                const QVariant want = byExec.value(r, 0), got = byInserter.value(r, 0);
+                QVERIFY2(got.isNull() == want.isNull() && got == want,
+                         qPrintable(QStringLiteral("%1 row %2: %3, not %4").arg(c).arg(r).arg(got.toString(), want.toString())));
+            }
+        }
+
+        // A NUL in a text, a bill number taken: refused, and the rows before them go with the
+        // transaction.
+        const auto refusal = [&](const QVariantList &bad) {
+            kv::db::Transaction tx(db);
+            kv::db::RowInserter inserter(db, QStringLiteral("SaleAccount"), columns);
+            try {
+                inserter.add({5000, 1, 0, QStringLiteral("Cash"), QString(), QStringLiteral("1"), d1, QStringLiteral("A"), QVariant(), QString()});
+                inserter.add(bad);
+                inserter.finish();
+                tx.commit();
+            } catch (const DbError &e) {
+                return e.text();
+            }
+            return QString();
+        };
+        QVariantList nul = rows[0];
+        nul[0] = 5001;
+        nul[7] = QStringLiteral("A") + QChar(u'\0');
+        QCOMPARE(refusal(nul), kv::db::nulInTextMessage());
+        QVariantList taken = rows[0];
+        taken[0] = 1;
+        QVERIFY(!refusal(taken).isEmpty());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SBillNo >= 5000")).toInt(), 0);
+
+        // More rows than one statement carries on a server.
+        std::vector<QVariantList> many;
+        for (int i = 0; i < 601; ++i)
+            many.push_back({10000 + i, i, 0, QStringLiteral("Cash"), QString(), QStringLiteral("1"), d1, QStringLiteral("A"), QVariant(), QString()});
+        kv::db::Transaction tx(db);
+        QCOMPARE(kv::db::RowInserter::insertAll(db, QStringLiteral("SaleAccount"), columns, many), qint64(601));
+        tx.commit();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SBillNo >= 10000")).toInt(), 601);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(TotalAmount) FROM SaleAccount WHERE SBillNo >= 10000")).toInt(), 600 * 601 / 2);
     }
 
     // A walk sees every row once, in order, even when it looks other rows up as it goes,

@@ -500,27 +500,52 @@ void ForwardCursor::next()
     fetch();
 }
 
+QVariant sqliteValue(sqlite3_stmt *st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const void *from = sqlite3_column_blob(st, column);
+        return QVariant(QByteArray(static_cast<const char *>(from), sqlite3_column_bytes(st, column)));
+    }
+    default: {
+        const auto *from = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        return QVariant(QString::fromUtf8(from, sqlite3_column_bytes(st, column)));
+    }
+    }
+}
+
 QVariant ForwardCursor::value(int column) const
 {
     if (m_held)
         return m_held->value(m_pos, column);
-    switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, column));
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_BLOB: {
-        const void *from = sqlite3_column_blob(m_stmt, column);
-        return QVariant(QByteArray(static_cast<const char *>(from),
-                                   sqlite3_column_bytes(m_stmt, column)));
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return sqliteValue(m_stmt, column);
+    const auto *from = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (m_lastText.empty())
+        m_lastText.resize(size_t(m_columns));
+    QVariant &last = m_lastText[size_t(column)];
+    if (last.isValid()) {
+        // Same text: the same ASCII characters, one byte each.
+        const QString &text = *static_cast<const QString *>(last.constData());
+        if (text.size() == size) {
+            const QChar *chars = text.constData();
+            int i = 0;
+            while (i < size && static_cast<unsigned char>(from[i]) < 0x80
+                   && chars[i].unicode() == static_cast<unsigned char>(from[i]))
+                ++i;
+            if (i == size)
+                return last;
+        }
     }
-    default: {
-        const auto *from = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QVariant(QString::fromUtf8(from, sqlite3_column_bytes(m_stmt, column)));
-    }
-    }
+    last = QVariant(QString::fromUtf8(from, size));
+    return last;
 }
 
 // ---------------------------------------------------------------- RecordSet

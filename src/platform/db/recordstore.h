@@ -139,6 +139,12 @@ private:
     bool m_atEnd = false;
     bool m_closed = false;
     size_t m_pos = 0;
+    // The last text read from each column: a column that repeats its text from row to row
+    // (a bill's number, a day) hands out the same string instead of a new one each row.
+    mutable std::vector<QVariant> m_lastText;
 };
+
+// The value of a column of the SQLite statement's current row, as the record sets give it.
+QVariant sqliteValue(sqlite3_stmt *st, int column);
 
 } // namespace kv::db

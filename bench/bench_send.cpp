@@ -1,0 +1,250 @@
+// The send packet of 31 days (the year's first month) made from the generated year shop (4 %
+// of its bills exchanged) by the sending windows' gathering, beside a bare SQLite C-API run of
+// the same reads and writes: the month's sold pieces, each piece's sale line and payment
+// looked up by a statement prepared once, the month's exchanges and their lines, and the
+// packet rows (read back from a first packet) inserted by statements prepared once, in one
+// transaction. Both write into a fresh packet file made before the clock starts. 15 pairs.
+
+#include "paired.h"
+#include "shopgen.h"
+#include "storedrows.h"
+
+#include "core/schema.h"
+#include "hoexchange/exchangefiles.h"
+#include "hoexchange/sendpacket.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDays = 31;
+
+QString g_folder;
+QString g_shop;
+kv::hoexchange::SendRange g_range;
+kv::bench::Pairs g_pairs;
+qint64 g_packetRows = 0;
+
+using kv::bench::StoredTable;
+std::vector<StoredTable> g_stored;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+sqlite3 *openBare(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    return db;
+}
+
+sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
+    return st;
+}
+
+void bindText(sqlite3_stmt *st, int at, const std::string &text)
+{
+    sqlite3_bind_text(st, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// A fresh, empty send packet at `path`.
+void freshPacket(const QString &path)
+{
+    QFile::remove(path);
+    kv::hoexchange::createPacket(path, kv::hoexchange::sendPacketTables());
+}
+
+// The packet's rows as SQLite holds them: what the bare run writes.
+void readPacketRows(const QString &path)
+{
+    sqlite3 *db = openBare(path);
+    for (const kv::hoexchange::PacketTable &t : kv::hoexchange::sendPacketTables()) {
+        const std::string name = t.name.toStdString();
+        StoredTable stored = kv::bench::readStoredTable(db, name, "SELECT * FROM \"" + name + "\" ORDER BY rowid");
+        g_packetRows += qint64(stored.rows.size());
+        g_stored.push_back(std::move(stored));
+    }
+    sqlite3_close(db);
+}
+
+// The bare reads: the month's pieces with their sale lines, the exchanges and their lines.
+qint64 bareReads(sqlite3 *shop)
+{
+    const std::string first = g_range.first.toString(Qt::ISODate).toStdString();
+    const std::string last = g_range.last.toString(Qt::ISODate).toStdString();
+    qint64 rows = 0;
+    // The month's pieces, each piece's sale line looked up by a statement prepared once (the
+    // quicker of the two bare roads: one statement with the look-ups inside runs slower).
+    sqlite3_stmt *pieces = prepare(shop, "SELECT Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, "
+                                         "SBillNo FROM Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate");
+    sqlite3_stmt *line = prepare(shop, "SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
+                                       "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
+                                       "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?");
+    sqlite3_stmt *wholesale = prepare(shop, "SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
+                                            "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
+                                            "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
+                                            "CustomerAccount.InvoiceDate = ?");
+    bindText(pieces, 1, first);
+    bindText(pieces, 2, last);
+    while (sqlite3_step(pieces) == SQLITE_ROW) {
+        ++rows;
+        sqlite3_bind_value(line, 1, sqlite3_column_value(pieces, 0));
+        sqlite3_bind_value(line, 2, sqlite3_column_value(pieces, 1));
+        if (sqlite3_step(line) != SQLITE_ROW) {
+            sqlite3_bind_value(wholesale, 1, sqlite3_column_value(pieces, 4));
+            sqlite3_bind_value(wholesale, 2, sqlite3_column_value(pieces, 3));
+            sqlite3_step(wholesale);
+            sqlite3_reset(wholesale);
+        }
+        sqlite3_reset(line);
+    }
+    sqlite3_finalize(pieces);
+    sqlite3_finalize(line);
+    sqlite3_finalize(wholesale);
+
+    sqlite3_stmt *exchanges = prepare(shop, "SELECT PrevBillNo, CurBillNo FROM ChangeProduct WHERE ChangeDate "
+                                            "BETWEEN ? AND ? ORDER BY ChangeDate");
+    sqlite3_stmt *sold = prepare(shop, "SELECT SaleDetail.Billno, SaleDetail.Barcodenum, SaleDetail.UnitDiscount, "
+                                       "SaleAccount.PaymentType FROM SaleDetail INNER JOIN SaleAccount ON "
+                                       "SaleDetail.SBillno = SaleAccount.SBillNo WHERE SaleDetail.SBillno = ? "
+                                       "AND (SaleDetail.Barcodenum NOT IN (SELECT Barcodenum FROM SaleDetail "
+                                       "WHERE SBillno = ?) OR SaleDetail.Billno NOT IN (SELECT Billno FROM "
+                                       "SaleDetail WHERE SBillno = ?))");
+    bindText(exchanges, 1, first);
+    bindText(exchanges, 2, last);
+    while (sqlite3_step(exchanges) == SQLITE_ROW) {
+        ++rows;
+        sqlite3_bind_value(sold, 1, sqlite3_column_value(exchanges, 1));
+        sqlite3_bind_value(sold, 2, sqlite3_column_value(exchanges, 0));
+        sqlite3_bind_value(sold, 3, sqlite3_column_value(exchanges, 0));
+        while (sqlite3_step(sold) == SQLITE_ROW)
+            ++rows;
+        sqlite3_reset(sold);
+    }
+    sqlite3_finalize(exchanges);
+    sqlite3_finalize(sold);
+    return rows;
+}
+
+void bareWrites(sqlite3 *packet)
+{
+    for (const StoredTable &t : g_stored)
+        kv::bench::insertStoredTable(packet, t);
+}
+
+// The bare run's shop connection stays open from run to run, as the program's does.
+double bareSend(sqlite3 *shop, const QString &packetPath)
+{
+    freshPacket(packetPath);
+    sqlite3 *packet = openBare(packetPath);
+    // As the program opens its packet.
+    sqlite3_exec(packet, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(packet, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    const Clock::time_point start = Clock::now();
+    sqlite3_exec(shop, "BEGIN", nullptr, nullptr, nullptr); // one snapshot of the shop
+    sqlite3_exec(packet, "BEGIN", nullptr, nullptr, nullptr);
+    bareReads(shop);
+    bareWrites(packet);
+    sqlite3_exec(packet, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(shop, "COMMIT", nullptr, nullptr, nullptr);
+    const double s = seconds(Clock::now() - start);
+    sqlite3_close(packet);
+    return s;
+}
+
+// The program's gathering into a fresh packet.
+double programSend(kv::db::Database &shop, const QString &packetPath)
+{
+    freshPacket(packetPath);
+    kv::db::Database packet;
+    if (!kv::hoexchange::openPacket(packet, packetPath))
+        throw kv::db::DbError(QStringLiteral("The packet cannot be opened."));
+    const Clock::time_point start = Clock::now();
+    kv::hoexchange::gatherSendData(shop, packet, g_range);
+    const double s = seconds(Clock::now() - start);
+    packet.close();
+    return s;
+}
+
+void openShop(kv::db::Database &db)
+{
+    kv::db::ConnectionSpec spec;
+    spec.database = g_shop;
+    if (!db.open(spec))
+        throw kv::db::DbError(db.errorText());
+}
+
+void BM_SendPacket(benchmark::State &state)
+{
+    kv::db::Database shop;
+    openShop(shop);
+    sqlite3 *bareShop = openBare(g_shop);
+    const QString ours = QDir(g_folder).filePath(QStringLiteral("ours.dll"));
+    const QString bare = QDir(g_folder).filePath(QStringLiteral("bare.dll"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double bareSeconds = bareSend(bareShop, bare);
+        state.ResumeTiming();
+        g_pairs.add(programSend(shop, ours), bareSeconds);
+    }
+    sqlite3_close(bareShop);
+    state.counters["rows"] = double(g_packetRows);
+}
+BENCHMARK(BM_SendPacket)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_folder = dir.path();
+    const kv::bench::ShopSize size = kv::bench::benchSize().withExchanges(0.04);
+    g_range = {kv::bench::firstSaleDay(), kv::bench::firstSaleDay().addDays(kDays - 1),
+               QStringLiteral("101"), QStringLiteral("DH")};
+    try {
+        // A copy: the program's connection leaves its journal beside the file.
+        g_shop = dir.filePath(QStringLiteral("shop.db"));
+        if (!QFile::copy(kv::bench::sqliteShopFile(size), g_shop))
+            throw kv::db::DbError(QStringLiteral("Cannot copy the generated shop."));
+        kv::db::Database shop;
+        openShop(shop);
+        const QString first = dir.filePath(QStringLiteral("first.dll"));
+        programSend(shop, first);
+        readPacketRows(first);
+    } catch (const kv::db::DbError &e) {
+        std::fprintf(stderr, "send benchmark: %s\n", qPrintable(e.text()));
+        return 1;
+    } catch (const kv::hoexchange::GatherFailure &e) {
+        std::fprintf(stderr, "send benchmark: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const QString what = QStringLiteral("send %1 days, %2-piece shop").arg(kDays).arg(size.pieces);
+    g_pairs.print(qPrintable(what));
+    std::printf("%-34s %lld packet rows\n", "", g_packetRows);
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "rowinserter.h"
+#include "recordstore.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+
+namespace kv::db {
+
+namespace {
+
+sqlite3 *connectionOf(const Database &db)
+{
+    const QSqlDriver *driver = db.handle().driver();
+    if (!driver)
+        return nullptr;
+    const QVariant h = driver->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// Null as QtSql's SQLite driver takes it: a null string or bytes, an invalid date or time.
+bool boundAsNull(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime *>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return !static_cast<const QDate *>(v.constData())->isValid();
+    case QMetaType::QTime:
+        return !static_cast<const QTime *>(v.constData())->isValid();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SQLite
+
+class BoundStatement
+{
+public:
+    BoundStatement(sqlite3 *db, const QString &sql)
+        : m_db(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+        if (rc != SQLITE_OK)
+            throw error(rc);
+    }
+    ~BoundStatement() { sqlite3_finalize(m_stmt); }
+
+    // Binds the row as QtSql's driver binds it and runs the statement; with `first`, the
+    // first row it gives goes there (nothing when it gives none).
+    void run(const QVariantList &row, const Dialect &dialect,
+             std::optional<QVariantList> *first = nullptr)
+    {
+        if (m_text.size() < size_t(row.size())) {
+            m_text.resize(size_t(row.size()));
+            m_lastDate.resize(size_t(row.size()));
+            m_bound.resize(row.size());
+        }
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const int at = int(i) + 1;
+            const int rc = bind(at, row.at(i), dialect, size_t(i));
+            if (rc != SQLITE_OK)
+                throw error(rc);
+        }
+        int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            rc = sqlite3_reset(m_stmt); // the failure's extended code
+            throw error(rc);
+        }
+        if (first) {
+            first->reset();
+            if (rc == SQLITE_ROW) {
+                QVariantList values;
+                const int columns = sqlite3_column_count(m_stmt);
+                values.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    values << sqliteValue(m_stmt, c);
+                *first = std::move(values);
+            }
+        }
+        sqlite3_reset(m_stmt);
+    }
+
+private:
+    int bind(int at, const QVariant &in, const Dialect &dialect, size_t slot)
+    {
+        // The plain values straight from the row; the rest in the form the database keeps.
+        switch (in.typeId()) {
+        case QMetaType::QString: {
+            const auto *s = static_cast<const QString *>(in.constData());
+            if (s->isNull())
+                return sqlite3_bind_null(m_stmt, at);
+            if (s->contains(QChar(u'\0')))
+                throw DbError(nulInTextMessage());
+            return bindText(at, *s, slot);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(m_stmt, at, in.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(m_stmt, at, in.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(m_stmt, at, in.toLongLong());
+        case QMetaType::QDate: {
+            // Rows of one batch mostly share their days: the text of the last one is kept.
+            const QDate d = in.toDate();
+            if (d.isValid() && d == m_lastDate[slot]) {
+                const std::string &b = m_text[slot];
+                return sqlite3_bind_text(m_stmt, at, b.data(), int(b.size()), SQLITE_STATIC);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        QVariant &v = m_bound[qsizetype(slot)];
+        v = dialect.storedForm(in);
+        if (boundAsNull(v))
+            return sqlite3_bind_null(m_stmt, at);
+        switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            const auto *bytes = static_cast<const QByteArray *>(v.constData());
+            return sqlite3_bind_blob(m_stmt, at, bytes->constData(), int(bytes->size()),
+                                     SQLITE_STATIC);
+        }
+        case QMetaType::QDateTime:
+            return bindText(at, v.toDateTime().toString(Qt::ISODateWithMs), slot);
+        case QMetaType::QTime:
+            return bindText(at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")), slot);
+        case QMetaType::QString: {
+            const int rc = bindText(at, *static_cast<const QString *>(v.constData()), slot);
+            if (in.typeId() == QMetaType::QDate)
+                m_lastDate[slot] = in.toDate();
+            return rc;
+        }
+        default:
+            return bindText(at, v.toString(), slot);
+        }
+    }
+
+    // The text as UTF-8 in the slot's own buffer, which lives until the next row.
+    int bindText(int at, const QString &s, size_t slot)
+    {
+        m_lastDate[slot] = QDate();
+        std::string &b = m_text[slot];
+        const qsizetype n = s.size();
+        b.resize(size_t(n));
+        const QChar *from = s.constData();
+        qsizetype i = 0;
+        for (; i < n && from[i].unicode() < 0x80; ++i)
+            b[size_t(i)] = char(from[i].unicode());
+        if (i < n) {
+            const QByteArray utf8 = s.toUtf8();
+            b.assign(utf8.constData(), size_t(utf8.size()));
+        }
+        return sqlite3_bind_text(m_stmt, at, b.data(), int(b.size()), SQLITE_STATIC);
+    }
+
+    // The failure as the engine words it; busy and locked files are transient.
+    DbError error(int rc) const
+    {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return DbError(text, Dialect(Engine::Sqlite).failureOf(QString::number(rc), text, false));
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    QVariantList m_bound;              // values bound in another form, per column
+    std::vector<std::string> m_text;   // texts bound as UTF-8, per column
+    std::vector<QDate> m_lastDate;     // the day whose text the column's buffer holds
+};
+
+// ---------------------------------------------------------------- RowInserter
+
+RowInserter::RowInserter(const Database &db, const QString &table, const QStringList &columns)
+    : m_db(db)
+    , m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(u',')))
+    , m_oneRow(QStringLiteral("(") + QStringList(columns.size(), QStringLiteral("?")).join(u',')
+               + QLatin1Char(')'))
+    , m_columns(int(columns.size()))
+    , m_rowsPerStatement(std::max(1, 2000 / std::max(1, int(columns.size()))))
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (db.engine() == Engine::Sqlite)
+        if (sqlite3 *handle = connectionOf(db))
+            m_sqlite = std::make_unique<BoundStatement>(handle, m_head + m_oneRow);
+}
+
+RowInserter::~RowInserter() = default;
+
+void RowInserter::add(const QVariantList &row)
+{
+    if (row.size() != m_columns)
+        throw DbError(QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(m_columns));
+    if (m_sqlite) {
+        m_sqlite->run(row, m_db.dialect());
+        ++m_written;
+        return;
+    }
+    m_pending += row;
+    if (++m_pendingRows == m_rowsPerStatement)
+        flush();
+}
+
+void RowInserter::finish()
+{
+    if (m_pendingRows > 0)
+        flush();
+}
+
+void RowInserter::flush()
+{
+    QString partial;
+    if (m_pendingRows == m_rowsPerStatement) {
+        if (m_fullSql.isEmpty())
+            m_fullSql = m_head + QStringList(m_rowsPerStatement, m_oneRow).join(u',');
+    } else {
+        partial = m_head + QStringList(m_pendingRows, m_oneRow).join(u',');
+    }
+    m_db.exec(partial.isEmpty() ? m_fullSql : partial, m_pending);
+    m_written += m_pendingRows;
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
+qint64 RowInserter::insertAll(const Database &db, const QString &table, const QStringList &columns,
+                              const std::vector<QVariantList> &rows)
+{
+    RowInserter inserter(db, table, columns);
+    for (const QVariantList &row : rows)
+        inserter.add(row);
+    inserter.finish();
+    return inserter.written();
+}
+
+// ---------------------------------------------------------------- FirstRowQuery
+
+FirstRowQuery::FirstRowQuery(const Database &db, const QString &sql)
+    : m_db(db)
+    , m_sql(sql)
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (db.engine() == Engine::Sqlite)
+        if (sqlite3 *handle = connectionOf(db))
+            m_sqlite = std::make_unique<BoundStatement>(handle, sql);
+}
+
+FirstRowQuery::~FirstRowQuery() = default;
+
+std::optional<QVariantList> FirstRowQuery::first(const QVariantList &values)
+{
+    std::optional<QVariantList> row;
+    if (m_sqlite) {
+        m_sqlite->run(values, m_db.dialect(), &row);
+        return row;
+    }
+    const RecordSet rs = m_db.openForwardOnly(m_sql, values);
+    if (!rs.eof()) {
+        QVariantList fields;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            fields << rs.field(c);
+        row = std::move(fields);
+    }
+    return row;
+}
+
+} // namespace kv::db

@@ -1,0 +1,82 @@
+#pragma once
+
+// Statements prepared once and run for many rows: many rows written into one table, and a
+// look-up run once a row for its first row.
+
+#include "database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kv::db {
+
+class BoundStatement;
+
+// Writes rows into `table`, values in the order of `columns`, as Database::exec() would bind
+// them (the same stored forms, the same refusal of a text holding a NUL character). Meant to
+// run inside the caller's transaction.
+//
+// On SQLite each row is one run of a single-row INSERT prepared once and bound straight
+// through the engine, so add() has written the row when it returns. A server engine pays a
+// round trip per statement, so there rows are gathered into multi-row statements of about
+// 2,000 values; finish() writes what is still gathered. A row that fails throws DbError, as
+// does finish(); rows gathered but not finished are dropped with the inserter.
+class RowInserter
+{
+public:
+    RowInserter(const Database &db, const QString &table, const QStringList &columns);
+    ~RowInserter();
+    RowInserter(const RowInserter &) = delete;
+    RowInserter &operator=(const RowInserter &) = delete;
+
+    // `row` holds one value a column. Throws DbError.
+    void add(const QVariantList &row);
+    // Writes the rows still gathered. Throws DbError.
+    void finish();
+    qint64 written() const { return m_written; }
+
+    // All of `rows`, then finish().
+    static qint64 insertAll(const Database &db, const QString &table, const QStringList &columns,
+                            const std::vector<QVariantList> &rows);
+
+private:
+    void flush();
+
+    const Database &m_db;
+    QString m_head;    // INSERT INTO t (columns) VALUES
+    QString m_oneRow;  // (?,?,…)
+    int m_columns;
+    int m_rowsPerStatement;
+    std::unique_ptr<BoundStatement> m_sqlite;
+    QVariantList m_pending;
+    int m_pendingRows = 0;
+    QString m_fullSql; // the statement of a full batch, made once
+    qint64 m_written = 0;
+};
+
+// A query run many times with other values, for its first row only: on SQLite one statement
+// prepared once and bound straight through the engine, elsewhere Database::query(). The
+// values are bound and the row read as Database::query() binds and reads them.
+class FirstRowQuery
+{
+public:
+    FirstRowQuery(const Database &db, const QString &sql);
+    ~FirstRowQuery();
+    FirstRowQuery(const FirstRowQuery &) = delete;
+    FirstRowQuery &operator=(const FirstRowQuery &) = delete;
+
+    // The first row the query gives for `values`, or nothing. Throws DbError.
+    std::optional<QVariantList> first(const QVariantList &values);
+
+private:
+    const Database &m_db;
+    QString m_sql;
+    std::unique_ptr<BoundStatement> m_sqlite;
+};
+
+} // namespace kv::db

@@ -1,5 +1,6 @@
 // The stock rebuild over the generated shop (1,000,000 pieces, 50,000 styles) on SQLite,
-// beside a bare SQLite C-API run of the same delete and grouped insert in one transaction.
+// beside a bare SQLite C-API run of the delete and one grouped insert of every line (the
+// rebuild's own statement over the whole table) in one transaction.
 // Each program pass is paired with a bare pass run just before it; the median ratio of the
 // pairs is printed at the end.
 
@@ -31,7 +32,8 @@ double bareRebuild()
     sqlite3_open(g_file.toUtf8().constData(), &db);
     QElapsedTimer t;
     t.start();
-    const QByteArray insert = kv::stock::rebuildShopStockInsert().toUtf8();
+    const QByteArray insert =
+        kv::stock::rebuildShopStockInsert(kv::db::Engine::Sqlite, QStringLiteral("1 = 1")).toUtf8();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "DELETE FROM ShopStock", nullptr, nullptr, nullptr);
     char *error = nullptr;

@@ -2,9 +2,7 @@
 // beside a bare SQLite C-API run of the delete and one grouped insert of every line (the
 // rebuild's own statement over the whole table) in one transaction.
 // Each program pass is paired with a bare pass run just before it; the median ratio of the
-// pairs is printed at the end. With KELVORA_BENCH_BEFORE set, each pair also times the
-// statement the rebuild ran before it grouped in one pass (two sorts of every piece), for
-// comparison.
+// pairs is printed at the end.
 
 #include "shopgen.h"
 
@@ -26,29 +24,7 @@
 namespace {
 
 QString g_file;
-std::vector<double> g_program, g_bare, g_before;
-
-const char *const kBeforeInsert =
-    "INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
-    "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference) "
-    "SELECT g.Pid, g.OnHand + g.Gone, g.OnHand, g.Gone, "
-    "CAST(NULLIF(CAST(g.Unitprice AS TEXT), '') AS NUMERIC), g.StyleNo, g.DesignNo, "
-    "CASE WHEN g.OnHand > 0 THEN '1' ELSE '0' END, g.ReciveDate, "
-    "r.FabricPattan, r.Colour, r.Reference "
-    "FROM (SELECT p.StyleNo, p.Unitprice, p.SBillNo, "
-    "MAX(CASE WHEN p.n = 1 THEN p.Pid END) AS Pid, "
-    "MAX(CASE WHEN p.n = 1 THEN p.DesignNo END) AS DesignNo, "
-    "MAX(CASE WHEN p.n = 1 THEN p.ReciveDate END) AS ReciveDate, "
-    "SUM(CASE WHEN p.Status = '1' THEN 1 ELSE 0 END) AS OnHand, "
-    "SUM(CASE WHEN p.Status <> '1' THEN 1 ELSE 0 END) AS Gone "
-    "FROM (SELECT StyleNo, Unitprice, SBillNo, Pid, DesignNo, ReciveDate, Status, "
-    "ROW_NUMBER() OVER (PARTITION BY StyleNo, Unitprice, SBillNo "
-    "ORDER BY Billno, Barcodenum) AS n FROM Barcode) p "
-    "GROUP BY p.StyleNo, p.Unitprice, p.SBillNo) g "
-    "LEFT JOIN (SELECT StyleNo, FabricPattan, Colour, Reference, "
-    "ROW_NUMBER() OVER (PARTITION BY StyleNo ORDER BY ReciveDate, Billno) AS n "
-    "FROM ReceiveProduct) r ON r.StyleNo = g.StyleNo AND r.n = 1 "
-    "AND r.FabricPattan IS NOT NULL AND r.FabricPattan <> 'Null'";
+std::vector<double> g_program, g_bare;
 
 double bareRebuild(const QByteArray &insert)
 {
@@ -81,8 +57,6 @@ void BM_StockRebuild(benchmark::State &state)
     qint64 lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (qEnvironmentVariableIsSet("KELVORA_BENCH_BEFORE"))
-            g_before.push_back(bareRebuild(kBeforeInsert));
         g_bare.push_back(bareRebuild(
             kv::stock::rebuildShopStockInsert(kv::db::Engine::Sqlite, QStringLiteral("1 = 1")).toUtf8()));
         state.ResumeTiming();
@@ -118,7 +92,6 @@ int main(int argc, char **argv)
     if (!ratios.empty())
         std::printf("stock rebuild (medians): program %.3f s, bare %.3f s, time_x_bare %.2f\n",
                     median(g_program), median(g_bare), ratios[ratios.size() / 2]);
-    if (!g_before.empty())
-        std::printf("the statement before, bare: %.3f s\n", median(g_before));
+
     return 0;
 }

@@ -96,6 +96,16 @@ QString damagedMessage(const QString &path, const QString &why)
         .arg(QDir::toNativeSeparators(path), why);
 }
 
+// Opens the file database at `path` only to look: nothing in it changes.
+bool openReadOnly(kv::db::Database &db, const QString &path)
+{
+    kv::db::ConnectionSpec spec;
+    spec.engine = kv::db::Engine::Sqlite;
+    spec.database = path;
+    spec.readOnly = true;
+    return db.open(spec);
+}
+
 // Reads every page of the file on `db`: empty when they are sound, else the message.
 QString pageVerdict(const kv::db::Database &db, const QString &path)
 {
@@ -137,11 +147,7 @@ QString checkFileDatabase(const QString &path, bool checkPages)
             .arg(QDir::toNativeSeparators(file.absolutePath()), shown);
 
     kv::db::Database db;
-    kv::db::ConnectionSpec spec;
-    spec.engine = kv::db::Engine::Sqlite;
-    spec.database = path;
-    spec.readOnly = true;
-    if (!db.open(spec))
+    if (!openReadOnly(db, path))
         return QStringLiteral("'%1': %2").arg(shown, db.errorText());
     const auto damaged = [&path](const QString &why) { return damagedMessage(path, why); };
     try {
@@ -219,9 +225,20 @@ public:
     }
     ~PageCheck() { release(); }
 
+    // Lets the reading begin (once the program's start has had its turn).
+    void begin()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_begun = true;
+        }
+        m_changed.notify_all();
+    }
+
     // Waits for the verdict: empty when the pages are sound, else the message.
     QString verdict()
     {
+        begin();
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_done; });
         return m_verdict;
@@ -249,19 +266,24 @@ private:
         QString verdict;
         {
             kv::db::Database db;
-            kv::db::ConnectionSpec spec;
-            spec.engine = kv::db::Engine::Sqlite;
-            spec.database = path;
-            spec.readOnly = true;
-            const bool open = db.open(spec);
+            const bool open = openReadOnly(db, path);
             {
                 std::lock_guard lock(m_mutex);
                 m_opened = true;
             }
             m_changed.notify_all();
-            verdict = open ? pageVerdict(db, path)
-                           : QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path),
-                                                            db.errorText());
+            bool begun = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_begun || m_released; });
+                begun = m_begun;
+            }
+            // A program that ends before the reading began has no use for a verdict.
+            if (begun && open)
+                verdict = pageVerdict(db, path);
+            else if (begun)
+                verdict = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path),
+                                                         db.errorText());
             {
                 std::lock_guard lock(m_mutex);
                 m_verdict = verdict;
@@ -280,6 +302,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_opened = false;
+    bool m_begun = false;
     bool m_done = false;
     bool m_released = false;
     QString m_verdict;
@@ -354,9 +377,16 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
             endPageCheck();
             if (unclean && checkPagesMeanwhile) {
                 g_pageCheck = std::make_unique<PageCheck>(spec.database);
-                if (auto *app = QCoreApplication::instance())
+                if (auto *app = QCoreApplication::instance()) {
                     QObject::connect(app, &QCoreApplication::aboutToQuit, app, &endPageCheck,
                                      Qt::UniqueConnection);
+                    // The reading starts once the events of the start (the login window shown)
+                    // are handled, so that it does not hold the start up on a busy machine.
+                    QMetaObject::invokeMethod(
+                        app, [] { if (g_pageCheck) g_pageCheck->begin(); }, Qt::QueuedConnection);
+                } else {
+                    g_pageCheck->begin();
+                }
             }
         }
     }

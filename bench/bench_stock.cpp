@@ -1,5 +1,6 @@
 // The stock rebuild over the generated shop (1,000,000 pieces, 50,000 styles) on SQLite,
-// beside a bare SQLite C-API run of the same delete and grouped insert in one transaction.
+// beside a bare SQLite C-API run of the delete and one grouped insert of every line (the
+// rebuild's own statement over the whole table) in one transaction.
 // Each program pass is paired with a bare pass run just before it; the median ratio of the
 // pairs is printed at the end.
 
@@ -25,13 +26,12 @@ namespace {
 QString g_file;
 std::vector<double> g_program, g_bare;
 
-double bareRebuild()
+double bareRebuild(const QByteArray &insert)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(g_file.toUtf8().constData(), &db);
     QElapsedTimer t;
     t.start();
-    const QByteArray insert = kv::stock::rebuildShopStockInsert().toUtf8();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "DELETE FROM ShopStock", nullptr, nullptr, nullptr);
     char *error = nullptr;
@@ -57,7 +57,8 @@ void BM_StockRebuild(benchmark::State &state)
     qint64 lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        g_bare.push_back(bareRebuild());
+        g_bare.push_back(bareRebuild(
+            kv::stock::rebuildShopStockInsert(kv::db::Engine::Sqlite, QStringLiteral("1 = 1")).toUtf8()));
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -84,8 +85,13 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < g_program.size() && i < g_bare.size(); ++i)
         ratios.push_back(g_program[i] / g_bare[i]);
     std::sort(ratios.begin(), ratios.end());
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
     if (!ratios.empty())
-        std::printf("stock rebuild: program %.3f s, bare %.3f s, time_x_bare (median) %.2f\n",
-                    g_program.back(), g_bare.back(), ratios[ratios.size() / 2]);
+        std::printf("stock rebuild (medians): program %.3f s, bare %.3f s, time_x_bare %.2f\n",
+                    median(g_program), median(g_bare), ratios[ratios.size() / 2]);
+
     return 0;
 }

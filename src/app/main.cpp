@@ -9,11 +9,40 @@
 #include "platform/ui/screen.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// For the start-up benchmark (KELVORA_STARTUP_PROBE set): says "login shown" on the standard
+// output once the login window is shown, and ends the program there.
+class StartupProbe : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && watched->objectName() == QLatin1String("frmLogin")) {
+            std::fputs("login shown\n", stdout);
+            std::fflush(stdout);
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     // A failure that leaves a window's action is shown and the program goes on.
     kv::ui::NetApplication app(argc, argv);
+    StartupProbe probe;
+    if (qEnvironmentVariableIsSet("KELVORA_STARTUP_PROBE"))
+        app.installEventFilter(&probe);
     QApplication::setApplicationName(kv::core::productName());
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::installScreenKit();

@@ -8,6 +8,7 @@
 #include "platform/programend.h"
 #include "platform/programfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace kv::core {
 
@@ -82,6 +88,43 @@ bool journalHoldsFrames(const QString &path)
     return QFileInfo(path + QStringLiteral("-wal")).size() > walHeaderBytes;
 }
 
+namespace {
+
+QString damagedMessage(const QString &path, const QString &why)
+{
+    return QStringLiteral("The shop database '%1' is damaged: %2")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+// Opens the file database at `path` only to look: nothing in it changes.
+bool openReadOnly(kv::db::Database &db, const QString &path)
+{
+    kv::db::ConnectionSpec spec;
+    spec.engine = kv::db::Engine::Sqlite;
+    spec.database = path;
+    spec.readOnly = true;
+    return db.open(spec);
+}
+
+// Reads every page of the file on `db`: empty when they are sound, else the message.
+QString pageVerdict(const kv::db::Database &db, const QString &path)
+{
+    try {
+        const QString verdict
+            = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString().trimmed();
+        if (verdict.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+            return damagedMessage(path, verdict);
+    } catch (const kv::db::DbError &e) {
+        // SQLite's own words for a database file with spoilt pages.
+        if (e.text().contains(QLatin1String("malformed"), Qt::CaseInsensitive))
+            return damagedMessage(path, e.text());
+        return QStringLiteral("'%1' is not a shop database.").arg(QDir::toNativeSeparators(path));
+    }
+    return {};
+}
+
+} // namespace
+
 QString checkFileDatabase(const QString &path, bool checkPages)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -104,25 +147,15 @@ QString checkFileDatabase(const QString &path, bool checkPages)
             .arg(QDir::toNativeSeparators(file.absolutePath()), shown);
 
     kv::db::Database db;
-    kv::db::ConnectionSpec spec;
-    spec.engine = kv::db::Engine::Sqlite;
-    spec.database = path;
-    spec.readOnly = true;
-    if (!db.open(spec))
+    if (!openReadOnly(db, path))
         return QStringLiteral("'%1': %2").arg(shown, db.errorText());
-    const auto damaged = [&shown](const QString &why) {
-        return QStringLiteral("The shop database '%1' is damaged: %2").arg(shown, why);
-    };
+    const auto damaged = [&path](const QString &why) { return damagedMessage(path, why); };
     try {
         if (!db.tableExists(QStringLiteral("AppConfigure"))
             || !db.tableExists(QStringLiteral("SaleAccount")))
             return notOurs;
-        if (checkPages) {
-            const QString verdict
-                = db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString().trimmed();
-            if (verdict.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-                return damaged(verdict);
-        }
+        if (checkPages)
+            return pageVerdict(db, path);
     } catch (const kv::db::DbError &e) {
         // SQLite's own words for a database file with spoilt pages; any other failure
         // here means the file is not a database at all.
@@ -176,9 +209,120 @@ bool createFileDatabase(const QString &path, QString &error)
 
 namespace {
 
+// The page check after a run that did not end properly: reading every page of a large file
+// takes a second or more, so it runs on a thread of its own, with a read-only connection of
+// its own, while the login window opens. That connection stays open until the program is
+// done with the verdict: while it is open, closing the program's own connection does not
+// copy the journal into the file, so a file found damaged is left exactly as it was found.
+class PageCheck
+{
+public:
+    explicit PageCheck(const QString &path)
+    {
+        m_thread = std::thread([this, path] { run(path); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_opened; });
+    }
+    ~PageCheck() { release(); }
+
+    // Lets the reading begin (once the program's start has had its turn).
+    void begin()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_begun = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits for the verdict: empty when the pages are sound, else the message.
+    QString verdict()
+    {
+        begin();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done; });
+        return m_verdict;
+    }
+    bool done()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done;
+    }
+    // Lets the check's connection go and waits for its thread to end.
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run(const QString &path)
+    {
+        QString verdict;
+        {
+            kv::db::Database db;
+            const bool open = openReadOnly(db, path);
+            {
+                std::lock_guard lock(m_mutex);
+                m_opened = true;
+            }
+            m_changed.notify_all();
+            bool begun = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_begun || m_released; });
+                begun = m_begun;
+            }
+            // A program that ends before the reading began has no use for a verdict.
+            if (begun && open)
+                verdict = pageVerdict(db, path);
+            else if (begun)
+                verdict = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path),
+                                                         db.errorText());
+            {
+                std::lock_guard lock(m_mutex);
+                m_verdict = verdict;
+                m_done = true;
+            }
+            m_changed.notify_all();
+            if (auto *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [] { kv::core::awaitPageCheck(); },
+                                          Qt::QueuedConnection);
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_opened = false;
+    bool m_begun = false;
+    bool m_done = false;
+    bool m_released = false;
+    QString m_verdict;
+};
+
+std::unique_ptr<PageCheck> g_pageCheck;
+
+// Lets a running page check go (the program ends, or its verdict is known).
+void endPageCheck()
+{
+    if (g_pageCheck) {
+        g_pageCheck->release();
+        g_pageCheck.reset();
+    }
+}
+
 [[noreturn]] void failOpening(const QString &text)
 {
     gShopConnection.close();
+    endPageCheck();
     kv::ui::msgBox(text, kv::ui::Icon::Critical, kv::ui::Buttons::Ok);
     kv::endProgram(1);
 }
@@ -189,8 +333,11 @@ namespace {
 
 void zunik_OpenDatabase()
 {
-    using namespace kv::core;
+    kv::core::openShopDatabase(false);
+}
 
+void kv::core::openShopDatabase(bool checkPagesMeanwhile)
+{
     QString error;
     if (!readServerFile(kv::programPath(QStringLiteral("Help/APPCONFIG.dat")), gServerName, error))
         failOpening(error);
@@ -222,10 +369,25 @@ void zunik_OpenDatabase()
         } else {
             // Looked at before anything changes in it. A journal left beside the file holding
             // writes means the last run did not end properly: then its pages are checked as
-            // well.
-            error = checkFileDatabase(spec.database, journalHoldsFrames(spec.database));
+            // well, while the login window opens; nothing writes the file before they pass.
+            const bool unclean = journalHoldsFrames(spec.database);
+            error = checkFileDatabase(spec.database, unclean && !checkPagesMeanwhile);
             if (!error.isEmpty())
                 failOpening(error);
+            endPageCheck();
+            if (unclean && checkPagesMeanwhile) {
+                g_pageCheck = std::make_unique<PageCheck>(spec.database);
+                if (auto *app = QCoreApplication::instance()) {
+                    QObject::connect(app, &QCoreApplication::aboutToQuit, app, &endPageCheck,
+                                     Qt::UniqueConnection);
+                    // The reading starts once the events of the start (the login window shown)
+                    // are handled, so that it does not hold the start up on a busy machine.
+                    QMetaObject::invokeMethod(
+                        app, [] { if (g_pageCheck) g_pageCheck->begin(); }, Qt::QueuedConnection);
+                } else {
+                    g_pageCheck->begin();
+                }
+            }
         }
     }
 
@@ -244,6 +406,8 @@ void zunik_OpenDatabase()
                                          : spec.database));
             createShopSchema(gShopConnection);
         }
+        if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
+            awaitPageCheck();
         upgradeShopSchema(gShopConnection);
     } catch (const kv::db::DbError &e) {
         failOpening(e.text());
@@ -254,3 +418,22 @@ void zunik_OpenDatabase()
     gNotReadyMessage = QStringLiteral("This feature is under constriction.To get this feature "
                                       "contract your software vendor.");
 }
+
+namespace kv::core {
+
+void awaitPageCheck()
+{
+    if (!g_pageCheck)
+        return;
+    const QString verdict = g_pageCheck->verdict();
+    if (!verdict.isEmpty())
+        failOpening(verdict);
+    endPageCheck();
+}
+
+bool pageCheckRunning()
+{
+    return g_pageCheck && !g_pageCheck->done();
+}
+
+} // namespace kv::core

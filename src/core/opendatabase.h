@@ -7,9 +7,17 @@
 // file database beside the program when that line is empty. Binds gShopCommand and sets the
 // connection's session values. On failure shows the failure's own text and ends the program.
 // Call it only while gShopConnection is closed.
+// After a run that did not end properly (the file's journal holds writes) the file's pages
+// are checked as well before it is opened.
 void zunik_OpenDatabase();
 
 namespace kv::core {
+
+// zunik_OpenDatabase; with checkPagesMeanwhile (the login window's opening), the pages of a
+// file whose last run did not end properly are checked on a thread of their own while the
+// program goes on to its login window: a damaged file is told and ends the program as soon
+// as the check has found it, and before anything writes the file (see awaitPageCheck).
+void openShopDatabase(bool checkPagesMeanwhile);
 
 // The file database beside the program.
 QString shopDatabaseFile();
@@ -35,6 +43,14 @@ QString checkFileDatabase(const QString &path, bool checkPages);
 // Whether the journal beside the database file holds frames: writes of a run that did not end
 // properly. A journal of no more than its header (or none) holds nothing.
 bool journalHoldsFrames(const QString &path);
+
+// Waits for the page check openShopDatabase started, if one runs still or its verdict has not
+// been taken yet: a damaged file is told (gShopConnection closed first, the file left as it
+// was) and the program ends. Called before anything writes the shop database, and by the
+// check itself on the program's thread when it ends.
+void awaitPageCheck();
+// True while that check reads the file.
+bool pageCheckRunning();
 
 // Creates a new file database with the shop's schema and delivered rows. Returns false with
 // the engine's wording on failure; nothing is left behind then.

@@ -6,7 +6,9 @@
 #include "core/session.h"
 #include "core/shell/frmadmintool.h"
 
+#include "platform/db/database.h"
 #include "platform/dialogs.h"
+#include "platform/net/offthread.h"
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
@@ -48,6 +50,11 @@ frmcalculatestock::frmcalculatestock(QWidget *parent)
     kv::ui::on(Timer1, &QTimer::timeout, this, &frmcalculatestock::Timer1_Timer);
     kv::ui::on(Timer2, &QTimer::timeout, this, &frmcalculatestock::Timer2_Timer);
     kv::ui::onClicked(Command2, this, &frmcalculatestock::Command2_Click);
+    kv::ui::setFailureText(this, QStringLiteral("The stock could not be calculated; the stock "
+                                                "table is left as it was."));
+    m_rebuild = new kv::net::OffThread(this);
+    connect(m_rebuild, &kv::net::OffThread::progressed, this, &frmcalculatestock::rebuildProgressed);
+    connect(m_rebuild, &kv::net::OffThread::finished, this, &frmcalculatestock::rebuildFinished);
     Timer1->start();
     Timer2->start();
 }
@@ -55,20 +62,55 @@ frmcalculatestock::frmcalculatestock(QWidget *parent)
 void frmcalculatestock::Timer2_Timer()
 {
     Timer2->stop();
-    try {
-        kv::stock::rebuildShopStock(gShopConnection);
-    } catch (const kv::db::DbError &e) {
+    if (m_rebuild->running())
+        return;
+    // The rebuild holds its transaction for a few seconds on a large shop: it runs on a
+    // connection of its own, so the window keeps painting and answering meanwhile.
+    const kv::db::Database *shop = &gShopConnection;
+    m_rebuild->start([shop](const kv::net::Job &job) {
+        kv::db::Database own;
+        if (!own.openAlike(*shop))
+            throw kv::db::DbError(own.errorText());
+        kv::stock::rebuildShopStock(own, [&job](int percent) { job.progress(percent); });
+    });
+}
+
+bool frmcalculatestock::rebuilding() const
+{
+    return m_rebuild->running();
+}
+
+void frmcalculatestock::rebuildProgressed(int percent)
+{
+    m_pacer.workDone(percent);
+    showProgress();
+}
+
+void frmcalculatestock::rebuildFinished()
+{
+    if (const std::exception_ptr failure = m_rebuild->failureException()) {
         m_pacer.fail();
         Timer1->stop();
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        kv::ui::guarded(this, QString(), [&] { std::rethrow_exception(failure); });
+    } else {
+        m_pacer.workEnded();
     }
+    emit rebuildEnded();
+    if (m_closeWhenDone)
+        close();
 }
 
 void frmcalculatestock::Timer1_Timer()
 {
     m_pacer.tick();
+    showProgress();
+}
+
+void frmcalculatestock::showProgress()
+{
     calsprogrss->setValue(m_pacer.value());
-    lblbar->setText(m_pacer.caption());
+    if (!m_closeWhenDone)
+        lblbar->setText(m_pacer.caption());
     if (m_pacer.finished()) {
         lblbar->hide();
         calsprogrss->hide();
@@ -82,6 +124,14 @@ void frmcalculatestock::Command2_Click()
 
 void frmcalculatestock::closeEvent(QCloseEvent *event)
 {
+    if (m_rebuild->running()) {
+        // The rebuild is all or nothing: it runs to its end and the window closes then.
+        m_closeWhenDone = true;
+        Command2->setEnabled(false);
+        lblbar->setText(QStringLiteral("Closing when the calculation ends..."));
+        event->ignore();
+        return;
+    }
     Timer1->stop();
     Timer2->stop();
     gShopConnection.close();

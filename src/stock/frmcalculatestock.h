@@ -1,7 +1,8 @@
 #pragma once
 
-// The stock rebuild window: rebuilds the stock table once, a second after it opens, behind a
-// paced progress bar; Close goes back to the administrative tool.
+// The stock rebuild window: rebuilds the stock table once, a second after it opens, on a
+// thread of its own with its own connection, behind a progress bar that moves with the work;
+// Close goes back to the administrative tool (once the rebuild has ended).
 
 #include "frmcalculatestock_rules.h"
 
@@ -11,6 +12,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+
+namespace kv::net {
+class OffThread;
+}
 
 class frmcalculatestock : public QWidget
 {
@@ -32,9 +37,22 @@ public slots:
     void Timer2_Timer();
     void Command2_Click();
 
+    // The rebuild running on its own thread (tests wait for it to end).
+    bool rebuilding() const;
+
+signals:
+    // The rebuild has ended, well or not (after the window has shown what came of it).
+    void rebuildEnded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void rebuildProgressed(int percent);
+    void rebuildFinished();
+    void showProgress();
+
     kv::stock::ProgressPacer m_pacer;
+    kv::net::OffThread *m_rebuild = nullptr;
+    bool m_closeWhenDone = false;
 };

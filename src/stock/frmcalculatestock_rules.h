@@ -7,14 +7,24 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kv::stock {
+
+// How far the rebuild has come, in percent (called on the rebuild's own thread).
+using RebuildProgress = std::function<void(int percent)>;
 
 // Deletes every ShopStock row and writes one line per distinct style number, unit price and
 // head-office bill number of the pieces, in one transaction: either the new table or the
-// old one stays whole. Returns the number of lines written. Throws kv::db::DbError.
-qint64 rebuildShopStock(kv::db::Database &db);
-// The grouped insert of the rebuild (no values to bind).
-const QString &rebuildShopStockInsert();
+// old one stays whole. The lines are written a range of styles at a time, `progress` told
+// after each range. A busy file or a deadlock runs the whole rebuild again. Returns the
+// number of lines written. Throws kv::db::DbError.
+qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress = {});
+
+// The grouped insert of the rebuild for one engine. `styles` is the condition on StyleNo that
+// both Barcode and ReceiveProduct are read with (e.g. "StyleNo >= ? AND StyleNo < ?"; its
+// values are bound twice, once for each table).
+QString rebuildShopStockInsert(kv::db::Engine engine, const QString &styles);
 
 // Only the master user rebuilds the stock.
 inline bool mayRebuildStock(int userStatus)
@@ -23,12 +33,16 @@ inline bool mayRebuildStock(int userStatus)
 }
 
 // The paced bar, one tick every 100 ms: up by one to 50 under "Loading . . .", then "Please
-// wait..." up to 100; at 100 the bar and its caption go and "Calculation Finish" shows. A
-// rebuild that failed stops the bar where it is.
+// wait..." up to 100. The rebuild's own progress moves it on faster, but it stays below 100
+// until the rebuild has ended; at 100 the bar and its caption go and "Calculation Finish"
+// shows. A rebuild that failed stops the bar where it is.
 class ProgressPacer
 {
 public:
     void tick();
+    // The rebuild has done this share of its work (percent).
+    void workDone(int percent);
+    void workEnded() { m_ended = true; }
     void fail() { m_failed = true; }
 
     int value() const { return m_value; }
@@ -37,8 +51,11 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    void moveTo(int value);
+
     int m_value = 0;
     QString m_caption = QStringLiteral("Loading . . .");
+    bool m_ended = false;
     bool m_failed = false;
 };
 

@@ -357,6 +357,49 @@ private slots:
         QVERIFY(gShopConnection.isOpen());
     }
 
+    // At the login the page check after an unclean end runs while the window opens: a sound
+    // file is open at once and the check ends on its own; a damaged one is told once the
+    // check has read it, the program ends, and neither the file nor its journal has changed.
+    void pageCheckWhileTheLoginOpens()
+    {
+        {
+            kv::test::ProgramFolder folder;
+            QString error;
+            QVERIFY2(kv::core::createFileDatabase(folder.file(kDb), error), qPrintable(error));
+            leaveUnfinishedWrites(folder.file(kDb));
+            kv::ui::ScriptedAnswerer answers;
+            kv::core::openShopDatabase(true);
+            QVERIFY(gShopConnection.isOpen());
+            QTRY_VERIFY(!kv::core::pageCheckRunning());
+            kv::core::awaitPageCheck();
+            QVERIFY(answers.messages.empty());
+            QCOMPARE(m_ends, 0);
+            gShopConnection.close();
+        }
+        kv::test::ProgramFolder folder;
+        damageShopDatabase(folder.file(kDb));
+        leaveUnfinishedWrites(folder.file(kDb));
+        const QByteArray content = contentOf(folder.file(kDb));
+        const QByteArray journal = contentOf(folder.file(kDb + QStringLiteral("-wal")));
+        kv::ui::ScriptedAnswerer answers;
+        kv::core::openShopDatabase(true);
+        QVERIFY(gShopConnection.isOpen());
+        QVERIFY(answers.messages.empty());
+        bool ended = false;
+        try {
+            kv::core::awaitPageCheck();
+        } catch (const kv::ProgramEnded &) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY2(answers.lastText().contains(QLatin1String("is damaged")), qPrintable(answers.lastText()));
+        QVERIFY(!gShopConnection.isOpen());
+        QCOMPARE(contentOf(folder.file(kDb)), content);
+        QCOMPARE(contentOf(folder.file(kDb + QStringLiteral("-wal"))), journal);
+    }
+
     void serverNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -268,10 +268,21 @@ private slots:
                                "('C000001', 'P01', 'A', ?, 'Twill')"),
                 {D2, D1});
 
+        // The challan number orders before the barcode ("C1" before "C10"), and without
+        // regard to case ("c1" before "C2").
+        kv::test::addPiece(db, piece("91", "C", "70", "1", "H1", "C1"));
+        kv::test::addPiece(db, piece("12", "C", "70", "1", "H1", "C10"));
+        kv::test::addPiece(db, piece("31", "D", "80", "0", "H1", "c1"));
+        kv::test::addPiece(db, piece("32", "D", "80", "0", "H1", "C2"));
+        db.exec(QStringLiteral("UPDATE Barcode SET Pid = 'PREFIX' WHERE Barcodenum = '91'"));
+        db.exec(QStringLiteral("UPDATE Barcode SET Pid = 'LOWER' WHERE Barcodenum = '31'"));
+
         const QStringList expected {QStringLiteral("A|100|FIRST|4|1|3|1|Twill"),
                                     QStringLiteral("B|50|P01|1|0|1|0|"),
-                                    QStringLiteral("B|60|P01|1|1|0|1|")};
-        QCOMPARE(rebuildShopStock(db), 3);
+                                    QStringLiteral("B|60|P01|1|1|0|1|"),
+                                    QStringLiteral("C|70|PREFIX|2|2|0|1|"),
+                                    QStringLiteral("D|80|LOWER|2|0|2|0|")};
+        QCOMPARE(rebuildShopStock(db), 5);
         QCOMPARE(shopStockLines(db), expected);
         rebuildShopStock(db);
         QCOMPARE(shopStockLines(db), expected);
@@ -279,6 +290,31 @@ private slots:
         db.exec(QStringLiteral("DELETE FROM Barcode"));
         QCOMPARE(rebuildShopStock(db), 0);
         QVERIFY(shopStockLines(db).isEmpty());
+    }
+
+    // Many styles are written a range at a time: every style once, the pieces without a
+    // style too, and the progress climbs to 100.
+    void rebuildInRanges_data() { engines_data(); }
+    void rebuildInRanges()
+    {
+        KV_OPEN_SHOP(shop);
+        auto &db = shop.db();
+        int pieces = 0;
+        for (int style = 0; style < 45; ++style) {
+            const QByteArray name = "S" + QByteArray::number(style).rightJustified(2, '0');
+            for (int n = 0; n < 1 + style % 3; ++n, ++pieces)
+                kv::test::addPiece(db, piece(QByteArray::number(pieces).constData(), name.constData(),
+                                             "100", n == 0 ? "1" : "0"));
+        }
+        kv::test::addPiece(db, piece("X", "", "100", "1"));
+        db.exec(QStringLiteral("UPDATE Barcode SET StyleNo = NULL WHERE Barcodenum = 'X'"));
+        QList<int> progress;
+        QCOMPARE(rebuildShopStock(db, [&](int percent) { progress << percent; }), 46);
+        QCOMPARE(shop.value(QStringLiteral("SELECT SUM(ReceiveQuantity) FROM ShopStock")).toInt(), pieces + 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM ShopStock")).toInt(), 45);
+        QVERIFY(progress.size() > 10);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(progress.back(), 100);
     }
 
     void rebuildFailingLeavesTheOldTable_data() { engines_data(); }
@@ -301,15 +337,39 @@ private slots:
         QCOMPARE(p.caption(), QStringLiteral("Loading . . ."));
         p.tick();
         QCOMPARE(p.caption(), QStringLiteral("Please wait..."));
+        // Time alone never fills the bar while the rebuild runs.
         for (int i = 0; i < 60; ++i)
             p.tick();
+        QCOMPARE(p.value(), 99);
+        QVERIFY(!p.finished());
+        p.workEnded();
+        p.tick();
         QCOMPARE(p.value(), 100);
         QVERIFY(p.finished());
+
+        // The rebuild's progress moves the bar on, never back, and not to the end by itself.
+        ProgressPacer work;
+        work.tick();
+        work.workDone(40);
+        QCOMPARE(work.value(), 40);
+        QCOMPARE(work.caption(), QStringLiteral("Loading . . ."));
+        work.workDone(30);
+        QCOMPARE(work.value(), 40);
+        work.workDone(100);
+        QCOMPARE(work.value(), 99);
+        QCOMPARE(work.caption(), QStringLiteral("Please wait..."));
+        work.workEnded();
+        work.tick();
+        QVERIFY(work.finished());
+
         ProgressPacer failed;
         failed.tick();
         failed.fail();
+        failed.workEnded();
+        failed.workDone(80);
         for (int i = 0; i < 200; ++i)
             failed.tick();
+        QCOMPARE(failed.value(), 1);
         QVERIFY(!failed.finished());
     }
 

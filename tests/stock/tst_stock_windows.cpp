@@ -23,6 +23,8 @@
 #include "platform/ui/pickbox.h"
 
 #include <QDateEdit>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -284,8 +286,78 @@ private slots:
         kv::stock::setPageOpener(nullptr);
     }
 
+    // The rebuild runs on its own connection and thread: while a writer on another connection
+    // holds the stock table, the window keeps handling its events, and Close waits for the
+    // rebuild's end instead of cutting it off.
     void stockRebuildWindow_data() { engines_data(); }
     void stockRebuildWindow()
+    {
+        KV_OPEN_SHOP(shop);
+        kv::test::addStock(shop.db(), QStringLiteral("OLD"), QStringLiteral("1"), 1);
+        for (const char *style : {"A", "B", "C", "D", "E"}) {
+            kv::test::GoodsPiece p;
+            p.barcodeNum = QLatin1String(style);
+            p.styleNo = QLatin1String(style);
+            kv::test::addPiece(shop.db(), p);
+        }
+        kv::db::Database blocker;
+        QVERIFY(blocker.openAlike(shop.db()));
+        blocker.beginTransaction();
+        blocker.exec(QStringLiteral("UPDATE ShopStock SET Pid = Pid"));
+
+        QPointer<frmcalculatestock> w = new frmcalculatestock;
+        w->show();
+        w->Timer1->stop(); // the bar moves with the rebuild alone
+        QList<int> values;
+        connect(w->calsprogrss, &QProgressBar::valueChanged, [&](int v) { values << v; });
+        QSignalSpy ended(w.data(), &frmcalculatestock::rebuildEnded);
+        w->Timer2_Timer();
+        QVERIFY(w->rebuilding());
+        bool handled = false;
+        QTimer::singleShot(0, w, [&] { handled = w->rebuilding(); });
+        QTRY_VERIFY(handled);
+        w->Command2_Click();
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->Command2->isEnabled());
+        QVERIFY(!w.isNull());
+
+        blocker.rollback();
+        QVERIFY(ended.wait(15000));
+        QTRY_VERIFY(w.isNull()); // closed once the rebuild had ended
+        QCOMPARE(values, (QList<int> {20, 40, 60, 80, 99}));
+
+        kv::db::Database check;
+        QVERIFY(check.openAlike(blocker));
+        QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM ShopStock")).toInt(), 5);
+        QCOMPARE(check.scalar(QStringLiteral("SELECT COUNT(*) FROM ShopStock WHERE StyleNo = 'OLD'")).toInt(), 0);
+    }
+
+    // A finished rebuild fills the bar on the next tick and shows "Calculation Finish".
+    void stockRebuildFinishes()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        kv::test::GoodsPiece p;
+        p.barcodeNum = QStringLiteral("1");
+        p.styleNo = QStringLiteral("A");
+        kv::test::addPiece(shop.db(), p);
+        frmcalculatestock w;
+        w.Timer1->stop();
+        QSignalSpy ended(&w, &frmcalculatestock::rebuildEnded);
+        w.Timer2_Timer();
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(shop.value(QStringLiteral("SELECT StyleNo FROM ShopStock")).toString(), QStringLiteral("A"));
+        QCOMPARE(w.calsprogrss->value(), 99);
+        QVERIFY(!w.calsprogrss->isHidden());
+        w.Timer1_Timer();
+        QVERIFY(w.calsprogrss->isHidden());
+        QVERIFY(w.lblbar->isHidden());
+    }
+
+    // A failure on the rebuild's thread reaches the clerk once, in the net's words, and
+    // leaves the old stock table whole.
+    void stockRebuildFailure_data() { engines_data(); }
+    void stockRebuildFailure()
     {
         KV_OPEN_SHOP(shop);
         kv::test::addStock(shop.db(), QStringLiteral("OLD"), QStringLiteral("1"), 1);
@@ -293,32 +365,17 @@ private slots:
         p.barcodeNum = QStringLiteral("1");
         p.styleNo = QStringLiteral("A");
         kv::test::addPiece(shop.db(), p);
-        {
-            frmcalculatestock w;
-            w.Timer2_Timer();
-            QCOMPARE(shop.count(QStringLiteral("ShopStock")), 1);
-            QCOMPARE(shop.value(QStringLiteral("SELECT StyleNo FROM ShopStock")).toString(), QStringLiteral("A"));
-            for (int i = 0; i < 100; ++i)
-                w.Timer1_Timer();
-            QVERIFY(w.calsprogrss->isHidden());
-            w.Timer1->stop();
-        }
-    }
-
-    void stockRebuildFailure()
-    {
-        kv::test::EngineUnderTest engine = kv::test::EngineUnderTest::Sqlite;
-        ShopSession shop(engine);
-        QVERIFY(shop.ok());
-        kv::test::GoodsPiece p;
-        p.barcodeNum = QStringLiteral("1");
-        p.styleNo = QStringLiteral("A");
-        kv::test::addPiece(shop.db(), p);
         kv::test::refuseWrites(shop.db(), QStringLiteral("ShopStock"), {QStringLiteral("INSERT")});
         kv::ui::ScriptedAnswerer answers;
         frmcalculatestock w;
+        QSignalSpy ended(&w, &frmcalculatestock::rebuildEnded);
         w.Timer2_Timer();
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("The stock could not be calculated")));
         QVERIFY(answers.lastText().contains(QStringLiteral("write refused")));
+        QCOMPARE(shop.count(QStringLiteral("ShopStock")), 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT StyleNo FROM ShopStock")).toString(), QStringLiteral("OLD"));
         for (int i = 0; i < 120; ++i)
             w.Timer1_Timer();
         QVERIFY(!w.calsprogrss->isHidden()); // no "Calculation Finish"

@@ -88,16 +88,23 @@ bool frmLogin::Form_Load()
 {
     using namespace kv::core;
     kv::ui::applyWindowShape(this, picBox);
-    zunik_OpenDatabase();
+    // The page check after an unclean end reads the whole file: the window need not wait.
+    openShopDatabase(true);
     try {
         gAppConfig = readShopProfile(gShopConnection);
         if (gAppConfig.isEmpty()) {
             // First run: the set-up writes the shop profile.
+            awaitPageCheck();
             gShopConnection.close();
             close();
             showInitializationWindow();
             return false;
         }
+        // Another version is recorded or refused: the file's page check, if one runs, has
+        // its say first.
+        if (gAppConfig.field(QStringLiteral("Appversion")).toString().trimmed().toInt()
+            != programVersionNumber())
+            awaitPageCheck();
         if (checkProgramVersion(gShopConnection, gAppConfig, programVersionNumber(), gCurrentUser)
             == VersionOutcome::Refused) {
             kv::ui::msgBox(versionRefusedMessage(), kv::ui::Icon::Critical);
@@ -202,6 +209,8 @@ void frmLogin::cmdOK_Click()
 
 void frmLogin::acceptLogin(const QString &user, int status)
 {
+    // Nothing past the login runs on a file whose page check has not passed.
+    kv::core::awaitPageCheck();
     gCurrentUser = user;
     gUserStatus = std::int16_t(status);
     m_accepted = true;

@@ -6,6 +6,39 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+// libarchive's functions are named here, loaded with the library on first use.
+#include "platform/lazylib.h"
+
+#define KV_ARCHIVE(name) KV_LAZY("libarchive.so.13", name)
+#define archive_entry_filetype KV_ARCHIVE(archive_entry_filetype)
+#define archive_entry_free KV_ARCHIVE(archive_entry_free)
+#define archive_entry_hardlink KV_ARCHIVE(archive_entry_hardlink)
+#define archive_entry_new KV_ARCHIVE(archive_entry_new)
+#define archive_entry_pathname KV_ARCHIVE(archive_entry_pathname)
+#define archive_entry_pathname_utf8 KV_ARCHIVE(archive_entry_pathname_utf8)
+#define archive_entry_set_filetype KV_ARCHIVE(archive_entry_set_filetype)
+#define archive_entry_set_pathname_utf8 KV_ARCHIVE(archive_entry_set_pathname_utf8)
+#define archive_entry_set_perm KV_ARCHIVE(archive_entry_set_perm)
+#define archive_entry_set_size KV_ARCHIVE(archive_entry_set_size)
+#define archive_entry_size KV_ARCHIVE(archive_entry_size)
+#define archive_entry_size_is_set KV_ARCHIVE(archive_entry_size_is_set)
+#define archive_entry_symlink KV_ARCHIVE(archive_entry_symlink)
+#define archive_error_string KV_ARCHIVE(archive_error_string)
+#define archive_read_data KV_ARCHIVE(archive_read_data)
+#define archive_read_free KV_ARCHIVE(archive_read_free)
+#define archive_read_new KV_ARCHIVE(archive_read_new)
+#define archive_read_next_header KV_ARCHIVE(archive_read_next_header)
+#define archive_read_open_filename KV_ARCHIVE(archive_read_open_filename)
+#define archive_read_support_filter_all KV_ARCHIVE(archive_read_support_filter_all)
+#define archive_read_support_format_all KV_ARCHIVE(archive_read_support_format_all)
+#define archive_write_close KV_ARCHIVE(archive_write_close)
+#define archive_write_data KV_ARCHIVE(archive_write_data)
+#define archive_write_free KV_ARCHIVE(archive_write_free)
+#define archive_write_header KV_ARCHIVE(archive_write_header)
+#define archive_write_new KV_ARCHIVE(archive_write_new)
+#define archive_write_open_filename KV_ARCHIVE(archive_write_open_filename)
+#define archive_write_set_format_zip KV_ARCHIVE(archive_write_set_format_zip)
+
 #include <algorithm>
 #include <memory>
 
@@ -13,17 +46,17 @@ namespace kv::archive {
 
 namespace {
 
-using Reader = std::unique_ptr<struct archive, decltype(&archive_read_free)>;
-using Writer = std::unique_ptr<struct archive, decltype(&archive_write_free)>;
+using Reader = std::unique_ptr<struct archive, decltype(archive_read_free)>;
+using Writer = std::unique_ptr<struct archive, decltype(archive_write_free)>;
 
 Reader openReader(const QString &path)
 {
-    Reader a(archive_read_new(), &archive_read_free);
+    Reader a(archive_read_new(), archive_read_free);
     archive_read_support_filter_all(a.get());
     archive_read_support_format_all(a.get());
     if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 64 * 1024)
         != ARCHIVE_OK)
-        return Reader(nullptr, &archive_read_free);
+        return Reader(nullptr, archive_read_free);
     return a;
 }
 
@@ -157,7 +190,7 @@ ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
 
 bool writeZip(const QString &archivePath, const QList<Entry> &entries, QString *error)
 {
-    Writer a(archive_write_new(), &archive_write_free);
+    Writer a(archive_write_new(), archive_write_free);
     archive_write_set_format_zip(a.get());
     auto failed = [&](const QString &why) {
         if (error)
@@ -172,8 +205,8 @@ bool writeZip(const QString &archivePath, const QList<Entry> &entries, QString *
         if (!in.open(QIODevice::ReadOnly))
             return failed(in.errorString());
         const QByteArray bytes = in.readAll();
-        std::unique_ptr<struct archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(),
-                                                                                &archive_entry_free);
+        std::unique_ptr<struct archive_entry, decltype(archive_entry_free)> e(archive_entry_new(),
+                                                                                archive_entry_free);
         archive_entry_set_pathname_utf8(e.get(), item.name.toUtf8().constData());
         archive_entry_set_size(e.get(), bytes.size());
         archive_entry_set_filetype(e.get(), AE_IFREG);

@@ -150,6 +150,9 @@ public:
     // with a new statement cache; while the server cannot be reached, each statement fails
     // with ConnectionLost and says so.
     bool open(const ConnectionSpec &spec);
+    // Opens this connection where `other` goes, with the same settings: a connection of its
+    // own for work on another thread (a connection serves only the thread that opened it).
+    bool openAlike(const Database &other) { return open(other.m_spec); }
     void close();
     bool isOpen() const;
     QString errorText() const { return m_error; }

@@ -8,7 +8,31 @@
 
 #include <atomic>
 
+// libcurl's functions are named below, loaded with the library on first use.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+
+#include "platform/lazylib.h"
+
+#define KV_CURL(name) KV_LAZY("libcurl.so.4", name)
+#define curl_global_init KV_CURL(curl_global_init)
+#define curl_easy_init KV_CURL(curl_easy_init)
+// curl.h names this one itself (as a plain call): the loaded function replaces it.
+#undef curl_easy_setopt
+#define curl_easy_setopt KV_CURL(curl_easy_setopt)
+#define curl_easy_perform KV_CURL(curl_easy_perform)
+#define curl_easy_cleanup KV_CURL(curl_easy_cleanup)
+#define curl_easy_strerror KV_CURL(curl_easy_strerror)
+#define curl_slist_append KV_CURL(curl_slist_append)
+#define curl_slist_free_all KV_CURL(curl_slist_free_all)
+#define curl_mime_init KV_CURL(curl_mime_init)
+#define curl_mime_free KV_CURL(curl_mime_free)
+#define curl_mime_addpart KV_CURL(curl_mime_addpart)
+#define curl_mime_data KV_CURL(curl_mime_data)
+#define curl_mime_filedata KV_CURL(curl_mime_filedata)
+#define curl_mime_filename KV_CURL(curl_mime_filename)
+#define curl_mime_type KV_CURL(curl_mime_type)
+#define curl_mime_encoder KV_CURL(curl_mime_encoder)
 
 namespace kv::mail::detail {
 

@@ -1,6 +1,32 @@
 // GMime (and GLib under it) first: its headers use names that Qt's keywords would take.
 #include <gmime/gmime.h>
 
+// GMime's functions (and GObject's under them) are named here, loaded with the library on first
+// use.
+#include "platform/lazylib.h"
+
+#define KV_GMIME(name) KV_LAZY("libgmime-3.0.so.0", name)
+#define g_mime_content_type_is_type KV_GMIME(g_mime_content_type_is_type)
+#define g_mime_data_wrapper_write_to_stream KV_GMIME(g_mime_data_wrapper_write_to_stream)
+#define g_mime_init KV_GMIME(g_mime_init)
+#define g_mime_message_foreach KV_GMIME(g_mime_message_foreach)
+#define g_mime_message_get_subject KV_GMIME(g_mime_message_get_subject)
+#define g_mime_object_get_content_type KV_GMIME(g_mime_object_get_content_type)
+#define g_mime_object_get_header KV_GMIME(g_mime_object_get_header)
+#define g_mime_object_get_type KV_GMIME(g_mime_object_get_type)
+#define g_mime_parser_construct_message KV_GMIME(g_mime_parser_construct_message)
+#define g_mime_parser_new_with_stream KV_GMIME(g_mime_parser_new_with_stream)
+#define g_mime_part_get_content KV_GMIME(g_mime_part_get_content)
+#define g_mime_part_get_filename KV_GMIME(g_mime_part_get_filename)
+#define g_mime_part_get_type KV_GMIME(g_mime_part_get_type)
+#define g_mime_stream_mem_get_byte_array KV_GMIME(g_mime_stream_mem_get_byte_array)
+#define g_mime_stream_mem_get_type KV_GMIME(g_mime_stream_mem_get_type)
+#define g_mime_stream_mem_new KV_GMIME(g_mime_stream_mem_new)
+#define g_mime_stream_mem_new_with_buffer KV_GMIME(g_mime_stream_mem_new_with_buffer)
+#define g_object_unref KV_GMIME(g_object_unref)
+#define g_type_check_instance_cast KV_GMIME(g_type_check_instance_cast)
+#define g_type_check_instance_is_a KV_GMIME(g_type_check_instance_is_a)
+
 #include "mimemessage.h"
 
 #include <mutex>

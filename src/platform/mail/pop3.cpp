@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 namespace kv::mail {
 
 namespace {

@@ -33,7 +33,7 @@ bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *err
 {
     if (cancelled)
         *cancelled = false;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(detail::newHandle(), &curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(curl_easy_cleanup)> handle(detail::newHandle(), curl_easy_cleanup);
     CURL *c = handle.get();
     if (!c)
         return fail(error, QStringLiteral("The mail transport could not start."));

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 
 class QThread;
@@ -27,15 +28,20 @@ public:
     bool cancelled() const { return m_cancel->load(); }
     // Tells the window what the work is doing now (shown on the window's thread).
     void say(const QString &text) const { m_say(text); }
+    // Tells the window how far the work has come, in percent.
+    void progress(int percent) const { m_progress(percent); }
 
 private:
     friend class OffThread;
-    Job(const std::atomic<bool> *cancel, std::function<void(const QString &)> say)
+    Job(const std::atomic<bool> *cancel, std::function<void(const QString &)> say,
+        std::function<void(int)> progress)
         : m_cancel(cancel)
         , m_say(std::move(say))
+        , m_progress(std::move(progress))
     {}
     const std::atomic<bool> *m_cancel;
     std::function<void(const QString &)> m_say;
+    std::function<void(int)> m_progress;
 };
 
 class OffThread : public QObject
@@ -61,9 +67,13 @@ public:
     bool cancelRequested() const { return m_cancel.load(); }
     // The text of an exception that ended the work, empty when it ended normally.
     QString failure() const { return m_failure; }
+    // The exception that ended the work itself (null when it ended normally), to be thrown
+    // again on the window's thread where the net shows it.
+    std::exception_ptr failureException() const { return m_failureException; }
 
 signals:
     void saying(const QString &text);
+    void progressed(int percent);
     void finished();
 
 private:
@@ -72,6 +82,7 @@ private:
     std::atomic<bool> m_cancel {false};
     QThread *m_thread = nullptr;
     QString m_failure;
+    std::exception_ptr m_failureException;
 };
 
 } // namespace kv::net

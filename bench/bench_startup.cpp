@@ -1,0 +1,203 @@
+// Start-up: the real program (kelvora, in a copy of its folder with the generated shop as its
+// file database) from its start to its login window being shown, beside a bare Qt program
+// that opens the same database, reads its schema and shows a window. Once after a clean end,
+// and once after an unclean one: the shop with its journal (-wal) left as a killed program
+// leaves it. Both programs run on the offscreen platform; the time runs from starting the
+// process to its line saying the window is shown.
+
+#include "paired.h"
+#include "shopgen.h"
+
+#include "core/session.h"
+#include "core/shopprofile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+QString g_folder;   // the program's folder
+QString g_database; // its Kelvora.db
+QString g_saved;    // the shop as a killed program left it (file and -wal beside it)
+kv::bench::Pairs g_clean, g_unclean;
+QString g_error;
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = source.relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("Kelvora.db")) || relative.startsWith(QLatin1String("Backup/")))
+            continue;
+        QDir(to).mkpath(QFileInfo(relative).path());
+        if (!QFile::copy(path, QDir(to).filePath(relative)))
+            return false;
+    }
+    return true;
+}
+
+// Seconds from starting the program to the line it writes when its window is shown; -1 on
+// failure (g_error says why).
+double timeToWindow(const QString &program, const QStringList &args, bool probe)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (probe)
+        env.insert(QStringLiteral("KELVORA_STARTUP_PROBE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    double seconds = -1;
+    while (p.waitForReadyRead(60000)) {
+        if (p.readAllStandardOutput().contains("shown")) {
+            seconds = t.nsecsElapsed() / 1e9;
+            break;
+        }
+    }
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (seconds < 0)
+        g_error = QStringLiteral("%1 showed no window: %2")
+                      .arg(program, QString::fromLocal8Bit(p.readAllStandardError()).left(400));
+    return seconds;
+}
+
+double ours()
+{
+    return timeToWindow(QDir(g_folder).filePath(QStringLiteral("kelvora")), {}, true);
+}
+
+double bare()
+{
+    return timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE), {g_database}, false);
+}
+
+void removeDatabase()
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(g_database + QLatin1String(suffix));
+}
+
+// The shop as the killed program left it, again.
+bool restoreUnclean()
+{
+    removeDatabase();
+    return QFile::copy(g_saved, g_database)
+        && QFile::copy(g_saved + QStringLiteral("-wal"), g_database + QStringLiteral("-wal"));
+}
+
+void BM_Start(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double b = bare();
+        const double o = ours();
+        if (b < 0 || o < 0) {
+            state.SkipWithError(qPrintable(g_error));
+            return;
+        }
+        g_clean.add(o, b);
+    }
+}
+BENCHMARK(BM_Start)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_StartAfterUncleanEnd(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!restoreUnclean()) {
+            state.SkipWithError("cannot restore the shop");
+            return;
+        }
+        const double b = bare();
+        if (!restoreUnclean()) {
+            state.SkipWithError("cannot restore the shop");
+            return;
+        }
+        state.ResumeTiming();
+        const double o = ours();
+        if (b < 0 || o < 0) {
+            state.SkipWithError(qPrintable(g_error));
+            return;
+        }
+        g_unclean.add(o, b);
+    }
+}
+BENCHMARK(BM_StartAfterUncleanEnd)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The shop profile of a set-up shop, at this program's version (so the start writes nothing).
+bool setUpShop()
+{
+    if (!QFile::copy(kv::bench::sqliteShopFile(kv::bench::benchSize()), g_database))
+        return false;
+    kv::db::Database db;
+    kv::db::ConnectionSpec spec;
+    spec.database = g_database;
+    if (!db.open(spec))
+        return false;
+    db.exec(QStringLiteral("INSERT INTO AppConfigure (Sname, Saddress, Sinitial, VatRegNo, VatRate, "
+                           "Appversion) VALUES ('Alpha-Uttara', 'House 1, Road 2', 'K', '12345', 15, ?)"),
+            {QString::number(kv::core::programVersionNumber())});
+    return true;
+}
+
+// A day's writes that a killed program left in the journal: every 500th piece sold again.
+bool leaveUncleanEnd()
+{
+    g_saved = QDir(g_folder).filePath(QStringLiteral("../killed.db"));
+    kv::db::Database db;
+    kv::db::ConnectionSpec spec;
+    spec.database = g_database;
+    if (!db.open(spec))
+        return false;
+    db.query(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    db.exec(QStringLiteral("UPDATE Barcode SET SaleDate = ReciveDate WHERE rowid % 500 = 0"));
+    return QFile::copy(g_database, g_saved)
+        && QFile::copy(g_database + QStringLiteral("-wal"), g_saved + QStringLiteral("-wal"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_folder = dir.filePath(QStringLiteral("program"));
+    g_database = QDir(g_folder).filePath(QStringLiteral("Kelvora.db"));
+    if (!copyFolder(QStringLiteral(KELVORA_PROGRAM_DIR), g_folder) || !setUpShop()) {
+        std::fprintf(stderr, "cannot set up the program's folder\n");
+        return 1;
+    }
+    // A first start settles what a first start does once (the schema brought up to date).
+    if (ours() < 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(g_error));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (!leaveUncleanEnd()) {
+        std::fprintf(stderr, "cannot leave the shop as a killed program does\n");
+        return 1;
+    }
+    std::printf("journal left behind: %lld bytes\n",
+                qlonglong(QFileInfo(g_saved + QStringLiteral("-wal")).size()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_clean.print("start to the login window");
+    g_unclean.print("the same after an unclean end");
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 namespace kv::lazylib {
@@ -19,11 +20,13 @@ void *symbol(const char *library, const char *name)
     if (!handle) {
         handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
         if (!handle)
-            qFatal("The library %s could not be loaded: %s", library, ::dlerror());
+            throw std::runtime_error(std::string("The library ") + library
+                                     + " could not be loaded: " + ::dlerror());
     }
     void *function = ::dlsym(handle, name);
     if (!function)
-        qFatal("The library %s has no function %s.", library, name);
+        throw std::runtime_error(std::string("The library ") + library + " has no function "
+                                 + name + ".");
     return function;
 }
 

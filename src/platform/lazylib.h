@@ -13,8 +13,8 @@
 namespace kv::lazylib {
 
 // The function `name` of the shared library `library`, the library loaded at the first call.
-// A library or function that cannot be found ends the program with a message naming it, as
-// the loader would have at start.
+// A library or function that cannot be found throws, naming it: the window's net tells the
+// clerk, and the program goes on without that work.
 void *symbol(const char *library, const char *name);
 
 } // namespace kv::lazylib

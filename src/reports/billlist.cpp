@@ -12,8 +12,12 @@ void BillListReport::detailFormat()
     while (!rows.eof() && !filled) {
         // Both bill lists read SBillNo, PaymentType, Status, TotalAmount, TotalDiscount,
         // GrossAmount and SaleDate first.
-        const AccountRow bill {{rows.field(0).toLongLong(), rows.field(1).toString(), rows.field(2).toString(),
-                                rows.field(6).toDate()},
+        const QVariant dayText = rows.field(6);
+        if (dayText != m_dayText) {
+            m_day = dayText.toDate();
+            m_dayText = dayText;
+        }
+        const AccountRow bill {{rows.field(0).toLongLong(), rows.field(1).toString(), rows.field(2).toString(), m_day},
                                Money::fromVariant(rows.field(3)),
                                Money::fromVariant(rows.field(4)),
                                Money::fromVariant(rows.field(5))};
@@ -21,6 +25,7 @@ void BillListReport::detailFormat()
         rows.moveNext();
     }
     if (rows.eof()) {
+        closing();
         if (!filled) {
             for (const QString &name : m_rowFields)
                 field(name).setText(QString());

@@ -24,6 +24,8 @@ public:
 protected:
     // The current bill's additions; true when it filled the row.
     virtual bool handleBill(const AccountRow &bill) = 0;
+    // Before the closing line shows: a design that keeps its totals aside writes them here.
+    virtual void closing() { }
 
     void fillRow(const kv::db::RecordSet &) override { }
     void detailFormat() override;
@@ -33,6 +35,9 @@ private:
     QStringList m_rowFields;
     QStringList m_closing;
     bool m_closed = false;
+    // The last sale date read and its text: most bills share their neighbour's day.
+    QVariant m_dayText;
+    QDate m_day;
 };
 
 // The heading of the two VAT reports: title, shop name and address, the dates, the VAT

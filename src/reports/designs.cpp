@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QTime>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -23,8 +24,13 @@ namespace kv::reports {
 
 QString printedBillNumber(const QVariant &billNo)
 {
+    return printedBillNumber(kv::core::shopProfileText(QStringLiteral("Sinitial")), billNo);
+}
+
+QString printedBillNumber(const QString &shopInitial, const QVariant &billNo)
+{
     QString text = billNo.toString();
-    return kv::core::shopProfileText(QStringLiteral("Sinitial")) + zunik_PadBillNumber(text);
+    return shopInitial + zunik_PadBillNumber(text);
 }
 
 QColor saleTypeColour(const QString &saleType)
@@ -44,6 +50,54 @@ QString storedTimeText(const QVariant &time)
     // it is.
     const QTime t = time.toTime();
     return t.isValid() ? kv::clock::longTimeText(t) : time.toString();
+}
+
+namespace {
+
+bool digitsAt(const QString &text, qsizetype at, qsizetype count)
+{
+    for (qsizetype i = at; i < at + count; ++i)
+        if (text.at(i).unicode() < '0' || text.at(i).unicode() > '9')
+            return false;
+    return true;
+}
+
+int twoDigits(const QString &text, qsizetype at)
+{
+    return (text.at(at).unicode() - '0') * 10 + (text.at(at + 1).unicode() - '0');
+}
+
+// The second of the day of "hh:mm:ss" or "hh:mm:ss.zzz" (as times are stored as text), or -1.
+int secondOfDay(const QString &text)
+{
+    if (text.size() != 8 && text.size() != 12)
+        return -1;
+    if (text.at(2) != QLatin1Char(':') || text.at(5) != QLatin1Char(':') || !digitsAt(text, 0, 2)
+        || !digitsAt(text, 3, 2) || !digitsAt(text, 6, 2))
+        return -1;
+    if (text.size() == 12 && (text.at(8) != QLatin1Char('.') || !digitsAt(text, 9, 3)))
+        return -1;
+    const int h = twoDigits(text, 0), m = twoDigits(text, 3), s = twoDigits(text, 6);
+    if (h > 23 || m > 59 || s > 59)
+        return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+} // namespace
+
+QString StoredTimeTexts::text(const QVariant &time)
+{
+    int second = -1;
+    if (time.typeId() == QMetaType::QString)
+        second = secondOfDay(time.toString());
+    else if (time.typeId() == QMetaType::QTime && time.toTime().isValid())
+        second = time.toTime().msecsSinceStartOfDay() / 1000;
+    if (second < 0)
+        return storedTimeText(time);
+    auto found = m_bySecond.constFind(second);
+    if (found == m_bySecond.cend())
+        found = m_bySecond.insert(second, kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000)));
+    return *found;
 }
 
 QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start)

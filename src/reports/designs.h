@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -46,10 +47,23 @@ DesignPtr makeSalesAccount(const QDate &start, const QDate &end, const QString &
 
 // The shop initial and the bill number padded to seven digits: K0000042.
 QString printedBillNumber(const QVariant &billNo);
+// The same with the shop initial read once by the caller (a list of many bills).
+QString printedBillNumber(const QString &shopInitial, const QVariant &billNo);
 // The row colour of a sale type: "Cash" white, "Card" light grey, any other pale orange.
 QColor saleTypeColour(const QString &saleType);
 // A stored time as text (the till stores the long form).
 QString storedTimeText(const QVariant &time);
+
+// storedTimeText for a list of many bills: each second of the day is turned into text once,
+// and a time stored as "hh:mm:ss" text is read without a general parse.
+class StoredTimeTexts
+{
+public:
+    QString text(const QVariant &time);
+
+private:
+    QHash<int, QString> m_bySecond;
+};
 
 // The PDF file of a VAT report on the desktop: "<shop><title>_<Month>-<yyyy>.pdf", where the
 // shop name's characters a file name cannot hold become "_".

@@ -3,6 +3,10 @@
 
 #include "billlist.h"
 
+#include "core/shopprofile.h"
+
+#include <vector>
+
 namespace kv::reports {
 
 namespace {
@@ -57,6 +61,12 @@ protected:
         fillVatHeading(*this);
         label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
+        m_shopInitial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
+        m_totals = {};
+        m_cells.clear();
+        for (const char *name : {"lblsale_date", "txtsaletime", "txtsale_type", "lblbillno", "txttotal_amount",
+                                 "txttotal_dis", "txtnet_amount", "txtvat_amount"})
+            m_cells.push_back(&field(QLatin1String(name)));
         m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<VatBillRule>(*m_lookup);
         rows = openForwardOnly(
@@ -73,23 +83,35 @@ protected:
         const BillOutcome o = m_rule->handle(row);
         const Money vat = o.gross * m_vatRate;
         if (o.counted) {
-            addToTotal(QStringLiteral("total_amount"), o.amount);
-            addToTotal(QStringLiteral("total_discount"), o.discount);
-            addToTotal(QStringLiteral("gross_amount"), o.gross);
-            addToTotal(QStringLiteral("txttotal_vat"), vat);
+            m_totals.amount += o.amount;
+            m_totals.discount += o.discount;
+            m_totals.gross += o.gross;
+            m_totals.vat += vat;
         }
         if (!o.shown)
             return false;
-        field(QStringLiteral("lblsale_date")).setText(bodyDate(row.bill.saleDate));
-        field(QStringLiteral("txtsaletime")).setText(storedTimeText(rows.field(7)));
-        field(QStringLiteral("txtsale_type")).setText(o.saleType);
-        field(QStringLiteral("lblbillno")).setText(printedBillNumber(rows.field(0)));
-        field(QStringLiteral("txttotal_amount")).setText(o.amount.toPlainString());
-        field(QStringLiteral("txttotal_dis")).setText(o.discount.toPlainString());
-        field(QStringLiteral("txtnet_amount")).setText(o.gross.toPlainString());
-        field(QStringLiteral("txtvat_amount")).setText(vat.toPlainString());
+        if (row.bill.saleDate != m_shownDay || m_shownDayText.isNull()) {
+            m_shownDay = row.bill.saleDate;
+            m_shownDayText = bodyDate(m_shownDay);
+        }
+        m_cells[0]->setText(m_shownDayText);
+        m_cells[1]->setText(m_times.text(rows.field(7)));
+        m_cells[2]->setText(o.saleType);
+        m_cells[3]->setText(printedBillNumber(m_shopInitial, rows.field(0)));
+        m_cells[4]->setText(o.amount.toPlainString());
+        m_cells[5]->setText(o.discount.toPlainString());
+        m_cells[6]->setText(o.gross.toPlainString());
+        m_cells[7]->setText(vat.toPlainString());
         detail().setBackColor(saleTypeColour(o.saleType));
         return true;
+    }
+
+    void closing() override
+    {
+        field(QStringLiteral("total_amount")).setText(m_totals.amount.toPlainString());
+        field(QStringLiteral("total_discount")).setText(m_totals.discount.toPlainString());
+        field(QStringLiteral("gross_amount")).setText(m_totals.gross.toPlainString());
+        field(QStringLiteral("txttotal_vat")).setText(m_totals.vat.toPlainString());
     }
 
     void toolbarClick(kv::report::ReportTool &tool) override
@@ -104,6 +126,17 @@ private:
     Money m_vatRate;
     std::unique_ptr<PeriodBillLookup> m_lookup;
     std::unique_ptr<VatBillRule> m_rule;
+    // The closing line's sums, written when it shows.
+    struct
+    {
+        Money amount, discount, gross, vat;
+    } m_totals;
+    // The row's cells, in the column order.
+    std::vector<kv::report::Field *> m_cells;
+    QString m_shopInitial;
+    StoredTimeTexts m_times;
+    QDate m_shownDay;
+    QString m_shownDayText;
 };
 
 } // namespace

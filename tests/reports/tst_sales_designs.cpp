@@ -419,6 +419,25 @@ private slots:
         QCOMPARE(vatPdfFileName(QStringLiteral("A/B:C"), QStringLiteral(" Sales Vat Summary"), QDate(2012, 5, 2)),
                  QStringLiteral("A_B_C Sales Vat Summary_May-2012.pdf"));
     }
+
+    // The remembered time texts print every stored time as storedTimeText does.
+    void storedTimeTexts()
+    {
+        kv::reports::StoredTimeTexts texts;
+        for (int second = 0; second < 24 * 3600; ++second) {
+            const QTime t = QTime::fromMSecsSinceStartOfDay(second * 1000);
+            for (const QVariant &v : {QVariant(t.toString(QStringLiteral("HH:mm:ss"))),
+                                      QVariant(t.toString(QStringLiteral("HH:mm:ss.zzz"))), QVariant(t)})
+                if (texts.text(v) != kv::reports::storedTimeText(v))
+                    QFAIL(qPrintable(v.toString()));
+        }
+        for (const QVariant &v :
+             {QVariant(), QVariant(QString()), QVariant(QStringLiteral("24:00:00")), QVariant(QStringLiteral("7:05:03")),
+              QVariant(QStringLiteral("12:34")), QVariant(QStringLiteral("ab:cd:ef")),
+              QVariant(QStringLiteral("12:34:56,500")), QVariant(QStringLiteral("12:34:56.5")),
+              QVariant(QStringLiteral("12:60:00")), QVariant(QTime(23, 59, 59, 999)), QVariant(QTime())})
+            QCOMPARE(texts.text(v), kv::reports::storedTimeText(v));
+    }
 };
 
 QTEST_MAIN(TestSalesDesigns)

@@ -219,11 +219,14 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
                                                         "SaleDetail WHERE SBillno = %1")
                                              .arg(bill)));
     };
+    // A line's day is compared as an expression, so that SQLite finds a bill's lines by its
+    // number: through its index on the day it would walk all the day's lines for every bill.
+    const QString lineDay = QStringLiteral("COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate)");
     kv::db::RecordSet rows = db.query(
         QStringLiteral("SELECT 0, SaleAccount.SaleDate, NULL, NULL, COUNT(*), NULL, NULL, NULL, "
                        "NULL, NULL, NULL, CAST(NULL AS NUMERIC) FROM SaleDetail INNER JOIN "
                        "SaleAccount ON "
-                       "(SaleDetail.SaleDate = SaleAccount.SaleDate) AND (SaleDetail.SBillno = "
+                       "(%5 = SaleAccount.SaleDate) AND (SaleDetail.SBillno = "
                        "SaleAccount.SBillNo) WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
                        "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate "
                        "UNION ALL "
@@ -234,7 +237,7 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
                        "NUMERIC) FROM "
                        "(SELECT g.SaleDate, g.SBillNo, g.Status, g.Pieces, %3 AS Prev, %4 AS Cur "
                        "FROM (SELECT a.SaleDate, a.SBillNo, a.Status, (SELECT COUNT(*) FROM "
-                       "SaleDetail WHERE SaleDetail.SBillno = a.SBillNo AND SaleDetail.SaleDate "
+                       "SaleDetail WHERE SaleDetail.SBillno = a.SBillNo AND %5 "
                        "= a.SaleDate) AS Pieces FROM SaleAccount a WHERE a.SaleDate BETWEEN ? "
                        "AND ? AND (a.Status <> ? OR a.Status IS NULL)) g WHERE g.Pieces > 0) x "
                        "UNION ALL "
@@ -244,7 +247,7 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
                        "AND ? GROUP BY invoice_date "
                        "ORDER BY 2, 1, 3")
             .arg(onDay(QStringLiteral("x.Prev")), onDay(QStringLiteral("x.Cur")), replaced,
-                 replacedBy),
+                 replacedBy, lineDay),
         range + QVariantList {kept} + range + QVariantList {kept} + range);
     for (; !rows.eof(); rows.moveNext()) {
         const int kind = rows.field(0).toInt();

@@ -4,8 +4,12 @@
 #include "billlist.h"
 
 #include "core/daysales.h"
+#include "core/session.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <map>
 
 namespace kv::reports {
 
@@ -60,6 +64,9 @@ protected:
                                               "BETWEEN ? AND ? ORDER BY SaleDate"),
                                {m_start, m_end});
         m_serial = 1;
+        m_readFrom = m_readTo = QDate();
+        m_sales.clear();
+        m_items.clear();
         fillVatHeading(*this);
         // An empty range still opens, without rows.
     }
@@ -71,8 +78,15 @@ protected:
         if (rows.eof())
             return;
         const QDate day = rows.field(0).toDate();
-        const kv::core::DayFigures f = kv::core::computeDaySales(connection(), day);
-        const qint64 quantity = kv::core::countItemsSold(connection(), day).toLongLong();
+        if (!(day >= m_readFrom && day <= m_readTo))
+            readStretch(day);
+        const auto sold = m_sales.find(day);
+        const kv::core::DayFigures f = sold == m_sales.end() ? kv::core::DayFigures() : sold->second;
+        const auto counted = m_items.find(day);
+        const kv::core::DayItems items = counted == m_items.end() ? kv::core::DayItems() : counted->second;
+        // As the day's own count leaves it.
+        gLastExchangeBill = items.lastExchangeBill;
+        const qint64 quantity = items.items;
         const Money net = f.total - f.discount;
         const Money vat = net * m_vatRate;
         field(QStringLiteral("lblsale_date")).setText(QString::number(m_serial) + QLatin1Char('.'));
@@ -105,10 +119,28 @@ protected:
     }
 
 private:
+    // The day figures and items of a stretch of days from the given one, read together.
+    void readStretch(const QDate &day)
+    {
+        m_readFrom = day;
+        m_readTo = std::min(day.addDays(kStretchDays - 1), m_end);
+        if (m_readTo < m_readFrom)
+            m_readTo = m_readFrom;
+        m_sales = kv::core::computeDaySalesRange(connection(), m_readFrom, m_readTo);
+        m_items = kv::core::countItemsSoldRange(connection(), m_readFrom, m_readTo);
+    }
+
+    // A month at a time: the first page does not wait for the whole period.
+    static constexpr int kStretchDays = 31;
+
     QDate m_start;
     QDate m_end;
     Money m_vatRate;
     int m_serial = 1;
+    QDate m_readFrom;
+    QDate m_readTo;
+    std::map<QDate, kv::core::DayFigures> m_sales;
+    std::map<QDate, kv::core::DayItems> m_items;
 };
 
 } // namespace

@@ -165,6 +165,27 @@ private slots:
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+
+    // The items sold look each bill's lines up by the bill, not among all the lines of its day.
+    void itemsSoldFindLinesByBill()
+    {
+        kv::core::resetSession();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        StatementTrace trace(db);
+        kv::core::countItemsSoldRange(db, kDay.addDays(-30), kDay);
+        QStringList faults;
+        QVERIFY(!trace.statements().isEmpty());
+        for (const QString &sql : trace.statements())
+            for (kv::db::RecordSet plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql); !plan.eof();
+                 plan.moveNext()) {
+                const QString detail = plan.field(QStringLiteral("detail")).toString();
+                if (detail.contains(QLatin1String("SaleDetail USING INDEX ixSaleDetailDate")))
+                    faults << detail;
+            }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQueryPlans)

@@ -10,6 +10,7 @@
 #include "reports/exchangerule.h"
 #include "wholesale/invoiceamount.h"
 
+#include "core/daysales.h"
 #include "core/session.h"
 
 #include "platform/dialogs.h"
@@ -339,6 +340,51 @@ private slots:
         const auto empty = run(makeSalesVatSummary(D.addDays(30), D.addDays(31), money("0.15")));
         QVERIFY(!empty->isAbandoned());
         QVERIFY(!texts(*empty).contains(QStringLiteral("Grand Total =")));
+    }
+
+    // Over more than two months, with an exchange of a later month and one of the same day:
+    // every day's row shows that day's own figures and items.
+    void vatSummaryOverMonths_data() { engines_data(); }
+    void vatSummaryOverMonths()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(15);
+        const QDate later = D.addDays(31), last = D.addDays(65);
+        bill(shop, 1, "2000", "100", "1900", "Cash", "0", D);
+        piece(shop, 1, "A1", "1000", m("50"));
+        piece(shop, 1, "A2", "1000", m("50"));
+        bill(shop, 2, "3000", "150", "2850", "Card", "2", later);
+        for (const char *code : {"B1", "B2", "B3"})
+            piece(shop, 2, code, "1000", m("50"), later);
+        kv::test::cashbook::exchange(shop, 1, 2, later);
+        bill(shop, 3, "700", "0", "700", "Cash", "1", D.addDays(30));
+        piece(shop, 3, "C1", "700", m("0"), D.addDays(30));
+        bill(shop, 4, "450.5", "0.5", "450", "Card", "1", later);
+        piece(shop, 4, "D1", "450.5", m("0.5"), later);
+        bill(shop, 5, "800", "0", "800", "Cash", "0", last);
+        piece(shop, 5, "E1", "800", m("0"), last);
+        bill(shop, 6, "900", "0", "900", "Cash", "2", last);
+        piece(shop, 6, "F1", "900", m("0"), last);
+        kv::test::cashbook::exchange(shop, 5, 6, last);
+
+        const auto r = run(makeSalesVatSummary(D, D.addDays(69), money("0.15")));
+        const QStringList t = texts(*r);
+        kv::Money net;
+        for (const QDate &day : {D, D.addDays(30), later, last}) {
+            const auto f = kv::core::computeDaySales(shop.db(), day);
+            const auto items = kv::core::countItemsSold(shop.db(), day).toLongLong();
+            const kv::Money dayNet = f.total - f.discount;
+            net += dayNet;
+            const QStringList row {day.toString(QStringLiteral("dd/MM/yyyy")), f.total.toPlainString(),
+                                   QString::number(items), f.discount.toPlainString(), dayNet.toPlainString(),
+                                   (dayNet * money("0.15")).toPlainString()};
+            const qsizetype at = t.indexOf(row.first());
+            QVERIFY2(at >= 0, qPrintable(row.first()));
+            QCOMPARE(t.mid(at, row.size()), row);
+        }
+        QVERIFY(t.contains(QStringLiteral("4.")));
+        QVERIFY(!t.contains(QStringLiteral("5.")));
+        QCOMPARE(r->field(QStringLiteral("txtnet_val")).text(), net.toPlainString());
     }
 
     void salesAccount_data() { engines_data(); }

@@ -12,6 +12,9 @@
 
 #include "session.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <functional>
 
 
@@ -298,6 +301,147 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
     const DayItems items = found == days.end() ? DayItems() : found->second;
     gLastExchangeBill = items.lastExchangeBill;
     return QVariant::fromValue(items.items);
+}
+
+DayBills readDayBills(kv::db::Database &db, const QDate &day)
+{
+    // Three parts told apart by the first column: the bills, with the pieces of the day of
+    // those not of status "1" (each piece one item, whatever its quantity); the pieces of
+    // the day's bills of status "1", counted together; the day's wholesale quantity. Each
+    // column has one type in all parts, as a server wants.
+    DayBills out;
+    out.day = day;
+    db.forEachRow(
+        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
+                       "a.PaymentType, a.Status, CASE WHEN a.Status <> ? OR a.Status IS NULL "
+                       "THEN (SELECT COUNT(*) FROM SaleDetail WHERE SaleDetail.SBillno = "
+                       "a.SBillNo AND SaleDetail.SaleDate = a.SaleDate) END FROM SaleAccount a "
+                       "WHERE a.SaleDate = ? "
+                       "UNION ALL "
+                       "SELECT 1, NULL, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM SaleDetail "
+                       "INNER JOIN SaleAccount ON (SaleDetail.SaleDate = SaleAccount.SaleDate) "
+                       "AND (SaleDetail.SBillno = SaleAccount.SBillNo) WHERE "
+                       "SaleAccount.SaleDate = ? AND SaleAccount.Status = ? "
+                       "UNION ALL "
+                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
+                       "NULL, NULL FROM product_sales WHERE invoice_date = ?"),
+        {QStringLiteral("1"), day, day, QStringLiteral("1"), day},
+        [&](const kv::db::RecordSet &row) {
+            switch (row.field(0).toInt()) {
+            case 0: {
+                const QVariant status = row.field(6);
+                out.bills.push_back({row.field(1).toInt(), row.field(2), row.field(3),
+                                     row.field(4), row.field(5).toString(), status.toString(),
+                                     status.isNull(), row.field(7).toLongLong()});
+                break;
+            }
+            case 1:
+                out.keptPieces = row.field(7).toLongLong();
+                break;
+            default:
+                out.wholesale = row.field(2);
+            }
+        });
+    const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
+    if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
+        std::sort(out.bills.begin(), out.bills.end(), byBill);
+    return out;
+}
+
+DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
+{
+    // The bills other than "1" with pieces of the day need their exchange links: for each,
+    // the bill on the other side of its exchange, whether that bill's first piece was sold
+    // on this day, and the pieces of both bills.
+    struct Links
+    {
+        QVariant prev, prevOnDay, cur, curOnDay;
+        qint64 before = 0, now = 0;
+        bool seenPrev = false, seenCur = false;
+    };
+    QVariantList linked;
+    for (const DayBill &b : bills.bills)
+        if (b.pieces > 0 && !b.isKept())
+            linked << b.bill;
+    QHash<std::int32_t, Links> links;
+    if (!linked.isEmpty()) {
+        // Two parts told apart by the first column, one row per ChangeProduct row: 0 where
+        // the bill replaced another (that bill, whether its first piece was sold on the day,
+        // its pieces and the bill's own), 1 where another bill replaced it (that bill and
+        // whether its first piece was sold on the day). A bill linked twice takes its first
+        // row, as a look-up of the first link by the bill takes it.
+        const auto &d = db.dialect();
+        const auto onDay = [&](const char *bill) {
+            return QStringLiteral("(%1)").arg(d.selectFirst(
+                1, QStringLiteral("CASE WHEN SaleDate = ? THEN 1 ELSE 0 END FROM SaleDetail "
+                                  "WHERE SBillno = c.%1")
+                       .arg(QLatin1String(bill))));
+        };
+        const QString marks
+            = QStringList(int(linked.size()), QStringLiteral("?")).join(QStringLiteral(", "));
+        const QString sql
+            = QStringLiteral(
+                  "SELECT 0, c.CurBillNo, c.PrevBillNo, %1, (SELECT COUNT(Pid) FROM SaleDetail "
+                  "WHERE SBillno = c.PrevBillNo), (SELECT COUNT(Pid) FROM SaleDetail WHERE "
+                  "SBillno = c.CurBillNo) FROM ChangeProduct c WHERE c.CurBillNo IN (%3) "
+                  "UNION ALL "
+                  "SELECT 1, c.PrevBillNo, c.CurBillNo, %2, NULL, NULL FROM ChangeProduct c "
+                  "WHERE c.PrevBillNo IN (%3)")
+                  .arg(onDay("PrevBillNo"), onDay("CurBillNo"), marks);
+        db.forEachRow(sql, QVariantList {bills.day} + linked + QVariantList {bills.day} + linked,
+                      [&](const kv::db::RecordSet &row) {
+                          Links &l = links[row.field(1).toInt()];
+                          if (row.field(0).toInt() == 0) {
+                              if (l.seenPrev)
+                                  return;
+                              l.seenPrev = true;
+                              l.prev = row.field(2);
+                              l.prevOnDay = row.field(3);
+                              l.before = row.field(4).toLongLong();
+                              l.now = row.field(5).toLongLong();
+                          } else if (!l.seenCur) {
+                              l.seenCur = true;
+                              l.cur = row.field(2);
+                              l.curOnDay = row.field(3);
+                          }
+                      });
+    }
+
+    DayItems items;
+    qint64 count = bills.keptPieces;
+    if (!bills.wholesale.isNull())
+        count += Money::fromVariant(bills.wholesale).toWholeBanker();
+    for (const DayBill &b : bills.bills) {
+        if (b.pieces <= 0 || b.isKept())
+            continue;
+        const int status = b.status.trimmed().toInt();
+        if (status == 1) {
+            count += b.pieces;
+            continue;
+        }
+        const auto found = links.constFind(b.bill);
+        if (found == links.cend())
+            continue;
+        const Links &l = *found;
+        if (status == 2) {
+            // the bill it replaced: missing, or without pieces, adds nothing
+            if (l.prev.isNull() || l.prevOnDay.isNull())
+                continue;
+            if (l.prevOnDay.toInt() == 1) {
+                count += b.pieces;
+            } else if (b.bill != items.lastExchangeBill) {
+                // the pieces the exchange added
+                items.lastExchangeBill = b.bill;
+                if (l.before < l.now)
+                    count += l.now - l.before;
+            }
+        } else if (!l.cur.isNull() && !l.curOnDay.isNull() && l.curOnDay.toInt() != 1) {
+            // replaced by a bill of another day: it counts here in full
+            count += b.pieces;
+        }
+    }
+    items.items = std::int32_t(count);
+    return items;
 }
 
 std::map<QDate, double>

@@ -359,12 +359,19 @@ DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
         qint64 before = 0, now = 0;
         bool seenPrev = false, seenCur = false;
     };
-    QVariantList linked;
+    // An exchange bill needs the bill it replaced; any other such bill the bill that
+    // replaced it.
+    QVariantList exchangeBills, others;
     for (const DayBill &b : bills.bills)
-        if (b.pieces > 0 && !b.isKept())
-            linked << b.bill;
+        if (b.pieces > 0 && !b.isKept() && b.status.trimmed().toInt() != 1)
+            (b.status.trimmed().toInt() == 2 ? exchangeBills : others) << b.bill;
     QHash<std::int32_t, Links> links;
-    if (!linked.isEmpty()) {
+    if (!exchangeBills.isEmpty() || !others.isEmpty()) {
+        // an empty list matches nothing
+        const QVariant none(QMetaType::fromType<int>());
+        for (QVariantList *list : {&exchangeBills, &others})
+            if (list->isEmpty())
+                *list << none;
         // Two parts told apart by the first column, one row per ChangeProduct row: 0 where
         // the bill replaced another (that bill, whether its first piece was sold on the day,
         // its pieces and the bill's own), 1 where another bill replaced it (that bill and
@@ -377,8 +384,9 @@ DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
                                   "WHERE SBillno = c.%1")
                        .arg(QLatin1String(bill))));
         };
-        const QString marks
-            = QStringList(int(linked.size()), QStringLiteral("?")).join(QStringLiteral(", "));
+        const auto marks = [](const QVariantList &list) {
+            return QStringList(int(list.size()), QStringLiteral("?")).join(QStringLiteral(", "));
+        };
         const QString sql
             = QStringLiteral(
                   "SELECT 0, c.CurBillNo, c.PrevBillNo, %1, (SELECT COUNT(Pid) FROM SaleDetail "
@@ -386,9 +394,10 @@ DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
                   "SBillno = c.CurBillNo) FROM ChangeProduct c WHERE c.CurBillNo IN (%3) "
                   "UNION ALL "
                   "SELECT 1, c.PrevBillNo, c.CurBillNo, %2, NULL, NULL FROM ChangeProduct c "
-                  "WHERE c.PrevBillNo IN (%3)")
-                  .arg(onDay("PrevBillNo"), onDay("CurBillNo"), marks);
-        db.forEachRow(sql, QVariantList {bills.day} + linked + QVariantList {bills.day} + linked,
+                  "WHERE c.PrevBillNo IN (%4)")
+                  .arg(onDay("PrevBillNo"), onDay("CurBillNo"), marks(exchangeBills),
+                       marks(others));
+        db.forEachRow(sql, QVariantList {bills.day} + exchangeBills + QVariantList {bills.day} + others,
                       [&](const kv::db::RecordSet &row) {
                           Links &l = links[row.field(1).toInt()];
                           if (row.field(0).toInt() == 0) {

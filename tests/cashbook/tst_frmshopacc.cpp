@@ -202,6 +202,8 @@ struct ByStatement
 {
     Money total, cash, card, discount;
     QString condAmount = QStringLiteral("0"), condInvoice = QStringLiteral("0");
+    qint64 items = 0;
+    int lastExchange = 0;
 };
 
 ByStatement byStatement(kv::db::Database &db, const QDate &date)
@@ -326,6 +328,57 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
         s.condAmount = money(cond.field(0)).toPlainString();
         s.condInvoice = QString::number(cond.field(1).toLongLong());
     }
+
+    // The items: bill by bill, each link looked up on its own.
+    const auto scalar = [&](const char *sql, const QVariantList &values) {
+        return db.scalar(QString::fromLatin1(sql), values);
+    };
+    const auto firstPieceOnDay = [&](const QVariant &bill) {
+        return scalar("SELECT CASE WHEN SaleDate = ? THEN 1 ELSE 0 END FROM SaleDetail WHERE "
+                      "SBillno = ? LIMIT 1",
+                      {date, bill});
+    };
+    const auto pieces = [&](const QVariant &bill) {
+        return scalar("SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno = ?", {bill}).toLongLong();
+    };
+    for (kv::db::RecordSet b = db.query(QStringLiteral("SELECT SBillNo, Status, (SELECT COUNT(*) "
+                                                       "FROM SaleDetail d WHERE d.SBillno = "
+                                                       "a.SBillNo AND d.SaleDate = a.SaleDate) "
+                                                       "FROM SaleAccount a WHERE SaleDate = ? "
+                                                       "ORDER BY SBillNo"),
+                                        {date});
+         !b.eof(); b.moveNext()) {
+        const QVariant bill = b.field(0);
+        const qint64 own = b.field(2).toLongLong();
+        const int status = b.field(1).toString().trimmed().toInt();
+        if (own == 0)
+            continue;
+        if (status == 1) {
+            s.items += own;
+        } else if (status == 2) {
+            const QVariant prev
+                = scalar("SELECT PrevBillNo FROM ChangeProduct WHERE CurBillNo = ? LIMIT 1", {bill});
+            const QVariant onDay = prev.isNull() ? QVariant() : firstPieceOnDay(prev);
+            if (onDay.isNull())
+                continue;
+            if (onDay.toInt() == 1) {
+                s.items += own;
+            } else {
+                s.lastExchange = bill.toInt();
+                s.items += std::max<qint64>(0, pieces(bill) - pieces(prev));
+            }
+        } else {
+            const QVariant cur
+                = scalar("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = ? LIMIT 1", {bill});
+            const QVariant onDay = cur.isNull() ? QVariant() : firstPieceOnDay(cur);
+            if (!onDay.isNull() && onDay.toInt() != 1)
+                s.items += own;
+        }
+    }
+    s.items += Money::fromVariant(scalar("SELECT SUM(invoice_qnty) FROM product_sales WHERE "
+                                         "invoice_date = ?",
+                                         {date}))
+                   .toWholeBanker();
     return s;
 }
 
@@ -457,6 +510,8 @@ private slots:
             QVERIFY2(f.card == e.card.toPlainString(), when);
             QVERIFY2(f.discount == e.discount.toPlainString(), when);
             QVERIFY2(f.condAmount == e.condAmount && f.condInvoice == e.condInvoice, when);
+            QCOMPARE(f.quantity, QString::number(e.items));
+            QCOMPARE(lastExchange, e.lastExchange);
             QCOMPARE(f.quantity, kv::core::countItemsSold(shop.db(), day).toString());
             QCOMPARE(lastExchange, gLastExchangeBill);
             exchangeDays += lastExchange != 0;

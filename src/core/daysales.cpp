@@ -393,7 +393,6 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
     // the day's bills of status "1", counted together; the day's wholesale quantity. Each
     // column has one type in all parts, as a server wants.
     DayBills out;
-    out.day = day;
     db.forEachRow(
         QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
                        "a.PaymentType, a.Status, CASE WHEN a.Status <> ? OR a.Status IS NULL "

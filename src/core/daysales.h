@@ -58,7 +58,6 @@ struct DayBill
 // retail figures and items sold share.
 struct DayBills
 {
-    QDate day;
     std::vector<DayBill> bills;
     std::int64_t keptPieces = 0;
     QVariant wholesale;

@@ -8,6 +8,7 @@
 
 #include "core/daybook.h"
 #include "core/daysales.h"
+#include "core/session.h"
 
 #include <QHash>
 
@@ -31,10 +32,10 @@ struct Sales
     Money &other(const QString &type) { return type == kCash ? card : cash; }
 };
 
-int statusNumber(const QVariant &value)
+int statusNumber(const QString &value)
 {
     bool ok = false;
-    const int status = value.toString().trimmed().toInt(&ok);
+    const int status = value.trimmed().toInt(&ok);
     return ok ? status : -1;
 }
 
@@ -52,11 +53,11 @@ struct Replaced
 };
 
 // An exchange bill N of the date against the bill P it replaced.
-void addExchange(Sales &s, const kv::db::RecordSet &b, const Replaced &p, const QDate &date)
+void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const QDate &date)
 {
-    const Money nTotal = Money::fromVariant(b.field(1)), nDisc = Money::fromVariant(b.field(2)),
-                nGross = Money::fromVariant(b.field(3));
-    const QString nType = b.field(4).toString();
+    const Money nTotal = Money::fromVariant(b.total), nDisc = Money::fromVariant(b.discount),
+                nGross = Money::fromVariant(b.gross);
+    const QString &nType = b.type;
     const Money &pTotal = p.total, &pDisc = p.disc, &pGross = p.gross;
     const QString &pType = p.type;
     const bool sameDay = p.date == date;
@@ -85,20 +86,40 @@ void addExchange(Sales &s, const kv::db::RecordSet &b, const Replaced &p, const 
     }
 }
 
+// The day's bills whose status is exactly the code.
+QVariantList billsOfStatus(const kv::core::DayBills &day, QLatin1String code)
+{
+    QVariantList out;
+    for (const kv::core::DayBill &b : day.bills)
+        if (!b.statusNull && b.status == code)
+            out << b.bill;
+    return out;
+}
+
+QString marks(const QVariantList &values)
+{
+    return QStringList(int(values.size()), QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
 // The bills of the date replaced by an exchange on a later day: the cash ones into the cash
 // figure (when cash is set), the card and credit ones into the card figure (when card is set).
-// One statement for both.
-void addReplaced(Sales &s, kv::db::Database &db, const QDate &date, bool cash, bool card)
+// One statement for both, over the day's bills of status "0".
+void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, bool cash,
+                 bool card)
 {
+    const QVariantList bills = billsOfStatus(day, QLatin1String("0"));
+    if (bills.isEmpty())
+        return;
     const kv::db::RecordSet rs = db.query(
         QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
                        "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
                        "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
                        "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
                        "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                       "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE SaleDate = ? "
-                       "AND Status = ?"),
-        {kCash, kCash, kCard, kCredit, kCard, kCredit, date, QStringLiteral("0")});
+                       "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE "
+                       "SaleAccount.SBillNo IN (%1)")
+            .arg(marks(bills)),
+        QVariantList {kCash, kCash, kCard, kCredit, kCard, kCredit} + bills);
     if (rs.eof())
         return;
     const auto add = [&](int column, Money &into) {
@@ -116,18 +137,21 @@ void addReplaced(Sales &s, kv::db::Database &db, const QDate &date, bool cash, b
         add(2, s.card);
 }
 
-// The replaced bills of the date's exchange bills, by exchange bill (the lowest replaced
-// number when a bill is linked twice).
-QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const QDate &date)
+// The replaced bills of the date's exchange bills (status "2"), by exchange bill (the lowest
+// replaced number when a bill is linked twice).
+QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const kv::core::DayBills &day)
 {
     QHash<qint64, Replaced> out;
+    const QVariantList bills = billsOfStatus(day, QLatin1String("2"));
+    if (bills.isEmpty())
+        return out;
     kv::db::RecordSet rs = db.query(
         QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
                        "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount p "
-                       "ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (SELECT SBillNo FROM "
-                       "SaleAccount WHERE SaleDate = ? AND Status = ?) ORDER BY c.CurBillNo, "
-                       "c.PrevBillNo"),
-        {date, QStringLiteral("2")});
+                       "ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (%1) ORDER BY "
+                       "c.CurBillNo, c.PrevBillNo")
+            .arg(marks(bills)),
+        bills);
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 bill = rs.field(0).toLongLong();
         if (!out.contains(bill))
@@ -138,27 +162,24 @@ QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const QDate &date)
     return out;
 }
 
-Sales retailSales(kv::db::Database &db, const QDate &date)
+// The retail figures from the day's bills read once.
+Sales retailSales(kv::db::Database &db, const kv::core::DayBills &day, const QDate &date)
 {
     Sales s;
-    const QHash<qint64, Replaced> replaced = replacedBills(db, date);
-    kv::db::RecordSet bills = db.query(
-        QStringLiteral("SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, PaymentType, "
-                       "Status FROM SaleAccount WHERE SaleDate = ? ORDER BY SBillNo"),
-        {date});
+    const QHash<qint64, Replaced> replaced = replacedBills(db, day);
     bool cashReplaced = false, cardReplaced = false;
-    for (; !bills.eof(); bills.moveNext()) {
-        const QString type = bills.field(4).toString();
-        const int status = statusNumber(bills.field(5));
+    for (const kv::core::DayBill &b : day.bills) {
+        const QString &type = b.type;
+        const int status = b.isKept() ? 1 : statusNumber(b.status);
         if (status == 1 && isRetailType(type)) {
-            s.figure(type) += Money::fromVariant(bills.field(3));
-            s.discount += Money::fromVariant(bills.field(2));
-            s.total += Money::fromVariant(bills.field(1));
+            s.figure(type) += Money::fromVariant(b.gross);
+            s.discount += Money::fromVariant(b.discount);
+            s.total += Money::fromVariant(b.total);
         } else if (status == 2 && isRetailType(type)) {
             // An exchange bill without its link or its replaced bill counts nothing.
-            const auto p = replaced.constFind(bills.field(0).toLongLong());
+            const auto p = replaced.constFind(b.bill);
             if (p != replaced.cend())
-                addExchange(s, bills, *p, date);
+                addExchange(s, b, *p, date);
         } else if (status == 0 && type == kCash && !cashReplaced) {
             cashReplaced = true;
         } else if (!cardReplaced) {
@@ -166,7 +187,7 @@ Sales retailSales(kv::db::Database &db, const QDate &date)
         }
     }
     if (cashReplaced || cardReplaced)
-        addReplaced(s, db, date, cashReplaced, cardReplaced);
+        addReplaced(s, db, day, cashReplaced, cardReplaced);
     return s;
 }
 
@@ -225,22 +246,30 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     }
 
     const Money previous = previousAmount(db, date, openingDate);
-    Sales s = retailSales(db, date);
+    // The day's bills read once, for the retail figures and the items sold alike.
+    const kv::core::DayBills bills = kv::core::readDayBills(db, date);
+    Sales s = retailSales(db, bills, date);
     // The day book's four sums in one reading.
     const auto book = kv::core::dayBookSumsRange(db, date, date);
     const kv::core::DayBookSums sums = book.empty() ? kv::core::DayBookSums() : book.begin()->second;
     const Money &deposit = sums.deposits;
     const Money &expense = sums.expenses;
     const Money &cardReceive = sums.cardReceived;
-    const qint64 quantity = zunik_CountItemsSold(date).toLongLong();
+    const kv::core::DayItems items = kv::core::countItemsSoldOf(db, bills);
+    // What countItemsSold leaves for the exchange item difference.
+    gLastExchangeBill = items.lastExchangeBill;
+    const qint64 quantity = items.items;
     const Money &advance = sums.advances;
     const Money refund = dayFigure(zunik_ExchangeExtraAmount(date).toDouble());
 
-    // Wholesale invoices (condition sales apart) and customers' payments.
+    // Wholesale invoices (condition sales apart) and the condition invoices, in one reading;
+    // then customers' payments.
     const kv::db::RecordSet invoices = db.query(
-        QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
-                       "InvoiceDate = ? AND CardName <> ?"),
-        {date, kPreCondition});
+        QStringLiteral("SELECT SUM(CASE WHEN CardName <> ? THEN TotalAmount END), SUM(CASE WHEN "
+                       "CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN CardName = ? THEN "
+                       "DueAmount END), COUNT(CASE WHEN CardName = ? THEN SBillno END) FROM "
+                       "CustomerAccount WHERE InvoiceDate = ?"),
+        {kPreCondition, kPreCondition, kPreCondition, kPreCondition, date});
     if (!invoices.eof()) {
         s.total += Money::fromVariant(invoices.field(0));
         s.discount += Money::fromVariant(invoices.field(1));
@@ -260,13 +289,9 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     }
 
     DayFigures &f = r.figures;
-    const kv::db::RecordSet cond = db.query(
-        QStringLiteral("SELECT SUM(DueAmount), COUNT(SBillno) FROM CustomerAccount WHERE "
-                       "InvoiceDate = ? AND CardName = ?"),
-        {date, kPreCondition});
-    if (!cond.eof() && !cond.field(0).isNull()) {
-        f.condAmount = plain(Money::fromVariant(cond.field(0)));
-        f.condInvoice = QString::number(cond.field(1).toLongLong());
+    if (!invoices.eof() && !invoices.field(2).isNull()) {
+        f.condAmount = plain(Money::fromVariant(invoices.field(2)));
+        f.condInvoice = QString::number(invoices.field(3).toLongLong());
     } else {
         f.condAmount = f.condInvoice = QStringLiteral("0");
     }

@@ -12,6 +12,9 @@
 
 #include "session.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <functional>
 
 
@@ -190,6 +193,126 @@ computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last
     return days;
 }
 
+namespace {
+
+// The exchange links of bills with pieces of their own day that are not of status "1".
+struct Links
+{
+    QVariant prev, prevOnDay, cur, curOnDay;
+    qint64 before = 0, now = 0;
+    bool seenPrev = false, seenCur = false;
+};
+
+// For each exchange bill the bill it replaced (whether that bill's first piece was sold on
+// the exchange bill's day, its pieces and the exchange bill's own), for each other bill the
+// bill that replaced it (whether that bill's first piece was sold on the bill's day): one
+// row per ChangeProduct row, told apart by the first column. A bill linked twice takes its
+// first row, as a look-up of the first link by the bill takes it. A few thousand bills a
+// statement.
+QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const QVariantList &exchangeBills,
+                                     const QVariantList &others)
+{
+    QHash<std::int32_t, Links> links;
+    const auto &d = db.dialect();
+    const auto onDay = [&](const char *bill) {
+        return QStringLiteral("(%1)").arg(d.selectFirst(
+            1, QStringLiteral("CASE WHEN SaleDetail.SaleDate = n.SaleDate THEN 1 ELSE 0 END "
+                              "FROM SaleDetail WHERE SBillno = c.%1")
+                   .arg(QLatin1String(bill))));
+    };
+    const auto marks = [](qsizetype n) {
+        return QStringList(int(n), QStringLiteral("?")).join(QStringLiteral(", "));
+    };
+    // an empty list matches nothing
+    const QVariant none(QMetaType::fromType<int>());
+    constexpr qsizetype chunk = 4000;
+    for (qsizetype at = 0; at < std::max(exchangeBills.size(), others.size()); at += chunk) {
+        QVariantList exchanged = exchangeBills.mid(at, chunk), replaced = others.mid(at, chunk);
+        for (QVariantList *list : {&exchanged, &replaced})
+            if (list->isEmpty())
+                *list << none;
+        const QString sql
+            = QStringLiteral(
+                  "SELECT 0, c.CurBillNo, c.PrevBillNo, %1, (SELECT COUNT(Pid) FROM SaleDetail "
+                  "WHERE SBillno = c.PrevBillNo), (SELECT COUNT(Pid) FROM SaleDetail WHERE "
+                  "SBillno = c.CurBillNo) FROM ChangeProduct c INNER JOIN SaleAccount n ON "
+                  "n.SBillNo = c.CurBillNo WHERE c.CurBillNo IN (%3) "
+                  "UNION ALL "
+                  "SELECT 1, c.PrevBillNo, c.CurBillNo, %2, NULL, NULL FROM ChangeProduct c "
+                  "INNER JOIN SaleAccount n ON n.SBillNo = c.PrevBillNo WHERE c.PrevBillNo IN "
+                  "(%4)")
+                  .arg(onDay("PrevBillNo"), onDay("CurBillNo"), marks(exchanged.size()),
+                       marks(replaced.size()));
+        db.forEachRow(sql, exchanged + replaced, [&](const kv::db::RecordSet &row) {
+            Links &l = links[row.field(1).toInt()];
+            if (row.field(0).toInt() == 0) {
+                if (l.seenPrev)
+                    return;
+                l.seenPrev = true;
+                l.prev = row.field(2);
+                l.prevOnDay = row.field(3);
+                l.before = row.field(4).toLongLong();
+                l.now = row.field(5).toLongLong();
+            } else if (!l.seenCur) {
+                l.seenCur = true;
+                l.cur = row.field(2);
+                l.curOnDay = row.field(3);
+            }
+        });
+    }
+    return links;
+}
+
+// One bill with pieces of its own day that is not of status "1".
+struct LinkedBill
+{
+    std::int32_t bill;
+    int status; // the status as a number
+    qint64 pieces;
+};
+
+// Puts such a bill among the exchange bills or the others, for readLinks; a bill of status
+// "1" written otherwise needs no link.
+void addLinked(const LinkedBill &b, QVariantList &exchangeBills, QVariantList &others)
+{
+    if (b.status != 1)
+        (b.status == 2 ? exchangeBills : others) << b.bill;
+}
+
+// Adds one such bill to its day's count: a bill of status "1" written otherwise in full; an
+// exchange bill in full when the bill it replaced was sold on its day, else the pieces the
+// exchange added, once; a bill replaced by a bill of another day in full.
+void countLinked(const LinkedBill &b, const QHash<std::int32_t, Links> &links, qint64 &count,
+                 std::int32_t &lastExchange)
+{
+    if (b.status == 1) {
+        count += b.pieces;
+        return;
+    }
+    const auto found = links.constFind(b.bill);
+    if (found == links.cend())
+        return;
+    const Links &l = *found;
+    if (b.status == 2) {
+        // the bill it replaced: missing, or without pieces, adds nothing
+        if (l.prev.isNull() || l.prevOnDay.isNull())
+            return;
+        if (l.prevOnDay.toInt() == 1) {
+            count += b.pieces;
+        } else if (b.bill != lastExchange) {
+            // the pieces the exchange added
+            lastExchange = b.bill;
+            if (l.before < l.now)
+                count += l.now - l.before;
+        }
+    } else if (!l.cur.isNull() && !l.curOnDay.isNull() && l.curOnDay.toInt() != 1) {
+        // replaced by a bill of another day: it counts here in full
+        count += b.pieces;
+    }
+}
+
+} // namespace
+
 std::map<QDate, DayItems>
 countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
 {
@@ -201,93 +324,58 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
     // One statement of three parts, told apart by the first column:
     // 0: the pieces of the bills of status "1" of each day (each piece one item, whatever its
     //    quantity), grouped;
-    // 1: every other bill with pieces of its own day one by one (a bill number is unique),
-    //    with, for an exchanged bill, the bill on the other side of its exchange: whether that
-    //    bill's first piece was sold on the bill's day, and the pieces of both bills;
+    // 1: every other bill with its pieces of its own day, one by one (a bill number is
+    //    unique); their exchange links are read after, by bill;
     // 2: the day's wholesale quantities.
     // Each column has one type in all three (the last one NUMERIC), as a server wants.
-    const auto &d = db.dialect();
-    const QString firstOf = QStringLiteral("(%1)");
-    const QString replaced = firstOf.arg(
-        d.selectFirst(1, QStringLiteral("PrevBillNo FROM ChangeProduct WHERE CurBillNo = g.SBillNo")));
-    const QString replacedBy = firstOf.arg(
-        d.selectFirst(1, QStringLiteral("CurBillNo FROM ChangeProduct WHERE PrevBillNo = g.SBillNo")));
-    const auto onDay = [&](const QString &bill) {
-        return firstOf.arg(d.selectFirst(1,
-                                         QStringLiteral("CASE WHEN SaleDetail.SaleDate = "
-                                                        "x.SaleDate THEN 1 ELSE 0 END FROM "
-                                                        "SaleDetail WHERE SBillno = %1")
-                                             .arg(bill)));
-    };
     // A line's day is compared as an expression, so that SQLite finds a bill's lines by its
     // number: through its index on the day it would walk all the day's lines for every bill.
-    const QString lineDay = QStringLiteral("COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate)");
-    kv::db::RecordSet rows = db.query(
-        QStringLiteral("SELECT 0, SaleAccount.SaleDate, NULL, NULL, COUNT(*), NULL, NULL, NULL, "
-                       "NULL, NULL, NULL, CAST(NULL AS NUMERIC) FROM SaleDetail INNER JOIN "
-                       "SaleAccount ON "
-                       "(%5 = SaleAccount.SaleDate) AND (SaleDetail.SBillno = "
-                       "SaleAccount.SBillNo) WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
+    std::vector<std::pair<QDate, LinkedBill>> linked;
+    db.forEachRow(
+        QStringLiteral("SELECT 0, SaleAccount.SaleDate, NULL, NULL, COUNT(*), CAST(NULL AS "
+                       "NUMERIC) FROM SaleDetail INNER JOIN SaleAccount ON "
+                       "(COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate) = "
+                       "SaleAccount.SaleDate) AND (SaleDetail.SBillno = SaleAccount.SBillNo) "
+                       "WHERE "
+                       "SaleAccount.SaleDate BETWEEN ? AND ? AND "
                        "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate "
                        "UNION ALL "
-                       "SELECT 1, x.SaleDate, x.SBillNo, x.Status, x.Pieces, x.Prev, %1, x.Cur, "
-                       "%2, CASE WHEN x.Prev IS NOT NULL THEN (SELECT COUNT(Pid) FROM SaleDetail "
-                       "WHERE SBillno = x.Prev) END, CASE WHEN x.Prev IS NOT NULL THEN (SELECT "
-                       "COUNT(Pid) FROM SaleDetail WHERE SBillno = x.SBillNo) END, CAST(NULL AS "
-                       "NUMERIC) FROM "
-                       "(SELECT g.SaleDate, g.SBillNo, g.Status, g.Pieces, %3 AS Prev, %4 AS Cur "
-                       "FROM (SELECT a.SaleDate, a.SBillNo, a.Status, (SELECT COUNT(*) FROM "
-                       "SaleDetail WHERE SaleDetail.SBillno = a.SBillNo AND %5 "
-                       "= a.SaleDate) AS Pieces FROM SaleAccount a WHERE a.SaleDate BETWEEN ? "
-                       "AND ? AND (a.Status <> ? OR a.Status IS NULL)) g WHERE g.Pieces > 0) x "
+                       "SELECT 1, a.SaleDate, a.SBillNo, a.Status, (SELECT COUNT(*) FROM "
+                       "SaleDetail WHERE SaleDetail.SBillno = a.SBillNo AND "
+                       "COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate) = a.SaleDate), "
+                       "CAST(NULL AS NUMERIC) FROM SaleAccount a WHERE "
+                       "a.SaleDate BETWEEN ? AND ? AND (a.Status <> ? OR a.Status IS NULL) "
                        "UNION ALL "
-                       "SELECT 2, invoice_date, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                       "NULL, CAST(SUM(invoice_qnty) AS NUMERIC) FROM product_sales WHERE "
-                       "invoice_date BETWEEN ? "
-                       "AND ? GROUP BY invoice_date "
-                       "ORDER BY 2, 1, 3")
-            .arg(onDay(QStringLiteral("x.Prev")), onDay(QStringLiteral("x.Cur")), replaced,
-                 replacedBy, lineDay),
-        range + QVariantList {kept} + range + QVariantList {kept} + range);
-    for (; !rows.eof(); rows.moveNext()) {
-        const int kind = rows.field(0).toInt();
-        const QDate day = rows.field(1).toDate();
-        qint64 &count = counts[day];
-        if (kind == 0) {
-            count += rows.field(4).toLongLong();
-            continue;
-        }
-        if (kind == 2) {
-            if (!rows.field(11).isNull())
-                count += Money::fromVariant(rows.field(11)).toWholeBanker();
-            continue;
-        }
-        std::int32_t &lastExchange = days[day].lastExchangeBill;
-        const std::int32_t bill = rows.field(2).toInt();
-        const int status = rows.field(3).toString().trimmed().toInt();
-        const qint64 pieces = rows.field(4).toLongLong();
-        if (status == 1) {
-            count += pieces;
-        } else if (status == 2) {
-            // the bill it replaced: missing, or without pieces, adds nothing
-            if (rows.field(5).isNull() || rows.field(6).isNull())
-                continue;
-            if (rows.field(6).toInt() == 1) {
-                count += pieces;
-            } else if (bill != lastExchange) {
-                // the pieces the exchange added
-                lastExchange = bill;
-                const qint64 before = rows.field(9).toLongLong();
-                const qint64 now = rows.field(10).toLongLong();
-                if (before < now)
-                    count += now - before;
+                       "SELECT 2, invoice_date, NULL, NULL, NULL, CAST(SUM(invoice_qnty) AS "
+                       "NUMERIC) FROM product_sales WHERE invoice_date BETWEEN ? AND ? GROUP BY "
+                       "invoice_date "
+                       "ORDER BY 2, 1, 3"),
+        range + QVariantList {kept} + range + QVariantList {kept} + range,
+        [&](const kv::db::RecordSet &row) {
+            const QDate day = row.field(1).toDate();
+            qint64 &count = counts[day];
+            switch (row.field(0).toInt()) {
+            case 0:
+                count += row.field(4).toLongLong();
+                break;
+            case 1:
+                if (const qint64 pieces = row.field(4).toLongLong(); pieces > 0)
+                    linked.push_back({day,
+                                      {row.field(2).toInt(),
+                                       row.field(3).toString().trimmed().toInt(), pieces}});
+                break;
+            default:
+                if (!row.field(5).isNull())
+                    count += Money::fromVariant(row.field(5)).toWholeBanker();
             }
-        } else if (!rows.field(7).isNull() && !rows.field(8).isNull()
-                   && rows.field(8).toInt() != 1) {
-            // replaced by a bill of another day: it counts here in full
-            count += pieces;
-        }
-    }
+        });
+
+    QVariantList exchangeBills, others;
+    for (const auto &[day, b] : linked)
+        addLinked(b, exchangeBills, others);
+    const QHash<std::int32_t, Links> links = readLinks(db, exchangeBills, others);
+    for (const auto &[day, b] : linked)
+        countLinked(b, links, counts[day], days[day].lastExchangeBill);
 
     for (const auto &[day, count] : counts)
         days[day].items = std::int32_t(count);
@@ -301,6 +389,77 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
     const DayItems items = found == days.end() ? DayItems() : found->second;
     gLastExchangeBill = items.lastExchangeBill;
     return QVariant::fromValue(items.items);
+}
+
+DayBills readDayBills(kv::db::Database &db, const QDate &day)
+{
+    // Three parts told apart by the first column: the bills, with the pieces of the day of
+    // those not of status "1" (each piece one item, whatever its quantity); the pieces of
+    // the day's bills of status "1", counted together; the day's wholesale quantity. Each
+    // column has one type in all parts, as a server wants.
+    // A line's day is compared as an expression, so that SQLite finds a bill's lines by its
+    // number rather than walking all the day's lines for every bill.
+    DayBills out;
+    db.forEachRow(
+        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
+                       "a.PaymentType, a.Status, CASE WHEN a.Status <> ? OR a.Status IS NULL "
+                       "THEN (SELECT COUNT(*) FROM SaleDetail WHERE SaleDetail.SBillno = "
+                       "a.SBillNo AND COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate) = "
+                       "a.SaleDate) END FROM SaleAccount a "
+                       "WHERE a.SaleDate = ? "
+                       "UNION ALL "
+                       "SELECT 1, NULL, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM SaleDetail "
+                       "INNER JOIN SaleAccount ON (COALESCE(SaleDetail.SaleDate, "
+                       "SaleDetail.SaleDate) = SaleAccount.SaleDate) "
+                       "AND (SaleDetail.SBillno = SaleAccount.SBillNo) WHERE "
+                       "SaleAccount.SaleDate = ? AND SaleAccount.Status = ? "
+                       "UNION ALL "
+                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
+                       "NULL, NULL FROM product_sales WHERE invoice_date = ?"),
+        {QStringLiteral("1"), day, day, QStringLiteral("1"), day},
+        [&](const kv::db::RecordSet &row) {
+            switch (row.field(0).toInt()) {
+            case 0: {
+                const QVariant status = row.field(6);
+                out.bills.push_back({row.field(1).toInt(), row.field(2), row.field(3),
+                                     row.field(4), row.field(5).toString(), status.toString(),
+                                     status.isNull(), row.field(7).toLongLong()});
+                break;
+            }
+            case 1:
+                out.keptPieces = row.field(7).toLongLong();
+                break;
+            default:
+                out.wholesale = row.field(2);
+            }
+        });
+    const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
+    if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
+        std::sort(out.bills.begin(), out.bills.end(), byBill);
+    return out;
+}
+
+DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
+{
+    std::vector<LinkedBill> linked;
+    for (const DayBill &b : bills.bills)
+        if (b.pieces > 0 && !b.isKept())
+            linked.push_back({b.bill, b.status.trimmed().toInt(), b.pieces});
+    QVariantList exchangeBills, others;
+    for (const LinkedBill &b : linked)
+        addLinked(b, exchangeBills, others);
+    const QHash<std::int32_t, Links> links = exchangeBills.isEmpty() && others.isEmpty()
+        ? QHash<std::int32_t, Links>()
+        : readLinks(db, exchangeBills, others);
+
+    DayItems items;
+    qint64 count = bills.keptPieces;
+    if (!bills.wholesale.isNull())
+        count += Money::fromVariant(bills.wholesale).toWholeBanker();
+    for (const LinkedBill &b : linked)
+        countLinked(b, links, count, items.lastExchangeBill);
+    items.items = std::int32_t(count);
+    return items;
 }
 
 std::map<QDate, double>

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace kv::core {
 
@@ -40,6 +41,32 @@ struct DayItems
 };
 std::map<QDate, DayItems>
 countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last);
+// One bill of a day, as the day's single reading gives it: for a bill whose status is not
+// "1", with its pieces of that day.
+struct DayBill
+{
+    std::int32_t bill = 0;
+    QVariant total, discount, gross;
+    QString type;
+    QString status;
+    bool statusNull = false;
+    std::int64_t pieces = 0;
+    bool isKept() const { return !statusNull && status == QLatin1String("1"); }
+};
+// Every bill of the day in bill order, the pieces of the day's bills of status "1" and the
+// day's wholesale quantity (null without wholesale), in one statement: what the day's
+// retail figures and items sold share.
+struct DayBills
+{
+    std::vector<DayBill> bills;
+    std::int64_t keptPieces = 0;
+    QVariant wholesale;
+};
+DayBills readDayBills(kv::db::Database &db, const QDate &day);
+// The items sold on the day from its bills read once; what countItemsSoldRange gives for
+// the day. The links of the day's exchanged bills are read in one statement more, only
+// when the day has such a bill.
+DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills);
 QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 // The refund of each day from first to last with one; the others are missing.
 std::map<QDate, double>

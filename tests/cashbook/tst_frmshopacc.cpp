@@ -23,6 +23,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/screen.h"
 
+#include "core/daysales.h"
 #include "core/headoffice.h"
 #include "core/session.h"
 
@@ -32,6 +33,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <random>
+#include <tuple>
 
 using namespace kv::cashbook;
 using namespace kv::test::cashbook;
@@ -192,6 +196,192 @@ DayFigures closeFigures()
                 {&F::cardReceive, "3000"}, {&F::advance, "200"}, {&F::rest, "9450"}});
 }
 
+// The retail figures of a day read statement by statement, bill by bill, as Show read them
+// before it read the day's bills once: what the one reading must keep giving.
+struct ByStatement
+{
+    Money total, cash, card, discount;
+    QString condAmount = QStringLiteral("0"), condInvoice = QStringLiteral("0");
+    qint64 items = 0;
+    int lastExchange = 0;
+};
+
+ByStatement byStatement(kv::db::Database &db, const QDate &date)
+{
+    ByStatement s;
+    const QString cashType = QStringLiteral("Cash");
+    const auto figure = [&](const QString &type) -> Money & {
+        return type == cashType ? s.cash : s.card;
+    };
+    const auto other = [&](const QString &type) -> Money & {
+        return type == cashType ? s.card : s.cash;
+    };
+    const auto money = [](const QVariant &v) { return Money::fromVariant(v); };
+    const auto retail = [](const QString &type) {
+        return type == QLatin1String("Cash") || type == QLatin1String("Card")
+            || type == QLatin1String("Credit");
+    };
+    struct Prev
+    {
+        Money total, disc, gross;
+        QString type;
+        QDate date;
+    };
+    QHash<qint64, Prev> replaced;
+    for (kv::db::RecordSet rs = db.query(
+             QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+                            "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN "
+                            "SaleAccount p ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN "
+                            "(SELECT SBillNo FROM SaleAccount WHERE SaleDate = ? AND Status = "
+                            "'2') ORDER BY c.CurBillNo, c.PrevBillNo"),
+             {date});
+         !rs.eof(); rs.moveNext())
+        if (!replaced.contains(rs.field(0).toLongLong()))
+            replaced.insert(rs.field(0).toLongLong(),
+                            {money(rs.field(1)), money(rs.field(2)), money(rs.field(3)),
+                             rs.field(4).toString(), rs.field(5).toDate()});
+    bool cashReplaced = false, cardReplaced = false;
+    for (kv::db::RecordSet b = db.query(
+             QStringLiteral("SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, "
+                            "PaymentType, Status FROM SaleAccount WHERE SaleDate = ? ORDER BY "
+                            "SBillNo"),
+             {date});
+         !b.eof(); b.moveNext()) {
+        const QString type = b.field(4).toString();
+        bool ok = false;
+        int status = b.field(5).toString().trimmed().toInt(&ok);
+        status = ok ? status : -1;
+        const Money nTotal = money(b.field(1)), nDisc = money(b.field(2)),
+                    nGross = money(b.field(3));
+        if (status == 1 && retail(type)) {
+            figure(type) += nGross;
+            s.discount += nDisc;
+            s.total += nTotal;
+        } else if (status == 2 && retail(type)) {
+            const auto p = replaced.constFind(b.field(0).toLongLong());
+            if (p == replaced.cend())
+                continue;
+            if (p->date == date) {
+                if (type == p->type) {
+                    figure(type) += nGross;
+                } else {
+                    figure(type) += nGross - p->gross;
+                    other(type) += p->gross;
+                }
+                s.discount += nDisc;
+                s.total += nTotal;
+            } else if (nTotal >= p->total && nDisc >= p->disc) {
+                figure(type) += nGross - p->gross;
+                s.discount += nDisc - p->disc;
+                s.total += nTotal - p->total;
+            } else if (nTotal >= p->total
+                       || (type == cashType && nGross > p->gross)) {
+                figure(type) += nGross - p->gross;
+                s.total += nGross - p->gross;
+            }
+        } else if (status == 0 && type == cashType && !cashReplaced) {
+            cashReplaced = true;
+        } else if (!cardReplaced) {
+            cardReplaced = true;
+        }
+    }
+    if (cashReplaced || cardReplaced) {
+        const kv::db::RecordSet rs = db.query(
+            QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN ('Cash') THEN GrossAmount END), "
+                           "SUM(CASE WHEN PaymentType IN ('Cash') THEN TotalDiscount END), "
+                           "SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN GrossAmount "
+                           "END), SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN "
+                           "TotalDiscount END) FROM ChangeProduct INNER JOIN SaleAccount ON "
+                           "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                           "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE SaleDate = "
+                           "? AND Status = '0'"),
+            {date});
+        for (const auto &[column, on, into] :
+             {std::tuple {0, cashReplaced, &s.cash}, std::tuple {2, cardReplaced, &s.card}})
+            if (on && !rs.field(column).isNull()) {
+                *into += money(rs.field(column));
+                s.discount += money(rs.field(column + 1));
+                s.total += money(rs.field(column)) + money(rs.field(column + 1));
+            }
+    }
+    const kv::db::RecordSet invoices = db.query(
+        QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
+                       "InvoiceDate = ? AND CardName <> 'Pre-Condition'"),
+        {date});
+    s.total += money(invoices.field(0));
+    s.discount += money(invoices.field(1));
+    for (kv::db::RecordSet p = db.query(
+             QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
+                            "m_date = ?"),
+             {date});
+         !p.eof(); p.moveNext()) {
+        const QString type = p.field(2).toString();
+        (type == cashType || type == QLatin1String("Condition") ? s.cash : s.card)
+            += money(p.field(0));
+        s.discount += money(p.field(1));
+    }
+    const kv::db::RecordSet cond = db.query(
+        QStringLiteral("SELECT SUM(DueAmount), COUNT(SBillno) FROM CustomerAccount WHERE "
+                       "InvoiceDate = ? AND CardName = 'Pre-Condition'"),
+        {date});
+    if (!cond.field(0).isNull()) {
+        s.condAmount = money(cond.field(0)).toPlainString();
+        s.condInvoice = QString::number(cond.field(1).toLongLong());
+    }
+
+    // The items: bill by bill, each link looked up on its own.
+    const auto scalar = [&](const char *sql, const QVariantList &values) {
+        return db.scalar(QString::fromLatin1(sql), values);
+    };
+    const auto firstPieceOnDay = [&](const QVariant &bill) {
+        return scalar("SELECT CASE WHEN SaleDate = ? THEN 1 ELSE 0 END FROM SaleDetail WHERE "
+                      "SBillno = ? LIMIT 1",
+                      {date, bill});
+    };
+    const auto pieces = [&](const QVariant &bill) {
+        return scalar("SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno = ?", {bill}).toLongLong();
+    };
+    for (kv::db::RecordSet b = db.query(QStringLiteral("SELECT SBillNo, Status, (SELECT COUNT(*) "
+                                                       "FROM SaleDetail d WHERE d.SBillno = "
+                                                       "a.SBillNo AND d.SaleDate = a.SaleDate) "
+                                                       "FROM SaleAccount a WHERE SaleDate = ? "
+                                                       "ORDER BY SBillNo"),
+                                        {date});
+         !b.eof(); b.moveNext()) {
+        const QVariant bill = b.field(0);
+        const qint64 own = b.field(2).toLongLong();
+        const int status = b.field(1).toString().trimmed().toInt();
+        if (own == 0)
+            continue;
+        if (status == 1) {
+            s.items += own;
+        } else if (status == 2) {
+            const QVariant prev
+                = scalar("SELECT PrevBillNo FROM ChangeProduct WHERE CurBillNo = ? LIMIT 1", {bill});
+            const QVariant onDay = prev.isNull() ? QVariant() : firstPieceOnDay(prev);
+            if (onDay.isNull())
+                continue;
+            if (onDay.toInt() == 1) {
+                s.items += own;
+            } else {
+                s.lastExchange = bill.toInt();
+                s.items += std::max<qint64>(0, pieces(bill) - pieces(prev));
+            }
+        } else {
+            const QVariant cur
+                = scalar("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = ? LIMIT 1", {bill});
+            const QVariant onDay = cur.isNull() ? QVariant() : firstPieceOnDay(cur);
+            if (!onDay.isNull() && onDay.toInt() != 1)
+                s.items += own;
+        }
+    }
+    s.items += Money::fromVariant(scalar("SELECT SUM(invoice_qnty) FROM product_sales WHERE "
+                                         "invoice_date = ?",
+                                         {date}))
+                   .toWholeBanker();
+    return s;
+}
+
 } // namespace
 
 class TestOperationSummary : public QObject
@@ -229,6 +419,104 @@ private slots:
         dayRow(shop, D.addDays(-1), "99");
         QCOMPARE(previousAmount(shop.db(), D, D), Money::whole(1234));
         QCOMPARE(previousAmount(shop.db(), D, kOpening), Money::whole(99));
+    }
+
+    // A seeded fortnight with every kind of bill the day's one reading must tell apart: cash,
+    // card, credit and other payment types, statuses written with a blank or missing,
+    // exchanges on the same day and on later days (dearer, cheaper, with more or fewer
+    // pieces, a link without its bill, a bill linked twice), bills without pieces, wholesale
+    // and condition invoices, customers' payments and a day of nothing but an expense. Each
+    // day's Show gives what the day read statement by statement gives, and the items sold
+    // and the exchange bill left behind are those of the day's own count.
+    void showMatchesTheDayReadStatementByStatement_data() { engines_data(); }
+    void showMatchesTheDayReadStatementByStatement()
+    {
+        KV_OPEN_SHOP(shop);
+        std::mt19937 rnd(11);
+        const auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
+        const char *const types[] = {"Cash", "Card", "Credit", "Wholesale"};
+        const char *const kept[] = {"1", "1", "1", " 1", "01"};
+        const QDate first = D.addDays(-7), last = D.addDays(7);
+        int no = 0;
+        const auto addBill = [&](const QDate &day, int gross, const char *type, const char *status,
+                                 int pieces) {
+            const int bill = ++no;
+            const int disc = 5 * pick(4);
+            shop.insert(QStringLiteral("SaleAccount"),
+                        {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType",
+                         "Status", "SaleDate"},
+                        {bill, gross + disc, disc, gross, QLatin1String(type),
+                         status ? QVariant(QLatin1String(status)) : QVariant(QMetaType::fromType<QString>()),
+                         day});
+            for (int i = 0; i < pieces; ++i)
+                shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Pid", "SaleDate"},
+                            {bill, QStringLiteral("P%1-%2").arg(bill).arg(i), day});
+            return bill;
+        };
+        for (QDate day = first; day <= last; day = day.addDays(1)) {
+            expense(shop, "10", day);
+            if (day == D)
+                continue; // nothing sold
+            for (int b = 1 + pick(7); b > 0; --b) {
+                const int gross = 100 * (1 + pick(20));
+                const char *type = types[pick(pick(6) == 0 ? 4 : 3)];
+                const int prev = addBill(day, gross, type, kept[pick(5)], pick(8) == 0 ? 0 : 1 + pick(3));
+                if (pick(3) != 0)
+                    continue;
+                const QDate when = day.addDays(pick(3));
+                const int cur = addBill(when, gross + 50 * (pick(7) - 3), types[pick(3)],
+                                        pick(8) == 0 ? " 2" : "2", 1 + pick(4));
+                shop.db().exec(QStringLiteral("UPDATE SaleAccount SET Status = '0' WHERE SBillNo = ?"),
+                               {prev});
+                exchange(shop, prev, cur, when);
+                if (pick(6) == 0)
+                    exchange(shop, prev, cur, when); // linked twice
+            }
+            if (pick(4) == 0)
+                addBill(day, 300, "Cash", "2", 1); // its link is missing
+            if (pick(5) == 0) {
+                const int orphan = addBill(day, 400, "Card", "2", 2);
+                exchange(shop, 99000 + orphan, orphan, day); // its replaced bill is missing
+            }
+            if (pick(5) == 0)
+                addBill(day, 200, "Cash", nullptr, 1);
+            if (pick(2) == 0)
+                shop.insert(QStringLiteral("product_sales"),
+                            {"invoice_no", "invoice_qnty", "invoice_date"},
+                            {QStringLiteral("W%1").arg(no), 1 + pick(9), day});
+            if (pick(2) == 0)
+                shop.insert(QStringLiteral("CustomerAccount"),
+                            {"SBillno", "TotalAmount", "TotalDiscount", "DueAmount",
+                             "InvoiceDate", "CardName"},
+                            {QStringLiteral("I%1").arg(no), m("800"), m("20"), m("300"), day,
+                             pick(2) ? QStringLiteral("Pre-Condition") : QStringLiteral("Visa")});
+            if (pick(2) == 0)
+                shop.insert(QStringLiteral("money_received"),
+                            {"amount", "lessamount", "payment_type", "m_date"},
+                            {m("50"), m("5"), pick(2) ? QStringLiteral("Condition")
+                                                      : QStringLiteral("Card"), day});
+        }
+
+        int exchangeDays = 0;
+        for (QDate day = first; day <= last; day = day.addDays(1)) {
+            const QByteArray when = day.toString(Qt::ISODate).toLatin1();
+            const ShowResult r = showDay(shop.db(), day, kOpening);
+            QVERIFY2(!r.refused, when);
+            const int lastExchange = gLastExchangeBill;
+            const ByStatement e = byStatement(shop.db(), day);
+            const DayFigures &f = r.figures;
+            QVERIFY2(f.totalSale == e.total.toPlainString(), when);
+            QVERIFY2(f.cash == e.cash.toPlainString(), when);
+            QVERIFY2(f.card == e.card.toPlainString(), when);
+            QVERIFY2(f.discount == e.discount.toPlainString(), when);
+            QVERIFY2(f.condAmount == e.condAmount && f.condInvoice == e.condInvoice, when);
+            QCOMPARE(f.quantity, QString::number(e.items));
+            QCOMPARE(lastExchange, e.lastExchange);
+            QCOMPARE(f.quantity, kv::core::countItemsSold(shop.db(), day).toString());
+            QCOMPARE(lastExchange, gLastExchangeBill);
+            exchangeDays += lastExchange != 0;
+        }
+        QVERIFY(exchangeDays > 2); // the fortnight has what it is meant to show
     }
 
     // The opening day as the first-run set-up leaves it (opening amount 20000), a cash sale

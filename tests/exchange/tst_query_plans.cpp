@@ -175,6 +175,7 @@ private slots:
         auto &db = shop.db();
         StatementTrace trace(db);
         kv::core::countItemsSoldRange(db, kDay.addDays(-30), kDay);
+        kv::core::readDayBills(db, kDay);
         QStringList faults;
         QVERIFY(!trace.statements().isEmpty());
         for (const QString &sql : trace.statements())

@@ -49,80 +49,133 @@ QString completeStyleNo(Database &db, const QString &code)
     return initial.toString() + code.mid(1);
 }
 
-PieceLookup
-findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken, const QDate &day)
+namespace {
+
+// The look-up's statement for each engine, with and without the style completed from an
+// 11-character code and the taken keys ranked last; made once.
+struct LookupStatements
+{
+    QString sql[3][2][2]; // engine, completed, ranked
+    QString stockTest[3];
+};
+
+int engineIndex(kv::db::Engine engine)
+{
+    switch (engine) {
+    case kv::db::Engine::Sqlite:
+        return 0;
+    case kv::db::Engine::Postgres:
+        return 1;
+    case kv::db::Engine::SqlServer:
+        return 2;
+    }
+    return 0;
+}
+
+QString lookupSql(const kv::db::Dialect &d, bool completed, bool ranked)
 {
     // One statement: the style (an 11-character code completed by its group's initial), its
     // first piece in stock in Barcodenum order among those not taken (a taken one only when
-    // every piece is taken), and that piece's goods.
-    const kv::db::Dialect &d = db.dialect();
-    QString style = QStringLiteral("?");
-    QVariantList values;
-    if (code.size() == 11) {
-        style = d.asText(QStringLiteral("COALESCE((%1) || ?, ?)").arg(firstGroupInitialSql(d)));
-        values << groupInitialPattern(code) << code.mid(1);
-    }
-    values << code;
-    const QString taken = kKeySeparator + keysTaken.join(kKeySeparator) + kKeySeparator;
-    values << taken;
-    const QString takenRank
-        = QStringLiteral("CASE WHEN %1 > 0 THEN 1 ELSE 0 END")
-              .arg(d.textPosition(QStringLiteral("?"),
-                                  QStringLiteral("'|' || b.Billno || b.Barcodenum || '|'")));
+    // every piece is taken), and that piece's goods. With no key taken every piece ranks
+    // alike, so there is nothing to rank.
+    const QString style
+        = completed ? d.asText(QStringLiteral("COALESCE((%1) || ?, ?)").arg(firstGroupInitialSql(d)))
+                    : QStringLiteral("?");
+    const QString order
+        = ranked ? QStringLiteral("CASE WHEN %1 > 0 THEN 1 ELSE 0 END, b.Barcodenum")
+                       .arg(d.textPosition(QStringLiteral("?"),
+                                           QStringLiteral("'|' || b.Billno || b.Barcodenum || '|'")))
+                 : QStringLiteral("b.Barcodenum");
     // The piece is chosen first; its goods and its style's stock are read for it alone.
     const QString piece = d.selectFirst(
         1,
         QStringLiteral("b.Billno, b.Barcodenum, b.Pid, b.StyleNo, b.DesignNo, b.Unitprice, "
                        "b.ReciveDate FROM Barcode b WHERE b.StyleNo = %1 AND b.Status = '1' "
-                       "ORDER BY %2, b.Barcodenum")
-            .arg(style, takenRank));
-    const kv::db::RecordSet found = db.query(
-        d.selectFirst(1,
-                      QStringLiteral("t.Billno, t.Barcodenum, t.Pid, t.StyleNo, t.DesignNo, "
-                                     "t.Unitprice, t.ReciveDate, g.Pid, g.Pname, g.Pdiscription, "
-                                     "g.Psize, CASE WHEN EXISTS (SELECT %1) THEN 1 ELSE 0 END "
-                                     "FROM (%2) t LEFT JOIN Product g ON g.Pid = t.Pid")
-                          .arg(styleInStockSql(QStringLiteral("t.Billno"),
-                                               QStringLiteral("t.Barcodenum")),
-                               piece)),
-        values);
+                       "ORDER BY %2")
+            .arg(style, order));
+    return d.selectFirst(1,
+                         QStringLiteral("t.Billno, t.Barcodenum, t.Pid, t.StyleNo, t.DesignNo, "
+                                        "t.Unitprice, t.ReciveDate, g.Pid, g.Pname, g.Pdiscription, "
+                                        "g.Psize, CASE WHEN EXISTS (SELECT %1) THEN 1 ELSE 0 END "
+                                        "FROM (%2) t LEFT JOIN Product g ON g.Pid = t.Pid")
+                             .arg(styleInStockSql(QStringLiteral("t.Billno"),
+                                                  QStringLiteral("t.Barcodenum")),
+                                  piece));
+}
+
+const LookupStatements &lookupStatements()
+{
+    static const LookupStatements made = [] {
+        LookupStatements s;
+        for (kv::db::Engine e :
+             {kv::db::Engine::Sqlite, kv::db::Engine::Postgres, kv::db::Engine::SqlServer}) {
+            const kv::db::Dialect d(e);
+            const int i = engineIndex(e);
+            for (int completed = 0; completed < 2; ++completed)
+                for (int ranked = 0; ranked < 2; ++ranked)
+                    s.sql[i][completed][ranked] = lookupSql(d, completed, ranked);
+            s.stockTest[i]
+                = d.selectFirst(1, styleInStockSql(QStringLiteral("?"), QStringLiteral("?")));
+        }
+        return s;
+    }();
+    return made;
+}
+
+} // namespace
+
+PieceLookup
+findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken, const QDate &day)
+{
+    const bool completed = code.size() == 11;
+    const bool ranked = !keysTaken.isEmpty();
+    QVariantList values;
+    values.reserve(4);
+    if (completed)
+        values << groupInitialPattern(code) << code.mid(1);
+    values << code;
+    if (ranked)
+        values << kKeySeparator + keysTaken.join(kKeySeparator) + kKeySeparator;
+    const std::optional<QVariantList> found = db.firstRow(
+        lookupStatements().sql[engineIndex(db.engine())][completed][ranked], values);
 
     PieceLookup result;
-    if (found.eof()) {
+    if (!found) {
         result.outcome = PieceLookup::Outcome::NoneInStock;
         return result;
     }
-    const QString key = found.field(0).toString() + found.field(1).toString();
-    if (keysTaken.contains(key, Qt::CaseSensitive)) {
+    const QVariantList &row = *found;
+    const QString key = row.at(0).toString() + row.at(1).toString();
+    if (ranked && keysTaken.contains(key, Qt::CaseSensitive)) {
         result.outcome = PieceLookup::Outcome::AllTaken;
         return result;
     }
     StockPiece &p = result.piece;
     p.billNo = keyBillNo(key);
     p.barcodeNum = keyBarcode(key);
-    const QDate received = found.field(6).toDate();
-    if (found.field(7).isNull() || (received.isValid() && day < received)) {
+    const QDate received = row.at(6).toDate();
+    if (row.at(7).isNull() || (received.isValid() && day < received)) {
         result.outcome = PieceLookup::Outcome::GoodsMissing;
         return result;
     }
     result.outcome = PieceLookup::Outcome::Found;
-    result.styleInStock = found.field(11).toInt() == 1;
-    p.pid = found.field(2).toString();
-    p.styleNo = found.field(3).toString();
-    p.designNo = found.field(4).toString();
-    p.unitPrice = found.field(5).toString();
-    p.goodsName = found.field(8).toString();
-    p.description = found.field(9).toString();
-    p.size = found.field(10).toString();
+    result.styleInStock = row.at(11).toInt() == 1;
+    p.pid = row.at(2).toString();
+    p.styleNo = row.at(3).toString();
+    p.designNo = row.at(4).toString();
+    p.unitPrice = row.at(5).toString();
+    p.goodsName = row.at(8).toString();
+    p.description = row.at(9).toString();
+    p.size = row.at(10).toString();
     return result;
 }
 
 bool styleInStock(Database &db, const StockPiece &piece)
 {
-    return !db.query(db.dialect().selectFirst(1, styleInStockSql(QStringLiteral("?"),
-                                                                 QStringLiteral("?"))),
-                     {piece.billNo, piece.barcodeNum})
-                .isEmpty();
+    return db
+        .firstRow(lookupStatements().stockTest[engineIndex(db.engine())],
+                  {piece.billNo, piece.barcodeNum})
+        .has_value();
 }
 
 std::vector<TakenPiece> takePieces(Database &db,

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -210,6 +211,36 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out, DateReade
     }
     }
     return false;
+}
+
+// A column's value in the row before and what it was converted to.
+struct LastValue
+{
+    QVariant in;
+    QVariant converted;
+    bool read = false;
+};
+
+// The same value as read: same type, and the same text or number (bytes are always
+// converted anew).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString *>(a.constData())
+            == *static_cast<const QString *>(b.constData());
+    case QMetaType::LongLong:
+        return a.toLongLong() == b.toLongLong();
+    case QMetaType::Double: {
+        // The same bits: 0.0 and -0.0 stay apart.
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default:
+        return false;
+    }
 }
 
 QString kindWord(K kind)
@@ -498,6 +529,9 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
         const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2rowid")
                                 .arg(t.name, key.isEmpty() ? QString() : key + QStringLiteral(", "));
         std::vector<QVariantList> &rows = out.rows[t.name];
+        // A column mostly holds what it held in the row before (the challan, the goods, the
+        // price, the day of every piece of a line): such a value is not converted again.
+        std::vector<LastValue> lastOf(t.columns.size());
         int rowNumber = 0;
         packet.forEachRow(sql, {}, [&](const kv::db::RecordSet &r) {
             ++rowNumber;
@@ -509,13 +543,20 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
             QVariantList values;
             values.reserve(int(t.columns.size()));
             for (int i = 0; i < int(t.columns.size()); ++i) {
+                QVariant in = r.field(i);
+                LastValue &last = lastOf[size_t(i)];
+                if (last.read && sameValue(in, last.in)) {
+                    values << last.converted;
+                    continue;
+                }
                 QVariant v;
-                if (!convert(r.field(i), t.columns[size_t(i)], v, dates))
+                if (!convert(in, t.columns[size_t(i)], v, dates))
                     throw PacketRefused(damaged(QStringLiteral("table %1, row %2: %3 is not %4")
                                                     .arg(t.name)
                                                     .arg(rowNumber)
                                                     .arg(t.columns[size_t(i)].name,
                                                          kindWord(t.columns[size_t(i)].kind))));
+                last = {std::move(in), v, true};
                 values << std::move(v);
             }
             rows.push_back(std::move(values));

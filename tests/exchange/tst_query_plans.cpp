@@ -56,6 +56,21 @@ private:
     QSet<QString> m_sql;
 };
 
+// The plan's lines of a statement as the connection runs it; its values are left unbound
+// (statements prepared through QtSql name them, those bound straight number them).
+QStringList planOf(kv::db::Database &db, const QString &sql)
+{
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(handleOf(db), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        throw kv::db::DbError(QString::fromUtf8(sqlite3_errmsg(handleOf(db))));
+    QStringList details;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        details << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return details;
+}
+
 } // namespace
 
 class TestQueryPlans : public QObject
@@ -143,9 +158,7 @@ private slots:
                 && !sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
                 && !sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive))
                 continue;
-            kv::db::RecordSet plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-            for (; !plan.eof(); plan.moveNext()) {
-                const QString detail = plan.field(QStringLiteral("detail")).toString();
+            for (const QString &detail : planOf(db, sql)) {
                 const auto m = wholeScan.match(detail);
                 if (!m.hasMatch())
                     continue;

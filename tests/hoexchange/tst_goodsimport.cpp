@@ -243,6 +243,56 @@ private slots:
         }
     }
 
+    // A value that repeats from row to row, or nearly does, reads as it would alone: a day
+    // with and without its time, a null beside an empty text, a price written as a number
+    // and as text.
+    void repeatedValuesReadAsTheirOwn()
+    {
+        QTemporaryDir dir;
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        const QVariant none;
+        struct Row
+        {
+            QVariant quantity, date, headOfficeBill;
+            qint64 quantityRead;
+            QDate dateRead;
+        };
+        // clang-format off
+        const Row rows[] = {
+            {5,                     QStringLiteral("2024-05-14"),          QStringLiteral("H"),  5, R},
+            {5,                     QStringLiteral("2024-05-14"),          QStringLiteral("H"),  5, R},
+            {QStringLiteral("5"),   none,                                  none,                 5, QDate()},
+            {QStringLiteral("7"),   QString(""),                           QString(""),          7, QDate()},
+            {7,                     QString(""),                           QString(""),          7, QDate()},
+            {7.0,                   QStringLiteral("2024-05-14 10:30:00"), QStringLiteral("H"),  7, R},
+            {QStringLiteral(" 7 "), QStringLiteral("2024-05-15"),          QStringLiteral("H "), 7, R.addDays(1)},
+        };
+        // clang-format on
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const Row &r = rows[i];
+            p.addRow(QStringLiteral("ReceiveProduct"), {QString::number(i), QStringLiteral("P"), r.quantity, 9, 9, QStringLiteral("S"), QStringLiteral("D"), r.date, QString(), QString(), QString()});
+            p.addRow(QStringLiteral("Barcode"), {QStringLiteral("1"), QStringLiteral("P"), QString::number(i), QStringLiteral("9"), QStringLiteral("S"), QStringLiteral("D"), r.date, r.headOfficeBill});
+        }
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+        const GoodsPacket read = readGoodsPacket(packet);
+        const auto &lines = read.table(QStringLiteral("ReceiveProduct"));
+        const auto &pieces = read.table(QStringLiteral("Barcode"));
+        QCOMPARE(pieces.size(), std::size(rows));
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const Row &r = rows[i];
+            const QByteArray at = "row " + QByteArray::number(qulonglong(i + 1));
+            QVERIFY2(lines[i].at(2) == QVariant(r.quantityRead), at.constData());
+            QVERIFY2(lines[i].at(7).isNull() == !r.dateRead.isValid(), at.constData());
+            QVERIFY2(lines[i].at(7).toDate() == r.dateRead, at.constData());
+            QVERIFY2(pieces[i].at(6).isNull() == !r.dateRead.isValid(), at.constData());
+            QVERIFY2(pieces[i].at(6).toDate() == r.dateRead, at.constData());
+            QVERIFY2(pieces[i].at(7).isNull() == r.headOfficeBill.isNull(), at.constData());
+            QVERIFY2(pieces[i].at(7).toString() == r.headOfficeBill.toString(), at.constData());
+        }
+    }
+
     // Values a shop cannot sell from refuse the packet as damaged, naming table and row,
     // before anything is written.
     void wrongValues_data()

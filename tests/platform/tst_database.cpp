@@ -9,6 +9,7 @@
 #include "platform/money.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -381,6 +382,50 @@ private slots:
         QCOMPARE(none.indexOf(QStringLiteral("UserName")), 10);
         QVERIFY_THROWS_EXCEPTION(DbError, none.field(0));
         QVERIFY_THROWS_EXCEPTION(DbError, none.value(0, 0));
+    }
+
+    // A look-up run for its first row reads it as query() reads it (same types, nulls typed),
+    // gives nothing when there is no row and refuses a NUL in a text; on SQLite its statement
+    // is prepared once, and closing the connection frees it before the file is closed.
+    void firstRowReadsAsQueryReads_data() { kv::test::engineRowsOnly(); }
+    void firstRowReadsAsQueryReads()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString ins = QStringLiteral(
+            "INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, CardName, Status, "
+            "SaleDate, UserName, SaleTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        // clang-format off
+        db.exec(ins, {1, 1250.5, QStringLiteral("Cash"), QString(""), QStringLiteral("1"), QDate(2026, 3, 1), QStringLiteral("রহিম করিম"), QTime(12, 30, 15)});
+        db.exec(ins, {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        // clang-format on
+        const QString sql = QStringLiteral("SELECT * FROM SaleAccount WHERE SBillNo = ? /*first row*/");
+        const QString same = QStringLiteral("SELECT * FROM SaleAccount WHERE SBillNo = ? /*as query*/");
+        for (int bill : {1, 2, 1}) {
+            const std::optional<QVariantList> got = db.firstRow(sql, {bill});
+            const kv::db::RecordSet want = db.query(same, {bill});
+            QVERIFY(got);
+            QCOMPARE(got->size(), want.fieldCount());
+            for (int c = 0; c < want.fieldCount(); ++c) {
+                const QString at = QStringLiteral("bill %1 %2").arg(bill).arg(want.fieldName(c));
+                QVERIFY2(got->at(c).metaType() == want.field(c).metaType(), qPrintable(at));
+                QVERIFY2(got->at(c).isNull() == want.field(c).isNull(), qPrintable(at));
+                QVERIFY2(got->at(c) == want.field(c), qPrintable(at));
+            }
+        }
+        QVERIFY(!db.firstRow(sql, {3}));
+        QVERIFY_THROWS_EXCEPTION(DbError, db.firstRow(QStringLiteral("SELECT * FROM NoSuchTable WHERE x = ?"), {1}));
+        try {
+            db.firstRow(sql, {QStringLiteral("1") + QChar(u'\0')});
+            QFAIL("a NUL in a text was bound");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), kv::db::nulInTextMessage());
+        }
+        if (db.engine() != kv::db::Engine::Sqlite)
+            return;
+        QCOMPARE(preparedWith(db, QStringLiteral("/*first row*/")), 1);
+        db.close();
+        QVERIFY2(!db.handle().lastError().isValid(), qPrintable(db.handle().lastError().text()));
     }
 
     // Rows written many at a time are stored exactly as exec() stores the same values, a

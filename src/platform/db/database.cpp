@@ -1,5 +1,6 @@
 #include "database.h"
 #include "recordstore.h"
+#include "rowinserter.h"
 #include "statementcache.h"
 
 #include <QAtomicInt>
@@ -202,6 +203,7 @@ void Database::reconnectIfLost() const
 
 void Database::close()
 {
+    m_firstRows.clear();
     if (m_statements) {
         m_statements->clear();
         m_statements.reset();
@@ -301,6 +303,29 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
     if (rs.eof() || rs.fieldCount() == 0)
         return {};
     return rs.field(0);
+}
+
+std::optional<QVariantList> Database::firstRow(const QString &sql, const QVariantList &values) const
+{
+    // A handful of look-ups use this; a text never seen before past that many starts afresh.
+    constexpr size_t kKept = 32;
+    if (engine() == Engine::Sqlite && isOpen()) {
+        auto at = m_firstRows.find(sql);
+        if (at == m_firstRows.end()) {
+            if (m_firstRows.size() >= kKept)
+                m_firstRows.clear();
+            at = m_firstRows.emplace(sql, std::make_unique<FirstRowQuery>(*this, sql)).first;
+        }
+        return at->second->first(values);
+    }
+    const RecordSet rs = query(sql, values);
+    if (rs.eof())
+        return std::nullopt;
+    QVariantList row;
+    row.reserve(rs.fieldCount());
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        row << rs.field(c);
+    return row;
 }
 
 int Database::exec(const QString &sql, const QVariantList &values) const

@@ -9,7 +9,9 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -63,6 +65,7 @@ struct ConnectionSpec
 class RecordStore;
 class ForwardCursor;
 class StatementCache;
+class FirstRowQuery;
 
 // A read-only view of a query's rows, read by position and by name.
 // Walks like the record sets the screens were written against: eof(), moveNext().
@@ -178,6 +181,12 @@ public:
                       const std::function<void(const RecordSet &row)> &fn) const;
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+    // The first row of a query run again and again with other values (a look-up on every
+    // scan), or nothing. On SQLite the statement is kept prepared on the connection and bound
+    // and read straight through the engine (kv::db::FirstRowQuery), without QtSql's binding
+    // and result header; the values are bound and the row read as query() binds and reads
+    // them. Elsewhere it runs as query(). Throws DbError.
+    std::optional<QVariantList> firstRow(const QString &sql, const QVariantList &values = {}) const;
     // Runs a statement without rows; returns the rows it touched. Throws DbError.
     int exec(const QString &sql, const QVariantList &values = {}) const;
 
@@ -202,6 +211,8 @@ private:
     QString m_name;
     Dialect m_dialect;
     std::shared_ptr<StatementCache> m_statements;
+    // firstRow()'s statements on SQLite, by their text; freed before the connection closes.
+    mutable std::map<QString, std::unique_ptr<FirstRowQuery>> m_firstRows;
     QString m_error;
     // How the connection was opened, kept in memory only, to connect again after it was lost.
     ConnectionSpec m_spec;

@@ -28,7 +28,7 @@ namespace {
 QString g_folder;   // the program's folder
 QString g_database; // its Kelvora.db
 QString g_saved;    // the shop as a killed program left it (file and -wal beside it)
-kv::bench::Pairs g_clean, g_unclean;
+kv::bench::Pairs g_clean, g_unclean, g_qtLibs, g_text;
 QString g_error;
 
 bool copyFolder(const QString &from, const QString &to)
@@ -116,6 +116,26 @@ void BM_Start(benchmark::State &state)
 }
 BENCHMARK(BM_Start)->Iterations(9)->Unit(benchmark::kMillisecond);
 
+// Yardsticks, not the program: the bare program with the Qt libraries the program loads, and
+// with a line of text laid out before its window shows, each beside the bare program itself.
+void BM_BareYardsticks(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double b = bare();
+        const double libs
+            = timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE_QT_LIBS), {g_database}, false);
+        const double text
+            = timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE_TEXT), {g_database}, false);
+        if (b < 0 || libs < 0 || text < 0) {
+            state.SkipWithError(qPrintable(g_error));
+            return;
+        }
+        g_qtLibs.add(libs, b);
+        g_text.add(text, b);
+    }
+}
+BENCHMARK(BM_BareYardsticks)->Iterations(9)->Unit(benchmark::kMillisecond);
+
 void BM_StartAfterUncleanEnd(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -199,5 +219,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     g_clean.print("start to the login window");
     g_unclean.print("the same after an unclean end");
+    g_qtLibs.print("yardstick: bare with Qt Network, Print Support, Serial Port");
+    g_text.print("yardstick: bare with a line of text");
     return 0;
 }

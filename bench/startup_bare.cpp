@@ -1,12 +1,25 @@
 // The bare side of the start-up benchmark: a Qt program that opens the shop database given on
 // its command line, reads its schema and shows a window; it says "window shown" on the
 // standard output once the window is shown, and ends.
+//
+// Built twice more as yardsticks for what the program's start pays that this one does not:
+// KELVORA_BARE_QT_LIBS links (and so loads) Qt Network, Print Support and Serial Port as the
+// program does; KELVORA_BARE_TEXT lays out a line of text in its window before showing it, so
+// that the font database is read before the window is shown, as the login window's text needs.
 
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
+#ifdef KELVORA_BARE_TEXT
+#include <QLabel>
+#endif
+#ifdef KELVORA_BARE_QT_LIBS
+#include <QLocalSocket>
+#include <QPrinter>
+#include <QSerialPort>
+#endif
 
 #include <cstdio>
 
@@ -30,6 +43,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
+#ifdef KELVORA_BARE_QT_LIBS
+    if (argc > 2) { // never: only so that the libraries are linked and loaded
+        QLocalSocket socket;
+        QPrinter printer;
+        QSerialPort port;
+    }
+#endif
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(QString::fromLocal8Bit(argv[1]));
@@ -41,6 +61,10 @@ int main(int argc, char *argv[])
     }
     Shown w;
     w.resize(400, 300);
+#ifdef KELVORA_BARE_TEXT
+    auto *label = new QLabel(QStringLiteral("User Name"), &w);
+    label->adjustSize();
+#endif
     w.show();
     return app.exec();
 }

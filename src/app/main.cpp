@@ -5,6 +5,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
+#include "platform/ui/fontwarmup.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
@@ -38,6 +39,8 @@ public:
 
 int main(int argc, char *argv[])
 {
+    // The font configuration is read while the window system connection opens.
+    kv::ui::FontWarmUp fontWarmUp;
     // A failure that leaves a window's action is shown and the program goes on.
     kv::ui::NetApplication app(argc, argv);
     StartupProbe probe;
@@ -53,6 +56,9 @@ int main(int argc, char *argv[])
     // The program runs while one of its windows is shown (the splash and the tool windows
     // included); it ends when the last one is gone, or where a start-up step ends it.
     kv::endWithLastWindow();
+
+    // Read once: the login window is the first to draw text.
+    fontWarmUp.wait();
 
     // The login window is the first window; its load may hand over to the first-run set-up.
     kv::core::openScreen(QStringLiteral("frmLogin"));

@@ -373,7 +373,9 @@ PieceGroups groupPieces(kv::db::Database &db, ProgressTeller &teller, int upTo)
 {
     const qint64 lastRow
         = db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM Barcode")).toLongLong();
-    PieceGroups groups(size_t(std::max<qint64>(16, lastRow / 4)));
+    // Room made ahead for about four pieces a group (row numbers can run far ahead of the
+    // pieces left, so only up to a quarter of a million groups).
+    PieceGroups groups(size_t(std::clamp<qint64>(lastRow / 4, 16, 1 << 18)));
     NativeStatement pieces(db, QStringLiteral(
         "SELECT _rowid_, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, Status, Pid, "
         "DesignNo, ReciveDate FROM Barcode"));
@@ -382,6 +384,8 @@ PieceGroups groupPieces(kv::db::Database &db, ProgressTeller &teller, int upTo)
     size_t replace = 0;
     size_t known = 0;
     std::string key, firstPiece, values;
+    qint64 read = 0;
+    const qint64 tellEvery = std::max<qint64>(1, lastRow / 200);
     while (pieces.step()) {
         const StoredValue style = pieces.column(1), price = pieces.column(2),
                           bill = pieces.column(3);
@@ -416,7 +420,7 @@ PieceGroups groupPieces(kv::db::Database &db, ProgressTeller &teller, int upTo)
                 appendStored(values, pieces.column(c));
             groups.setFirst(*g, firstPiece, values);
         }
-        if (lastRow > 0)
+        if (++read % tellEvery == 0)
             teller.tell(int(std::min<qint64>(pieces.column(0).integer, lastRow) * upTo / lastRow));
     }
     return groups;

@@ -1,8 +1,18 @@
 #include "frmcalculatestock_rules.h"
 
 #include "platform/db/retry.h"
+#include "platform/db/rowinserter.h"
+
+#include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kv::stock {
 
@@ -39,6 +49,534 @@ std::vector<StyleRange> styleRanges(kv::db::Database &db)
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE StyleNo IS NULL")).toLongLong() > 0)
         ranges.push_back({QStringLiteral("StyleNo IS NULL"), {}});
     return ranges;
+}
+
+// ---- The rebuild on the embedded database: the pieces grouped in one pass in memory
+
+using kv::db::NativeStatement;
+using kv::db::StoredValue;
+
+// Text columns here compare without regard to case, where only the letters A-Z fold.
+inline char folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// A value's text, as "'1' || value" gives it.
+void appendTextForm(std::string &out, const StoredValue &v)
+{
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        break;
+    case StoredValue::Type::Integer:
+        out += std::to_string(v.integer);
+        break;
+    case StoredValue::Type::Real: {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", v.real);
+        out += text;
+        break;
+    }
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        out.append(v.bytes.data(), v.bytes.size());
+        break;
+    }
+}
+
+// Appends one grouping value to `key`: two values get the same bytes exactly when the
+// database's GROUP BY puts them in one group, and keys order as its ORDER BY does (no value,
+// then text without regard to case, then bytes; `nullLast` moves no value after them all).
+// A NUL byte is escaped and every value ends in NUL NUL, so a whole key orders as its values
+// do one after another.
+void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast = false)
+{
+    // A text column holds no numbers (they are stored as text); should one come, it groups by
+    // its text form beside the texts.
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        key += nullLast ? '\x05' : '\x01';
+        key += '\0';
+        key += '\0';
+        return;
+    case StoredValue::Type::Integer:
+    case StoredValue::Type::Real:
+        key += '\x02';
+        break;
+    case StoredValue::Type::Text:
+        key += '\x03';
+        break;
+    case StoredValue::Type::Blob:
+        key += '\x04';
+        break;
+    }
+    const size_t from = key.size();
+    appendTextForm(key, v);
+    const bool fold = v.type != StoredValue::Type::Blob;
+    for (size_t i = from; i < key.size(); ++i) {
+        if (key[i] == '\0')
+            key.insert(++i, 1, '\xff');
+        else if (fold)
+            key[i] = folded(key[i]);
+    }
+    key += '\0';
+    key += '\0';
+}
+
+// A group's first piece is its lowest challan, then barcode number ("ORDER BY Billno,
+// Barcodenum": no value first, text without regard to case). Its order key: "0" for no
+// value or "1" and the value, the two parts apart by char(1), folded, compared bytewise.
+void firstPieceKey(std::string &key, const StoredValue &billNo, const StoredValue &barcode)
+{
+    key.clear();
+    for (const StoredValue *v : {&billNo, &barcode}) {
+        if (v != &billNo)
+            key += '\x01';
+        if (v->type == StoredValue::Type::Null) {
+            key += '0';
+            continue;
+        }
+        key += '1';
+        const size_t from = key.size();
+        appendTextForm(key, *v);
+        for (size_t i = from; i < key.size(); ++i)
+            key[i] = folded(key[i]);
+    }
+}
+
+// The order of two values in ORDER BY: no value, numbers, text (without regard to case for
+// `noCase`), bytes.
+int compareValues(const StoredValue &a, const StoredValue &b, bool noCase)
+{
+    auto rank = [](StoredValue::Type t) {
+        switch (t) {
+        case StoredValue::Type::Null:
+            return 0;
+        case StoredValue::Type::Integer:
+        case StoredValue::Type::Real:
+            return 1;
+        case StoredValue::Type::Text:
+            return 2;
+        case StoredValue::Type::Blob:
+            return 3;
+        }
+        return 0;
+    };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    switch (a.type) {
+    case StoredValue::Type::Null:
+        return 0;
+    case StoredValue::Type::Integer:
+    case StoredValue::Type::Real: {
+        if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        const long double x = a.type == StoredValue::Type::Integer ? a.integer : a.real;
+        const long double y = b.type == StoredValue::Type::Integer ? b.integer : b.real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        break;
+    }
+    const size_t n = std::min(a.bytes.size(), b.bytes.size());
+    if (noCase && a.type == StoredValue::Type::Text) {
+        for (size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(folded(a.bytes[i]));
+            const auto y = static_cast<unsigned char>(folded(b.bytes[i]));
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+    } else if (const int c = n ? std::memcmp(a.bytes.data(), b.bytes.data(), n) : 0) {
+        return c < 0 ? -1 : 1;
+    }
+    return a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size() ? 1 : 0;
+}
+
+// Values kept as the file holds them, one after another in one string.
+void appendStored(std::string &out, const StoredValue &v)
+{
+    out += char(v.type);
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        return;
+    case StoredValue::Type::Integer:
+        out.append(reinterpret_cast<const char *>(&v.integer), sizeof v.integer);
+        return;
+    case StoredValue::Type::Real:
+        out.append(reinterpret_cast<const char *>(&v.real), sizeof v.real);
+        return;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob: {
+        const auto size = quint32(v.bytes.size());
+        out.append(reinterpret_cast<const char *>(&size), sizeof size);
+        out.append(v.bytes.data(), v.bytes.size());
+        return;
+    }
+    }
+}
+
+// The next value kept by appendStored(), from `at` on.
+StoredValue nextStored(std::string_view in, size_t &at)
+{
+    StoredValue v;
+    v.type = StoredValue::Type(in[at++]);
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        break;
+    case StoredValue::Type::Integer:
+        std::memcpy(&v.integer, in.data() + at, sizeof v.integer);
+        at += sizeof v.integer;
+        break;
+    case StoredValue::Type::Real:
+        std::memcpy(&v.real, in.data() + at, sizeof v.real);
+        at += sizeof v.real;
+        break;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob: {
+        quint32 size = 0;
+        std::memcpy(&size, in.data() + at, sizeof size);
+        at += sizeof size;
+        v.bytes = std::string_view(in.data() + at, size);
+        at += size;
+        break;
+    }
+    }
+    return v;
+}
+
+// The groups of pieces by style, price and head-office bill, kept side by side in the order
+// they were met, their keys and first pieces in two long strings, found through a table of
+// their keys' hashes (a million pieces make a quarter of a million groups: one allocation
+// each would cost more than the reading of the pieces).
+class PieceGroups
+{
+public:
+    struct Group
+    {
+        size_t keyAt = 0;
+        quint32 keyLength = 0;
+        quint32 firstLength = 0; // the first piece's order key, then its values
+        size_t firstAt = 0;
+        quint32 firstKeyLength = 0;
+        qint64 onHand = 0;
+        qint64 gone = 0;
+    };
+
+    explicit PieceGroups(size_t expected)
+    {
+        m_groups.reserve(expected);
+        m_keys.reserve(expected * 40);
+        m_first.reserve(expected * 96);
+        size_t table = 1024;
+        while (table < expected * 2)
+            table *= 2;
+        m_slots.assign(table, 0);
+    }
+
+    // The group of `key`, a new one (without a first piece) when there was none.
+    Group &at(std::string_view key)
+    {
+        const size_t hash = std::hash<std::string_view> {}(key);
+        const auto tag = quint64(quint32(hash >> 32)) << 32;
+        size_t i = hash & (m_slots.size() - 1);
+        for (;; i = (i + 1) & (m_slots.size() - 1)) {
+            const quint64 slot = m_slots[i];
+            if (slot == 0)
+                break;
+            if ((slot & ~quint64(0xffffffff)) == tag) {
+                Group &g = m_groups[size_t(slot & 0xffffffff) - 1];
+                if (this->key(g) == key)
+                    return g;
+            }
+        }
+        Group g;
+        g.keyAt = m_keys.size();
+        g.keyLength = quint32(key.size());
+        m_keys.append(key);
+        m_groups.push_back(g);
+        m_slots[i] = tag | quint64(m_groups.size());
+        if (m_groups.size() * 2 > m_slots.size())
+            grow();
+        return m_groups.back();
+    }
+
+    std::string_view key(const Group &g) const { return {m_keys.data() + g.keyAt, g.keyLength}; }
+    std::string_view firstKey(const Group &g) const
+    {
+        return {m_first.data() + g.firstAt, g.firstKeyLength};
+    }
+    // The first piece's values, as appendStored() keeps them.
+    std::string_view firstValues(const Group &g) const
+    {
+        return {m_first.data() + g.firstAt + g.firstKeyLength, g.firstLength - g.firstKeyLength};
+    }
+    // Makes the piece whose order key is `pieceKey` and whose values are `values` the group's
+    // first.
+    void setFirst(Group &g, std::string_view pieceKey, std::string_view values)
+    {
+        g.firstAt = m_first.size();
+        g.firstKeyLength = quint32(pieceKey.size());
+        g.firstLength = quint32(pieceKey.size() + values.size());
+        m_first.append(pieceKey);
+        m_first.append(values);
+    }
+
+    const std::vector<Group> &groups() const { return m_groups; }
+    Group &group(size_t n) { return m_groups[n]; }
+    size_t number(const Group &g) const { return size_t(&g - m_groups.data()); }
+
+private:
+    void grow()
+    {
+        std::vector<quint64> table(m_slots.size() * 2, 0);
+        for (size_t n = 0; n < m_groups.size(); ++n) {
+            const size_t hash = std::hash<std::string_view> {}(key(m_groups[n]));
+            size_t i = hash & (table.size() - 1);
+            while (table[i] != 0)
+                i = (i + 1) & (table.size() - 1);
+            table[i] = (quint64(quint32(hash >> 32)) << 32) | quint64(n + 1);
+        }
+        m_slots.swap(table);
+    }
+
+    std::vector<Group> m_groups;
+    std::vector<quint64> m_slots; // the hash's upper half, the group's number from 1; 0 free
+    std::string m_keys;
+    std::string m_first;
+};
+
+// Tells `progress` a share of the work once it has moved.
+class ProgressTeller
+{
+public:
+    explicit ProgressTeller(const RebuildProgress &progress)
+        : m_progress(progress)
+    {}
+    void tell(int percent)
+    {
+        if (m_progress && percent > m_last) {
+            m_last = percent;
+            m_progress(percent);
+        }
+    }
+
+private:
+    const RebuildProgress &m_progress;
+    int m_last = -1;
+};
+
+
+// Every piece counted into its group by style, price and head-office bill, in one pass over
+// the pieces in the order they are stored. The bar moves with the pieces read, up to `upTo`.
+PieceGroups groupPieces(kv::db::Database &db, ProgressTeller &teller, int upTo)
+{
+    const qint64 lastRow
+        = db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM Barcode")).toLongLong();
+    // Room made ahead for about four pieces a group (row numbers can run far ahead of the
+    // pieces left, so only up to a quarter of a million groups).
+    PieceGroups groups(size_t(std::clamp<qint64>(lastRow / 4, 16, 1 << 18)));
+    NativeStatement pieces(db, QStringLiteral(
+        "SELECT _rowid_, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, Status, Pid, "
+        "DesignNo, ReciveDate FROM Barcode"));
+    // The pieces of a group mostly lie near each other: the last few groups are tried first.
+    std::array<size_t, 4> recent {};
+    size_t replace = 0;
+    size_t known = 0;
+    std::string key, firstPiece, values;
+    qint64 read = 0;
+    const qint64 tellEvery = std::max<qint64>(1, lastRow / 200);
+    while (pieces.step()) {
+        const StoredValue style = pieces.column(1), price = pieces.column(2),
+                          bill = pieces.column(3);
+        key.clear();
+        appendGroupingValue(key, style, true);
+        appendGroupingValue(key, price);
+        appendGroupingValue(key, bill);
+        PieceGroups::Group *g = nullptr;
+        for (size_t r = 0; r < known && !g; ++r) {
+            PieceGroups::Group &candidate = groups.group(recent[r]);
+            if (groups.key(candidate) == key)
+                g = &candidate;
+        }
+        if (!g) {
+            g = &groups.at(key);
+            recent[replace] = groups.number(*g);
+            replace = (replace + 1) % recent.size();
+            known = std::min(known + 1, recent.size());
+        }
+        const StoredValue status = pieces.column(6);
+        if (status.type == StoredValue::Type::Text && status.bytes == "1")
+            ++g->onHand;
+        else if (status.type != StoredValue::Type::Null)
+            ++g->gone;
+        // The first of equal pieces stays first.
+        firstPieceKey(firstPiece, pieces.column(4), pieces.column(5));
+        if (g->firstLength == 0 || std::string_view(firstPiece) < groups.firstKey(*g)) {
+            values.clear();
+            for (const StoredValue &v : {style, price, bill})
+                appendStored(values, v);
+            for (int c : {7, 8, 9})
+                appendStored(values, pieces.column(c));
+            groups.setFirst(*g, firstPiece, values);
+        }
+        if (++read % tellEvery == 0)
+            teller.tell(int(std::min<qint64>(pieces.column(0).integer, lastRow) * upTo / lastRow));
+    }
+    return groups;
+}
+
+std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db)
+{
+    // Per style: the first line's receive date, challan, fabric pattern, colour, reference.
+    std::unordered_map<std::string, std::string> firstLines;
+    NativeStatement lines(db, QStringLiteral(
+        "SELECT StyleNo, ReciveDate, Billno, FabricPattan, Colour, Reference FROM ReceiveProduct "
+        "WHERE StyleNo IS NOT NULL"));
+    std::string key;
+    while (lines.step()) {
+        key.clear();
+        appendGroupingValue(key, lines.column(0));
+        std::string &kept = firstLines[key];
+        if (!kept.empty()) {
+            size_t at = 0;
+            const StoredValue date = nextStored(kept, at);
+            const StoredValue bill = nextStored(kept, at);
+            int order = compareValues(lines.column(1), date, false);
+            if (order == 0)
+                order = compareValues(lines.column(2), bill, true);
+            // The first of equal lines stays first.
+            if (order >= 0)
+                continue;
+            kept.clear();
+        }
+        for (int c = 1; c <= 5; ++c)
+            appendStored(kept, lines.column(c));
+    }
+    std::unordered_map<std::string, std::string> fabrics;
+    for (auto &[style, line] : firstLines) {
+        size_t at = 0;
+        nextStored(line, at);
+        nextStored(line, at);
+        const size_t fabricAt = at;
+        const StoredValue fabric = nextStored(line, at);
+        if (fabric.type == StoredValue::Type::Null
+            || compareValues(fabric, StoredValue {StoredValue::Type::Text, 0, 0, "Null"}, true) == 0)
+            continue;
+        fabrics.emplace(style, line.substr(fabricAt));
+    }
+    return fabrics;
+}
+
+// The groups in the order the grouped insert writes them: by style, price and head-office
+// bill as the keys order.
+
+// The groups in the order the grouped insert writes them: by style, price and head-office
+// bill as the keys order.
+std::vector<const PieceGroups::Group *> inKeyOrder(const PieceGroups &groups)
+{
+    // The start of each key beside it, so that most comparisons need not fetch the key.
+    struct Entry
+    {
+        std::array<char, 40> head;
+        const PieceGroups::Group *group;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(groups.groups().size());
+    for (const PieceGroups::Group &g : groups.groups()) {
+        Entry e {{}, &g};
+        const std::string_view key = groups.key(g);
+        std::memcpy(e.head.data(), key.data(), std::min(key.size(), e.head.size()));
+        entries.push_back(e);
+    }
+    std::sort(entries.begin(), entries.end(), [&groups](const Entry &a, const Entry &b) {
+        if (const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size()))
+            return c < 0;
+        return groups.key(*a.group) < groups.key(*b.group);
+    });
+    std::vector<const PieceGroups::Group *> order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries)
+        order.push_back(e.group);
+    return order;
+}
+
+// The same lines as rebuildShopStockInsert() writes, in the same order (by style, price and
+// head-office bill, the pieces without a style last), worked out by one pass over the pieces
+// in the order they are stored instead of a sort of every piece. The bar moves with the
+// pieces read (to 80 %), then with the lines written.
+qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress)
+{
+    ProgressTeller teller(progress);
+    const PieceGroups groups = groupPieces(db, teller, 80);
+    const auto fabrics = styleFabrics(db);
+    const auto order = inKeyOrder(groups);
+
+    // Lines go in many to a statement: each run of a statement opens the table and its
+    // indexes again.
+    constexpr int kLinesPerInsert = 64;
+    const QString head = QStringLiteral(
+        "INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
+        "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference) VALUES ");
+    const QString oneLine = QStringLiteral(
+        "(?, ?, ?, ?, CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC), ?, ?, ?, ?, ?, ?, ?)");
+    const auto insertOf = [&](qsizetype lines) {
+        return std::make_unique<NativeStatement>(
+            db, head + QStringList(lines, oneLine).join(QStringLiteral(", ")));
+    };
+    const qsizetype total = qsizetype(order.size());
+    const qsizetype inFullStatements = total - total % kLinesPerInsert;
+    std::unique_ptr<NativeStatement> insert;
+    constexpr auto borrowed = NativeStatement::Bytes::Borrowed; // the groups outlive the insert
+    std::string styleKey, lastStyleKey;
+    const std::string *fabric = nullptr;
+    qint64 written = 0;
+    for (qsizetype n = 0; n < total; ++n) {
+        if (n == 0 || n == inFullStatements)
+            insert = insertOf(n < inFullStatements ? kLinesPerInsert : total - n);
+        const PieceGroups::Group *group = order[size_t(n)];
+        const std::string_view first = groups.firstValues(*group);
+        size_t at = 0;
+        const StoredValue style = nextStored(first, at);
+        const StoredValue price = nextStored(first, at);
+        nextStored(first, at); // the head-office bill only groups
+        const StoredValue pid = nextStored(first, at);
+        const StoredValue design = nextStored(first, at);
+        const StoredValue received = nextStored(first, at);
+        const int p = int(n % kLinesPerInsert) * 12;
+        insert->bind(p + 1, pid, borrowed);
+        insert->bind(p + 2, group->onHand + group->gone);
+        insert->bind(p + 3, group->onHand);
+        insert->bind(p + 4, group->gone);
+        insert->bind(p + 5, price, borrowed);
+        insert->bind(p + 6, style, borrowed);
+        insert->bind(p + 7, design, borrowed);
+        insert->bind(p + 8, std::string_view(group->onHand > 0 ? "1" : "0"), borrowed);
+        insert->bind(p + 9, received, borrowed);
+        if (style.type == StoredValue::Type::Null) {
+            fabric = nullptr;
+            lastStyleKey.clear();
+        } else {
+            styleKey.clear();
+            appendGroupingValue(styleKey, style);
+            if (styleKey != lastStyleKey) {
+                const auto found = fabrics.find(styleKey);
+                fabric = found != fabrics.end() ? &found->second : nullptr;
+                lastStyleKey = styleKey;
+            }
+        }
+        size_t f = 0;
+        for (int c : {10, 11, 12})
+            insert->bind(p + c, fabric ? nextStored(*fabric, f) : StoredValue {}, borrowed);
+        if (n % kLinesPerInsert == kLinesPerInsert - 1 || n == total - 1) {
+            insert->step();
+            insert->reset();
+            written = n + 1;
+            teller.tell(80 + int(written * 20 / total));
+        }
+    }
+    teller.tell(100);
+    return written;
 }
 
 } // namespace
@@ -97,6 +635,11 @@ qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress)
     return kv::db::retryTransientFor<qint64>(db, [&] {
         kv::db::Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        if (NativeStatement::available(db)) {
+            const qint64 written = rebuildInMemory(db, progress);
+            tx.commit();
+            return written;
+        }
         const std::vector<StyleRange> ranges = styleRanges(db);
         qint64 written = 0;
         for (size_t i = 0; i < ranges.size(); ++i) {

@@ -16,14 +16,18 @@ using RebuildProgress = std::function<void(int percent)>;
 
 // Deletes every ShopStock row and writes one line per distinct style number, unit price and
 // head-office bill number of the pieces, in one transaction: either the new table or the
-// old one stays whole. The lines are written a range of styles at a time, `progress` told
-// after each range. A busy file or a deadlock runs the whole rebuild again. Returns the
-// number of lines written. Throws kv::db::DbError.
+// old one stays whole. On the server the lines are written a range of styles at a time,
+// `progress` told after each range; on the file the pieces are read once and grouped in
+// memory, `progress` told as the pieces are read and the lines written. A busy file or a
+// deadlock runs the whole rebuild again. Returns the number of lines written. Throws
+// kv::db::DbError.
 qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress = {});
 
 // The grouped insert of the rebuild for one engine. `styles` is the condition on StyleNo that
 // both Barcode and ReceiveProduct are read with (e.g. "StyleNo >= ? AND StyleNo < ?"; its
-// values are bound twice, once for each table).
+// values are bound twice, once for each table). On the file the rebuild writes the same
+// lines in the same order as this statement over the pieces with a style, then over those
+// without one.
 QString rebuildShopStockInsert(kv::db::Engine engine, const QString &styles);
 
 // Only the master user rebuilds the stock.

@@ -516,6 +516,58 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(TotalAmount) FROM SaleAccount WHERE SBillNo >= 10000")).toInt(), 600 * 601 / 2);
     }
 
+    // A native statement on the file writes and reads each value exactly as stored, copied or
+    // borrowed (an empty text or bytes stays what it is, not a null); elsewhere there is none.
+    void nativeStatementKeepsStoredValues_data() { kv::test::engineRowsOnly(); }
+    void nativeStatementKeepsStoredValues()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        if (db.engine() != kv::db::Engine::Sqlite) {
+            QVERIFY(!kv::db::NativeStatement::available(db));
+            QVERIFY_THROWS_EXCEPTION(DbError, kv::db::NativeStatement(db, QStringLiteral("SELECT 1")));
+            return;
+        }
+        using T = kv::db::StoredValue::Type;
+        using kv::db::NativeStatement;
+        db.exec(QStringLiteral("CREATE TABLE Kept (n INTEGER PRIMARY KEY, v)"));
+        // clang-format off
+        const kv::db::StoredValue values[] = {
+            {T::Null, 0, 0, {}}, {T::Integer, -7, 0, {}}, {T::Real, 0, 2.5, {}},
+            {T::Text, 0, 0, "Müller"}, {T::Text, 0, 0, ""}, {T::Text, 0, 0, {}},
+            {T::Blob, 0, 0, std::string_view("\0\x01", 2)}, {T::Blob, 0, 0, ""},
+        };
+        const QStringList stored {"null:NULL", "integer:-7", "real:2.5", "text:'Müller'", "text:''", "text:''", "blob:X'0001'", "blob:X''"};
+        // clang-format on
+        {
+            NativeStatement insert(db, QStringLiteral("INSERT INTO Kept (n, v) VALUES (?, ?)"));
+            int n = 0;
+            for (auto bytes : {NativeStatement::Bytes::Copied, NativeStatement::Bytes::Borrowed})
+                for (const auto &v : values) {
+                    insert.bind(1, qint64(++n));
+                    insert.bind(2, v, bytes);
+                    QVERIFY(!insert.step());
+                    insert.reset();
+                }
+        }
+        QStringList got;
+        NativeStatement read(db, QStringLiteral("SELECT typeof(v) || ':' || quote(v), v FROM Kept ORDER BY n"));
+        int n = 0;
+        while (read.step()) {
+            got << QString::fromUtf8(read.column(0).bytes.data(), qsizetype(read.column(0).bytes.size()));
+            const kv::db::StoredValue v = read.column(1), want = values[n++ % std::size(values)];
+            QCOMPARE(v.type, want.type);
+            QCOMPARE(v.integer, want.integer);
+            QCOMPARE(v.real, want.real);
+            QVERIFY(v.bytes == want.bytes);
+        }
+        QCOMPARE(got, stored + stored);
+
+        NativeStatement taken(db, QStringLiteral("INSERT INTO Kept (n, v) VALUES (1, 'again')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, taken.step());
+        QVERIFY_THROWS_EXCEPTION(DbError, NativeStatement(db, QStringLiteral("SELECT * FROM Nowhere")));
+    }
+
     // A walk sees every row once, in order, even when it looks other rows up as it goes,
     // and it leaves the connection free however it ends.
     void walkSeesEveryRowOnceAndLeavesTheConnectionFree_data() { kv::test::engineRowsOnly(); }

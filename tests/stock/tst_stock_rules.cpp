@@ -292,10 +292,109 @@ private slots:
         QVERIFY(shopStockLines(db).isEmpty());
     }
 
-    // Many styles are written a range at a time: every style once, the pieces without a
-    // style too, and the progress climbs to 100.
-    void rebuildInRanges_data() { engines_data(); }
-    void rebuildInRanges()
+    // On the file the groups are worked out in memory: the lines written are the very ones,
+    // in the same order and stored forms, that the grouped statement writes (a range with a
+    // style, then the pieces without one), whatever the letters' case, missing values, odd
+    // prices and statuses, and wherever a group's pieces lie.
+    void rebuildWritesWhatTheGroupedStatementWrites()
+    {
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        const QVariant no;
+        const QVariant bytes = QByteArray("A"); // a style stored as bytes, not the text "A"
+        struct Piece
+        {
+            QVariant billNo, barcode, style, price, status, hoBill, received;
+        };
+        // clang-format off
+        const Piece pieces[] = {
+            // One group in four cases; its first piece (challan "C1", barcode "10") comes last.
+            {"C2",  "7",  "a",   "100",   "1", "H1", D1},
+            {"C10", "1",  "A",   "100",   "0", "h1", D2},
+            {"c1",  "9",  "A",   "100",   "2", "H1", D1},
+            {"C1",  "10", "A",   "100",   "x", "H1", D2},
+            {"C2",  "20", "Q",   "1",     "1", "H1", D1},  // "c1" comes before "C2"
+            {"c1",  "21", "Q",   "1",     "0", "H1", D2},
+            // No challan, no barcode, no style, no bill: each orders or groups first or last.
+            {no,    "3",  "B",   "50",    "1", no,   D1},
+            {"C1",  "3",  "B",   "50",    "0", no,   D2},
+            {"C1",  no,   "B",   "60",    "0", "",   no},
+            {"C1",  "0",  "B",   "60",    "1", "",   D1},
+            {"C1",  "5",  no,    "100",   "1", "H1", D1},
+            {"C1",  "6",  no,    "100",   no,  no,   D2},
+            {"C1",  "2",  bytes, "100",   "1", "H1", D1},
+            // Prices as they come: none, empty, with letters, the same number written twice.
+            {"C1",  "11", "P",   no,      "3", "H2", D1},
+            {"C1",  "12", "P",   "",      "1", "H2", D1},
+            {"C1",  "13", "P",   "12abc", "1", "H2", D1},
+            {"C1",  "14", "P",   "ABC",   "0", "H2", D1},
+            {"C1",  "15", "P",   "abc",   "1", "H2", D2},
+            {"C1",  "16", "P",   "100.0", "1", "H2", D1},
+        };
+        // clang-format on
+        int n = 0;
+        for (const Piece &p : pieces)
+            shop.db().exec(QStringLiteral("INSERT INTO Barcode (Billno, Pid, Barcodenum, Unitprice, "
+                                          "Status, ReciveDate, StyleNo, DesignNo, SBillNo) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {p.billNo, QStringLiteral("P%1").arg(++n), p.barcode, p.price, p.status,
+                            p.received, p.style, QStringLiteral("D%1").arg(n), p.hoBill});
+        // Seven groups of one style whose pieces take turns, twice round.
+        for (int round = 0; round < 2; ++round)
+            for (int price = 1; price <= 7; ++price)
+                shop.db().exec(QStringLiteral("INSERT INTO Barcode (Billno, Pid, Barcodenum, "
+                                              "Unitprice, Status, StyleNo) VALUES (?, ?, ?, ?, ?, 'S')"),
+                               {QStringLiteral("C%1").arg(2 - round), QStringLiteral("P%1").arg(++n),
+                                QString::number(n), QString::number(price), QString::number(round)});
+        struct Line
+        {
+            QVariant billNo, style, received, fabric;
+        };
+        // clang-format off
+        const Line lines[] = {
+            {"C2", "a",   D2, "Twill"}, {"C1", "A", D2, "Denim"},     // the same day: challan C1
+            {"C1", "b",   D2, "Silk"},  {"C9", "B", D1, "null"},      // the first says none
+            {"C1", "S",   no, "Wool"},  {"C0", "S", D1, "Cotton"},    // no day comes first
+            {"C1", bytes, D1, "Felt"},  {"C1", no,  D1, "Lace"},
+        };
+        // clang-format on
+        for (const Line &l : lines)
+            shop.db().exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, StyleNo, ReciveDate, "
+                                          "FabricPattan, Colour, Reference) VALUES (?, ?, ?, ?, ?, ?)"),
+                           {l.billNo, l.style, l.received, l.fabric, QStringLiteral("Colour of ") + l.billNo.toString(),
+                            QStringLiteral("Ref")});
+
+        // Every column as stored (its type too), with the order the lines were written in.
+        const auto table = [&db] {
+            QStringList rows;
+            db.forEachRow(QStringLiteral("SELECT _rowid_, quote(Pid), quote(ReceiveQuantity), "
+                                         "quote(QuantityonHand), quote(SoldQuantity), quote(SalePrice), "
+                                         "quote(StyleNo), quote(DesignNo), quote(StockStatus), "
+                                         "quote(StockDate), quote(FabricPattan), quote(Colour), "
+                                         "quote(Reference) FROM ShopStock ORDER BY _rowid_"),
+                          {}, [&](const kv::db::RecordSet &r) {
+                              QStringList cells;
+                              for (int i = 0; i < 13; ++i)
+                                  cells << r.field(i).toString();
+                              rows << cells.join(QLatin1Char('|'));
+                          });
+            return rows;
+        };
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
+            db.exec(rebuildShopStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
+        const QStringList grouped = table();
+        QCOMPARE(grouped.size(), 19);
+
+        QCOMPARE(rebuildShopStock(db), grouped.size());
+        QCOMPARE(table(), grouped);
+    }
+
+    // Many styles: every style once, the pieces without a style too, and the progress climbs
+    // to 100.
+    void rebuildManyStyles_data() { engines_data(); }
+    void rebuildManyStyles()
     {
         KV_OPEN_SHOP(shop);
         auto &db = shop.db();

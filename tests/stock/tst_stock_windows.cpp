@@ -324,7 +324,11 @@ private slots:
         blocker.rollback();
         QVERIFY(ended.wait(15000));
         QTRY_VERIFY(w.isNull()); // closed once the rebuild had ended
-        QCOMPARE(values, (QList<int> {20, 40, 60, 80, 99}));
+        // On the file the bar follows the pieces read, then the lines written; on the server
+        // the ranges of styles written.
+        QCOMPARE(values, shop.db().engine() == kv::db::Engine::Sqlite
+                             ? (QList<int> {16, 32, 48, 64, 80, 99})
+                             : (QList<int> {20, 40, 60, 80, 99}));
 
         kv::db::Database check;
         QVERIFY(check.openAlike(blocker));

@@ -45,6 +45,13 @@ bool boundAsNull(const QVariant &v)
     }
 }
 
+// The failure as the engine words it; busy and locked files are transient.
+DbError sqliteError(sqlite3 *db, int rc)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    return DbError(text, Dialect(Engine::Sqlite).failureOf(QString::number(rc), text, false));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- SQLite
@@ -173,12 +180,7 @@ private:
         return sqlite3_bind_text(m_stmt, at, b.data(), int(b.size()), SQLITE_STATIC);
     }
 
-    // The failure as the engine words it; busy and locked files are transient.
-    DbError error(int rc) const
-    {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-        return DbError(text, Dialect(Engine::Sqlite).failureOf(QString::number(rc), text, false));
-    }
+    DbError error(int rc) const { return sqliteError(m_db, rc); }
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
@@ -281,6 +283,135 @@ std::optional<QVariantList> FirstRowQuery::first(const QVariantList &values)
         row = std::move(fields);
     }
     return row;
+}
+
+// ---------------------------------------------------------------- NativeStatement
+
+struct NativeStatement::Handle
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    ~Handle() { sqlite3_finalize(stmt); }
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            throw sqliteError(db, rc);
+    }
+};
+
+bool NativeStatement::available(const Database &db)
+{
+    return db.isOpen() && db.engine() == Engine::Sqlite && connectionOf(db);
+}
+
+NativeStatement::NativeStatement(const Database &db, const QString &sql)
+    : m_h(std::make_unique<Handle>())
+{
+    if (!available(db))
+        throw DbError(QStringLiteral("No embedded database connection for a native statement."));
+    m_h->db = connectionOf(db);
+    const QByteArray text = sql.toUtf8();
+    m_h->check(sqlite3_prepare_v2(m_h->db, text.constData(), int(text.size()), &m_h->stmt, nullptr));
+}
+
+NativeStatement::~NativeStatement() = default;
+
+namespace {
+
+sqlite3_destructor_type keeping(NativeStatement::Bytes bytes)
+{
+    return bytes == NativeStatement::Bytes::Borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT;
+}
+
+} // namespace
+
+void NativeStatement::bind(int parameter, const StoredValue &value, Bytes bytes)
+{
+    sqlite3_stmt *st = m_h->stmt;
+    switch (value.type) {
+    case StoredValue::Type::Null:
+        m_h->check(sqlite3_bind_null(st, parameter));
+        return;
+    case StoredValue::Type::Integer:
+        m_h->check(sqlite3_bind_int64(st, parameter, value.integer));
+        return;
+    case StoredValue::Type::Real:
+        m_h->check(sqlite3_bind_double(st, parameter, value.real));
+        return;
+    case StoredValue::Type::Text:
+        bind(parameter, value.bytes, bytes);
+        return;
+    case StoredValue::Type::Blob:
+        // No bytes at all stay bytes (a null pointer would bind a null).
+        m_h->check(value.bytes.empty()
+                       ? sqlite3_bind_zeroblob(st, parameter, 0)
+                       : sqlite3_bind_blob64(st, parameter, value.bytes.data(), value.bytes.size(),
+                                             keeping(bytes)));
+        return;
+    }
+}
+
+void NativeStatement::bind(int parameter, qint64 value)
+{
+    m_h->check(sqlite3_bind_int64(m_h->stmt, parameter, value));
+}
+
+void NativeStatement::bind(int parameter, std::string_view text, Bytes bytes)
+{
+    // An empty text stays a text (a null pointer would bind a null).
+    m_h->check(sqlite3_bind_text64(m_h->stmt, parameter, text.data() ? text.data() : "",
+                                   text.size(), keeping(bytes), SQLITE_UTF8));
+}
+
+bool NativeStatement::step()
+{
+    const int rc = sqlite3_step(m_h->stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw sqliteError(m_h->db, sqlite3_reset(m_h->stmt)); // the failure's extended code
+}
+
+void NativeStatement::reset()
+{
+    sqlite3_reset(m_h->stmt);
+}
+
+StoredValue NativeStatement::column(int column) const
+{
+    sqlite3_stmt *st = m_h->stmt;
+    StoredValue v;
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        v.type = StoredValue::Type::Integer;
+        v.integer = sqlite3_column_int64(st, column);
+        break;
+    case SQLITE_FLOAT:
+        v.type = StoredValue::Type::Real;
+        v.real = sqlite3_column_double(st, column);
+        break;
+    case SQLITE_TEXT: {
+        v.type = StoredValue::Type::Text;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        v.bytes = std::string_view(text, size_t(sqlite3_column_bytes(st, column)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        v.type = StoredValue::Type::Blob;
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, column));
+        v.bytes = std::string_view(bytes, size_t(sqlite3_column_bytes(st, column)));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
+int NativeStatement::columnCount() const
+{
+    return sqlite3_column_count(m_h->stmt);
 }
 
 } // namespace kv::db

@@ -1,7 +1,8 @@
 #pragma once
 
-// Statements prepared once and run for many rows: many rows written into one table, and a
-// look-up run once a row for its first row.
+// Statements prepared once and run for many rows: many rows written into one table, a
+// look-up run once a row for its first row, and a statement on the embedded database's own
+// handle for bulk work that reads and writes values exactly as the file keeps them.
 
 #include "database.h"
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kv::db {
@@ -77,6 +79,51 @@ private:
     const Database &m_db;
     QString m_sql;
     std::unique_ptr<BoundStatement> m_sqlite;
+};
+
+// A value as the embedded database keeps it. Text (UTF-8) and bytes are borrowed: from a
+// NativeStatement's column they live until that statement steps or resets.
+struct StoredValue
+{
+    enum class Type { Null, Integer, Real, Text, Blob };
+    Type type = Type::Null;
+    qint64 integer = 0;
+    double real = 0;
+    std::string_view bytes;
+};
+
+// One statement on the embedded database's own connection, bound and read without any
+// conversion, for bulk work over many rows where QVariant per value is the cost. Only on
+// SQLite: available() says whether `db` has such a connection; the constructor throws DbError
+// when not. Failures throw DbError (a busy file as transient).
+class NativeStatement
+{
+public:
+    static bool available(const Database &db);
+
+    NativeStatement(const Database &db, const QString &sql);
+    ~NativeStatement();
+    NativeStatement(const NativeStatement &) = delete;
+    NativeStatement &operator=(const NativeStatement &) = delete;
+
+    // Parameters count from 1. A text or bytes value is copied by the engine, or with
+    // Borrowed read where it lies when the statement steps: it must stay there until then.
+    enum class Bytes { Copied, Borrowed };
+    void bind(int parameter, const StoredValue &value, Bytes bytes = Bytes::Copied);
+    void bind(int parameter, qint64 value);
+    void bind(int parameter, std::string_view text, Bytes bytes = Bytes::Copied);
+    // The next row (true), or the end of the rows (false; a write has then been done).
+    // After the end, reset() runs the statement again with the values bound.
+    bool step();
+    void reset();
+
+    // A column of the current row, from 0.
+    StoredValue column(int column) const;
+    int columnCount() const;
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_h;
 };
 
 } // namespace kv::db

@@ -92,6 +92,9 @@ const QString kPeriodLines = QStringLiteral(
     "SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE l.SBillno IN (SELECT CurBillNo "
     "FROM links UNION SELECT PrevBillNo FROM links) ORDER BY l.SBillno, l.Billno, l.Barcodenum");
 
+// The days read before the first page: a report's first page rarely reaches past them.
+constexpr int kFirstDays = 7;
+
 std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
 {
     if (row.field(at).isNull())
@@ -123,8 +126,10 @@ void PeriodBillLookup::reach(const QDate &day)
         readAll();
         return;
     }
-    const QDate to = std::min(m_end, std::max(day, m_readTo.addDays(m_stretch)));
-    m_stretch *= 2;
+    // A read costs about the same whatever its length (the exchanges are few and read
+    // whole): after the first days, the rest of the period at once.
+    const QDate to = m_readTo < m_start ? std::min(m_end, std::max(day, m_start.addDays(kFirstDays - 1)))
+                                        : m_end;
     read(m_readTo.addDays(1), to);
     m_readTo = to;
     m_allRead = to >= m_end;

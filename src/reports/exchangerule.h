@@ -76,9 +76,9 @@ protected:
 // The rule asks only about the period's bills and their partners; anything else is looked up
 // by statement. The link look-ups answer for the bills of the days reached: one that no
 // exchange names has no partner. A report walking its days in order tells each day as it
-// comes (reach), and a stretch is read only when the run gets there, each twice as long as
-// the one before, so that the first page does not wait for the whole period; asked before
-// any day is told, the look-up reads the whole period at once.
+// comes (reach): the period's first days are read when the first is told, the rest of the
+// period when the run gets past them, so that the first page does not wait for the whole
+// period. Asked before any day is told, the look-up reads the whole period at once.
 class PeriodBillLookup : public SqlBillLookup
 {
 public:
@@ -123,7 +123,6 @@ private:
     QDate m_readTo; // the last day read
     bool m_reached = false; // a day was told
     bool m_allRead = false;
-    int m_stretch = 7; // days of the next stretch
 };
 
 enum class BillCase {

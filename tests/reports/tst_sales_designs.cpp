@@ -224,9 +224,9 @@ private slots:
         QCOMPARE(period.firstLineDate(6), D.addDays(20));
         QCOMPARE(period.pieceCount(4), period.lineCount(4) - 1);
 
-        // Over a longer period read a stretch at a time as the days are reached (7, then 14,
-        // then the rest): exchanges reaching across stretches are read twice, and each bill's
-        // facts are still those of its own statements.
+        // Over a longer period read a stretch at a time as the days are reached (its first
+        // week, then the rest): exchanges reaching across stretches are read twice, and each
+        // bill's facts are still those of its own statements.
         const QDate from = D.addDays(-10), to = D.addDays(21);
         PeriodBillLookup stretched(shop.db(), from, to);
         std::vector<std::pair<qint64, QDate>> listed;

@@ -124,8 +124,10 @@ void setPeriod(int days)
 }
 
 // Runs the design headless over the period; returns its pages. With firstPage, only as far
-// as the preview goes before it shows: the start and the first page laid out.
-int runDesign(const char *name, bool firstPage)
+// as the preview goes before it shows: the start and the first page laid out. With layOut,
+// every page is then laid out as printing and PDF export lay them out (its items made and
+// its texts fitted), one page at a time.
+int runDesign(const char *name, bool firstPage, bool layOut = false)
 {
     auto report = kv::designs::createDesign(QLatin1String(name));
     if (!report || !report->startRun()) {
@@ -137,17 +139,23 @@ int runDesign(const char *name, bool firstPage)
         std::fprintf(stderr, "%s was abandoned\n", name);
         std::exit(1);
     }
+    if (layOut) {
+        for (const auto &page : report->renderedPages().pages) {
+            benchmark::DoNotOptimize(page.items.size());
+            page.items.release();
+        }
+    }
     return report->finishedPages();
 }
 
 // With ownRowsSql, each run is also paired with the report's own rows read bare (printed as
 // "... / own rows").
 void measure(benchmark::State &state, const char *design, const char *bareSql, int days, bool firstPage,
-             const char *ownRowsSql = nullptr)
+             const char *ownRowsSql = nullptr, bool layOut = false)
 {
     // The bare side reads the same period's sums (the whole period for a first page too).
     const std::string key = std::string(design) + (days < 365 ? " month" : " year")
-                          + (firstPage ? " first page" : "");
+                          + (firstPage ? " first page" : "") + (layOut ? " laid out" : "");
     setPeriod(days);
     BareQuery bare(bareSql, days);
     std::unique_ptr<BareQuery> own;
@@ -165,7 +173,7 @@ void measure(benchmark::State &state, const char *design, const char *bareSql, i
             ownSeconds = cpuSeconds() - start;
         }
         start = cpuSeconds();
-        pages = runDesign(design, firstPage);
+        pages = runDesign(design, firstPage, layOut);
         const double ours = cpuSeconds() - start;
         g_pairs[key].add(ours, bareSeconds);
         if (own)
@@ -196,6 +204,12 @@ void BM_DailySalesMonth(benchmark::State &state)
     measure(state, "rptdailysales", kDailySalesSums, kMonth, false, dailySalesRows());
 }
 
+// The month with every page laid out afterwards, as a print or a PDF export lays it out.
+void BM_DailySalesMonthLaidOut(benchmark::State &state)
+{
+    measure(state, "rptdailysales", kDailySalesSums, kMonth, false, dailySalesRows(), true);
+}
+
 void BM_DailySalesFirstPage(benchmark::State &state)
 {
     measure(state, "rptdailysales", kDailySalesSums, kYear, true);
@@ -223,6 +237,7 @@ void BM_SalesVatSummary(benchmark::State &state)
 
 BENCHMARK(BM_DailySales)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DailySalesMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DailySalesMonthLaidOut)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DailySalesFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SalesVat)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SalesVatMonth)->Unit(benchmark::kMillisecond)->Iterations(5);

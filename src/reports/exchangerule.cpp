@@ -1,5 +1,7 @@
 #include "exchangerule.h"
 
+#include <algorithm>
+
 namespace kv::reports {
 
 using kv::Money;
@@ -90,6 +92,9 @@ const QString kPeriodLines = QStringLiteral(
     "SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE l.SBillno IN (SELECT CurBillNo "
     "FROM links UNION SELECT PrevBillNo FROM links) ORDER BY l.SBillno, l.Billno, l.Barcodenum");
 
+// The days read before the first page: a report's first page rarely reaches past them.
+constexpr int kFirstDays = 7;
+
 std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
 {
     if (row.field(at).isNull())
@@ -104,9 +109,48 @@ std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
 PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end)
     : SqlBillLookup(db)
     , m_nullsFirst(db.engine() != kv::db::Engine::Postgres)
+    , m_start(start)
+    , m_end(end)
+    , m_readTo(start.addDays(-1))
 {
-    const QVariantList period {start, end, start, end};
-    db.forEachRow(kPeriodLinks, period, [&](const kv::db::RecordSet &row) {
+    if (!start.isValid() || !end.isValid() || end < start)
+        readAll();
+}
+
+void PeriodBillLookup::reach(const QDate &day)
+{
+    m_reached = true;
+    if (m_allRead || (day.isValid() && day <= m_readTo))
+        return;
+    if (!day.isValid() || day > m_end) {
+        readAll();
+        return;
+    }
+    // A read costs about the same whatever its length (the exchanges are few and read
+    // whole): after the first days, the rest of the period at once.
+    const QDate to = m_readTo < m_start ? std::min(m_end, std::max(day, m_start.addDays(kFirstDays - 1)))
+                                        : m_end;
+    read(m_readTo.addDays(1), to);
+    m_readTo = to;
+    m_allRead = to >= m_end;
+}
+
+void PeriodBillLookup::readAll()
+{
+    if (m_allRead)
+        return;
+    if (m_start.isValid() && m_end.isValid() && m_end >= m_start)
+        read(m_readTo.addDays(1), m_end);
+    else
+        read(m_start, m_end);
+    m_readTo = m_end;
+    m_allRead = true;
+}
+
+void PeriodBillLookup::read(const QDate &from, const QDate &to)
+{
+    const QVariantList days {from, to, from, to};
+    m_db.forEachRow(kPeriodLinks, days, [&](const kv::db::RecordSet &row) {
         const QVariant cur = row.field(0), prev = row.field(1);
         if (!cur.isNull()) {
             link(m_replaced, cur.toLongLong(), prev);
@@ -120,17 +164,18 @@ PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, con
     if (m_facts.isEmpty())
         return;
     // A bill's lines come together, its first line first. Lines of an exchange stored since
-    // the links were read are passed over: the links do not name its bills.
+    // the links were read are passed over: the links do not name its bills. A bill an earlier
+    // stretch named has its lines already.
     qint64 last = 0;
     Facts *f = nullptr;
     bool first = true;
-    db.forEachRow(kPeriodLines, period, [&](const kv::db::RecordSet &row) {
+    m_db.forEachRow(kPeriodLines, days, [&](const kv::db::RecordSet &row) {
         const qint64 bill = row.field(0).toLongLong();
         if (first || bill != last) {
             first = false;
             last = bill;
             const auto it = m_facts.find(bill);
-            f = it == m_facts.end() ? nullptr : &*it;
+            f = it == m_facts.end() || it->linesRead ? nullptr : &*it;
             if (f)
                 f->firstLineDate = row.field(2).toDate();
         }
@@ -140,6 +185,8 @@ PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, con
         if (!row.field(1).isNull())
             ++f->pieces;
     });
+    for (Facts &facts : m_facts)
+        facts.linesRead = true;
 }
 
 void PeriodBillLookup::link(QHash<qint64, Partner> &links, qint64 bill, const QVariant &partner)
@@ -165,19 +212,25 @@ std::optional<qint64> PeriodBillLookup::partnerOf(const QHash<qint64, Partner> &
     return it->least;
 }
 
-const PeriodBillLookup::Facts *PeriodBillLookup::factsOf(qint64 bill) const
+const PeriodBillLookup::Facts *PeriodBillLookup::factsOf(qint64 bill)
 {
+    if (!m_reached)
+        readAll();
     const auto it = m_facts.constFind(bill);
     return it == m_facts.cend() ? nullptr : &*it;
 }
 
 std::optional<qint64> PeriodBillLookup::replacedBill(qint64 exchangeBill)
 {
+    if (!m_reached)
+        readAll();
     return partnerOf(m_replaced, exchangeBill);
 }
 
 std::optional<qint64> PeriodBillLookup::exchangeBill(qint64 replacedBill)
 {
+    if (!m_reached)
+        readAll();
     return partnerOf(m_exchange, replacedBill);
 }
 
@@ -209,6 +262,7 @@ QDate PeriodBillLookup::firstLineDate(qint64 bill)
 
 Classified classify(BillLookup &lookup, const ListedBill &bill)
 {
+    lookup.reach(bill.saleDate);
     Classified c;
     if (bill.status == QLatin1String("1"))
         return c;

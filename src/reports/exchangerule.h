@@ -46,6 +46,9 @@ public:
     virtual int pieceCount(qint64 bill) = 0;
     // SaleDate of the bill's first SaleDetail line (invalid when it has none or it is empty).
     virtual QDate firstLineDate(qint64 bill) = 0;
+    // Told before the bills of a day are asked about (a listed bill's SaleDate; invalid when it
+    // has none): a look-up that reads ahead makes sure it has read that far.
+    virtual void reach(const QDate &day) { Q_UNUSED(day) }
 };
 
 // Every look-up a bound statement on the connection.
@@ -63,20 +66,24 @@ public:
     int pieceCount(qint64 bill) override;
     QDate firstLineDate(qint64 bill) override;
 
-private:
+protected:
     kv::db::Database &m_db;
 };
 
-// The look-ups of one period's bills, read in two statements when it is made: every exchange
-// that names a bill sold in the period (SaleAccount.SaleDate from start to end) with the
-// account rows of both its bills, then those bills' lines (their counts and first line). The
-// rule asks only about the period's bills and their partners; anything else is looked up by
-// statement. The link look-ups answer for the period's bills: one that no exchange names has
-// no partner.
+// The look-ups of one period's bills, read a stretch of days at a time in two statements a
+// stretch: every exchange that names a bill sold in those days (SaleAccount.SaleDate) with
+// the account rows of both its bills, then those bills' lines (their counts and first line).
+// The rule asks only about the period's bills and their partners; anything else is looked up
+// by statement. The link look-ups answer for the bills of the days reached: one that no
+// exchange names has no partner. A report walking its days in order tells each day as it
+// comes (reach): the period's first days are read when the first is told, the rest of the
+// period when the run gets past them, so that the first page does not wait for the whole
+// period. Asked before any day is told, the look-up reads the whole period at once.
 class PeriodBillLookup : public SqlBillLookup
 {
 public:
     PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end);
+    void reach(const QDate &day) override;
     std::optional<qint64> replacedBill(qint64 exchangeBill) override;
     std::optional<qint64> exchangeBill(qint64 replacedBill) override;
     std::optional<BillAccount> account(qint64 bill) override;
@@ -91,6 +98,7 @@ private:
         int lines = 0;
         int pieces = 0;
         QDate firstLineDate;
+        bool linesRead = false; // a later stretch naming the bill again leaves them
     };
     // The least partner of a bill, as ORDER BY with LIMIT 1 finds it; a null partner sorts
     // where the engine sorts nulls.
@@ -101,12 +109,20 @@ private:
     };
     void link(QHash<qint64, Partner> &links, qint64 bill, const QVariant &partner);
     std::optional<qint64> partnerOf(const QHash<qint64, Partner> &links, qint64 bill) const;
-    const Facts *factsOf(qint64 bill) const;
+    const Facts *factsOf(qint64 bill);
+    // Reads the exchanges of the days from `from` to `to`.
+    void read(const QDate &from, const QDate &to);
+    void readAll();
 
     QHash<qint64, Partner> m_replaced; // exchange bill -> the bill it replaced
     QHash<qint64, Partner> m_exchange; // replaced bill -> its exchange bill
     QHash<qint64, Facts> m_facts;
     bool m_nullsFirst = true;
+    QDate m_start;
+    QDate m_end;
+    QDate m_readTo; // the last day read
+    bool m_reached = false; // a day was told
+    bool m_allRead = false;
 };
 
 enum class BillCase {

@@ -8,6 +8,8 @@
 
 #include "core/shopprofile.h"
 
+#include <optional>
+
 namespace kv::reports {
 
 namespace {
@@ -79,7 +81,15 @@ protected:
                 rows.moveNext();
                 continue;
             }
-            field(QStringLiteral("txtbillno")).setText(printedBillNumber(rows.field(0)));
+            // A bill's pieces come one after another: its number, day and time are written
+            // out once for all of them.
+            if (const QString bill = rows.field(0).toString(); !m_bill || *m_bill != bill) {
+                m_bill = bill;
+                m_billText = printedBillNumber(bill);
+                m_dateText = bodyDate(line.bill.saleDate);
+                m_timeText = storedTimeText(rows.field(8));
+            }
+            field(QStringLiteral("txtbillno")).setText(m_billText);
             field(QStringLiteral("txtgoods_name"))
                 .setText(rows.field(3).toString() + QLatin1Char(' ') + rows.field(4).toString());
             field(QStringLiteral("txtstyle_no")).setText(rows.field(9).toString());
@@ -88,15 +98,14 @@ protected:
             field(QStringLiteral("txtunit_discount"))
                 .setText(rows.field(6).isNull() ? QStringLiteral("0") : line.unitDiscount.toPlainString());
             field(QStringLiteral("txtsale_type")).setText(o.saleType);
-            field(QStringLiteral("txtsale_date")).setText(bodyDate(line.bill.saleDate));
-            field(QStringLiteral("txtsale_time")).setText(storedTimeText(rows.field(8)));
+            field(QStringLiteral("txtsale_date")).setText(m_dateText);
+            field(QStringLiteral("txtsale_time")).setText(m_timeText);
             detail().setBackColor(saleTypeColour(o.saleType));
             rows.moveNext();
-            writeTotals();
             detail().emitSection();
             return;
         }
-        writeTotals(); // the band ends
+        writeTotals(); // the band ends: the summary under it shows the totals
     }
 
 private:
@@ -130,6 +139,10 @@ private:
     std::unique_ptr<PeriodBillLookup> m_lookup;
     std::unique_ptr<LineRule> m_rule;
     LineTotals m_totals;
+    std::optional<QString> m_bill; // the bill of the row before
+    QString m_billText;
+    QString m_dateText;
+    QString m_timeText;
 };
 
 } // namespace

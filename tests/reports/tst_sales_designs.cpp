@@ -224,6 +224,23 @@ private slots:
         QCOMPARE(period.replacedBill(10), std::optional<qint64>(11));
         QCOMPARE(period.firstLineDate(6), D.addDays(20));
         QCOMPARE(period.pieceCount(4), period.lineCount(4) - 1);
+
+        // Over a longer period read a stretch at a time as the days are reached (its first
+        // week, then the rest): exchanges reaching across stretches are read twice, and each
+        // bill's facts are still those of its own statements.
+        const QDate from = D.addDays(-10), to = D.addDays(21);
+        PeriodBillLookup stretched(shop.db(), from, to);
+        std::vector<std::pair<qint64, QDate>> listed;
+        shop.db().forEachRow(QStringLiteral("SELECT SBillNo, SaleDate FROM SaleAccount WHERE SaleDate "
+                                            "BETWEEN ? AND ? ORDER BY SaleDate, SBillNo"),
+                             {from, to}, [&](const kv::db::RecordSet &r) {
+                                 listed.emplace_back(r.field(0).toLongLong(), r.field(1).toDate());
+                             });
+        QCOMPARE(listed.size(), size_t(14));
+        for (const auto &[bill, day] : listed) {
+            stretched.reach(day);
+            QCOMPARE(facts(stretched, bill, true), facts(one, bill, true));
+        }
     }
 
     void cardSales_data() { engines_data(); }

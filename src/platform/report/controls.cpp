@@ -21,9 +21,15 @@ Control::Control(ControlKind kind, const QString &name)
 
 Control::~Control() = default;
 
+void Control::restyled()
+{
+    if (m_section)
+        ++m_section->m_styleRevision;
+}
+
 Control &Control::setVisible(bool visible)
 {
-    m_visible = visible;
+    restyle(m_visible, visible);
     return *this;
 }
 
@@ -35,31 +41,39 @@ BoxControl::BoxControl(ControlKind kind, const QString &name, const QRect &rect)
 
 BoxControl &BoxControl::setLeft(int twips)
 {
-    m_rect.moveLeft(twips);
+    QRect rect = m_rect;
+    rect.moveLeft(twips);
+    restyle(m_rect, rect);
     return *this;
 }
 
 BoxControl &BoxControl::setTop(int twips)
 {
-    m_rect.moveTop(twips);
+    QRect rect = m_rect;
+    rect.moveTop(twips);
+    restyle(m_rect, rect);
     return *this;
 }
 
 BoxControl &BoxControl::setWidth(int twips)
 {
-    m_rect.setWidth(twips);
+    QRect rect = m_rect;
+    rect.setWidth(twips);
+    restyle(m_rect, rect);
     return *this;
 }
 
 BoxControl &BoxControl::setHeight(int twips)
 {
-    m_rect.setHeight(twips);
+    QRect rect = m_rect;
+    rect.setHeight(twips);
+    restyle(m_rect, rect);
     return *this;
 }
 
 BoxControl &BoxControl::setRect(const QRect &twips)
 {
-    m_rect = twips;
+    restyle(m_rect, twips);
     return *this;
 }
 
@@ -81,49 +95,49 @@ TextControl &TextControl::setText(const QString &text)
 
 TextControl &TextControl::setFont(const Font &font)
 {
-    m_font = font;
+    restyle(m_font, font);
     return *this;
 }
 
 TextControl &TextControl::setBold(bool bold)
 {
-    m_font.bold = bold;
+    restyle(m_font.bold, bold);
     return *this;
 }
 
 TextControl &TextControl::setAlignment(Align align)
 {
-    m_align = align;
+    restyle(m_align, align);
     return *this;
 }
 
 TextControl &TextControl::setForeColor(const QColor &color)
 {
-    m_foreColor = color;
+    restyle(m_foreColor, color);
     return *this;
 }
 
 TextControl &TextControl::setBackColor(const QColor &color)
 {
-    m_backColor = color;
+    restyle(m_backColor, color);
     return *this;
 }
 
 TextControl &TextControl::setBackStyle(int style)
 {
-    m_backStyle = style;
+    restyle(m_backStyle, style);
     return *this;
 }
 
 TextControl &TextControl::setWordWrap(bool wrap)
 {
-    m_wordWrap = wrap;
+    restyle(m_wordWrap, wrap);
     return *this;
 }
 
 TextControl &TextControl::setPadding(int twips)
 {
-    m_padding = std::max(0, twips);
+    restyle(m_padding, std::max(0, twips));
     return *this;
 }
 
@@ -156,52 +170,52 @@ Line::Line(const QString &name, int x1, int y1, int x2, int y2)
 
 Line &Line::setX1(int twips)
 {
-    m_x1 = twips;
+    restyle(m_x1, twips);
     return *this;
 }
 
 Line &Line::setY1(int twips)
 {
-    m_y1 = twips;
+    restyle(m_y1, twips);
     return *this;
 }
 
 Line &Line::setX2(int twips)
 {
-    m_x2 = twips;
+    restyle(m_x2, twips);
     return *this;
 }
 
 Line &Line::setY2(int twips)
 {
-    m_y2 = twips;
+    restyle(m_y2, twips);
     return *this;
 }
 
 Line &Line::setPoints(int x1, int y1, int x2, int y2)
 {
-    m_x1 = x1;
-    m_y1 = y1;
-    m_x2 = x2;
-    m_y2 = y2;
+    restyle(m_x1, x1);
+    restyle(m_y1, y1);
+    restyle(m_x2, x2);
+    restyle(m_y2, y2);
     return *this;
 }
 
 Line &Line::setColor(const QColor &color)
 {
-    m_color = color;
+    restyle(m_color, color);
     return *this;
 }
 
 Line &Line::setLineWidth(int twips)
 {
-    m_width = twips;
+    restyle(m_width, twips);
     return *this;
 }
 
 Line &Line::setLineStyle(LineStyle style)
 {
-    m_style = style;
+    restyle(m_style, style);
     return *this;
 }
 
@@ -212,37 +226,37 @@ Shape::Shape(const QString &name, const QRect &rect)
 
 Shape &Shape::setShapeType(ShapeType type)
 {
-    m_type = type;
+    restyle(m_type, type);
     return *this;
 }
 
 Shape &Shape::setLineColor(const QColor &color)
 {
-    m_lineColor = color;
+    restyle(m_lineColor, color);
     return *this;
 }
 
 Shape &Shape::setLineWidth(int twips)
 {
-    m_lineWidth = twips;
+    restyle(m_lineWidth, twips);
     return *this;
 }
 
 Shape &Shape::setLineStyle(LineStyle style)
 {
-    m_lineStyle = style;
+    restyle(m_lineStyle, style);
     return *this;
 }
 
 Shape &Shape::setBackColor(const QColor &color)
 {
-    m_backColor = color;
+    restyle(m_backColor, color);
     return *this;
 }
 
 Shape &Shape::setBackStyle(int style)
 {
-    m_backStyle = style;
+    restyle(m_backStyle, style);
     return *this;
 }
 
@@ -254,13 +268,13 @@ Image::Image(const QString &name, const QRect &rect, const QImage &picture)
 
 Image &Image::setPicture(const QImage &picture)
 {
-    m_picture = picture;
+    restyle(m_picture, picture);
     return *this;
 }
 
 Image &Image::setSizeMode(SizeMode mode)
 {
-    m_sizeMode = mode;
+    restyle(m_sizeMode, mode);
     return *this;
 }
 
@@ -275,6 +289,7 @@ Section::Section(Report &report, SectionKind kind, const QString &name)
 
 Section &Section::setBackColor(const QColor &color)
 {
+    // Not a change of style: each copy keeps the colour it was taken with.
     m_backColor = color;
     return *this;
 }
@@ -297,7 +312,9 @@ template<class C> C &Section::add(std::unique_ptr<C> control)
 {
     m_report.checkNewName(control->name());
     C &ref = *control;
+    ref.m_section = this;
     m_controls.push_back(std::move(control));
+    ++m_styleRevision;
     m_report.indexControl(ref);
     return ref;
 }

@@ -16,6 +16,7 @@
 namespace kv::report {
 
 class Report;
+class Section;
 
 // A design used the engine wrongly: an unknown section or control name, a control of
 // another kind than asked for, a duplicate name. Thrown, never swallowed.
@@ -67,7 +68,20 @@ public:
 protected:
     Control(ControlKind kind, const QString &name);
 
+    // Sets what a copy of the control's section shows (anything but a text); a change is
+    // counted in the section's style revision.
+    template<class T, class V> void restyle(T &member, const V &value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        restyled();
+    }
+    void restyled();
+
 private:
+    friend class Section;
+    Section *m_section = nullptr; // the section that holds the control
     ControlKind m_kind;
     QString m_name;
     bool m_visible = true;
@@ -289,7 +303,14 @@ public:
     // As tall as its lowest visible control reaches.
     int height() const;
 
+    // Counts every change to what a copy of the section shows other than its texts and its
+    // own colour (its controls' geometry, fonts, colours and visibility, controls added):
+    // while it stands still, copies look alike but for those.
+    quint64 styleRevision() const { return m_styleRevision; }
+
 private:
+    friend class Control;
+    quint64 m_styleRevision = 0;
     template<class C> C &add(std::unique_ptr<C> control);
 
     Report &m_report;

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct TextItem
 
     // The box less its padding: where the lines are laid out.
     QRect textRect() const { return rect.adjusted(padding, 0, -padding, 0); }
+
+    bool operator==(const TextItem &) const = default;
 };
 
 // The text item a text control prints as, where the control stands in its section.
@@ -46,6 +49,8 @@ struct LineItem
     QColor color = Qt::black;
     int width = 15;
     LineStyle style = LineStyle::Solid;
+
+    bool operator==(const LineItem &) const = default;
 };
 
 struct BoxItem
@@ -56,6 +61,8 @@ struct BoxItem
     int lineWidth = 15;
     LineStyle lineStyle = LineStyle::Solid;
     QColor fill; // invalid: not filled
+
+    bool operator==(const BoxItem &) const = default;
 };
 
 struct ImageItem
@@ -63,6 +70,8 @@ struct ImageItem
     QRect rect;
     QImage image;
     SizeMode mode = SizeMode::Stretch;
+
+    bool operator==(const ImageItem &) const = default;
 };
 
 using DisplayItem = std::variant<TextItem, LineItem, BoxItem, ImageItem>;
@@ -75,9 +84,61 @@ struct Band
     int height = 0;
 };
 
+struct SectionStyle;
+struct PageStore;
+
+// A page's display items. A run keeps for each page only which sections it placed where and
+// the texts their controls held; the items are laid out (texts fitted to their boxes) when
+// first asked for and kept until released. A page still being filled lays out afresh once
+// more is placed on it.
+class PageItems
+{
+public:
+    using const_iterator = std::vector<DisplayItem>::const_iterator;
+
+    // The items in painting order, laid out now if they are not yet.
+    const std::vector<DisplayItem> &list() const;
+    const_iterator begin() const { return list().begin(); }
+    const_iterator end() const { return list().end(); }
+    size_t size() const { return list().size(); }
+    bool empty() const { return list().empty(); }
+    const DisplayItem &operator[](size_t i) const { return list()[i]; }
+    const DisplayItem &at(size_t i) const { return list().at(i); }
+    operator const std::vector<DisplayItem> &() const { return list(); }
+
+    // The texts in painting order, without laying the page out.
+    QStringList texts() const;
+    bool isLaidOut() const { return m_laidOut != nullptr; }
+    // Lets the laid-out items go; the next look lays the page out again.
+    void release() const { m_laidOut.reset(); }
+
+private:
+    friend class Layout;
+
+    // One copy of a section: its style, where its top left corner stands, where its texts
+    // start in m_texts and the section's colour (invalid: clear).
+    struct Placed
+    {
+        const SectionStyle *style = nullptr;
+        QPoint at;
+        quint32 firstText = 0;
+        QColor back;
+    };
+
+    // The text of a copy's text item: its own at slot in m_texts, or the page field's.
+    const QString &textOf(const TextItem &style, size_t slot) const;
+
+    std::shared_ptr<PageStore> m_store; // the styles and fits of the run
+    std::vector<Placed> m_placed; // in placing order
+    std::vector<QString> m_texts;
+    QString m_number; // the page fields' texts
+    QString m_count;
+    mutable std::shared_ptr<const std::vector<DisplayItem>> m_laidOut;
+};
+
 struct Page
 {
-    std::vector<DisplayItem> items; // in painting order
+    PageItems items; // in painting order
     std::vector<Band> bands; // in placing order
     QSize paper; // twips, oriented; empty: the paper of the whole run
 

@@ -46,6 +46,10 @@ public:
 
     void show(const RenderedPages *pages, int index, double zoom)
     {
+        // The page shown stays laid out; the one shown before is let go.
+        if (m_pages && (pages != m_pages || index != m_index) && m_index >= 0
+            && m_index < m_pages->count())
+            m_pages->pages[size_t(m_index)].items.release();
         m_pages = pages;
         m_index = index;
         m_scale = zoom / TwipsPerPixel;
@@ -63,7 +67,9 @@ protected:
         if (!m_pages || m_index < 0 || m_index >= m_pages->count())
             return;
         p.translate(PaperGap, PaperGap);
-        paintPage(p, m_pages->pages[size_t(m_index)], m_pages->paperOf(m_index), m_scale);
+        const Page &page = m_pages->pages[size_t(m_index)];
+        page.items.list();
+        paintPage(p, page, m_pages->paperOf(m_index), m_scale);
     }
 
 private:

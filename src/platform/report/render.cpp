@@ -260,6 +260,9 @@ const QFontMetricsF &FitCache::metricsFor(const Font &font)
 
 void paintPage(QPainter &painter, const Page &page)
 {
+    // A page laid out only for this painting is let go again: printing a long run keeps one
+    // page's items at a time.
+    const bool keep = page.items.isLaidOut();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -282,6 +285,8 @@ void paintPage(QPainter &painter, const Page &page)
             item);
     }
     painter.restore();
+    if (!keep)
+        page.items.release();
 }
 
 void paintPage(QPainter &painter, const Page &page, const QSize &paper, double deviceUnitsPerTwip)

@@ -7,12 +7,35 @@
 #include <QElapsedTimer>
 #include <QPageLayout>
 
+#include <deque>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include <optional>
 #include <stdexcept>
 
 namespace kv::report {
+
+// A section as its copies show it, but for their texts and the section's colour: the items
+// of its visible controls placed from the section's top left corner, their texts left empty
+// (each copy brings its own, one for each text item in order).
+struct SectionStyle
+{
+    std::vector<DisplayItem> items;
+    int height = 0;
+    int printWidth = 0;
+
+    bool operator==(const SectionStyle &) const = default;
+};
+
+// What the pages of one run share: the styles their copies were taken in and the sizes their
+// texts were fitted at.
+struct PageStore
+{
+    std::deque<SectionStyle> styles; // never moved: copies point into it
+    FitCache fits;
+};
 
 namespace {
 
@@ -21,20 +44,9 @@ struct Abandoned
 {
 };
 
-// One copy of a section: its visible controls as they stood when it was taken, placed
-// relative to the section's top left corner.
-struct SectionCopy
-{
-    QString name;
-    SectionKind kind = SectionKind::Detail;
-    int height = 0;
-    int newPage = NewPage::None;
-    std::vector<DisplayItem> items;
-};
-
 PageField pageFieldOf(const QString &controlName)
 {
-    // Asked for every text of every copy: most names are ruled out by their length.
+    // Asked for every text control of every style: most names are ruled out by their length.
     if (controlName.size() != 7 && controlName.size() != 12)
         return PageField::None;
     if (controlName.compare(QLatin1String("txtPage"), Qt::CaseInsensitive) == 0)
@@ -44,17 +56,19 @@ PageField pageFieldOf(const QString &controlName)
     return PageField::None;
 }
 
-// The section's visible controls as they stand, placed with the section's top left corner
-// at `at`, appended to out.
-void appendItems(const Section &section, int printWidth, int height, const QPoint &at,
-                 FitCache &fits, std::vector<DisplayItem> &out)
+bool isText(const Control &c)
 {
-    if (section.backColor().isValid() && height > 0) {
-        BoxItem back;
-        back.rect = QRect(at.x(), at.y(), printWidth, height);
-        back.fill = section.backColor();
-        out.emplace_back(std::move(back));
-    }
+    return c.kind() == ControlKind::Label || c.kind() == ControlKind::Field;
+}
+
+// The section as its visible controls stand, less their texts and its colour, with the
+// section's top left corner at the origin, into style.
+void styleOf(const Section &section, int printWidth, SectionStyle &style)
+{
+    style.height = section.height();
+    style.printWidth = printWidth;
+    auto &out = style.items;
+    out.clear();
     for (const auto &c : section.controls()) {
         if (!c->isVisible())
             continue;
@@ -63,19 +77,16 @@ void appendItems(const Section &section, int printWidth, int height, const QPoin
         case ControlKind::Field: {
             const auto &t = static_cast<const TextControl &>(*c);
             TextItem item = textItemOf(t);
-            item.rect.translate(at);
+            item.text.clear();
             item.pageField = pageFieldOf(t.name());
-            // Page numbers are filled in later; every other text is set to fit its box.
-            if (item.pageField == PageField::None)
-                fits.fitToBox(item);
             out.emplace_back(std::move(item));
             break;
         }
         case ControlKind::Line: {
             const auto &l = static_cast<const Line &>(*c);
             LineItem item;
-            item.from = QPoint(l.x1(), l.y1()) + at;
-            item.to = QPoint(l.x2(), l.y2()) + at;
+            item.from = QPoint(l.x1(), l.y1());
+            item.to = QPoint(l.x2(), l.y2());
             item.color = l.color();
             item.width = l.lineWidth();
             item.style = l.lineStyle();
@@ -83,15 +94,15 @@ void appendItems(const Section &section, int printWidth, int height, const QPoin
             break;
         }
         case ControlKind::Shape: {
-            const auto &s = static_cast<const Shape &>(*c);
+            const auto &sh = static_cast<const Shape &>(*c);
             BoxItem item;
-            item.rect = s.rect().translated(at);
-            item.shape = s.shapeType();
-            item.line = s.lineColor();
-            item.lineWidth = s.lineWidth();
-            item.lineStyle = s.lineStyle();
-            if (s.backStyle() == 1)
-                item.fill = s.backColor();
+            item.rect = sh.rect();
+            item.shape = sh.shapeType();
+            item.line = sh.lineColor();
+            item.lineWidth = sh.lineWidth();
+            item.lineStyle = sh.lineStyle();
+            if (sh.backStyle() == 1)
+                item.fill = sh.backColor();
             out.emplace_back(std::move(item));
             break;
         }
@@ -100,7 +111,7 @@ void appendItems(const Section &section, int printWidth, int height, const QPoin
             if (i.picture().isNull())
                 break;
             ImageItem item;
-            item.rect = i.rect().translated(at);
+            item.rect = i.rect();
             item.image = i.picture();
             item.mode = i.sizeMode();
             out.emplace_back(std::move(item));
@@ -110,16 +121,27 @@ void appendItems(const Section &section, int printWidth, int height, const QPoin
     }
 }
 
-SectionCopy takeCopy(const Section &section, int printWidth, FitCache &fits)
+// The texts of the section's visible text controls, in the order of its style's text items.
+void appendTexts(const Section &section, std::vector<QString> &out)
 {
-    SectionCopy copy;
-    copy.name = section.name();
-    copy.kind = section.kind();
-    copy.height = section.height();
-    copy.newPage = section.newPageSetting();
-    appendItems(section, printWidth, copy.height, QPoint(), fits, copy.items);
-    return copy;
+    for (const auto &c : section.controls()) {
+        if (c->isVisible() && isText(*c))
+            out.push_back(static_cast<const TextControl &>(*c).text());
+    }
 }
+
+// One copy of a section, taken whole before it is placed: its style and its texts as they
+// stood when it was taken.
+struct SectionCopy
+{
+    QString name;
+    SectionKind kind = SectionKind::Detail;
+    int height = 0;
+    int newPage = NewPage::None;
+    const SectionStyle *style = nullptr;
+    std::vector<QString> texts;
+    QColor back;
+};
 
 DisplayItem moved(DisplayItem item, const QPoint &by)
 {
@@ -165,7 +187,9 @@ QSize paperTwips(const PageSetup &setup)
 
 // Places section copies on pages as they are taken: page header with the first copy of
 // each page, page footer (with its format event) when a page is done, page breaks after
-// copies whose new-page setting asks for one and where the next copy does not fit.
+// copies whose new-page setting asks for one and where the next copy does not fit. A page
+// keeps each copy as the style it was taken in and its texts; its items are laid out only
+// when the page is looked at, printed or exported.
 class Layout
 {
 public:
@@ -174,6 +198,7 @@ public:
         , m_out(report.m_pages)
         , m_setup(report.pageSetup())
         , m_paper(paperTwips(m_setup))
+        , m_store(std::make_shared<PageStore>())
     {
         for (const auto &s : report.sections()) {
             if (s->kind() == SectionKind::PageHeader && !m_pageHeader)
@@ -192,21 +217,24 @@ public:
     {
         // Most copies go straight onto the open page; a copy that opens a page is taken
         // whole first, as the page footer's handler runs before it is placed.
-        const int height = section.height();
-        if (m_open && height > 0) {
+        const SectionStyle &style = styleFor(section);
+        if (m_open && style.height > 0) {
             putPendingHeader();
-            if (!m_breakPending && (m_bodyEmpty || m_cursor + height <= m_bodyBottom)) {
+            if (!m_breakPending && (m_bodyEmpty || m_cursor + style.height <= m_bodyBottom)) {
                 Page &page = m_out.pages.back();
-                appendItems(section, m_report.printWidth(), height,
-                            QPoint(m_setup.leftMargin, m_cursor), m_fits, page.items);
-                page.bands.push_back(Band {section.name(), m_cursor, height});
-                m_cursor += height;
+                PageItems &items = page.items;
+                items.m_placed.push_back({&style, QPoint(m_setup.leftMargin, m_cursor),
+                                          quint32(items.m_texts.size()), section.backColor()});
+                appendTexts(section, items.m_texts);
+                items.release();
+                page.bands.push_back(Band {section.name(), m_cursor, style.height});
+                m_cursor += style.height;
                 m_bodyEmpty = false;
                 m_breakPending = section.newPageSetting() == NewPage::After;
                 return;
             }
         }
-        place(takeCopy(section, m_report.printWidth(), m_fits));
+        place(takeCopy(section));
     }
 
     void place(const SectionCopy &copy)
@@ -242,11 +270,8 @@ public:
         finishPage();
         const QString count = QString::number(m_out.count());
         for (Page &page : m_out.pages) {
-            for (auto &item : page.items) {
-                if (auto *text = std::get_if<TextItem>(&item);
-                    text && text->pageField == PageField::PageCount)
-                    text->text = count;
-            }
+            page.items.m_count = count;
+            page.items.release();
         }
     }
 
@@ -254,14 +279,72 @@ public:
     int finishedPages() const { return m_out.count() - (m_open ? 1 : 0); }
 
 private:
+    // The styles a section's copies were taken in: the one of its last copy, good while no
+    // control has changed since, and the few before it, which a design that colours its rows
+    // by turns comes back to.
+    struct KnownStyles
+    {
+        quint64 revision = 0;
+        const SectionStyle *current = nullptr;
+        std::vector<const SectionStyle *> recent;
+    };
+
+    const SectionStyle &styleFor(const Section &section)
+    {
+        const quint64 revision = section.styleRevision();
+        KnownStyles &known = m_styles[&section];
+        if (known.current && known.revision == revision
+            && known.current->printWidth == m_report.printWidth())
+            return *known.current;
+        styleOf(section, m_report.printWidth(), m_scratch);
+        const SectionStyle *found = nullptr;
+        for (const SectionStyle *s : known.recent) {
+            if (*s == m_scratch) {
+                found = s;
+                break;
+            }
+        }
+        if (!found) {
+            m_store->styles.push_back(std::exchange(m_scratch, SectionStyle()));
+            found = &m_store->styles.back();
+            if (known.recent.size() >= 8)
+                known.recent.erase(known.recent.begin());
+            known.recent.push_back(found);
+        }
+        known.current = found;
+        known.revision = revision;
+        return *found;
+    }
+
+    SectionCopy takeCopy(const Section &section)
+    {
+        SectionCopy copy;
+        copy.name = section.name();
+        copy.kind = section.kind();
+        copy.style = &styleFor(section);
+        copy.height = copy.style->height;
+        copy.newPage = section.newPageSetting();
+        copy.back = section.backColor();
+        appendTexts(section, copy.texts);
+        return copy;
+    }
+
     // Opens a page. A report header that opens the report sits above the first page
     // header; returns whether leading was placed here.
     bool startPage(const SectionCopy *leading)
     {
         // A page holds about what the page before it held.
-        const size_t before = m_out.pages.empty() ? 0 : m_out.pages.back().items.size();
-        m_out.pages.emplace_back();
-        m_out.pages.back().items.reserve(before);
+        size_t copies = 0;
+        size_t texts = 0;
+        if (!m_out.pages.empty()) {
+            copies = m_out.pages.back().items.m_placed.size();
+            texts = m_out.pages.back().items.m_texts.size();
+        }
+        Page &page = m_out.pages.emplace_back();
+        page.items.m_store = m_store;
+        page.items.m_placed.reserve(copies);
+        page.items.m_texts.reserve(texts);
+        page.bands.reserve(copies);
         m_open = true;
         m_breakPending = false;
         m_bodyEmpty = true;
@@ -287,7 +370,7 @@ private:
         if (!m_headerPending)
             return;
         m_headerPending = false;
-        const SectionCopy header = takeCopy(*m_pageHeader, m_report.printWidth(), m_fits);
+        const SectionCopy header = takeCopy(*m_pageHeader);
         put(header, m_cursor);
         m_cursor += header.height;
     }
@@ -298,7 +381,7 @@ private:
         std::optional<SectionCopy> footer;
         if (m_pageFooter) {
             m_report.runHandler([&] { m_report.pageFooterFormat(); });
-            footer = takeCopy(*m_pageFooter, m_report.printWidth(), m_fits);
+            footer = takeCopy(*m_pageFooter);
         }
         const int footerHeight = footer ? footer->height : 0;
         int length = m_paper.height();
@@ -309,24 +392,20 @@ private:
         Page &page = m_out.pages.back();
         page.paper = QSize(m_paper.width(), length);
         // The page's number is known now; the count only once the run ends.
-        const QString number = QString::number(m_out.count());
-        for (auto &item : page.items) {
-            if (auto *text = std::get_if<TextItem>(&item)) {
-                if (text->pageField == PageField::PageNumber)
-                    text->text = number;
-                else if (text->pageField == PageField::PageCount)
-                    text->text.clear();
-            }
-        }
+        page.items.m_number = QString::number(m_out.count());
+        page.items.m_count.clear();
+        page.items.release();
         m_open = false;
     }
 
     void put(const SectionCopy &copy, int top)
     {
         Page &page = m_out.pages.back();
-        const QPoint at(m_setup.leftMargin, top);
-        for (const auto &item : copy.items)
-            page.items.push_back(moved(item, at));
+        PageItems &items = page.items;
+        items.m_placed.push_back({copy.style, QPoint(m_setup.leftMargin, top),
+                                  quint32(items.m_texts.size()), copy.back});
+        items.m_texts.insert(items.m_texts.end(), copy.texts.begin(), copy.texts.end());
+        items.release();
         page.bands.push_back(Band {copy.name, top, copy.height});
     }
 
@@ -342,7 +421,9 @@ private:
     bool m_bodyEmpty = true;
     int m_cursor = 0;
     int m_bodyBottom = 0;
-    FitCache m_fits;
+    std::shared_ptr<PageStore> m_store;
+    std::unordered_map<const Section *, KnownStyles> m_styles;
+    SectionStyle m_scratch; // a style being made, kept for its room
 };
 
 // --- Display list ----------------------------------------------------------------------
@@ -382,16 +463,80 @@ QPageSize RenderedPages::pageSizeOf(int index) const
                      QPageSize::ExactMatch);
 }
 
+// --- Page items ------------------------------------------------------------------------
+
+const std::vector<DisplayItem> &PageItems::list() const
+{
+    if (m_laidOut)
+        return *m_laidOut;
+    auto items = std::make_shared<std::vector<DisplayItem>>();
+    size_t count = 0;
+    for (const Placed &copy : m_placed)
+        count += copy.style->items.size() + 1;
+    items->reserve(count);
+    for (const Placed &copy : m_placed) {
+        if (copy.back.isValid() && copy.style->height > 0) {
+            BoxItem back;
+            back.rect = QRect(copy.at, QSize(copy.style->printWidth, copy.style->height));
+            back.fill = copy.back;
+            items->emplace_back(std::move(back));
+        }
+        size_t text = copy.firstText;
+        for (const DisplayItem &item : copy.style->items) {
+            DisplayItem &out = items->emplace_back(moved(item, copy.at));
+            auto *t = std::get_if<TextItem>(&out);
+            if (!t)
+                continue;
+            t->text = textOf(*t, text++);
+            // Page numbers are set as they come; every other text is set to fit its box.
+            if (t->pageField == PageField::None)
+                m_store->fits.fitToBox(*t);
+        }
+    }
+    m_laidOut = std::move(items);
+    return *m_laidOut;
+}
+
+const QString &PageItems::textOf(const TextItem &style, size_t slot) const
+{
+    switch (style.pageField) {
+    case PageField::PageNumber:
+        return m_number;
+    case PageField::PageCount:
+        return m_count;
+    case PageField::None:
+        break;
+    }
+    return m_texts[slot];
+}
+
+QStringList PageItems::texts() const
+{
+    QStringList out;
+    if (m_laidOut) {
+        for (const auto &item : *m_laidOut) {
+            if (const auto *t = std::get_if<TextItem>(&item))
+                out << t->text;
+        }
+        return out;
+    }
+    for (const Placed &copy : m_placed) {
+        size_t text = copy.firstText;
+        for (const DisplayItem &item : copy.style->items) {
+            const auto *t = std::get_if<TextItem>(&item);
+            if (!t)
+                continue;
+            out << textOf(*t, text++);
+        }
+    }
+    return out;
+}
+
 // --- Page ------------------------------------------------------------------------------
 
 QStringList Page::texts() const
 {
-    QStringList out;
-    for (const auto &item : items) {
-        if (const auto *t = std::get_if<TextItem>(&item))
-            out << t->text;
-    }
-    return out;
+    return items.texts();
 }
 
 const TextItem *Page::findText(const QString &text) const

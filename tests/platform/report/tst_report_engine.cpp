@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <set>
 
 using namespace kv::report;
@@ -207,6 +208,48 @@ protected:
 
 private:
     int m_pass = 0;
+};
+
+// One row a pass whose look changes from row to row: its text's colour (one of ten, more
+// than the engine keeps at hand), bold every fourth row, a rule under every third, the
+// section shaded on odd rows.
+class RestyledRows : public Report
+{
+public:
+    explicit RestyledRows(int rows)
+        : Report(QStringLiteral("rptrestyled"))
+        , m_rows(rows)
+    {
+        setPrintWidth(2880);
+        pageSetup().paper = QPageSize(QSizeF(3, 3), QPageSize::Inch, QString(), QPageSize::ExactMatch);
+        pageSetup().leftMargin = pageSetup().rightMargin = 720;
+        pageSetup().topMargin = pageSetup().bottomMargin = 720;
+        auto &detail = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+        detail.addField(QStringLiteral("txtRow"), {0, 0, 1800, 240});
+        detail.addLine(QStringLiteral("linRule"), 0, 120, 2880, 120);
+    }
+
+    static QColor colourOf(int row) { return QColor::fromHsv(row % 10 * 36, 255, 200); }
+    static bool boldOf(int row) { return row % 4 == 0; }
+    static bool ruledOf(int row) { return row % 3 == 0; }
+    static QColor shadeOf(int row) { return row % 2 ? QColor(224, 224, 224) : QColor(); }
+
+protected:
+    void detailFormat() override
+    {
+        if (m_row == m_rows)
+            return;
+        ++m_row;
+        field(QStringLiteral("txtRow")).setText(QStringLiteral("r%1").arg(m_row)).setBold(boldOf(m_row));
+        field(QStringLiteral("txtRow")).setForeColor(colourOf(m_row));
+        line(QStringLiteral("linRule")).setVisible(ruledOf(m_row));
+        detail().setBackColor(shadeOf(m_row));
+        detail().emitSection();
+    }
+
+private:
+    int m_rows;
+    int m_row = 0;
 };
 
 QStringList bandNames(const Page &page)
@@ -430,6 +473,49 @@ private slots:
             for (const auto &b : page.bandsOf(QStringLiteral("Detail")))
                 QVERIFY(b.top + b.height <= footer[0].top);
         }
+    }
+
+    // A page is laid out when it is looked at, from what each copy held when it was taken:
+    // every row keeps its own colour, weight, rule and shade, and the page's texts read
+    // without laying it out are the texts of its items.
+    void copiesKeepTheLookTheyWereTakenIn()
+    {
+        RestyledRows r(40);
+        QVERIFY(r.run());
+        const RenderedPages &pages = r.renderedPages();
+        QVERIFY(pages.count() > 2);
+        int row = 0;
+        for (const Page &page : pages.pages) {
+            page.items.release();
+            const QStringList unlaid = page.texts();
+            QStringList laid;
+            int shades = 0;
+            for (const auto &item : page.items) {
+                if (const auto *t = std::get_if<TextItem>(&item))
+                    laid << t->text;
+                if (const auto *b = std::get_if<BoxItem>(&item); b && b->fill.isValid())
+                    ++shades;
+            }
+            QCOMPARE(unlaid, laid);
+            int shaded = 0;
+            for (const Band &band : page.bandsOf(QStringLiteral("Detail"))) {
+                ++row;
+                if (RestyledRows::shadeOf(row).isValid())
+                    ++shaded;
+                const TextItem *text = page.findText(QStringLiteral("r%1").arg(row));
+                QVERIFY2(text, qPrintable(QString::number(row)));
+                QCOMPARE(text->rect.top(), band.top);
+                QCOMPARE(text->color, RestyledRows::colourOf(row));
+                QCOMPARE(text->font.bold, RestyledRows::boldOf(row));
+                const bool ruled = std::any_of(page.items.begin(), page.items.end(), [&](const DisplayItem &i) {
+                    const auto *l = std::get_if<LineItem>(&i);
+                    return l && l->from.y() == band.top + 120;
+                });
+                QCOMPARE(ruled, RestyledRows::ruledOf(row));
+            }
+            QCOMPARE(shades, shaded);
+        }
+        QCOMPARE(row, 40);
     }
 
     // On a roll each page is cut after its last section, its page footer right under it;

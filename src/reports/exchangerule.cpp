@@ -74,23 +74,44 @@ QDate SqlBillLookup::firstLineDate(qint64 bill)
 
 namespace {
 
-// The exchanges that name a bill sold in the period (four values: the period twice), with the
-// account rows of both their bills.
-const QString kPeriodLinks = QStringLiteral(
-    "SELECT c.CurBillNo, c.PrevBillNo, e.SBillNo, e.TotalAmount, e.TotalDiscount, "
-    "e.GrossAmount, e.PaymentType, e.SaleDate, p.SBillNo, p.TotalAmount, p.TotalDiscount, "
-    "p.GrossAmount, p.PaymentType, p.SaleDate FROM (ChangeProduct c LEFT JOIN SaleAccount e ON "
-    "e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo WHERE "
-    "e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?");
+// The exchanges that name a bill sold in the days (four values: the days twice), with the
+// account rows of both their bills. `where` narrows the links first; empty, every link is
+// looked at.
+QString periodLinks(const QString &where)
+{
+    return QStringLiteral("SELECT c.CurBillNo, c.PrevBillNo, e.SBillNo, e.TotalAmount, e.TotalDiscount, "
+                          "e.GrossAmount, e.PaymentType, e.SaleDate, p.SBillNo, p.TotalAmount, "
+                          "p.TotalDiscount, p.GrossAmount, p.PaymentType, p.SaleDate FROM (ChangeProduct c "
+                          "LEFT JOIN SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON "
+                          "p.SBillNo = c.PrevBillNo WHERE %1(e.SaleDate BETWEEN ? AND ? OR p.SaleDate "
+                          "BETWEEN ? AND ?)")
+        .arg(where);
+}
 
 // The lines of those exchanges' bills, each bill's lines in the order its first line is
 // taken by.
-const QString kPeriodLines = QStringLiteral(
-    "WITH links AS (SELECT c.CurBillNo, c.PrevBillNo FROM (ChangeProduct c LEFT JOIN "
-    "SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = "
-    "c.PrevBillNo WHERE e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?) "
-    "SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE l.SBillno IN (SELECT CurBillNo "
-    "FROM links UNION SELECT PrevBillNo FROM links) ORDER BY l.SBillno, l.Billno, l.Barcodenum");
+QString periodLines(const QString &where)
+{
+    return QStringLiteral("WITH links AS (SELECT c.CurBillNo, c.PrevBillNo FROM (ChangeProduct c LEFT JOIN "
+                          "SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = "
+                          "c.PrevBillNo WHERE %1(e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?)) "
+                          "SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE l.SBillno IN (SELECT "
+                          "CurBillNo FROM links UNION SELECT PrevBillNo FROM links) ORDER BY l.SBillno, "
+                          "l.Billno, l.Barcodenum")
+        .arg(where);
+}
+
+// A link names a bill of the days only if one of its numbers lies between the least and the
+// greatest number of the days' bills (two values, twice): both indexes of the links give
+// those in a range.
+const QString kInBillRange = QStringLiteral("(c.CurBillNo BETWEEN ? AND ? OR c.PrevBillNo BETWEEN ? AND ?) AND ");
+
+// Finding the least and greatest number of the days' bills reads each of their account rows
+// once, in the order of the date index; looking at every link reads two account rows a link,
+// here and there in the table, each costing some twenty times as much. Below this many bills
+// a link the links are narrowed to the days' bill numbers first; from it on every link is
+// looked at.
+constexpr qint64 kBillsPerLink = 20;
 
 // The days read before the first page: a report's first page rarely reaches past them.
 constexpr int kFirstDays = 7;
@@ -106,9 +127,10 @@ std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
 
 } // namespace
 
-PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end)
+PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end, Driver driver)
     : SqlBillLookup(db)
     , m_nullsFirst(db.engine() != kv::db::Engine::Postgres)
+    , m_driver(driver)
     , m_start(start)
     , m_end(end)
     , m_readTo(start.addDays(-1))
@@ -149,8 +171,33 @@ void PeriodBillLookup::readAll()
 
 void PeriodBillLookup::read(const QDate &from, const QDate &to)
 {
-    const QVariantList days {from, to, from, to};
-    m_db.forEachRow(kPeriodLinks, days, [&](const kv::db::RecordSet &row) {
+    QVariantList values {from, to, from, to};
+    QString where;
+    bool narrow = m_driver == Driver::BillRange;
+    if (m_driver == Driver::BySize) {
+        const qint64 links = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toLongLong();
+        if (links == 0)
+            return;
+        const qint64 cap = links * kBillsPerLink;
+        const qint64 bills = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SaleAccount WHERE "
+                                                        "SaleDate BETWEEN ? AND ? LIMIT ?) b"),
+                                         {from, to, cap})
+                                 .toLongLong();
+        if (bills == 0)
+            return;
+        narrow = bills < cap;
+    }
+    if (narrow) {
+        const auto range = m_db.query(QStringLiteral("SELECT MIN(SBillNo), MAX(SBillNo) FROM SaleAccount WHERE "
+                                                     "SaleDate BETWEEN ? AND ?"),
+                                      {from, to});
+        if (range.eof() || range.field(0).isNull())
+            return; // no bill sold in the days
+        const QVariant lo = range.field(0).toLongLong(), hi = range.field(1).toLongLong();
+        values = QVariantList {lo, hi, lo, hi} + values;
+        where = kInBillRange;
+    }
+    m_db.forEachRow(periodLinks(where), values, [&](const kv::db::RecordSet &row) {
         const QVariant cur = row.field(0), prev = row.field(1);
         if (!cur.isNull()) {
             link(m_replaced, cur.toLongLong(), prev);
@@ -169,7 +216,7 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
     qint64 last = 0;
     Facts *f = nullptr;
     bool first = true;
-    m_db.forEachRow(kPeriodLines, days, [&](const kv::db::RecordSet &row) {
+    m_db.forEachRow(periodLines(where), values, [&](const kv::db::RecordSet &row) {
         const qint64 bill = row.field(0).toLongLong();
         if (first || bill != last) {
             first = false;

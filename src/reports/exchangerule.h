@@ -82,7 +82,12 @@ protected:
 class PeriodBillLookup : public SqlBillLookup
 {
 public:
-    PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end);
+    // How a stretch's links are found. A short stretch narrows the links to its bills'
+    // numbers (a range of both link indexes), a long one looks at every link; BySize chooses
+    // by the stretch's bill count against the link count. The answers are the same.
+    enum class Driver { BySize, BillRange, EveryLink };
+    PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end,
+                     Driver driver = Driver::BySize);
     void reach(const QDate &day) override;
     std::optional<qint64> replacedBill(qint64 exchangeBill) override;
     std::optional<qint64> exchangeBill(qint64 replacedBill) override;
@@ -118,6 +123,7 @@ private:
     QHash<qint64, Partner> m_exchange; // replaced bill -> its exchange bill
     QHash<qint64, Facts> m_facts;
     bool m_nullsFirst = true;
+    Driver m_driver = Driver::BySize;
     QDate m_start;
     QDate m_end;
     QDate m_readTo; // the last day read

@@ -172,7 +172,7 @@ private slots:
         for (const Seed &b : {Seed {1, "Cash", "0", 0}, {2, "Card", "2", 0}, {3, "Cash", "0", -5}, {4, "Cash", "2", 1},
                               {5, "Card", "2", 2}, {6, "Cash", "2", 20}, {7, "Cash", "0", -10}, {8, "Cash", "2", 3},
                               {10, "Card", "2", 4}, {11, "Cash", "0", 4}, {12, "Cash", "0", 4}, {13, "Cash", "1", 4},
-                              {14, "Cash", "2", 5}, {15, "Cash", "0", -1}})
+                              {14, "Cash", "2", 5}, {15, "Cash", "0", -1}, {17, "Card", "2", 9}})
             bill(shop, b.no, "100", "10", "90", b.type, b.status, D.addDays(b.day));
         exchange(shop, 1, 2, D);
         exchange(shop, 3, 4, D.addDays(1));
@@ -182,6 +182,7 @@ private slots:
         exchange(shop, 12, 10, D.addDays(4));
         exchange(shop, 11, 10, D.addDays(4));
         exchange(shop, 15, 14, D.addDays(5));
+        exchange(shop, 13, 17, D.addDays(9));
         shop.insert(QStringLiteral("ChangeProduct"), {"PrevBillNo", "CurBillNo", "ChangeDate"},
                     {QVariant(QMetaType::fromType<qint64>()), 14, D.addDays(5)});
         int code = 0;
@@ -192,6 +193,7 @@ private slots:
         for (int b : {1, 2, 2, 3, 4, 5, 7, 8, 9, 9, 10, 11, 12, 13, 14, 15})
             line(b, b == 3 ? -5 : b == 7 ? -10 : b == 15 ? -1 : 0);
         line(6, 21);
+        line(17, 9);
         // The exchange bill's first line (by piece) is of another day than the line stored first.
         shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Billno", "Barcodenum", "Pid", "UnitPrice", "SaleDate"},
                     {6, QStringLiteral("C000001"), QStringLiteral("A001"), QStringLiteral("P01"), m("100"),
@@ -200,7 +202,6 @@ private slots:
                     {4, QStringLiteral("C000001"), QStringLiteral("X001"), m("100"), D.addDays(1)});
 
         SqlBillLookup one(shop.db());
-        PeriodBillLookup period(shop.db(), D, last);
         const auto facts = [](BillLookup &l, qint64 bill, bool links) {
             QStringList out;
             if (links) {
@@ -216,30 +217,43 @@ private slots:
                 << l.firstLineDate(bill).toString(Qt::ISODate);
             return out.join(QLatin1Char(' '));
         };
-        for (qint64 bill = 1; bill <= 16; ++bill) {
-            const QVariant day = shop.value(QStringLiteral("SELECT SaleDate FROM SaleAccount WHERE SBillNo = ?"), {bill});
-            const bool inPeriod = !day.isNull() && day.toDate() >= D && day.toDate() <= last;
-            QCOMPARE(facts(period, bill, inPeriod), facts(one, bill, inPeriod));
-        }
-        QCOMPARE(period.replacedBill(10), std::optional<qint64>(11));
-        QCOMPARE(period.firstLineDate(6), D.addDays(20));
-        QCOMPARE(period.pieceCount(4), period.lineCount(4) - 1);
-
-        // Over a longer period read a stretch at a time as the days are reached (its first
-        // week, then the rest): exchanges reaching across stretches are read twice, and each
-        // bill's facts are still those of its own statements.
         const QDate from = D.addDays(-10), to = D.addDays(21);
-        PeriodBillLookup stretched(shop.db(), from, to);
         std::vector<std::pair<qint64, QDate>> listed;
         shop.db().forEachRow(QStringLiteral("SELECT SBillNo, SaleDate FROM SaleAccount WHERE SaleDate "
                                             "BETWEEN ? AND ? ORDER BY SaleDate, SBillNo"),
                              {from, to}, [&](const kv::db::RecordSet &r) {
                                  listed.emplace_back(r.field(0).toLongLong(), r.field(1).toDate());
                              });
-        QCOMPARE(listed.size(), size_t(14));
-        for (const auto &[bill, day] : listed) {
-            stretched.reach(day);
-            QCOMPARE(facts(stretched, bill, true), facts(one, bill, true));
+        QCOMPARE(listed.size(), size_t(15));
+
+        // The bill numbers do not follow the days (3, 7 and 15 are older than 1, 6 newer than
+        // 14): the week's number range, 1 to 14, holds bills of other days, and the partners
+        // 15 (of 14) and 17 (of 13) lie outside it.
+        using Driver = PeriodBillLookup::Driver;
+        for (const Driver driver : {Driver::BySize, Driver::BillRange, Driver::EveryLink}) {
+            const QByteArray name = QByteArray::number(int(driver));
+            PeriodBillLookup period(shop.db(), D, last, driver);
+            for (qint64 bill = 1; bill <= 17; ++bill) {
+                const QVariant day = shop.value(QStringLiteral("SELECT SaleDate FROM SaleAccount WHERE SBillNo = ?"), {bill});
+                const bool inPeriod = !day.isNull() && day.toDate() >= D && day.toDate() <= last;
+                QVERIFY2(facts(period, bill, inPeriod) == facts(one, bill, inPeriod), name);
+            }
+            QCOMPARE(period.replacedBill(10), std::optional<qint64>(11));
+            QCOMPARE(period.firstLineDate(6), D.addDays(20));
+            QCOMPARE(period.pieceCount(4), period.lineCount(4) - 1);
+
+            // Over a longer period read a stretch at a time as the days are reached (its first
+            // week, then the rest): exchanges reaching across stretches are read twice, and each
+            // bill's facts are still those of its own statements.
+            PeriodBillLookup stretched(shop.db(), from, to, driver);
+            for (const auto &[bill, day] : listed) {
+                stretched.reach(day);
+                QVERIFY2(facts(stretched, bill, true) == facts(one, bill, true), name + ' ' + QByteArray::number(bill));
+            }
+
+            // Days without a bill read no link.
+            PeriodBillLookup empty(shop.db(), D.addDays(30), D.addDays(40), driver);
+            QVERIFY(!empty.exchangeBill(1) && !empty.replacedBill(2));
         }
     }
 

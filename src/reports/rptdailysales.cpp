@@ -8,11 +8,31 @@
 
 #include "core/shopprofile.h"
 
+#include <QHash>
+
 #include <optional>
+#include <vector>
 
 namespace kv::reports {
 
 namespace {
+
+// Unit prices as printed, each amount formatted once a run: the same goods' prices come back
+// on many rows.
+class PriceTexts
+{
+public:
+    const QString &text(const Money &price)
+    {
+        auto found = m_texts.constFind(price.units());
+        if (found == m_texts.cend())
+            found = m_texts.insert(price.units(), price.format());
+        return *found;
+    }
+
+private:
+    QHash<qint64, QString> m_texts;
+};
 
 class RptDailySales : public kv::designs::ListReport
 {
@@ -59,6 +79,13 @@ protected:
         switchOffPrint();
         m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<LineRule>(*m_lookup);
+        m_totals = {};
+        m_bill.reset();
+        m_shopInitial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
+        m_cells.clear();
+        for (const char *name : {"txtbillno", "txtgoods_name", "txtstyle_no", "txtdesign_no", "txtunit_price",
+                                 "txtunit_discount", "txtsale_type", "txtsale_date", "txtsale_time"})
+            m_cells.push_back(&field(QLatin1String(name)));
         label(QStringLiteral("lblshop_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
         label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
@@ -82,24 +109,25 @@ protected:
                 continue;
             }
             // A bill's pieces come one after another: its number, day and time are written
-            // out once for all of them.
-            if (const QString bill = rows.field(0).toString(); !m_bill || *m_bill != bill) {
-                m_bill = bill;
-                m_billText = printedBillNumber(bill);
-                m_dateText = bodyDate(line.bill.saleDate);
-                m_timeText = storedTimeText(rows.field(8));
+            // out once for all of them, a day once for all its bills.
+            if (!m_bill || *m_bill != line.bill.number) {
+                m_bill = line.bill.number;
+                m_billText = printedBillNumber(m_shopInitial, rows.field(0));
+                if (m_dateText.isNull() || m_day != line.bill.saleDate) {
+                    m_day = line.bill.saleDate;
+                    m_dateText = bodyDate(m_day);
+                }
+                m_timeText = m_times.text(rows.field(8));
             }
-            field(QStringLiteral("txtbillno")).setText(m_billText);
-            field(QStringLiteral("txtgoods_name"))
-                .setText(rows.field(3).toString() + QLatin1Char(' ') + rows.field(4).toString());
-            field(QStringLiteral("txtstyle_no")).setText(rows.field(9).toString());
-            field(QStringLiteral("txtdesign_no")).setText(rows.field(10).toString());
-            field(QStringLiteral("txtunit_price")).setText(line.unitPrice.format());
-            field(QStringLiteral("txtunit_discount"))
-                .setText(rows.field(6).isNull() ? QStringLiteral("0") : line.unitDiscount.toPlainString());
-            field(QStringLiteral("txtsale_type")).setText(o.saleType);
-            field(QStringLiteral("txtsale_date")).setText(m_dateText);
-            field(QStringLiteral("txtsale_time")).setText(m_timeText);
+            m_cells[0]->setText(m_billText);
+            m_cells[1]->setText(rows.field(3).toString() + QLatin1Char(' ') + rows.field(4).toString());
+            m_cells[2]->setText(rows.field(9).toString());
+            m_cells[3]->setText(rows.field(10).toString());
+            m_cells[4]->setText(m_prices.text(line.unitPrice));
+            m_cells[5]->setText(rows.field(6).isNull() ? QStringLiteral("0") : line.unitDiscount.toPlainString());
+            m_cells[6]->setText(o.saleType);
+            m_cells[7]->setText(m_dateText);
+            m_cells[8]->setText(m_timeText);
             detail().setBackColor(saleTypeColour(o.saleType));
             rows.moveNext();
             detail().emitSection();
@@ -139,10 +167,16 @@ private:
     std::unique_ptr<PeriodBillLookup> m_lookup;
     std::unique_ptr<LineRule> m_rule;
     LineTotals m_totals;
-    std::optional<QString> m_bill; // the bill of the row before
+    // The row's cells, in the column order.
+    std::vector<kv::report::Field *> m_cells;
+    QString m_shopInitial;
+    std::optional<qint64> m_bill; // the bill of the row before
     QString m_billText;
+    QDate m_day; // of m_dateText
     QString m_dateText;
     QString m_timeText;
+    StoredTimeTexts m_times;
+    PriceTexts m_prices;
 };
 
 } // namespace

@@ -193,7 +193,8 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
                                       {from, to});
         if (range.eof() || range.field(0).isNull())
             return; // no bill sold in the days
-        const QVariant lo = range.field(0).toLongLong(), hi = range.field(1).toLongLong();
+        // Bound as read: the links' numbers are compared as the bills' were ordered.
+        const QVariant lo = range.field(0), hi = range.field(1);
         values = QVariantList {lo, hi, lo, hi} + values;
         where = kInBillRange;
     }

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <string>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -213,35 +214,52 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out, DateReade
     return false;
 }
 
-// A column's value in the row before and what it was converted to.
-struct LastValue
+// A column's value in the row before, as the packet file holds it, and what it was
+// converted to. The same value (same type, and the same text or number) takes that
+// conversion again; bytes are always converted anew.
+class LastValue
 {
-    QVariant in;
-    QVariant converted;
-    bool read = false;
-};
+public:
+    bool sameAs(const kv::db::StoredValue &v) const
+    {
+        using T = kv::db::StoredValue::Type;
+        if (!m_read || v.type != m_type)
+            return false;
+        switch (v.type) {
+        case T::Null:
+            return true;
+        case T::Integer:
+            return v.integer == m_integer;
+        case T::Real:
+            // The same bits: 0.0 and -0.0 stay apart.
+            return std::memcmp(&v.real, &m_real, sizeof m_real) == 0;
+        case T::Text:
+            return v.bytes == m_bytes;
+        case T::Blob:
+            return false;
+        }
+        return false;
+    }
+    void keep(const kv::db::StoredValue &v, const QVariant &converted)
+    {
+        m_type = v.type;
+        m_integer = v.integer;
+        m_real = v.real;
+        if (v.type == kv::db::StoredValue::Type::Text)
+            m_bytes.assign(v.bytes);
+        m_converted = converted;
+        m_read = true;
+    }
+    const QVariant &converted() const { return m_converted; }
 
-// The same value as read: same type, and the same text or number (bytes are always
-// converted anew).
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::QString:
-        return *static_cast<const QString *>(a.constData())
-            == *static_cast<const QString *>(b.constData());
-    case QMetaType::LongLong:
-        return a.toLongLong() == b.toLongLong();
-    case QMetaType::Double: {
-        // The same bits: 0.0 and -0.0 stay apart.
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    default:
-        return false;
-    }
-}
+private:
+    kv::db::StoredValue::Type m_type = kv::db::StoredValue::Type::Null;
+    qint64 m_integer = 0;
+    double m_real = 0;
+    std::string m_bytes;
+    QVariant m_converted;
+    bool m_read = false;
+};
 
 QString kindWord(K kind)
 {
@@ -530,37 +548,40 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
                                 .arg(t.name, key.isEmpty() ? QString() : key + QStringLiteral(", "));
         std::vector<QVariantList> &rows = out.rows[t.name];
         // A column mostly holds what it held in the row before (the challan, the goods, the
-        // price, the day of every piece of a line): such a value is not converted again.
+        // price, the day of every piece of a line): such a value is not read or converted
+        // again. The rows are stepped on the packet's own connection.
+        const int columns = int(t.columns.size());
         std::vector<LastValue> lastOf(t.columns.size());
+        kv::db::NativeStatement st(packet, sql);
         int rowNumber = 0;
-        packet.forEachRow(sql, {}, [&](const kv::db::RecordSet &r) {
+        while (st.step()) {
             ++rowNumber;
-            if (r.fieldCount() != int(t.columns.size()))
+            if (rowNumber == 1 && st.columnCount() != columns)
                 throw PacketRefused(damaged(QStringLiteral("table %1 has %2 columns, not %3")
                                                 .arg(t.name)
-                                                .arg(r.fieldCount())
-                                                .arg(t.columns.size())));
+                                                .arg(st.columnCount())
+                                                .arg(columns)));
             QVariantList values;
-            values.reserve(int(t.columns.size()));
-            for (int i = 0; i < int(t.columns.size()); ++i) {
-                QVariant in = r.field(i);
+            values.reserve(columns);
+            for (int i = 0; i < columns; ++i) {
+                const kv::db::StoredValue stored = st.column(i);
                 LastValue &last = lastOf[size_t(i)];
-                if (last.read && sameValue(in, last.in)) {
-                    values << last.converted;
+                if (last.sameAs(stored)) {
+                    values << last.converted();
                     continue;
                 }
                 QVariant v;
-                if (!convert(in, t.columns[size_t(i)], v, dates))
+                if (!convert(st.value(i), t.columns[size_t(i)], v, dates))
                     throw PacketRefused(damaged(QStringLiteral("table %1, row %2: %3 is not %4")
                                                     .arg(t.name)
                                                     .arg(rowNumber)
                                                     .arg(t.columns[size_t(i)].name,
                                                          kindWord(t.columns[size_t(i)].kind))));
-                last = {std::move(in), v, true};
+                last.keep(stored, v);
                 values << std::move(v);
             }
             rows.push_back(std::move(values));
-        });
+        }
     }
     return out;
 }

@@ -551,10 +551,18 @@ private slots:
                 }
         }
         QStringList got;
+        // value() reads a column as a query reads it.
+        QVariantList queried;
+        db.forEachRow(QStringLiteral("SELECT v FROM Kept ORDER BY n"), {},
+                      [&](const kv::db::RecordSet &r) { queried << r.field(0); });
         NativeStatement read(db, QStringLiteral("SELECT typeof(v) || ':' || quote(v), v FROM Kept ORDER BY n"));
         int n = 0;
         while (read.step()) {
             got << QString::fromUtf8(read.column(0).bytes.data(), qsizetype(read.column(0).bytes.size()));
+            const QVariant asQueried = queried.at(n);
+            QCOMPARE(read.value(1).typeId(), asQueried.typeId());
+            QCOMPARE(read.value(1).isNull(), asQueried.isNull());
+            QCOMPARE(read.value(1), asQueried);
             const kv::db::StoredValue v = read.column(1), want = values[n++ % std::size(values)];
             QCOMPARE(v.type, want.type);
             QCOMPARE(v.integer, want.integer);

@@ -378,6 +378,11 @@ void NativeStatement::reset()
     sqlite3_reset(m_h->stmt);
 }
 
+QVariant NativeStatement::value(int column) const
+{
+    return sqliteValue(m_h->stmt, column);
+}
+
 StoredValue NativeStatement::column(int column) const
 {
     sqlite3_stmt *st = m_h->stmt;

@@ -119,6 +119,8 @@ public:
 
     // A column of the current row, from 0.
     StoredValue column(int column) const;
+    // The same column read as Database::query() reads it.
+    QVariant value(int column) const;
     int columnCount() const;
 
 private:

@@ -77,9 +77,17 @@ QString positionKey(const PacketTable &t)
     return it == keys.end() ? QString() : it->second;
 }
 
+// A text value as read (a null one reads as no text), without going through a conversion.
+QString textOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return v.toString();
+}
+
 QString asText(const QVariant &v)
 {
-    return v.toString().trimmed();
+    return textOf(v).trimmed();
 }
 
 QDateTime readDateTime(const QVariant &v)
@@ -337,27 +345,27 @@ void checkGoodsValues(const GoodsPacket &packet)
     qint64 *count = nullptr;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const QVariantList &p = pieces[i];
-        const QString pieceChallan = p.at(0).toString();
+        const QString pieceChallan = textOf(p.at(0));
         if (!count || pieceChallan != challan) {
             challan = pieceChallan;
             challanKey = challan.toLower();
             count = nullptr;
         }
-        const std::pair<QString, QString> key {challanKey, p.at(2).toString().toLower()};
-        if (seen.contains(key))
+        const qsizetype before = seen.size();
+        seen.insert({challanKey, textOf(p.at(2)).toLower()});
+        if (seen.size() == before)
             refuse(QStringLiteral("Barcode"), i,
                    QStringLiteral("piece %1 of challan %2 is listed twice")
                        .arg(p.at(2).toString(), p.at(0).toString()));
-        seen.insert(key);
         const QString piecePrice = asText(p.at(3));
-        if (!count || piecePrice != priceText || p.at(1).toString() != pid || p.at(4).toString() != style) {
+        if (!count || piecePrice != priceText || textOf(p.at(1)) != pid || textOf(p.at(4)) != style) {
             priceText = piecePrice;
             price = kv::Money::parse(priceText);
             if (!priceText.isEmpty() && !price)
                 refuse(QStringLiteral("Barcode"), i,
                        QStringLiteral("Unitprice \"%1\" is not an amount").arg(priceText));
-            pid = p.at(1).toString();
-            style = p.at(4).toString();
+            pid = textOf(p.at(1));
+            style = textOf(p.at(4));
             count = &piecesOfLine[{challanKey, pid, style, price.value_or(kv::Money())}];
         }
         ++*count;

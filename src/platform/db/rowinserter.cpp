@@ -77,6 +77,7 @@ public:
         if (m_text.size() < size_t(row.size())) {
             m_text.resize(size_t(row.size()));
             m_lastDate.resize(size_t(row.size()));
+            m_lastText.resize(size_t(row.size()));
             m_bound.resize(row.size());
         }
         for (qsizetype i = 0; i < row.size(); ++i) {
@@ -167,6 +168,14 @@ private:
     {
         m_lastDate[slot] = QDate();
         std::string &b = m_text[slot];
+        // The very text of the row before (rows of one batch share their repeated values):
+        // its UTF-8 is in the buffer already. The inserter keeps that text, so a string that
+        // shares its data is unchanged (raw data, which may change under the same address,
+        // shares nothing).
+        QString &last = m_lastText[slot];
+        if (last.isSharedWith(s) && last.constData() == s.constData() && last.size() == s.size())
+            return sqlite3_bind_text(m_stmt, at, b.data(), int(b.size()), SQLITE_STATIC);
+        last = s;
         const qsizetype n = s.size();
         b.resize(size_t(n));
         const QChar *from = s.constData();
@@ -187,6 +196,7 @@ private:
     QVariantList m_bound;              // values bound in another form, per column
     std::vector<std::string> m_text;   // texts bound as UTF-8, per column
     std::vector<QDate> m_lastDate;     // the day whose text the column's buffer holds
+    std::vector<QString> m_lastText;   // the text whose UTF-8 the column's buffer holds
 };
 
 // ---------------------------------------------------------------- RowInserter

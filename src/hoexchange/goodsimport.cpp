@@ -28,9 +28,28 @@ QString alreadyReceivedMessage()
     return QStringLiteral("Current data is allrady recived.try newer than existing data.");
 }
 
-const std::vector<QVariantList> &GoodsPacket::table(const QString &name) const
+QVariant PacketRow::value(int column) const
 {
-    static const std::vector<QVariantList> none;
+    return column >= 0 && column < size() ? at(column) : QVariant();
+}
+
+int PacketRow::size() const
+{
+    return m_rows->m_columns;
+}
+
+QVariantList PacketRow::mid(int from, int count) const
+{
+    QVariantList values;
+    values.reserve(count);
+    for (int c = from; c < from + count && c < size(); ++c)
+        values << at(c);
+    return values;
+}
+
+const PacketRows &GoodsPacket::table(const QString &name) const
+{
+    static const PacketRows none;
     const auto it = rows.find(name);
     return it == rows.end() ? none : it->second;
 }
@@ -248,7 +267,7 @@ public:
         }
         return false;
     }
-    void keep(const kv::db::StoredValue &v, const QVariant &converted)
+    void keep(const kv::db::StoredValue &v, quint32 converted)
     {
         m_type = v.type;
         m_integer = v.integer;
@@ -258,14 +277,15 @@ public:
         m_converted = converted;
         m_read = true;
     }
-    const QVariant &converted() const { return m_converted; }
+    // Where the rows keep what it was converted to.
+    quint32 converted() const { return m_converted; }
 
 private:
     kv::db::StoredValue::Type m_type = kv::db::StoredValue::Type::Null;
     qint64 m_integer = 0;
     double m_real = 0;
     std::string m_bytes;
-    QVariant m_converted;
+    quint32 m_converted = 0;
     bool m_read = false;
 };
 
@@ -299,11 +319,11 @@ QStringList shopColumns(const QString &table)
 
 // A piece of the packet already in the shop (same challan and barcode number) refuses the
 // packet. The shop's pieces of the packet's challans are few or none, and found by index.
-void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &pieces)
+void refuseKnownPieces(kv::db::Database &shop, const PacketRows &pieces)
 {
     QSet<QString> challans;
-    for (const QVariantList &p : pieces)
-        challans.insert(p.at(0).toString());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        challans.insert(pieces[i].at(0).toString());
     const QVariantList wantedChallans(challans.cbegin(), challans.cend());
     constexpr qsizetype perQuery = 500;
     QSet<QString> known;
@@ -317,9 +337,11 @@ void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &
     }
     if (known.isEmpty())
         return;
-    for (const QVariantList &p : pieces)
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const PacketRow p = pieces[i];
         if (known.contains(p.at(0).toString().toLower() + QChar(0x1F) + p.at(2).toString().toLower()))
             throw PacketRefused(alreadyReceivedMessage());
+    }
 }
 
 // The goods' values a shop can sell from, checked before anything is written: each piece
@@ -328,8 +350,8 @@ void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &
 // is refused as damaged, naming the table and the row.
 void checkGoodsValues(const GoodsPacket &packet)
 {
-    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
-    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
+    const PacketRows &lines = packet.table(QStringLiteral("ReceiveProduct"));
+    const PacketRows &pieces = packet.table(QStringLiteral("Barcode"));
     auto refuse = [](const QString &table, size_t row, const QString &what) {
         throw PacketRefused(
             damaged(QStringLiteral("table %1, row %2: %3").arg(table).arg(row + 1).arg(what)));
@@ -344,7 +366,7 @@ void checkGoodsValues(const GoodsPacket &packet)
     std::optional<kv::Money> price;
     qint64 *count = nullptr;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const QVariantList &p = pieces[i];
+        const PacketRow p = pieces[i];
         const QString pieceChallan = textOf(p.at(0));
         if (!count || pieceChallan != challan) {
             challan = pieceChallan;
@@ -372,7 +394,7 @@ void checkGoodsValues(const GoodsPacket &packet)
     }
     std::map<LineKey, std::pair<size_t, qint64>> lineQuantity; // first row, quantity
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QVariantList &l = lines[i];
+        const PacketRow l = lines[i];
         const qint64 quantity = l.at(2).toLongLong();
         if (quantity < 0)
             refuse(QStringLiteral("ReceiveProduct"), i,
@@ -398,7 +420,7 @@ struct MasterList
     bool currentPostingOnly; // Emp_Promotion: the posting with Status "1"
 };
 
-int writeMasterList(kv::db::Database &shop, const MasterList &m, const std::vector<QVariantList> &rows)
+int writeMasterList(kv::db::Database &shop, const MasterList &m, const PacketRows &rows)
 {
     const QStringList cols = shopColumns(m.table);
     const kv::db::Dialect &d = shop.dialect();
@@ -416,13 +438,14 @@ int writeMasterList(kv::db::Database &shop, const MasterList &m, const std::vect
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(m.table, cols.join(u','),
                                     QStringList(cols.size(), QStringLiteral("?")).join(u','));
-    for (const QVariantList &row : rows) {
-        QVariantList values = row.mid(1, cols.size() - 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PacketRow row = rows[i];
+        QVariantList values = row.mid(1, int(cols.size()) - 1);
         values << row.at(m.keyPosition);
         if (m.currentPostingOnly)
             values << QStringLiteral("1");
         if (shop.exec(update, values) == 0)
-            shop.exec(insert, row.mid(0, cols.size()));
+            shop.exec(insert, row.mid(0, int(cols.size())));
     }
     return int(rows.size());
 }
@@ -445,16 +468,16 @@ QString employeeNamed(kv::db::Database &shop, const QString &code)
 // two tills receive at once is stored by the first and found already received by the second.
 void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult &result)
 {
-    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
-    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
+    const PacketRows &lines = packet.table(QStringLiteral("ReceiveProduct"));
+    const PacketRows &pieces = packet.table(QStringLiteral("Barcode"));
 
     kv::db::Transaction tx(shop);
     if (shop.engine() == kv::db::Engine::Postgres)
         shop.exec(QStringLiteral("LOCK TABLE ReceiveProduct IN SHARE ROW EXCLUSIVE MODE"));
     // Looked at again under the lock: another till may have stored the packet meanwhile.
     QSet<QString> challans;
-    for (const QVariantList &l : lines)
-        challans.insert(l.at(0).toString());
+    for (size_t i = 0; i < lines.size(); ++i)
+        challans.insert(lines[i].at(0).toString());
     for (const QString &challan : challans)
         if (!shop.scalar(shop.dialect().selectFirst(
                              1, QStringLiteral("1 FROM ReceiveProduct WHERE Billno = ?")),
@@ -467,33 +490,28 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     kv::db::RowInserter challan(shop, QStringLiteral("ReceiveProduct"), shopColumns(QStringLiteral("ReceiveProduct")));
     kv::db::RowInserter stock(shop, QStringLiteral("ShopStock"), shopColumns(QStringLiteral("ShopStock")));
     QVariantList row;
-    for (const QVariantList &p : lines) {
-        row = {p[0], p[1], p[2], p[3], p[4], p[5], p[7], p[6], p[8], p[9], p[10]};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PacketRow p = lines[i];
+        row = {p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), p.at(7), p.at(6), p.at(8), p.at(9), p.at(10)};
         challan.add(row);
     }
     challan.finish();
-    for (const QVariantList &p : lines) {
-        row = {p[1], p[2], p[2], 0, p[3], p[5], p[6], QStringLiteral("1"),
-               p[7].isNull() ? QVariant() : QVariant(p[7].toDateTime().date()), p[8], p[9], p[10]};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PacketRow p = lines[i];
+        row = {p.at(1), p.at(2), p.at(2), 0, p.at(3), p.at(5), p.at(6), QStringLiteral("1"),
+               p.at(7).isNull() ? QVariant() : QVariant(p.at(7).toDateTime().date()), p.at(8), p.at(9), p.at(10)};
         stock.add(row);
     }
     stock.finish();
     // A piece arrives in shop stock, not sold.
     kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")));
     const QVariant inStock = QStringLiteral("1");
-    row.resize(10);
-    for (const QVariantList &p : pieces) {
-        row[0] = p[0];
-        row[1] = p[1];
-        row[2] = p[2];
-        row[3] = p[3];
-        row[4] = inStock;
-        row[5] = p[6];
-        row[6] = QVariant();
-        row[7] = p[4];
-        row[8] = p[5];
-        row[9] = p[7];
-        shopPieces.add(row);
+    const QVariant none;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const PacketRow p = pieces[i];
+        const QVariant *const piece[] = {&p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
+                                         &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
+        shopPieces.add(piece);
     }
     shopPieces.finish();
     result.challanLines = int(lines.size());
@@ -554,7 +572,7 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
         const QString key = positionKey(t);
         const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2rowid")
                                 .arg(t.name, key.isEmpty() ? QString() : key + QStringLiteral(", "));
-        std::vector<QVariantList> &rows = out.rows[t.name];
+        PacketRows &rows = out.rows.insert_or_assign(t.name, PacketRows(int(t.columns.size()))).first->second;
         // A column mostly holds what it held in the row before (the challan, the goods, the
         // price, the day of every piece of a line): such a value is not read or converted
         // again. The rows are stepped on the packet's own connection.
@@ -569,13 +587,11 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
                                                 .arg(t.name)
                                                 .arg(st.columnCount())
                                                 .arg(columns)));
-            QVariantList values;
-            values.reserve(columns);
             for (int i = 0; i < columns; ++i) {
                 const kv::db::StoredValue stored = st.column(i);
                 LastValue &last = lastOf[size_t(i)];
                 if (last.sameAs(stored)) {
-                    values << last.converted();
+                    rows.repeatValue(last.converted());
                     continue;
                 }
                 QVariant v;
@@ -585,10 +601,9 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
                                                     .arg(rowNumber)
                                                     .arg(t.columns[size_t(i)].name,
                                                          kindWord(t.columns[size_t(i)].kind))));
-                last.keep(stored, v);
-                values << std::move(v);
+                rows.addValue(std::move(v));
+                last.keep(stored, rows.lastValue());
             }
-            rows.push_back(std::move(values));
         }
     }
     return out;
@@ -605,10 +620,11 @@ ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet
     });
 
     // The photos, once the rows are stored: "Null" or none leaves the file as it is.
-    const std::vector<QVariantList> &postings = packet.table(QStringLiteral("Emp_Promotion"));
+    const PacketRows &postings = packet.table(QStringLiteral("Emp_Promotion"));
     if (!postings.empty())
         QDir().mkpath(imageFolder);
-    for (const QVariantList &p : postings) {
+    for (size_t i = 0; i < postings.size(); ++i) {
+        const PacketRow p = postings[i];
         const QVariant photo = p.value(7);
         if (photo.isNull() || (photo.typeId() == QMetaType::QString && photo.toString() == QLatin1String("Null")))
             continue;

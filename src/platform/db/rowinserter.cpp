@@ -74,15 +74,23 @@ public:
     void run(const QVariantList &row, const Dialect &dialect,
              std::optional<QVariantList> *first = nullptr)
     {
-        if (m_text.size() < size_t(row.size())) {
+        m_values.resize(size_t(row.size()));
+        for (qsizetype i = 0; i < row.size(); ++i)
+            m_values[size_t(i)] = &row.at(i);
+        run(m_values, dialect, first);
+    }
+    void run(std::span<const QVariant *const> row, const Dialect &dialect,
+             std::optional<QVariantList> *first = nullptr)
+    {
+        if (m_text.size() < row.size()) {
             m_text.resize(size_t(row.size()));
             m_lastDate.resize(size_t(row.size()));
             m_lastText.resize(size_t(row.size()));
-            m_bound.resize(row.size());
+            m_bound.resize(qsizetype(row.size()));
         }
-        for (qsizetype i = 0; i < row.size(); ++i) {
+        for (size_t i = 0; i < row.size(); ++i) {
             const int at = int(i) + 1;
-            const int rc = bind(at, row.at(i), dialect, size_t(i));
+            const int rc = bind(at, *row[i], dialect, i);
             if (rc != SQLITE_OK)
                 throw error(rc);
         }
@@ -193,6 +201,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    std::vector<const QVariant *> m_values; // the row being bound
     QVariantList m_bound;              // values bound in another form, per column
     std::vector<std::string> m_text;   // texts bound as UTF-8, per column
     std::vector<QDate> m_lastDate;     // the day whose text the column's buffer holds
@@ -217,6 +226,21 @@ RowInserter::RowInserter(const Database &db, const QString &table, const QString
 }
 
 RowInserter::~RowInserter() = default;
+
+void RowInserter::add(std::span<const QVariant *const> row)
+{
+    if (qsizetype(row.size()) != m_columns)
+        throw DbError(QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(m_columns));
+    if (m_sqlite) {
+        m_sqlite->run(row, m_db.dialect());
+        ++m_written;
+        return;
+    }
+    for (const QVariant *v : row)
+        m_pending << *v;
+    if (++m_pendingRows == m_rowsPerStatement)
+        flush();
+}
 
 void RowInserter::add(const QVariantList &row)
 {

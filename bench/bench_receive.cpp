@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -142,6 +143,10 @@ void shopAt(const ReceiveCase &c, const QString &path)
         QFile::remove(path + QLatin1String(suffix));
     if (!QFile::copy(c.baseShop, path))
         throw kv::db::DbError(QStringLiteral("Cannot copy %1").arg(c.baseShop));
+    // The copy on the disk before the clock starts: the first commit syncs its own pages only.
+    QFile copy(path);
+    if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+        throw kv::db::DbError(QStringLiteral("Cannot sync %1").arg(path));
 }
 
 sqlite3 *openBare(const QString &path)
@@ -234,7 +239,7 @@ void BM_ReceiveIntoShop(benchmark::State &state)
 {
     runPairs(state, g_intoShop);
 }
-BENCHMARK(BM_ReceiveIntoShop)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveIntoShop)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_ReceiveIntoFreshShop(benchmark::State &state)
 {

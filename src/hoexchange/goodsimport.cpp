@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <string>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -27,9 +28,28 @@ QString alreadyReceivedMessage()
     return QStringLiteral("Current data is allrady recived.try newer than existing data.");
 }
 
-const std::vector<QVariantList> &GoodsPacket::table(const QString &name) const
+QVariant PacketRow::value(int column) const
 {
-    static const std::vector<QVariantList> none;
+    return column >= 0 && column < size() ? at(column) : QVariant();
+}
+
+int PacketRow::size() const
+{
+    return m_rows->m_columns;
+}
+
+QVariantList PacketRow::mid(int from, int count) const
+{
+    QVariantList values;
+    values.reserve(count);
+    for (int c = from; c < from + count && c < size(); ++c)
+        values << at(c);
+    return values;
+}
+
+const PacketRows &GoodsPacket::table(const QString &name) const
+{
+    static const PacketRows none;
     const auto it = rows.find(name);
     return it == rows.end() ? none : it->second;
 }
@@ -76,9 +96,17 @@ QString positionKey(const PacketTable &t)
     return it == keys.end() ? QString() : it->second;
 }
 
+// A text value as read (a null one reads as no text), without going through a conversion.
+QString textOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return v.toString();
+}
+
 QString asText(const QVariant &v)
 {
-    return v.toString().trimmed();
+    return textOf(v).trimmed();
 }
 
 QDateTime readDateTime(const QVariant &v)
@@ -213,35 +241,53 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out, DateReade
     return false;
 }
 
-// A column's value in the row before and what it was converted to.
-struct LastValue
+// A column's value in the row before, as the packet file holds it, and what it was
+// converted to. The same value (same type, and the same text or number) takes that
+// conversion again; bytes are always converted anew.
+class LastValue
 {
-    QVariant in;
-    QVariant converted;
-    bool read = false;
-};
+public:
+    bool sameAs(const kv::db::StoredValue &v) const
+    {
+        using T = kv::db::StoredValue::Type;
+        if (!m_read || v.type != m_type)
+            return false;
+        switch (v.type) {
+        case T::Null:
+            return true;
+        case T::Integer:
+            return v.integer == m_integer;
+        case T::Real:
+            // The same bits: 0.0 and -0.0 stay apart.
+            return std::memcmp(&v.real, &m_real, sizeof m_real) == 0;
+        case T::Text:
+            return v.bytes == m_bytes;
+        case T::Blob:
+            return false;
+        }
+        return false;
+    }
+    void keep(const kv::db::StoredValue &v, quint32 converted)
+    {
+        m_type = v.type;
+        m_integer = v.integer;
+        m_real = v.real;
+        if (v.type == kv::db::StoredValue::Type::Text)
+            m_bytes.assign(v.bytes);
+        m_converted = converted;
+        m_read = true;
+    }
+    // Where the rows keep what it was converted to.
+    quint32 converted() const { return m_converted; }
 
-// The same value as read: same type, and the same text or number (bytes are always
-// converted anew).
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
-        return false;
-    switch (a.typeId()) {
-    case QMetaType::QString:
-        return *static_cast<const QString *>(a.constData())
-            == *static_cast<const QString *>(b.constData());
-    case QMetaType::LongLong:
-        return a.toLongLong() == b.toLongLong();
-    case QMetaType::Double: {
-        // The same bits: 0.0 and -0.0 stay apart.
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    default:
-        return false;
-    }
-}
+private:
+    kv::db::StoredValue::Type m_type = kv::db::StoredValue::Type::Null;
+    qint64 m_integer = 0;
+    double m_real = 0;
+    std::string m_bytes;
+    quint32 m_converted = 0;
+    bool m_read = false;
+};
 
 QString kindWord(K kind)
 {
@@ -273,11 +319,11 @@ QStringList shopColumns(const QString &table)
 
 // A piece of the packet already in the shop (same challan and barcode number) refuses the
 // packet. The shop's pieces of the packet's challans are few or none, and found by index.
-void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &pieces)
+void refuseKnownPieces(kv::db::Database &shop, const PacketRows &pieces)
 {
     QSet<QString> challans;
-    for (const QVariantList &p : pieces)
-        challans.insert(p.at(0).toString());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        challans.insert(pieces[i].at(0).toString());
     const QVariantList wantedChallans(challans.cbegin(), challans.cend());
     constexpr qsizetype perQuery = 500;
     QSet<QString> known;
@@ -291,9 +337,11 @@ void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &
     }
     if (known.isEmpty())
         return;
-    for (const QVariantList &p : pieces)
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const PacketRow p = pieces[i];
         if (known.contains(p.at(0).toString().toLower() + QChar(0x1F) + p.at(2).toString().toLower()))
             throw PacketRefused(alreadyReceivedMessage());
+    }
 }
 
 // The goods' values a shop can sell from, checked before anything is written: each piece
@@ -302,8 +350,8 @@ void refuseKnownPieces(kv::db::Database &shop, const std::vector<QVariantList> &
 // is refused as damaged, naming the table and the row.
 void checkGoodsValues(const GoodsPacket &packet)
 {
-    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
-    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
+    const PacketRows &lines = packet.table(QStringLiteral("ReceiveProduct"));
+    const PacketRows &pieces = packet.table(QStringLiteral("Barcode"));
     auto refuse = [](const QString &table, size_t row, const QString &what) {
         throw PacketRefused(
             damaged(QStringLiteral("table %1, row %2: %3").arg(table).arg(row + 1).arg(what)));
@@ -318,35 +366,35 @@ void checkGoodsValues(const GoodsPacket &packet)
     std::optional<kv::Money> price;
     qint64 *count = nullptr;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const QVariantList &p = pieces[i];
-        const QString pieceChallan = p.at(0).toString();
+        const PacketRow p = pieces[i];
+        const QString pieceChallan = textOf(p.at(0));
         if (!count || pieceChallan != challan) {
             challan = pieceChallan;
             challanKey = challan.toLower();
             count = nullptr;
         }
-        const std::pair<QString, QString> key {challanKey, p.at(2).toString().toLower()};
-        if (seen.contains(key))
+        const qsizetype before = seen.size();
+        seen.insert({challanKey, textOf(p.at(2)).toLower()});
+        if (seen.size() == before)
             refuse(QStringLiteral("Barcode"), i,
                    QStringLiteral("piece %1 of challan %2 is listed twice")
                        .arg(p.at(2).toString(), p.at(0).toString()));
-        seen.insert(key);
         const QString piecePrice = asText(p.at(3));
-        if (!count || piecePrice != priceText || p.at(1).toString() != pid || p.at(4).toString() != style) {
+        if (!count || piecePrice != priceText || textOf(p.at(1)) != pid || textOf(p.at(4)) != style) {
             priceText = piecePrice;
             price = kv::Money::parse(priceText);
             if (!priceText.isEmpty() && !price)
                 refuse(QStringLiteral("Barcode"), i,
                        QStringLiteral("Unitprice \"%1\" is not an amount").arg(priceText));
-            pid = p.at(1).toString();
-            style = p.at(4).toString();
+            pid = textOf(p.at(1));
+            style = textOf(p.at(4));
             count = &piecesOfLine[{challanKey, pid, style, price.value_or(kv::Money())}];
         }
         ++*count;
     }
     std::map<LineKey, std::pair<size_t, qint64>> lineQuantity; // first row, quantity
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QVariantList &l = lines[i];
+        const PacketRow l = lines[i];
         const qint64 quantity = l.at(2).toLongLong();
         if (quantity < 0)
             refuse(QStringLiteral("ReceiveProduct"), i,
@@ -372,7 +420,7 @@ struct MasterList
     bool currentPostingOnly; // Emp_Promotion: the posting with Status "1"
 };
 
-int writeMasterList(kv::db::Database &shop, const MasterList &m, const std::vector<QVariantList> &rows)
+int writeMasterList(kv::db::Database &shop, const MasterList &m, const PacketRows &rows)
 {
     const QStringList cols = shopColumns(m.table);
     const kv::db::Dialect &d = shop.dialect();
@@ -390,13 +438,14 @@ int writeMasterList(kv::db::Database &shop, const MasterList &m, const std::vect
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(m.table, cols.join(u','),
                                     QStringList(cols.size(), QStringLiteral("?")).join(u','));
-    for (const QVariantList &row : rows) {
-        QVariantList values = row.mid(1, cols.size() - 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PacketRow row = rows[i];
+        QVariantList values = row.mid(1, int(cols.size()) - 1);
         values << row.at(m.keyPosition);
         if (m.currentPostingOnly)
             values << QStringLiteral("1");
         if (shop.exec(update, values) == 0)
-            shop.exec(insert, row.mid(0, cols.size()));
+            shop.exec(insert, row.mid(0, int(cols.size())));
     }
     return int(rows.size());
 }
@@ -419,16 +468,16 @@ QString employeeNamed(kv::db::Database &shop, const QString &code)
 // two tills receive at once is stored by the first and found already received by the second.
 void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult &result)
 {
-    const std::vector<QVariantList> &lines = packet.table(QStringLiteral("ReceiveProduct"));
-    const std::vector<QVariantList> &pieces = packet.table(QStringLiteral("Barcode"));
+    const PacketRows &lines = packet.table(QStringLiteral("ReceiveProduct"));
+    const PacketRows &pieces = packet.table(QStringLiteral("Barcode"));
 
     kv::db::Transaction tx(shop);
     if (shop.engine() == kv::db::Engine::Postgres)
         shop.exec(QStringLiteral("LOCK TABLE ReceiveProduct IN SHARE ROW EXCLUSIVE MODE"));
     // Looked at again under the lock: another till may have stored the packet meanwhile.
     QSet<QString> challans;
-    for (const QVariantList &l : lines)
-        challans.insert(l.at(0).toString());
+    for (size_t i = 0; i < lines.size(); ++i)
+        challans.insert(lines[i].at(0).toString());
     for (const QString &challan : challans)
         if (!shop.scalar(shop.dialect().selectFirst(
                              1, QStringLiteral("1 FROM ReceiveProduct WHERE Billno = ?")),
@@ -441,33 +490,28 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     kv::db::RowInserter challan(shop, QStringLiteral("ReceiveProduct"), shopColumns(QStringLiteral("ReceiveProduct")));
     kv::db::RowInserter stock(shop, QStringLiteral("ShopStock"), shopColumns(QStringLiteral("ShopStock")));
     QVariantList row;
-    for (const QVariantList &p : lines) {
-        row = {p[0], p[1], p[2], p[3], p[4], p[5], p[7], p[6], p[8], p[9], p[10]};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PacketRow p = lines[i];
+        row = {p.at(0), p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), p.at(7), p.at(6), p.at(8), p.at(9), p.at(10)};
         challan.add(row);
     }
     challan.finish();
-    for (const QVariantList &p : lines) {
-        row = {p[1], p[2], p[2], 0, p[3], p[5], p[6], QStringLiteral("1"),
-               p[7].isNull() ? QVariant() : QVariant(p[7].toDateTime().date()), p[8], p[9], p[10]};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PacketRow p = lines[i];
+        row = {p.at(1), p.at(2), p.at(2), 0, p.at(3), p.at(5), p.at(6), QStringLiteral("1"),
+               p.at(7).isNull() ? QVariant() : QVariant(p.at(7).toDateTime().date()), p.at(8), p.at(9), p.at(10)};
         stock.add(row);
     }
     stock.finish();
     // A piece arrives in shop stock, not sold.
     kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")));
     const QVariant inStock = QStringLiteral("1");
-    row.resize(10);
-    for (const QVariantList &p : pieces) {
-        row[0] = p[0];
-        row[1] = p[1];
-        row[2] = p[2];
-        row[3] = p[3];
-        row[4] = inStock;
-        row[5] = p[6];
-        row[6] = QVariant();
-        row[7] = p[4];
-        row[8] = p[5];
-        row[9] = p[7];
-        shopPieces.add(row);
+    const QVariant none;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const PacketRow p = pieces[i];
+        const QVariant *const piece[] = {&p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
+                                         &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
+        shopPieces.add(piece);
     }
     shopPieces.finish();
     result.challanLines = int(lines.size());
@@ -528,39 +572,39 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
         const QString key = positionKey(t);
         const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2rowid")
                                 .arg(t.name, key.isEmpty() ? QString() : key + QStringLiteral(", "));
-        std::vector<QVariantList> &rows = out.rows[t.name];
+        PacketRows &rows = out.rows.insert_or_assign(t.name, PacketRows(int(t.columns.size()))).first->second;
         // A column mostly holds what it held in the row before (the challan, the goods, the
-        // price, the day of every piece of a line): such a value is not converted again.
+        // price, the day of every piece of a line): such a value is not read or converted
+        // again. The rows are stepped on the packet's own connection.
+        const int columns = int(t.columns.size());
         std::vector<LastValue> lastOf(t.columns.size());
+        kv::db::NativeStatement st(packet, sql);
         int rowNumber = 0;
-        packet.forEachRow(sql, {}, [&](const kv::db::RecordSet &r) {
+        while (st.step()) {
             ++rowNumber;
-            if (r.fieldCount() != int(t.columns.size()))
+            if (rowNumber == 1 && st.columnCount() != columns)
                 throw PacketRefused(damaged(QStringLiteral("table %1 has %2 columns, not %3")
                                                 .arg(t.name)
-                                                .arg(r.fieldCount())
-                                                .arg(t.columns.size())));
-            QVariantList values;
-            values.reserve(int(t.columns.size()));
-            for (int i = 0; i < int(t.columns.size()); ++i) {
-                QVariant in = r.field(i);
+                                                .arg(st.columnCount())
+                                                .arg(columns)));
+            for (int i = 0; i < columns; ++i) {
+                const kv::db::StoredValue stored = st.column(i);
                 LastValue &last = lastOf[size_t(i)];
-                if (last.read && sameValue(in, last.in)) {
-                    values << last.converted;
+                if (last.sameAs(stored)) {
+                    rows.repeatValue(last.converted());
                     continue;
                 }
                 QVariant v;
-                if (!convert(in, t.columns[size_t(i)], v, dates))
+                if (!convert(st.value(i), t.columns[size_t(i)], v, dates))
                     throw PacketRefused(damaged(QStringLiteral("table %1, row %2: %3 is not %4")
                                                     .arg(t.name)
                                                     .arg(rowNumber)
                                                     .arg(t.columns[size_t(i)].name,
                                                          kindWord(t.columns[size_t(i)].kind))));
-                last = {std::move(in), v, true};
-                values << std::move(v);
+                rows.addValue(std::move(v));
+                last.keep(stored, rows.lastValue());
             }
-            rows.push_back(std::move(values));
-        });
+        }
     }
     return out;
 }
@@ -576,10 +620,11 @@ ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet
     });
 
     // The photos, once the rows are stored: "Null" or none leaves the file as it is.
-    const std::vector<QVariantList> &postings = packet.table(QStringLiteral("Emp_Promotion"));
+    const PacketRows &postings = packet.table(QStringLiteral("Emp_Promotion"));
     if (!postings.empty())
         QDir().mkpath(imageFolder);
-    for (const QVariantList &p : postings) {
+    for (size_t i = 0; i < postings.size(); ++i) {
+        const PacketRow p = postings[i];
         const QVariant photo = p.value(7);
         if (photo.isNull() || (photo.typeId() == QMetaType::QString && photo.toString() == QLatin1String("Null")))
             continue;

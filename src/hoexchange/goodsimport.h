@@ -36,12 +36,69 @@ private:
 
 QString alreadyReceivedMessage(); // "Current data is allrady recived.try newer than existing data."
 
+class PacketRows;
+
+// One row of a packet table: its values, converted to what the shop columns take.
+class PacketRow
+{
+public:
+    const QVariant &at(int column) const;
+    // The value, or a null one past the last column.
+    QVariant value(int column) const;
+    int size() const;
+    // `count` values from `from`.
+    QVariantList mid(int from, int count) const;
+
+private:
+    friend class PacketRows;
+    PacketRow(const PacketRows &rows, size_t row)
+        : m_rows(&rows)
+        , m_row(row)
+    {}
+    const PacketRows *m_rows;
+    size_t m_row;
+};
+
+// The rows of one packet table. A value that repeats (the challan, goods, style and day of
+// every piece of a line) is kept once and shared by the rows that hold it.
+class PacketRows
+{
+public:
+    explicit PacketRows(int columns = 0)
+        : m_columns(columns)
+    {}
+    size_t size() const { return m_columns ? m_cells.size() / size_t(m_columns) : 0; }
+    bool empty() const { return m_cells.empty(); }
+    int columns() const { return m_columns; }
+    PacketRow operator[](size_t row) const { return PacketRow(*this, row); }
+
+    // Building the rows: a new value, or the value the last one added is again.
+    void addValue(QVariant value)
+    {
+        m_cells.push_back(quint32(m_values.size()));
+        m_values.push_back(std::move(value));
+    }
+    void repeatValue(quint32 value) { m_cells.push_back(value); }
+    quint32 lastValue() const { return quint32(m_values.size() - 1); }
+
+private:
+    friend class PacketRow;
+    int m_columns;
+    std::vector<quint32> m_cells; // a row's columns one after another: where its value is
+    std::vector<QVariant> m_values;
+};
+
+inline const QVariant &PacketRow::at(int column) const
+{
+    return m_rows->m_values[m_rows->m_cells[m_row * size_t(m_rows->m_columns) + size_t(column)]];
+}
+
 // A goods packet read and checked: every table's rows, values converted to what the shop
 // columns take, in the order the import writes them.
 struct GoodsPacket
 {
-    std::map<QString, std::vector<QVariantList>> rows;
-    const std::vector<QVariantList> &table(const QString &name) const;
+    std::map<QString, PacketRows> rows;
+    const PacketRows &table(const QString &name) const;
 };
 
 // Reads every table of the packet: the eight tables must be there with their positions, and

@@ -505,6 +505,31 @@ private slots:
         QVERIFY(!refusal(taken).isEmpty());
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SBillNo >= 5000")).toInt(), 0);
 
+        // A text the row before held goes in again as it was; the same string changed by its
+        // owner between rows, or (on a file, where each row is written as it is added) text
+        // over a caller's buffer that changed, goes in as it is now.
+        {
+            QChar buffer[] = {u'a', u'b'};
+            const QString raw = QString::fromRawData(buffer, 2);
+            QString shared = QStringLiteral("Shared") + QString::number(1);
+            kv::db::Transaction tx(db);
+            kv::db::RowInserter inserter(db, QStringLiteral("SaleAccount"), columns);
+            for (int i = 0; i < 3; ++i) {
+                inserter.add({20000 + i, i, 0, shared, sqlite ? QVariant(raw) : QVariant(), QStringLiteral("1"), d1, QStringLiteral("A"), QVariant(), QString()});
+                buffer[0] = QChar(u'c' + i);
+                if (i == 1)
+                    shared[0] = u'X';
+            }
+            inserter.finish();
+            tx.commit();
+            QStringList got;
+            db.forEachRow(QStringLiteral("SELECT PaymentType, CardName FROM SaleAccount WHERE SBillNo >= 20000 ORDER BY SBillNo"), {},
+                          [&](const kv::db::RecordSet &r) { got << r.field(0).toString() + u'/' + r.field(1).toString(); });
+            QCOMPARE(got, sqlite ? QStringList({"Shared1/ab", "Shared1/cb", "Xhared1/db"})
+                                 : QStringList({"Shared1/", "Shared1/", "Xhared1/"}));
+            db.exec(QStringLiteral("DELETE FROM SaleAccount WHERE SBillNo >= 20000"));
+        }
+
         // More rows than one statement carries on a server.
         std::vector<QVariantList> many;
         for (int i = 0; i < 601; ++i)
@@ -551,10 +576,18 @@ private slots:
                 }
         }
         QStringList got;
+        // value() reads a column as a query reads it.
+        QVariantList queried;
+        db.forEachRow(QStringLiteral("SELECT v FROM Kept ORDER BY n"), {},
+                      [&](const kv::db::RecordSet &r) { queried << r.field(0); });
         NativeStatement read(db, QStringLiteral("SELECT typeof(v) || ':' || quote(v), v FROM Kept ORDER BY n"));
         int n = 0;
         while (read.step()) {
             got << QString::fromUtf8(read.column(0).bytes.data(), qsizetype(read.column(0).bytes.size()));
+            const QVariant asQueried = queried.at(n);
+            QCOMPARE(read.value(1).typeId(), asQueried.typeId());
+            QCOMPARE(read.value(1).isNull(), asQueried.isNull());
+            QCOMPARE(read.value(1), asQueried);
             const kv::db::StoredValue v = read.column(1), want = values[n++ % std::size(values)];
             QCOMPARE(v.type, want.type);
             QCOMPARE(v.integer, want.integer);

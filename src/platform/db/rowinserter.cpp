@@ -74,14 +74,23 @@ public:
     void run(const QVariantList &row, const Dialect &dialect,
              std::optional<QVariantList> *first = nullptr)
     {
-        if (m_text.size() < size_t(row.size())) {
+        m_values.resize(size_t(row.size()));
+        for (qsizetype i = 0; i < row.size(); ++i)
+            m_values[size_t(i)] = &row.at(i);
+        run(m_values, dialect, first);
+    }
+    void run(std::span<const QVariant *const> row, const Dialect &dialect,
+             std::optional<QVariantList> *first = nullptr)
+    {
+        if (m_text.size() < row.size()) {
             m_text.resize(size_t(row.size()));
             m_lastDate.resize(size_t(row.size()));
-            m_bound.resize(row.size());
+            m_lastText.resize(size_t(row.size()));
+            m_bound.resize(qsizetype(row.size()));
         }
-        for (qsizetype i = 0; i < row.size(); ++i) {
+        for (size_t i = 0; i < row.size(); ++i) {
             const int at = int(i) + 1;
-            const int rc = bind(at, row.at(i), dialect, size_t(i));
+            const int rc = bind(at, *row[i], dialect, i);
             if (rc != SQLITE_OK)
                 throw error(rc);
         }
@@ -167,6 +176,14 @@ private:
     {
         m_lastDate[slot] = QDate();
         std::string &b = m_text[slot];
+        // The very text of the row before (rows of one batch share their repeated values):
+        // its UTF-8 is in the buffer already. The inserter keeps that text, so a string that
+        // shares its data is unchanged (raw data, which may change under the same address,
+        // shares nothing).
+        QString &last = m_lastText[slot];
+        if (last.isSharedWith(s) && last.constData() == s.constData() && last.size() == s.size())
+            return sqlite3_bind_text(m_stmt, at, b.data(), int(b.size()), SQLITE_STATIC);
+        last = s;
         const qsizetype n = s.size();
         b.resize(size_t(n));
         const QChar *from = s.constData();
@@ -184,9 +201,11 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    std::vector<const QVariant *> m_values; // the row being bound
     QVariantList m_bound;              // values bound in another form, per column
     std::vector<std::string> m_text;   // texts bound as UTF-8, per column
     std::vector<QDate> m_lastDate;     // the day whose text the column's buffer holds
+    std::vector<QString> m_lastText;   // the text whose UTF-8 the column's buffer holds
 };
 
 // ---------------------------------------------------------------- RowInserter
@@ -207,6 +226,21 @@ RowInserter::RowInserter(const Database &db, const QString &table, const QString
 }
 
 RowInserter::~RowInserter() = default;
+
+void RowInserter::add(std::span<const QVariant *const> row)
+{
+    if (qsizetype(row.size()) != m_columns)
+        throw DbError(QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(m_columns));
+    if (m_sqlite) {
+        m_sqlite->run(row, m_db.dialect());
+        ++m_written;
+        return;
+    }
+    for (const QVariant *v : row)
+        m_pending << *v;
+    if (++m_pendingRows == m_rowsPerStatement)
+        flush();
+}
 
 void RowInserter::add(const QVariantList &row)
 {
@@ -376,6 +410,11 @@ bool NativeStatement::step()
 void NativeStatement::reset()
 {
     sqlite3_reset(m_h->stmt);
+}
+
+QVariant NativeStatement::value(int column) const
+{
+    return sqliteValue(m_h->stmt, column);
 }
 
 StoredValue NativeStatement::column(int column) const

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
 
     // `row` holds one value a column. Throws DbError.
     void add(const QVariantList &row);
+    // The same, the values where `row` points (they need not outlive the call).
+    void add(std::span<const QVariant *const> row);
     // Writes the rows still gathered. Throws DbError.
     void finish();
     qint64 written() const { return m_written; }
@@ -119,6 +122,8 @@ public:
 
     // A column of the current row, from 0.
     StoredValue column(int column) const;
+    // The same column read as Database::query() reads it.
+    QVariant value(int column) const;
     int columnCount() const;
 
 private:

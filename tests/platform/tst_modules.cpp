@@ -4,8 +4,10 @@
 #include "platform/modules.h"
 #include "platform/net/ipaddress.h"
 #include "platform/net/netprobe.h"
+#include "platform/report/printmodule.h"
 
 #include <QHostAddress>
+#include <QPrinterInfo>
 #include <QTcpServer>
 #include <QTest>
 
@@ -59,6 +61,11 @@ private slots:
         QVERIFY(kv::net::acceptsConnection(QStringLiteral("127.0.0.1"), port, 5000));
         server.close();
         QVERIFY(!kv::net::acceptsConnection(QStringLiteral("127.0.0.1"), port, 5000));
+    }
+
+    void printerThroughItsModule()
+    {
+        QCOMPARE(kv::report::printModule().defaultPrinter(), QPrinterInfo::defaultPrinterName());
     }
 
     void ipAddresses_data()

@@ -1,14 +1,10 @@
 #include "hoaddress.h"
 
+#include "platform/net/ipaddress.h"
+#include "platform/net/netmodule.h"
 #include "platform/programfolder.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 namespace kv::core {
@@ -25,8 +21,7 @@ bool isHostOrAddress(const QString &text)
     for (const QChar c : text)
         if (c.isSpace() || !c.isPrint())
             return false;
-    QHostAddress address;
-    if (address.setAddress(text))
+    if (kv::net::isIpAddress(text))
         return true;
     static const QRegularExpression hostName(
         QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
@@ -50,24 +45,9 @@ QString fetchHeadOfficeAddress(const QString &webServer, const QString &hoInitia
     if (!url.isValid())
         return QString();
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(timeoutMs + 500);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    QString fetched;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        fetched = QString::fromUtf8(reply->readAll());
-    reply->abort();
-    delete reply;
+    bool answered = false;
+    const QString fetched
+        = QString::fromUtf8(kv::net::netModule().fetchText(url, timeoutMs, &answered));
     return acceptHeadOfficeAddress(fetched);
 }
 

@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include "platform/dialogs.h"
+#include "platform/net/ipaddress.h"
 #include "platform/privatefiles.h"
 #include "platform/programend.h"
 #include "platform/programfolder.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -63,7 +63,7 @@ bool isServerName(const QString &name)
 {
     if (name.isEmpty() || name.size() > 253)
         return false;
-    if (QHostAddress().setAddress(name))
+    if (kv::net::isIpAddress(name))
         return true;
     // Host names: labels of letters, digits, '-' (and '_', which LAN names carry), split by dots.
     static const QRegularExpression label(

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -22,8 +22,7 @@ std::atomic<int> gIterations {kIterations};
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, kHashBytes);
+    return pbkdf2Sha256(password.toUtf8(), salt, iterations, kHashBytes);
 }
 
 // Compares without stopping at the first difference.
@@ -38,6 +37,34 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 }
 
 } // namespace
+
+// PBKDF2 (RFC 8018) with HMAC-SHA256 as its pseudo-random function.
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations,
+                        int length)
+{
+    if (iterations < 1 || length < 1)
+        return {};
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    QByteArray key;
+    for (quint32 block = 1; key.size() < length; ++block) {
+        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(index, 4);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (qsizetype j = 0; j < t.size(); ++j)
+                t[j] = char(t[j] ^ u[j]);
+        }
+        key += t;
+    }
+    key.truncate(length);
+    return key;
+}
 
 int hashIterations()
 {

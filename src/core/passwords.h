@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace kv::core {
@@ -16,6 +17,10 @@ QString hashPassword(const QString &password, int iterations);
 // plain password: it is compared as it stands (exactly, with case) and *isPlain is set, so
 // that the caller can rewrite it as a hash.
 bool verifyPassword(const QString &stored, const QString &typed, bool *isPlain = nullptr);
+
+// The key PBKDF2-HMAC-SHA256 derives: `length` bytes after `iterations` rounds.
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations,
+                        int length);
 
 // True when the stored value is one of our hashes.
 bool isPasswordHash(const QString &stored);

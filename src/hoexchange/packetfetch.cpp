@@ -1,13 +1,9 @@
 #include "packetfetch.h"
 
 #include "platform/mail/mimemessage.h"
+#include "platform/net/netmodule.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
 
 namespace kv::hoexchange {
@@ -47,55 +43,22 @@ FetchResult downloadGoodsArchive(const QString &url, const QString &target, qint
     const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty())
         return failed(QStringLiteral("The exchange web server's address is not valid."));
-    // The calling thread's own manager and loop: nothing here touches a window.
-    QNetworkAccessManager manager;
-    QNetworkRequest request(address);
-    request.setTransferTimeout(waits.silenceMs);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    enum class Stop { None, TooLarge, NoConnection, Cancelled } stop = Stop::None;
-    auto end = [&](Stop why) {
-        if (stop == Stop::None)
-            stop = why;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes)
-            end(Stop::TooLarge);
-    });
-    // The request must be on its way within the connect time.
-    QTimer connecting;
-    connecting.setSingleShot(true);
-    QObject::connect(&connecting, &QTimer::timeout, reply, [&] { end(Stop::NoConnection); });
-    QObject::connect(reply, &QNetworkReply::requestSent, &connecting, &QTimer::stop);
-    connecting.start(waits.connectMs);
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, reply, [&] {
-        if (cancel && cancel->load())
-            end(Stop::Cancelled);
-    });
-    look.start(50);
-    if (!reply->isFinished())
-        loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    FetchResult result;
-    if (stop == Stop::Cancelled)
-        result = {FetchResult::Status::Cancelled, {}};
-    else if (stop == Stop::TooLarge)
-        result = failed(QStringLiteral("The received packet is larger than %1 MiB.").arg(maxBytes / (1024 * 1024)));
-    else if (stop == Stop::NoConnection)
-        result = failed(QStringLiteral("The exchange web server %1 did not answer within %2 seconds.")
-                            .arg(address.authority())
-                            .arg(waits.connectMs / 1000));
-    else if (status == 404)
-        result = {FetchResult::Status::NoData, {}};
-    else if (reply->error() != QNetworkReply::NoError)
-        result = failed(reply->errorString());
-    else
-        result = save(target, reply->readAll());
-    delete reply;
-    return result;
+    const kv::net::Download got
+        = kv::net::netModule().download(address, maxBytes, cancel, waits.connectMs, waits.silenceMs);
+    using Stop = kv::net::Download::Stop;
+    if (got.stop == Stop::Cancelled)
+        return {FetchResult::Status::Cancelled, {}};
+    if (got.stop == Stop::TooLarge)
+        return failed(QStringLiteral("The received packet is larger than %1 MiB.").arg(maxBytes / (1024 * 1024)));
+    if (got.stop == Stop::NoConnection)
+        return failed(QStringLiteral("The exchange web server %1 did not answer within %2 seconds.")
+                          .arg(address.authority())
+                          .arg(waits.connectMs / 1000));
+    if (got.status == 404)
+        return {FetchResult::Status::NoData, {}};
+    if (got.failed)
+        return failed(got.error);
+    return save(target, got.body);
 }
 
 bool isGoodsMailFor(const QString &subject, const QString &shopName, const QDate &day,

@@ -1,17 +1,16 @@
 #include "senddispatch.h"
 
 #include "platform/archive/archive.h"
+#include "platform/net/netmodule.h"
 #include "platform/programfolder.h"
 
 #include "exchangefiles.h"
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QUrl>
 
 namespace kv::hoexchange {
@@ -147,74 +146,13 @@ UploadOutcome answerOf(const QByteArray &received)
 UploadOutcome postUpload(const QString &host, quint16 port, const QByteArray &request,
                          const std::atomic<bool> *cancel, UploadWaits waits)
 {
-    constexpr int kLook = 100; // how often a wait looks at `cancel`, in ms
-    auto cancelled = [cancel] { return cancel && cancel->load(); };
-    const UploadOutcome stopped {false, true, {}};
-    auto silent = [&](int ms) {
-        return UploadOutcome {false, false, QStringLiteral("The server %1 did not answer for %2 seconds.")
-                                                .arg(host)
-                                                .arg(ms / 1000)};
-    };
-    QTcpSocket socket;
-    socket.connectToHost(host, port);
-    QElapsedTimer quiet;
-    quiet.start();
-    while (socket.state() != QAbstractSocket::ConnectedState) {
-        if (cancelled())
-            return stopped;
-        if (socket.waitForConnected(kLook))
-            break;
-        if (socket.state() == QAbstractSocket::UnconnectedState)
-            return {false, false, socket.errorString()};
-        if (quiet.elapsed() > waits.connectMs)
-            return silent(waits.connectMs);
-    }
-
-    QByteArray received;
-    auto closedByServer = [&] {
-        return socket.state() == QAbstractSocket::UnconnectedState
-            || socket.error() == QAbstractSocket::RemoteHostClosedError;
-    };
-    // A server that answers and closes before taking the whole request: the answer decides.
-    socket.write(request);
-    quiet.restart();
-    while (socket.bytesToWrite() > 0 && !closedByServer()) {
-        if (cancelled())
-            return stopped;
-        if (socket.waitForBytesWritten(kLook)) {
-            quiet.restart();
-            continue;
-        }
-        if (closedByServer())
-            break;
-        if (socket.error() != QAbstractSocket::SocketTimeoutError
-            && socket.error() != QAbstractSocket::UnknownSocketError)
-            return {false, false, socket.errorString()};
-        if (quiet.elapsed() > waits.silenceMs)
-            return silent(waits.silenceMs);
-    }
-    quiet.restart();
-    for (;;) {
-        received += socket.readAll();
-        if (received.contains('\n') || closedByServer())
-            break;
-        if (cancelled())
-            return stopped;
-        if (socket.waitForReadyRead(kLook)) {
-            quiet.restart();
-            continue;
-        }
-        if (closedByServer())
-            continue; // what came last is read above
-        if (socket.error() != QAbstractSocket::SocketTimeoutError
-            && socket.error() != QAbstractSocket::UnknownSocketError)
-            return {false, false, socket.errorString()};
-        if (quiet.elapsed() > waits.silenceMs)
-            return silent(waits.silenceMs);
-    }
-    received += socket.readAll();
-    socket.abort();
-    return answerOf(received);
+    const kv::net::Exchange e = kv::net::netModule().sendAndReadFirstLine(
+        host, port, request, cancel, waits.connectMs, waits.silenceMs);
+    if (e.cancelled)
+        return {false, true, {}};
+    if (!e.error.isEmpty())
+        return {false, false, e.error};
+    return answerOf(e.received);
 }
 
 kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop)

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
+#include "platform/report/printmodule.h"
 #include "platform/twips.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -23,8 +24,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -491,14 +490,12 @@ void havrel::mScanBarcode_Click()
 
 void havrel::mPageSetup_Click()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Page Setup"));
-    if (dialog.exec() != QDialog::Accepted || printer.printerName().isEmpty())
+    const QString printer
+        = kv::report::printModule().choosePrinter(this, QStringLiteral("Page Setup"));
+    if (printer.isEmpty())
         return;
     // The chosen printer becomes this user's default printer; any failure is ignored.
-    QProcess::startDetached(QStringLiteral("lpoptions"),
-                            {QStringLiteral("-d"), printer.printerName()});
+    QProcess::startDetached(QStringLiteral("lpoptions"), {QStringLiteral("-d"), printer});
 }
 
 namespace {

@@ -1,16 +1,17 @@
 #include "gsmmodem.h"
 
+#include "modemmodule.h"
+
 #include "platform/programfolder.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSerialPort>
+
+#include <exception>
 
 namespace kv::modem {
 
-GsmModem::GsmModem()
-    : m_port(std::make_unique<QSerialPort>())
-{}
+GsmModem::GsmModem() = default;
 
 GsmModem::~GsmModem() = default;
 
@@ -31,15 +32,15 @@ bool GsmModem::OpenCOMPort()
         fail(-1, QStringLiteral("No modem port is set ([Modem] Port in Help/Kelvora.ini)."));
         return false;
     }
-    m_port->setPortName(port);
-    m_port->setBaudRate(ok && speed > 0 ? speed : 9600);
-    m_port->setDataBits(QSerialPort::Data8);
-    m_port->setParity(QSerialPort::NoParity);
-    m_port->setStopBits(QSerialPort::OneStop);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        fail(-1, QStringLiteral("The modem port %1 cannot be opened: %2")
-                     .arg(port, m_port->errorString()));
+    m_port.reset();
+    QString error;
+    try {
+        m_port = modemModule().openPort(port, ok && speed > 0 ? speed : 9600, &error);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!m_port) {
+        fail(-1, QStringLiteral("The modem port %1 cannot be opened: %2").arg(port, error));
         return false;
     }
     fail(0, QString());
@@ -85,7 +86,7 @@ QByteArray GsmModem::toGsmText(const QString &text)
 bool GsmModem::command(const QByteArray &line, const QByteArray &expect)
 {
     m_port->write(line);
-    m_port->flush();
+    modemModule().flush(m_port.get());
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
@@ -114,7 +115,7 @@ bool GsmModem::command(const QByteArray &line, const QByteArray &expect)
 
 void GsmModem::SendMessage(const QString &text, const QString &number, short, short)
 {
-    if (!m_port->isOpen()) {
+    if (!m_port || !m_port->isOpen()) {
         fail(-1, QStringLiteral("The modem port is not open."));
         return;
     }

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class QSerialPort;
+class QIODevice;
 
 namespace kv::modem {
 
@@ -44,7 +44,7 @@ private:
     bool command(const QByteArray &line, const QByteArray &expect);
     void fail(int number, const QString &text);
 
-    std::unique_ptr<QSerialPort> m_port;
+    std::unique_ptr<QIODevice> m_port; // the open port
     int m_timeoutMs = 10000;
     int m_errorNo = 0;
     QString m_error;

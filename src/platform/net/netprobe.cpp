@@ -1,7 +1,6 @@
 #include "netprobe.h"
 
-#include <QNetworkInterface>
-#include <QTcpSocket>
+#include "netmodule.h"
 
 namespace kv::net {
 
@@ -9,25 +8,12 @@ bool acceptsConnection(const QString &host, int port, int timeoutMs)
 {
     if (host.trimmed().isEmpty() || port <= 0 || port > 65535)
         return false;
-    QTcpSocket socket;
-    socket.connectToHost(host.trimmed(), quint16(port));
-    const bool connected = socket.waitForConnected(timeoutMs);
-    socket.abort();
-    return connected;
+    return netModule().acceptsConnection(host.trimmed(), quint16(port), timeoutMs);
 }
 
 bool hasActiveNetworkInterface()
 {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &i : interfaces) {
-        const auto flags = i.flags();
-        if (flags.testFlag(QNetworkInterface::IsLoopBack))
-            continue;
-        if (flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
-            && !i.addressEntries().isEmpty())
-            return true;
-    }
-    return false;
+    return netModule().hasActiveNetworkInterface();
 }
 
 } // namespace kv::net

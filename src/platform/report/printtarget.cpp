@@ -1,12 +1,10 @@
 #include "platform/report/printtarget.h"
 
 #include "platform/dialogs.h"
+#include "platform/report/printmodule.h"
 #include "platform/report/render.h"
 
-#include <QPageLayout>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPagedPaintDevice>
 
 namespace kv::report {
 
@@ -19,36 +17,27 @@ public:
     {
         if (pages.isEmpty())
             return false;
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (mode == PrintMode::DefaultPrinter && info.isNull()) {
+        const PrintModule &printer = printModule();
+        const QString name = printer.defaultPrinter();
+        if (mode == PrintMode::DefaultPrinter && name.isEmpty()) {
             ui::msgBox(QStringLiteral("No printer is installed, so \"%1\" cannot be printed.")
                            .arg(pages.title),
                        ui::Icon::Critical,
                        ui::Buttons::Ok);
             return false;
         }
-        QPrinter printer(QPrinter::HighResolution);
-        if (!info.isNull())
-            printer.setPrinterName(info.printerName());
-        printer.setDocName(pages.title);
-        printer.setFullPage(true);
-        printer.setPageLayout(
-            QPageLayout(pages.pageSize, pages.orientation, QMarginsF(0, 0, 0, 0)));
-
-        int first = 0;
-        int last = pages.count() - 1;
-        if (mode == PrintMode::AskPrinter) {
-            QPrintDialog dialog(&printer, parent);
-            dialog.setMinMax(1, pages.count());
-            if (dialog.exec() != QDialog::Accepted)
-                return false;
-            if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-                first = printer.fromPage() - 1;
-                last = std::min(last, printer.toPage() - 1);
-            }
-        }
-
-        return paintPages(printer, printer.resolution() / 1440.0, pages, first, last);
+        PrintJob job;
+        job.printer = name;
+        job.title = pages.title;
+        job.pageSize = pages.pageSize;
+        job.orientation = pages.orientation;
+        job.pageCount = pages.count();
+        job.ask = mode == PrintMode::AskPrinter;
+        job.parent = parent;
+        return printer.print(job, [&pages](QPagedPaintDevice &device, double unitsPerTwip,
+                                           int first, int last) {
+            return paintPages(device, unitsPerTwip, pages, first, last);
+        });
     }
 };
 

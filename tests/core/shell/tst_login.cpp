@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLineEdit>
-#include <QLocalServer>
 #include <QPasswordDigestor>
 #include <QPointer>
 #include <QPushButton>
@@ -211,9 +210,10 @@ private slots:
         QFETCH(QString, otherCaption);
         QFETCH(bool, ends);
         makeShop(QStringLiteral("2727"));
-        QLocalServer other; // what the other copy listens on
+        // what the other copy holds
+        std::optional<kv::core::RunningCopyMark> other;
         if (!otherCaption.isEmpty())
-            QVERIFY(other.listen(kv::core::runningCopyName(otherCaption)));
+            QVERIFY(other.emplace(otherCaption).held());
         kv::ui::ScriptedAnswerer answers;
         QCOMPARE(load() == nullptr, ends);
         QCOMPARE(gInstanceFound, ends);
@@ -230,10 +230,20 @@ private slots:
         const QString caption = QStringLiteral("Vantu\u2122 Kelvora");
         QVERIFY(kv::core::announceRunningCopy(caption));
         QVERIFY(!kv::core::isCopyRunning(caption));
+        // A second announcement under the caption is refused while the first holds.
+        QVERIFY(!kv::core::RunningCopyMark(caption).held());
         kv::core::stopAnnouncingCopy();
-        QLocalServer other;
-        QVERIFY(other.listen(kv::core::runningCopyName(caption)));
-        QVERIFY(kv::core::isCopyRunning(caption));
+        QVERIFY(!kv::core::isCopyRunning(caption));
+        {
+            const kv::core::RunningCopyMark other(caption);
+            QVERIFY(other.held());
+            QVERIFY(kv::core::isCopyRunning(caption));
+            QVERIFY(!kv::core::announceRunningCopy(caption));
+        }
+        // The lock goes with the copy that held it.
+        QVERIFY(!kv::core::isCopyRunning(caption));
+        QVERIFY(kv::core::announceRunningCopy(caption));
+        kv::core::stopAnnouncingCopy();
     }
 
     void loginRefusals_data()

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLocalSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -214,9 +213,7 @@ private slots:
         QVERIFY(!splashUp());
         QVERIFY(gShopConnection.isOpen());
         // From now on another copy finds this one running.
-        QLocalSocket probe;
-        probe.connectToServer(kv::core::runningCopyName(kv::core::mainCaptionFromProfile()));
-        QVERIFY(probe.waitForConnected(1000));
+        QVERIFY(!kv::core::RunningCopyMark(kv::core::mainCaptionFromProfile()).held());
     }
 
     void translucency()

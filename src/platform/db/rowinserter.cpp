@@ -323,7 +323,7 @@ struct NativeReader::Connection
 std::unique_ptr<NativeReader> NativeReader::beside(const Database &db)
 {
     sqlite3 *own = NativeStatement::available(db) ? connectionOf(db) : nullptr;
-    if (!own || sqlite3_get_autocommit(own))
+    if (!own || sqlite3_txn_state(own, "main") != SQLITE_TXN_WRITE)
         return nullptr;
     const char *file = sqlite3_db_filename(own, "main");
     if (!file || !*file)

@@ -3,7 +3,8 @@
 // grouped statement over the whole table) in one transaction.
 // Each program pass is paired with a bare pass run just before it; the median ratio of the
 // pairs is printed at the end, and whether every pass left the very lines the bare one left
-// (every column, its stored type, in the same order). Beside them, what no rebuild can do
+// (every column, its stored type, in the same order). Beside them, the rebuild with all the
+// pieces read on the rebuild's own connection (no shares side by side), and what no rebuild can do
 // without: a bare C-API read of every piece's columns, and a bare write of the finished lines
 // (delete, an INSERT ... SELECT from a copy of them, commit).
 
@@ -27,7 +28,7 @@
 namespace {
 
 QString g_file;
-std::vector<double> g_program, g_bare, g_read, g_write;
+std::vector<double> g_program, g_oneReader, g_bare, g_read, g_write;
 int g_differing = 0;
 
 double seconds(const QElapsedTimer &t)
@@ -135,6 +136,12 @@ void BM_StockRebuild(benchmark::State &state)
         state.PauseTiming();
         if (stockLines() != bareLines)
             ++g_differing;
+        // The same rebuild with every piece read on the rebuild's own connection, to compare.
+        t.restart();
+        kv::stock::rebuildShopStock(db, {}, 1);
+        g_oneReader.push_back(seconds(t));
+        if (stockLines() != bareLines)
+            ++g_differing;
         bareFloor();
         state.ResumeTiming();
     }
@@ -166,6 +173,7 @@ int main(int argc, char **argv)
         std::printf("stock rebuild (medians): program %.3f s, bare %.3f s, time_x_bare %.2f\n",
                     median(g_program), median(g_bare), ratios[ratios.size() / 2]);
         std::printf("same lines as the bare statement: %s\n", g_differing ? "NO" : "yes");
+        std::printf("the rebuild with one reader (median): %.3f s\n", median(g_oneReader));
         std::printf("bare floor (medians): read every piece %.3f s, write the lines %.3f s\n",
                     median(g_read), median(g_write));
     }

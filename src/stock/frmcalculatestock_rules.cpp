@@ -4,13 +4,20 @@
 #include "platform/db/rowinserter.h"
 
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -367,25 +374,28 @@ private:
 };
 
 
-// Every piece counted into its group by style, price and head-office bill, in one pass over
-// the pieces in the order they are stored. The bar moves with the pieces read, up to `upTo`.
-PieceGroups groupPieces(kv::db::Database &db, ProgressTeller &teller, int upTo)
+// The pieces' columns the groups are made of; `shares` reads the pieces whose row numbers lie
+// between the two values bound.
+QString piecesSql(bool shares)
 {
-    const qint64 lastRow
-        = db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM Barcode")).toLongLong();
-    // Room made ahead for about four pieces a group (row numbers can run far ahead of the
-    // pieces left, so only up to a quarter of a million groups).
-    PieceGroups groups(size_t(std::clamp<qint64>(lastRow / 4, 16, 1 << 18)));
-    NativeStatement pieces(db, QStringLiteral(
-        "SELECT _rowid_, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, Status, Pid, "
-        "DesignNo, ReciveDate FROM Barcode"));
+    return QStringLiteral("SELECT _rowid_, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, "
+                          "Status, Pid, DesignNo, ReciveDate FROM Barcode")
+        + (shares ? QStringLiteral(" WHERE _rowid_ BETWEEN ? AND ?") : QString());
+}
+
+// Every piece `pieces` gives counted into its group by style, price and head-office bill, in
+// one pass over the pieces in the order they are stored. `seen` is told the row number of
+// the piece read every `every` pieces; when it says no, the grouping stops there.
+PieceGroups groupPieces(NativeStatement &pieces, size_t expectedGroups, qint64 every,
+                        const std::function<bool(qint64 row)> &seen)
+{
+    PieceGroups groups(expectedGroups);
     // The pieces of a group mostly lie near each other: the last few groups are tried first.
     std::array<size_t, 4> recent {};
     size_t replace = 0;
     size_t known = 0;
     std::string key, firstPiece, values;
     qint64 read = 0;
-    const qint64 tellEvery = std::max<qint64>(1, lastRow / 200);
     while (pieces.step()) {
         const StoredValue style = pieces.column(1), price = pieces.column(2),
                           bill = pieces.column(3);
@@ -420,8 +430,8 @@ PieceGroups groupPieces(kv::db::Database &db, ProgressTeller &teller, int upTo)
                 appendStored(values, pieces.column(c));
             groups.setFirst(*g, firstPiece, values);
         }
-        if (++read % tellEvery == 0)
-            teller.tell(int(std::min<qint64>(pieces.column(0).integer, lastRow) * upTo / lastRow));
+        if (++read % every == 0 && !seen(pieces.column(0).integer))
+            break;
     }
     return groups;
 }
@@ -501,16 +511,183 @@ std::vector<const PieceGroups::Group *> inKeyOrder(const PieceGroups &groups)
     return order;
 }
 
+// A share of the pieces, by row number, grouped and its groups sorted on a thread of its own.
+struct PieceShare
+{
+    qint64 from = 0; // row numbers, both in the share
+    qint64 to = 0;
+    std::atomic<qint64> at {0}; // the row number read last
+    std::unique_ptr<kv::db::NativeReader> reader;
+    std::optional<PieceGroups> groups;
+    std::vector<const PieceGroups::Group *> order;
+    std::exception_ptr failure;
+};
+
+// One stock line: the groups of one key from every share, their first piece the lowest of
+// their first pieces (the earlier share's on a tie).
+struct StockLine
+{
+    const PieceGroups *groups;
+    const PieceGroups::Group *first;
+    qint64 onHand;
+    qint64 gone;
+};
+
+// The shares' lines merged into one order by key, a group met in several shares counted once.
+std::vector<StockLine> mergedLines(const std::vector<std::unique_ptr<PieceShare>> &shares)
+{
+    std::vector<StockLine> lines;
+    size_t total = 0;
+    for (const auto &share : shares)
+        total += share->order.size();
+    lines.reserve(total);
+    std::vector<size_t> next(shares.size(), 0);
+    for (;;) {
+        // The lowest key among the shares' next groups.
+        std::string_view lowest;
+        bool any = false;
+        for (size_t s = 0; s < shares.size(); ++s)
+            if (next[s] < shares[s]->order.size()) {
+                const std::string_view key = shares[s]->groups->key(*shares[s]->order[next[s]]);
+                if (!any || key < lowest) {
+                    lowest = key;
+                    any = true;
+                }
+            }
+        if (!any)
+            return lines;
+        StockLine line {nullptr, nullptr, 0, 0};
+        for (size_t s = 0; s < shares.size(); ++s) {
+            if (next[s] >= shares[s]->order.size())
+                continue;
+            const PieceGroups &groups = *shares[s]->groups;
+            const PieceGroups::Group *g = shares[s]->order[next[s]];
+            if (groups.key(*g) != lowest)
+                continue;
+            ++next[s];
+            line.onHand += g->onHand;
+            line.gone += g->gone;
+            if (!line.first || groups.firstKey(*g) < line.groups->firstKey(*line.first)) {
+                line.groups = &groups;
+                line.first = g;
+            }
+        }
+        lines.push_back(line);
+    }
+}
+
+// Pieces a reader of its own is worth.
+constexpr qint64 kPiecesPerReader = 150000;
+
+// How many readers share the pieces between row numbers `from` and `to` (`readers` asked,
+// 0 to choose).
+int readerCount(int readers, qint64 from, qint64 to)
+{
+    const qint64 rows = to - from + 1;
+    if (readers <= 0)
+        readers = int(std::clamp<qint64>(rows / kPiecesPerReader, 1,
+                                          std::clamp(QThread::idealThreadCount() / 2, 1, 4)));
+    return int(std::clamp<qint64>(readers, 1, std::max<qint64>(rows, 1)));
+}
+
 // The same lines as rebuildShopStockInsert() writes, in the same order (by style, price and
 // head-office bill, the pieces without a style last), worked out by one pass over the pieces
-// in the order they are stored instead of a sort of every piece. The bar moves with the
+// in the order they are stored instead of a sort of every piece. A large shop's pieces are
+// read in shares side by side, each on a thread and a read-only connection of its own, while
+// this connection empties the table and reads the fabric patterns. The bar moves with the
 // pieces read (to 80 %), then with the lines written.
-qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress)
+qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, int readers)
 {
     ProgressTeller teller(progress);
-    const PieceGroups groups = groupPieces(db, teller, 80);
-    const auto fabrics = styleFabrics(db);
-    const auto order = inKeyOrder(groups);
+    const QVariant firstRow = db.scalar(QStringLiteral("SELECT MIN(_rowid_) FROM Barcode"));
+    const qint64 from = firstRow.isNull() ? 1 : firstRow.toLongLong();
+    const qint64 to = std::max(
+        from, db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM Barcode")).toLongLong());
+    const qint64 rows = to - from + 1;
+    const auto tellRead = [&](qint64 read) { teller.tell(int(std::min(read, rows) * 80 / rows)); };
+
+    // The shares read side by side; none when one reader reads them all on this connection.
+    std::vector<std::unique_ptr<PieceShare>> shares;
+    const int count = readerCount(readers, from, to);
+    for (int n = 0; n < count && count > 1; ++n) {
+        auto share = std::make_unique<PieceShare>();
+        share->from = from + rows * n / count;
+        share->to = from + rows * (n + 1) / count - 1;
+        share->at = share->from - 1;
+        if (!(share->reader = kv::db::NativeReader::beside(db))) {
+            shares.clear();
+            break;
+        }
+        shares.push_back(std::move(share));
+    }
+    const auto expectedGroups = [](qint64 pieces) {
+        // Room made ahead for about four pieces a group (row numbers can run far ahead of
+        // the pieces left, so only up to a quarter of a million groups).
+        return size_t(std::clamp<qint64>(pieces / 4, 16, 1 << 18));
+    };
+
+    std::unordered_map<std::string, std::string> fabrics;
+    if (shares.empty()) {
+        // One reader: the pieces on this connection, telling the bar as they are read.
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        auto share = std::make_unique<PieceShare>();
+        NativeStatement pieces(db, piecesSql(false));
+        const qint64 every = std::max<qint64>(1, rows / 200);
+        share->groups.emplace(groupPieces(pieces, expectedGroups(rows), every, [&](qint64 row) {
+            tellRead(row - from + 1);
+            return true;
+        }));
+        share->order = inKeyOrder(*share->groups);
+        shares.push_back(std::move(share));
+        fabrics = styleFabrics(db);
+    } else {
+        std::mutex mutex;
+        std::condition_variable ended;
+        size_t done = 0;
+        std::vector<std::jthread> threads;
+        // Stopped and waited for, should this connection fail before they end.
+        for (auto &owned : shares) {
+            PieceShare *share = owned.get();
+            threads.emplace_back([share, &mutex, &ended, &done, &expectedGroups](std::stop_token stop) {
+                try {
+                    NativeStatement pieces(*share->reader, piecesSql(true));
+                    pieces.bind(1, share->from);
+                    pieces.bind(2, share->to);
+                    share->groups.emplace(groupPieces(
+                        pieces, expectedGroups(share->to - share->from + 1), 4096, [&](qint64 row) {
+                            share->at.store(row, std::memory_order_relaxed);
+                            return !stop.stop_requested();
+                        }));
+                    share->order = inKeyOrder(*share->groups);
+                    share->at.store(share->to, std::memory_order_relaxed);
+                } catch (...) {
+                    share->failure = std::current_exception();
+                }
+                std::lock_guard lock(mutex);
+                ++done;
+                ended.notify_one();
+            });
+        }
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        fabrics = styleFabrics(db);
+        {
+            std::unique_lock lock(mutex);
+            while (done < shares.size()) {
+                ended.wait_for(lock, std::chrono::milliseconds(50));
+                qint64 read = 0;
+                for (const auto &share : shares)
+                    read += share->at.load(std::memory_order_relaxed) - share->from + 1;
+                tellRead(read);
+            }
+        }
+        threads.clear();
+        for (const auto &share : shares) {
+            if (share->failure)
+                std::rethrow_exception(share->failure);
+            share->reader.reset();
+        }
+    }
+    const std::vector<StockLine> lines = mergedLines(shares);
 
     // Lines go in many to a statement: each run of a statement opens the table and its
     // indexes again.
@@ -524,7 +701,7 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress)
         return std::make_unique<NativeStatement>(
             db, head + QStringList(lines, oneLine).join(QStringLiteral(", ")));
     };
-    const qsizetype total = qsizetype(order.size());
+    const qsizetype total = qsizetype(lines.size());
     const qsizetype inFullStatements = total - total % kLinesPerInsert;
     std::unique_ptr<NativeStatement> insert;
     constexpr auto borrowed = NativeStatement::Bytes::Borrowed; // the groups outlive the insert
@@ -534,8 +711,8 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress)
     for (qsizetype n = 0; n < total; ++n) {
         if (n == 0 || n == inFullStatements)
             insert = insertOf(n < inFullStatements ? kLinesPerInsert : total - n);
-        const PieceGroups::Group *group = order[size_t(n)];
-        const std::string_view first = groups.firstValues(*group);
+        const StockLine &line = lines[size_t(n)];
+        const std::string_view first = line.groups->firstValues(*line.first);
         size_t at = 0;
         const StoredValue style = nextStored(first, at);
         const StoredValue price = nextStored(first, at);
@@ -545,13 +722,13 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress)
         const StoredValue received = nextStored(first, at);
         const int p = int(n % kLinesPerInsert) * 12;
         insert->bind(p + 1, pid, borrowed);
-        insert->bind(p + 2, group->onHand + group->gone);
-        insert->bind(p + 3, group->onHand);
-        insert->bind(p + 4, group->gone);
+        insert->bind(p + 2, line.onHand + line.gone);
+        insert->bind(p + 3, line.onHand);
+        insert->bind(p + 4, line.gone);
         insert->bind(p + 5, price, borrowed);
         insert->bind(p + 6, style, borrowed);
         insert->bind(p + 7, design, borrowed);
-        insert->bind(p + 8, std::string_view(group->onHand > 0 ? "1" : "0"), borrowed);
+        insert->bind(p + 8, std::string_view(line.onHand > 0 ? "1" : "0"), borrowed);
         insert->bind(p + 9, received, borrowed);
         if (style.type == StoredValue::Type::Null) {
             fabric = nullptr;
@@ -630,16 +807,16 @@ QString rebuildShopStockInsert(kv::db::Engine engine, const QString &styles)
         .arg(groups.arg(styles), styles);
 }
 
-qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress)
+qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress, int readers)
 {
     return kv::db::retryTransientFor<qint64>(db, [&] {
         kv::db::Transaction tx(db);
-        db.exec(QStringLiteral("DELETE FROM ShopStock"));
         if (NativeStatement::available(db)) {
-            const qint64 written = rebuildInMemory(db, progress);
+            const qint64 written = rebuildInMemory(db, progress, readers);
             tx.commit();
             return written;
         }
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
         const std::vector<StyleRange> ranges = styleRanges(db);
         qint64 written = 0;
         for (size_t i = 0; i < ranges.size(); ++i) {

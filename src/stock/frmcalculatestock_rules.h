@@ -21,7 +21,11 @@ using RebuildProgress = std::function<void(int percent)>;
 // memory, `progress` told as the pieces are read and the lines written. A busy file or a
 // deadlock runs the whole rebuild again. Returns the number of lines written. Throws
 // kv::db::DbError.
-qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress = {});
+// On a file in write-ahead mode `readers` connections of their own read the pieces side by
+// side, each a share of them by row number, on threads of their own (0: as many as the
+// number of pieces and the machine's cores make worth it).
+qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress = {},
+                        int readers = 0);
 
 // The grouped insert of the rebuild for one engine. `styles` is the condition on StyleNo that
 // both Barcode and ReceiveProduct are read with (e.g. "StyleNo >= ? AND StyleNo < ?"; its

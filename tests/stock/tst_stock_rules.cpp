@@ -12,6 +12,8 @@
 #include "stock/frmgoodsinfo_rules.h"
 #include "stock/frmvelto_search_rules.h"
 
+#include "platform/db/rowinserter.h"
+
 #include <QTest>
 
 using namespace kv::stock;
@@ -295,9 +297,18 @@ private slots:
     // On the file the groups are worked out in memory: the lines written are the very ones,
     // in the same order and stored forms, that the grouped statement writes (a range with a
     // style, then the pieces without one), whatever the letters' case, missing values, odd
-    // prices and statuses, and wherever a group's pieces lie.
+    // prices and statuses, and wherever a group's pieces lie: also when the pieces are read
+    // in shares side by side, a group's pieces and its first piece in other shares.
+    void rebuildWritesWhatTheGroupedStatementWrites_data()
+    {
+        QTest::addColumn<int>("readers");
+        QTest::newRow("one reader") << 1;
+        QTest::newRow("3 shares") << 3;
+        QTest::newRow("shares of 2 pieces") << 18;
+    }
     void rebuildWritesWhatTheGroupedStatementWrites()
     {
+        QFETCH(int, readers);
         kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         auto &db = shop.db();
@@ -387,7 +398,12 @@ private slots:
         const QStringList grouped = table();
         QCOMPARE(grouped.size(), 19);
 
-        QCOMPARE(rebuildShopStock(db), grouped.size());
+        if (readers > 1) {
+            // The shares are read on connections of their own, not on this one.
+            kv::db::Transaction tx(db);
+            QVERIFY(kv::db::NativeReader::beside(db));
+        }
+        QCOMPARE(rebuildShopStock(db, {}, readers), grouped.size());
         QCOMPARE(table(), grouped);
     }
 

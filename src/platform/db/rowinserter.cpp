@@ -348,6 +348,46 @@ NativeStatement::NativeStatement(const Database &db, const QString &sql)
     m_h->check(sqlite3_prepare_v2(m_h->db, text.constData(), int(text.size()), &m_h->stmt, nullptr));
 }
 
+struct NativeReader::Connection
+{
+    sqlite3 *db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+};
+
+std::unique_ptr<NativeReader> NativeReader::beside(const Database &db)
+{
+    sqlite3 *own = NativeStatement::available(db) ? connectionOf(db) : nullptr;
+    if (!own || sqlite3_txn_state(own, "main") != SQLITE_TXN_WRITE)
+        return nullptr;
+    const char *file = sqlite3_db_filename(own, "main");
+    if (!file || !*file)
+        return nullptr;
+    {
+        NativeStatement mode(db, QStringLiteral("PRAGMA journal_mode"));
+        if (!mode.step() || mode.column(0).bytes != "wal")
+            return nullptr;
+    }
+    std::unique_ptr<NativeReader> reader(new NativeReader);
+    reader->m_c = std::make_unique<Connection>();
+    const int rc = sqlite3_open_v2(file, &reader->m_c->db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        throw reader->m_c->db ? sqliteError(reader->m_c->db, rc)
+                              : DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_busy_timeout(reader->m_c->db, 10000);
+    return reader;
+}
+
+NativeReader::~NativeReader() = default;
+
+NativeStatement::NativeStatement(const NativeReader &reader, const QString &sql)
+    : m_h(std::make_unique<Handle>())
+{
+    m_h->db = reader.m_c->db;
+    const QByteArray text = sql.toUtf8();
+    m_h->check(sqlite3_prepare_v2(m_h->db, text.constData(), int(text.size()), &m_h->stmt, nullptr));
+}
+
 NativeStatement::~NativeStatement() = default;
 
 namespace {

@@ -95,6 +95,27 @@ struct StoredValue
     std::string_view bytes;
 };
 
+// A read-only connection of its own on the embedded database's file, for reading on another
+// thread while `db` holds its write transaction. The file is in write-ahead mode, so nobody
+// else commits while that transaction lasts: the reader sees the very rows `db` sees, but
+// for `db`'s own changes not yet committed. One thread at a time uses it.
+class NativeReader
+{
+public:
+    // None when `db` keeps no such file (in memory, or not in write-ahead mode), or is not
+    // in a write transaction. Throws DbError when the file cannot be opened.
+    static std::unique_ptr<NativeReader> beside(const Database &db);
+    ~NativeReader();
+    NativeReader(const NativeReader &) = delete;
+    NativeReader &operator=(const NativeReader &) = delete;
+
+private:
+    NativeReader() = default;
+    friend class NativeStatement;
+    struct Connection;
+    std::unique_ptr<Connection> m_c;
+};
+
 // One statement on the embedded database's own connection, bound and read without any
 // conversion, for bulk work over many rows where QVariant per value is the cost. Only on
 // SQLite: available() says whether `db` has such a connection; the constructor throws DbError
@@ -105,6 +126,8 @@ public:
     static bool available(const Database &db);
 
     NativeStatement(const Database &db, const QString &sql);
+    // On a reader's connection; the reader outlives the statement.
+    NativeStatement(const NativeReader &reader, const QString &sql);
     ~NativeStatement();
     NativeStatement(const NativeStatement &) = delete;
     NativeStatement &operator=(const NativeStatement &) = delete;

@@ -41,6 +41,14 @@ struct DayItems
 };
 std::map<QDate, DayItems>
 countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last);
+// The day figures and the items sold of every day from first to last, from one reading of
+// the period's bills: what computeDaySalesRange and countItemsSoldRange give.
+struct PeriodFigures
+{
+    std::map<QDate, DayFigures> sales;
+    std::map<QDate, DayItems> items;
+};
+PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last);
 // One bill of a day, as the day's single reading gives it: for a bill whose status is not
 // "1", with its pieces of that day.
 struct DayBill
@@ -58,6 +66,7 @@ struct DayBill
 // retail figures and items sold share.
 struct DayBills
 {
+    QDate day;
     std::vector<DayBill> bills;
     std::int64_t keptPieces = 0;
     QVariant wholesale;

@@ -249,9 +249,7 @@ struct BillLines
     qint64 pieces = 0;
 };
 
-// The lines of the bills, by bill; a bill without lines is missing. The numbers go to the
-// engine as one value, a list it opens itself (a long list of values each bound on its own
-// costs more to bind than the look-ups take).
+// The lines of the bills, by bill; a bill without lines is missing.
 QHash<std::int32_t, BillLines> readBillLines(kv::db::Database &db,
                                              const std::vector<std::int32_t> &bills)
 {
@@ -259,20 +257,10 @@ QHash<std::int32_t, BillLines> readBillLines(kv::db::Database &db,
     if (bills.empty())
         return out;
     out.reserve(qsizetype(bills.size()));
-    const bool server = db.engine() != kv::db::Engine::Sqlite;
-    QString list;
-    list.reserve(qsizetype(bills.size()) * 8);
-    for (std::int32_t bill : bills) {
-        list += list.isEmpty() ? QLatin1Char(server ? '{' : '[') : QLatin1Char(',');
-        list += QString::number(bill);
-    }
-    list += QLatin1Char(server ? '}' : ']');
-    const QString in = server ? QStringLiteral("= ANY(CAST(? AS INTEGER[]))")
-                              : QStringLiteral("IN (SELECT value FROM json_each(?))");
     db.forEachRow(QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 "
-                                 "END FROM SaleDetail WHERE SBillno %1")
-                      .arg(in),
-                  {list}, [&](const kv::db::RecordSet &row) {
+                                 "END FROM SaleDetail WHERE %1")
+                      .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))),
+                  {kv::core::numberList(db, bills)}, [&](const kv::db::RecordSet &row) {
                       const std::int32_t bill = row.field(0).toInt();
                       auto found = out.find(bill);
                       if (found == out.end())
@@ -775,6 +763,28 @@ QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day)
     const auto days = exchangeExtraAmountRange(db, day, day);
     const auto found = days.find(day);
     return QVariant(found == days.end() ? 0.0 : found->second);
+}
+
+QString isOneOf(const kv::db::Database &db, const QString &column)
+{
+    return db.engine() == kv::db::Engine::Sqlite
+        ? QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column)
+        : QStringLiteral("%1 = ANY(CAST(? AS INTEGER[]))").arg(column);
+}
+
+QVariant numberList(const kv::db::Database &db, const std::vector<std::int32_t> &numbers)
+{
+    const bool server = db.engine() != kv::db::Engine::Sqlite;
+    QString list;
+    list.reserve(qsizetype(numbers.size()) * 8 + 2);
+    list += QLatin1Char(server ? '{' : '[');
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QString::number(numbers[i]);
+    }
+    list += QLatin1Char(server ? '}' : ']');
+    return list;
 }
 
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)

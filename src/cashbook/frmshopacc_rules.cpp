@@ -87,18 +87,13 @@ void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const 
 }
 
 // The day's bills whose status is exactly the code.
-QVariantList billsOfStatus(const kv::core::DayBills &day, QLatin1String code)
+std::vector<std::int32_t> billsOfStatus(const kv::core::DayBills &day, QLatin1String code)
 {
-    QVariantList out;
+    std::vector<std::int32_t> out;
     for (const kv::core::DayBill &b : day.bills)
         if (!b.statusNull && b.status == code)
-            out << b.bill;
+            out.push_back(b.bill);
     return out;
-}
-
-QString marks(const QVariantList &values)
-{
-    return QStringList(int(values.size()), QStringLiteral("?")).join(QStringLiteral(", "));
 }
 
 // The bills of the date replaced by an exchange on a later day: the cash ones into the cash
@@ -107,8 +102,8 @@ QString marks(const QVariantList &values)
 void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, bool cash,
                  bool card)
 {
-    const QVariantList bills = billsOfStatus(day, QLatin1String("0"));
-    if (bills.isEmpty())
+    const std::vector<std::int32_t> bills = billsOfStatus(day, QLatin1String("0"));
+    if (bills.empty())
         return;
     const kv::db::RecordSet rs = db.query(
         QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
@@ -116,10 +111,9 @@ void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, 
                        "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
                        "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
                        "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                       "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE "
-                       "SaleAccount.SBillNo IN (%1)")
-            .arg(marks(bills)),
-        QVariantList {kCash, kCash, kCard, kCredit, kCard, kCredit} + bills);
+                       "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
+            .arg(kv::core::isOneOf(db, QStringLiteral("SaleAccount.SBillNo"))),
+        {kCash, kCash, kCard, kCredit, kCard, kCredit, kv::core::numberList(db, bills)});
     if (rs.eof())
         return;
     const auto add = [&](int column, Money &into) {
@@ -142,16 +136,16 @@ void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, 
 QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const kv::core::DayBills &day)
 {
     QHash<qint64, Replaced> out;
-    const QVariantList bills = billsOfStatus(day, QLatin1String("2"));
-    if (bills.isEmpty())
+    const std::vector<std::int32_t> bills = billsOfStatus(day, QLatin1String("2"));
+    if (bills.empty())
         return out;
     kv::db::RecordSet rs = db.query(
         QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
                        "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount p "
-                       "ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (%1) ORDER BY "
-                       "c.CurBillNo, c.PrevBillNo")
-            .arg(marks(bills)),
-        bills);
+                       "ON p.SBillNo = c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, "
+                       "c.PrevBillNo")
+            .arg(kv::core::isOneOf(db, QStringLiteral("c.CurBillNo"))),
+        {kv::core::numberList(db, bills)});
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 bill = rs.field(0).toLongLong();
         if (!out.contains(bill))

@@ -94,8 +94,9 @@ protected:
                                {start, end});
         label(QStringLiteral("lbltotal_day")).setText(QString::number(m_days.recordCount()));
         // The period's figures, each read once over the whole period.
-        m_sales = kv::core::computeDaySalesRange(gShopConnection, start, end);
-        m_items = kv::core::countItemsSoldRange(gShopConnection, start, end);
+        kv::core::PeriodFigures period = kv::core::periodSalesAndItems(gShopConnection, start, end);
+        m_sales = std::move(period.sales);
+        m_items = std::move(period.items);
         m_book = kv::core::dayBookSumsRange(gShopConnection, start, end);
         m_refunds = kv::core::exchangeExtraAmountRange(gShopConnection, start, end);
         for (RecordSet rs = openRecordSet(QStringLiteral("SELECT RecordDate, PreviousAmount, "

@@ -13,6 +13,7 @@
 #include "session.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -130,27 +131,31 @@ DayFigures computeDaySales(kv::db::Database &db, const QDate &day)
     return computeDaySalesRange(db, day, day)[day];
 }
 
-std::map<QDate, DayFigures>
-computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last)
+namespace {
+
+// Each statement's first column is the day; the rows the rest of it.
+void addPerDay(kv::db::Database &db, std::map<QDate, Figures> &days, const QString &sql,
+               const QVariantList &values,
+               const std::function<void(Figures &, const DayRow &)> &add)
 {
-    std::map<QDate, Figures> days;
-    // Each statement's first column is the day; the rows the rest of it.
-    const auto perDay = [&](const QString &sql,
-                            const QVariantList &values,
+    for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext())
+        add(days[rs.field(0).toDate()], DayRow {rs});
+}
+
+// Everything of the day figures but the bills of status "1": bills replaced on another
+// day, exchanges, wholesale invoices and customer payments.
+// With withReplaced false the bills replaced on another day are left to the caller.
+void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
+                   const QDate &last, bool withReplaced = true)
+{
+    const auto perDay = [&](const QString &sql, const QVariantList &values,
                             const std::function<void(Figures &, const DayRow &)> &add) {
-        for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext())
-            add(days[rs.field(0).toDate()], DayRow {rs});
+        addPerDay(db, days, sql, values, add);
     };
     const QVariantList range {first, last};
-
-    // Ordinary bills of the day.
-    perDay(billSums(QStringLiteral("SaleDate"),
-                    QStringLiteral("FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? AND Status = "
-                                   "? GROUP BY SaleDate")),
-           payTypes() + range + QVariantList {QStringLiteral("1")},
-           addBillSums);
     // Bills of the day replaced by an exchange on another day count as if never exchanged.
-    perDay(billSums(QStringLiteral("SaleAccount.SaleDate"),
+    if (withReplaced)
+        perDay(billSums(QStringLiteral("SaleAccount.SaleDate"),
                     QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
                                    "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
                                    "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) "
@@ -190,6 +195,21 @@ computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last
                f.cash += money(rs.field(1));
                f.discount += money(rs.field(2));
            });
+}
+
+} // namespace
+
+std::map<QDate, DayFigures>
+computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    std::map<QDate, Figures> days;
+    // Ordinary bills of the day.
+    addPerDay(db, days,
+              billSums(QStringLiteral("SaleDate"),
+                       QStringLiteral("FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? AND "
+                                      "Status = ? GROUP BY SaleDate")),
+              payTypes() + QVariantList {first, last, QStringLiteral("1")}, addBillSums);
+    addOtherSales(db, days, first, last);
     return days;
 }
 
@@ -203,80 +223,146 @@ struct Links
     bool seenPrev = false, seenCur = false;
 };
 
-// For each exchange bill the bill it replaced (whether that bill's first piece was sold on
-// the exchange bill's day, its pieces and the exchange bill's own), for each other bill the
-// bill that replaced it (whether that bill's first piece was sold on the bill's day): one
-// row per ChangeProduct row, told apart by the first column. A bill linked twice takes its
-// first row, as a look-up of the first link by the bill takes it. A few thousand bills a
-// statement.
-QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const QVariantList &exchangeBills,
-                                     const QVariantList &others)
-{
-    QHash<std::int32_t, Links> links;
-    const auto &d = db.dialect();
-    const auto onDay = [&](const char *bill) {
-        return QStringLiteral("(%1)").arg(d.selectFirst(
-            1, QStringLiteral("CASE WHEN SaleDetail.SaleDate = n.SaleDate THEN 1 ELSE 0 END "
-                              "FROM SaleDetail WHERE SBillno = c.%1")
-                   .arg(QLatin1String(bill))));
-    };
-    const auto marks = [](qsizetype n) {
-        return QStringList(int(n), QStringLiteral("?")).join(QStringLiteral(", "));
-    };
-    // an empty list matches nothing
-    const QVariant none(QMetaType::fromType<int>());
-    constexpr qsizetype chunk = 4000;
-    for (qsizetype at = 0; at < std::max(exchangeBills.size(), others.size()); at += chunk) {
-        QVariantList exchanged = exchangeBills.mid(at, chunk), replaced = others.mid(at, chunk);
-        for (QVariantList *list : {&exchanged, &replaced})
-            if (list->isEmpty())
-                *list << none;
-        const QString sql
-            = QStringLiteral(
-                  "SELECT 0, c.CurBillNo, c.PrevBillNo, %1, (SELECT COUNT(Pid) FROM SaleDetail "
-                  "WHERE SBillno = c.PrevBillNo), (SELECT COUNT(Pid) FROM SaleDetail WHERE "
-                  "SBillno = c.CurBillNo) FROM ChangeProduct c INNER JOIN SaleAccount n ON "
-                  "n.SBillNo = c.CurBillNo WHERE c.CurBillNo IN (%3) "
-                  "UNION ALL "
-                  "SELECT 1, c.PrevBillNo, c.CurBillNo, %2, NULL, NULL FROM ChangeProduct c "
-                  "INNER JOIN SaleAccount n ON n.SBillNo = c.PrevBillNo WHERE c.PrevBillNo IN "
-                  "(%4)")
-                  .arg(onDay("PrevBillNo"), onDay("CurBillNo"), marks(exchanged.size()),
-                       marks(replaced.size()));
-        db.forEachRow(sql, exchanged + replaced, [&](const kv::db::RecordSet &row) {
-            Links &l = links[row.field(1).toInt()];
-            if (row.field(0).toInt() == 0) {
-                if (l.seenPrev)
-                    return;
-                l.seenPrev = true;
-                l.prev = row.field(2);
-                l.prevOnDay = row.field(3);
-                l.before = row.field(4).toLongLong();
-                l.now = row.field(5).toLongLong();
-            } else if (!l.seenCur) {
-                l.seenCur = true;
-                l.cur = row.field(2);
-                l.curOnDay = row.field(3);
-            }
-        });
-    }
-    return links;
-}
-
 // One bill with pieces of its own day that is not of status "1".
 struct LinkedBill
 {
     std::int32_t bill;
     int status; // the status as a number
     qint64 pieces;
+    QString day; // the bill's day as stored (dayKey)
 };
 
-// Puts such a bill among the exchange bills or the others, for readLinks; a bill of status
-// "1" written otherwise needs no link.
-void addLinked(const LinkedBill &b, QVariantList &exchangeBills, QVariantList &others)
+// A day as the engine gives it back: the text a file database keeps, or the server's date.
+// Two lines are of one day when these agree, as the engine compares the stored values.
+QString dayKey(const QVariant &value)
 {
-    if (b.status != 1)
-        (b.status == 2 ? exchangeBills : others) << b.bill;
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
+}
+
+// What the links need of a bill's lines: the day of its first line (as the bill's lines are
+// found by its number) and how many of its lines name a piece.
+struct BillLines
+{
+    QString firstDay;
+    qint64 pieces = 0;
+};
+
+// The lines of the bills, by bill; a bill without lines is missing.
+QHash<std::int32_t, BillLines> readBillLines(kv::db::Database &db,
+                                             const std::vector<std::int32_t> &bills)
+{
+    QHash<std::int32_t, BillLines> out;
+    if (bills.empty())
+        return out;
+    out.reserve(qsizetype(bills.size()));
+    db.forEachRow(QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 "
+                                 "END FROM SaleDetail WHERE %1")
+                      .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))),
+                  {kv::core::numberList(db, bills)}, [&](const kv::db::RecordSet &row) {
+                      const std::int32_t bill = row.field(0).toInt();
+                      auto found = out.find(bill);
+                      if (found == out.end())
+                          found = out.insert(bill, {dayKey(row.field(1)), 0});
+                      found->pieces += row.field(2).toInt();
+                  });
+    return out;
+}
+
+// For each exchange bill (status 2) the bill it replaced: whether that bill's first piece
+// was sold on the exchange bill's day, its pieces and the exchange bill's own; for each
+// other bill the bill that replaced it: whether that bill's first piece was sold on the
+// bill's day. A bill linked twice takes its first link, as a look-up of the first link by
+// the bill takes it. The links are read by the range of the bills' numbers (a period's bills
+// are numbered one after another) and kept for the bills asked about; then the lines of the
+// bills they name, in one reading.
+QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<const LinkedBill *> &bills)
+{
+    QHash<std::int32_t, Links> links;
+    QHash<std::int32_t, const LinkedBill *> exchanges, others;
+    std::int32_t lowE = 0, highE = -1, lowO = 0, highO = -1;
+    for (const LinkedBill *b : bills) {
+        if (b->status == 1)
+            continue; // a bill of status "1" written otherwise needs no link
+        const bool exchange = b->status == 2;
+        (exchange ? exchanges : others).insert(b->bill, b);
+        std::int32_t &low = exchange ? lowE : lowO, &high = exchange ? highE : highO;
+        if (high < low) {
+            low = high = b->bill;
+        } else {
+            low = std::min(low, b->bill);
+            high = std::max(high, b->bill);
+        }
+    }
+    if (exchanges.isEmpty() && others.isEmpty())
+        return links;
+    // an empty range matches nothing
+    const auto bound = [](std::int32_t low, std::int32_t high) {
+        return high < low ? QVariantList {QVariant(QMetaType::fromType<int>()),
+                                          QVariant(QMetaType::fromType<int>())}
+                          : QVariantList {low, high};
+    };
+    db.forEachRow(QStringLiteral("SELECT 0, CurBillNo, PrevBillNo FROM ChangeProduct WHERE "
+                                 "CurBillNo BETWEEN ? AND ? "
+                                 "UNION ALL "
+                                 "SELECT 1, PrevBillNo, CurBillNo FROM ChangeProduct WHERE "
+                                 "PrevBillNo BETWEEN ? AND ?"),
+                  bound(lowE, highE) + bound(lowO, highO), [&](const kv::db::RecordSet &row) {
+                      const std::int32_t bill = row.field(1).toInt();
+                      if (row.field(0).toInt() == 0) {
+                          if (!exchanges.contains(bill))
+                              return;
+                          Links &l = links[bill];
+                          if (!l.seenPrev) {
+                              l.seenPrev = true;
+                              l.prev = row.field(2);
+                          }
+                      } else if (others.contains(bill)) {
+                          Links &l = links[bill];
+                          if (!l.seenCur) {
+                              l.seenCur = true;
+                              l.cur = row.field(2);
+                          }
+                      }
+                  });
+
+    std::vector<std::int32_t> named;
+    QSet<std::int32_t> seen;
+    const auto name = [&](std::int32_t bill) {
+        if (!seen.contains(bill)) {
+            seen.insert(bill);
+            named.push_back(bill);
+        }
+    };
+    for (auto l = links.cbegin(); l != links.cend(); ++l) {
+        if (!l->prev.isNull()) {
+            name(l->prev.toInt());
+            name(l.key());
+        }
+        if (!l->cur.isNull())
+            name(l->cur.toInt());
+    }
+    const QHash<std::int32_t, BillLines> lines = readBillLines(db, named);
+    const auto onDay = [&](const QVariant &other, const QString &day) {
+        const auto found = lines.constFind(other.toInt());
+        return found == lines.cend() ? QVariant() : QVariant(found->firstDay == day ? 1 : 0);
+    };
+    const auto pieces = [&](std::int32_t bill) {
+        const auto found = lines.constFind(bill);
+        return found == lines.cend() ? qint64(0) : found->pieces;
+    };
+    for (auto l = links.begin(); l != links.end(); ++l) {
+        const std::int32_t bill = l.key();
+        if (!l->prev.isNull()) {
+            l->prevOnDay = onDay(l->prev, exchanges.value(bill)->day);
+            l->before = pieces(l->prev.toInt());
+            l->now = pieces(bill);
+        }
+        if (!l->cur.isNull())
+            l->curOnDay = onDay(l->cur, others.value(bill)->day);
+    }
+    return links;
 }
 
 // Adds one such bill to its day's count: a bill of status "1" written otherwise in full; an
@@ -313,73 +399,253 @@ void countLinked(const LinkedBill &b, const QHash<std::int32_t, Links> &links, q
 
 } // namespace
 
-std::map<QDate, DayItems>
-countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
+namespace {
+
+// The pieces of one bill sold on one day.
+struct DayBillPieces
 {
-    std::map<QDate, DayItems> days;
+    QString day;
+    std::int32_t bill;
+    qint64 pieces;
+    bool operator<(const DayBillPieces &o) const
+    {
+        return day != o.day ? day < o.day : bill < o.bill;
+    }
+};
+
+// The lines of the days from first to last counted by day and bill, in that order: read
+// straight off the index on the lines' day and bill, and counted here (SQLite groups them
+// several times slower than it reads them).
+std::vector<DayBillPieces> piecesByDayAndBill(kv::db::Database &db, const QVariant &first,
+                                              const QVariant &last)
+{
+    std::vector<DayBillPieces> out;
+    db.forEachRow(QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
+                                 "BETWEEN ? AND ? AND SBillno IS NOT NULL"),
+                  {first, last}, [&](const kv::db::RecordSet &row) {
+                      const std::int32_t bill = row.field(1).toInt();
+                      QString day = dayKey(row.field(0));
+                      if (!out.empty() && out.back().bill == bill && out.back().day == day)
+                          ++out.back().pieces;
+                      else
+                          out.push_back({std::move(day), bill, 1});
+                  });
+    if (std::is_sorted(out.begin(), out.end()))
+        return out;
+    // Read in another order: the counts of one day and bill put together.
+    std::sort(out.begin(), out.end());
+    std::vector<DayBillPieces> merged;
+    for (DayBillPieces &p : out) {
+        if (!merged.empty() && merged.back().bill == p.bill && merged.back().day == p.day)
+            merged.back().pieces += p.pieces;
+        else
+            merged.push_back(std::move(p));
+    }
+    return merged;
+}
+
+} // namespace
+
+namespace {
+
+// The sums of a day's bills of status "1", as the grouped statement of computeDaySalesRange
+// makes them: a bill of type "Cash" (in any capitals) into the cash sums, any other type into
+// the others, a bill without a type into neither; a side whose amounts are all missing adds
+// nothing.
+enum class PayType : std::int8_t { None, Cash, Other };
+
+struct KeptSums
+{
+    Money cashGross, cashDisc, otherGross, otherDisc;
+    bool cash = false, other = false;
+
+    void add(PayType type, const Money &gross, const Money &disc, bool grossNull)
+    {
+        if (type == PayType::None)
+            return;
+        const bool isCash = type == PayType::Cash;
+        (isCash ? cashGross : otherGross) += gross;
+        (isCash ? cashDisc : otherDisc) += disc;
+        (isCash ? cash : other) |= !grossNull;
+    }
+
+    void addTo(Figures &f) const
+    {
+        if (cash) {
+            f.cash += cashGross;
+            f.discount += cashDisc;
+            f.total += cashGross + cashDisc;
+        }
+        if (other) {
+            f.card += otherGross;
+            f.discount += otherDisc;
+            f.total += otherGross + otherDisc;
+        }
+    }
+};
+
+// The items sold on each day of the period and, when kept is given, the sums of each day's
+// bills of status "1" into it, from one reading of the period's bills.
+//
+// The period's bills and the pieces of each bill of its own day (counted off the lines'
+// index) are put together in day and bill order. The pieces of a bill of status "1" count
+// on its day (each piece one item, whatever its quantity); every other bill with pieces of
+// its own day is weighed by its exchange links after.
+std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate &first,
+                                               const QDate &last,
+                                               std::map<QDate, Figures> *kept)
+{
+    std::map<QDate, kv::core::DayItems> days;
     std::map<QDate, qint64> counts;
     const QVariantList range {first, last};
-    const QString kept = QStringLiteral("1");
 
-    // One statement of three parts, told apart by the first column:
-    // 0: the pieces of the bills of status "1" of each day (each piece one item, whatever its
-    //    quantity), grouped;
-    // 1: every other bill with its pieces of its own day, one by one (a bill number is
-    //    unique); their exchange links are read after, by bill;
-    // 2: the day's wholesale quantities.
-    // Each column has one type in all three (the last one NUMERIC), as a server wants.
-    // A line's day is compared as an expression, so that SQLite finds a bill's lines by its
-    // number: through its index on the day it would walk all the day's lines for every bill.
+    using Type = PayType;
+    struct PeriodBill
+    {
+        DayBillPieces key; // pieces < 0: a bill without a number, which has no lines
+        bool kept; // of status "1"
+        bool replaced; // of status "0"
+        bool grossNull;
+        Type type;
+        int status; // the status as a number
+        Money gross, disc;
+    };
+    std::vector<PeriodBill> bills;
+    db.forEachRow(QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, GrossAmount, "
+                                 "TotalDiscount FROM SaleAccount WHERE SaleDate BETWEEN ? AND ?"),
+                  range, [&](const kv::db::RecordSet &row) {
+                      const QVariant bill = row.field(1), status = row.field(2);
+                      const QString statusText = status.toString();
+                      const bool isKept = !status.isNull() && statusText == QLatin1String("1");
+                      const bool isReplaced = !status.isNull() && !bill.isNull()
+                          && statusText == QLatin1String("0");
+                      PeriodBill b {{dayKey(row.field(0)), bill.toInt(), bill.isNull() ? -1 : 0},
+                                    isKept, isReplaced, true, Type::None,
+                                    isKept ? 1 : statusText.trimmed().toInt(), {}, {}};
+                      if (kept && (isKept || isReplaced)) {
+                          // "Cash" in any capitals, as the column compares
+                          const QVariant type = row.field(3), gross = row.field(4);
+                          if (!type.isNull())
+                              b.type = type.toString().compare(kCash, Qt::CaseInsensitive) == 0
+                                  ? Type::Cash
+                                  : Type::Other;
+                          b.grossNull = gross.isNull();
+                          b.gross = money(gross);
+                          b.disc = money(row.field(5));
+                      }
+                      bills.push_back(std::move(b));
+                  });
+    const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
+    if (!std::is_sorted(bills.begin(), bills.end(), byKey))
+        std::sort(bills.begin(), bills.end(), byKey);
+    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
+
+    // The bills of status "0" replaced by an exchange on another day count on their own day
+    // as if never exchanged, once for each such exchange, as the bills of status "1" count.
+    const auto addReplaced = [](kv::db::Database &db, const std::vector<PeriodBill> &bills,
+                                std::map<QDate, Figures> &into) {
+        QHash<std::int32_t, const PeriodBill *> replaced;
+        std::int32_t low = 0, high = -1;
+        for (const PeriodBill &b : bills) {
+            if (!b.replaced)
+                continue;
+            replaced.insert(b.key.bill, &b);
+            low = high < low ? b.key.bill : std::min(low, b.key.bill);
+            high = std::max(high, b.key.bill);
+        }
+        if (replaced.isEmpty())
+            return;
+        std::map<QString, KeptSums> byDay;
+        db.forEachRow(QStringLiteral("SELECT PrevBillNo, ChangeDate FROM ChangeProduct WHERE "
+                                     "PrevBillNo BETWEEN ? AND ?"),
+                      {low, high}, [&](const kv::db::RecordSet &row) {
+                          const PeriodBill *b = replaced.value(row.field(0).toInt());
+                          const QVariant changed = row.field(1);
+                          if (!b || row.field(0).isNull() || changed.isNull()
+                              || dayKey(changed) == b->key.day)
+                              return;
+                          byDay[b->key.day].add(b->type, b->gross, b->disc, b->grossNull);
+                      });
+        for (const auto &[day, sums] : byDay)
+            sums.addTo(into[QVariant(day).toDate()]);
+    };
+
     std::vector<std::pair<QDate, LinkedBill>> linked;
-    db.forEachRow(
-        QStringLiteral("SELECT 0, SaleAccount.SaleDate, NULL, NULL, COUNT(*), CAST(NULL AS "
-                       "NUMERIC) FROM SaleDetail INNER JOIN SaleAccount ON "
-                       "(COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate) = "
-                       "SaleAccount.SaleDate) AND (SaleDetail.SBillno = SaleAccount.SBillNo) "
-                       "WHERE "
-                       "SaleAccount.SaleDate BETWEEN ? AND ? AND "
-                       "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate "
-                       "UNION ALL "
-                       "SELECT 1, a.SaleDate, a.SBillNo, a.Status, (SELECT COUNT(*) FROM "
-                       "SaleDetail WHERE SaleDetail.SBillno = a.SBillNo AND "
-                       "COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate) = a.SaleDate), "
-                       "CAST(NULL AS NUMERIC) FROM SaleAccount a WHERE "
-                       "a.SaleDate BETWEEN ? AND ? AND (a.Status <> ? OR a.Status IS NULL) "
-                       "UNION ALL "
-                       "SELECT 2, invoice_date, NULL, NULL, NULL, CAST(SUM(invoice_qnty) AS "
-                       "NUMERIC) FROM product_sales WHERE invoice_date BETWEEN ? AND ? GROUP BY "
-                       "invoice_date "
-                       "ORDER BY 2, 1, 3"),
-        range + QVariantList {kept} + range + QVariantList {kept} + range,
-        [&](const kv::db::RecordSet &row) {
-            const QDate day = row.field(1).toDate();
-            qint64 &count = counts[day];
-            switch (row.field(0).toInt()) {
-            case 0:
-                count += row.field(4).toLongLong();
-                break;
-            case 1:
-                if (const qint64 pieces = row.field(4).toLongLong(); pieces > 0)
-                    linked.push_back({day,
-                                      {row.field(2).toInt(),
-                                       row.field(3).toString().trimmed().toInt(), pieces}});
-                break;
-            default:
-                if (!row.field(5).isNull())
-                    count += Money::fromVariant(row.field(5)).toWholeBanker();
-            }
-        });
+    QString lastDay;
+    QDate date;
+    KeptSums sums;
+    bool anyKept = false;
+    const auto endOfDay = [&] {
+        if (anyKept)
+            sums.addTo((*kept)[date]);
+        sums = KeptSums();
+        anyKept = false;
+    };
+    auto line = pieces.cbegin();
+    for (const PeriodBill &b : bills) {
+        if (b.key.day != lastDay || date.isNull()) {
+            if (kept)
+                endOfDay();
+            lastDay = b.key.day;
+            date = QVariant(lastDay).toDate();
+        }
+        const bool isKept = b.kept;
+        if (kept && isKept) {
+            anyKept = true;
+            sums.add(b.type, b.gross, b.disc, b.grossNull);
+        }
+        if (b.key.pieces < 0)
+            continue;
+        while (line != pieces.cend() && *line < b.key)
+            ++line;
+        if (line == pieces.cend() || line->day != b.key.day || line->bill != b.key.bill)
+            continue;
+        if (isKept)
+            counts[date] += line->pieces;
+        else
+            linked.push_back({date, {b.key.bill, b.status, line->pieces, b.key.day}});
+    }
+    if (kept) {
+        endOfDay();
+        addReplaced(db, bills, *kept);
+    }
+    // The day's wholesale quantities.
+    db.forEachRow(QStringLiteral("SELECT invoice_date, CAST(SUM(invoice_qnty) AS NUMERIC) FROM "
+                                 "product_sales WHERE invoice_date BETWEEN ? AND ? GROUP BY "
+                                 "invoice_date"),
+                  range, [&](const kv::db::RecordSet &row) {
+                      qint64 &count = counts[row.field(0).toDate()];
+                      if (!row.field(1).isNull())
+                          count += Money::fromVariant(row.field(1)).toWholeBanker();
+                  });
 
-    QVariantList exchangeBills, others;
+    std::vector<const LinkedBill *> asked;
+    asked.reserve(linked.size());
     for (const auto &[day, b] : linked)
-        addLinked(b, exchangeBills, others);
-    const QHash<std::int32_t, Links> links = readLinks(db, exchangeBills, others);
+        asked.push_back(&b);
+    const QHash<std::int32_t, Links> links = readLinks(db, asked);
     for (const auto &[day, b] : linked)
         countLinked(b, links, counts[day], days[day].lastExchangeBill);
 
     for (const auto &[day, count] : counts)
         days[day].items = std::int32_t(count);
     return days;
+}
+
+} // namespace
+
+std::map<QDate, DayItems>
+countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    return readPeriod(db, first, last, nullptr);
+}
+
+PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    PeriodFigures out;
+    out.items = readPeriod(db, first, last, &out.sales);
+    addOtherSales(db, out.sales, first, last, false);
+    return out;
 }
 
 QVariant countItemsSold(kv::db::Database &db, const QDate &day)
@@ -393,41 +659,36 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
 
 DayBills readDayBills(kv::db::Database &db, const QDate &day)
 {
-    // Three parts told apart by the first column: the bills, with the pieces of the day of
-    // those not of status "1" (each piece one item, whatever its quantity); the pieces of
-    // the day's bills of status "1", counted together; the day's wholesale quantity. Each
-    // column has one type in all parts, as a server wants.
-    // A line's day is compared as an expression, so that SQLite finds a bill's lines by its
-    // number rather than walking all the day's lines for every bill.
+    // Three parts told apart by the first column: the bills; the day's lines counted by bill
+    // (each piece one item, whatever its quantity), read off the index on the lines' day and
+    // bill; the day's wholesale quantity. Each column has one type in all parts, as a server
+    // wants.
     DayBills out;
+    out.day = day;
+    std::vector<std::pair<std::int32_t, qint64>> pieces;
     db.forEachRow(
         QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
-                       "a.PaymentType, a.Status, CASE WHEN a.Status <> ? OR a.Status IS NULL "
-                       "THEN (SELECT COUNT(*) FROM SaleDetail WHERE SaleDetail.SBillno = "
-                       "a.SBillNo AND COALESCE(SaleDetail.SaleDate, SaleDetail.SaleDate) = "
-                       "a.SaleDate) END FROM SaleAccount a "
+                       "a.PaymentType, a.Status, CAST(NULL AS BIGINT) FROM SaleAccount a "
                        "WHERE a.SaleDate = ? "
                        "UNION ALL "
-                       "SELECT 1, NULL, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM SaleDetail "
-                       "INNER JOIN SaleAccount ON (COALESCE(SaleDetail.SaleDate, "
-                       "SaleDetail.SaleDate) = SaleAccount.SaleDate) "
-                       "AND (SaleDetail.SBillno = SaleAccount.SBillNo) WHERE "
-                       "SaleAccount.SaleDate = ? AND SaleAccount.Status = ? "
+                       "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM "
+                       "SaleDetail WHERE SaleDate = ? AND SBillno IS NOT NULL GROUP BY SBillno "
                        "UNION ALL "
                        "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
                        "NULL, NULL FROM product_sales WHERE invoice_date = ?"),
-        {QStringLiteral("1"), day, day, QStringLiteral("1"), day},
+        {day, day, day},
         [&](const kv::db::RecordSet &row) {
             switch (row.field(0).toInt()) {
             case 0: {
                 const QVariant status = row.field(6);
+                // a bill without a number has no lines (marked until they are counted)
                 out.bills.push_back({row.field(1).toInt(), row.field(2), row.field(3),
                                      row.field(4), row.field(5).toString(), status.toString(),
-                                     status.isNull(), row.field(7).toLongLong()});
+                                     status.isNull(), row.field(1).isNull() ? -1 : 0});
                 break;
             }
             case 1:
-                out.keptPieces = row.field(7).toLongLong();
+                pieces.emplace_back(row.field(1).toInt(), row.field(7).toLongLong());
                 break;
             default:
                 out.wholesale = row.field(2);
@@ -436,21 +697,39 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);
+    if (!std::is_sorted(pieces.begin(), pieces.end()))
+        std::sort(pieces.begin(), pieces.end());
+    // The pieces of the bills of status "1" counted together; every other bill keeps its own.
+    auto line = pieces.cbegin();
+    for (DayBill &b : out.bills) {
+        if (b.pieces < 0) {
+            b.pieces = 0;
+            continue;
+        }
+        while (line != pieces.cend() && line->first < b.bill)
+            ++line;
+        if (line == pieces.cend() || line->first != b.bill)
+            continue;
+        if (b.isKept())
+            out.keptPieces += line->second;
+        else
+            b.pieces = line->second;
+    }
     return out;
 }
 
 DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
 {
     std::vector<LinkedBill> linked;
+    const QString day = dayKey(bills.day);
     for (const DayBill &b : bills.bills)
         if (b.pieces > 0 && !b.isKept())
-            linked.push_back({b.bill, b.status.trimmed().toInt(), b.pieces});
-    QVariantList exchangeBills, others;
+            linked.push_back({b.bill, b.status.trimmed().toInt(), b.pieces, day});
+    std::vector<const LinkedBill *> asked;
+    asked.reserve(linked.size());
     for (const LinkedBill &b : linked)
-        addLinked(b, exchangeBills, others);
-    const QHash<std::int32_t, Links> links = exchangeBills.isEmpty() && others.isEmpty()
-        ? QHash<std::int32_t, Links>()
-        : readLinks(db, exchangeBills, others);
+        asked.push_back(&b);
+    const QHash<std::int32_t, Links> links = readLinks(db, asked);
 
     DayItems items;
     qint64 count = bills.keptPieces;
@@ -484,6 +763,28 @@ QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day)
     const auto days = exchangeExtraAmountRange(db, day, day);
     const auto found = days.find(day);
     return QVariant(found == days.end() ? 0.0 : found->second);
+}
+
+QString isOneOf(const kv::db::Database &db, const QString &column)
+{
+    return db.engine() == kv::db::Engine::Sqlite
+        ? QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column)
+        : QStringLiteral("%1 = ANY(CAST(? AS INTEGER[]))").arg(column);
+}
+
+QVariant numberList(const kv::db::Database &db, const std::vector<std::int32_t> &numbers)
+{
+    const bool server = db.engine() != kv::db::Engine::Sqlite;
+    QString list;
+    list.reserve(qsizetype(numbers.size()) * 8 + 2);
+    list += QLatin1Char(server ? '{' : '[');
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QString::number(numbers[i]);
+    }
+    list += QLatin1Char(server ? '}' : ']');
+    return list;
 }
 
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)

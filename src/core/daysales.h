@@ -41,6 +41,14 @@ struct DayItems
 };
 std::map<QDate, DayItems>
 countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last);
+// The day figures and the items sold of every day from first to last, from one reading of
+// the period's bills: what computeDaySalesRange and countItemsSoldRange give.
+struct PeriodFigures
+{
+    std::map<QDate, DayFigures> sales;
+    std::map<QDate, DayItems> items;
+};
+PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last);
 // One bill of a day, as the day's single reading gives it: for a bill whose status is not
 // "1", with its pieces of that day.
 struct DayBill
@@ -58,6 +66,7 @@ struct DayBill
 // retail figures and items sold share.
 struct DayBills
 {
+    QDate day;
     std::vector<DayBill> bills;
     std::int64_t keptPieces = 0;
     QVariant wholesale;
@@ -68,6 +77,12 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day);
 // when the day has such a bill.
 DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills);
 QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
+// "column is one of the numbers" for a statement, and the one value that gives the numbers:
+// the engine opens the list itself, so the statement's text stays the same whatever the
+// numbers and however many (each bound on its own, a long list costs more to bind and to
+// prepare than the look-ups take).
+QString isOneOf(const kv::db::Database &db, const QString &column);
+QVariant numberList(const kv::db::Database &db, const std::vector<std::int32_t> &numbers);
 // The refund of each day from first to last with one; the others are missing.
 std::map<QDate, double>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last);

@@ -32,7 +32,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixSaleAccountDate", "SaleAccount", {"SaleDate"}, false},
         {"ixSaleDetailBill", "SaleDetail", {"SBillno"}, false},
         {"ixSaleDetailPiece", "SaleDetail", {"Billno", "Barcodenum"}, false},
-        {"ixSaleDetailDate", "SaleDetail", {"SaleDate"}, false},
+        {"ixSaleDetailDayBill", "SaleDetail", {"SaleDate", "SBillno"}, false},
         {"ixShopStockStyle", "ShopStock", {"StyleNo", "StockStatus"}, false},
         {"ixShopStockPid", "ShopStock", {"Pid"}, false},
         {"uxAccountRecordDate", "AccountRecord", {"RecordDate"}, true},
@@ -182,6 +182,17 @@ void oneFormPerDateKind(Database &db)
     }
 }
 
+// A day's lines are read grouped by their bill straight from the index on the day (the day's
+// pieces of each bill counted without a look-up of each line); it serves every look-up by the
+// day alone as the index it replaces did.
+void saleLinesByDayAndBill(Database &db)
+{
+    db.exec(db.dialect().createIndex(QStringLiteral("ixSaleDetailDayBill"),
+                                     QStringLiteral("SaleDetail"),
+                                     {QStringLiteral("SaleDate"), QStringLiteral("SBillno")}, false));
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS ixSaleDetailDate"));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -192,6 +203,7 @@ const std::vector<Migration> &migrations()
         {6, oneAccountRowPerInvoice},
         {7, oneReturnScanRowPerLine},
         {8, oneFormPerDateKind},
+        {9, saleLinesByDayAndBill},
     };
     return m;
 }

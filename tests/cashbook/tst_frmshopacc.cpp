@@ -497,9 +497,38 @@ private slots:
                                                       : QStringLiteral("Card"), day});
         }
 
+        // The period's sums take a type in any capitals and leave out a bill without a type
+        // or without an amount; a bill without a number has no lines.
+        addBill(D.addDays(-2), 700, "cASH", "1", 1);
+        const int untyped = addBill(D.addDays(-2), 900, "Cash", "1", 2);
+        const int noAmount = addBill(D.addDays(-3), 500, "Card", "1", 1);
+        const int noNumber = addBill(D.addDays(-3), 600, "Cash", "0", 0);
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET PaymentType = NULL WHERE SBillNo = ?"),
+                       {untyped});
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = NULL WHERE SBillNo = ?"),
+                       {noAmount});
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET SBillNo = NULL WHERE SBillNo = ?"),
+                       {noNumber});
+
+        // The period read at once, as the operation summary reads it, against the day's own
+        // statements.
+        const kv::core::PeriodFigures period = kv::core::periodSalesAndItems(shop.db(), first, last);
+        const auto periodSales = kv::core::computeDaySalesRange(shop.db(), first, last);
+        const auto periodItems = kv::core::countItemsSoldRange(shop.db(), first, last);
+        const auto of = [](const auto &map, const QDate &day) {
+            const auto found = map.find(day);
+            return found == map.end() ? typename std::decay_t<decltype(map)>::mapped_type {}
+                                      : found->second;
+        };
+
         int exchangeDays = 0;
         for (QDate day = first; day <= last; day = day.addDays(1)) {
             const QByteArray when = day.toString(Qt::ISODate).toLatin1();
+            const kv::core::DayFigures sales = of(period.sales, day),
+                                       bySums = of(periodSales, day);
+            QVERIFY2(sales.total == bySums.total && sales.cash == bySums.cash
+                         && sales.card == bySums.card && sales.discount == bySums.discount,
+                     when);
             const ShowResult r = showDay(shop.db(), day, kOpening);
             QVERIFY2(!r.refused, when);
             const int lastExchange = gLastExchangeBill;
@@ -514,6 +543,10 @@ private slots:
             QCOMPARE(lastExchange, e.lastExchange);
             QCOMPARE(f.quantity, kv::core::countItemsSold(shop.db(), day).toString());
             QCOMPARE(lastExchange, gLastExchangeBill);
+            for (const auto *items : {&period.items, &periodItems}) {
+                QCOMPARE(of(*items, day).items, e.items);
+                QCOMPARE(of(*items, day).lastExchangeBill, e.lastExchange);
+            }
             exchangeDays += lastExchange != 0;
         }
         QVERIFY(exchangeDays > 2); // the fortnight has what it is meant to show

@@ -282,6 +282,40 @@ private slots:
         QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
         QCOMPARE(db.scalar(indexed).toInt(), 1);
     }
+
+    // A database with the lines indexed by their day alone gets them indexed by day and bill
+    // instead; the lines stay as they were.
+    void upgradeIndexesLinesByDayAndBill_data() { kv::test::engineRowsOnly(); }
+    void upgradeIndexesLinesByDayAndBill()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("DROP INDEX ixSaleDetailDayBill"));
+        db.exec(db.dialect().createIndex(QStringLiteral("ixSaleDetailDate"),
+                                         QStringLiteral("SaleDetail"), {QStringLiteral("SaleDate")},
+                                         false));
+        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, SaleDate) VALUES (?, ?, ?)"),
+                {7, QStringLiteral("P7"), QDate(2024, 5, 1)});
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 8"));
+        const auto indexed = [&](const char *name) {
+            const QString sql = db.engine() == kv::db::Engine::Postgres
+                ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
+                : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                                 "name = ?");
+            const QString index = QLatin1String(name);
+            return db.scalar(sql, {db.engine() == kv::db::Engine::Postgres ? index.toLower() : index})
+                .toInt();
+        };
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+        QCOMPARE(indexed("ixSaleDetailDate"), 0);
+        QCOMPARE(indexed("ixSaleDetailDayBill"), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleDetail WHERE SaleDate = ? AND "
+                                          "SBillno = ?"),
+                           {QDate(2024, 5, 1), 7})
+                     .toInt(),
+                 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSchema)

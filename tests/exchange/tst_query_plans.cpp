@@ -179,8 +179,9 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
-    // The items sold look each bill's lines up by the bill, not among all the lines of its day.
-    void itemsSoldFindLinesByBill()
+    // The items sold count a day's lines off the index on their day and bill, without reading
+    // a line itself, and look other lines up by their bill, never walking all the lines.
+    void itemsSoldReadLinesOffTheIndex()
     {
         kv::core::resetSession();
         kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
@@ -195,7 +196,8 @@ private slots:
             for (kv::db::RecordSet plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql); !plan.eof();
                  plan.moveNext()) {
                 const QString detail = plan.field(QStringLiteral("detail")).toString();
-                if (detail.contains(QLatin1String("SaleDetail USING INDEX ixSaleDetailDate")))
+                if (detail.contains(QLatin1String("SaleDetail USING INDEX ixSaleDetailDayBill"))
+                    || detail.startsWith(QLatin1String("SCAN SaleDetail")))
                     faults << detail;
             }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

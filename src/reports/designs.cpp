@@ -16,6 +16,7 @@
 #include <QTime>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,26 @@ QString printedBillNumber(const QVariant &billNo)
 
 QString printedBillNumber(const QString &shopInitial, const QVariant &billNo)
 {
+    if (billNo.typeId() == QMetaType::LongLong || billNo.typeId() == QMetaType::Int) {
+        // A stored bill number: its digits padded as zunik_PadBillNumber pads them, in one
+        // string (a list prints one on every row).
+        const qint64 n = billNo.toLongLong();
+        if (n >= 0) {
+            char digits[20];
+            char *const end = digits + sizeof digits;
+            char *p = end;
+            for (qint64 v = n; p == end || v > 0; v /= 10)
+                *--p = char('0' + v % 10);
+            const qsizetype count = end - p;
+            const qsizetype pad = count <= 6 ? 7 - count : 0;
+            QString text(shopInitial.size() + pad + count, Qt::Uninitialized);
+            QChar *to = std::copy(shopInitial.cbegin(), shopInitial.cend(), text.data());
+            to = std::fill_n(to, pad, QLatin1Char('0'));
+            while (p != end)
+                *to++ = QLatin1Char(*p++);
+            return text;
+        }
+    }
     QString text = billNo.toString();
     return shopInitial + zunik_PadBillNumber(text);
 }

@@ -106,7 +106,7 @@ int secondOfDay(const QString &text)
 
 } // namespace
 
-QString StoredTimeTexts::text(const QVariant &time)
+QString StoredTimeTexts::text(const QVariant &time) const
 {
     int second = -1;
     if (time.typeId() == QMetaType::QString)
@@ -115,10 +115,18 @@ QString StoredTimeTexts::text(const QVariant &time)
         second = time.toTime().msecsSinceStartOfDay() / 1000;
     if (second < 0)
         return storedTimeText(time);
-    auto found = m_bySecond.constFind(second);
-    if (found == m_bySecond.cend())
-        found = m_bySecond.insert(second, kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000)));
-    return *found;
+    return kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000));
+}
+
+QString PlainAmountTexts::text(const kv::Money &amount)
+{
+    auto found = m_byUnits.constFind(amount.units());
+    if (found != m_byUnits.cend())
+        return *found;
+    // Amounts that never repeat would only fill the memory: a long list starts afresh.
+    if (m_byUnits.size() >= 1 << 16)
+        m_byUnits.clear();
+    return *m_byUnits.insert(amount.units(), amount.toPlainString());
 }
 
 QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start)

@@ -500,7 +500,7 @@ private slots:
         QCOMPARE(kv::reports::printedBillNumber(QString(), qlonglong(7)), QStringLiteral("0000007"));
     }
 
-    // The remembered time texts print every stored time as storedTimeText does.
+    // The list's time texts print every stored time as storedTimeText does.
     void storedTimeTexts()
     {
         kv::reports::StoredTimeTexts texts;

@@ -112,7 +112,18 @@ void ShopReport::switchOffPrintUnlessDuplicatesAllowed()
 
 void ShopReport::fillPrintedOn(const QString &labelName)
 {
-    label(labelName).setCaption(printedOnText(kv::clock::now(), gCurrentUser));
+    // Every page footer asks; the text changes only with the second or the user.
+    const QDateTime at = kv::clock::now();
+    const QDate day = at.date();
+    const int second = at.time().msecsSinceStartOfDay() / 1000;
+    if (day != m_printedOnDay || second != m_printedOnSecond || gCurrentUser != m_printedOnUser
+        || m_printedOnText.isNull()) {
+        m_printedOnDay = day;
+        m_printedOnSecond = second;
+        m_printedOnUser = gCurrentUser;
+        m_printedOnText = printedOnText(at, gCurrentUser);
+    }
+    label(labelName).setCaption(m_printedOnText);
 }
 
 void ShopReport::missingRecord(const QString &message,

@@ -77,6 +77,11 @@ protected:
 
 private:
     kv::db::Database *m_db = nullptr;
+    // The last footer text and what it was made from.
+    QDate m_printedOnDay;
+    int m_printedOnSecond = -1;
+    QString m_printedOnUser;
+    QString m_printedOnText;
 };
 
 // A list of rows from one record set: one row per pass; the pass after the last row ends

@@ -63,8 +63,24 @@ void reset()
 
 QString longTimeText(const QTime &time)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time, QStringLiteral("h:mm:ss AP"));
+    if (!time.isValid())
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QStringLiteral("h:mm:ss AP"));
+    // "h:mm:ss AP" in US English, written straight: lists print a time on every row.
+    const int h = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    char text[11];
+    char *p = text;
+    if (h >= 10)
+        *p++ = '1';
+    *p++ = char('0' + h % 10);
+    for (const int part : {time.minute(), time.second()}) {
+        *p++ = ':';
+        *p++ = char('0' + part / 10);
+        *p++ = char('0' + part % 10);
+    }
+    *p++ = ' ';
+    *p++ = time.hour() < 12 ? 'A' : 'P';
+    *p++ = 'M';
+    return QString::fromLatin1(text, p - text);
 }
 
 } // namespace kv::clock

@@ -146,16 +146,29 @@ QString Money::formatWhole() const
 
 QString Money::toPlainString() const
 {
-    const std::int64_t a = m_units < 0 ? -m_units : m_units;
-    QString s = QString::number(a / Scale);
-    std::int64_t f = a % Scale;
-    if (f) {
-        QString fs = QStringLiteral("%1").arg(f, 4, 10, QLatin1Char('0'));
-        while (fs.endsWith(QLatin1Char('0')))
-            fs.chop(1);
-        s += QLatin1Char('.') + fs;
+    // Written from the right into a buffer: one string made, as long lists print many.
+    const std::uint64_t a = m_units < 0 ? 0 - std::uint64_t(m_units) : std::uint64_t(m_units);
+    char buffer[32];
+    char *const end = buffer + sizeof buffer;
+    char *p = end;
+    if (std::uint64_t f = a % Scale) {
+        int digits = 4;
+        while (f % 10 == 0) {
+            f /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i, f /= 10)
+            *--p = char('0' + f % 10);
+        *--p = '.';
     }
-    return m_units < 0 ? QLatin1Char('-') + s : s;
+    std::uint64_t whole = a / Scale;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (m_units < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 Money Money::percentOf(const Money &percent) const

@@ -12,12 +12,12 @@ void BillListReport::detailFormat()
     while (!rows.eof() && !filled) {
         // Both bill lists read SBillNo, PaymentType, Status, TotalAmount, TotalDiscount,
         // GrossAmount and SaleDate first.
-        const QVariant dayText = rows.field(6);
-        if (dayText != m_dayText) {
-            m_day = dayText.toDate();
+        const QString dayText = rows.text(6);
+        if (dayText != m_dayText || m_dayText.isNull()) {
+            m_day = rows.field(6).toDate();
             m_dayText = dayText;
         }
-        const AccountRow bill {{rows.field(0).toLongLong(), rows.field(1).toString(), rows.field(2).toString(), m_day},
+        const AccountRow bill {{rows.field(0).toLongLong(), rows.text(1), rows.text(2), m_day},
                                Money::fromVariant(rows.field(3)),
                                Money::fromVariant(rows.field(4)),
                                Money::fromVariant(rows.field(5))};

@@ -36,7 +36,7 @@ private:
     QStringList m_closing;
     bool m_closed = false;
     // The last sale date read and its text: most bills share their neighbour's day.
-    QVariant m_dayText;
+    QString m_dayText;
     QDate m_day;
 };
 

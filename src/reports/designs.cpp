@@ -16,6 +16,7 @@
 #include <QTime>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,26 @@ QString printedBillNumber(const QVariant &billNo)
 
 QString printedBillNumber(const QString &shopInitial, const QVariant &billNo)
 {
+    if (billNo.typeId() == QMetaType::LongLong || billNo.typeId() == QMetaType::Int) {
+        // A stored bill number: its digits padded as zunik_PadBillNumber pads them, in one
+        // string (a list prints one on every row).
+        const qint64 n = billNo.toLongLong();
+        if (n >= 0) {
+            char digits[20];
+            char *const end = digits + sizeof digits;
+            char *p = end;
+            for (qint64 v = n; p == end || v > 0; v /= 10)
+                *--p = char('0' + v % 10);
+            const qsizetype count = end - p;
+            const qsizetype pad = count <= 6 ? 7 - count : 0;
+            QString text(shopInitial.size() + pad + count, Qt::Uninitialized);
+            QChar *to = std::copy(shopInitial.cbegin(), shopInitial.cend(), text.data());
+            to = std::fill_n(to, pad, QLatin1Char('0'));
+            while (p != end)
+                *to++ = QLatin1Char(*p++);
+            return text;
+        }
+    }
     QString text = billNo.toString();
     return shopInitial + zunik_PadBillNumber(text);
 }
@@ -85,7 +106,7 @@ int secondOfDay(const QString &text)
 
 } // namespace
 
-QString StoredTimeTexts::text(const QVariant &time)
+QString StoredTimeTexts::text(const QVariant &time) const
 {
     int second = -1;
     if (time.typeId() == QMetaType::QString)
@@ -94,10 +115,18 @@ QString StoredTimeTexts::text(const QVariant &time)
         second = time.toTime().msecsSinceStartOfDay() / 1000;
     if (second < 0)
         return storedTimeText(time);
-    auto found = m_bySecond.constFind(second);
-    if (found == m_bySecond.cend())
-        found = m_bySecond.insert(second, kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000)));
-    return *found;
+    return kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000));
+}
+
+QString PlainAmountTexts::text(const kv::Money &amount)
+{
+    auto found = m_byUnits.constFind(amount.units());
+    if (found != m_byUnits.cend())
+        return *found;
+    // Amounts that never repeat would only fill the memory: a long list starts afresh.
+    if (m_byUnits.size() >= 1 << 16)
+        m_byUnits.clear();
+    return *m_byUnits.insert(amount.units(), amount.toPlainString());
 }
 
 QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start)

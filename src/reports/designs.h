@@ -54,15 +54,24 @@ QColor saleTypeColour(const QString &saleType);
 // A stored time as text (the till stores the long form).
 QString storedTimeText(const QVariant &time);
 
-// storedTimeText for a list of many bills: each second of the day is turned into text once,
-// and a time stored as "hh:mm:ss" text is read without a general parse.
+// storedTimeText for a list of many bills: a time stored as "hh:mm:ss" text is read without a
+// general parse. (Bills' times seldom repeat: each is written afresh, which costs less than
+// remembering them.)
 class StoredTimeTexts
 {
 public:
-    QString text(const QVariant &time);
+    QString text(const QVariant &time) const;
+};
+
+// Money::toPlainString for a list of many rows: a shop's amounts repeat (prices, their sums,
+// their VAT), so each amount is turned into text once and its rows share that text.
+class PlainAmountTexts
+{
+public:
+    QString text(const kv::Money &amount);
 
 private:
-    QHash<int, QString> m_bySecond;
+    QHash<qint64, QString> m_byUnits;
 };
 
 // The PDF file of a VAT report on the desktop: "<shop><title>_<Month>-<yyyy>.pdf", where the

@@ -98,10 +98,10 @@ protected:
         m_cells[1]->setText(m_times.text(rows.field(7)));
         m_cells[2]->setText(o.saleType);
         m_cells[3]->setText(printedBillNumber(m_shopInitial, rows.field(0)));
-        m_cells[4]->setText(o.amount.toPlainString());
-        m_cells[5]->setText(o.discount.toPlainString());
-        m_cells[6]->setText(o.gross.toPlainString());
-        m_cells[7]->setText(vat.toPlainString());
+        m_cells[4]->setText(m_amounts.text(o.amount));
+        m_cells[5]->setText(m_amounts.text(o.discount));
+        m_cells[6]->setText(m_amounts.text(o.gross));
+        m_cells[7]->setText(m_amounts.text(vat));
         detail().setBackColor(saleTypeColour(o.saleType));
         return true;
     }
@@ -135,6 +135,7 @@ private:
     std::vector<kv::report::Field *> m_cells;
     QString m_shopInitial;
     StoredTimeTexts m_times;
+    PlainAmountTexts m_amounts;
     QDate m_shownDay;
     QString m_shownDayText;
 };

@@ -355,6 +355,9 @@ private slots:
                     QVERIFY2(got.isNull() == want.isNull(), qPrintable(at));
                     QVERIFY2(got == want, qPrintable(at));
                 }
+                // read as text for one use, as toString() gives it
+                QVERIFY2(rs.text(c) == want.toString(), qPrintable(at));
+                QVERIFY2(rs.text(c).isNull() == want.toString().isNull(), qPrintable(at));
             }
         }
         QCOMPARE(row, 3);
@@ -372,6 +375,15 @@ private slots:
             QCOMPARE(copy.field(0).toInt(), 1);
             QCOMPARE(rs.field(0).toInt(), 2);
         }
+
+        // Texts handed out stay as they were while the set moves on (a text nobody kept gives
+        // its room to the next row's).
+        auto again = forwardOnly ? db.openForwardOnly(sql, {1}) : db.query(sql, {1});
+        QStringList kept;
+        for (; !again.eof(); again.moveNext())
+            kept << again.text(4) << again.text(10);
+        QCOMPARE(kept, (QStringList {QStringLiteral("Cash"), QStringLiteral("KARIM AHMED CHOWDHURY"), QString(),
+                                     QString(), QStringLiteral("Card"), QStringLiteral("রহিম করিম")}));
 
         // an empty result still knows its fields
         auto none = forwardOnly ? db.openForwardOnly(sql, {99}) : db.query(sql, {99});

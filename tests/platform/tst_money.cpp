@@ -56,6 +56,21 @@ private slots:
         QCOMPARE(m->formatWhole(), whole);
     }
 
+    // The plain form: no grouping, no trailing zeros of the fraction, no point for a whole
+    // amount; zeros inside the fraction and a leading minus kept.
+    void plainForm()
+    {
+        // clang-format off
+        const struct { qint64 units; const char *text; } cases[] = {
+            {0, "0"}, {10000, "1"}, {-10000, "-1"}, {1, "0.0001"}, {-1, "-0.0001"},
+            {500, "0.05"}, {-5000, "-0.5"}, {12345, "1.2345"}, {1234500, "123.45"},
+            {10500, "1.05"}, {100000000, "10000"}, {999999999999990000, "99999999999999"},
+        };
+        // clang-format on
+        for (const auto &c : cases)
+            QCOMPARE(Money::fromUnits(c.units).toPlainString(), QString::fromLatin1(c.text));
+    }
+
     void parsingRefusesMalformedText()
     {
         for (const char *bad : {"", "abc", "1.2.3", "12a", "-", "."})

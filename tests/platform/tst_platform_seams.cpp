@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,22 @@ private slots:
         QCOMPARE(clock::computerName(), QStringLiteral("TILL-2"));
         clock::reset();
         QVERIFY(!clock::computerName().isEmpty());
+    }
+
+    // The long time form the records keep is US English "h:mm:ss AP" for every second of the
+    // day (midnight and noon are 12), whatever milliseconds the time carries.
+    void longTimeTextOfEverySecond()
+    {
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        for (int second = 0; second < 24 * 3600; ++second) {
+            const QTime t = QTime::fromMSecsSinceStartOfDay(second * 1000 + second % 1000);
+            const QString expected = us.toString(t, QStringLiteral("h:mm:ss AP"));
+            if (clock::longTimeText(t) != expected)
+                QFAIL(qPrintable(expected));
+        }
+        QCOMPARE(clock::longTimeText(QTime(0, 0)), QStringLiteral("12:00:00 AM"));
+        QCOMPARE(clock::longTimeText(QTime(13, 5, 9)), QStringLiteral("1:05:09 PM"));
+        QCOMPARE(clock::longTimeText(QTime()), us.toString(QTime(), QStringLiteral("h:mm:ss AP")));
     }
 
     // Any kind of window keeps the program running; it ends only when the last one is gone.

@@ -497,7 +497,24 @@ private slots:
                  QStringLiteral("A_B_C Sales Vat Summary_May-2012.pdf"));
     }
 
-    // The remembered time texts print every stored time as storedTimeText does.
+    // A printed bill number is the shop's initial and the number padded as the bill numbers
+    // are padded, whatever form the number comes in.
+    void printedBillNumbers()
+    {
+        const QString k = QStringLiteral("K");
+        // clang-format off
+        const struct { QVariant number; const char *printed; } cases[] = {
+            {qlonglong(0), "K0000000"}, {qlonglong(42), "K0000042"}, {qlonglong(123456), "K0123456"},
+            {qlonglong(1234567), "K1234567"}, {qlonglong(123456789), "K123456789"}, {42, "K0000042"},
+            {QStringLiteral("42"), "K0000042"}, {qlonglong(-5), "K00000-5"}, {QVariant(), "K"},
+        };
+        // clang-format on
+        for (const auto &c : cases)
+            QCOMPARE(kv::reports::printedBillNumber(k, c.number), QString::fromLatin1(c.printed));
+        QCOMPARE(kv::reports::printedBillNumber(QString(), qlonglong(7)), QStringLiteral("0000007"));
+    }
+
+    // The list's time texts print every stored time as storedTimeText does.
     void storedTimeTexts()
     {
         kv::reports::StoredTimeTexts texts;

@@ -105,6 +105,9 @@ public:
     // Current row. Throws DbError at the end of the set or for an unknown field.
     QVariant field(int index) const;
     QVariant field(const QString &name) const;
+    // The current row's value as field(index).toString() gives it; on a forward-only set of
+    // SQLite read without a QVariant on the way. Throws as field() does.
+    QString text(int index) const;
     QVariant operator[](int index) const { return field(index); }
     QVariant operator[](const QString &name) const { return field(name); }
 

@@ -520,32 +520,50 @@ QVariant sqliteValue(sqlite3_stmt *st, int column)
     }
 }
 
+const QString &ForwardCursor::sqliteText(int column) const
+{
+    const auto *from = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (m_lastText.empty())
+        m_lastText.resize(size_t(m_columns));
+    QString &last = m_lastText[size_t(column)];
+    // Same text: the same ASCII characters, one byte each.
+    bool same = !last.isNull() && last.size() == size;
+    bool ascii = true;
+    const QChar *chars = last.constData();
+    for (int i = 0; i < size && (same || ascii); ++i) {
+        const auto c = static_cast<unsigned char>(from[i]);
+        ascii = ascii && c < 0x80;
+        same = same && ascii && chars[i].unicode() == c;
+    }
+    if (same)
+        return last;
+    if (ascii && last.isDetached() && last.capacity() >= size) {
+        // Nobody holds the last text: its room takes the new one.
+        last.resize(size);
+        QChar *to = last.data();
+        for (int i = 0; i < size; ++i)
+            to[i] = QLatin1Char(from[i]);
+        return last;
+    }
+    last = ascii ? QString::fromLatin1(from, size) : QString::fromUtf8(from, size);
+    return last;
+}
+
 QVariant ForwardCursor::value(int column) const
 {
     if (m_held)
         return m_held->value(m_pos, column);
     if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
         return sqliteValue(m_stmt, column);
-    const auto *from = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    const int size = sqlite3_column_bytes(m_stmt, column);
-    if (m_lastText.empty())
-        m_lastText.resize(size_t(m_columns));
-    QVariant &last = m_lastText[size_t(column)];
-    if (last.isValid()) {
-        // Same text: the same ASCII characters, one byte each.
-        const QString &text = *static_cast<const QString *>(last.constData());
-        if (text.size() == size) {
-            const QChar *chars = text.constData();
-            int i = 0;
-            while (i < size && static_cast<unsigned char>(from[i]) < 0x80
-                   && chars[i].unicode() == static_cast<unsigned char>(from[i]))
-                ++i;
-            if (i == size)
-                return last;
-        }
-    }
-    last = QVariant(QString::fromUtf8(from, size));
-    return last;
+    return QVariant(sqliteText(column));
+}
+
+QString ForwardCursor::text(int column) const
+{
+    if (m_held || sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+        return value(column).toString();
+    return sqliteText(column);
 }
 
 // ---------------------------------------------------------------- RecordSet
@@ -664,6 +682,18 @@ QVariant RecordSet::field(int index) const
         throw DbError(noRow());
     checkField(index);
     return m_store->value(m_pos, index);
+}
+
+QString RecordSet::text(int index) const
+{
+    if (m_cursor) {
+        if (m_cursor->atEnd())
+            throw DbError(m_cursor->isClosed() ? closedText() : noRow());
+        if (index < 0 || index >= m_cursor->columnCount())
+            throw DbError(notInCollection(QString::number(index)));
+        return m_cursor->text(index);
+    }
+    return field(index).toString();
 }
 
 QVariant RecordSet::field(const QString &name) const

@@ -117,6 +117,8 @@ public:
     // The connection is closing: the set ends, and moving on or reading it throws.
     void connectionClosed();
     QVariant value(int column) const;
+    // The value as value(column).toString() gives it, without a QVariant on the way.
+    QString text(int column) const;
     // The SQLite statement at the current row; nullptr on other engines.
     sqlite3_stmt *sqliteStatement() const { return m_stmt; }
     // Other engines: every row, read when the query ran.
@@ -139,9 +141,12 @@ private:
     bool m_atEnd = false;
     bool m_closed = false;
     size_t m_pos = 0;
-    // The last text read from each column: a column that repeats its text from row to row
-    // (a bill's number, a day) hands out the same string instead of a new one each row.
-    mutable std::vector<QVariant> m_lastText;
+    // A TEXT column of the SQLite statement's current row. The last text read from each
+    // column is kept: a column that repeats its text from row to row (a bill's number, a
+    // day) hands out the same string instead of a new one each row, and one whose text
+    // nobody kept is written over in place.
+    const QString &sqliteText(int column) const;
+    mutable std::vector<QString> m_lastText;
 };
 
 // The value of a column of the SQLite statement's current row, as the record sets give it.

@@ -93,6 +93,12 @@ TextControl &TextControl::setText(const QString &text)
     return *this;
 }
 
+TextControl &TextControl::setText(QString &&text)
+{
+    m_text = std::move(text);
+    return *this;
+}
+
 TextControl &TextControl::setFont(const Font &font)
 {
     restyle(m_font, font);

@@ -117,6 +117,7 @@ class TextControl : public BoxControl
 public:
     const QString &text() const { return m_text; }
     TextControl &setText(const QString &text);
+    TextControl &setText(QString &&text);
 
     const Font &font() const { return m_font; }
     TextControl &setFont(const Font &font);

@@ -89,14 +89,16 @@ QString periodLinks(const QString &where)
 }
 
 // The lines of those exchanges' bills, each bill's lines in the order its first line is
-// taken by.
+// taken by. The bills' lines are found through the bill index one bill at a time; ordered by
+// the bill as it is (not as the index gives it), they are sorted once as a whole instead of
+// bill by bill.
 QString periodLines(const QString &where)
 {
     return QStringLiteral("WITH links AS (SELECT c.CurBillNo, c.PrevBillNo FROM (ChangeProduct c LEFT JOIN "
                           "SaleAccount e ON e.SBillNo = c.CurBillNo) LEFT JOIN SaleAccount p ON p.SBillNo = "
                           "c.PrevBillNo WHERE %1(e.SaleDate BETWEEN ? AND ? OR p.SaleDate BETWEEN ? AND ?)) "
                           "SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE l.SBillno IN (SELECT "
-                          "CurBillNo FROM links UNION SELECT PrevBillNo FROM links) ORDER BY l.SBillno, "
+                          "CurBillNo FROM links UNION SELECT PrevBillNo FROM links) ORDER BY +l.SBillno, "
                           "l.Billno, l.Barcodenum")
         .arg(where);
 }

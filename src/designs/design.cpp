@@ -112,16 +112,13 @@ void ShopReport::switchOffPrintUnlessDuplicatesAllowed()
 
 void ShopReport::fillPrintedOn(const QString &labelName)
 {
-    // Every page footer asks; the text changes only with the second or the user.
-    const QDateTime at = kv::clock::now();
-    const QDate day = at.date();
-    const int second = at.time().msecsSinceStartOfDay() / 1000;
-    if (day != m_printedOnDay || second != m_printedOnSecond || gCurrentUser != m_printedOnUser
-        || m_printedOnText.isNull()) {
-        m_printedOnDay = day;
+    // Every page footer asks; the text changes only with the second or the user, and the
+    // time is read whole only when the second has moved on.
+    const qint64 second = kv::clock::secondStamp();
+    if (second != m_printedOnSecond || gCurrentUser != m_printedOnUser || m_printedOnText.isNull()) {
         m_printedOnSecond = second;
         m_printedOnUser = gCurrentUser;
-        m_printedOnText = printedOnText(at, gCurrentUser);
+        m_printedOnText = printedOnText(kv::clock::now(), gCurrentUser);
     }
     label(labelName).setCaption(m_printedOnText);
 }

@@ -78,8 +78,7 @@ protected:
 private:
     kv::db::Database *m_db = nullptr;
     // The last footer text and what it was made from.
-    QDate m_printedOnDay;
-    int m_printedOnSecond = -1;
+    qint64 m_printedOnSecond = -1; // kv::clock::secondStamp()
     QString m_printedOnUser;
     QString m_printedOnText;
 };

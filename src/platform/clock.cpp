@@ -16,6 +16,11 @@ QDateTime now()
     return g_fixed ? g_at : QDateTime::currentDateTime();
 }
 
+qint64 secondStamp()
+{
+    return g_fixed ? g_at.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+}
+
 QDate today()
 {
     return now().date();

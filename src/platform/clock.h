@@ -12,6 +12,9 @@ QDateTime now();
 QDate today();
 QTime time();
 QString computerName();
+// The second now() is in, as a count that moves on with it: cheaper than now() for asking
+// often whether the second has changed.
+qint64 secondStamp();
 
 // A time of day in the long time form the shop's records keep: "2:05:09 PM".
 QString longTimeText(const QTime &time);

@@ -215,6 +215,38 @@ private slots:
         QVERIFY(!report.toolbar().tool(2).isEnabled());
     }
 
+    // The footer's time is that of the page it closes: a page closed a second later shows the
+    // later second, pages closed within one second share its text.
+    void footerFollowsTheClockFromPageToPage()
+    {
+        const QString ins = QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, "
+                                           "ExpenseAmount, ExpDate) VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < 200; ++i)
+            exec(ins, {1, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), 1, QDate(2026, 3, 2)});
+        gStartDate = QStringLiteral("01/03/2026");
+        gEndDate = QStringLiteral("31/03/2026");
+        kv::clock::setFixed(QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59)));
+        const auto footer = [](const kv::report::Page &page) {
+            for (const QString &t : page.texts())
+                if (t.startsWith(QStringLiteral("Printed On: ")))
+                    return t;
+            return QString();
+        };
+
+        ExpenseList report;
+        QVERIFY(report.startRun());
+        report.runSome(0, 2);
+        kv::clock::advance(1); // past midnight: the day moves on with the second
+        QCOMPARE(report.finishRun(), kv::report::Report::Progress::Done);
+        const auto &pages = report.renderedPages().pages;
+        QVERIFY(pages.size() >= 3);
+        const QString before = QStringLiteral("Printed On: 11:59:59 PM Tuesday, March 31, 2026 Printed By : KARIM");
+        QCOMPARE(footer(pages[0]), before);
+        QCOMPARE(footer(pages[1]), before);
+        QCOMPARE(footer(pages.back()),
+                 QStringLiteral("Printed On: 12:00:00 AM Wednesday, April 1, 2026 Printed By : KARIM"));
+    }
+
     void designReadsThroughTheConnectionItIsGiven()
     {
         exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "

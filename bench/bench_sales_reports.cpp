@@ -239,8 +239,8 @@ BENCHMARK(BM_DailySales)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DailySalesMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DailySalesMonthLaidOut)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DailySalesFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SalesVat)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SalesVatMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesVat)->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_SalesVatMonth)->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_SalesVatFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SalesVatSummary)->Unit(benchmark::kMillisecond)->Iterations(5);
 

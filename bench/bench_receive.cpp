@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <map>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,26 @@ std::vector<StoredTable> sortedByNumber(const ReceiveCase &c)
     return tables;
 }
 
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// With KELVORA_PERF_CTL naming perf's control fifo (perf record -D -1 --control fifo:…), the
+// samples are taken in the timed part only, not while the shop files are copied.
+void perfControl(const char *command)
+{
+    static const char *fifo = std::getenv("KELVORA_PERF_CTL");
+    if (!fifo)
+        return;
+    if (FILE *f = std::fopen(fifo, "w")) {
+        std::fputs(command, f);
+        std::fclose(f);
+    }
+}
+
 double medianOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -262,7 +284,7 @@ void probeBare(const ReceiveCase &c, const Probe &p, int runs)
     const QString path = QDir(g_folder).filePath(QStringLiteral("probe.db"));
     const std::vector<StoredTable> rows = p.sorted ? sortedByNumber(c) : c.stored;
     std::vector<double> total, commit, tables[4], walWrite, sync, dbRead, dbWrite, readCalls, walPages,
-        spills, misses, dbPages;
+        spills, misses, dbPages, cpu;
     for (int r = 0; r < runs; ++r) {
         shopAt(c, path);
         if (p.before) {
@@ -275,6 +297,8 @@ void probeBare(const ReceiveCase &c, const Probe &p, int runs)
         if (p.connection)
             sqlite3_exec(db, p.connection, nullptr, nullptr, nullptr);
         kv::bench::resetIoCounts();
+        perfControl("enable\n");
+        const double cpuStart = threadCpuSeconds();
         const Clock::time_point start = Clock::now();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         size_t i = 0;
@@ -293,6 +317,8 @@ void probeBare(const ReceiveCase &c, const Probe &p, int runs)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         commit.push_back(seconds(Clock::now() - tc));
         total.push_back(seconds(Clock::now() - start));
+        cpu.push_back(threadCpuSeconds() - cpuStart);
+        perfControl("disable\n");
         const kv::bench::IoCounts io = kv::bench::ioCounts();
         walWrite.push_back(io.wal.writeSeconds);
         walPages.push_back(double(io.wal.writeBytes) / 4096.0);
@@ -303,10 +329,10 @@ void probeBare(const ReceiveCase &c, const Probe &p, int runs)
         dbPages.push_back(double(io.db.writeBytes) / 4096.0);
         sqlite3_close(db);
     }
-    std::printf("%-28s %7.1f ms: inserts %5.1f+%5.1f+%5.1f+%5.1f ms (reads %5.0f pages %5.1f ms, "
+    std::printf("%-28s %7.1f ms (CPU %5.1f ms): inserts %5.1f+%5.1f+%5.1f+%5.1f ms (reads %5.0f pages %5.1f ms, "
                 "misses %5.0f, spills %3.0f), commit %6.1f ms (wal %5.0f pages %5.1f ms, syncs %5.1f ms, "
                 "checkpoint %5.0f pages %5.1f ms)\n",
-                p.label, medianOf(total) * 1e3, medianOf(tables[0]) * 1e3, medianOf(tables[1]) * 1e3,
+                p.label, medianOf(total) * 1e3, medianOf(cpu) * 1e3, medianOf(tables[0]) * 1e3, medianOf(tables[1]) * 1e3,
                 medianOf(tables[2]) * 1e3, medianOf(tables[3]) * 1e3, medianOf(readCalls),
                 medianOf(dbRead) * 1e3, medianOf(misses), medianOf(spills), medianOf(commit) * 1e3,
                 medianOf(walPages), medianOf(walWrite) * 1e3, medianOf(sync) * 1e3, medianOf(dbPages),
@@ -321,23 +347,24 @@ void probeCase(const ReceiveCase &c, const char *what)
         {"as the program opens it", nullptr, nullptr},
         {"no checkpoint at commit", nullptr, "PRAGMA wal_autocheckpoint=0"},
         {"cache 64 MB", nullptr, "PRAGMA cache_size=-65536"},
-        {"cache 64 MB, no checkpoint", nullptr, "PRAGMA cache_size=-65536; PRAGMA wal_autocheckpoint=0"},
         {"mmap 1 GB", nullptr, "PRAGMA mmap_size=1073741824"},
+        {"synchronous=OFF (not durable)", nullptr, "PRAGMA synchronous=OFF"},
         {"without ixBarcodeNum", "DROP INDEX ixBarcodeNum", nullptr},
         {"without ixBarcodePiece", "DROP INDEX ixBarcodePiece", nullptr},
         {"without ixBarcodeStyle", "DROP INDEX ixBarcodeStyle", nullptr},
         {"no Barcode index", "DROP INDEX ixBarcodeNum; DROP INDEX ixBarcodePiece; DROP INDEX ixBarcodeStyle",
          nullptr},
-        {"synchronous=OFF (not durable)", nullptr, "PRAGMA synchronous=OFF"},
-        {"pieces sorted", nullptr, nullptr, true},
-        {"pieces sorted, no checkpoint", nullptr, "PRAGMA wal_autocheckpoint=0", true},
-        {"pieces sorted, cache 64 MB", nullptr, "PRAGMA cache_size=-65536", true},
-        {"pieces sorted, cache 64 MB, no ckpt", nullptr, "PRAGMA cache_size=-65536; PRAGMA wal_autocheckpoint=0", true},
+        {"pieces by number", nullptr, nullptr, true},
+        {"pieces by number, no checkpoint", nullptr, "PRAGMA wal_autocheckpoint=0", true},
+        {"pieces by number, cache 64 MB", nullptr, "PRAGMA cache_size=-65536", true},
+        {"pieces by number, synchronous=OFF", nullptr, "PRAGMA synchronous=OFF", true},
     };
     std::printf("\nthe bare insert of %s, phases (ReceiveProduct+ShopStock+Barcode+Product), medians of 5:\n",
                 what);
+    const char *only = std::getenv("KELVORA_RECEIVE_PROBE");
     for (const Probe &p : probes)
-        probeBare(c, p, 5);
+        if (std::strcmp(only, "1") == 0 || std::strcmp(only, p.label) == 0)
+            probeBare(c, p, 5);
 }
 
 void runPairs(benchmark::State &state, ReceiveCase &c)
@@ -433,7 +460,8 @@ int main(int argc, char **argv)
     printCase(g_intoFresh, "receive 100,000 pieces, fresh shop");
     if (std::getenv("KELVORA_RECEIVE_PROBE")) {
         probeCase(g_intoShop, qPrintable(intoShop));
-        probeCase(g_intoFresh, "100,000 pieces into a fresh shop");
+        if (std::strcmp(std::getenv("KELVORA_RECEIVE_PROBE"), "1") == 0)
+            probeCase(g_intoFresh, "100,000 pieces into a fresh shop");
     }
     return 0;
 }

@@ -4,7 +4,8 @@
 // generated shop of the bench size (KELVORA_BENCH_SCALE), and 100,000 pieces (1,000 lines,
 // 5,000 products) into a fresh shop. Both shops are opened as the program opens its file
 // (WAL, synchronous=FULL). Each import is paired with a bare run just before it; the medians
-// of the pairs and the pieces a second are printed at the end.
+// of the pairs and the pieces a second are printed at the end. KELVORA_RECEIVE_PROBE takes
+// the bare insert apart (bench/README.md).
 
 #include "iocount.h"
 #include "paired.h"
@@ -359,12 +360,14 @@ void probeCase(const ReceiveCase &c, const char *what)
         {"pieces by number, cache 64 MB", nullptr, "PRAGMA cache_size=-65536", true},
         {"pieces by number, synchronous=OFF", nullptr, "PRAGMA synchronous=OFF", true},
     };
-    std::printf("\nthe bare insert of %s, phases (ReceiveProduct+ShopStock+Barcode+Product), medians of 5:\n",
+    std::printf("\nthe bare insert of %s, phases (ReceiveProduct+ShopStock+Barcode+Product), medians:\n",
                 what);
-    const char *only = std::getenv("KELVORA_RECEIVE_PROBE");
+    // KELVORA_RECEIVE_PROBE: 1 for every variant, else the labels of those to run, split by '|'.
+    const std::string only = std::string("|") + std::getenv("KELVORA_RECEIVE_PROBE") + "|";
+    const char *runs = std::getenv("KELVORA_RECEIVE_PROBE_RUNS");
     for (const Probe &p : probes)
-        if (std::strcmp(only, "1") == 0 || std::strcmp(only, p.label) == 0)
-            probeBare(c, p, 5);
+        if (only == "|1|" || only.find(std::string("|") + p.label + "|") != std::string::npos)
+            probeBare(c, p, runs ? std::max(1, std::atoi(runs)) : 5);
 }
 
 void runPairs(benchmark::State &state, ReceiveCase &c)

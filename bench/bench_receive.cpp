@@ -4,8 +4,10 @@
 // generated shop of the bench size (KELVORA_BENCH_SCALE), and 100,000 pieces (1,000 lines,
 // 5,000 products) into a fresh shop. Both shops are opened as the program opens its file
 // (WAL, synchronous=FULL). Each import is paired with a bare run just before it; the medians
-// of the pairs and the pieces a second are printed at the end.
+// of the pairs and the pieces a second are printed at the end. KELVORA_RECEIVE_PROBE takes
+// the bare insert apart (bench/README.md).
 
+#include "iocount.h"
 #include "paired.h"
 #include "shopgen.h"
 #include "storedrows.h"
@@ -25,11 +27,15 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -215,6 +221,155 @@ int programImport(const ReceiveCase &c, const QString &path, double *elapsed)
     return r.pieces;
 }
 
+
+// Where the bare insert's time goes: one variant of the bare run (statements run before the
+// clock on the run's own connection, `before` on another connection beforehand) measured
+// `runs` times, its medians printed per phase with what it asked of the disk.
+struct Probe
+{
+    const char *label;
+    const char *before;     // run on the copy and synced before the clock, or nullptr
+    const char *connection; // run on the timed connection before the clock, or nullptr
+    bool sorted = false;    // the pieces inserted in the order of their numbers, rowids kept
+};
+
+// The case's rows with the pieces in the order of their numbers (as ixBarcodeNum holds them),
+// each with the rowid it has when the rows go in the packet's order.
+std::vector<StoredTable> sortedByNumber(const ReceiveCase &c)
+{
+    std::vector<StoredTable> tables = c.stored;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        if (std::string(kTables[t]) != "Barcode")
+            continue;
+        StoredTable &b = tables[t];
+        sqlite3_int64 rowid = c.baseRowids.at("Barcode");
+        for (std::vector<kv::bench::Cell> &row : b.rows)
+            row.insert(row.begin(), kv::bench::Cell(++rowid));
+        std::stable_sort(b.rows.begin(), b.rows.end(), [](const auto &x, const auto &y) {
+            return std::get<std::string>(x[3]) < std::get<std::string>(y[3]);
+        });
+        b.insert.replace(b.insert.find("(\""), 2, "(\"rowid\",\"");
+        b.insert.replace(b.insert.find("(?"), 2, "(?,?");
+    }
+    return tables;
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// With KELVORA_PERF_CTL naming perf's control fifo (perf record -D -1 --control fifo:…), the
+// samples are taken in the timed part only, not while the shop files are copied.
+void perfControl(const char *command)
+{
+    static const char *fifo = std::getenv("KELVORA_PERF_CTL");
+    if (!fifo)
+        return;
+    if (FILE *f = std::fopen(fifo, "w")) {
+        std::fputs(command, f);
+        std::fclose(f);
+    }
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void probeBare(const ReceiveCase &c, const Probe &p, int runs)
+{
+    const QString path = QDir(g_folder).filePath(QStringLiteral("probe.db"));
+    const std::vector<StoredTable> rows = p.sorted ? sortedByNumber(c) : c.stored;
+    std::vector<double> total, commit, tables[4], walWrite, sync, dbRead, dbWrite, readCalls, walPages,
+        spills, misses, dbPages, cpu;
+    for (int r = 0; r < runs; ++r) {
+        shopAt(c, path);
+        if (p.before) {
+            sqlite3 *pre = openBare(path);
+            sqlite3_exec(pre, p.before, nullptr, nullptr, nullptr);
+            sqlite3_exec(pre, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+            sqlite3_close(pre);
+        }
+        sqlite3 *db = openBare(path);
+        if (p.connection)
+            sqlite3_exec(db, p.connection, nullptr, nullptr, nullptr);
+        kv::bench::resetIoCounts();
+        perfControl("enable\n");
+        const double cpuStart = threadCpuSeconds();
+        const Clock::time_point start = Clock::now();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        size_t i = 0;
+        for (const StoredTable &t : rows) {
+            const Clock::time_point ts = Clock::now();
+            kv::bench::insertStoredTable(db, t);
+            tables[std::min<size_t>(i++, 3)].push_back(seconds(Clock::now() - ts));
+        }
+        const kv::bench::IoCounts beforeCommit = kv::bench::ioCounts();
+        int cur = 0, hi = 0;
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_SPILL, &cur, &hi, 0);
+        spills.push_back(cur);
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &cur, &hi, 0);
+        misses.push_back(cur);
+        const Clock::time_point tc = Clock::now();
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        commit.push_back(seconds(Clock::now() - tc));
+        total.push_back(seconds(Clock::now() - start));
+        cpu.push_back(threadCpuSeconds() - cpuStart);
+        perfControl("disable\n");
+        const kv::bench::IoCounts io = kv::bench::ioCounts();
+        walWrite.push_back(io.wal.writeSeconds);
+        walPages.push_back(double(io.wal.writeBytes) / 4096.0);
+        sync.push_back(io.wal.syncSeconds + io.db.syncSeconds);
+        dbRead.push_back(beforeCommit.db.readSeconds + beforeCommit.wal.readSeconds);
+        readCalls.push_back(double(beforeCommit.db.reads + beforeCommit.wal.reads));
+        dbWrite.push_back(io.db.writeSeconds);
+        dbPages.push_back(double(io.db.writeBytes) / 4096.0);
+        sqlite3_close(db);
+    }
+    std::printf("%-28s %7.1f ms (CPU %5.1f ms): inserts %5.1f+%5.1f+%5.1f+%5.1f ms (reads %5.0f pages %5.1f ms, "
+                "misses %5.0f, spills %3.0f), commit %6.1f ms (wal %5.0f pages %5.1f ms, syncs %5.1f ms, "
+                "checkpoint %5.0f pages %5.1f ms)\n",
+                p.label, medianOf(total) * 1e3, medianOf(cpu) * 1e3, medianOf(tables[0]) * 1e3, medianOf(tables[1]) * 1e3,
+                medianOf(tables[2]) * 1e3, medianOf(tables[3]) * 1e3, medianOf(readCalls),
+                medianOf(dbRead) * 1e3, medianOf(misses), medianOf(spills), medianOf(commit) * 1e3,
+                medianOf(walPages), medianOf(walWrite) * 1e3, medianOf(sync) * 1e3, medianOf(dbPages),
+                medianOf(dbWrite) * 1e3);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void probeCase(const ReceiveCase &c, const char *what)
+{
+    static const Probe probes[] = {
+        {"as the program opens it", nullptr, nullptr},
+        {"no checkpoint at commit", nullptr, "PRAGMA wal_autocheckpoint=0"},
+        {"cache 64 MB", nullptr, "PRAGMA cache_size=-65536"},
+        {"mmap 1 GB", nullptr, "PRAGMA mmap_size=1073741824"},
+        {"synchronous=OFF (not durable)", nullptr, "PRAGMA synchronous=OFF"},
+        {"without ixBarcodeNum", "DROP INDEX ixBarcodeNum", nullptr},
+        {"without ixBarcodePiece", "DROP INDEX ixBarcodePiece", nullptr},
+        {"without ixBarcodeStyle", "DROP INDEX ixBarcodeStyle", nullptr},
+        {"no Barcode index", "DROP INDEX ixBarcodeNum; DROP INDEX ixBarcodePiece; DROP INDEX ixBarcodeStyle",
+         nullptr},
+        {"pieces by number", nullptr, nullptr, true},
+        {"pieces by number, no checkpoint", nullptr, "PRAGMA wal_autocheckpoint=0", true},
+        {"pieces by number, cache 64 MB", nullptr, "PRAGMA cache_size=-65536", true},
+        {"pieces by number, synchronous=OFF", nullptr, "PRAGMA synchronous=OFF", true},
+    };
+    std::printf("\nthe bare insert of %s, phases (ReceiveProduct+ShopStock+Barcode+Product), medians:\n",
+                what);
+    // KELVORA_RECEIVE_PROBE: 1 for every variant, else the labels of those to run, split by '|'.
+    const std::string only = std::string("|") + std::getenv("KELVORA_RECEIVE_PROBE") + "|";
+    const char *runs = std::getenv("KELVORA_RECEIVE_PROBE_RUNS");
+    for (const Probe &p : probes)
+        if (only == "|1|" || only.find(std::string("|") + p.label + "|") != std::string::npos)
+            probeBare(c, p, runs ? std::max(1, std::atoi(runs)) : 5);
+}
+
 void runPairs(benchmark::State &state, ReceiveCase &c)
 {
     const QString ours = QDir(g_folder).filePath(QStringLiteral("ours.db"));
@@ -277,6 +432,7 @@ void printCase(const ReceiveCase &c, const char *what)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kv::bench::installIoCounter();
     QTemporaryDir dir;
     g_folder = dir.path();
     kv::setProgramFolder(g_folder); // the photos' Image folder (the packet brings none)
@@ -305,5 +461,10 @@ int main(int argc, char **argv)
     const QString intoShop = QStringLiteral("receive 10,000 pieces, %1-piece shop").arg(size.pieces);
     printCase(g_intoShop, qPrintable(intoShop));
     printCase(g_intoFresh, "receive 100,000 pieces, fresh shop");
+    if (std::getenv("KELVORA_RECEIVE_PROBE")) {
+        probeCase(g_intoShop, qPrintable(intoShop));
+        if (std::strcmp(std::getenv("KELVORA_RECEIVE_PROBE"), "1") == 0)
+            probeCase(g_intoFresh, "100,000 pieces into a fresh shop");
+    }
     return 0;
 }

@@ -13,7 +13,12 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <map>
 #include <tuple>
@@ -463,6 +468,49 @@ QString employeeNamed(kv::db::Database &shop, const QString &code)
     return name.isEmpty() ? code : code + QStringLiteral(" (") + name + QLatin1Char(')');
 }
 
+// Where the shop file already holds many more pieces than the packet brings, the pieces go
+// in the order of their barcode numbers, as the number index keeps them (SQLite's NOCASE:
+// ASCII letters folded): each leaf page of that large index is then read and written once,
+// not once for each piece landing on it. Each piece keeps the rowid it would get in the
+// packet's order: the first of them is returned. Nothing where the pieces go in as they come:
+// other engines, a shop that is small beside the packet (the table's rows, which then come
+// out of order, weigh more than the index) or no room above the table's last rowid.
+std::optional<qint64> firstPieceRowid(const kv::db::Database &shop, size_t pieces)
+{
+    constexpr qint64 kManyMore = 8;
+    if (shop.engine() != kv::db::Engine::Sqlite || pieces < 2)
+        return std::nullopt;
+    const qint64 last = shop.scalar(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM Barcode")).toLongLong();
+    if (last / kManyMore < qint64(pieces) || last > std::numeric_limits<qint64>::max() - qint64(pieces))
+        return std::nullopt;
+    return last + 1;
+}
+
+std::vector<size_t> packetOrder(size_t pieces)
+{
+    std::vector<size_t> order(pieces);
+    std::iota(order.begin(), order.end(), size_t(0));
+    return order;
+}
+
+std::vector<size_t> piecesByNumber(const PacketRows &pieces)
+{
+    std::vector<QByteArray> keys(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        QByteArray key = pieces[i].at(2).toString().toUtf8();
+        for (char &c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        keys[i] = std::move(key);
+    }
+    std::vector<size_t> order = packetOrder(pieces.size());
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::string_view(keys[a].constData(), size_t(keys[a].size()))
+             < std::string_view(keys[b].constData(), size_t(keys[b].size()));
+    });
+    return order;
+}
+
 // The packet's rows stored in one transaction. Imports of the shop wait for each other
 // (server database: a lock on the challan table, which only imports write), so that a packet
 // two tills receive at once is stored by the first and found already received by the second.
@@ -504,14 +552,26 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     }
     stock.finish();
     // A piece arrives in shop stock, not sold.
-    kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")));
+    const std::optional<qint64> firstRowid = firstPieceRowid(shop, pieces.size());
+    QStringList pieceColumns = shopColumns(QStringLiteral("Barcode"));
+    if (firstRowid)
+        pieceColumns.prepend(QStringLiteral("rowid"));
+    kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), pieceColumns);
     const QVariant inStock = QStringLiteral("1");
     const QVariant none;
-    for (size_t i = 0; i < pieces.size(); ++i) {
+    QVariant rowid;
+    for (const size_t i : firstRowid ? piecesByNumber(pieces) : packetOrder(pieces.size())) {
         const PacketRow p = pieces[i];
-        const QVariant *const piece[] = {&p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
-                                         &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
-        shopPieces.add(piece);
+        if (firstRowid) {
+            rowid = *firstRowid + qint64(i);
+            const QVariant *const piece[] = {&rowid,   &p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
+                                             &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
+            shopPieces.add(piece);
+        } else {
+            const QVariant *const piece[] = {&p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
+                                             &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
+            shopPieces.add(piece);
+        }
     }
     shopPieces.finish();
     result.challanLines = int(lines.size());

@@ -365,6 +365,47 @@ private slots:
         QCOMPARE(countRows(shop.db(), QStringLiteral("Barcode")), 2);
     }
 
+    // Into a shop holding many more pieces, the packet's pieces are written in the order of
+    // their numbers, but each row is the one an import in the packet's order would store: the
+    // same rowid for the same piece, following the pieces already in the shop.
+    void piecesKeepThePacketsRowids()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::db::Database &db = shop.db();
+        QStringList expected;
+        for (int i = 1; i <= 40; ++i) {
+            const QString number = QStringLiteral("%1%2").arg(i % 2 ? u'm' : u'A').arg(i, 4, 10, QLatin1Char('0'));
+            shop.insert(QStringLiteral("Barcode"), {QStringLiteral("Billno"), QStringLiteral("Barcodenum")},
+                        {QStringLiteral("0000100"), number});
+            expected << QStringLiteral("%1 %2").arg(i).arg(number);
+        }
+        QTemporaryDir dir;
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        p.addLine(QStringLiteral("0000777"), QStringLiteral("P01"), 5, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+        for (const char *n : {"z9", "B2", "a10", "b1", "Z1"})
+            p.addRow(QStringLiteral("Barcode"), {QStringLiteral("0000777"), QStringLiteral("P01"), QLatin1String(n), QStringLiteral("900"),
+                                                 QStringLiteral("ST1"), QStringLiteral("D1"), R.toString(Qt::ISODate), QStringLiteral("HO-1")});
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+        const GoodsPacket goods = readGoodsPacket(packet);
+        const auto &pieces = goods.table(QStringLiteral("Barcode"));
+        for (size_t i = 0; i < pieces.size(); ++i)
+            expected << QStringLiteral("%1 %2").arg(i + 41).arg(pieces[i].at(2).toString());
+        importGoodsPacket(db, goods, dir.filePath(QStringLiteral("Image")));
+
+        QStringList stored;
+        kv::db::RecordSet rows = db.query(QStringLiteral("SELECT rowid, Barcodenum, Status FROM Barcode ORDER BY rowid"));
+        for (; !rows.eof(); rows.moveNext()) {
+            stored << rows.field(0).toString() + QLatin1Char(' ') + rows.field(1).toString();
+            QCOMPARE(rows.field(2).toString(), stored.size() <= 40 ? QString() : QStringLiteral("1"));
+        }
+        QCOMPARE(stored, expected);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Barcodenum FROM Barcode WHERE Barcodenum = 'A10'")).toString(), QStringLiteral("a10"));
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
     // One packet imported by two tills at the same moment is stored once; the other import
     // is refused as already received. Three rounds.
     void sameTwiceAtOnce()

@@ -715,10 +715,10 @@ private:
     std::vector<std::pair<std::string, QString>> m_seen;
 };
 
-// A value read as Database::query() gives it, then made into what the day's reading keeps.
-Money storedMoney(const kv::db::NativeStatement &st, int column)
+// A column's stored value v made into what Database::query() and the day's reading make of
+// it; the unusual ones go the long way.
+Money storedMoney(const StoredValue &v, const kv::db::NativeStatement &st, int column)
 {
-    const StoredValue v = st.column(column);
     switch (v.type) {
     case StoredValue::Type::Null:
         return {};
@@ -731,17 +731,16 @@ Money storedMoney(const kv::db::NativeStatement &st, int column)
     }
 }
 
-QString storedText(const kv::db::NativeStatement &st, int column, RepeatedTexts &texts)
+QString storedText(const StoredValue &v, const kv::db::NativeStatement &st, int column,
+                   RepeatedTexts &texts)
 {
-    const StoredValue v = st.column(column);
     if (v.type == StoredValue::Type::Text)
         return texts.text(v.bytes);
     return st.value(column).toString();
 }
 
-std::int32_t storedInt(const kv::db::NativeStatement &st, int column)
+std::int32_t storedInt(const StoredValue &v, const kv::db::NativeStatement &st, int column)
 {
-    const StoredValue v = st.column(column);
     return v.type == StoredValue::Type::Integer ? std::int32_t(v.integer)
                                                 : st.value(column).toInt();
 }
@@ -787,14 +786,14 @@ void readDayNative(kv::db::Database &db, DayBills &out,
     while (st.step()) {
         switch (st.column(0).integer) {
         case 0: {
-            const StoredValue number = st.column(1);
-            const StoredValue status = st.column(6);
+            const StoredValue number = st.column(1), status = st.column(6);
             const bool statusNull = status.type == StoredValue::Type::Null;
             // a bill without a number has no lines (marked until they are counted)
-            out.bills.push_back({storedInt(st, 1), storedMoney(st, 2), storedMoney(st, 3),
-                                 storedMoney(st, 4), storedText(st, 5, types),
-                                 statusNull ? QString() : storedText(st, 6, statuses), statusNull,
-                                 number.type == StoredValue::Type::Null ? -1 : 0});
+            out.bills.push_back({storedInt(number, st, 1), storedMoney(st.column(2), st, 2),
+                                 storedMoney(st.column(3), st, 3), storedMoney(st.column(4), st, 4),
+                                 storedText(st.column(5), st, 5, types),
+                                 statusNull ? QString() : storedText(status, st, 6, statuses),
+                                 statusNull, number.type == StoredValue::Type::Null ? -1 : 0});
             break;
         }
         case 1: {
@@ -803,7 +802,7 @@ void readDayNative(kv::db::Database &db, DayBills &out,
                 ++pieces.back().second;
                 break;
             }
-            pieces.emplace_back(storedInt(st, 1), 1);
+            pieces.emplace_back(storedInt(bill, st, 1), 1);
             if (bill.type == StoredValue::Type::Text || bill.type == StoredValue::Type::Blob) {
                 lastBytes.assign(bill.bytes);
                 bill.bytes = lastBytes;

@@ -17,7 +17,10 @@
 #include "platform/report/report.h"
 
 #include <QApplication>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -165,14 +168,86 @@ void BM_SummaryReportYear(benchmark::State &state)
             [] { bareSums(kFirst, kFirst.addDays(kDays - 1)); });
 }
 
+sqlite3 *shopHandle()
+{
+    const QVariant h = gShopConnection.handle().driver()->handle();
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// The statements one Show runs, with the values it binds written into them, as SQLite
+// gives them back while they run.
+std::vector<std::string> showStatements(const QDate &day)
+{
+    std::vector<std::string> seen;
+    const auto trace = [](unsigned, void *into, void *stmt, void *) {
+        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
+            static_cast<std::vector<std::string> *>(into)->emplace_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    };
+    sqlite3_trace_v2(shopHandle(), SQLITE_TRACE_STMT, trace, &seen);
+    kv::cashbook::showDay(gShopConnection, day, kFirst);
+    sqlite3_trace_v2(shopHandle(), 0, nullptr, nullptr);
+    return seen;
+}
+
+// The same statements prepared once, stepped through with the bare C API, every column of
+// every row read: what SQLite itself does for one Show.
+class ShowStatements
+{
+public:
+    explicit ShowStatements(const QDate &day)
+    {
+        for (const std::string &sql : showStatements(day)) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(shopHandle(), sql.c_str(), int(sql.size()), &st, nullptr)
+                == SQLITE_OK)
+                m_statements.push_back(st);
+        }
+    }
+    ~ShowStatements()
+    {
+        for (sqlite3_stmt *st : m_statements)
+            sqlite3_finalize(st);
+    }
+    ShowStatements(const ShowStatements &) = delete;
+    ShowStatements &operator=(const ShowStatements &) = delete;
+
+    void run() const
+    {
+        qint64 sum = 0;
+        for (sqlite3_stmt *st : m_statements) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = sqlite3_column_count(st) - 1; c >= 0; --c)
+                    sum += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
+                                                                     : sqlite3_column_int64(st, c);
+            sqlite3_reset(st);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+
+private:
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+// One day's Show beside the bare grouped query; the Show's own statements through the C API
+// are timed in the same rounds, against the same bare run.
 void BM_ShowOneDay(benchmark::State &state)
 {
     const QDate day = kFirst.addDays(180);
-    for (auto _ : state)
-        paired(
-            "Show of one day",
-            [&] { benchmark::DoNotOptimize(kv::cashbook::showDay(gShopConnection, day, kFirst)); },
-            [&] { bareSums(day, day); });
+    const ShowStatements statements(day);
+    for (auto _ : state) {
+        double start = cpuSeconds();
+        bareSums(day, day);
+        const double bareTime = cpuSeconds() - start;
+        start = cpuSeconds();
+        benchmark::DoNotOptimize(kv::cashbook::showDay(gShopConnection, day, kFirst));
+        g_pairs["Show of one day"].add(cpuSeconds() - start, bareTime);
+        start = cpuSeconds();
+        statements.run();
+        g_pairs["Show's statements, C API"].add(cpuSeconds() - start, bareTime);
+    }
 }
 
 BENCHMARK(BM_SummaryReportYear)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -189,7 +264,8 @@ int main(int argc, char **argv)
     std::printf("a year of %d bills a day\n", g_billsPerDay);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (const char *name : {"operation summary, a year", "Show of one day"})
+    for (const char *name :
+         {"operation summary, a year", "Show of one day", "Show's statements, C API"})
         g_pairs[name].print(name);
     gShopConnection.close();
     g_shop.reset();

@@ -55,8 +55,7 @@ struct Replaced
 // An exchange bill N of the date against the bill P it replaced.
 void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const QDate &date)
 {
-    const Money nTotal = Money::fromVariant(b.total), nDisc = Money::fromVariant(b.discount),
-                nGross = Money::fromVariant(b.gross);
+    const Money &nTotal = b.total, &nDisc = b.discount, &nGross = b.gross;
     const QString &nType = b.type;
     const Money &pTotal = p.total, &pDisc = p.disc, &pGross = p.gross;
     const QString &pType = p.type;
@@ -166,9 +165,9 @@ Sales retailSales(kv::db::Database &db, const kv::core::DayBills &day, const QDa
         const QString &type = b.type;
         const int status = b.isKept() ? 1 : statusNumber(b.status);
         if (status == 1 && isRetailType(type)) {
-            s.figure(type) += Money::fromVariant(b.gross);
-            s.discount += Money::fromVariant(b.discount);
-            s.total += Money::fromVariant(b.total);
+            s.figure(type) += b.gross;
+            s.discount += b.discount;
+            s.total += b.total;
         } else if (status == 2 && isRetailType(type)) {
             // An exchange bill without its link or its replaced bill counts nothing.
             const auto p = replaced.constFind(b.bill);

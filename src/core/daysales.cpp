@@ -12,6 +12,8 @@
 
 #include "session.h"
 
+#include "platform/db/rowinserter.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -648,6 +650,177 @@ PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, cons
     return out;
 }
 
+} // namespace kv::core
+
+namespace {
+
+using kv::core::DayBill;
+using kv::core::DayBills;
+using kv::db::StoredValue;
+
+// The day's bills, its lines counted by bill and its wholesale quantity, in one statement of
+// three parts told apart by the first column; each column has one type in all parts, as a
+// server wants.
+void readDayQueried(kv::db::Database &db, DayBills &out,
+                    std::vector<std::pair<std::int32_t, qint64>> &pieces)
+{
+    db.forEachRow(
+        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
+                       "a.PaymentType, a.Status, CAST(NULL AS BIGINT) FROM SaleAccount a "
+                       "WHERE a.SaleDate = ? "
+                       "UNION ALL "
+                       "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM "
+                       "SaleDetail WHERE SaleDate = ? AND SBillno IS NOT NULL GROUP BY SBillno "
+                       "UNION ALL "
+                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
+                       "NULL, NULL FROM product_sales WHERE invoice_date = ?"),
+        {out.day, out.day, out.day},
+        [&](const kv::db::RecordSet &row) {
+            switch (row.field(0).toInt()) {
+            case 0: {
+                const QVariant status = row.field(6);
+                // a bill without a number has no lines (marked until they are counted)
+                out.bills.push_back({row.field(1).toInt(), Money::fromVariant(row.field(2)),
+                                     Money::fromVariant(row.field(3)),
+                                     Money::fromVariant(row.field(4)), row.field(5).toString(),
+                                     status.toString(), status.isNull(),
+                                     row.field(1).isNull() ? -1 : 0});
+                break;
+            }
+            case 1:
+                pieces.emplace_back(row.field(1).toInt(), row.field(7).toLongLong());
+                break;
+            default:
+                out.wholesale = row.field(2);
+            }
+        });
+}
+
+// Texts of one column met again and again (payment types, statuses): each made once.
+class RepeatedTexts
+{
+public:
+    const QString &text(std::string_view bytes)
+    {
+        for (const auto &[raw, text] : m_seen)
+            if (raw == bytes)
+                return text;
+        if (m_seen.size() >= 16)
+            m_seen.clear();
+        m_seen.emplace_back(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        return m_seen.back().second;
+    }
+
+private:
+    std::vector<std::pair<std::string, QString>> m_seen;
+};
+
+// A column's stored value v made into what Database::query() and the day's reading make of
+// it; the unusual ones go the long way.
+Money storedMoney(const StoredValue &v, const kv::db::NativeStatement &st, int column)
+{
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        return {};
+    case StoredValue::Type::Integer:
+        return Money::whole(v.integer);
+    case StoredValue::Type::Real:
+        return Money::fromDouble(v.real);
+    default:
+        return Money::fromVariant(st.value(column));
+    }
+}
+
+QString storedText(const StoredValue &v, const kv::db::NativeStatement &st, int column,
+                   RepeatedTexts &texts)
+{
+    if (v.type == StoredValue::Type::Text)
+        return texts.text(v.bytes);
+    return st.value(column).toString();
+}
+
+std::int32_t storedInt(const StoredValue &v, const kv::db::NativeStatement &st, int column)
+{
+    return v.type == StoredValue::Type::Integer ? std::int32_t(v.integer)
+                                                : st.value(column).toInt();
+}
+
+// Two stored values alike, as SQLite's GROUP BY puts them together.
+bool sameStored(const StoredValue &a, const StoredValue &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case StoredValue::Type::Integer:
+        return a.integer == b.integer;
+    case StoredValue::Type::Real:
+        return a.real == b.real;
+    case StoredValue::Type::Null:
+        return true;
+    default:
+        return a.bytes == b.bytes;
+    }
+}
+
+// The same on the embedded database, read straight through the engine: the day's lines are
+// read one by one off the index on their day and bill, in bill order, and counted here
+// (SQLite's grouping costs more than the reading).
+void readDayNative(kv::db::Database &db, DayBills &out,
+                   std::vector<std::pair<std::int32_t, qint64>> &pieces)
+{
+    kv::db::NativeStatement st(
+        db, QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
+                           "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = :day "
+                           "UNION ALL "
+                           "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL FROM SaleDetail "
+                           "WHERE SaleDate = :day AND SBillno IS NOT NULL "
+                           "UNION ALL "
+                           "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, "
+                           "NULL, NULL FROM product_sales WHERE invoice_date = :day"));
+    const QByteArray day = db.dialect().storedForm(out.day).toString().toUtf8();
+    st.bind(1, std::string_view(day.constData(), size_t(day.size())));
+    RepeatedTexts types, statuses;
+    StoredValue lastLine;
+    std::string lastBytes; // the last line's bill when it is text or bytes
+    bool inLine = false;
+    while (st.step()) {
+        switch (st.column(0).integer) {
+        case 0: {
+            const StoredValue number = st.column(1), status = st.column(6);
+            const bool statusNull = status.type == StoredValue::Type::Null;
+            // a bill without a number has no lines (marked until they are counted)
+            out.bills.push_back({storedInt(number, st, 1), storedMoney(st.column(2), st, 2),
+                                 storedMoney(st.column(3), st, 3), storedMoney(st.column(4), st, 4),
+                                 storedText(st.column(5), st, 5, types),
+                                 statusNull ? QString() : storedText(status, st, 6, statuses),
+                                 statusNull, number.type == StoredValue::Type::Null ? -1 : 0});
+            break;
+        }
+        case 1: {
+            StoredValue bill = st.column(1);
+            if (inLine && sameStored(bill, lastLine)) {
+                ++pieces.back().second;
+                break;
+            }
+            pieces.emplace_back(storedInt(bill, st, 1), 1);
+            if (bill.type == StoredValue::Type::Text || bill.type == StoredValue::Type::Blob) {
+                lastBytes.assign(bill.bytes);
+                bill.bytes = lastBytes;
+            }
+            lastLine = bill;
+            inLine = true;
+            break;
+        }
+        default:
+            out.wholesale = st.value(2);
+        }
+    }
+}
+
+} // namespace
+
+namespace kv::core {
+
 QVariant countItemsSold(kv::db::Database &db, const QDate &day)
 {
     const auto days = countItemsSoldRange(db, day, day);
@@ -659,41 +832,13 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
 
 DayBills readDayBills(kv::db::Database &db, const QDate &day)
 {
-    // Three parts told apart by the first column: the bills; the day's lines counted by bill
-    // (each piece one item, whatever its quantity), read off the index on the lines' day and
-    // bill; the day's wholesale quantity. Each column has one type in all parts, as a server
-    // wants.
     DayBills out;
     out.day = day;
     std::vector<std::pair<std::int32_t, qint64>> pieces;
-    db.forEachRow(
-        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
-                       "a.PaymentType, a.Status, CAST(NULL AS BIGINT) FROM SaleAccount a "
-                       "WHERE a.SaleDate = ? "
-                       "UNION ALL "
-                       "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM "
-                       "SaleDetail WHERE SaleDate = ? AND SBillno IS NOT NULL GROUP BY SBillno "
-                       "UNION ALL "
-                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
-                       "NULL, NULL FROM product_sales WHERE invoice_date = ?"),
-        {day, day, day},
-        [&](const kv::db::RecordSet &row) {
-            switch (row.field(0).toInt()) {
-            case 0: {
-                const QVariant status = row.field(6);
-                // a bill without a number has no lines (marked until they are counted)
-                out.bills.push_back({row.field(1).toInt(), row.field(2), row.field(3),
-                                     row.field(4), row.field(5).toString(), status.toString(),
-                                     status.isNull(), row.field(1).isNull() ? -1 : 0});
-                break;
-            }
-            case 1:
-                pieces.emplace_back(row.field(1).toInt(), row.field(7).toLongLong());
-                break;
-            default:
-                out.wholesale = row.field(2);
-            }
-        });
+    if (kv::db::NativeStatement::available(db))
+        readDayNative(db, out, pieces);
+    else
+        readDayQueried(db, out, pieces);
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);

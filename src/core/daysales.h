@@ -54,7 +54,7 @@ PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, cons
 struct DayBill
 {
     std::int32_t bill = 0;
-    QVariant total, discount, gross;
+    kv::Money total, discount, gross;
     QString type;
     QString status;
     bool statusNull = false;

@@ -509,6 +509,17 @@ private slots:
                        {noAmount});
         shop.db().exec(QStringLiteral("UPDATE SaleAccount SET SBillNo = NULL WHERE SBillNo = ?"),
                        {noNumber});
+        // Amounts kept with cents, and on the file database one that is no number at all.
+        const int cents = addBill(D.addDays(-1), 800, "Card", "1", 2);
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ?, TotalDiscount = ?, "
+                                      "TotalAmount = ? WHERE SBillNo = ?"),
+                       {m("799.95"), m("12.35"), m("812.30"), cents});
+        if (shop.db().engine() == kv::db::Engine::Sqlite) {
+            const int word = addBill(D.addDays(-1), 900, "Cash", "1", 1);
+            shop.db().exec(QStringLiteral("UPDATE SaleAccount SET TotalDiscount = 'none' WHERE "
+                                          "SBillNo = ?"),
+                           {word});
+        }
 
         // The period read at once, as the operation summary reads it, against the day's own
         // statements.

@@ -459,27 +459,29 @@ QVariant NativeStatement::value(int column) const
 
 StoredValue NativeStatement::column(int column) const
 {
-    sqlite3_stmt *st = m_h->stmt;
+    // One call into the connection for the column; its value is then read without taking the
+    // connection's lock again for each part (a statement serves only its connection's thread).
+    sqlite3_value *in = sqlite3_column_value(m_h->stmt, column);
     StoredValue v;
-    switch (sqlite3_column_type(st, column)) {
+    switch (sqlite3_value_type(in)) {
     case SQLITE_INTEGER:
         v.type = StoredValue::Type::Integer;
-        v.integer = sqlite3_column_int64(st, column);
+        v.integer = sqlite3_value_int64(in);
         break;
     case SQLITE_FLOAT:
         v.type = StoredValue::Type::Real;
-        v.real = sqlite3_column_double(st, column);
+        v.real = sqlite3_value_double(in);
         break;
     case SQLITE_TEXT: {
         v.type = StoredValue::Type::Text;
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-        v.bytes = std::string_view(text, size_t(sqlite3_column_bytes(st, column)));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(in));
+        v.bytes = std::string_view(text, size_t(sqlite3_value_bytes(in)));
         break;
     }
     case SQLITE_BLOB: {
         v.type = StoredValue::Type::Blob;
-        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, column));
-        v.bytes = std::string_view(bytes, size_t(sqlite3_column_bytes(st, column)));
+        const auto *bytes = static_cast<const char *>(sqlite3_value_blob(in));
+        v.bytes = std::string_view(bytes, size_t(sqlite3_value_bytes(in)));
         break;
     }
     default:

@@ -12,7 +12,6 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-
 // The login window: the program's first window. Its load runs the start-up checks.
 class frmLogin : public QWidget
 {

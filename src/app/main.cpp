@@ -57,10 +57,8 @@ int main(int argc, char *argv[])
     // included); it ends when the last one is gone, or where a start-up step ends it.
     kv::endWithLastWindow();
 
-    // Read once: the login window is the first to draw text.
-    fontWarmUp.wait();
-
     // The login window is the first window; its load may hand over to the first-run set-up.
+    // Its picture is drawn on a thread of its own, once the font configuration is read.
     kv::core::openScreen(QStringLiteral("frmLogin"));
     return app.exec();
 }

@@ -19,7 +19,6 @@
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/windowshape.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -40,19 +39,34 @@ QPushButton *colourButton(QPushButton *b)
     return b;
 }
 
+QSize loginSize()
+{
+    return kv::pxSize(4485, 3000);
+}
+
+std::future<kv::ui::PictureBackground::Drawn> drawLoginPicture()
+{
+    return kv::ui::PictureBackground::draw([] { return kv::core::loginPicture(loginSize()); });
+}
+
 } // namespace
 
 frmLogin::frmLogin(QWidget *parent)
+    : frmLogin(drawLoginPicture(), parent)
+{}
+
+frmLogin::frmLogin(std::future<kv::ui::PictureBackground::Drawn> picture, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
     setAttribute(Qt::WA_DeleteOnClose);
-    const QSize size = kv::pxSize(4485, 3000);
+    const QSize size = loginSize();
     setFixedSize(size);
     setStyleSheet(QStringLiteral("QLabel { color: #f8f8e8; }"));
 
-    picBox = kv::ui::pictureBackground(this, kv::core::loginPicture(size));
+    m_picture = std::make_unique<kv::ui::PictureBackground>(this, size, std::move(picture));
+    picBox = m_picture->picBox();
 
     kv::ui::label(this, QString(), QStringLiteral("User Name"), {400, 900, 1300, 300});
     txtUserName = kv::ui::lineBox(this, QStringLiteral("txtUserName"), {1750, 880, 2300, 330});
@@ -84,12 +98,21 @@ frmLogin::frmLogin(QWidget *parent)
     kv::ui::centreOnScreen(this);
 }
 
+frmLogin::~frmLogin() = default;
+
+void frmLogin::setVisible(bool visible)
+{
+    if (visible)
+        m_picture->wait();
+    QWidget::setVisible(visible);
+}
+
 bool frmLogin::Form_Load()
 {
     using namespace kv::core;
-    kv::ui::applyWindowShape(this, picBox);
     // The page check after an unclean end reads the whole file: the window need not wait.
-    openShopDatabase(true);
+    if (!m_shopOpened)
+        openShopDatabase(true);
     try {
         gAppConfig = readShopProfile(gShopConnection);
         if (gAppConfig.isEmpty()) {
@@ -121,6 +144,9 @@ bool frmLogin::Form_Load()
         kv::ui::msgBox(QStringLiteral("This program is alrady running."), kv::ui::Icon::Critical);
         kv::endProgram(1);
     }
+    // The outline is taken from the picture, drawn meanwhile.
+    m_picture->wait();
+    setMask(m_picture->outline());
     return true;
 }
 
@@ -233,7 +259,12 @@ void frmLogin::closeEvent(QCloseEvent *event)
 
 void showLoginWindow()
 {
-    auto *w = new frmLogin;
+    // The shop database opens (as the window's load would open it) while the window's picture
+    // is drawn, and the font database read, on a thread of their own.
+    auto picture = drawLoginPicture();
+    kv::core::openShopDatabase(true);
+    auto *w = new frmLogin(std::move(picture), nullptr);
+    w->m_shopOpened = true;
     if (w->Form_Load())
         kv::ui::place(w, kv::ui::Placement::centred());
 }

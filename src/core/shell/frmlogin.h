@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/ui/formkit.h"
+
 #include <QWidget>
+
+#include <future>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -14,6 +19,7 @@ class frmLogin : public QWidget
 
 public:
     explicit frmLogin(QWidget *parent = nullptr);
+    ~frmLogin() override;
 
     // The start-up steps. False when the window is not to be shown: the first-run set-up
     // took over (the window has unloaded itself). A refused version or a second copy ends
@@ -38,6 +44,10 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
 
+public:
+    // The picture is in place before the window first shows.
+    void setVisible(bool visible) override;
+
 private:
     void txtUserName_Change();
     void txtPassword_Change();
@@ -46,7 +56,14 @@ private:
     // A good login: the user, the rights, the window unloads (closing its connection).
     void acceptLogin(const QString &user, int status);
 
+    // The start: the picture is drawn (and the fonts read) while the shop database opens.
+    frmLogin(std::future<kv::ui::PictureBackground::Drawn> picture, QWidget *parent);
+    friend void showLoginWindow();
+
     bool m_accepted = false;
+    bool m_shopOpened = false; // the load finds the shop database open
+    // Drawn while the window is built and its load runs.
+    std::unique_ptr<kv::ui::PictureBackground> m_picture;
 };
 
 // Creates the login window, runs its load and shows it when the load allows.

@@ -1,5 +1,8 @@
 #include "formkit.h"
 
+#include "fontwarmup.h"
+#include "windowshape.h"
+
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 
@@ -10,6 +13,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+
+#include <tuple>
+#include <utility>
 
 namespace kv::ui {
 
@@ -43,18 +49,61 @@ button(QWidget *parent, const QString &name, const QString &caption, const QRect
     return placed(new QPushButton(caption, parent), name, twips);
 }
 
-QLabel *pictureBackground(QWidget *window, const QImage &picture)
+namespace {
+
+// The hidden picture box beside the visible area and the background under the controls.
+std::pair<QLabel *, QLabel *> pictureBoxes(QWidget *window, const QSize &size)
 {
-    const QSize size = picture.size();
     auto *picBox = new QLabel(window);
     picBox->setObjectName(QStringLiteral("picBox"));
-    picBox->setPixmap(QPixmap::fromImage(picture));
     picBox->setGeometry(size.width() + 10, 0, size.width(), size.height());
     picBox->hide();
     auto *background = new QLabel(window);
-    background->setPixmap(picBox->pixmap());
     background->setGeometry(0, 0, size.width(), size.height());
+    return {picBox, background};
+}
+
+void setPicture(QLabel *picBox, QLabel *background, const QImage &picture)
+{
+    picBox->setPixmap(QPixmap::fromImage(picture));
+    background->setPixmap(picBox->pixmap());
+}
+
+} // namespace
+
+QLabel *pictureBackground(QWidget *window, const QImage &picture)
+{
+    const auto [picBox, background] = pictureBoxes(window, picture.size());
+    setPicture(picBox, background, picture);
     return picBox;
+}
+
+std::future<PictureBackground::Drawn> PictureBackground::draw(std::function<QImage()> picture)
+{
+    return std::async(std::launch::async, [picture = std::move(picture)] {
+        kv::ui::awaitFontWarmUp();
+        Drawn drawn;
+        // In the form the window system's pixmaps hold (an opaque picture's pixels alike), so
+        // that handing it over converts nothing.
+        drawn.picture = picture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        drawn.outline = make_window_region(drawn.picture);
+        return drawn;
+    });
+}
+
+PictureBackground::PictureBackground(QWidget *window, const QSize &size, std::future<Drawn> picture)
+    : m_picture(std::move(picture))
+{
+    std::tie(m_picBox, m_background) = pictureBoxes(window, size);
+}
+
+void PictureBackground::wait()
+{
+    if (!m_picture.valid())
+        return;
+    Drawn drawn = m_picture.get();
+    m_outline = std::move(drawn.outline);
+    setPicture(m_picBox, m_background, drawn.picture);
 }
 
 void centreOnScreen(QWidget *window)

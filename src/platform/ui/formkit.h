@@ -5,7 +5,11 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
+
+#include <functional>
+#include <future>
 
 class QColor;
 class QLabel;
@@ -28,6 +32,38 @@ button(QWidget *parent, const QString &name, const QString &caption, const QRect
 // "picBox" beside the visible area (the window's outline is taken from it). Returns the
 // picture box.
 QLabel *pictureBackground(QWidget *window, const QImage &picture);
+
+// The same, the picture drawn on a thread of its own (after the font configuration read at
+// start) while the window is built and loaded, with the window's outline taken from it (as
+// applyWindowShape takes it): the boxes are placed at once and take the picture at wait(),
+// which the window calls before it first shows. The end of the object waits for the drawing.
+class PictureBackground
+{
+public:
+    struct Drawn
+    {
+        QImage picture;
+        QRegion outline;
+    };
+    // Starts drawing the picture.
+    static std::future<Drawn> draw(std::function<QImage()> picture);
+
+    PictureBackground(QWidget *window, const QSize &size, std::future<Drawn> picture);
+    PictureBackground(const PictureBackground &) = delete;
+    PictureBackground &operator=(const PictureBackground &) = delete;
+
+    QLabel *picBox() const { return m_picBox; }
+    // Puts the picture into its boxes; once (later calls do nothing).
+    void wait();
+    // The outline for a borderless window; after wait().
+    const QRegion &outline() const { return m_outline; }
+
+private:
+    QLabel *m_picBox;
+    QLabel *m_background;
+    std::future<Drawn> m_picture;
+    QRegion m_outline;
+};
 
 // Fills a window's (or a control's) background with one colour.
 void fillBackground(QWidget *widget, const QColor &colour);

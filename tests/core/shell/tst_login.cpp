@@ -14,6 +14,7 @@
 #include "core/shell/frmlogin.h"
 #include "core/shell/frmlogin_rules.h"
 #include "core/shell/frmsplash.h"
+#include "core/shell/pictures.h"
 #include "core/shopprofile.h"
 #include "platform/ui/windowshape.h"
 
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPasswordDigestor>
 #include <QPointer>
@@ -176,6 +178,25 @@ private slots:
             QCOMPARE(answers.messages[0].icon, Icon::Critical);
             QCOMPARE(answers.messages[0].title, kv::ui::programTitle());
         }
+    }
+
+    // The start: the shop database opens while the picture is drawn on a thread; the window
+    // shows the login picture with the outline cut from it, the load's checks done as ever.
+    void startShowsThePictureAndItsOutline()
+    {
+        makeShop(QStringLiteral("2727"));
+        gShopConnection.close();
+        kv::ui::ScriptedAnswerer answers;
+        showLoginWindow();
+        auto *w = openWindow<frmLogin>();
+        QVERIFY(w);
+        QVERIFY(answers.messages.empty());
+        QVERIFY(gShopConnection.isOpen());
+        QCOMPARE(gShopNameParts.value(0).trimmed(), QStringLiteral("Quarn"));
+        const QImage shown = w->picBox->pixmap().toImage();
+        QCOMPARE(shown, QPixmap::fromImage(kv::core::loginPicture(w->size())).toImage());
+        QCOMPARE(w->mask(), kv::ui::make_window_region(shown));
+        w->close();
     }
 
     void noProfileHandsOverToTheSetUp()

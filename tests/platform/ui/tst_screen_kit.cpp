@@ -9,6 +9,7 @@
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/windowshape.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -318,6 +320,40 @@ private slots:
         QCOMPARE(answers.last()->title, QStringLiteral("Box"));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
         QTRY_VERIFY(box->hasFocus());
+    }
+
+    // A background drawn on a thread (text on a shaped panel) lands as the same picture drawn
+    // in place, with the outline taken from it.
+    void pictureDrawnMeanwhileIsThePictureDrawnInPlace()
+    {
+        const auto draw = [] {
+            QImage img(QSize(120, 80), QImage::Format_ARGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setBrush(QColor(30, 70, 130));
+            p.drawEllipse(QRect(0, 0, 119, 79));
+            p.setPen(QColor(250, 250, 235));
+            p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("Kelvora"));
+            return img;
+        };
+        QWidget inPlace;
+        const QLabel *placedBox = kv::ui::pictureBackground(&inPlace, draw());
+        QWidget drawn;
+        kv::ui::PictureBackground meanwhile(&drawn, QSize(120, 80),
+                                            kv::ui::PictureBackground::draw(draw));
+        QCOMPARE(meanwhile.picBox()->objectName(), QStringLiteral("picBox"));
+        QCOMPARE(meanwhile.picBox()->geometry(), placedBox->geometry());
+        meanwhile.wait();
+        meanwhile.wait(); // once only: the picture stays
+        const QImage expected = placedBox->pixmap().toImage();
+        QCOMPARE(meanwhile.picBox()->pixmap().toImage(), expected);
+        QCOMPARE(meanwhile.outline(), kv::ui::make_window_region(expected));
+        QVERIFY(!meanwhile.outline().isEmpty());
+        // The background under the controls shows it too.
+        const auto labels = drawn.findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        for (const QLabel *l : labels)
+            QCOMPARE(l->pixmap().toImage(), expected);
     }
 
     // A caption grows into free room beside it; boxed in, its font steps down; either way it

@@ -12,11 +12,16 @@
 
 #include "session.h"
 
+#include "platform/db/rowinserter.h"
+
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <string>
 
 
 namespace {
@@ -401,10 +406,12 @@ void countLinked(const LinkedBill &b, const QHash<std::int32_t, Links> &links, q
 
 namespace {
 
-// The pieces of one bill sold on one day.
+// The pieces of one bill sold on one day. The day is kept as the UTF-8 of its dayKey: a
+// period's rows mostly repeat the day of the row before, and a short text is copied without
+// taking memory.
 struct DayBillPieces
 {
-    QString day;
+    std::string day;
     std::int32_t bill;
     qint64 pieces;
     bool operator<(const DayBillPieces &o) const
@@ -413,6 +420,79 @@ struct DayBillPieces
     }
 };
 
+// A period's column read straight off the embedded database's statement, as the record set
+// would give it: the common stored forms without a QVariant, any other through one.
+struct NativeColumns
+{
+    const kv::db::NativeStatement &st;
+
+    static bool ascii(std::string_view bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    // The day as dayKey gives it, into `day` (left as it is when it already holds it).
+    void day(int column, std::string &day) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Text && ascii(v.bytes)) {
+            if (day != v.bytes)
+                day.assign(v.bytes);
+            return;
+        }
+        day = dayKey(st.value(column)).toStdString();
+    }
+    // A bill number: none when null, else as QVariant::toInt() gives it.
+    std::optional<std::int32_t> bill(int column) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Null)
+            return std::nullopt;
+        if (v.type == kv::db::StoredValue::Type::Integer
+            && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max())
+            return std::int32_t(v.integer);
+        const QVariant value = st.value(column);
+        if (value.isNull())
+            return std::nullopt;
+        return value.toInt();
+    }
+};
+
+// Binds the first and the last day of a period as the connection stores them.
+void bindPeriod(const kv::db::Database &db, kv::db::NativeStatement &st, const QVariant &first,
+                const QVariant &last)
+{
+    int parameter = 0;
+    for (const QVariant &day : {first, last}) {
+        const QByteArray text = db.dialect().storedForm(day).toString().toUtf8();
+        st.bind(++parameter, std::string_view(text.constData(), size_t(text.size())));
+    }
+}
+
+// The day and bill of each of the period's lines with a bill number, in the order read.
+void readPeriodLines(kv::db::Database &db, const QVariant &first, const QVariant &last,
+                     const std::function<void(const std::string &day, std::int32_t bill)> &add)
+{
+    const QString sql = QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
+                                       "BETWEEN ? AND ? AND SBillno IS NOT NULL");
+    if (!kv::db::NativeStatement::available(db)) {
+        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
+            add(dayKey(row.field(0)).toStdString(), row.field(1).toInt());
+        });
+        return;
+    }
+    kv::db::NativeStatement st(db, sql);
+    bindPeriod(db, st, first, last);
+    const NativeColumns row {st};
+    std::string day;
+    while (st.step()) {
+        row.day(0, day);
+        if (const std::optional<std::int32_t> bill = row.bill(1))
+            add(day, *bill);
+    }
+}
+
 // The lines of the days from first to last counted by day and bill, in that order: read
 // straight off the index on the lines' day and bill, and counted here (SQLite groups them
 // several times slower than it reads them).
@@ -420,16 +500,12 @@ std::vector<DayBillPieces> piecesByDayAndBill(kv::db::Database &db, const QVaria
                                               const QVariant &last)
 {
     std::vector<DayBillPieces> out;
-    db.forEachRow(QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
-                                 "BETWEEN ? AND ? AND SBillno IS NOT NULL"),
-                  {first, last}, [&](const kv::db::RecordSet &row) {
-                      const std::int32_t bill = row.field(1).toInt();
-                      QString day = dayKey(row.field(0));
-                      if (!out.empty() && out.back().bill == bill && out.back().day == day)
-                          ++out.back().pieces;
-                      else
-                          out.push_back({std::move(day), bill, 1});
-                  });
+    readPeriodLines(db, first, last, [&](const std::string &day, std::int32_t bill) {
+        if (!out.empty() && out.back().bill == bill && out.back().day == day)
+            ++out.back().pieces;
+        else
+            out.push_back({day, bill, 1});
+    });
     if (std::is_sorted(out.begin(), out.end()))
         return out;
     // Read in another order: the counts of one day and bill put together.
@@ -484,6 +560,127 @@ struct KeptSums
     }
 };
 
+// A bill's status as the period weighs it.
+struct BillStatus
+{
+    bool kept = false; // "1"
+    bool zero = false; // "0"
+    int number = 0;    // the status as a number
+};
+
+BillStatus billStatus(const QVariant &status)
+{
+    const QString text = status.toString();
+    const bool kept = !status.isNull() && text == QLatin1String("1");
+    return {kept, !status.isNull() && text == QLatin1String("0"),
+            kept ? 1 : text.trimmed().toInt()};
+}
+
+BillStatus billStatus(const NativeColumns &row, int column)
+{
+    const kv::db::StoredValue v = row.st.column(column);
+    if (v.type == kv::db::StoredValue::Type::Text && v.bytes.size() == 1) {
+        switch (v.bytes.front()) {
+        case '0':
+            return {false, true, 0};
+        case '1':
+            return {true, false, 1};
+        case '2':
+            return {false, false, 2};
+        default:
+            break;
+        }
+    }
+    return billStatus(row.st.value(column));
+}
+
+// "Cash" in any capitals, as the column compares
+PayType payType(const QVariant &type)
+{
+    if (type.isNull())
+        return PayType::None;
+    return type.toString().compare(kCash, Qt::CaseInsensitive) == 0 ? PayType::Cash
+                                                                     : PayType::Other;
+}
+
+PayType payType(const NativeColumns &row, int column)
+{
+    const kv::db::StoredValue v = row.st.column(column);
+    if (v.type == kv::db::StoredValue::Type::Null)
+        return PayType::None;
+    if (v.type != kv::db::StoredValue::Type::Text || !NativeColumns::ascii(v.bytes))
+        return payType(row.st.value(column));
+    constexpr std::string_view cash = "cash";
+    const bool isCash = v.bytes.size() == cash.size()
+        && std::equal(v.bytes.begin(), v.bytes.end(), cash.begin(), [](char a, char b) {
+                            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+                        });
+    return isCash ? PayType::Cash : PayType::Other;
+}
+
+// One bill of a period.
+struct PeriodBill
+{
+    DayBillPieces key; // pieces < 0: a bill without a number, which has no lines
+    bool kept;         // of status "1"
+    bool replaced;     // of status "0"
+    bool grossNull = true;
+    PayType type = PayType::None;
+    int status; // the status as a number
+    Money gross, disc;
+
+    PeriodBill(const std::string &day, std::optional<std::int32_t> bill, const BillStatus &s)
+        : key {day, bill.value_or(0), bill ? 0 : -1}
+        , kept(s.kept)
+        , replaced(s.zero && bill)
+        , status(s.number)
+    {
+    }
+    bool withSums() const { return kept || replaced; }
+    void setSums(PayType t, const QVariant &grossAmount, const QVariant &discount)
+    {
+        type = t;
+        grossNull = grossAmount.isNull();
+        gross = money(grossAmount);
+        disc = money(discount);
+    }
+};
+
+// The bills of the days from first to last, with their type and amounts when withSums (for
+// the bills of status "1" and "0" only).
+std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first,
+                                        const QDate &last, bool withSums)
+{
+    std::vector<PeriodBill> bills;
+    const QString sql = QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, "
+                                       "GrossAmount, TotalDiscount FROM SaleAccount WHERE "
+                                       "SaleDate BETWEEN ? AND ?");
+    if (!kv::db::NativeStatement::available(db)) {
+        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
+            const QVariant bill = row.field(1);
+            PeriodBill b(dayKey(row.field(0)).toStdString(),
+                         bill.isNull() ? std::nullopt : std::optional(bill.toInt()),
+                         billStatus(row.field(2)));
+            if (withSums && b.withSums())
+                b.setSums(payType(row.field(3)), row.field(4), row.field(5));
+            bills.push_back(std::move(b));
+        });
+        return bills;
+    }
+    kv::db::NativeStatement st(db, sql);
+    bindPeriod(db, st, first, last);
+    const NativeColumns row {st};
+    std::string day;
+    while (st.step()) {
+        row.day(0, day);
+        PeriodBill b(day, row.bill(1), billStatus(row, 2));
+        if (withSums && b.withSums())
+            b.setSums(payType(row, 3), st.value(4), st.value(5));
+        bills.push_back(std::move(b));
+    }
+    return bills;
+}
+
 // The items sold on each day of the period and, when kept is given, the sums of each day's
 // bills of status "1" into it, from one reading of the period's bills.
 //
@@ -499,42 +696,7 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
     std::map<QDate, qint64> counts;
     const QVariantList range {first, last};
 
-    using Type = PayType;
-    struct PeriodBill
-    {
-        DayBillPieces key; // pieces < 0: a bill without a number, which has no lines
-        bool kept; // of status "1"
-        bool replaced; // of status "0"
-        bool grossNull;
-        Type type;
-        int status; // the status as a number
-        Money gross, disc;
-    };
-    std::vector<PeriodBill> bills;
-    db.forEachRow(QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, GrossAmount, "
-                                 "TotalDiscount FROM SaleAccount WHERE SaleDate BETWEEN ? AND ?"),
-                  range, [&](const kv::db::RecordSet &row) {
-                      const QVariant bill = row.field(1), status = row.field(2);
-                      const QString statusText = status.toString();
-                      const bool isKept = !status.isNull() && statusText == QLatin1String("1");
-                      const bool isReplaced = !status.isNull() && !bill.isNull()
-                          && statusText == QLatin1String("0");
-                      PeriodBill b {{dayKey(row.field(0)), bill.toInt(), bill.isNull() ? -1 : 0},
-                                    isKept, isReplaced, true, Type::None,
-                                    isKept ? 1 : statusText.trimmed().toInt(), {}, {}};
-                      if (kept && (isKept || isReplaced)) {
-                          // "Cash" in any capitals, as the column compares
-                          const QVariant type = row.field(3), gross = row.field(4);
-                          if (!type.isNull())
-                              b.type = type.toString().compare(kCash, Qt::CaseInsensitive) == 0
-                                  ? Type::Cash
-                                  : Type::Other;
-                          b.grossNull = gross.isNull();
-                          b.gross = money(gross);
-                          b.disc = money(row.field(5));
-                      }
-                      bills.push_back(std::move(b));
-                  });
+    std::vector<PeriodBill> bills = readPeriodBills(db, first, last, kept != nullptr);
     const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
     if (!std::is_sorted(bills.begin(), bills.end(), byKey))
         std::sort(bills.begin(), bills.end(), byKey);
@@ -555,24 +717,25 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
         }
         if (replaced.isEmpty())
             return;
-        std::map<QString, KeptSums> byDay;
+        std::map<std::string, KeptSums> byDay;
         db.forEachRow(QStringLiteral("SELECT PrevBillNo, ChangeDate FROM ChangeProduct WHERE "
                                      "PrevBillNo BETWEEN ? AND ?"),
                       {low, high}, [&](const kv::db::RecordSet &row) {
                           const PeriodBill *b = replaced.value(row.field(0).toInt());
                           const QVariant changed = row.field(1);
                           if (!b || row.field(0).isNull() || changed.isNull()
-                              || dayKey(changed) == b->key.day)
+                              || dayKey(changed).toStdString() == b->key.day)
                               return;
                           byDay[b->key.day].add(b->type, b->gross, b->disc, b->grossNull);
                       });
         for (const auto &[day, sums] : byDay)
-            sums.addTo(into[QVariant(day).toDate()]);
+            sums.addTo(into[QVariant(QString::fromStdString(day)).toDate()]);
     };
 
     std::vector<std::pair<QDate, LinkedBill>> linked;
-    QString lastDay;
+    std::string lastDay;
     QDate date;
+    qint64 *dayCount = nullptr; // the count of the bill's day, once it has one
     KeptSums sums;
     bool anyKept = false;
     const auto endOfDay = [&] {
@@ -587,7 +750,8 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
             if (kept)
                 endOfDay();
             lastDay = b.key.day;
-            date = QVariant(lastDay).toDate();
+            date = QVariant(QString::fromStdString(lastDay)).toDate();
+            dayCount = nullptr;
         }
         const bool isKept = b.kept;
         if (kept && isKept) {
@@ -600,10 +764,14 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
             ++line;
         if (line == pieces.cend() || line->day != b.key.day || line->bill != b.key.bill)
             continue;
-        if (isKept)
-            counts[date] += line->pieces;
-        else
-            linked.push_back({date, {b.key.bill, b.status, line->pieces, b.key.day}});
+        if (isKept) {
+            if (!dayCount)
+                dayCount = &counts[date];
+            *dayCount += line->pieces;
+        } else {
+            linked.push_back(
+                {date, {b.key.bill, b.status, line->pieces, QString::fromStdString(b.key.day)}});
+        }
     }
     if (kept) {
         endOfDay();

@@ -15,6 +15,7 @@
 #include "platform/db/rowinserter.h"
 
 #include <QHash>
+
 #include <QSet>
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 #include <limits>
 #include <optional>
 #include <string>
-
+#include <unordered_map>
 
 namespace {
 
@@ -254,6 +255,45 @@ struct BillLines
     qint64 pieces = 0;
 };
 
+// A period's column read straight off the embedded database's statement, as the record set
+// would give it: the common stored forms without a QVariant, any other through one.
+struct NativeColumns
+{
+    const kv::db::NativeStatement &st;
+
+    static bool ascii(std::string_view bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    // The day as dayKey gives it, into `day` (left as it is when it already holds it).
+    void day(int column, std::string &day) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Text && ascii(v.bytes)) {
+            if (day != v.bytes)
+                day.assign(v.bytes);
+            return;
+        }
+        day = dayKey(st.value(column)).toStdString();
+    }
+    // A bill number: none when null, else as QVariant::toInt() gives it.
+    std::optional<std::int32_t> bill(int column) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Null)
+            return std::nullopt;
+        if (v.type == kv::db::StoredValue::Type::Integer
+            && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max())
+            return std::int32_t(v.integer);
+        const QVariant value = st.value(column);
+        if (value.isNull())
+            return std::nullopt;
+        return value.toInt();
+    }
+};
+
 // The lines of the bills, by bill; a bill without lines is missing.
 QHash<std::int32_t, BillLines> readBillLines(kv::db::Database &db,
                                              const std::vector<std::int32_t> &bills)
@@ -302,6 +342,7 @@ QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<con
     }
     if (exchanges.isEmpty() && others.isEmpty())
         return links;
+
     // an empty range matches nothing
     const auto bound = [](std::int32_t low, std::int32_t high) {
         return high < low ? QVariantList {QVariant(QMetaType::fromType<int>()),
@@ -370,6 +411,170 @@ QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<con
     return links;
 }
 
+// A bill of a period weighed by its exchange links, with its day as the period keeps it.
+struct PeriodLinked
+{
+    QDate date;
+    LinkedBill bill; // its day left empty where the links are read off the file's statements
+    std::string day;
+};
+
+// readLinks for the many bills of a period. Where the connection has the file's own
+// statements, read straight off them and kept by bill number in sorted lists: the same links.
+QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
+                                           std::vector<PeriodLinked> &linked)
+{
+    if (!kv::db::NativeStatement::available(db)) {
+        std::vector<const LinkedBill *> asked;
+        asked.reserve(linked.size());
+        for (PeriodLinked &l : linked) {
+            l.bill.day = QString::fromStdString(l.day);
+            asked.push_back(&l.bill);
+        }
+        return readLinks(db, asked);
+    }
+    // The asked bills by number, each with its last entry (as a later entry replaces an
+    // earlier one of the same number in readLinks), and the bill its first link names.
+    struct Asked
+    {
+        std::int32_t bill;
+        const PeriodLinked *entry;
+        bool seen = false;
+        QVariant other;
+    };
+    std::vector<Asked> exchanges, others;
+    for (const PeriodLinked &l : linked) {
+        if (l.bill.status != 1)
+            (l.bill.status == 2 ? exchanges : others).push_back({l.bill.bill, &l});
+    }
+    const auto byNumber = [](std::vector<Asked> &asked) {
+        std::stable_sort(asked.begin(), asked.end(),
+                         [](const Asked &a, const Asked &b) { return a.bill < b.bill; });
+        std::vector<Asked> last;
+        last.reserve(asked.size());
+        for (const Asked &entry : asked) {
+            if (!last.empty() && last.back().bill == entry.bill)
+                last.back() = entry;
+            else
+                last.push_back(entry);
+        }
+        asked = std::move(last);
+    };
+    byNumber(exchanges);
+    byNumber(others);
+    QHash<std::int32_t, Links> links;
+    if (exchanges.empty() && others.empty())
+        return links;
+    const auto find = [](std::vector<Asked> &asked, std::int32_t bill) -> Asked * {
+        const auto at = std::lower_bound(asked.begin(), asked.end(), bill,
+                                         [](const Asked &a, std::int32_t n) { return a.bill < n; });
+        return at != asked.end() && at->bill == bill ? &*at : nullptr;
+    };
+
+    kv::db::NativeStatement change(db, QStringLiteral(
+        "SELECT 0, CurBillNo, PrevBillNo FROM ChangeProduct WHERE CurBillNo BETWEEN ? AND ? "
+        "UNION ALL "
+        "SELECT 1, PrevBillNo, CurBillNo FROM ChangeProduct WHERE PrevBillNo BETWEEN ? AND ?"));
+    int parameter = 0;
+    for (const std::vector<Asked> *asked : {&exchanges, &others}) {
+        // an empty range matches nothing
+        for (const bool high : {false, true}) {
+            ++parameter;
+            if (asked->empty())
+                change.bind(parameter, kv::db::StoredValue());
+            else
+                change.bind(parameter, qint64(high ? asked->back().bill : asked->front().bill));
+        }
+    }
+    const NativeColumns row {change};
+    while (change.step()) {
+        Asked *a = find(change.column(0).integer == 0 ? exchanges : others,
+                        row.bill(1).value_or(0));
+        if (!a || a->seen)
+            continue;
+        a->seen = true;
+        const kv::db::StoredValue v = change.column(2);
+        a->other = v.type == kv::db::StoredValue::Type::Integer ? QVariant(qlonglong(v.integer))
+                                                                : change.value(2);
+    }
+
+    std::vector<std::int32_t> named;
+    for (const Asked &a : exchanges) {
+        if (a.seen && !a.other.isNull()) {
+            named.push_back(a.other.toInt());
+            named.push_back(a.bill);
+        }
+    }
+    for (const Asked &a : others) {
+        if (a.seen && !a.other.isNull())
+            named.push_back(a.other.toInt());
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    // The lines of the bills they name: the day of each bill's first line, its pieces.
+    struct Lines
+    {
+        bool found = false;
+        std::string firstDay;
+        qint64 pieces = 0;
+    };
+    std::vector<Lines> lines(named.size());
+    const auto linesOf = [&](std::int32_t bill) -> Lines * {
+        const auto at = std::lower_bound(named.begin(), named.end(), bill);
+        return at != named.end() && *at == bill ? &lines[size_t(at - named.begin())] : nullptr;
+    };
+    if (!named.empty()) {
+        kv::db::NativeStatement read(db, QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid "
+                                                        "IS NULL THEN 0 ELSE 1 END FROM "
+                                                        "SaleDetail WHERE %1")
+                                             .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))));
+        const QByteArray list = kv::core::numberList(db, named).toString().toUtf8();
+        read.bind(1, std::string_view(list.constData(), size_t(list.size())));
+        const NativeColumns line {read};
+        while (read.step()) {
+            Lines *l = linesOf(line.bill(0).value_or(0));
+            if (!l)
+                continue;
+            if (!l->found) {
+                l->found = true;
+                line.day(1, l->firstDay);
+            }
+            l->pieces += read.column(2).integer;
+        }
+    }
+    const auto onDay = [&](const QVariant &other, const std::string &day) {
+        const Lines *l = linesOf(other.toInt());
+        return !l || !l->found ? QVariant() : QVariant(l->firstDay == day ? 1 : 0);
+    };
+    const auto pieces = [&](std::int32_t bill) {
+        const Lines *l = linesOf(bill);
+        return !l || !l->found ? qint64(0) : l->pieces;
+    };
+    links.reserve(qsizetype(exchanges.size() + others.size()));
+    for (const Asked &a : exchanges) {
+        if (!a.seen)
+            continue;
+        Links &l = links[a.bill];
+        l.seenPrev = true;
+        l.prev = a.other;
+        if (!a.other.isNull()) {
+            l.prevOnDay = onDay(a.other, a.entry->day);
+            l.before = pieces(a.other.toInt());
+            l.now = pieces(a.bill);
+        }
+    }
+    for (const Asked &a : others) {
+        if (!a.seen)
+            continue;
+        Links &l = links[a.bill];
+        l.seenCur = true;
+        l.cur = a.other;
+        if (!a.other.isNull())
+            l.curOnDay = onDay(a.other, a.entry->day);
+    }
+    return links;
+}
+
 // Adds one such bill to its day's count: a bill of status "1" written otherwise in full; an
 // exchange bill in full when the bill it replaced was sold on its day, else the pieces the
 // exchange added, once; a bill replaced by a bill of another day in full.
@@ -417,45 +622,6 @@ struct DayBillPieces
     bool operator<(const DayBillPieces &o) const
     {
         return day != o.day ? day < o.day : bill < o.bill;
-    }
-};
-
-// A period's column read straight off the embedded database's statement, as the record set
-// would give it: the common stored forms without a QVariant, any other through one.
-struct NativeColumns
-{
-    const kv::db::NativeStatement &st;
-
-    static bool ascii(std::string_view bytes)
-    {
-        return std::all_of(bytes.begin(), bytes.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    }
-    // The day as dayKey gives it, into `day` (left as it is when it already holds it).
-    void day(int column, std::string &day) const
-    {
-        const kv::db::StoredValue v = st.column(column);
-        if (v.type == kv::db::StoredValue::Type::Text && ascii(v.bytes)) {
-            if (day != v.bytes)
-                day.assign(v.bytes);
-            return;
-        }
-        day = dayKey(st.value(column)).toStdString();
-    }
-    // A bill number: none when null, else as QVariant::toInt() gives it.
-    std::optional<std::int32_t> bill(int column) const
-    {
-        const kv::db::StoredValue v = st.column(column);
-        if (v.type == kv::db::StoredValue::Type::Null)
-            return std::nullopt;
-        if (v.type == kv::db::StoredValue::Type::Integer
-            && v.integer >= std::numeric_limits<std::int32_t>::min()
-            && v.integer <= std::numeric_limits<std::int32_t>::max())
-            return std::int32_t(v.integer);
-        const QVariant value = st.value(column);
-        if (value.isNull())
-            return std::nullopt;
-        return value.toInt();
     }
 };
 
@@ -732,7 +898,7 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
             sums.addTo(into[QVariant(QString::fromStdString(day)).toDate()]);
     };
 
-    std::vector<std::pair<QDate, LinkedBill>> linked;
+    std::vector<PeriodLinked> linked;
     std::string lastDay;
     QDate date;
     qint64 *dayCount = nullptr; // the count of the bill's day, once it has one
@@ -769,8 +935,7 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
                 dayCount = &counts[date];
             *dayCount += line->pieces;
         } else {
-            linked.push_back(
-                {date, {b.key.bill, b.status, line->pieces, QString::fromStdString(b.key.day)}});
+            linked.push_back({date, {b.key.bill, b.status, line->pieces, {}}, b.key.day});
         }
     }
     if (kept) {
@@ -787,13 +952,9 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
                           count += Money::fromVariant(row.field(1)).toWholeBanker();
                   });
 
-    std::vector<const LinkedBill *> asked;
-    asked.reserve(linked.size());
-    for (const auto &[day, b] : linked)
-        asked.push_back(&b);
-    const QHash<std::int32_t, Links> links = readLinks(db, asked);
-    for (const auto &[day, b] : linked)
-        countLinked(b, links, counts[day], days[day].lastExchangeBill);
+    const QHash<std::int32_t, Links> links = readPeriodLinks(db, linked);
+    for (const PeriodLinked &l : linked)
+        countLinked(l.bill, links, counts[l.date], days[l.date].lastExchangeBill);
 
     for (const auto &[day, count] : counts)
         days[day].items = std::int32_t(count);

@@ -83,15 +83,11 @@ QString billSums(const QString &day, const QString &fromWhere)
         + fromWhere;
 }
 
-// One exchange made on the day: N the new bill, P the bill it replaced.
-void addExchange(Figures &f, const DayRow &rs)
+// One exchange made on the day: N the new bill, P the bill it replaced; sameDay when P was
+// sold on N's day.
+void addExchange(Figures &f, const Money &ng, const Money &nd, const QString &nType,
+                 const Money &pg, const Money &pd, const QString &pType, bool sameDay)
 {
-    const Money ng = money(rs.field(0)), nd = money(rs.field(1));
-    const QString nType = rs.field(2).toString();
-    const Money pg = money(rs.field(3)), pd = money(rs.field(4));
-    const QString pType = rs.field(5).toString();
-    const bool sameDay = rs.field(6).toInt() == 1;
-
     if (sameDay) {
         // P counts nowhere; N in full, P's money in P's type and the rest in N's.
         f.discount += nd;
@@ -128,6 +124,27 @@ void addExchange(Figures &f, const DayRow &rs)
     }
 }
 
+// The same from a row of exchangesSql.
+void addExchangeRow(Figures &f, const DayRow &rs)
+{
+    addExchange(f, money(rs.field(0)), money(rs.field(1)), rs.field(2).toString(),
+                money(rs.field(3)), money(rs.field(4)), rs.field(5).toString(),
+                rs.field(6).toInt() == 1);
+}
+
+// Bills made by an exchange on a day from the first to the last (the first two values), with
+// the bill each replaced, and the status "2" (the third): the new bill's day, gross, discount
+// and type, the replaced bill's gross, discount and type, whether both are of one day.
+QString exchangesSql()
+{
+    return QStringLiteral("SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, "
+                          "p.GrossAmount, p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = "
+                          "n.SaleDate THEN 1 ELSE 0 END FROM ChangeProduct c INNER JOIN "
+                          "SaleAccount n ON (c.CurBillNo = n.SBillNo) AND (c.ChangeDate = "
+                          "n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
+                          "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?");
+}
+
 } // namespace
 
 namespace kv::core {
@@ -150,9 +167,10 @@ void addPerDay(kv::db::Database &db, std::map<QDate, Figures> &days, const QStri
 
 // Everything of the day figures but the bills of status "1": bills replaced on another
 // day, exchanges, wholesale invoices and customer payments.
-// With withReplaced false the bills replaced on another day are left to the caller.
+// With withReplaced false the bills replaced on another day are left to the caller, with
+// withExchanges false the exchanges.
 void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
-                   const QDate &last, bool withReplaced = true)
+                   const QDate &last, bool withReplaced = true, bool withExchanges = true)
 {
     const auto perDay = [&](const QString &sql, const QVariantList &values,
                             const std::function<void(Figures &, const DayRow &)> &add) {
@@ -171,14 +189,8 @@ void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const Q
            addBillSums);
 
     // Bills made by an exchange on the day, with the bill each replaced.
-    perDay(QStringLiteral("SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, "
-                          "p.GrossAmount, p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = "
-                          "n.SaleDate THEN 1 ELSE 0 END FROM ChangeProduct c INNER JOIN "
-                          "SaleAccount n ON (c.CurBillNo = n.SBillNo) AND (c.ChangeDate = "
-                          "n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
-                          "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?"),
-           range + QVariantList {QStringLiteral("2")},
-           addExchange);
+    if (withExchanges)
+        perDay(exchangesSql(), range + QVariantList {QStringLiteral("2")}, addExchangeRow);
 
     // Wholesale invoices and customer payments, added as currency.
     perDay(QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
@@ -637,8 +649,9 @@ void bindPeriod(const kv::db::Database &db, kv::db::NativeStatement &st, const Q
 }
 
 // The day and bill of each of the period's lines with a bill number, in the order read.
+template <class Add>
 void readPeriodLines(kv::db::Database &db, const QVariant &first, const QVariant &last,
-                     const std::function<void(const std::string &day, std::int32_t bill)> &add)
+                     const Add &add)
 {
     const QString sql = QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
                                        "BETWEEN ? AND ? AND SBillno IS NOT NULL");
@@ -815,9 +828,10 @@ struct PeriodBill
 // The bills of the days from first to last, with their type and amounts when withSums (for
 // the bills of status "1" and "0" only).
 std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first,
-                                        const QDate &last, bool withSums)
+                                        const QDate &last, bool withSums, size_t expected)
 {
     std::vector<PeriodBill> bills;
+    bills.reserve(expected);
     const QString sql = QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, "
                                        "GrossAmount, TotalDiscount FROM SaleAccount WHERE "
                                        "SaleDate BETWEEN ? AND ?");
@@ -862,11 +876,13 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
     std::map<QDate, qint64> counts;
     const QVariantList range {first, last};
 
-    std::vector<PeriodBill> bills = readPeriodBills(db, first, last, kept != nullptr);
+    // The lines first: a period has about as many bills as bills with lines.
+    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
+    std::vector<PeriodBill> bills = readPeriodBills(db, first, last, kept != nullptr,
+                                                    pieces.size() + pieces.size() / 8);
     const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
     if (!std::is_sorted(bills.begin(), bills.end(), byKey))
         std::sort(bills.begin(), bills.end(), byKey);
-    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
 
     // The bills of status "0" replaced by an exchange on another day count on their own day
     // as if never exchanged, once for each such exchange, as the bills of status "1" count.
@@ -969,11 +985,58 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
     return readPeriod(db, first, last, nullptr);
 }
 
+namespace {
+
+// The exchanges made on the days from first to last into their days' figures (what
+// addOtherSales adds for them), read straight off the file's statement where the connection
+// has one.
+void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
+                        const QDate &last)
+{
+    if (!kv::db::NativeStatement::available(db)) {
+        addPerDay(db, days, exchangesSql(), {first, last, QStringLiteral("2")}, addExchangeRow);
+        return;
+    }
+    kv::db::NativeStatement st(db, exchangesSql());
+    bindPeriod(db, st, first, last);
+    st.bind(3, std::string_view("2"));
+    // A payment type as its text: the two usual ones shared, any other made.
+    const auto typeOf = [&](int column) {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Text) {
+            if (v.bytes == "Cash")
+                return kCash;
+            if (v.bytes == "Card")
+                return kCard;
+        }
+        return st.value(column).toString();
+    };
+    std::string lastDay;
+    Figures *f = nullptr;
+    while (st.step()) {
+        // the day as the row's value gives it, worked out once a day
+        const kv::db::StoredValue day = st.column(0);
+        if (day.type != kv::db::StoredValue::Type::Text) {
+            f = &days[st.value(0).toDate()];
+            lastDay.clear();
+        } else if (!f || lastDay.empty() || day.bytes != lastDay) {
+            lastDay = day.bytes;
+            f = &days[QVariant(QString::fromUtf8(day.bytes.data(), qsizetype(day.bytes.size())))
+                          .toDate()];
+        }
+        addExchange(*f, money(st.value(1)), money(st.value(2)), typeOf(3), money(st.value(4)),
+                    money(st.value(5)), typeOf(6), st.column(7).integer == 1);
+    }
+}
+
+} // namespace
+
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last)
 {
     PeriodFigures out;
     out.items = readPeriod(db, first, last, &out.sales);
-    addOtherSales(db, out.sales, first, last, false);
+    addPeriodExchanges(db, out.sales, first, last);
+    addOtherSales(db, out.sales, first, last, false, false);
     return out;
 }
 

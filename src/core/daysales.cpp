@@ -15,7 +15,6 @@
 #include "platform/db/rowinserter.h"
 
 #include <QHash>
-
 #include <QSet>
 
 #include <algorithm>
@@ -354,7 +353,6 @@ QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<con
     }
     if (exchanges.isEmpty() && others.isEmpty())
         return links;
-
     // an empty range matches nothing
     const auto bound = [](std::int32_t low, std::int32_t high) {
         return high < low ? QVariantList {QVariant(QMetaType::fromType<int>()),

@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -47,14 +48,17 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-template <class Ours, class Bare> void paired(const std::string &name, Ours ours, Bare bare)
+// Returns our time.
+template <class Ours, class Bare> double paired(const std::string &name, Ours ours, Bare bare)
 {
     double start = cpuSeconds();
     bare();
     const double bareTime = cpuSeconds() - start;
     start = cpuSeconds();
     ours();
-    g_pairs[name].add(cpuSeconds() - start, bareTime);
+    const double oursTime = cpuSeconds() - start;
+    g_pairs[name].add(oursTime, bareTime);
+    return oursTime;
 }
 
 void insertMany(const QString &sql, const std::vector<QVariantList> &rows)
@@ -153,25 +157,147 @@ void bareSums(const QDate &from, const QDate &to)
     benchmark::DoNotOptimize(rows);
 }
 
+sqlite3 *shopHandle()
+{
+    const QVariant h = gShopConnection.handle().driver()->handle();
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// The rows the operation summary reads over a period, read bare: each of its own statements
+// prepared once on the shop connection's own handle and stepped through with every column
+// read by its type, with nothing done with the values. What is left beside these is our
+// layer and our C++.
+class OwnRows
+{
+public:
+    OwnRows()
+    {
+        m_db = shopHandle();
+        // The bills whose lines the exchange links look up: each exchanged bill and the bill
+        // that replaced it.
+        QSqlQuery q(gShopConnection.handle());
+        q.exec(QStringLiteral("SELECT json_group_array(b) FROM (SELECT PrevBillNo b FROM "
+                              "ChangeProduct UNION SELECT CurBillNo FROM ChangeProduct)"));
+        q.next();
+        m_named = q.value(0).toString().toUtf8();
+        // Each ? is bound in turn to the period's first or last day (d), to the lowest or the
+        // highest bill number (b), to the status "2" (s) or to the list of bills (j).
+        const std::pair<const char *, const char *> statements[] = {
+            {"SELECT DISTINCT RecordDate FROM AccountRecord WHERE RecordDate BETWEEN ? AND ? "
+             "ORDER BY RecordDate", "dd"},
+            {"SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate BETWEEN ? AND ? AND "
+             "SBillno IS NOT NULL", "dd"},
+            {"SELECT SaleDate, SBillNo, Status, PaymentType, GrossAmount, TotalDiscount FROM "
+             "SaleAccount WHERE SaleDate BETWEEN ? AND ?", "dd"},
+            {"SELECT PrevBillNo, ChangeDate FROM ChangeProduct WHERE PrevBillNo BETWEEN ? AND ?",
+             "bb"},
+            {"SELECT invoice_date, CAST(SUM(invoice_qnty) AS NUMERIC) FROM product_sales WHERE "
+             "invoice_date BETWEEN ? AND ? GROUP BY invoice_date", "dd"},
+            {"SELECT 0, CurBillNo, PrevBillNo FROM ChangeProduct WHERE CurBillNo BETWEEN ? AND ? "
+             "UNION ALL SELECT 1, PrevBillNo, CurBillNo FROM ChangeProduct WHERE PrevBillNo "
+             "BETWEEN ? AND ?", "bbbb"},
+            {"SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 END FROM SaleDetail "
+             "WHERE SBillno IN (SELECT value FROM json_each(?))", "j"},
+            {"SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, p.GrossAmount, "
+             "p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = n.SaleDate THEN 1 ELSE 0 "
+             "END FROM ChangeProduct c INNER JOIN SaleAccount n ON (c.CurBillNo = n.SBillNo) AND "
+             "(c.ChangeDate = n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
+             "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?", "dds"},
+            {"SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER "
+             "JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON "
+             "n.SBillNo = c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= "
+             "p.GrossAmount AND n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate", "dd"},
+            {"SELECT RecordDate, PreviousAmount, RestAmount FROM AccountRecord WHERE RecordDate "
+             "BETWEEN ? AND ?", "dd"},
+        };
+        for (const auto &[sql, binds] : statements) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "own rows: %s\n", sqlite3_errmsg(m_db));
+                std::exit(1);
+            }
+            m_statements.push_back({st, binds});
+        }
+    }
+    ~OwnRows()
+    {
+        for (const auto &[st, binds] : m_statements)
+            sqlite3_finalize(st);
+    }
+    OwnRows(const OwnRows &) = delete;
+    OwnRows &operator=(const OwnRows &) = delete;
+
+    void run(const QDate &from, const QDate &to)
+    {
+        const QByteArray first = from.toString(Qt::ISODate).toLatin1();
+        const QByteArray last = to.toString(Qt::ISODate).toLatin1();
+        qint64 seen = 0;
+        for (const auto &[st, binds] : m_statements) {
+            sqlite3_reset(st);
+            int d = 0, b = 0;
+            for (int i = 0; binds[i]; ++i) {
+                switch (binds[i]) {
+                case 'd':
+                    sqlite3_bind_text(st, i + 1, (d++ % 2 ? last : first).constData(), -1,
+                                      SQLITE_STATIC);
+                    break;
+                case 'b':
+                    sqlite3_bind_int64(st, i + 1, b++ % 2 ? INT_MAX : 0);
+                    break;
+                case 's':
+                    sqlite3_bind_text(st, i + 1, "2", -1, SQLITE_STATIC);
+                    break;
+                default:
+                    sqlite3_bind_text(st, i + 1, m_named.constData(), int(m_named.size()),
+                                      SQLITE_STATIC);
+                }
+            }
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        seen += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        seen += qint64(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        seen += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c);
+                    }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QByteArray m_named;
+    std::vector<std::pair<sqlite3_stmt *, const char *>> m_statements;
+};
 
 void BM_SummaryReportYear(benchmark::State &state)
 {
     gStartDate = QStringLiteral("01/01/2024");
     gEndDate = QStringLiteral("30/12/2024");
-    for (auto _ : state)
-        paired(
+    const QDate last = kFirst.addDays(kDays - 1);
+    OwnRows own;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        own.run(kFirst, last);
+        const double ownTime = cpuSeconds() - start;
+        const double ours = paired(
             "operation summary, a year",
             [] {
                 auto report = kv::designs::createDesign(QStringLiteral("rptopration_summary"));
                 benchmark::DoNotOptimize(report->run());
             },
-            [] { bareSums(kFirst, kFirst.addDays(kDays - 1)); });
-}
-
-sqlite3 *shopHandle()
-{
-    const QVariant h = gShopConnection.handle().driver()->handle();
-    return *static_cast<sqlite3 *const *>(h.constData());
+            [&] { bareSums(kFirst, last); });
+        g_pairs["summary, a year / own rows"].add(ours, ownTime);
+    }
 }
 
 // The statements one Show runs, with the values it binds written into them, as SQLite
@@ -265,7 +391,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const char *name :
-         {"operation summary, a year", "Show of one day", "Show's statements, C API"})
+         {"operation summary, a year", "summary, a year / own rows", "Show of one day",
+          "Show's statements, C API"})
         g_pairs[name].print(name);
     gShopConnection.close();
     g_shop.reset();

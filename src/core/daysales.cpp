@@ -19,7 +19,10 @@
 
 #include <algorithm>
 #include <functional>
-
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -79,15 +82,11 @@ QString billSums(const QString &day, const QString &fromWhere)
         + fromWhere;
 }
 
-// One exchange made on the day: N the new bill, P the bill it replaced.
-void addExchange(Figures &f, const DayRow &rs)
+// One exchange made on the day: N the new bill, P the bill it replaced; sameDay when P was
+// sold on N's day.
+void addExchange(Figures &f, const Money &ng, const Money &nd, const QString &nType,
+                 const Money &pg, const Money &pd, const QString &pType, bool sameDay)
 {
-    const Money ng = money(rs.field(0)), nd = money(rs.field(1));
-    const QString nType = rs.field(2).toString();
-    const Money pg = money(rs.field(3)), pd = money(rs.field(4));
-    const QString pType = rs.field(5).toString();
-    const bool sameDay = rs.field(6).toInt() == 1;
-
     if (sameDay) {
         // P counts nowhere; N in full, P's money in P's type and the rest in N's.
         f.discount += nd;
@@ -124,6 +123,27 @@ void addExchange(Figures &f, const DayRow &rs)
     }
 }
 
+// The same from a row of exchangesSql.
+void addExchangeRow(Figures &f, const DayRow &rs)
+{
+    addExchange(f, money(rs.field(0)), money(rs.field(1)), rs.field(2).toString(),
+                money(rs.field(3)), money(rs.field(4)), rs.field(5).toString(),
+                rs.field(6).toInt() == 1);
+}
+
+// Bills made by an exchange on a day from the first to the last (the first two values), with
+// the bill each replaced, and the status "2" (the third): the new bill's day, gross, discount
+// and type, the replaced bill's gross, discount and type, whether both are of one day.
+QString exchangesSql()
+{
+    return QStringLiteral("SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, "
+                          "p.GrossAmount, p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = "
+                          "n.SaleDate THEN 1 ELSE 0 END FROM ChangeProduct c INNER JOIN "
+                          "SaleAccount n ON (c.CurBillNo = n.SBillNo) AND (c.ChangeDate = "
+                          "n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
+                          "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?");
+}
+
 } // namespace
 
 namespace kv::core {
@@ -146,9 +166,10 @@ void addPerDay(kv::db::Database &db, std::map<QDate, Figures> &days, const QStri
 
 // Everything of the day figures but the bills of status "1": bills replaced on another
 // day, exchanges, wholesale invoices and customer payments.
-// With withReplaced false the bills replaced on another day are left to the caller.
+// With withReplaced false the bills replaced on another day are left to the caller, with
+// withExchanges false the exchanges.
 void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
-                   const QDate &last, bool withReplaced = true)
+                   const QDate &last, bool withReplaced = true, bool withExchanges = true)
 {
     const auto perDay = [&](const QString &sql, const QVariantList &values,
                             const std::function<void(Figures &, const DayRow &)> &add) {
@@ -167,14 +188,8 @@ void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const Q
            addBillSums);
 
     // Bills made by an exchange on the day, with the bill each replaced.
-    perDay(QStringLiteral("SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, "
-                          "p.GrossAmount, p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = "
-                          "n.SaleDate THEN 1 ELSE 0 END FROM ChangeProduct c INNER JOIN "
-                          "SaleAccount n ON (c.CurBillNo = n.SBillNo) AND (c.ChangeDate = "
-                          "n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
-                          "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?"),
-           range + QVariantList {QStringLiteral("2")},
-           addExchange);
+    if (withExchanges)
+        perDay(exchangesSql(), range + QVariantList {QStringLiteral("2")}, addExchangeRow);
 
     // Wholesale invoices and customer payments, added as currency.
     perDay(QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
@@ -249,6 +264,45 @@ struct BillLines
 {
     QString firstDay;
     qint64 pieces = 0;
+};
+
+// A period's column read straight off the embedded database's statement, as the record set
+// would give it: the common stored forms without a QVariant, any other through one.
+struct NativeColumns
+{
+    const kv::db::NativeStatement &st;
+
+    static bool ascii(std::string_view bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    // The day as dayKey gives it, into `day` (left as it is when it already holds it).
+    void day(int column, std::string &day) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Text && ascii(v.bytes)) {
+            if (day != v.bytes)
+                day.assign(v.bytes);
+            return;
+        }
+        day = dayKey(st.value(column)).toStdString();
+    }
+    // A bill number: none when null, else as QVariant::toInt() gives it.
+    std::optional<std::int32_t> bill(int column) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Null)
+            return std::nullopt;
+        if (v.type == kv::db::StoredValue::Type::Integer
+            && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max())
+            return std::int32_t(v.integer);
+        const QVariant value = st.value(column);
+        if (value.isNull())
+            return std::nullopt;
+        return value.toInt();
+    }
 };
 
 // The lines of the bills, by bill; a bill without lines is missing.
@@ -367,6 +421,170 @@ QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<con
     return links;
 }
 
+// A bill of a period weighed by its exchange links, with its day as the period keeps it.
+struct PeriodLinked
+{
+    QDate date;
+    LinkedBill bill; // its day left empty where the links are read off the file's statements
+    std::string day;
+};
+
+// readLinks for the many bills of a period. Where the connection has the file's own
+// statements, read straight off them and kept by bill number in sorted lists: the same links.
+QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
+                                           std::vector<PeriodLinked> &linked)
+{
+    if (!kv::db::NativeStatement::available(db)) {
+        std::vector<const LinkedBill *> asked;
+        asked.reserve(linked.size());
+        for (PeriodLinked &l : linked) {
+            l.bill.day = QString::fromStdString(l.day);
+            asked.push_back(&l.bill);
+        }
+        return readLinks(db, asked);
+    }
+    // The asked bills by number, each with its last entry (as a later entry replaces an
+    // earlier one of the same number in readLinks), and the bill its first link names.
+    struct Asked
+    {
+        std::int32_t bill;
+        const PeriodLinked *entry;
+        bool seen = false;
+        QVariant other;
+    };
+    std::vector<Asked> exchanges, others;
+    for (const PeriodLinked &l : linked) {
+        if (l.bill.status != 1)
+            (l.bill.status == 2 ? exchanges : others).push_back({l.bill.bill, &l});
+    }
+    const auto byNumber = [](std::vector<Asked> &asked) {
+        std::stable_sort(asked.begin(), asked.end(),
+                         [](const Asked &a, const Asked &b) { return a.bill < b.bill; });
+        std::vector<Asked> last;
+        last.reserve(asked.size());
+        for (const Asked &entry : asked) {
+            if (!last.empty() && last.back().bill == entry.bill)
+                last.back() = entry;
+            else
+                last.push_back(entry);
+        }
+        asked = std::move(last);
+    };
+    byNumber(exchanges);
+    byNumber(others);
+    QHash<std::int32_t, Links> links;
+    if (exchanges.empty() && others.empty())
+        return links;
+    const auto find = [](std::vector<Asked> &asked, std::int32_t bill) -> Asked * {
+        const auto at = std::lower_bound(asked.begin(), asked.end(), bill,
+                                         [](const Asked &a, std::int32_t n) { return a.bill < n; });
+        return at != asked.end() && at->bill == bill ? &*at : nullptr;
+    };
+
+    kv::db::NativeStatement change(db, QStringLiteral(
+        "SELECT 0, CurBillNo, PrevBillNo FROM ChangeProduct WHERE CurBillNo BETWEEN ? AND ? "
+        "UNION ALL "
+        "SELECT 1, PrevBillNo, CurBillNo FROM ChangeProduct WHERE PrevBillNo BETWEEN ? AND ?"));
+    int parameter = 0;
+    for (const std::vector<Asked> *asked : {&exchanges, &others}) {
+        // an empty range matches nothing
+        for (const bool high : {false, true}) {
+            ++parameter;
+            if (asked->empty())
+                change.bind(parameter, kv::db::StoredValue());
+            else
+                change.bind(parameter, qint64(high ? asked->back().bill : asked->front().bill));
+        }
+    }
+    const NativeColumns row {change};
+    while (change.step()) {
+        Asked *a = find(change.column(0).integer == 0 ? exchanges : others,
+                        row.bill(1).value_or(0));
+        if (!a || a->seen)
+            continue;
+        a->seen = true;
+        const kv::db::StoredValue v = change.column(2);
+        a->other = v.type == kv::db::StoredValue::Type::Integer ? QVariant(qlonglong(v.integer))
+                                                                : change.value(2);
+    }
+
+    std::vector<std::int32_t> named;
+    for (const Asked &a : exchanges) {
+        if (a.seen && !a.other.isNull()) {
+            named.push_back(a.other.toInt());
+            named.push_back(a.bill);
+        }
+    }
+    for (const Asked &a : others) {
+        if (a.seen && !a.other.isNull())
+            named.push_back(a.other.toInt());
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    // The lines of the bills they name: the day of each bill's first line, its pieces.
+    struct Lines
+    {
+        bool found = false;
+        std::string firstDay;
+        qint64 pieces = 0;
+    };
+    std::vector<Lines> lines(named.size());
+    const auto linesOf = [&](std::int32_t bill) -> Lines * {
+        const auto at = std::lower_bound(named.begin(), named.end(), bill);
+        return at != named.end() && *at == bill ? &lines[size_t(at - named.begin())] : nullptr;
+    };
+    if (!named.empty()) {
+        kv::db::NativeStatement read(db, QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid "
+                                                        "IS NULL THEN 0 ELSE 1 END FROM "
+                                                        "SaleDetail WHERE %1")
+                                             .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))));
+        const QByteArray list = kv::core::numberList(db, named).toString().toUtf8();
+        read.bind(1, std::string_view(list.constData(), size_t(list.size())));
+        const NativeColumns line {read};
+        while (read.step()) {
+            Lines *l = linesOf(line.bill(0).value_or(0));
+            if (!l)
+                continue;
+            if (!l->found) {
+                l->found = true;
+                line.day(1, l->firstDay);
+            }
+            l->pieces += read.column(2).integer;
+        }
+    }
+    const auto onDay = [&](const QVariant &other, const std::string &day) {
+        const Lines *l = linesOf(other.toInt());
+        return !l || !l->found ? QVariant() : QVariant(l->firstDay == day ? 1 : 0);
+    };
+    const auto pieces = [&](std::int32_t bill) {
+        const Lines *l = linesOf(bill);
+        return !l || !l->found ? qint64(0) : l->pieces;
+    };
+    links.reserve(qsizetype(exchanges.size() + others.size()));
+    for (const Asked &a : exchanges) {
+        if (!a.seen)
+            continue;
+        Links &l = links[a.bill];
+        l.seenPrev = true;
+        l.prev = a.other;
+        if (!a.other.isNull()) {
+            l.prevOnDay = onDay(a.other, a.entry->day);
+            l.before = pieces(a.other.toInt());
+            l.now = pieces(a.bill);
+        }
+    }
+    for (const Asked &a : others) {
+        if (!a.seen)
+            continue;
+        Links &l = links[a.bill];
+        l.seenCur = true;
+        l.cur = a.other;
+        if (!a.other.isNull())
+            l.curOnDay = onDay(a.other, a.entry->day);
+    }
+    return links;
+}
+
 // Adds one such bill to its day's count: a bill of status "1" written otherwise in full; an
 // exchange bill in full when the bill it replaced was sold on its day, else the pieces the
 // exchange added, once; a bill replaced by a bill of another day in full.
@@ -403,10 +621,12 @@ void countLinked(const LinkedBill &b, const QHash<std::int32_t, Links> &links, q
 
 namespace {
 
-// The pieces of one bill sold on one day.
+// The pieces of one bill sold on one day. The day is kept as the UTF-8 of its dayKey: a
+// period's rows mostly repeat the day of the row before, and a short text is copied without
+// taking memory.
 struct DayBillPieces
 {
-    QString day;
+    std::string day;
     std::int32_t bill;
     qint64 pieces;
     bool operator<(const DayBillPieces &o) const
@@ -415,6 +635,41 @@ struct DayBillPieces
     }
 };
 
+// Binds the first and the last day of a period as the connection stores them.
+void bindPeriod(const kv::db::Database &db, kv::db::NativeStatement &st, const QVariant &first,
+                const QVariant &last)
+{
+    int parameter = 0;
+    for (const QVariant &day : {first, last}) {
+        const QByteArray text = db.dialect().storedForm(day).toString().toUtf8();
+        st.bind(++parameter, std::string_view(text.constData(), size_t(text.size())));
+    }
+}
+
+// The day and bill of each of the period's lines with a bill number, in the order read.
+template <class Add>
+void readPeriodLines(kv::db::Database &db, const QVariant &first, const QVariant &last,
+                     const Add &add)
+{
+    const QString sql = QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
+                                       "BETWEEN ? AND ? AND SBillno IS NOT NULL");
+    if (!kv::db::NativeStatement::available(db)) {
+        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
+            add(dayKey(row.field(0)).toStdString(), row.field(1).toInt());
+        });
+        return;
+    }
+    kv::db::NativeStatement st(db, sql);
+    bindPeriod(db, st, first, last);
+    const NativeColumns row {st};
+    std::string day;
+    while (st.step()) {
+        row.day(0, day);
+        if (const std::optional<std::int32_t> bill = row.bill(1))
+            add(day, *bill);
+    }
+}
+
 // The lines of the days from first to last counted by day and bill, in that order: read
 // straight off the index on the lines' day and bill, and counted here (SQLite groups them
 // several times slower than it reads them).
@@ -422,16 +677,12 @@ std::vector<DayBillPieces> piecesByDayAndBill(kv::db::Database &db, const QVaria
                                               const QVariant &last)
 {
     std::vector<DayBillPieces> out;
-    db.forEachRow(QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
-                                 "BETWEEN ? AND ? AND SBillno IS NOT NULL"),
-                  {first, last}, [&](const kv::db::RecordSet &row) {
-                      const std::int32_t bill = row.field(1).toInt();
-                      QString day = dayKey(row.field(0));
-                      if (!out.empty() && out.back().bill == bill && out.back().day == day)
-                          ++out.back().pieces;
-                      else
-                          out.push_back({std::move(day), bill, 1});
-                  });
+    readPeriodLines(db, first, last, [&](const std::string &day, std::int32_t bill) {
+        if (!out.empty() && out.back().bill == bill && out.back().day == day)
+            ++out.back().pieces;
+        else
+            out.push_back({day, bill, 1});
+    });
     if (std::is_sorted(out.begin(), out.end()))
         return out;
     // Read in another order: the counts of one day and bill put together.
@@ -486,6 +737,128 @@ struct KeptSums
     }
 };
 
+// A bill's status as the period weighs it.
+struct BillStatus
+{
+    bool kept = false; // "1"
+    bool zero = false; // "0"
+    int number = 0;    // the status as a number
+};
+
+BillStatus billStatus(const QVariant &status)
+{
+    const QString text = status.toString();
+    const bool kept = !status.isNull() && text == QLatin1String("1");
+    return {kept, !status.isNull() && text == QLatin1String("0"),
+            kept ? 1 : text.trimmed().toInt()};
+}
+
+BillStatus billStatus(const NativeColumns &row, int column)
+{
+    const kv::db::StoredValue v = row.st.column(column);
+    if (v.type == kv::db::StoredValue::Type::Text && v.bytes.size() == 1) {
+        switch (v.bytes.front()) {
+        case '0':
+            return {false, true, 0};
+        case '1':
+            return {true, false, 1};
+        case '2':
+            return {false, false, 2};
+        default:
+            break;
+        }
+    }
+    return billStatus(row.st.value(column));
+}
+
+// "Cash" in any capitals, as the column compares
+PayType payType(const QVariant &type)
+{
+    if (type.isNull())
+        return PayType::None;
+    return type.toString().compare(kCash, Qt::CaseInsensitive) == 0 ? PayType::Cash
+                                                                     : PayType::Other;
+}
+
+PayType payType(const NativeColumns &row, int column)
+{
+    const kv::db::StoredValue v = row.st.column(column);
+    if (v.type == kv::db::StoredValue::Type::Null)
+        return PayType::None;
+    if (v.type != kv::db::StoredValue::Type::Text || !NativeColumns::ascii(v.bytes))
+        return payType(row.st.value(column));
+    constexpr std::string_view cash = "cash";
+    const bool isCash = v.bytes.size() == cash.size()
+        && std::equal(v.bytes.begin(), v.bytes.end(), cash.begin(), [](char a, char b) {
+                            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+                        });
+    return isCash ? PayType::Cash : PayType::Other;
+}
+
+// One bill of a period.
+struct PeriodBill
+{
+    DayBillPieces key; // pieces < 0: a bill without a number, which has no lines
+    bool kept;         // of status "1"
+    bool replaced;     // of status "0"
+    bool grossNull = true;
+    PayType type = PayType::None;
+    int status; // the status as a number
+    Money gross, disc;
+
+    PeriodBill(const std::string &day, std::optional<std::int32_t> bill, const BillStatus &s)
+        : key {day, bill.value_or(0), bill ? 0 : -1}
+        , kept(s.kept)
+        , replaced(s.zero && bill)
+        , status(s.number)
+    {
+    }
+    bool withSums() const { return kept || replaced; }
+    void setSums(PayType t, const QVariant &grossAmount, const QVariant &discount)
+    {
+        type = t;
+        grossNull = grossAmount.isNull();
+        gross = money(grossAmount);
+        disc = money(discount);
+    }
+};
+
+// The bills of the days from first to last, with their type and amounts when withSums (for
+// the bills of status "1" and "0" only).
+std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first,
+                                        const QDate &last, bool withSums, size_t expected)
+{
+    std::vector<PeriodBill> bills;
+    bills.reserve(expected);
+    const QString sql = QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, "
+                                       "GrossAmount, TotalDiscount FROM SaleAccount WHERE "
+                                       "SaleDate BETWEEN ? AND ?");
+    if (!kv::db::NativeStatement::available(db)) {
+        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
+            const QVariant bill = row.field(1);
+            PeriodBill b(dayKey(row.field(0)).toStdString(),
+                         bill.isNull() ? std::nullopt : std::optional(bill.toInt()),
+                         billStatus(row.field(2)));
+            if (withSums && b.withSums())
+                b.setSums(payType(row.field(3)), row.field(4), row.field(5));
+            bills.push_back(std::move(b));
+        });
+        return bills;
+    }
+    kv::db::NativeStatement st(db, sql);
+    bindPeriod(db, st, first, last);
+    const NativeColumns row {st};
+    std::string day;
+    while (st.step()) {
+        row.day(0, day);
+        PeriodBill b(day, row.bill(1), billStatus(row, 2));
+        if (withSums && b.withSums())
+            b.setSums(payType(row, 3), st.value(4), st.value(5));
+        bills.push_back(std::move(b));
+    }
+    return bills;
+}
+
 // The items sold on each day of the period and, when kept is given, the sums of each day's
 // bills of status "1" into it, from one reading of the period's bills.
 //
@@ -501,46 +874,13 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
     std::map<QDate, qint64> counts;
     const QVariantList range {first, last};
 
-    using Type = PayType;
-    struct PeriodBill
-    {
-        DayBillPieces key; // pieces < 0: a bill without a number, which has no lines
-        bool kept; // of status "1"
-        bool replaced; // of status "0"
-        bool grossNull;
-        Type type;
-        int status; // the status as a number
-        Money gross, disc;
-    };
-    std::vector<PeriodBill> bills;
-    db.forEachRow(QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, GrossAmount, "
-                                 "TotalDiscount FROM SaleAccount WHERE SaleDate BETWEEN ? AND ?"),
-                  range, [&](const kv::db::RecordSet &row) {
-                      const QVariant bill = row.field(1), status = row.field(2);
-                      const QString statusText = status.toString();
-                      const bool isKept = !status.isNull() && statusText == QLatin1String("1");
-                      const bool isReplaced = !status.isNull() && !bill.isNull()
-                          && statusText == QLatin1String("0");
-                      PeriodBill b {{dayKey(row.field(0)), bill.toInt(), bill.isNull() ? -1 : 0},
-                                    isKept, isReplaced, true, Type::None,
-                                    isKept ? 1 : statusText.trimmed().toInt(), {}, {}};
-                      if (kept && (isKept || isReplaced)) {
-                          // "Cash" in any capitals, as the column compares
-                          const QVariant type = row.field(3), gross = row.field(4);
-                          if (!type.isNull())
-                              b.type = type.toString().compare(kCash, Qt::CaseInsensitive) == 0
-                                  ? Type::Cash
-                                  : Type::Other;
-                          b.grossNull = gross.isNull();
-                          b.gross = money(gross);
-                          b.disc = money(row.field(5));
-                      }
-                      bills.push_back(std::move(b));
-                  });
+    // The lines first: a period has about as many bills as bills with lines.
+    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
+    std::vector<PeriodBill> bills = readPeriodBills(db, first, last, kept != nullptr,
+                                                    pieces.size() + pieces.size() / 8);
     const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
     if (!std::is_sorted(bills.begin(), bills.end(), byKey))
         std::sort(bills.begin(), bills.end(), byKey);
-    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
 
     // The bills of status "0" replaced by an exchange on another day count on their own day
     // as if never exchanged, once for each such exchange, as the bills of status "1" count.
@@ -557,24 +897,25 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
         }
         if (replaced.isEmpty())
             return;
-        std::map<QString, KeptSums> byDay;
+        std::map<std::string, KeptSums> byDay;
         db.forEachRow(QStringLiteral("SELECT PrevBillNo, ChangeDate FROM ChangeProduct WHERE "
                                      "PrevBillNo BETWEEN ? AND ?"),
                       {low, high}, [&](const kv::db::RecordSet &row) {
                           const PeriodBill *b = replaced.value(row.field(0).toInt());
                           const QVariant changed = row.field(1);
                           if (!b || row.field(0).isNull() || changed.isNull()
-                              || dayKey(changed) == b->key.day)
+                              || dayKey(changed).toStdString() == b->key.day)
                               return;
                           byDay[b->key.day].add(b->type, b->gross, b->disc, b->grossNull);
                       });
         for (const auto &[day, sums] : byDay)
-            sums.addTo(into[QVariant(day).toDate()]);
+            sums.addTo(into[QVariant(QString::fromStdString(day)).toDate()]);
     };
 
-    std::vector<std::pair<QDate, LinkedBill>> linked;
-    QString lastDay;
+    std::vector<PeriodLinked> linked;
+    std::string lastDay;
     QDate date;
+    qint64 *dayCount = nullptr; // the count of the bill's day, once it has one
     KeptSums sums;
     bool anyKept = false;
     const auto endOfDay = [&] {
@@ -589,7 +930,8 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
             if (kept)
                 endOfDay();
             lastDay = b.key.day;
-            date = QVariant(lastDay).toDate();
+            date = QVariant(QString::fromStdString(lastDay)).toDate();
+            dayCount = nullptr;
         }
         const bool isKept = b.kept;
         if (kept && isKept) {
@@ -602,10 +944,13 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
             ++line;
         if (line == pieces.cend() || line->day != b.key.day || line->bill != b.key.bill)
             continue;
-        if (isKept)
-            counts[date] += line->pieces;
-        else
-            linked.push_back({date, {b.key.bill, b.status, line->pieces, b.key.day}});
+        if (isKept) {
+            if (!dayCount)
+                dayCount = &counts[date];
+            *dayCount += line->pieces;
+        } else {
+            linked.push_back({date, {b.key.bill, b.status, line->pieces, {}}, b.key.day});
+        }
     }
     if (kept) {
         endOfDay();
@@ -621,13 +966,9 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
                           count += Money::fromVariant(row.field(1)).toWholeBanker();
                   });
 
-    std::vector<const LinkedBill *> asked;
-    asked.reserve(linked.size());
-    for (const auto &[day, b] : linked)
-        asked.push_back(&b);
-    const QHash<std::int32_t, Links> links = readLinks(db, asked);
-    for (const auto &[day, b] : linked)
-        countLinked(b, links, counts[day], days[day].lastExchangeBill);
+    const QHash<std::int32_t, Links> links = readPeriodLinks(db, linked);
+    for (const PeriodLinked &l : linked)
+        countLinked(l.bill, links, counts[l.date], days[l.date].lastExchangeBill);
 
     for (const auto &[day, count] : counts)
         days[day].items = std::int32_t(count);
@@ -642,11 +983,58 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
     return readPeriod(db, first, last, nullptr);
 }
 
+namespace {
+
+// The exchanges made on the days from first to last into their days' figures (what
+// addOtherSales adds for them), read straight off the file's statement where the connection
+// has one.
+void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
+                        const QDate &last)
+{
+    if (!kv::db::NativeStatement::available(db)) {
+        addPerDay(db, days, exchangesSql(), {first, last, QStringLiteral("2")}, addExchangeRow);
+        return;
+    }
+    kv::db::NativeStatement st(db, exchangesSql());
+    bindPeriod(db, st, first, last);
+    st.bind(3, std::string_view("2"));
+    // A payment type as its text: the two usual ones shared, any other made.
+    const auto typeOf = [&](int column) {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Text) {
+            if (v.bytes == "Cash")
+                return kCash;
+            if (v.bytes == "Card")
+                return kCard;
+        }
+        return st.value(column).toString();
+    };
+    std::string lastDay;
+    Figures *f = nullptr;
+    while (st.step()) {
+        // the day as the row's value gives it, worked out once a day
+        const kv::db::StoredValue day = st.column(0);
+        if (day.type != kv::db::StoredValue::Type::Text) {
+            f = &days[st.value(0).toDate()];
+            lastDay.clear();
+        } else if (!f || lastDay.empty() || day.bytes != lastDay) {
+            lastDay = day.bytes;
+            f = &days[QVariant(QString::fromUtf8(day.bytes.data(), qsizetype(day.bytes.size())))
+                          .toDate()];
+        }
+        addExchange(*f, money(st.value(1)), money(st.value(2)), typeOf(3), money(st.value(4)),
+                    money(st.value(5)), typeOf(6), st.column(7).integer == 1);
+    }
+}
+
+} // namespace
+
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last)
 {
     PeriodFigures out;
     out.items = readPeriod(db, first, last, &out.sales);
-    addOtherSales(db, out.sales, first, last, false);
+    addPeriodExchanges(db, out.sales, first, last);
+    addOtherSales(db, out.sales, first, last, false, false);
     return out;
 }
 

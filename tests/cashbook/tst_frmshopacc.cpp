@@ -497,6 +497,11 @@ private slots:
                                                       : QStringLiteral("Card"), day});
         }
 
+        // An exchange whose bills' types are written in other capitals: the exchange weighs
+        // the types as written.
+        const int otherCapitals = addBill(D.addDays(-4), 800, "CARD", "0", 1);
+        exchange(shop, otherCapitals, addBill(D.addDays(-1), 900, "cash", "2", 2), D.addDays(-1));
+
         // The period's sums take a type in any capitals and leave out a bill without a type
         // or without an amount; a bill without a number has no lines.
         addBill(D.addDays(-2), 700, "cASH", "1", 1);

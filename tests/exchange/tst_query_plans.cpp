@@ -193,9 +193,7 @@ private slots:
         QStringList faults;
         QVERIFY(!trace.statements().isEmpty());
         for (const QString &sql : trace.statements())
-            for (kv::db::RecordSet plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql); !plan.eof();
-                 plan.moveNext()) {
-                const QString detail = plan.field(QStringLiteral("detail")).toString();
+            for (const QString &detail : planOf(db, sql)) {
                 if (detail.contains(QLatin1String("SaleDetail USING INDEX ixSaleDetailDayBill"))
                     || detail.startsWith(QLatin1String("SCAN SaleDetail")))
                     faults << detail;

@@ -1156,7 +1156,8 @@ bool sameStored(const StoredValue &a, const StoredValue &b)
 void readDayNative(kv::db::Database &db, DayBills &out,
                    std::vector<std::pair<std::int32_t, qint64>> &pieces)
 {
-    kv::db::NativeStatement st(
+    // kept prepared on the connection: the text is long and every Show runs it
+    const kv::db::KeptNativeStatement kept(
         db, QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
                            "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = :day "
                            "UNION ALL "
@@ -1165,6 +1166,7 @@ void readDayNative(kv::db::Database &db, DayBills &out,
                            "UNION ALL "
                            "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, "
                            "NULL, NULL FROM product_sales WHERE invoice_date = :day"));
+    kv::db::NativeStatement &st = *kept;
     const QByteArray day = db.dialect().storedForm(out.day).toString().toUtf8();
     st.bind(1, std::string_view(day.constData(), size_t(day.size())));
     RepeatedTexts types, statuses;

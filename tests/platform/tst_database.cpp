@@ -613,6 +613,60 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, NativeStatement(db, QStringLiteral("SELECT * FROM Nowhere")));
     }
 
+    // A native statement kept on the connection is prepared once and reset between uses,
+    // even when left part-way; the same text in use twice at once gets a second one. Closing
+    // frees it before the connection closes, and on the connection opened again it is
+    // prepared anew, never taken over from the old one.
+    void keptNativeStatementBelongsToItsConnection_data() { kv::test::engineRowsOnly(); }
+    void keptNativeStatementBelongsToItsConnection()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        using kv::db::KeptNativeStatement;
+        const QString sql = QStringLiteral("SELECT n FROM KeptRows WHERE n >= ? ORDER BY n /*kept native*/");
+        if (db.engine() != kv::db::Engine::Sqlite) {
+            QVERIFY_THROWS_EXCEPTION(DbError, KeptNativeStatement(db, sql));
+            return;
+        }
+        db.exec(QStringLiteral("CREATE TABLE KeptRows (n INTEGER)"));
+        for (int n = 1; n <= 3; ++n)
+            db.exec(QStringLiteral("INSERT INTO KeptRows (n) VALUES (?)"), {n});
+        const auto rows = [&](qint64 from) {
+            const KeptNativeStatement st(db, sql);
+            st->bind(1, from);
+            QList<qint64> out;
+            while (st->step())
+                out << st->column(0).integer;
+            return out;
+        };
+        QCOMPARE(rows(1), (QList<qint64> {1, 2, 3}));
+        QCOMPARE(rows(2), (QList<qint64> {2, 3}));
+        QCOMPARE(preparedWith(db, QStringLiteral("/*kept native*/")), 1);
+        {
+            const KeptNativeStatement partWay(db, sql);
+            partWay->bind(1, 1);
+            QVERIFY(partWay->step());
+            const KeptNativeStatement again(db, sql);
+            again->bind(1, 3);
+            QVERIFY(again->step());
+            QCOMPARE(again->column(0).integer, 3);
+            QCOMPARE(partWay->column(0).integer, 1);
+        }
+        QCOMPARE(preparedWith(db, QStringLiteral("/*kept native*/")), 1);
+        QCOMPARE(rows(1), (QList<qint64> {1, 2, 3}));
+
+        db.close();
+        QCOMPARE(db.handle().lastError().type(), QSqlError::NoError); // nothing kept it open
+        QVERIFY(db.open(shop.spec()));
+        QCOMPARE(preparedWith(db, QStringLiteral("/*kept native*/")), 0);
+        db.exec(QStringLiteral("INSERT INTO KeptRows (n) VALUES (4)"));
+        QCOMPARE(rows(3), (QList<qint64> {3, 4}));
+        QCOMPARE(preparedWith(db, QStringLiteral("/*kept native*/")), 1);
+        // nothing left reading the table
+        db.exec(QStringLiteral("DROP TABLE KeptRows"));
+        QVERIFY(!db.tableExists(QStringLiteral("KeptRows")));
+    }
+
     // A walk sees every row once, in order, even when it looks other rows up as it goes,
     // and it leaves the connection free however it ends.
     void walkSeesEveryRowOnceAndLeavesTheConnectionFree_data() { kv::test::engineRowsOnly(); }

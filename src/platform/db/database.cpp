@@ -156,6 +156,8 @@ bool Database::open(const ConnectionSpec &spec)
     }
     db.setPassword(QString());
     m_statements = std::make_shared<StatementCache>(StatementCacheSize);
+    if (spec.engine == Engine::Sqlite)
+        StatementCache::attach(this, m_statements);
 
     try {
         if (spec.engine == Engine::Sqlite) {
@@ -203,6 +205,7 @@ void Database::reconnectIfLost() const
 
 void Database::close()
 {
+    StatementCache::detach(this);
     m_firstRows.clear();
     if (m_statements) {
         m_statements->clear();

@@ -1,5 +1,6 @@
 #include "rowinserter.h"
 #include "recordstore.h"
+#include "statementcache.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -493,6 +494,28 @@ StoredValue NativeStatement::column(int column) const
 int NativeStatement::columnCount() const
 {
     return sqlite3_column_count(m_h->stmt);
+}
+
+// ---------------------------------------------------------------- KeptNativeStatement
+
+KeptNativeStatement::KeptNativeStatement(const Database &db, const QString &sql)
+    : m_sql(sql)
+{
+    if (!NativeStatement::available(db))
+        throw DbError(QStringLiteral("No embedded database connection for a native statement."));
+    if (const std::shared_ptr<StatementCache> cache = StatementCache::of(&db)) {
+        m_cache = cache;
+        m_st = cache->takeNative(sql);
+    }
+    if (!m_st)
+        m_st = std::make_shared<NativeStatement>(db, sql);
+}
+
+KeptNativeStatement::~KeptNativeStatement()
+{
+    m_st->reset();
+    if (const std::shared_ptr<StatementCache> cache = m_cache.lock())
+        cache->putNative(m_sql, std::move(m_st));
 }
 
 } // namespace kv::db

@@ -19,6 +19,7 @@
 namespace kv::db {
 
 class BoundStatement;
+class StatementCache;
 
 // Writes rows into `table`, values in the order of `columns`, as Database::exec() would bind
 // them (the same stored forms, the same refusal of a text holding a NUL character). Meant to
@@ -152,6 +153,28 @@ public:
 private:
     struct Handle;
     std::unique_ptr<Handle> m_h;
+};
+
+// A NativeStatement on `db`'s own connection kept prepared there between uses: taken from the
+// connection's statements when one of the same text is kept, else prepared, and reset and
+// put back when the guard goes (freed with the connection's other statements, before it
+// closes). Use it where a long text would be prepared on every call. Throws as
+// NativeStatement does.
+class KeptNativeStatement
+{
+public:
+    KeptNativeStatement(const Database &db, const QString &sql);
+    ~KeptNativeStatement();
+    KeptNativeStatement(const KeptNativeStatement &) = delete;
+    KeptNativeStatement &operator=(const KeptNativeStatement &) = delete;
+
+    NativeStatement &operator*() const { return *m_st; }
+    NativeStatement *operator->() const { return m_st.get(); }
+
+private:
+    std::shared_ptr<NativeStatement> m_st;
+    std::weak_ptr<StatementCache> m_cache;
+    QString m_sql;
 };
 
 } // namespace kv::db

@@ -101,33 +101,19 @@ std::vector<std::int32_t> billsOfStatus(const kv::core::DayBills &day, QLatin1St
 void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, bool cash,
                  bool card)
 {
-    const std::vector<std::int32_t> bills = billsOfStatus(day, QLatin1String("0"));
-    if (bills.empty())
-        return;
-    const kv::db::RecordSet rs = db.query(
-        QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
-                       "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
-                       "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
-                       "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
-                       "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                       "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
-            .arg(kv::core::isOneOf(db, QStringLiteral("SaleAccount.SBillNo"))),
-        {kCash, kCash, kCard, kCredit, kCard, kCredit, kv::core::numberList(db, bills)});
-    if (rs.eof())
-        return;
-    const auto add = [&](int column, Money &into) {
-        if (rs.field(column).isNull())
+    const kv::core::ReplacedSums sums
+        = kv::core::readReplacedSums(db, billsOfStatus(day, QLatin1String("0")));
+    const auto add = [&](const std::optional<kv::core::ReplacedSums::Sums> &from, Money &into) {
+        if (!from)
             return;
-        const Money gross = Money::fromVariant(rs.field(column));
-        const Money disc = Money::fromVariant(rs.field(column + 1));
-        into += gross;
-        s.discount += disc;
-        s.total += gross + disc;
+        into += from->gross;
+        s.discount += from->discount;
+        s.total += from->gross + from->discount;
     };
     if (cash)
-        add(0, s.cash);
+        add(sums.cash, s.cash);
     if (card)
-        add(2, s.card);
+        add(sums.card, s.card);
 }
 
 // The replaced bills of the date's exchange bills (status "2"), by exchange bill (the lowest
@@ -135,23 +121,10 @@ void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, 
 QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const kv::core::DayBills &day)
 {
     QHash<qint64, Replaced> out;
-    const std::vector<std::int32_t> bills = billsOfStatus(day, QLatin1String("2"));
-    if (bills.empty())
-        return out;
-    kv::db::RecordSet rs = db.query(
-        QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
-                       "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount p "
-                       "ON p.SBillNo = c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, "
-                       "c.PrevBillNo")
-            .arg(kv::core::isOneOf(db, QStringLiteral("c.CurBillNo"))),
-        {kv::core::numberList(db, bills)});
-    for (; !rs.eof(); rs.moveNext()) {
-        const qint64 bill = rs.field(0).toLongLong();
-        if (!out.contains(bill))
-            out.insert(bill, {Money::fromVariant(rs.field(1)), Money::fromVariant(rs.field(2)),
-                              Money::fromVariant(rs.field(3)), rs.field(4).toString(),
-                              rs.field(5).toDate()});
-    }
+    for (const kv::core::ReplacedBill &p :
+         kv::core::readReplacedBills(db, billsOfStatus(day, QLatin1String("2"))))
+        if (!out.contains(p.exchange))
+            out.insert(p.exchange, {p.total, p.discount, p.gross, p.type, p.date});
     return out;
 }
 

@@ -481,10 +481,12 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
         return at != asked.end() && at->bill == bill ? &*at : nullptr;
     };
 
-    kv::db::NativeStatement change(db, QStringLiteral(
+    // both statements kept prepared: every Show reads the day's links through them
+    const kv::db::KeptNativeStatement keptChange(db, QStringLiteral(
         "SELECT 0, CurBillNo, PrevBillNo FROM ChangeProduct WHERE CurBillNo BETWEEN ? AND ? "
         "UNION ALL "
         "SELECT 1, PrevBillNo, CurBillNo FROM ChangeProduct WHERE PrevBillNo BETWEEN ? AND ?"));
+    kv::db::NativeStatement &change = *keptChange;
     int parameter = 0;
     for (const std::vector<Asked> *asked : {&exchanges, &others}) {
         // an empty range matches nothing
@@ -534,10 +536,11 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
         return at != named.end() && *at == bill ? &lines[size_t(at - named.begin())] : nullptr;
     };
     if (!named.empty()) {
-        kv::db::NativeStatement read(db, QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid "
-                                                        "IS NULL THEN 0 ELSE 1 END FROM "
-                                                        "SaleDetail WHERE %1")
-                                             .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))));
+        const kv::db::KeptNativeStatement keptRead(
+            db, QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 "
+                               "END FROM SaleDetail WHERE %1")
+                    .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))));
+        kv::db::NativeStatement &read = *keptRead;
         const QByteArray list = kv::core::numberList(db, named).toString().toUtf8();
         read.bind(1, std::string_view(list.constData(), size_t(list.size())));
         const NativeColumns line {read};
@@ -1255,25 +1258,117 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
 
 DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
 {
-    std::vector<LinkedBill> linked;
+    // The links as a period's are read: on SQLite straight off the file's statements.
+    std::vector<PeriodLinked> linked;
     const QString day = dayKey(bills.day);
+    const std::string dayBytes = day.toStdString();
     for (const DayBill &b : bills.bills)
         if (b.pieces > 0 && !b.isKept())
-            linked.push_back({b.bill, b.status.trimmed().toInt(), b.pieces, day});
-    std::vector<const LinkedBill *> asked;
-    asked.reserve(linked.size());
-    for (const LinkedBill &b : linked)
-        asked.push_back(&b);
-    const QHash<std::int32_t, Links> links = readLinks(db, asked);
+            linked.push_back({bills.day, {b.bill, b.status.trimmed().toInt(), b.pieces, day},
+                              dayBytes});
+    const QHash<std::int32_t, Links> links = readPeriodLinks(db, linked);
 
     DayItems items;
     qint64 count = bills.keptPieces;
     if (!bills.wholesale.isNull())
         count += Money::fromVariant(bills.wholesale).toWholeBanker();
-    for (const LinkedBill &b : linked)
-        countLinked(b, links, count, items.lastExchangeBill);
+    for (const PeriodLinked &b : linked)
+        countLinked(b.bill, links, count, items.lastExchangeBill);
     items.items = std::int32_t(count);
     return items;
+}
+
+std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
+                                            const std::vector<std::int32_t> &exchanges)
+{
+    std::vector<ReplacedBill> out;
+    if (exchanges.empty())
+        return out;
+    const QString sql = QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, "
+                                       "p.GrossAmount, p.PaymentType, p.SaleDate FROM "
+                                       "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = "
+                                       "c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, c.PrevBillNo")
+                            .arg(isOneOf(db, QStringLiteral("c.CurBillNo")));
+    const QVariant list = numberList(db, exchanges);
+    // the first row of each exchange bill: the lowest replaced number
+    const auto add = [&](std::int32_t bill, auto &&read) {
+        if (out.empty() || out.back().exchange != bill)
+            out.push_back(read(bill));
+    };
+    if (kv::db::NativeStatement::available(db)) {
+        const kv::db::KeptNativeStatement kept(db, sql);
+        kv::db::NativeStatement &st = *kept;
+        const QByteArray bytes = list.toString().toUtf8();
+        st.bind(1, std::string_view(bytes.constData(), size_t(bytes.size())));
+        RepeatedTexts types;
+        while (st.step())
+            add(storedInt(st.column(0), st, 0), [&](std::int32_t bill) {
+                return ReplacedBill {bill,
+                                     storedMoney(st.column(1), st, 1),
+                                     storedMoney(st.column(2), st, 2),
+                                     storedMoney(st.column(3), st, 3),
+                                     storedText(st.column(4), st, 4, types),
+                                     st.value(5).toDate()};
+            });
+        return out;
+    }
+    db.forEachRow(sql, {list}, [&](const kv::db::RecordSet &rs) {
+        add(rs.field(0).toInt(), [&](std::int32_t bill) {
+            return ReplacedBill {bill,
+                                 Money::fromVariant(rs.field(1)),
+                                 Money::fromVariant(rs.field(2)),
+                                 Money::fromVariant(rs.field(3)),
+                                 rs.field(4).toString(),
+                                 rs.field(5).toDate()};
+        });
+    });
+    return out;
+}
+
+ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32_t> &bills)
+{
+    ReplacedSums out;
+    if (bills.empty())
+        return out;
+    const QString sql
+        = QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
+                         "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
+                         "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
+                         "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
+                         "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                         "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
+              .arg(isOneOf(db, QStringLiteral("SaleAccount.SBillNo")));
+    const QString cash = QStringLiteral("Cash"), card = QStringLiteral("Card"),
+                  credit = QStringLiteral("Credit");
+    const QVariant list = numberList(db, bills);
+    if (kv::db::NativeStatement::available(db)) {
+        const kv::db::KeptNativeStatement kept(db, sql);
+        kv::db::NativeStatement &st = *kept;
+        int parameter = 0;
+        for (const QString *type : {&cash, &cash, &card, &credit, &card, &credit}) {
+            const QByteArray bytes = type->toUtf8();
+            st.bind(++parameter, std::string_view(bytes.constData(), size_t(bytes.size())));
+        }
+        const QByteArray bytes = list.toString().toUtf8();
+        st.bind(++parameter, std::string_view(bytes.constData(), size_t(bytes.size())));
+        if (st.step()) {
+            for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}}) {
+                const StoredValue gross = st.column(column);
+                if (gross.type == StoredValue::Type::Null)
+                    continue;
+                *sums = {storedMoney(gross, st, column),
+                         storedMoney(st.column(column + 1), st, column + 1)};
+            }
+        }
+        return out;
+    }
+    const kv::db::RecordSet rs = db.query(sql, {cash, cash, card, credit, card, credit, list});
+    if (rs.eof())
+        return out;
+    for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}})
+        if (!rs.field(column).isNull())
+            *sums = {Money::fromVariant(rs.field(column)), Money::fromVariant(rs.field(column + 1))};
+    return out;
 }
 
 std::map<QDate, double>

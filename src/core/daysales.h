@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace kv::core {
@@ -76,6 +77,30 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day);
 // the day. The links of the day's exchanged bills are read in one statement more, only
 // when the day has such a bill.
 DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills);
+// The bill each exchange bill replaced, read by the exchange bills' numbers: one entry an
+// exchange bill that has a link to a bill still kept (the lowest replaced number when it is
+// linked twice), in the order of the exchange bills' numbers.
+struct ReplacedBill
+{
+    std::int32_t exchange = 0;
+    kv::Money total, discount, gross;
+    QString type;
+    QDate date;
+};
+std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
+                                            const std::vector<std::int32_t> &exchanges);
+// The sums of the bills among `bills` replaced by an exchange on another day, once for
+// each link: gross and discount of the cash bills and of the card and credit bills (the
+// types compared as the column compares them); none where no such bill has an amount.
+struct ReplacedSums
+{
+    struct Sums
+    {
+        kv::Money gross, discount;
+    };
+    std::optional<Sums> cash, card;
+};
+ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32_t> &bills);
 QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 // "column is one of the numbers" for a statement, and the one value that gives the numbers:
 // the engine opens the list itself, so the statement's text stays the same whatever the

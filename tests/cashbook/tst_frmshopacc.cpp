@@ -525,6 +525,19 @@ private slots:
                                           "SBillNo = ?"),
                            {word});
         }
+        // Replaced bills read for their amounts: with cents, replaced on their own day and
+        // on a later day, and on the file database one whose discount is no number.
+        for (const int later : {0, 1, 2}) {
+            const QDate when = D.addDays(-5 + later);
+            const int prev = addBill(D.addDays(-5), 600, later ? "Cash" : "Card", "0", 2);
+            const int cur = addBill(when, 650, "Cash", "2", 3);
+            const bool word = later == 2 && shop.db().engine() == kv::db::Engine::Sqlite;
+            shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ?, TotalDiscount "
+                                          "= ?, TotalAmount = ? WHERE SBillNo = ?"),
+                           {m("599.45"), word ? QVariant(QStringLiteral("none")) : m("10.55"),
+                            m("610.00"), prev});
+            exchange(shop, prev, cur, when);
+        }
 
         // The period read at once, as the operation summary reads it, against the day's own
         // statements.
@@ -566,6 +579,21 @@ private slots:
             exchangeDays += lastExchange != 0;
         }
         QVERIFY(exchangeDays > 2); // the fortnight has what it is meant to show
+
+        // Statements kept on the connection go with it: closed and opened again, with a bill
+        // written meanwhile, a Show reads the connection it is given.
+        const ShowResult before = showDay(shop.db(), D.addDays(-1), kOpening);
+        shop.db().close();
+        QVERIFY(shop.db().open(shop.spec()));
+        addBill(D.addDays(-1), 100, "Card", "2", 4); // its link is missing: counts nothing
+        const int late = addBill(D.addDays(-1), 500, "Cash", "1", 2);
+        const ShowResult after = showDay(shop.db(), D.addDays(-1), kOpening);
+        const ByStatement e = byStatement(shop.db(), D.addDays(-1));
+        QCOMPARE(after.figures.totalSale, e.total.toPlainString());
+        QCOMPARE(after.figures.cash, e.cash.toPlainString());
+        QCOMPARE(after.figures.quantity, QString::number(e.items));
+        QCOMPARE(after.figures.quantity.toLongLong(), before.figures.quantity.toLongLong() + 2);
+        QVERIFY(late > 0 && after.figures.cash != before.figures.cash);
     }
 
     // The opening day as the first-run set-up leaves it (opening amount 20000), a cash sale

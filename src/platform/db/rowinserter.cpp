@@ -453,6 +453,11 @@ void NativeStatement::reset()
     sqlite3_reset(m_h->stmt);
 }
 
+void NativeStatement::clearBindings()
+{
+    sqlite3_clear_bindings(m_h->stmt);
+}
+
 QVariant NativeStatement::value(int column) const
 {
     return sqliteValue(m_h->stmt, column);
@@ -514,6 +519,7 @@ KeptNativeStatement::KeptNativeStatement(const Database &db, const QString &sql)
 KeptNativeStatement::~KeptNativeStatement()
 {
     m_st->reset();
+    m_st->clearBindings(); // a long list bound stays with nobody
     if (const std::shared_ptr<StatementCache> cache = m_cache.lock())
         cache->putNative(m_sql, std::move(m_st));
 }

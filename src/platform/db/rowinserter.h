@@ -143,6 +143,8 @@ public:
     // After the end, reset() runs the statement again with the values bound.
     bool step();
     void reset();
+    // Unbinds every parameter (each reads as null).
+    void clearBindings();
 
     // A column of the current row, from 0.
     StoredValue column(int column) const;

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace kv::cashbook {
 
 namespace {
@@ -186,26 +188,25 @@ Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openi
     // day's expenses and deposits come off it and every close rewrites it, so it is never
     // the amount the day started with.
     if (date == openingDate) {
-        const kv::db::RecordSet opening = db.query(
+        const auto opening = db.firstRow(
             QStringLiteral("SELECT PreviousAmount FROM AccountRecord WHERE RecordDate = ?"),
             {date});
-        if (!opening.eof())
-            return Money::fromVariant(opening.field(0));
+        if (opening)
+            return Money::fromVariant(opening->at(0));
     }
-    const kv::db::RecordSet rs = db.query(
+    const auto rest = db.firstRow(
         db.dialect().selectFirst(1, QStringLiteral("RestAmount FROM AccountRecord WHERE "
                                                    "RecordDate BETWEEN ? AND ? ORDER BY "
                                                    "RecordDate DESC")),
         {date.addDays(-16), date.addDays(-1)});
-    return rs.eof() ? Money() : Money::fromVariant(rs.field(0));
+    return rest ? Money::fromVariant(rest->at(0)) : Money();
 }
 
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate)
 {
     ShowResult r;
-    const QString smsHost =
-        db.scalar(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")))
-            .toString();
+    const auto sms = db.firstRow(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")));
+    const QString smsHost = sms ? sms->at(0).toString() : QString();
     if (!korv_DayHasTransactions(date)) {
         r.refused = true;
         return r;
@@ -230,15 +231,15 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
 
     // Wholesale invoices (condition sales apart) and the condition invoices, in one reading;
     // then customers' payments.
-    const kv::db::RecordSet invoices = db.query(
+    const std::optional<QVariantList> invoices = db.firstRow(
         QStringLiteral("SELECT SUM(CASE WHEN CardName <> ? THEN TotalAmount END), SUM(CASE WHEN "
                        "CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN CardName = ? THEN "
                        "DueAmount END), COUNT(CASE WHEN CardName = ? THEN SBillno END) FROM "
                        "CustomerAccount WHERE InvoiceDate = ?"),
         {kPreCondition, kPreCondition, kPreCondition, kPreCondition, date});
-    if (!invoices.eof()) {
-        s.total += Money::fromVariant(invoices.field(0));
-        s.discount += Money::fromVariant(invoices.field(1));
+    if (invoices) {
+        s.total += Money::fromVariant(invoices->at(0));
+        s.discount += Money::fromVariant(invoices->at(1));
     }
     kv::db::RecordSet payments = db.query(
         QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
@@ -255,9 +256,9 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     }
 
     DayFigures &f = r.figures;
-    if (!invoices.eof() && !invoices.field(2).isNull()) {
-        f.condAmount = plain(Money::fromVariant(invoices.field(2)));
-        f.condInvoice = QString::number(invoices.field(3).toLongLong());
+    if (invoices && !invoices->at(2).isNull()) {
+        f.condAmount = plain(Money::fromVariant(invoices->at(2)));
+        f.condInvoice = QString::number(invoices->at(3).toLongLong());
     } else {
         f.condAmount = f.condInvoice = QStringLiteral("0");
     }

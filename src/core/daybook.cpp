@@ -128,7 +128,7 @@ bool dayHasTransactions(Database &db, const QDate &day)
     };
     const auto &d = db.dialect();
     for (const char *tail : tails)
-        if (!db.query(d.selectFirst(1, QLatin1String(tail)), {day}).isEmpty())
+        if (db.firstRow(d.selectFirst(1, QLatin1String(tail)), {day}))
             return true;
     return false;
 }

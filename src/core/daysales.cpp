@@ -38,6 +38,9 @@ Money money(const QVariant &value)
     return Money::fromVariant(value);
 }
 
+// A column's stored amount made into money (defined with the day's reading below).
+Money storedMoney(const kv::db::StoredValue &v, const kv::db::NativeStatement &st, int column);
+
 // A row of a per-day statement past its first column, the day.
 struct DayRow
 {
@@ -976,6 +979,16 @@ struct PeriodBill
         gross = money(grossAmount);
         disc = money(discount);
     }
+    // The same off the file's statement, the amounts kept as whole or real numbers made into
+    // money straight.
+    void setSums(PayType t, const kv::db::NativeStatement &st, int grossColumn, int discColumn)
+    {
+        type = t;
+        const kv::db::StoredValue g = st.column(grossColumn);
+        grossNull = g.type == kv::db::StoredValue::Type::Null;
+        gross = storedMoney(g, st, grossColumn);
+        disc = storedMoney(st.column(discColumn), st, discColumn);
+    }
 };
 
 // The bills of the days from first to last, with their type and amounts when withSums (for
@@ -1009,7 +1022,7 @@ std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first
         row.day(0, day);
         PeriodBill b(day, row.bill(1), billStatus(row, 2));
         if (withSums && b.withSums())
-            b.setSums(payType(row, 3), st.value(4), st.value(5));
+            b.setSums(payType(row, 3), st, 4, 5);
         bills.push_back(std::move(b));
         if (changes)
             changes->take(st, 1, 2, 3, 4, 5, 0, true);

@@ -810,7 +810,8 @@ struct ChangedBill
     bool exchange = false; // of status "2", exactly as the column compares it
     bool dayNull = false;
     std::string day;
-    QVariant gross, disc, type;
+    Money gross, disc;
+    QString type;
     bool grossNull = true;
     std::optional<qint64> wholeGross; // the gross amount when stored as a whole number
 };
@@ -898,13 +899,16 @@ public:
         b->exchange = s.type == kv::db::StoredValue::Type::Text && s.bytes == "2";
         b->dayNull = when.type == kv::db::StoredValue::Type::Null;
         b->day.assign(when.bytes);
-        b->type = st.value(type);
-        b->gross = st.value(gross);
-        b->disc = st.value(disc);
+        const kv::db::StoredValue t = st.column(type);
+        b->type = t.type == kv::db::StoredValue::Type::Text && t.bytes == "Cash" ? kCash
+            : t.type == kv::db::StoredValue::Type::Text && t.bytes == "Card"     ? kCard
+                                                                                 : st.value(type).toString();
         const kv::db::StoredValue g = st.column(gross);
         b->grossNull = g.type == kv::db::StoredValue::Type::Null;
         if (g.type == kv::db::StoredValue::Type::Integer)
             b->wholeGross = g.integer;
+        b->gross = storedMoney(g, st, gross);
+        b->disc = storedMoney(st.column(disc), st, disc);
     }
 
     // The named bills the period's own bills did not hold (sold before or after the period).
@@ -1217,8 +1221,8 @@ void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
             lastDay = &n->day;
             f = &days[QVariant(QString::fromStdString(n->day)).toDate()];
         }
-        addExchange(*f, money(n->gross), money(n->disc), n->type.toString(), money(p->gross),
-                    money(p->disc), p->type.toString(), !p->dayNull && p->day == n->day);
+        addExchange(*f, n->gross, n->disc, n->type, p->gross, p->disc, p->type,
+                    !p->dayNull && p->day == n->day);
     }
 }
 

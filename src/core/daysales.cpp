@@ -834,11 +834,7 @@ public:
         kv::db::NativeStatement st(db, QStringLiteral("SELECT CurBillNo, PrevBillNo, ChangeDate "
                                                       "FROM ChangeProduct WHERE ChangeDate "
                                                       "BETWEEN ? AND ?"));
-        int parameter = 0;
-        for (const QDate &day : {first, last}) {
-            const QByteArray text = db.dialect().storedForm(day).toString().toUtf8();
-            st.bind(++parameter, std::string_view(text.constData(), size_t(text.size())));
-        }
+        bindPeriod(db, st, first, last);
         while (usable && st.step()) {
             const kv::db::StoredValue cur = st.column(0), prev = st.column(1), day = st.column(2);
             // a row without one of its bills joins nothing

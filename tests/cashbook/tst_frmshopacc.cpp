@@ -533,6 +533,10 @@ private slots:
         shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ? WHERE SBillNo = ?"),
                        {m("450.25"), centsCur});
         exchange(shop, centsPrev, centsCur, last);
+        if (shop.db().engine() == kv::db::Engine::Sqlite) // a link naming its bill by a word
+            shop.db().exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, "
+                                          "ChangeDate) VALUES ('x1', ?, ?)"),
+                           {centsCur, last});
         exchange(shop, addBill(first, 900, "Card", "0", 2), addBill(first.addDays(4), 700, "Cash", "2", 1),
                  first.addDays(4));
 

@@ -461,8 +461,10 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
             (l.bill.status == 2 ? exchanges : others).push_back({l.bill.bill, &l});
     }
     const auto byNumber = [](std::vector<Asked> &asked) {
-        std::stable_sort(asked.begin(), asked.end(),
-                         [](const Asked &a, const Asked &b) { return a.bill < b.bill; });
+        // a period's bills mostly come in the order of their numbers already
+        const auto lower = [](const Asked &a, const Asked &b) { return a.bill < b.bill; };
+        if (!std::is_sorted(asked.begin(), asked.end(), lower))
+            std::stable_sort(asked.begin(), asked.end(), lower);
         std::vector<Asked> last;
         last.reserve(asked.size());
         for (const Asked &entry : asked) {

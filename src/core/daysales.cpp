@@ -432,6 +432,14 @@ struct PeriodLinked
     std::string day;
 };
 
+// Binds bill numbers as the one value of an isOneOf statement.
+void bindNumbers(const kv::db::Database &db, kv::db::NativeStatement &st,
+                 const std::vector<std::int32_t> &numbers)
+{
+    const QByteArray list = kv::core::numberList(db, numbers).toString().toUtf8();
+    st.bind(1, std::string_view(list.constData(), size_t(list.size())));
+}
+
 // readLinks for the many bills of a period. Where the connection has the file's own
 // statements, read straight off them and kept by bill number in sorted lists: the same links.
 QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
@@ -543,8 +551,7 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
                                                         "IS NULL THEN 0 ELSE 1 END FROM "
                                                         "SaleDetail WHERE %1")
                                              .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))));
-        const QByteArray list = kv::core::numberList(db, named).toString().toUtf8();
-        read.bind(1, std::string_view(list.constData(), size_t(list.size())));
+        bindNumbers(db, read, named);
         const NativeColumns line {read};
         while (read.step()) {
             Lines *l = linesOf(line.bill(0).value_or(0));
@@ -922,8 +929,7 @@ public:
                                                       "GrossAmount, TotalDiscount, SaleDate FROM "
                                                       "SaleAccount WHERE %1")
                                            .arg(kv::core::isOneOf(db, QStringLiteral("SBillNo"))));
-        const QByteArray list = kv::core::numberList(db, missing).toString().toUtf8();
-        st.bind(1, std::string_view(list.constData(), size_t(list.size())));
+        bindNumbers(db, st, missing);
         while (usable && st.step())
             take(st, 0, 1, 2, 3, 4, 5, false);
     }

@@ -811,7 +811,8 @@ PayType payType(const NativeColumns &row, int column)
 // ChangeProduct rows of the period's days, and for each bill they name what the exchange
 // figures and the refunds read of it. Only the common stored forms are taken (bill numbers
 // as whole numbers, days as text or missing); anything else leaves `usable` false, and the
-// statements are run instead.
+// statements are run instead. A bill's number is unique (uxSaleAccountBill): a named bill
+// found in the period is not looked for outside it.
 struct ChangedBill
 {
     bool found = false;

@@ -48,12 +48,15 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Returns our time.
-template <class Ours, class Bare> double paired(const std::string &name, Ours ours, Bare bare)
+// Returns our time (and the bare run's into bareTook).
+template <class Ours, class Bare>
+double paired(const std::string &name, Ours ours, Bare bare, double *bareTook = nullptr)
 {
     double start = cpuSeconds();
     bare();
     const double bareTime = cpuSeconds() - start;
+    if (bareTook)
+        *bareTook = bareTime;
     start = cpuSeconds();
     ours();
     const double oursTime = cpuSeconds() - start;
@@ -144,10 +147,12 @@ const QString kBareSums = QStringLiteral(
     "(SELECT SUM(Reciveamount) FROM ReciveCardCash r WHERE r.Recivedate = s.SaleDate) "
     "FROM SaleAccount s WHERE SaleDate BETWEEN ? AND ? GROUP BY SaleDate");
 
-void bareSums(const QDate &from, const QDate &to)
+void bareSums(const QDate &from, const QDate &to, bool scan = false)
 {
     QSqlQuery q(gShopConnection.handle());
-    q.prepare(kBareSums);
+    q.prepare(scan ? QString(kBareSums).replace(QStringLiteral("FROM SaleAccount s"),
+                                                QStringLiteral("FROM SaleAccount s NOT INDEXED"))
+                   : kBareSums);
     q.bindValue(0, from);
     q.bindValue(1, to);
     q.exec();
@@ -198,15 +203,8 @@ public:
              "BETWEEN ? AND ?", "bbbb"},
             {"SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 END FROM SaleDetail "
              "WHERE SBillno IN (SELECT value FROM json_each(?))", "j"},
-            {"SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, p.GrossAmount, "
-             "p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = n.SaleDate THEN 1 ELSE 0 "
-             "END FROM ChangeProduct c INNER JOIN SaleAccount n ON (c.CurBillNo = n.SBillNo) AND "
-             "(c.ChangeDate = n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
-             "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?", "dds"},
-            {"SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER "
-             "JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON "
-             "n.SBillNo = c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= "
-             "p.GrossAmount AND n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate", "dd"},
+            {"SELECT CurBillNo, PrevBillNo, ChangeDate FROM ChangeProduct WHERE ChangeDate "
+             "BETWEEN ? AND ?", "dd"},
             {"SELECT RecordDate, PreviousAmount, RestAmount FROM AccountRecord WHERE RecordDate "
              "BETWEEN ? AND ?", "dd"},
         };
@@ -227,12 +225,20 @@ public:
     OwnRows(const OwnRows &) = delete;
     OwnRows &operator=(const OwnRows &) = delete;
 
+    // The time of each statement of the last run, in the order of the list above.
+    const std::vector<double> &times() const { return m_times; }
+    static constexpr const char *kNames[] = {"days", "lines", "bills", "replaced bills' links",
+                                             "wholesale", "exchange links", "links' lines",
+                                             "the period's exchanges", "day records"};
+
     void run(const QDate &from, const QDate &to)
     {
+        m_times.clear();
         const QByteArray first = from.toString(Qt::ISODate).toLatin1();
         const QByteArray last = to.toString(Qt::ISODate).toLatin1();
         qint64 seen = 0;
         for (const auto &[st, binds] : m_statements) {
+            const double start = cpuSeconds();
             sqlite3_reset(st);
             int d = 0, b = 0;
             for (int i = 0; binds[i]; ++i) {
@@ -269,6 +275,7 @@ public:
                     }
                 }
             }
+            m_times.push_back(cpuSeconds() - start);
         }
         benchmark::DoNotOptimize(seen);
     }
@@ -277,6 +284,7 @@ private:
     sqlite3 *m_db = nullptr;
     QByteArray m_named;
     std::vector<std::pair<sqlite3_stmt *, const char *>> m_statements;
+    std::vector<double> m_times;
 };
 
 void BM_SummaryReportYear(benchmark::State &state)
@@ -286,17 +294,25 @@ void BM_SummaryReportYear(benchmark::State &state)
     const QDate last = kFirst.addDays(kDays - 1);
     OwnRows own;
     for (auto _ : state) {
-        const double start = cpuSeconds();
+        double start = cpuSeconds();
         own.run(kFirst, last);
         const double ownTime = cpuSeconds() - start;
+        double bareTime = 0;
         const double ours = paired(
             "operation summary, a year",
             [] {
                 auto report = kv::designs::createDesign(QStringLiteral("rptopration_summary"));
                 benchmark::DoNotOptimize(report->run());
             },
-            [&] { bareSums(kFirst, last); });
+            [&] { bareSums(kFirst, last); }, &bareTime);
         g_pairs["summary, a year / own rows"].add(ours, ownTime);
+        for (size_t i = 0; i < own.times().size(); ++i)
+            g_pairs[std::string("  own rows: ") + OwnRows::kNames[i]].add(own.times()[i], bareTime);
+        // The bare grouped query is planned on the index of the bills' day; the same query
+        // made to read the table in its stored order instead.
+        start = cpuSeconds();
+        bareSums(kFirst, last, true);
+        g_pairs["bare query read as a scan / as planned"].add(cpuSeconds() - start, bareTime);
     }
 }
 
@@ -392,8 +408,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     for (const char *name :
          {"operation summary, a year", "summary, a year / own rows", "Show of one day",
-          "Show's statements, C API"})
-        g_pairs[name].print(name);
+          "Show's statements, C API", "bare query read as a scan / as planned"})
+        if (g_pairs.count(name))
+            g_pairs[name].print(name);
+    for (auto &[name, pairs] : g_pairs)
+        if (name.rfind("  own rows: ", 0) == 0)
+            pairs.print(name.c_str());
     gShopConnection.close();
     g_shop.reset();
     return 0;

@@ -97,8 +97,8 @@ protected:
         kv::core::PeriodFigures period = kv::core::periodSalesAndItems(gShopConnection, start, end);
         m_sales = std::move(period.sales);
         m_items = std::move(period.items);
+        m_refunds = std::move(period.refunds);
         m_book = kv::core::dayBookSumsRange(gShopConnection, start, end);
-        m_refunds = kv::core::exchangeExtraAmountRange(gShopConnection, start, end);
         for (RecordSet rs = openRecordSet(QStringLiteral("SELECT RecordDate, PreviousAmount, "
                                                          "RestAmount FROM AccountRecord WHERE "
                                                          "RecordDate BETWEEN ? AND ?"),

@@ -38,6 +38,9 @@ Money money(const QVariant &value)
     return Money::fromVariant(value);
 }
 
+// A column's stored amount made into money (defined with the day's reading below).
+Money storedMoney(const kv::db::StoredValue &v, const kv::db::NativeStatement &st, int column);
+
 // A row of a per-day statement past its first column, the day.
 struct DayRow
 {
@@ -429,6 +432,14 @@ struct PeriodLinked
     std::string day;
 };
 
+// Binds bill numbers as the one value of an isOneOf statement.
+void bindNumbers(const kv::db::Database &db, kv::db::NativeStatement &st,
+                 const std::vector<std::int32_t> &numbers)
+{
+    const QByteArray list = kv::core::numberList(db, numbers).toString().toUtf8();
+    st.bind(1, std::string_view(list.constData(), size_t(list.size())));
+}
+
 // readLinks for the many bills of a period. Where the connection has the file's own
 // statements, read straight off them and kept by bill number in sorted lists: the same links.
 QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
@@ -458,8 +469,10 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
             (l.bill.status == 2 ? exchanges : others).push_back({l.bill.bill, &l});
     }
     const auto byNumber = [](std::vector<Asked> &asked) {
-        std::stable_sort(asked.begin(), asked.end(),
-                         [](const Asked &a, const Asked &b) { return a.bill < b.bill; });
+        // a period's bills mostly come in the order of their numbers already
+        const auto lower = [](const Asked &a, const Asked &b) { return a.bill < b.bill; };
+        if (!std::is_sorted(asked.begin(), asked.end(), lower))
+            std::stable_sort(asked.begin(), asked.end(), lower);
         std::vector<Asked> last;
         last.reserve(asked.size());
         for (const Asked &entry : asked) {
@@ -541,8 +554,7 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
                                "END FROM SaleDetail WHERE %1")
                     .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))));
         kv::db::NativeStatement &read = *keptRead;
-        const QByteArray list = kv::core::numberList(db, named).toString().toUtf8();
-        read.bind(1, std::string_view(list.constData(), size_t(list.size())));
+        bindNumbers(db, read, named);
         const NativeColumns line {read};
         while (read.step()) {
             Lines *l = linesOf(line.bill(0).value_or(0));
@@ -798,6 +810,161 @@ PayType payType(const NativeColumns &row, int column)
     return isCash ? PayType::Cash : PayType::Other;
 }
 
+// The exchanges made in a period, worked out from the bills the period reads anyway: the
+// ChangeProduct rows of the period's days, and for each bill they name what the exchange
+// figures and the refunds read of it. Only the common stored forms are taken (bill numbers
+// as whole numbers, days as text or missing); anything else leaves `usable` false, and the
+// statements are run instead. A bill's number is unique (uxSaleAccountBill): a named bill
+// found in the period is not looked for outside it.
+struct ChangedBill
+{
+    bool found = false;
+    bool inPeriod = false; // read with the period's bills
+    bool exchange = false; // of status "2", exactly as the column compares it
+    bool dayNull = false;
+    std::string day;
+    Money gross, disc;
+    QString type;
+    bool grossNull = true;
+    std::optional<qint64> wholeGross; // the gross amount when stored as a whole number
+};
+
+class PeriodChanges
+{
+public:
+    struct Row
+    {
+        std::int32_t cur, prev;
+        std::string day; // ChangeDate as stored
+    };
+
+    bool usable = true;
+    std::vector<Row> rows;
+
+    // The ChangeProduct rows of the days from first to last.
+    void read(kv::db::Database &db, const QDate &first, const QDate &last)
+    {
+        kv::db::NativeStatement st(db, QStringLiteral("SELECT CurBillNo, PrevBillNo, ChangeDate "
+                                                      "FROM ChangeProduct WHERE ChangeDate "
+                                                      "BETWEEN ? AND ?"));
+        bindPeriod(db, st, first, last);
+        while (usable && st.step()) {
+            const kv::db::StoredValue cur = st.column(0), prev = st.column(1), day = st.column(2);
+            // a row without one of its bills joins nothing
+            if (cur.type == kv::db::StoredValue::Type::Null
+                || prev.type == kv::db::StoredValue::Type::Null)
+                continue;
+            if (!whole(cur) || !whole(prev) || day.type != kv::db::StoredValue::Type::Text) {
+                usable = false;
+                break;
+            }
+            rows.push_back({std::int32_t(cur.integer), std::int32_t(prev.integer),
+                            std::string(day.bytes)});
+        }
+        if (!usable)
+            return;
+        for (const Row &r : rows) {
+            m_numbers.push_back(r.cur);
+            m_numbers.push_back(r.prev);
+        }
+        std::sort(m_numbers.begin(), m_numbers.end());
+        m_numbers.erase(std::unique(m_numbers.begin(), m_numbers.end()), m_numbers.end());
+        m_bills.resize(m_numbers.size());
+        if (!m_numbers.empty()
+            && qint64(m_numbers.back()) - m_numbers.front() < qint64(1) << 24) {
+            m_low = m_numbers.front();
+            m_named.assign(size_t(m_numbers.back() - m_low + 1), false);
+            for (const std::int32_t n : m_numbers)
+                m_named[size_t(n - m_low)] = true;
+        }
+    }
+
+    bool empty() const { return m_numbers.empty(); }
+
+    // A bill row (number, status, type, gross, discount and day in these columns) kept when
+    // a ChangeProduct row names it.
+    void take(const kv::db::NativeStatement &st, int number, int status, int type, int gross,
+              int disc, int day, bool inPeriod)
+    {
+        const kv::db::StoredValue n = st.column(number);
+        if (n.type != kv::db::StoredValue::Type::Integer || m_numbers.empty())
+            return; // no other stored number equals a whole number of the links
+        if (!m_named.empty()
+            && (n.integer < m_low || n.integer - m_low >= qint64(m_named.size())
+                || !m_named[size_t(n.integer - m_low)]))
+            return;
+        ChangedBill *b = find(n.integer);
+        if (!b)
+            return;
+        const kv::db::StoredValue when = st.column(day);
+        if (b->found || (when.type != kv::db::StoredValue::Type::Text
+                         && when.type != kv::db::StoredValue::Type::Null)) {
+            usable = false;
+            return;
+        }
+        b->found = true;
+        b->inPeriod = inPeriod;
+        const kv::db::StoredValue s = st.column(status);
+        b->exchange = s.type == kv::db::StoredValue::Type::Text && s.bytes == "2";
+        b->dayNull = when.type == kv::db::StoredValue::Type::Null;
+        b->day.assign(when.bytes);
+        const kv::db::StoredValue t = st.column(type);
+        b->type = t.type == kv::db::StoredValue::Type::Text && t.bytes == "Cash" ? kCash
+            : t.type == kv::db::StoredValue::Type::Text && t.bytes == "Card"     ? kCard
+                                                                                 : st.value(type).toString();
+        const kv::db::StoredValue g = st.column(gross);
+        b->grossNull = g.type == kv::db::StoredValue::Type::Null;
+        if (g.type == kv::db::StoredValue::Type::Integer)
+            b->wholeGross = g.integer;
+        b->gross = storedMoney(g, st, gross);
+        b->disc = storedMoney(st.column(disc), st, disc);
+    }
+
+    // The named bills the period's own bills did not hold (sold before or after the period).
+    void readOthers(kv::db::Database &db)
+    {
+        std::vector<std::int32_t> missing;
+        for (size_t i = 0; i < m_numbers.size(); ++i)
+            if (!m_bills[i].found)
+                missing.push_back(m_numbers[i]);
+        if (missing.empty() || !usable)
+            return;
+        kv::db::NativeStatement st(db, QStringLiteral("SELECT SBillNo, Status, PaymentType, "
+                                                      "GrossAmount, TotalDiscount, SaleDate FROM "
+                                                      "SaleAccount WHERE %1")
+                                           .arg(kv::core::isOneOf(db, QStringLiteral("SBillNo"))));
+        bindNumbers(db, st, missing);
+        while (usable && st.step())
+            take(st, 0, 1, 2, 3, 4, 5, false);
+    }
+
+    const ChangedBill *bill(std::int32_t number)
+    {
+        const ChangedBill *b = find(number);
+        return b && b->found ? b : nullptr;
+    }
+
+private:
+    static bool whole(const kv::db::StoredValue &v)
+    {
+        return v.type == kv::db::StoredValue::Type::Integer
+            && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max();
+    }
+    ChangedBill *find(qint64 number)
+    {
+        const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), number,
+                                         [](std::int32_t a, qint64 n) { return a < n; });
+        return at != m_numbers.end() && *at == number ? &m_bills[size_t(at - m_numbers.begin())]
+                                                      : nullptr;
+    }
+
+    std::vector<std::int32_t> m_numbers; // sorted
+    std::vector<ChangedBill> m_bills;    // beside m_numbers
+    std::vector<bool> m_named;           // m_numbers as a bitmap from m_low, when not too wide
+    qint64 m_low = 0;
+};
+
 // One bill of a period.
 struct PeriodBill
 {
@@ -824,12 +991,23 @@ struct PeriodBill
         gross = money(grossAmount);
         disc = money(discount);
     }
+    // The same off the file's statement, the amounts kept as whole or real numbers made into
+    // money straight.
+    void setSums(PayType t, const kv::db::NativeStatement &st, int grossColumn, int discColumn)
+    {
+        type = t;
+        const kv::db::StoredValue g = st.column(grossColumn);
+        grossNull = g.type == kv::db::StoredValue::Type::Null;
+        gross = storedMoney(g, st, grossColumn);
+        disc = storedMoney(st.column(discColumn), st, discColumn);
+    }
 };
 
 // The bills of the days from first to last, with their type and amounts when withSums (for
 // the bills of status "1" and "0" only).
 std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first,
-                                        const QDate &last, bool withSums, size_t expected)
+                                        const QDate &last, bool withSums, size_t expected,
+                                        PeriodChanges *changes = nullptr)
 {
     std::vector<PeriodBill> bills;
     bills.reserve(expected);
@@ -856,8 +1034,10 @@ std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first
         row.day(0, day);
         PeriodBill b(day, row.bill(1), billStatus(row, 2));
         if (withSums && b.withSums())
-            b.setSums(payType(row, 3), st.value(4), st.value(5));
+            b.setSums(payType(row, 3), st, 4, 5);
         bills.push_back(std::move(b));
+        if (changes)
+            changes->take(st, 1, 2, 3, 4, 5, 0, true);
     }
     return bills;
 }
@@ -871,7 +1051,8 @@ std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first
 // its own day is weighed by its exchange links after.
 std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate &first,
                                                const QDate &last,
-                                               std::map<QDate, Figures> *kept)
+                                               std::map<QDate, Figures> *kept,
+                                               PeriodChanges *changes = nullptr)
 {
     std::map<QDate, kv::core::DayItems> days;
     std::map<QDate, qint64> counts;
@@ -880,7 +1061,7 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
     // The lines first: a period has about as many bills as bills with lines.
     const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
     std::vector<PeriodBill> bills = readPeriodBills(db, first, last, kept != nullptr,
-                                                    pieces.size() + pieces.size() / 8);
+                                                    pieces.size() + pieces.size() / 8, changes);
     const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
     if (!std::is_sorted(bills.begin(), bills.end(), byKey))
         std::sort(bills.begin(), bills.end(), byKey);
@@ -1030,13 +1211,80 @@ void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, co
     }
 }
 
+// The exchanges made on the period's days into their days' figures, as addPeriodExchanges
+// adds them, from the period's exchange rows and bills.
+void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
+{
+    const std::string *lastDay = nullptr;
+    Figures *f = nullptr;
+    for (const PeriodChanges::Row &r : changes.rows) {
+        // the new bill: of the period, of status "2" and of the exchange's day
+        const ChangedBill *n = changes.bill(r.cur);
+        if (!n || !n->inPeriod || !n->exchange || n->dayNull || n->day != r.day)
+            continue;
+        const ChangedBill *p = changes.bill(r.prev);
+        if (!p)
+            continue;
+        if (!f || *lastDay != n->day) {
+            lastDay = &n->day;
+            f = &days[QVariant(QString::fromStdString(n->day)).toDate()];
+        }
+        addExchange(*f, n->gross, n->disc, n->type, p->gross, p->disc, p->type,
+                    !p->dayNull && p->day == n->day);
+    }
+}
+
+// The refunds of the exchanges made on the period's days (what exchangeExtraAmountRange
+// gives) from the period's exchange rows and bills; none when an amount that counts is not
+// kept as a whole number, whose sum the engine makes its own way.
+std::optional<std::map<QDate, double>> changedRefunds(PeriodChanges &changes)
+{
+    std::map<std::string, qint64> byDay; // in the order the engine groups the days
+    for (const PeriodChanges::Row &r : changes.rows) {
+        const ChangedBill *p = changes.bill(r.prev), *n = changes.bill(r.cur);
+        if (!p || !n || p->grossNull || n->grossNull)
+            continue;
+        if (!p->wholeGross || !n->wholeGross)
+            return std::nullopt;
+        // a cheaper or equal bill of another day than the bill it replaced
+        if (*n->wholeGross > *p->wholeGross || n->dayNull || p->dayNull || n->day == p->day)
+            continue;
+        qint64 &sum = byDay[r.day];
+        qint64 difference = 0;
+        if (__builtin_sub_overflow(*p->wholeGross, *n->wholeGross, &difference)
+            || __builtin_add_overflow(sum, difference, &sum))
+            return std::nullopt;
+    }
+    std::map<QDate, double> days;
+    for (const auto &[day, sum] : byDay)
+        days[QVariant(QString::fromStdString(day)).toDate()] = double(sum);
+    return days;
+}
+
 } // namespace
 
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last)
 {
     PeriodFigures out;
-    out.items = readPeriod(db, first, last, &out.sales);
-    addPeriodExchanges(db, out.sales, first, last);
+    // On the file database the period's exchanges come from the bills read for the period.
+    std::optional<PeriodChanges> changes;
+    if (kv::db::NativeStatement::available(db)) {
+        changes.emplace();
+        changes->read(db, first, last);
+        if (!changes->usable || changes->empty())
+            changes.reset();
+    }
+    out.items = readPeriod(db, first, last, &out.sales, changes ? &*changes : nullptr);
+    if (changes)
+        changes->readOthers(db);
+    std::optional<std::map<QDate, double>> refunds;
+    if (changes && changes->usable) {
+        addChangedExchanges(*changes, out.sales);
+        refunds = changedRefunds(*changes);
+    } else {
+        addPeriodExchanges(db, out.sales, first, last);
+    }
+    out.refunds = refunds ? std::move(*refunds) : exchangeExtraAmountRange(db, first, last);
     addOtherSales(db, out.sales, first, last, false, false);
     return out;
 }

@@ -48,6 +48,7 @@ struct PeriodFigures
 {
     std::map<QDate, DayFigures> sales;
     std::map<QDate, DayItems> items;
+    std::map<QDate, double> refunds; // what exchangeExtraAmountRange gives
 };
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last);
 // One bill of a day, as the day's single reading gives it: for a bill whose status is not

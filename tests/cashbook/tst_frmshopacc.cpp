@@ -539,9 +539,47 @@ private slots:
             exchange(shop, prev, cur, when);
         }
 
+        // A cheaper exchange kept with cents on the last day, and one whose replaced bill was
+        // sold before a part of the fortnight read below.
+        const int centsPrev = addBill(D.addDays(5), 600, "Cash", "0", 1);
+        const int centsCur = addBill(last, 500, "Card", "2", 1);
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ? WHERE SBillNo = ?"),
+                       {m("450.25"), centsCur});
+        exchange(shop, centsPrev, centsCur, last);
+        if (shop.db().engine() == kv::db::Engine::Sqlite) // a link naming its bill by a word
+            shop.db().exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, "
+                                          "ChangeDate) VALUES ('x1', ?, ?)"),
+                           {centsCur, last});
+        exchange(shop, addBill(first, 900, "Card", "0", 2), addBill(first.addDays(4), 700, "Cash", "2", 1),
+                 first.addDays(4));
+
+        // Parts of the fortnight, the replaced bills of some exchanges before them, read at
+        // once as the operation summary reads them: the same figures as the statements.
+        for (const auto &[from, to] : {std::pair {first.addDays(3), last.addDays(-2)},
+                                       std::pair {first.addDays(4), first.addDays(4)}}) {
+            const kv::core::PeriodFigures part = kv::core::periodSalesAndItems(shop.db(), from, to);
+            const auto sales = kv::core::computeDaySalesRange(shop.db(), from, to);
+            const auto items = kv::core::countItemsSoldRange(shop.db(), from, to);
+            QCOMPARE(part.refunds, kv::core::exchangeExtraAmountRange(shop.db(), from, to));
+            for (QDate day = from; day <= to; day = day.addDays(1)) {
+                const QByteArray when = day.toString(Qt::ISODate).toLatin1();
+                const auto f = part.sales.find(day), e = sales.find(day);
+                const kv::core::DayFigures a = f == part.sales.end() ? kv::core::DayFigures() : f->second,
+                                           b = e == sales.end() ? kv::core::DayFigures() : e->second;
+                QVERIFY2(a.total == b.total && a.cash == b.cash && a.card == b.card
+                             && a.discount == b.discount,
+                         when);
+                const auto i = part.items.find(day), j = items.find(day);
+                const kv::core::DayItems c = i == part.items.end() ? kv::core::DayItems() : i->second,
+                                         d = j == items.end() ? kv::core::DayItems() : j->second;
+                QVERIFY2(c.items == d.items && c.lastExchangeBill == d.lastExchangeBill, when);
+            }
+        }
+
         // The period read at once, as the operation summary reads it, against the day's own
         // statements.
         const kv::core::PeriodFigures period = kv::core::periodSalesAndItems(shop.db(), first, last);
+        QCOMPARE(period.refunds, kv::core::exchangeExtraAmountRange(shop.db(), first, last));
         const auto periodSales = kv::core::computeDaySalesRange(shop.db(), first, last);
         const auto periodItems = kv::core::countItemsSoldRange(shop.db(), first, last);
         const auto of = [](const auto &map, const QDate &day) {

@@ -114,6 +114,22 @@ QVariant BillsByNumber::number() const
     return b.numbered ? QVariant(qlonglong(b.number)) : QVariant(QMetaType::fromType<QString>());
 }
 
+QVariant BillsByNumber::leastNumber() const
+{
+    // Bills without a number come first.
+    for (const quint32 i : m_order)
+        if (m_bills[i].numbered)
+            return QVariant(qlonglong(m_bills[i].number));
+    return QVariant(QMetaType::fromType<qlonglong>());
+}
+
+QVariant BillsByNumber::greatestNumber() const
+{
+    if (m_order.empty() || !m_bills[m_order.back()].numbered)
+        return QVariant(QMetaType::fromType<qlonglong>());
+    return QVariant(qlonglong(m_bills[m_order.back()].number));
+}
+
 QVariant BillsByNumber::storedTime() const
 {
     const Bill &b = bill();

@@ -28,6 +28,11 @@ class BillsByNumber
 public:
     bool read(kv::db::RecordSet &rows);
     bool atEnd() const { return m_at >= m_order.size(); }
+    qint64 count() const { return qint64(m_bills.size()); }
+    // The least and greatest number, integers as the record set gave them; nulls when no bill
+    // has one.
+    QVariant leastNumber() const;
+    QVariant greatestNumber() const;
     void next() { ++m_at; }
     AccountRow current() const;
     // The current bill's number as the record set gave it (an integer or a null).
@@ -78,6 +83,8 @@ protected:
     QVariant billNumber() const { return m_held ? m_held->number() : rows.field(0); }
     // The current bill's time as StoredTimeTexts writes it.
     QString billTime() const;
+    // The bills read whole by openBills, or null.
+    const BillsByNumber *heldBills() const { return m_held.get(); }
 
     // The current bill's additions; true when it filled the row.
     virtual bool handleBill(const AccountRow &bill) = 0;

@@ -174,6 +174,14 @@ void PeriodBillLookup::reach(const QDate &day)
     m_allRead = to >= m_end;
 }
 
+void PeriodBillLookup::setPeriodBills(qint64 count, const QVariant &least, const QVariant &greatest)
+{
+    m_periodBills.known = true;
+    m_periodBills.count = count;
+    m_periodBills.least = least;
+    m_periodBills.greatest = greatest;
+}
+
 void PeriodBillLookup::readAll()
 {
     if (m_allRead)
@@ -191,27 +199,35 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
     QVariantList values {from, to, from, to};
     QString where;
     bool narrow = m_driver == Driver::BillRange;
+    const bool known = m_periodBills.known && from == m_start && to == m_end;
     if (m_driver == Driver::BySize) {
         const qint64 links = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toLongLong();
         if (links == 0)
             return;
         const qint64 cap = links * kBillsPerLink;
-        const qint64 bills = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SaleAccount WHERE "
-                                                        "SaleDate BETWEEN ? AND ? LIMIT ?) b"),
-                                         {from, to, cap})
-                                 .toLongLong();
+        const qint64 bills = known ? m_periodBills.count
+                                   : m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SaleAccount "
+                                                                "WHERE SaleDate BETWEEN ? AND ? LIMIT ?) b"),
+                                                 {from, to, cap})
+                                         .toLongLong();
         if (bills == 0)
             return;
         narrow = bills < cap;
     }
     if (narrow) {
-        const auto range = m_db.query(QStringLiteral("SELECT MIN(SBillNo), MAX(SBillNo) FROM SaleAccount WHERE "
-                                                     "SaleDate BETWEEN ? AND ?"),
-                                      {from, to});
-        if (range.eof() || range.field(0).isNull())
+        QVariant lo = m_periodBills.least, hi = m_periodBills.greatest;
+        if (!known) {
+            const auto range = m_db.query(QStringLiteral("SELECT MIN(SBillNo), MAX(SBillNo) FROM SaleAccount "
+                                                         "WHERE SaleDate BETWEEN ? AND ?"),
+                                          {from, to});
+            if (range.eof())
+                return;
+            lo = range.field(0);
+            hi = range.field(1);
+        }
+        if (lo.isNull())
             return; // no bill sold in the days
         // Bound as read: the links' numbers are compared as the bills' were ordered.
-        const QVariant lo = range.field(0), hi = range.field(1);
         values = QVariantList {lo, hi, lo, hi} + values;
         where = kInBillRange;
     }

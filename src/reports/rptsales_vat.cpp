@@ -73,8 +73,15 @@ protected:
                                  "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
                                  "BETWEEN ? AND ?"),
                   {m_start, m_end});
-        if (noBills())
+        if (noBills()) {
             emptyResult();
+            return;
+        }
+        // The bills come by number, not by day, and are all read before the first page: the
+        // period's exchanges are read in one go too.
+        if (const BillsByNumber *bills = heldBills())
+            m_lookup->setPeriodBills(bills->count(), bills->leastNumber(), bills->greatestNumber());
+        m_lookup->reach(m_end);
     }
 
     bool handleBill(const AccountRow &row) override

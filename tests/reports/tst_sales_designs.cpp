@@ -251,6 +251,17 @@ private slots:
                 QVERIFY2(facts(stretched, bill, true) == facts(one, bill, true), name + ' ' + QByteArray::number(bill));
             }
 
+            // Told the period's bills (their count and number range) by a list that has read
+            // them, the whole period read at once answers the same.
+            PeriodBillLookup told(shop.db(), from, to, driver);
+            const auto range = shop.db().query(QStringLiteral("SELECT COUNT(*), MIN(SBillNo), MAX(SBillNo) FROM "
+                                                              "SaleAccount WHERE SaleDate BETWEEN ? AND ?"),
+                                               {from, to});
+            told.setPeriodBills(range.field(0).toLongLong(), range.field(1), range.field(2));
+            told.reach(to);
+            for (const auto &[bill, day] : listed)
+                QVERIFY2(facts(told, bill, true) == facts(one, bill, true), name + ' ' + QByteArray::number(bill));
+
             // Days without a bill read no link.
             PeriodBillLookup empty(shop.db(), D.addDays(30), D.addDays(40), driver);
             QVERIFY(!empty.exchangeBill(1) && !empty.replacedBill(2));

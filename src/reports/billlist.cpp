@@ -71,14 +71,14 @@ bool BillsByNumber::read(kv::db::RecordSet &rows)
         first = false;
         b.paymentType = quint16(lastType);
         b.status = quint16(lastStatus);
-        b.total = kv::Money::fromVariant(rows.field(3));
-        b.discount = kv::Money::fromVariant(rows.field(4));
-        b.gross = kv::Money::fromVariant(rows.field(5));
-        const QVariant time = rows.field(7);
-        b.second = StoredTimeTexts::secondOf(time);
+        b.total = rows.money(3);
+        b.discount = rows.money(4);
+        b.gross = rows.money(5);
+        // A time stored as text is read as text; anything else is kept as stored.
+        b.second = StoredTimeTexts::secondOf(rows.text(7));
         if (b.second < 0) {
             b.oddTime = int(m_oddTimes.size());
-            m_oddTimes.push_back(time);
+            m_oddTimes.push_back(rows.field(7));
         }
         m_bills.push_back(b);
     }

@@ -106,6 +106,11 @@ int secondOfDay(const QString &text)
 
 } // namespace
 
+int StoredTimeTexts::secondOf(const QString &storedText)
+{
+    return secondOfDay(storedText);
+}
+
 int StoredTimeTexts::secondOf(const QVariant &time)
 {
     if (time.typeId() == QMetaType::QString)

@@ -64,6 +64,7 @@ public:
     // The second of the day of a time text() writes without storedTimeText, or -1; and that
     // second's text (a list that keeps its times as seconds).
     static int secondOf(const QVariant &time);
+    static int secondOf(const QString &storedText);
     static QString textOf(int second);
 };
 

@@ -33,6 +33,7 @@ bool BillsByNumber::read(kv::db::RecordSet &rows)
     m_texts.clear();
     m_oddTimes.clear();
     m_at = 0;
+    m_bills.reserve(4096);
     QString dayText;
     QDate day;
     bool first = true;

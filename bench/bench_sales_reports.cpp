@@ -99,10 +99,10 @@ const char *const kDailySalesSums =
     "WHERE SaleAccount.SaleDate BETWEEN ? AND ? GROUP BY SaleAccount.SaleDate, "
     "SaleAccount.PaymentType";
 
-// The sales VAT report's own rows.
+// The sales VAT report's own rows (read as SQLite finds them; the report orders them itself).
 const char *const kSalesVatRows =
     "SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount, SaleDate, "
-    "SaleTime FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? ORDER BY SBillNo, SaleDate";
+    "SaleTime FROM SaleAccount WHERE SaleDate BETWEEN ? AND ?";
 
 // The bills' sums by day, payment type and status.
 const char *const kSalesVatSums =

@@ -9,7 +9,59 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 namespace kv::reports {
+
+// The bills of a list read whole, then walked in the order SQLite's "ORDER BY SBillNo,
+// SaleDate" gives them: bills without a number first, then by number; bills of one number by
+// day, one without a day first; bills of the same number and day in the order they were read
+// (the order of the date index, as SQLite's sort keeps them). SQLite reads a period's bills
+// through its date index in about half the time it takes to read and sort them.
+//
+// The rows read SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount,
+// SaleDate and SaleTime. A number that is not whole, or a day that is not stored as a date's
+// text, makes read() give up (false): the list lets the engine sort those.
+class BillsByNumber
+{
+public:
+    bool read(kv::db::RecordSet &rows);
+    bool atEnd() const { return m_at >= m_order.size(); }
+    qint64 count() const { return qint64(m_bills.size()); }
+    // The least and greatest number, integers as the record set gave them; nulls when no bill
+    // has one.
+    QVariant leastNumber() const;
+    QVariant greatestNumber() const;
+    void next() { ++m_at; }
+    AccountRow current() const;
+    // The current bill's number as the record set gave it (an integer or a null).
+    QVariant number() const;
+    // The current bill's time: a second of the day (StoredTimeTexts), or -1 with the stored
+    // value in storedTime.
+    int second() const { return bill().second; }
+    QVariant storedTime() const;
+
+private:
+    struct Bill
+    {
+        qint64 number = 0;
+        kv::Money total, discount, gross;
+        QDate day;
+        int second = -1;
+        int oddTime = -1; // a time kept as stored, in m_oddTimes
+        quint16 paymentType = 0, status = 0; // in m_texts
+        bool numbered = false;
+    };
+    const Bill &bill() const { return m_bills[m_order[m_at]]; }
+    int textIndex(const QString &text); // -1: too many
+
+    std::vector<Bill> m_bills;
+    std::vector<quint32> m_order;
+    size_t m_at = 0;
+    std::vector<QString> m_texts; // payment types and statuses: a handful
+    std::vector<QVariant> m_oddTimes;
+};
 
 class BillListReport : public kv::designs::ListReport
 {
@@ -22,6 +74,18 @@ public:
     }
 
 protected:
+    // Opens the list's bills: `select` reads the columns BillsByNumber reads, without an
+    // order. On SQLite they are read whole and ordered by BillsByNumber; elsewhere (or when it
+    // gives up) the engine orders them by "SBillNo, SaleDate" and `rows` walks them.
+    void openBills(const QString &select, const QVariantList &values);
+    bool noBills() const { return m_held ? m_held->atEnd() : rows.eof(); }
+    // The current bill's number and time, as the record set gives them.
+    QVariant billNumber() const { return m_held ? m_held->number() : rows.field(0); }
+    // The current bill's time as StoredTimeTexts writes it.
+    QString billTime() const;
+    // The bills read whole by openBills, or null.
+    const BillsByNumber *heldBills() const { return m_held.get(); }
+
     // The current bill's additions; true when it filled the row.
     virtual bool handleBill(const AccountRow &bill) = 0;
     // Before the closing line shows: a design that keeps its totals aside writes them here.
@@ -32,6 +96,12 @@ protected:
     void pageFooterFormat() override { fillPrintedOn(); }
 
 private:
+    bool billsLeft() const { return m_held ? !m_held->atEnd() : !rows.eof(); }
+    AccountRow currentBill();
+    void nextBill();
+
+    std::unique_ptr<BillsByNumber> m_held;
+    StoredTimeTexts m_times;
     QStringList m_rowFields;
     QStringList m_closing;
     bool m_closed = false;

@@ -106,16 +106,31 @@ int secondOfDay(const QString &text)
 
 } // namespace
 
+int StoredTimeTexts::secondOf(const QString &storedText)
+{
+    return secondOfDay(storedText);
+}
+
+int StoredTimeTexts::secondOf(const QVariant &time)
+{
+    if (time.typeId() == QMetaType::QString)
+        return secondOfDay(time.toString());
+    if (time.typeId() == QMetaType::QTime && time.toTime().isValid())
+        return time.toTime().msecsSinceStartOfDay() / 1000;
+    return -1;
+}
+
+QString StoredTimeTexts::textOf(int second)
+{
+    return kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000));
+}
+
 QString StoredTimeTexts::text(const QVariant &time) const
 {
-    int second = -1;
-    if (time.typeId() == QMetaType::QString)
-        second = secondOfDay(time.toString());
-    else if (time.typeId() == QMetaType::QTime && time.toTime().isValid())
-        second = time.toTime().msecsSinceStartOfDay() / 1000;
+    const int second = secondOf(time);
     if (second < 0)
         return storedTimeText(time);
-    return kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000));
+    return textOf(second);
 }
 
 QString PlainAmountTexts::text(const kv::Money &amount)

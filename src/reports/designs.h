@@ -61,6 +61,11 @@ class StoredTimeTexts
 {
 public:
     QString text(const QVariant &time) const;
+    // The second of the day of a time text() writes without storedTimeText, or -1; and that
+    // second's text (a list that keeps its times as seconds).
+    static int secondOf(const QVariant &time);
+    static int secondOf(const QString &storedText);
+    static QString textOf(int second);
 };
 
 // Money::toPlainString for a list of many rows: a shop's amounts repeat (prices, their sums,

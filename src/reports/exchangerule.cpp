@@ -1,6 +1,9 @@
 #include "exchangerule.h"
 
+#include "core/daysales.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace kv::reports {
 
@@ -103,6 +106,15 @@ QString periodLines(const QString &where)
         .arg(where);
 }
 
+// The same lines of bills already known, given as one list value (isOneOf): the links are
+// not looked at again.
+QString listedBillsLines(const kv::db::Database &db)
+{
+    return QStringLiteral("SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE %1 ORDER BY +l.SBillno, "
+                          "l.Billno, l.Barcodenum")
+        .arg(kv::core::isOneOf(db, QStringLiteral("l.SBillno")));
+}
+
 // A link names a bill of the days only if one of its numbers lies between the least and the
 // greatest number of the days' bills (two values, twice): both indexes of the links give
 // those in a range.
@@ -117,6 +129,9 @@ constexpr qint64 kBillsPerLink = 20;
 
 // The days read before the first page: a report's first page rarely reaches past them.
 constexpr int kFirstDays = 7;
+// A period of up to this many days is read at once: a read costs about the same whatever its
+// length, so a short period's first page waits for little more than a week's.
+constexpr int kOneReadDays = 31;
 
 std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
 {
@@ -152,11 +167,19 @@ void PeriodBillLookup::reach(const QDate &day)
     }
     // A read costs about the same whatever its length (the exchanges are few and read
     // whole): after the first days, the rest of the period at once.
-    const QDate to = m_readTo < m_start ? std::min(m_end, std::max(day, m_start.addDays(kFirstDays - 1)))
-                                        : m_end;
+    const bool rest = m_readTo >= m_start || m_start.daysTo(m_end) < kOneReadDays;
+    const QDate to = rest ? m_end : std::min(m_end, std::max(day, m_start.addDays(kFirstDays - 1)));
     read(m_readTo.addDays(1), to);
     m_readTo = to;
     m_allRead = to >= m_end;
+}
+
+void PeriodBillLookup::setPeriodBills(qint64 count, const QVariant &least, const QVariant &greatest)
+{
+    m_periodBills.known = true;
+    m_periodBills.count = count;
+    m_periodBills.least = least;
+    m_periodBills.greatest = greatest;
 }
 
 void PeriodBillLookup::readAll()
@@ -176,27 +199,35 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
     QVariantList values {from, to, from, to};
     QString where;
     bool narrow = m_driver == Driver::BillRange;
+    const bool known = m_periodBills.known && from == m_start && to == m_end;
     if (m_driver == Driver::BySize) {
         const qint64 links = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toLongLong();
         if (links == 0)
             return;
         const qint64 cap = links * kBillsPerLink;
-        const qint64 bills = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SaleAccount WHERE "
-                                                        "SaleDate BETWEEN ? AND ? LIMIT ?) b"),
-                                         {from, to, cap})
-                                 .toLongLong();
+        const qint64 bills = known ? m_periodBills.count
+                                   : m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SaleAccount "
+                                                                "WHERE SaleDate BETWEEN ? AND ? LIMIT ?) b"),
+                                                 {from, to, cap})
+                                         .toLongLong();
         if (bills == 0)
             return;
         narrow = bills < cap;
     }
     if (narrow) {
-        const auto range = m_db.query(QStringLiteral("SELECT MIN(SBillNo), MAX(SBillNo) FROM SaleAccount WHERE "
-                                                     "SaleDate BETWEEN ? AND ?"),
-                                      {from, to});
-        if (range.eof() || range.field(0).isNull())
+        QVariant lo = m_periodBills.least, hi = m_periodBills.greatest;
+        if (!known) {
+            const auto range = m_db.query(QStringLiteral("SELECT MIN(SBillNo), MAX(SBillNo) FROM SaleAccount "
+                                                         "WHERE SaleDate BETWEEN ? AND ?"),
+                                          {from, to});
+            if (range.eof())
+                return;
+            lo = range.field(0);
+            hi = range.field(1);
+        }
+        if (lo.isNull())
             return; // no bill sold in the days
         // Bound as read: the links' numbers are compared as the bills' were ordered.
-        const QVariant lo = range.field(0), hi = range.field(1);
         values = QVariantList {lo, hi, lo, hi} + values;
         where = kInBillRange;
     }
@@ -219,7 +250,24 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
     qint64 last = 0;
     Facts *f = nullptr;
     bool first = true;
-    m_db.forEachRow(periodLines(where), values, [&](const kv::db::RecordSet &row) {
+    // The bills still without their lines, bound as one list when their numbers allow.
+    std::vector<std::int32_t> bills;
+    for (auto it = m_facts.cbegin(); it != m_facts.cend(); ++it) {
+        if (it->linesRead)
+            continue;
+        if (it.key() < std::numeric_limits<std::int32_t>::min() || it.key() > std::numeric_limits<std::int32_t>::max()) {
+            bills.clear();
+            break;
+        }
+        bills.push_back(std::int32_t(it.key()));
+    }
+    if (bills.empty() && std::all_of(m_facts.cbegin(), m_facts.cend(), [](const Facts &x) { return x.linesRead; }))
+        return;
+    std::sort(bills.begin(), bills.end());
+    const bool listed = !bills.empty();
+    m_db.forEachRow(listed ? listedBillsLines(m_db) : periodLines(where),
+                    listed ? QVariantList {kv::core::numberList(m_db, bills)} : values,
+                    [&](const kv::db::RecordSet &row) {
         const qint64 bill = row.field(0).toLongLong();
         if (first || bill != last) {
             first = false;

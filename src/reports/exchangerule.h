@@ -89,6 +89,10 @@ public:
     PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end,
                      Driver driver = Driver::BySize);
     void reach(const QDate &day) override;
+    // The period's bills as the caller has read them already: how many, and their least and
+    // greatest number (nulls when none has one). A read of the whole period takes them
+    // instead of counting the bills and finding the numbers itself.
+    void setPeriodBills(qint64 count, const QVariant &least, const QVariant &greatest);
     std::optional<qint64> replacedBill(qint64 exchangeBill) override;
     std::optional<qint64> exchangeBill(qint64 replacedBill) override;
     std::optional<BillAccount> account(qint64 bill) override;
@@ -129,6 +133,12 @@ private:
     QDate m_readTo; // the last day read
     bool m_reached = false; // a day was told
     bool m_allRead = false;
+    struct
+    {
+        bool known = false;
+        qint64 count = 0;
+        QVariant least, greatest;
+    } m_periodBills;
 };
 
 enum class BillCase {

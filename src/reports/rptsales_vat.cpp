@@ -69,13 +69,19 @@ protected:
             m_cells.push_back(&field(QLatin1String(name)));
         m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<VatBillRule>(*m_lookup);
-        rows = openForwardOnly(
-            QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
-                           "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
-                           "BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
-            {m_start, m_end});
-        if (rows.eof())
+        openBills(QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
+                                 "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
+                                 "BETWEEN ? AND ?"),
+                  {m_start, m_end});
+        if (noBills()) {
             emptyResult();
+            return;
+        }
+        // The bills come by number, not by day, and are all read before the first page: the
+        // period's exchanges are read in one go too.
+        if (const BillsByNumber *bills = heldBills())
+            m_lookup->setPeriodBills(bills->count(), bills->leastNumber(), bills->greatestNumber());
+        m_lookup->reach(m_end);
     }
 
     bool handleBill(const AccountRow &row) override
@@ -95,9 +101,9 @@ protected:
             m_shownDayText = bodyDate(m_shownDay);
         }
         m_cells[0]->setText(m_shownDayText);
-        m_cells[1]->setText(m_times.text(rows.field(7)));
+        m_cells[1]->setText(billTime());
         m_cells[2]->setText(o.saleType);
-        m_cells[3]->setText(printedBillNumber(m_shopInitial, rows.field(0)));
+        m_cells[3]->setText(printedBillNumber(m_shopInitial, billNumber()));
         m_cells[4]->setText(m_amounts.text(o.amount));
         m_cells[5]->setText(m_amounts.text(o.discount));
         m_cells[6]->setText(m_amounts.text(o.gross));
@@ -134,7 +140,6 @@ private:
     // The row's cells, in the column order.
     std::vector<kv::report::Field *> m_cells;
     QString m_shopInitial;
-    StoredTimeTexts m_times;
     PlainAmountTexts m_amounts;
     QDate m_shownDay;
     QString m_shownDayText;

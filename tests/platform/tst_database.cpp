@@ -358,6 +358,11 @@ private slots:
                 // read as text for one use, as toString() gives it
                 QVERIFY2(rs.text(c) == want.toString(), qPrintable(at));
                 QVERIFY2(rs.text(c).isNull() == want.toString().isNull(), qPrintable(at));
+                // typed reads, as the value's own conversions give them
+                QVERIFY2(rs.isNull(c) == want.isNull(), qPrintable(at));
+                QVERIFY2(rs.money(c) == kv::Money::fromVariant(want), qPrintable(at));
+                QVERIFY2(rs.integer(c) == want.toLongLong(), qPrintable(at));
+                QVERIFY2(rs.real(c) == want.toDouble(), qPrintable(at));
             }
         }
         QCOMPARE(row, 3);

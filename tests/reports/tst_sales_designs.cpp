@@ -251,6 +251,17 @@ private slots:
                 QVERIFY2(facts(stretched, bill, true) == facts(one, bill, true), name + ' ' + QByteArray::number(bill));
             }
 
+            // Told the period's bills (their count and number range) by a list that has read
+            // them, the whole period read at once answers the same.
+            PeriodBillLookup told(shop.db(), from, to, driver);
+            const auto range = shop.db().query(QStringLiteral("SELECT COUNT(*), MIN(SBillNo), MAX(SBillNo) FROM "
+                                                              "SaleAccount WHERE SaleDate BETWEEN ? AND ?"),
+                                               {from, to});
+            told.setPeriodBills(range.field(0).toLongLong(), range.field(1), range.field(2));
+            told.reach(to);
+            for (const auto &[bill, day] : listed)
+                QVERIFY2(facts(told, bill, true) == facts(one, bill, true), name + ' ' + QByteArray::number(bill));
+
             // Days without a bill read no link.
             PeriodBillLookup empty(shop.db(), D.addDays(30), D.addDays(40), driver);
             QVERIFY(!empty.exchangeBill(1) && !empty.replacedBill(2));
@@ -352,6 +363,61 @@ private slots:
         QCOMPARE(r->field(QStringLiteral("total_amount")).text(), QStringLiteral("1433.33"));
         QCOMPARE(r->field(QStringLiteral("lblbillno")).text(), QString());
         QCOMPARE(texts(*r).count(QStringLiteral("Sub Total =")), 1);
+    }
+
+    // The bills print in the engine's order by number then day, whatever order they were
+    // stored or sold in: numbers out of the days' order, bills without a number (several on
+    // one day), odd and missing times.
+    void salesVatOrder_data() { engines_data(); }
+    void salesVatOrder()
+    {
+        KV_OPEN_SHOP(shop);
+        profile(15);
+        struct Seed
+        {
+            QVariant no;
+            int day;
+            const char *total;
+            QVariant time;
+        };
+        const QVariant none(QMetaType::fromType<qint64>());
+        const QVariant noTime(QMetaType::fromType<QString>());
+        for (const Seed &b : {Seed {7, -2, "101", QStringLiteral("10:15:00.000")},
+                              {none, 1, "102", QStringLiteral("11:00:01.000")},
+                              {3, 2, "103", QStringLiteral("09:30:00")},
+                              {none, -1, "104", noTime},
+                              {5, 0, "105", QStringLiteral("12:00:00.000")},
+                              {none, 1, "106", QStringLiteral("9:05")},
+                              {1, 1, "107", QStringLiteral("13:45:59.999")},
+                              {none, 1, "108", QStringLiteral("08:00:00.000")},
+                              {none, 0, "109", QStringLiteral("14:00:00.000")},
+                              {2, 9, "110", QStringLiteral("15:00:00.000")}})
+            shop.insert(QStringLiteral("SaleAccount"),
+                        {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType", "Status",
+                         "SaleDate", "SaleTime"},
+                        {b.no, m(b.total), m("0"), m(b.total), QStringLiteral("Cash"), QStringLiteral("1"),
+                         D.addDays(b.day), b.time});
+        const QDate from = D.addDays(-3), to = D.addDays(3);
+        // The rows as the engine orders them, read by the statement the list is read by.
+        QStringList expected, times;
+        shop.db().forEachRow(QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
+                                            "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
+                                            "BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
+                             {from, to}, [&](const kv::db::RecordSet &row) {
+                                 expected << kv::Money::fromVariant(row.field(3)).toPlainString();
+                                 times << storedTimeText(row.field(7));
+                             });
+        QCOMPARE(expected.size(), 9);
+        const auto r = run(makeSalesVat(from, to, money("0.15")));
+        QStringList printed;
+        const QStringList t = texts(*r);
+        for (const QString &text : t)
+            if (expected.contains(text) && !printed.contains(text))
+                printed << text;
+        QCOMPARE(printed, expected);
+        for (const QString &time : times)
+            QVERIFY2(time.isEmpty() || t.contains(time), qPrintable(time));
+        QCOMPARE(r->field(QStringLiteral("total_amount")).text(), QStringLiteral("945"));
     }
 
     void vatSummary_data() { engines_data(); }

@@ -2,6 +2,8 @@
 
 #include "dialect.h"
 
+#include "platform/money.h"
+
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
@@ -14,6 +16,8 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace kv::db {
 
@@ -108,6 +112,15 @@ public:
     // The current row's value as field(index).toString() gives it; on a forward-only set of
     // SQLite read without a QVariant on the way. Throws as field() does.
     QString text(int index) const;
+    // Typed reads of the current row: field(index).toLongLong(), field(index).toDouble(),
+    // field(index).isNull(). On a forward-only set of SQLite a number or a null is read from
+    // the statement's column directly, without a QVariant. Throw as field() does.
+    qint64 integer(int index) const;
+    double real(int index) const;
+    bool isNull(int index) const;
+    // The current row's amount as Money::fromVariant(field(index)) reads it; on a forward-only
+    // set of SQLite a number or a null is read without a QVariant. Throws as field() does.
+    kv::Money money(int index) const;
     QVariant operator[](int index) const { return field(index); }
     QVariant operator[](const QString &name) const { return field(name); }
 
@@ -122,6 +135,9 @@ private:
     explicit RecordSet(std::shared_ptr<const RecordStore> store);
     explicit RecordSet(std::shared_ptr<ForwardCursor> cursor);
 
+    // The SQLite statement standing on the current row when index is one of its columns;
+    // otherwise null (the caller reads through field()).
+    sqlite3_stmt *sqliteRow(int index) const;
     int checkedIndex(const QString &name) const;
     void checkField(int index) const;
 

@@ -696,6 +696,56 @@ QString RecordSet::text(int index) const
     return field(index).toString();
 }
 
+sqlite3_stmt *RecordSet::sqliteRow(int index) const
+{
+    if (!m_cursor || m_cursor->atEnd() || index < 0 || index >= m_cursor->columnCount())
+        return nullptr;
+    return m_cursor->sqliteStatement();
+}
+
+// Numbers are read straight from the statement; text and the rest convert as their QVariant
+// does (SQLite's own conversion of a text or a real to a whole number is another).
+qint64 RecordSet::integer(int index) const
+{
+    if (sqlite3_stmt *st = sqliteRow(index); st && sqlite3_column_type(st, index) == SQLITE_INTEGER)
+        return sqlite3_column_int64(st, index);
+    return field(index).toLongLong();
+}
+
+double RecordSet::real(int index) const
+{
+    if (sqlite3_stmt *st = sqliteRow(index)) {
+        const int type = sqlite3_column_type(st, index);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return sqlite3_column_double(st, index);
+    }
+    return field(index).toDouble();
+}
+
+bool RecordSet::isNull(int index) const
+{
+    if (sqlite3_stmt *st = sqliteRow(index))
+        return sqlite3_column_type(st, index) == SQLITE_NULL;
+    return field(index).isNull();
+}
+
+kv::Money RecordSet::money(int index) const
+{
+    if (sqlite3_stmt *st = sqliteRow(index)) {
+        switch (sqlite3_column_type(st, index)) {
+        case SQLITE_INTEGER:
+            return kv::Money::whole(sqlite3_column_int64(st, index));
+        case SQLITE_FLOAT:
+            return kv::Money::fromDouble(sqlite3_column_double(st, index));
+        case SQLITE_NULL:
+            return {};
+        default: // text is parsed as fromVariant parses it
+            break;
+        }
+    }
+    return kv::Money::fromVariant(field(index));
+}
+
 QVariant RecordSet::field(const QString &name) const
 {
     if (eof())

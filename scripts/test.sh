@@ -49,7 +49,12 @@ source scripts/pg-test-server.sh
 
 # The first report ends the process with a failure, so the test fails and ctest shows the
 # report. A report from a process whose end a test does not look at is still in the log.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
+# intercept_tls_get_addr=0: GCC's sanitizer runtime (up to GCC 13) takes a thread's dynamic TLS
+# block for one with the header glibc dropped in 2.25 whenever the block happens to start 16
+# bytes past a page, reads a bogus range from it, and the leak check's tracer then dies on it
+# at the process's end, after every test case passed (google/sanitizers#1322). Without the
+# interceptor the leak check leaves dynamic TLS blocks out and runs to the end.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen

@@ -149,6 +149,34 @@ void fitGridColumns(QTableWidget *grid, int shownColumns)
     header->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(font.pointSizeF()));
 }
 
+// The goods grid: the screen's handler runs once the grid has handled a mouse button's or a
+// key's release itself, while that release is handled (the next key typed finds the focus
+// and the selection where the release left them).
+class ReleasingGrid : public QTableWidget
+{
+public:
+    ReleasingGrid(int rows, int columns, QWidget *parent, std::function<void()> released)
+        : QTableWidget(rows, columns, parent)
+        , m_released(std::move(released))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QTableWidget::mouseReleaseEvent(event);
+        kv::ui::guardedAt(this, m_released);
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        QTableWidget::keyReleaseEvent(event);
+        kv::ui::guardedAt(this, m_released);
+    }
+
+private:
+    std::function<void()> m_released;
+};
+
 QString cellText(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
@@ -454,7 +482,8 @@ void frmchangeproduct::buildGrid()
     }
     Label7->hide(); // the brown block carries one heading; the second stays for the orange one
 
-    selectedproduct = new QTableWidget(kGridRows, kGridColumns, this);
+    selectedproduct
+        = new ReleasingGrid(kGridRows, kGridColumns, this, [this] { selectedproduct_MouseUp(); });
     selectedproduct->setObjectName(QStringLiteral("selectedproduct"));
     selectedproduct->setGeometry(pxRect(6900, 2500, 6580, 6600));
     selectedproduct->setToolTip(QStringLiteral("Sold Goods List"));
@@ -469,8 +498,8 @@ void frmchangeproduct::buildGrid()
     selectedproduct->setAutoScroll(false);
     selectedproduct->setMouseTracking(true);
     selectedproduct->viewport()->setMouseTracking(true);
-    // The grid keeps its own filter: the right button's press, whole-line selection after a
-    // click or a key, the piece key's tooltip.
+    // The grid keeps its own filter: the right button's press, the piece key's tooltip;
+    // whole-line selection after a click or a key comes with the release itself.
     selectedproduct->viewport()->installEventFilter(this);
     selectedproduct->installEventFilter(this);
     // The right button's press opens the pop-up (eventFilter); no context menu of its own.
@@ -1230,19 +1259,13 @@ bool frmchangeproduct::eventFilter(QObject *watched, QEvent *event)
             selectedproduct_RightClick(static_cast<QMouseEvent *>(event)->position().toPoint());
             return true;
         }
-        if (type == QEvent::MouseButtonRelease)
-            QTimer::singleShot(0, this, &frmchangeproduct::selectedproduct_MouseUp);
         if (type == QEvent::MouseMove)
             selectedproduct_MouseMove();
-    } else if (watched == selectedproduct) {
-        if (type == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
-                && key->modifiers() == Qt::ShiftModifier;
-            selectedproduct->viewport()->setUpdatesEnabled(!shiftArrow);
-        } else if (type == QEvent::KeyRelease) {
-            QTimer::singleShot(0, this, &frmchangeproduct::selectedproduct_MouseUp);
-        }
+    } else if (watched == selectedproduct && type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && key->modifiers() == Qt::ShiftModifier;
+        selectedproduct->viewport()->setUpdatesEnabled(!shiftArrow);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include "support/everyscreen.h"
 #include "support/shopgoods.h"
 
+#include "core/shell/frmcalendar.h"
 #include "stock/frmgoodsinfo.h"
 #include "stock/frmvelto_search.h"
 #include "wholesale/frmproduct_sales.h"
@@ -36,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QRawFont>
 #include <QSet>
+#include <QStyleOptionTitleBar>
 #include <QtTest>
 
 #include <memory>
@@ -114,17 +116,112 @@ QStringList visibleCaptions(QWidget *window)
 // set smaller to fit.
 bool keepsItsSize(const QWidget *window)
 {
-    static const QSet<QString> roomy {QStringLiteral("frmgoodsinfo"), QStringLiteral("frmproduct_sales")};
+    static const QSet<QString> roomy {QStringLiteral("frmgoodsinfo"), QStringLiteral("frmproduct_sales"),
+                                      QStringLiteral("frmshopacc"), QStringLiteral("frmbranch_change"),
+                                      QStringLiteral("frmemp_atten_barcode"), QStringLiteral("frmCalendar")};
     return roomy.contains(window->objectName());
+}
+
+// Where a caption's text is drawn, in its parent's coordinates.
+QRect textArea(const QWidget *w, const QString &caption)
+{
+    const auto *label = qobject_cast<const QLabel *>(w);
+    const bool marked = qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QPushButton *>(w);
+    const QMargins m = label ? label->contentsMargins() : QMargins();
+    const int width = QFontMetrics(w->font()).horizontalAdvance(caption) + (marked ? 22 : 0)
+                    + (label ? std::max(0, label->indent()) + label->margin() : 0);
+    const QRect g = w->geometry().marginsRemoved(m);
+    const Qt::Alignment align = label ? label->alignment() : Qt::AlignLeft;
+    QRect text(g.left(), g.top(), std::min(width, g.width()), g.height());
+    if (align & Qt::AlignRight)
+        text.moveRight(g.right());
+    else if (align & Qt::AlignHCenter)
+        text.moveCenter(g.center());
+    return text;
+}
+
+// A box on the caption's row whose left edge the caption's last letter reaches (closer than
+// a few pixels): "Goods Name" run up against the box it names.
+const QWidget *boxTouched(const QWidget *w, const QString &caption)
+{
+    const QWidget *parent = w->parentWidget();
+    const auto *label = qobject_cast<const QLabel *>(w);
+    if (!parent || !label || label->wordWrap() || (label->alignment() & (Qt::AlignRight | Qt::AlignHCenter)))
+        return nullptr;
+    const QRect text = textArea(w, caption);
+    for (const QObject *o : parent->children()) {
+        auto *sib = qobject_cast<const QWidget *>(o);
+        auto *plain = qobject_cast<const QLabel *>(sib);
+        if (!sib || sib == w || sib->isWindow() || !sib->isVisibleTo(parent)
+            || (plain && plain->frameShape() == QFrame::NoFrame) || qobject_cast<const QGroupBox *>(sib)
+            || sib->geometry().contains(w->geometry()))
+            continue;
+        const QRect s = sib->geometry();
+        const bool sameRow = s.top() < text.bottom() && s.bottom() > text.top();
+        if (sameRow && s.left() >= text.left() && s.left() - text.right() < 3)
+            return sib;
+    }
+    return nullptr;
+}
+
+// A control that runs past an edge of the window it is in (a button losing its lower edge).
+bool pastTheWindowsEdge(const QWidget *w, const QWidget *window)
+{
+    const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+    return !window->rect().contains(inWindow);
+}
+
+// A grid's heading drawn partly behind its scroll bar or past its edge: a column that starts
+// inside the grid but whose caption ends outside it ("Sub To").
+QStringList headingsPastTheEdge(const QHeaderView *h)
+{
+    QStringList cut;
+    if (!h->model() || h->orientation() != Qt::Horizontal || !h->isVisible())
+        return cut;
+    const int room = h->viewport()->width();
+    const QFontMetrics fm(h->font());
+    for (int i = 0; i < h->count(); ++i) {
+        const QString text = h->model()->headerData(i, h->orientation()).toString().trimmed();
+        const int left = h->sectionViewportPosition(i);
+        if (text.isEmpty() || h->isSectionHidden(i) || left >= room)
+            continue;
+        const int need = fm.horizontalAdvance(text);
+        const int end = left + (h->sectionSize(i) + need) / 2; // centred in its section
+        if (end > room)
+            cut << text;
+    }
+    return cut;
+}
+
+// A window in the frame whose title its frame cuts short.
+bool titleCut(const QWidget *window)
+{
+    const auto *sub = qobject_cast<const QMdiSubWindow *>(window->parentWidget());
+    if (!sub || window->windowTitle().isEmpty())
+        return false;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = int(sub->windowState());
+    bar.text = sub->windowTitle();
+    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+    const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
+    QFont bold = sub->font();
+    bold.setBold(true); // as the title is drawn
+    return QFontMetrics(bold).horizontalAdvance(sub->windowTitle()) > label.width();
 }
 
 // What is wrong with the captions of one window: "control: caption" per fault.
 QStringList captionFaults(QWidget *window)
 {
     QStringList faults;
+    if (titleCut(window))
+        faults << QStringLiteral("%1 title \"%2\" is cut by its frame").arg(window->objectName(), window->windowTitle());
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
             continue;
+        if (auto *b = qobject_cast<const QPushButton *>(w); b && pastTheWindowsEdge(b, window))
+            faults << QStringLiteral("%1 %2 runs past the window's edge").arg(window->objectName(), b->objectName());
         const QString caption = captionOf(w);
         if (caption.trimmed().isEmpty() || Qt::mightBeRichText(caption))
             continue;
@@ -135,6 +232,13 @@ QStringList captionFaults(QWidget *window)
                                        caption);
         if (!kv::ui::captionFits(w))
             faults << where + QStringLiteral(" is cut");
+        if (!qobject_cast<const QPushButton *>(w) && pastTheWindowsEdge(w, window))
+            faults << where + QStringLiteral(" runs past the window's edge");
+        if (const QWidget *box = boxTouched(w, caption))
+            faults << where + QStringLiteral(" touches %1").arg(box->objectName());
+        if (auto *h = qobject_cast<const QHeaderView *>(w))
+            for (const QString &heading : headingsPastTheEdge(h))
+                faults << where + QStringLiteral(" shows \"%1\" past the grid's edge").arg(heading);
         if (const QVariant was = w->property("kvSetSmaller"); was.isValid() && keepsItsSize(window))
             faults << where + QStringLiteral(" set smaller, %1 pt from %2 pt").arg(w->font().pointSizeF()).arg(was.toDouble());
         if (const QWidget *box = boxOverCaption(w, caption))
@@ -235,9 +339,16 @@ private slots:
         });
         for (const QString &name : ended)
             faults << name + QStringLiteral(" ended the program");
+        // The calendar is the main window's own, opened by F2.
+        QPointer<frmCalendar> calendar = frmCalendar::showCalendar(nullptr);
+        QCoreApplication::processEvents();
+        faults << captionFaults(calendar);
+        checked << calendar->objectName();
+        calendar->close();
         qInfo() << "checked:" << checked;
         for (const char *must : {"frmsaleproduct", "frmshopacc", "frmshopexpence",
                                  "frmbank_deposit", "frmchange", "frmemp_atten_barcode",
+                                 "frmbranch_change", "frmCalendar",
                                  "frmproduct_sales", "frmproduct_list", "frmcus_sales",
                                  "frmScanBarcode"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);

@@ -8,6 +8,7 @@
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
+#include "support/typeahead.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
@@ -228,6 +229,7 @@ class TestFrmChangeProduct : public QObject
     }
 
 private slots:
+    void initTestCase() { kv::ui::installScreenKit(); }
     void init()
     {
         kv::core::resetSession();
@@ -573,22 +575,25 @@ private slots:
         QVERIFY(s->pamenttype->isEnabled());
         answers.clear(); // the return's question
 
-        // Keyboard: "c" in the code box goes to the type, whose list drops down at the old
-        // bill's Cash; Enter takes it, the name's list drops down; Escape closes it and stays,
-        // Enter moves on.
+        // Keyboard: "c" in the code box goes to the type, whose list drops down at once at the
+        // old bill's Cash; Enter takes it, the name's list drops down with the first currency
+        // current; Escape closes it and stays, Enter opens it again and Enter takes BDT.
         s->txtbarcode->setFocus();
         QTest::keyClick(s->txtbarcode, Qt::Key_C);
-        QTRY_VERIFY(s->pamenttype->view()->isVisible());
+        QVERIFY(s->pamenttype->view()->isVisible());
         QCOMPARE(s->pamenttype->view()->currentIndex().row(), 1);
         QTest::keyClick(s->pamenttype->view(), Qt::Key_Return);
-        QTRY_VERIFY(s->cmbptname->view()->isVisible()); // the focus came to it: it dropped
+        QVERIFY(s->cmbptname->view()->isVisible()); // the focus came to it: it dropped
         QCOMPARE(s->lblpayment_type->text(), QStringLiteral("Currency"));
+        QCOMPARE(s->cmbptname->view()->currentIndex().row(), 0);
         QTest::keyClick(s->cmbptname->view(), Qt::Key_Escape);
-        QTRY_VERIFY(!s->cmbptname->view()->isVisible());
-        QCoreApplication::processEvents();
+        QVERIFY(!s->cmbptname->view()->isVisible());
         QVERIFY(s->cmbptname->hasFocus());
         QTest::keyClick(s->cmbptname, Qt::Key_Return);
-        QTRY_VERIFY(s->txtgsreceiveamount->hasFocus());
+        QVERIFY(s->cmbptname->view()->isVisible());
+        QTest::keyClick(s->cmbptname->view(), Qt::Key_Return);
+        QVERIFY(s->txtgsreceiveamount->hasFocus());
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("BDT"));
 
         // Mouse: a click on Card in the dropped list takes it and moves on to the name. (The
         // list ignores a release within a double-click time of its opening: none here.)
@@ -608,6 +613,44 @@ private slots:
         QCOMPARE(s->cmbptname->count(), 0);
         QTest::keyClick(s->cmbptname, Qt::Key_Return);
         QTRY_VERIFY(s->sbuttonfinish->hasFocus());
+        QVERIFY(answers.messages.empty());
+    }
+
+    // An exchange settled by keys typed ahead of the screen (the new piece's style, Enter,
+    // Enter; "c", Enter for Cash, Enter for BDT, the cash, Enter on Finish) is stored as the
+    // same keys typed slowly store it, however they arrive: one after the other with no wait,
+    // or queued while the screen was busy, in bursts of any size.
+    static QString exchangeKeys()
+    {
+        QStringList keys;
+        for (const QChar c : kStyleA)
+            keys << QString(c);
+        return keys.join(QLatin1Char(' ')) + QStringLiteral(" Return Return c Return Return 5 0 0 Return");
+    }
+    void keysTypedAheadMakeTheSameExchange_data()
+    {
+        kv::test::typeAheadRows(int(kv::test::keysOf(exchangeKeys()).size()), QStringLiteral("screen"));
+    }
+    void keysTypedAheadMakeTheSameExchange()
+    {
+        QFETCH(int, from);
+        QFETCH(int, count);
+        openShop();
+        kv::ui::ScriptedAnswerer answers;
+        frmchangeproduct *s = frmchangeproduct::open();
+        QVERIFY(s);
+        QVERIFY(QTest::qWaitForWindowActive(s->window()));
+        selectRow(s, 2);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        s->chkcashmemo->setChecked(false);
+        s->txtbarcode->setFocus();
+        answers.clear(); // the return's question
+        kv::test::typeRow(s, exchangeKeys(), from, count);
+        QCOMPARE(rows(QStringLiteral("SaleAccount"),
+                      QStringLiteral("SBillNo = 13 AND Status = '2' AND PaymentType = 'Cash' "
+                                     "AND CardName = 'BDT' AND ReceiveAmount = 500")),
+                 1);
+        QCOMPARE(pieceStatus(QStringLiteral("A3")), QStringLiteral("0"));
         QVERIFY(answers.messages.empty());
     }
 

@@ -7,6 +7,7 @@
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
+#include "support/typeahead.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
@@ -45,7 +46,8 @@ namespace {
 const QString kStyleA = QStringLiteral("ST0000000001");
 const QString kStyleB = QStringLiteral("ST0000000002");
 
-// Lets the lists' deferred steps (dropping down, moving on) run.
+// Lets whatever the window system has queued (a list's popup being shown or hidden) happen;
+// the lists themselves leave nothing for later.
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -425,15 +427,20 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), names);
 
         // Escape closes it for good and leaves the focus in Name: no jump to Finish before a
-        // card name is taken. Enter there goes on to Finish (no cash to receive on a card).
+        // card name is taken. Enter there opens it again, with the card current; Enter takes
+        // it and goes on to Finish (no cash to receive on a card).
         QTest::keyClick(names, Qt::Key_Escape);
         settle();
         QVERIFY(!names->isVisible());
         QVERIFY(!types->isVisible());
         QVERIFY(s->cmbptname->hasFocus());
+        QCOMPARE(s->cmbptname->currentIndex(), -1);
         QTest::keyClick(s->cmbptname, Qt::Key_Return);
-        settle();
+        QVERIFY(names->isVisible());
+        QCOMPARE(names->currentIndex().row(), 0);
+        QTest::keyClick(names, Qt::Key_Return);
         QVERIFY(s->sbuttonfinish->hasFocus());
+        QCOMPARE(s->bill().paymentName, QStringLiteral("VISA"));
 
         // A click outside an open list closes it, and it stays closed.
         s->pamenttype->setFocus();
@@ -446,8 +453,9 @@ private slots:
         QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Card"));
     }
 
-    // Enter in an open list takes its item and moves on; Enter on a closed list moves on:
-    // Paid By to Name, Name to the cash received on a cash sale, else to Finish.
+    // Enter in an open list takes the row shown current and moves on; Enter on a closed list
+    // opens it: Paid By to Name, Name to the cash received on a cash sale, else to Finish.
+    // Choosing Cash leaves neither currency chosen; its list opens on the first.
     void enterMovesOnFromTheLists()
     {
         openShop(0);
@@ -455,34 +463,90 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(s));
         scan(*s, kStyleA);
         s->pamenttype->setFocus();
-        settle();
+        QVERIFY(s->pamenttype->view()->isVisible()); // at once, as the focus comes
+        QCOMPARE(s->pamenttype->view()->currentIndex().row(), int(kv::till::PaymentType::Cash));
         QTest::keyClick(s->pamenttype->view(), Qt::Key_Return);
-        settle();
         QVERIFY(!s->pamenttype->view()->isVisible());
+        QCOMPARE(s->cmbptname->currentIndex(), -1);
         QVERIFY(s->cmbptname->view()->isVisible());
         QCOMPARE(QApplication::focusWidget(), s->cmbptname->view());
+        const QModelIndex bdt = s->cmbptname->view()->currentIndex();
+        QCOMPARE(bdt.row(), 0);
+        QVERIFY(s->cmbptname->view()->selectionModel()->isSelected(bdt)); // highlighted
         QTest::keyClick(s->cmbptname->view(), Qt::Key_Return);
-        settle();
         QVERIFY(s->txtgsreceiveamount->hasFocus());
         QCOMPARE(s->bill().paymentName, QStringLiteral("BDT"));
 
+        // Closed by Escape, Enter opens the list again; Enter there takes its row.
         const auto enterIn = [&](QComboBox *box) {
             box->setFocus();
-            settle();
-            box->hidePopup();
-            settle();
+            QTest::keyClick(box->view(), Qt::Key_Escape);
+            QVERIFY(!box->view()->isVisible());
+            QVERIFY(box->hasFocus());
             QTest::keyClick(box, Qt::Key_Return);
-            settle();
+            QVERIFY(box->view()->isVisible());
+            QTest::keyClick(box->view(), Qt::Key_Return);
         };
         enterIn(s->pamenttype);
         QVERIFY(s->cmbptname->view()->isVisible()); // the focus came: its list dropped down
         enterIn(s->cmbptname);
         QVERIFY(s->txtgsreceiveamount->hasFocus());
 
+        // Tab leaves an open list as Escape closes it: nothing taken.
+        s->pamenttype->setFocus();
+        QTest::keyClick(s->pamenttype->view(), Qt::Key_Down);
+        QTest::keyClick(s->pamenttype->view(), Qt::Key_Tab);
+        QVERIFY(!s->pamenttype->view()->isVisible());
+        QVERIFY(!s->pamenttype->hasFocus());
+        QCOMPARE(s->pamenttype->currentIndex(), int(kv::till::PaymentType::Cash));
+
         s->pamenttype->setCurrentIndex(int(kv::till::PaymentType::Card));
         s->pamenttype_Click();
-        enterIn(s->cmbptname);
+        s->cmbptname->setFocus();
+        QTest::keyClick(s->cmbptname, Qt::Key_Return); // no card names: nothing to open
         QVERIFY(s->sbuttonfinish->hasFocus());
+    }
+
+    // The keys of a cash sale typed ahead of the till (the style, Enter, Enter; "c", Enter
+    // for Cash, Enter for BDT, the cash, Enter on Finish) store the bill the same keys store
+    // typed slowly, however they arrive: one after the other with no wait, or queued while
+    // the till was busy, in bursts of any size.
+    static QString saleKeys()
+    {
+        const auto spelt = [](const QString &style) {
+            QStringList keys;
+            for (const QChar c : style)
+                keys << QString(c);
+            return keys.join(QLatin1Char(' '));
+        };
+        return spelt(kStyleA) + QStringLiteral(" Return Return ") + spelt(kStyleB)
+             + QStringLiteral(" Return Return c Return Return 1 5 0 0 Return");
+    }
+    void keysTypedAheadMakeTheSameBill_data()
+    {
+        kv::test::typeAheadRows(int(kv::test::keysOf(saleKeys()).size()), QStringLiteral("till"));
+    }
+    void keysTypedAheadMakeTheSameBill()
+    {
+        QFETCH(int, from);
+        QFETCH(int, count);
+        openShop(0);
+        kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        QVERIFY(s->txtbarcode->hasFocus());
+        kv::test::typeRow(s, saleKeys(), from, count);
+        QCOMPARE(kv::test::countRows(gShopConnection,
+                                     QStringLiteral("SaleAccount"),
+                                     QStringLiteral("PaymentType = 'Cash' AND CardName = 'BDT' AND "
+                                                    "GrossAmount = 1250 AND ReceiveAmount = 1500 "
+                                                    "AND ChangeAmount = 250")),
+                 1);
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleDetail")), 2);
+        QCOMPARE(s->salebillno->text(), QStringLiteral("S0000002"));
+        for (const auto &m : answers.messages)
+            QVERIFY2(!m.text.contains(QLatin1String("select")), qPrintable(m.text));
     }
 
     // Every caption of the screen is whole in the font it is shown in, the grid's headers and

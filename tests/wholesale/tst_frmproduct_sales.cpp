@@ -8,6 +8,8 @@
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 #include "support/shopsession.h"
+#include "support/mainframe.h"
+#include "support/typeahead.h"
 
 #include "wholesale/accounts.h"
 #include "wholesale/frmScanBarcode.h"
@@ -476,6 +478,52 @@ private slots:
         QCOMPARE(f->frggrd->item(0, 9)->text(), QStringLiteral("298.5"));
         QCOMPARE(f->lbldiscount->text(), QStringLiteral("597"));
         QCOMPARE(f->txttotal_vat->text(), QStringLiteral("210"));
+    }
+
+    // An invoice typed ahead of the screen inside the main window's frame (Enter, Enter: the
+    // customer from its list; Enter, Enter: the first goods of the goods list; 2, Enter,
+    // Enter, Enter: the line; on to Paid By, Down, Enter: Cash; on to Save) is saved as the
+    // same keys typed slowly save it, however they arrive: one after the other with no wait,
+    // or queued while the screen was busy, in bursts of any size.
+    static QString invoiceKeys()
+    {
+        return QStringLiteral("Return Return Return Return 2 Return Return Return "
+                              "Tab Tab Tab Tab Tab Tab Tab Tab Down Return Tab Tab space");
+    }
+    void keysTypedAheadMakeTheSameInvoice_data()
+    {
+        kv::test::typeAheadRows(int(kv::test::keysOf(invoiceKeys()).size()), QStringLiteral("screen"));
+    }
+    void keysTypedAheadMakeTheSameInvoice()
+    {
+        QFETCH(int, from);
+        QFETCH(int, count);
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        seedShop(shop);
+        for (const char *piece : {"A1", "A2"})
+            kv::test::addPiece(shop.db(), {.barcodeNum = QLatin1String(piece), .styleNo = Style1,
+                                           .unitPrice = QStringLiteral("1255")});
+        kv::ui::ScriptedAnswerer answers;
+        kv::test::MainFrame frame;
+        QVERIFY(QTest::qWaitForWindowActive(&frame.window));
+        frmproduct_sales *f = openInvoice();
+        QVERIFY(f);
+        QVERIFY(f->txtcus_code->hasFocus());
+        kv::test::typeRow(f, invoiceKeys(), from, count);
+        QCOMPARE(kv::test::countRows(shop.db(),
+                                     QStringLiteral("CustomerAccount"),
+                                     QStringLiteral("cus_code = '0100000001' AND PaymentType = "
+                                                    "'Cash' AND CardName = 'BDT'")),
+                 1);
+        QCOMPARE(kv::test::countRows(shop.db(),
+                                     QStringLiteral("product_sales"),
+                                     QStringLiteral("StyleNo = ? AND invoice_qnty = 2"),
+                                     {Style1}),
+                 1);
+        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("product_sales")), 1);
+        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);
+        QVERIFY(answers.messages.empty());
     }
 
     void datesOfTheBusinessDay()

@@ -4,15 +4,40 @@
 #include "screen.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 
 #include <utility>
 
 namespace kv::ui {
+
+namespace {
+
+bool isPrintable(const QKeyEvent *key)
+{
+    return !key->text().isEmpty() && key->text().at(0).isPrint()
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool isTab(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// The keys that close the list: taken by the list as key presses, never as shortcuts.
+bool closesTheList(const QKeyEvent *key)
+{
+    const bool altArrow = (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)
+                       && (key->modifiers() & Qt::AltModifier);
+    return isEnter(key) || key->key() == Qt::Key_Escape || key->key() == Qt::Key_F4 || altArrow
+        || isTab(key);
+}
+
+} // namespace
 
 PickBox::PickBox(QWidget *parent)
     : QComboBox(parent)
@@ -20,8 +45,7 @@ PickBox::PickBox(QWidget *parent)
     setEditable(false);
     m_list = view();
     m_listArea = view()->viewport();
-    m_popup = view()->window(); // the drop-down's own popup window
-    for (QObject *watched : {m_list.data(), m_listArea.data(), m_popup.data()})
+    for (QObject *watched : {m_list.data(), m_listArea.data()})
         watched->installEventFilter(this);
 }
 
@@ -33,23 +57,43 @@ void PickBox::moveOn()
         focusNextChild();
 }
 
-void PickBox::hidePopup()
+bool PickBox::listOpen() const
 {
-    QComboBox::hidePopup();
-    listClosed();
+    return m_list && view()->isVisible();
 }
 
-void PickBox::listClosed()
+void PickBox::showPopup()
 {
-    if (!m_moveOnWhenClosed)
+    if (!m_list)
+        return; // the list went with its popup (a window being torn down)
+    QComboBox::showPopup();
+    if (!listOpen())
         return;
-    m_moveOnWhenClosed = false;
-    // After the list has handed the focus back and the pick is taken, so the next control
-    // keeps the focus.
-    QTimer::singleShot(0, this, [self = QPointer<PickBox>(this)] {
-        if (self && self->hasFocus())
-            self->moveOn();
-    });
+    // The row Enter takes is the row shown current: the chosen one, else the first that can
+    // be picked (the list opens highlighting it, and the first Down goes to the second).
+    QModelIndex row = view()->currentIndex();
+    if (!row.isValid() || !(row.flags() & Qt::ItemIsEnabled)) {
+        row = QModelIndex();
+        for (int i = 0; i < count() && !row.isValid(); ++i) {
+            const QModelIndex candidate = model()->index(i, modelColumn(), rootModelIndex());
+            if (candidate.flags() & Qt::ItemIsEnabled)
+                row = candidate;
+        }
+    }
+    if (row.isValid())
+        view()->setCurrentIndex(row);
+}
+
+void PickBox::pick(int row)
+{
+    const QPointer<PickBox> self(this);
+    QComboBox::hidePopup();
+    setCurrentIndex(row);
+    emit activated(row);
+    if (self)
+        emit textActivated(itemText(row));
+    if (self)
+        moveOn();
 }
 
 void PickBox::focusInEvent(QFocusEvent *event)
@@ -58,18 +102,18 @@ void PickBox::focusInEvent(QFocusEvent *event)
     const Qt::FocusReason r = event->reason();
     const bool byKeyboard = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason
                          || r == Qt::OtherFocusReason || r == Qt::ShortcutFocusReason;
-    if (!m_opensOnFocus || !byKeyboard || count() == 0)
-        return;
-    QTimer::singleShot(0, this, [self = QPointer<PickBox>(this)] {
-        if (self && self->hasFocus() && self->isEnabled() && !self->view()->isVisible())
-            self->showPopup();
-    });
+    // At once, while the focus arrives: the next key typed goes to the open list.
+    if (m_opensOnFocus && byKeyboard && count() > 0 && isEnabled() && isVisible() && !listOpen())
+        showPopup();
 }
 
 void PickBox::keyPressEvent(QKeyEvent *event)
 {
     if (isEnter(event)) {
-        moveOn();
+        if (m_list && count() > 0 && isEnabled())
+            showPopup();
+        else
+            moveOn();
         return;
     }
     if (event->key() == Qt::Key_Delete && m_clearable) {
@@ -81,30 +125,64 @@ void PickBox::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (!event->text().isEmpty() && event->text().at(0).isPrint())
+    if (isPrintable(event))
         return; // a pick-only list takes no typing
     QComboBox::keyPressEvent(event);
+}
+
+bool PickBox::listKey(QKeyEvent *key)
+{
+    if (isEnter(key)) {
+        const QModelIndex row = view()->currentIndex();
+        if (row.isValid() && (row.flags() & Qt::ItemIsEnabled))
+            pick(row.row());
+        return true;
+    }
+    if (isTab(key)) {
+        // Tab leaves the box as Escape closes the list: nothing picked.
+        QComboBox::hidePopup();
+        focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    if (closesTheList(key)) {
+        // Escape only closes the list: the focus stays in the box, and only a pick moves on
+        // (a card list closed by Escape must not jump to Finish with no card name).
+        QComboBox::hidePopup();
+        return true;
+    }
+    return isPrintable(key); // no search by typing
 }
 
 bool PickBox::eventFilter(QObject *watched, QEvent *event)
 {
     const auto type = event->type();
-    if (watched == m_list && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
-        // The list takes Enter already when it is offered as a shortcut, and closes: the
-        // pick is marked then, and not again by the key press that follows the close.
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(key)) {
-            if (view()->isVisible())
-                m_moveOnWhenClosed = true;
-        } else if (key->key() == Qt::Key_Escape) {
-            // Escape only closes the list: the focus stays in the box, and only a pick moves
-            // on (a card list closed by Escape must not jump to Finish with no card name).
-            m_moveOnWhenClosed = false;
-        } else if (type == QEvent::KeyPress && !key->text().isEmpty()
-                   && key->text().at(0).isPrint()) {
-            return true; // no search by typing
+    const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease
+                       || type == QEvent::ShortcutOverride;
+    if (watched == m_list && keyEvent) {
+        if (!listOpen()) {
+            // A key typed for the list that reaches it once it has closed belongs to the
+            // control the focus is in now.
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || focus == watched)
+                return true;
+            QCoreApplication::sendEvent(focus, event);
+            return true;
         }
-    } else if (watched == m_listArea && type == QEvent::MouseButtonPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (type == QEvent::ShortcutOverride) {
+            // The keys that close the list come as key presses, one at a time, in the order
+            // typed (the list's own handling would close it already on this notice, and the
+            // key itself would then reach whatever has the focus after the close).
+            if (!closesTheList(key))
+                return false;
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::KeyPress)
+            return listKey(key);
+        return false;
+    }
+    if (watched == m_listArea && type == QEvent::MouseButtonPress) {
         m_pressedInList = true;
     } else if (watched == m_listArea && type == QEvent::MouseButtonRelease) {
         // A click on a row picks it. Only a press made in the list counts: the release of
@@ -114,16 +192,9 @@ bool PickBox::eventFilter(QObject *watched, QEvent *event)
         const bool pressed = std::exchange(m_pressedInList, false);
         if (pressed && mouse->button() == Qt::LeftButton && row.isValid()
             && (row.flags() & Qt::ItemIsEnabled)) {
-            m_moveOnWhenClosed = true;
-            setCurrentIndex(row.row());
-            QComboBox::hidePopup();
-            emit activated(row.row());
-            emit textActivated(itemText(row.row()));
-            listClosed();
+            pick(row.row());
             return true;
         }
-    } else if (watched == m_popup && type == QEvent::Hide) {
-        listClosed();
     }
     return QComboBox::eventFilter(watched, event);
 }

@@ -2,9 +2,14 @@
 
 // Pick-only lists. A PickBox is a drop-down list the clerk picks from and never types into:
 // it drops down when the keyboard brings the focus to it (not when the list itself hands the
-// focus back), Enter on the closed box moves on, Delete clears it when it may be empty, typed
-// characters are dropped, and a pick — by Enter or the mouse — or Escape closes the list and
-// moves on. `pickOnly` gives a line box that opens a look-up window the same rule.
+// focus back), showing its current row highlighted (the chosen one, else the first), and Enter
+// takes the row shown. A pick, by Enter or the mouse, closes the list, runs the box's handler
+// and moves on, all while the key or click is handled: a key typed ahead of a slow screen
+// lands where the keys before it left the focus, never in a list that opens or closes late.
+// Escape closes the list and stays; Tab closes it and leaves the box as Tab does elsewhere.
+// On the closed box Enter opens the list (moves on when it has no rows), Delete clears it
+// when it may be empty, and typed characters are dropped. `pickOnly` gives a line box that
+// opens a look-up window the same rule.
 
 #include <QComboBox>
 #include <QPointer>
@@ -29,7 +34,9 @@ public:
     // Whether Delete empties the choice (default: no).
     void setClearable(bool clearable) { m_clearable = clearable; }
 
-    void hidePopup() override;
+    // Opens the list with a row current and highlighted: the chosen one, else the first that
+    // can be picked.
+    void showPopup() override;
 
     void moveOn();
 
@@ -43,19 +50,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void listClosed();
+    // Takes `row` of the open list: closes it, makes the row the choice, runs the handlers of
+    // a pick and moves on.
+    void pick(int row);
+    bool listKey(QKeyEvent *key);
+    bool listOpen() const;
 
-    // The list, its viewport and its popup window, as they were when the filters went on. The
-    // filter tells them apart by these pointers alone, as plain objects: an event may come
-    // while one of them is being destroyed (a window torn down deletes the popup as a window
-    // of its own), and nothing may be asked of it then.
+    // The list and its viewport, as they were when the filters went on. The filter tells them
+    // apart by these pointers alone, as plain objects: an event may come while one of them is
+    // being destroyed (a window torn down deletes the popup as a window of its own), and
+    // nothing may be asked of it then; a box whose list went is never opened again.
     QPointer<QObject> m_list;
     QPointer<QObject> m_listArea;
-    QPointer<QObject> m_popup;
     std::function<void()> m_moveOn;
     bool m_opensOnFocus = true;
     bool m_clearable = false;
-    bool m_moveOnWhenClosed = false;
     bool m_pressedInList = false;
 };
 

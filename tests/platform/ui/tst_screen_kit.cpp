@@ -20,8 +20,10 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -150,9 +152,11 @@ private slots:
         QCOMPARE(pick->currentText(), QStringLiteral("Card"));
         next->setFocus();
 
-        // On the closed box: typing is dropped, Enter moves on, Delete clears when allowed.
+        // On the closed box: typing is dropped, Delete clears when allowed, Enter opens the
+        // list on its first row when nothing is chosen, and Enter there takes it and moves on.
         pick->setOpensOnFocus(false);
         pick->setFocus(Qt::TabFocusReason);
+        QVERIFY(!pick->view()->isVisible());
         QTest::keyClicks(pick, QStringLiteral("cr"));
         QCOMPARE(pick->currentText(), QStringLiteral("Card"));
         QTest::keyClick(pick, Qt::Key_Delete);
@@ -163,7 +167,56 @@ private slots:
         QCOMPARE(pick->currentIndex(), -1);
         QCOMPARE(cleared.size(), 1);
         QTest::keyClick(pick, Qt::Key_Return);
+        QVERIFY(pick->view()->isVisible());
+        QVERIFY(pick->hasFocus() || pick->view()->hasFocus());
+        QTest::keyClick(pick->view(), Qt::Key_Return);
         QVERIFY(next->hasFocus());
+        QCOMPARE(pick->currentText(), QStringLiteral("Card"));
+        QCOMPARE(activated, 0);
+    }
+
+    // The list opens showing the row Enter takes, highlighted: the chosen one, else the first
+    // (Down then goes to the second). Enter takes it, runs the pick's handler and moves on
+    // while the key is handled; Tab closes the list without a pick and leaves the box.
+    void pickListShowsTheRowEnterTakes()
+    {
+        QWidget w;
+        auto *pick = new kv::ui::PickBox(&w);
+        pick->addItems({QStringLiteral("Visa"), QStringLiteral("Amex"), QStringLiteral("Nexus")});
+        pick->setCurrentIndex(-1);
+        auto *next = new QLineEdit(&w);
+        QStringList seen;
+        connect(pick, &QComboBox::activated, this, [&](int i) {
+            // The handler runs before the focus moves on, with the pick in the box.
+            seen << pick->itemText(i) + (next->hasFocus() ? QStringLiteral(" late") : QString());
+        });
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto shown = [pick] {
+            const QModelIndex current = pick->view()->currentIndex();
+            return pick->view()->selectionModel()->isSelected(current) ? current.row() : -1;
+        };
+
+        next->setFocus();
+        pick->setFocus(Qt::TabFocusReason);
+        QVERIFY(pick->view()->isVisible()); // at once: the next key goes to the open list
+        QCOMPARE(shown(), 0);
+        QTest::keyClick(pick->view(), Qt::Key_Down);
+        QCOMPARE(shown(), 1);
+        QTest::keyClick(pick->view(), Qt::Key_Return);
+        QVERIFY(!pick->view()->isVisible());
+        QVERIFY(next->hasFocus());
+        QCOMPARE(seen, QStringList {QStringLiteral("Amex")});
+
+        pick->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(shown(), 1); // the chosen row
+        QTest::keyClick(pick->view(), Qt::Key_Down);
+        QTest::keyClick(pick->view(), Qt::Key_Tab);
+        QVERIFY(!pick->view()->isVisible());
+        QVERIFY(next->hasFocus());
+        QCOMPARE(pick->currentText(), QStringLiteral("Amex"));
+        QCOMPARE(seen.size(), 1);
     }
 
     // A window with pick-only lists may be torn down in any order: the drop-down's popup is a
@@ -200,7 +253,7 @@ private slots:
         if (popupFirst) {
             delete popup.data();
             pick->setFocus();
-            QTest::keyClick(pick, Qt::Key_Return);
+            QTest::keyClick(pick, Qt::Key_Return); // no list to open: on to the next box
             QVERIFY(next->hasFocus());
         }
         QPointer<kv::ui::PickBox> box = pick;
@@ -467,6 +520,71 @@ private slots:
         QCOMPARE(shows, 3);
         QCOMPARE(cancels, 1);
         kv::ui::closeWhole(form);
+    }
+
+    // The window in front inside the frame keeps its keys: its Alt letters before the menu
+    // bar's (the menu bar keeps a letter the window has no control of), Tab round its
+    // controls (a read-only grid one stop, a text box never taking Tab as a character), and
+    // Ctrl+F4 closes it as its close box does.
+    void frontWindowKeepsItsKeys()
+    {
+        Frame frame;
+        QMenu *report = frame.main.menuBar()->addMenu(QStringLiteral("&Report"));
+        report->addAction(QStringLiteral("Account Report"));
+        QMenu *account = frame.main.menuBar()->addMenu(QStringLiteral("A&ccount"));
+        account->addAction(QStringLiteral("Money Receive"));
+        QMenu *help = frame.main.menuBar()->addMenu(QStringLiteral("&Help"));
+        help->addAction(QStringLiteral("About"));
+        auto *form = new QWidget;
+        form->setObjectName(QStringLiteral("frmfront"));
+        form->resize(400, 300);
+        auto *box = new QLineEdit(form);
+        auto *grid = new QTableWidget(3, 2, form);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setGeometry(0, 30, 200, 100);
+        auto *remarks = new QPlainTextEdit(form);
+        remarks->setGeometry(0, 140, 200, 60);
+        auto *revert = new QPushButton(QStringLiteral("&Revert"), form);
+        auto *cancel = new QPushButton(QStringLiteral("&Cancel"), form);
+        revert->move(0, 210);
+        cancel->move(100, 210);
+        int reverts = 0;
+        int cancels = 0;
+        QObject::connect(revert, &QPushButton::clicked, [&] { ++reverts; });
+        QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+        QPointer<QWidget> slot;
+        kv::ui::openOne(slot, kv::ui::Placement::centred(), [form] { return form; });
+        frame.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame.main));
+
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(reverts, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(cancels, 1);
+        QVERIFY(!report->isVisible() && !account->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(help->isVisible());
+        help->hide();
+        QCOMPARE(reverts + cancels, 2);
+
+        // Tab goes round once: box, grid, remarks, Revert, Cancel, box; Shift+Tab back.
+        box->setFocus();
+        QList<QWidget *> visited;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, (QList<QWidget *> {grid, remarks, revert, cancel, box}));
+        QVERIFY(remarks->toPlainText().isEmpty());
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+
+        remarks->setFocus();
+        QTest::keyClick(remarks, Qt::Key_F4, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(slot.isNull());
+        QVERIFY(frame.area->subWindowList().isEmpty());
     }
 
     // A button's Alt letter presses it at once: a scan or keys typed right after it go to

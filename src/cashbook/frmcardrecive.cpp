@@ -60,10 +60,10 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     captionAt(this, "Bank ID", QRect(120, 600, 1300, 300));
     txtrccbid = idBox(this, "txtrccbid", 1500, 570);
     txtdeposit_id = idBox(this, "txtdeposit_id", 2800, 570);
-    captionAt(this, "Receive Date", QRect(4080, 600, 1170, 300));
+    captionAt(this, "Receive Date", QRect(4080, 600, 1270, 300));
     txtrccdate = new QDateEdit(this);
     txtrccdate->setObjectName(QStringLiteral("txtrccdate"));
-    txtrccdate->setGeometry(kv::pxRect(5300, 570, 1400, 315));
+    txtrccdate->setGeometry(kv::pxRect(5400, 570, 1340, 315));
     txtrccdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     captionAt(this, "Bank Name", QRect(120, 1000, 1300, 300));
     lblrccbankname

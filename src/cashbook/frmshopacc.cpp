@@ -74,7 +74,9 @@ frmshopacc::frmshopacc(QWidget *parent)
     txtsasaledate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     txtsasaledate->setCalendarPopup(true);
 
-    const int leftCap = 150, leftVal = 1800, rightVal = 3600, rightCap = 4900, top = 1300,
+    // The right column stands a little left of where it was drawn, so its captions ("Previous
+    // Amount" the longest) stay whole in the window's font before the banner.
+    const int leftCap = 150, leftVal = 1800, rightVal = 3300, rightCap = 4600, top = 1300,
               step = 450;
     const struct
     {

@@ -57,18 +57,18 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     captionAt(this, "Ledger Head", 120, 540);
     cmbaccount_head = new QComboBox(this);
     cmbaccount_head->setObjectName(QStringLiteral("cmbaccount_head"));
-    cmbaccount_head->setGeometry(kv::pxRect(1600, 500, 3900, 315));
+    cmbaccount_head->setGeometry(kv::pxRect(1800, 500, 3700, 315));
     captionAt(this, "Expense  Purpose", 120, 930);
     txtpurpose = new QPlainTextEdit(this);
     txtpurpose->setObjectName(QStringLiteral("txtpurpose"));
-    txtpurpose->setGeometry(kv::pxRect(1600, 890, 3900, 480));
+    txtpurpose->setGeometry(kv::pxRect(1800, 890, 3700, 480));
     txtpurpose->setTabChangesFocus(true);
     captionAt(this, "Expense  Date", 120, 1450);
     txtsexdate = new QDateEdit(this);
     txtsexdate->setObjectName(QStringLiteral("txtsexdate"));
-    txtsexdate->setGeometry(kv::pxRect(1600, 1420, 1600, 315));
+    txtsexdate->setGeometry(kv::pxRect(1800, 1420, 1500, 315));
     txtsexdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    kv::ui::label(this, QString(), QStringLiteral("Amount"), QRect(3300, 1450, 850, 300));
+    kv::ui::label(this, QString(), QStringLiteral("Amount"), QRect(3400, 1450, 750, 300));
     txtexamount = new kv::ui::AmountBox(this, QStringLiteral("txtexamount"), 8);
     txtexamount->setGeometry(kv::pxRect(4200, 1420, 1300, 315));
 

@@ -22,7 +22,7 @@ frmsupplier_list::frmsupplier_list(Result result, QWidget *parent)
                   .cancel = QRect(3000, 5900, 1200, 400),
                   .findCaption = QStringLiteral("Bank Name"),
                   .findLabel = QRect(120, 120, 1000, 300),
-                  .find = QRect(1150, 100, 3150, 315)},
+                  .find = QRect(1250, 100, 3050, 315)},
                  nullptr,
                  parent)
     , m_result(std::move(result))

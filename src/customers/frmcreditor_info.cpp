@@ -68,9 +68,9 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
     auto caption = [this](const char *text, int left, int top) {
         kv::ui::label(this, QString(), QLatin1String(text), QRect(left, top + 30, 1500, 300));
     };
-    const int L = 240, LB = 1800, R = 4300, RB = 5900;
+    const int L = 240, LB = 1950, R = 4300, RB = 5900;
     caption("Employee ID:", L, 700);
-    txtseid = kv::ui::lineBox(this, QStringLiteral("txtseid"), QRect(LB, 700, 1400, 315));
+    txtseid = kv::ui::lineBox(this, QStringLiteral("txtseid"), QRect(LB, 700, 1300, 315));
     txtseid->setMaxLength(6);
     chkdeb_active = new QCheckBox(QStringLiteral("Active"), this);
     chkdeb_active->setObjectName(QStringLiteral("chkdeb_active"));

@@ -119,36 +119,6 @@ void setBackground(QWidget *w, QPalette::ColorRole systemColour)
     kv::ui::setBackground(w, QApplication::palette().color(systemColour));
 }
 
-// The grid's columns as wide as their captions (the blanks in them included), in a font
-// small enough for the columns a clerk reads (all but the piece key and the old discount) to
-// stand side by side inside the grid.
-void fitGridColumns(QTableWidget *grid, int shownColumns)
-{
-    QHeaderView *header = grid->horizontalHeader();
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int room = grid->viewport()->width();
-    QFont font = header->font();
-    for (;;) {
-        // Sections of the selected row are drawn in bold: measured so.
-        QFont drawn = font;
-        drawn.setBold(drawn.bold() || header->highlightSections());
-        const QFontMetrics fm(drawn);
-        int used = 0;
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            const QString caption = grid->horizontalHeaderItem(c)->text();
-            const int width = fm.horizontalAdvance(caption) + 2 * margin + 2;
-            grid->setColumnWidth(c, width);
-            if (c < shownColumns)
-                used += width;
-        }
-        if (used <= room || font.pointSizeF() <= 6.0)
-            break;
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    // (the grid has a style sheet, which would give the header its own font back)
-    header->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(font.pointSizeF()));
-}
-
 // The goods grid: the screen's handler runs once the grid has handled a mouse button's or a
 // key's release itself, while that release is handled (the next key typed finds the focus
 // and the selection where the release left them).
@@ -508,7 +478,9 @@ void frmchangeproduct::buildGrid()
         for (int c = 0; c < kGridColumns; ++c)
             selectedproduct->setItem(r, c, new QTableWidgetItem);
     selectedproduct->ensurePolished();
-    fitGridColumns(selectedproduct, kShownGridColumns);
+    // The columns as wide as their captions (the blanks in them included), those a clerk
+    // reads (all but the piece key and the old discount) side by side inside the grid.
+    kv::ui::fitColumnsInView(selectedproduct, kShownGridColumns);
 }
 
 // ---- Opening

@@ -65,20 +65,20 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
         kv::ui::label(this, QLatin1String(name), text, QRect(left, top, 1500, 285));
     };
     caption("Label2", QStringLiteral("Employee ID:"), 120, 720);
-    txtseid = kv::ui::lineBox(this, QStringLiteral("txtseid"), QRect(1680, 690, 2500, 345));
+    txtseid = kv::ui::lineBox(this, QStringLiteral("txtseid"), QRect(1780, 690, 2400, 345));
     txtseid->setMaxLength(6);
     txtseid->setAlignment(Qt::AlignCenter);
     if (advance)
         kv::ui::EntryFilter::install(txtseid, kv::ui::EntryFilter::DigitsOnly);
     caption("Label3", advance ? QStringLiteral("Employee Name:") : QStringLiteral("Name:"), 120, 1200);
-    lblemployename = shown(this, "lblemployename", QRect(1680, 1170, 2500, 345));
+    lblemployename = shown(this, "lblemployename", QRect(1780, 1170, 2400, 345));
     caption("Label4", QStringLiteral("Designation"), 120, 1680);
-    lbldesgnation = shown(this, "lbldesgnation", QRect(1680, 1650, 2500, 345));
+    lbldesgnation = shown(this, "lbldesgnation", QRect(1780, 1650, 2400, 345));
     caption("Label6", advance ? QStringLiteral("Works At") : QStringLiteral("Work On"), 120, 2160);
-    lblworkon = shown(this, "lblworkon", QRect(1680, 2130, 2500, 345));
+    lblworkon = shown(this, "lblworkon", QRect(1780, 2130, 2400, 345));
     caption("Label7", noun + QStringLiteral(" Reason"), 120, 2640);
     txtpanalty_reason = kv::ui::lineBox(this, QStringLiteral("txtpanalty_reason"),
-                                        QRect(1680, 2610, 6900, 345));
+                                        QRect(1780, 2610, 6800, 345));
     txtpanalty_reason->setMaxLength(45);
 
     caption("Label8", noun + QStringLiteral(" Date"), 4400, 720);

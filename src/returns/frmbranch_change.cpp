@@ -51,7 +51,8 @@ frmbranch_change::frmbranch_change(QWidget *parent)
     setWindowTitle(branchChangeCaption());
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(kv::pxSize(7275, 5280) - QSize(0, 25));
+    // As wide as the shop has it, and tall enough for the row of buttons with a margin below.
+    setFixedSize(kv::pxSize(7275, 5040));
 
     lblheader = kv::ui::label(this, QStringLiteral("lblheader"),
                               QStringLiteral("Inter Branch Change Goods"), QRect(1200, 60, 4900, 480));
@@ -74,7 +75,7 @@ frmbranch_change::frmbranch_change(QWidget *parent)
                   QRect(240, 840, 1100, 285));
     cmb_shop_name = new kv::ui::PickBox(this);
     cmb_shop_name->setObjectName(QStringLiteral("cmb_shop_name"));
-    cmb_shop_name->setGeometry(kv::pxRect(1400, 810, 2700, 315));
+    cmb_shop_name->setGeometry(kv::pxRect(1460, 810, 2640, 315));
     kv::ui::label(this, QStringLiteral("Label4"), QStringLiteral("Reference"),
                   QRect(4300, 840, 1000, 285));
     lblbox_no = kv::ui::sunkenLabel(this, QStringLiteral("lblbox_no"), QRect(5300, 810, 1700, 315));
@@ -88,7 +89,7 @@ frmbranch_change::frmbranch_change(QWidget *parent)
     QFont captionFont = addressCaption->font();
     captionFont.setUnderline(true);
     addressCaption->setFont(captionFont);
-    eraddress = kv::ui::sunkenLabel(this, QStringLiteral("eraddress"), QRect(1400, 1230, 5600, 555));
+    eraddress = kv::ui::sunkenLabel(this, QStringLiteral("eraddress"), QRect(1460, 1230, 5540, 555));
     eraddress->setWordWrap(true);
 
     kv::ui::frame(this, QStringLiteral("ame2"), QRect(120, 2040, 7000, 2280));
@@ -96,7 +97,7 @@ frmbranch_change::frmbranch_change(QWidget *parent)
                   QRect(240, 1960, 1800, 240));
     kv::ui::label(this, QStringLiteral("Label17"), QStringLiteral("Barcode No."),
                   QRect(240, 2280, 1200, 285));
-    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1400, 2250, 2700, 315));
+    txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1460, 2250, 2640, 315));
     txtbarcode->setMaxLength(12);
     kv::ui::useFont(txtbarcode, QStringLiteral("MS Sans Serif"), 8.25, true);
     // The style goes into statements as a bound value all the same; the apostrophe is kept
@@ -104,13 +105,13 @@ frmbranch_change::frmbranch_change(QWidget *parent)
     kv::ui::EntryFilter::install(txtbarcode, kv::ui::EntryFilter::NoApostrophe);
     kv::ui::label(this, QStringLiteral("Label13"), QStringLiteral("Goods Name"),
                   QRect(240, 2680, 1200, 285));
-    lblproductname = goodsLabel(this, "lblproductname", 1400, 2650, 2700);
+    lblproductname = goodsLabel(this, "lblproductname", 1460, 2650, 2640);
     kv::ui::label(this, QStringLiteral("Label3"), QStringLiteral("Description"),
                   QRect(240, 3080, 1200, 285));
-    lbldiscription = goodsLabel(this, "lbldiscription", 1400, 3050, 2700);
+    lbldiscription = goodsLabel(this, "lbldiscription", 1460, 3050, 2640);
     kv::ui::label(this, QStringLiteral("Label2"), QStringLiteral("Model No."),
                   QRect(240, 3480, 1200, 285));
-    lblmodelno = goodsLabel(this, "lblmodelno", 1400, 3450, 2700);
+    lblmodelno = goodsLabel(this, "lblmodelno", 1460, 3450, 2640);
     kv::ui::label(this, QStringLiteral("Label5"), QStringLiteral("Design"),
                   QRect(4300, 2680, 900, 285));
     lbldesign = goodsLabel(this, "lbldesign", 5300, 2650, 1700);

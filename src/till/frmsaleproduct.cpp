@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -312,9 +313,9 @@ void frmsaleproduct::buildControls()
                                         QStringLiteral("bbb")},
                                        QRect(8000, 2450, 7100, 6500),
                                        24);
-    const int widths[] = {30, 95, 90, 40, 65, 75, 70, 100};
-    for (int c = 0; c < 8; ++c)
-        selectedproduct->setColumnWidth(c, widths[c]);
+    // The columns a clerk reads (all but the piece key) stand side by side inside the grid,
+    // sharing its width in these proportions; the piece key lies beyond them.
+    kv::ui::fitColumnsInView(selectedproduct, 7, {30, 95, 90, 40, 65, 75, 70});
     selectedproduct->setMouseTracking(true);
     selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
     kv::ui::on(selectedproduct, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

@@ -201,8 +201,8 @@ void frmproduct_sales::buildProductFrame()
         g, QStringLiteral("btnscanbarcode"), QString(), QRect(3050, 270, 350, 315));
     btnscanbarcode->setToolTip(QStringLiteral("Scean Barcode"));
     btnscanbarcode->setText(QStringLiteral("…"));
-    caption(g, "Product Name", 3550, 300);
-    txtpro_name = box(g, "txtpro_name", 4850, 270, 2900, true);
+    caption(g, "Product Name", 3500, 300, 1350);
+    txtpro_name = box(g, "txtpro_name", 4950, 270, 2800, true);
     caption(g, "Sale Price", 7850, 300, 950);
     txtrate = box(g, "txtrate", 8800, 270, 900, true);
     txtrate->setMaxLength(7);
@@ -210,7 +210,7 @@ void frmproduct_sales::buildProductFrame()
     txtstock_qnty = box(g, "txtstock_qnty", 10900, 270, 750, true);
     txtstock_qnty->setMaxLength(6);
     caption(g, "Order Quentity", 120, 800);
-    txtorder_qnty = box(g, "txtorder_qnty", 1500, 770, 1000);
+    txtorder_qnty = box(g, "txtorder_qnty", 1600, 770, 900);
     txtorder_qnty->setMaxLength(6);
     digitsOnly(txtorder_qnty, true);
     caption(g, "Invoice Qnty", 2700, 800, 1200);

@@ -148,7 +148,10 @@ const QWidget *boxTouched(const QWidget *w, const QString &caption)
     const auto *label = qobject_cast<const QLabel *>(w);
     if (!parent || !label || label->wordWrap() || (label->alignment() & (Qt::AlignRight | Qt::AlignHCenter)))
         return nullptr;
-    const QRect text = textArea(w, caption);
+    QString shown = caption;
+    while (shown.endsWith(QLatin1Char(' ')))
+        shown.chop(1); // blanks after the words only pad them
+    const QRect text = textArea(w, shown);
     for (const QObject *o : parent->children()) {
         auto *sib = qobject_cast<const QWidget *>(o);
         auto *plain = qobject_cast<const QLabel *>(sib);
@@ -157,8 +160,9 @@ const QWidget *boxTouched(const QWidget *w, const QString &caption)
             || sib->geometry().contains(w->geometry()))
             continue;
         const QRect s = sib->geometry();
-        const bool sameRow = s.top() < text.bottom() && s.bottom() > text.top();
-        if (sameRow && s.left() >= text.left() && s.left() - text.right() < 3)
+        const bool sameRow = s.center().y() >= text.top() && s.center().y() <= text.bottom();
+        const int gap = s.left() - text.right() - 1;
+        if (sameRow && gap > -3 && gap < 3)
             return sib;
     }
     return nullptr;
@@ -183,7 +187,9 @@ QStringList headingsPastTheEdge(const QHeaderView *h)
     for (int i = 0; i < h->count(); ++i) {
         const QString text = h->model()->headerData(i, h->orientation()).toString().trimmed();
         const int left = h->sectionViewportPosition(i);
-        if (text.isEmpty() || h->isSectionHidden(i) || left >= room)
+        // A column as wide as its texts scrolls into view with them; the others are laid out.
+        if (text.isEmpty() || h->isSectionHidden(i) || left >= room
+            || h->sectionResizeMode(i) == QHeaderView::ResizeToContents)
             continue;
         const int need = fm.horizontalAdvance(text);
         const int end = left + (h->sectionSize(i) + need) / 2; // centred in its section
@@ -197,7 +203,7 @@ QStringList headingsPastTheEdge(const QHeaderView *h)
 bool titleCut(const QWidget *window)
 {
     const auto *sub = qobject_cast<const QMdiSubWindow *>(window->parentWidget());
-    if (!sub || window->windowTitle().isEmpty())
+    if (!sub || window->windowTitle().isEmpty() || (sub->windowFlags() & Qt::FramelessWindowHint))
         return false;
     QStyleOptionTitleBar bar;
     bar.initFrom(sub);
@@ -207,8 +213,8 @@ bool titleCut(const QWidget *window)
     bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
     const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
     QFont bold = sub->font();
-    bold.setBold(true); // as the title is drawn
-    return QFontMetrics(bold).horizontalAdvance(sub->windowTitle()) > label.width();
+    bold.setBold(true); // as the title is drawn, within the label's room less a margin
+    return QFontMetrics(bold).horizontalAdvance(sub->windowTitle()) > label.width() - 14;
 }
 
 // What is wrong with the captions of one window: "control: caption" per fault.

@@ -199,10 +199,10 @@ private slots:
         road.clickFrame(main);
         accountMenu(road, 5); // Daily Expence
         // The window (5745 x 2565 twips inside its own title and border) at a third of the main
-        // window's width and height; its Ledger Head list at (1600, 500), 3900 x 315.
+        // window's width and height; its Ledger Head list at (1800, 500), 3700 x 315.
         const QSize mainSize = road.windowSize(main);
         const QPoint place = frame + QPoint(mainSize.width() / 3, mainSize.height() / 3);
-        const QPoint head = kv::e2e::twips(1600 + 1950, 500 + 157);
+        const QPoint head = kv::e2e::twips(1800 + 1850, 500 + 157);
         QString list;
         int titleHeight = 0;
         for (; titleHeight <= 60 && list.isEmpty(); titleHeight += 4)
@@ -213,7 +213,7 @@ private slots:
         // The list drops from the box's left edge: the window's left is where it belongs.
         const QRect mainOnScreen = road.windowGeometry(main);
         const int left = road.windowGeometry(list).left() - mainOnScreen.left()
-            - kv::e2e::twips(1600, 0).x();
+            - kv::e2e::twips(1800, 0).x();
         QVERIFY2(qAbs(left - place.x()) <= 12,
                  qPrintable(QStringLiteral("the Daily Expense starts %1 px from the main "
                                            "window's left, not about %2")
@@ -225,7 +225,7 @@ private slots:
 
         // The purpose, the amount and Save, each where the window draws it.
         const QPoint form = place + QPoint(0, titleHeight - 4 + 6);
-        road.clickIn(main, form + kv::e2e::twips(1600 + 1950, 890 + 240));
+        road.clickIn(main, form + kv::e2e::twips(1800 + 1850, 890 + 240));
         road.type(QStringLiteral("office tea"));
         road.clickIn(main, form + kv::e2e::twips(4200 + 650, 1420 + 157));
         road.type(QStringLiteral("500"));

@@ -54,8 +54,9 @@ private slots:
     }
 
     // A card sale: Paid By "Card" picked with the mouse once the piece is on the bill; the
-    // card's Name list drops down, Escape closes it, and the keys pick the card and Finish. The bill is stored as a card
-    // sale and the card-holder bank's running row takes the amount less its share.
+    // card's Name list drops down, Escape closes it, and the keys pick the card and Finish.
+    // The bill is stored as a card sale and the card-holder bank's running row takes the
+    // amount less its share.
     void cardSaleChosenWithTheMouse()
     {
         Road road(display());
@@ -97,10 +98,11 @@ private slots:
         road.key(QStringLiteral("Escape"));
         QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
                  "Escape left the card Name list shown");
-        // Down picks the card in the closed list, Enter moves on to Finish and Enter presses it.
+        // Down picks the card in the closed list; Enter opens the list with the card shown
+        // current, Enter takes it and moves on to Finish, and Enter presses Finish.
         road.key(QStringLiteral("Down"));
         QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
-        road.key(QStringLiteral("Return"));
+        road.key(QStringLiteral("Return Return"));
         QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
         road.key(QStringLiteral("Return"));
         QVERIFY(

@@ -46,7 +46,9 @@ frmCalendar::frmCalendar(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCalendar"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("                CALENDAR "));
+    // The desktop's window manager centres a title itself: the blanks that centred the word in
+    // a left-aligned title bar would only push it out of this narrow one ("...ENDAR").
+    setWindowTitle(QStringLiteral("CALENDAR"));
     setFixedSize(kv::pxSize(3300, 3900));
 
     Label4 = new QLabel(this);

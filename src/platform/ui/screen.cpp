@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QShortcutEvent>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -63,6 +64,40 @@ QPoint placeInFrame(const QMdiArea *area, const QSize &outer, const Placement &w
     pos.setX(std::max(0, std::min(pos.x(), room.width() - outer.width())));
     pos.setY(std::max(0, std::min(pos.y(), room.height() - outer.height())));
     return pos;
+}
+
+// How much wider the frame must be for the window's title to stand whole in its title bar
+// (drawn in bold, inside the label's room less the style's margin).
+int titleLack(const QMdiSubWindow *sub)
+{
+    if (sub->windowTitle().isEmpty() || (sub->windowFlags() & Qt::FramelessWindowHint))
+        return 0;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.text = sub->windowTitle();
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = int(sub->windowState());
+    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+    const QRect label
+        = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, sub);
+    QFont bold = sub->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(sub->windowTitle()) + 14 - label.width();
+}
+
+// A window's title is kept whole in its frame as captions are in their boxes: a frame too
+// narrow for it is widened, the window with it (its controls keep their places).
+void keepTitleWhole(QMdiSubWindow *sub)
+{
+    QWidget *form = sub->widget();
+    const int lack = form ? titleLack(sub) : 0;
+    if (lack <= 0)
+        return;
+    if (form->minimumWidth() == form->maximumWidth())
+        form->setFixedWidth(form->width() + lack);
+    else
+        form->setMinimumWidth(form->width() + lack);
+    sub->adjustSize();
 }
 
 } // namespace
@@ -101,6 +136,7 @@ void place(QWidget *form, const Placement &where)
         } else {
             sub->showNormal();
             sub->adjustSize();
+            keepTitleWhole(sub);
             sub->move(placeInFrame(area, sub->frameGeometry().size(), where));
         }
     } else {
@@ -387,6 +423,25 @@ int captionNeed(const QWidget *w)
     return 0;
 }
 
+// The text of a label or a button (empty for other controls), and setting it.
+QString captionText(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w); l && l->textFormat() != Qt::RichText
+                                                   && !Qt::mightBeRichText(l->text()))
+        return l->text();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->text();
+    return QString();
+}
+
+void setCaptionText(QWidget *w, const QString &text)
+{
+    if (auto *l = qobject_cast<QLabel *>(w))
+        l->setText(text);
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->setText(text);
+}
+
 bool fitsWidth(const QWidget *w)
 {
     return captionNeed(w) <= w->width();
@@ -592,12 +647,16 @@ void fitHeader(QHeaderView *h)
         }
         if (headerFits(h))
             return;
-        // Then from sections wider than their captions, to the ones that are short.
+        // Then from sections wider than their captions, to the ones that are short: among the
+        // sections the grid shows, or among those past its edge (the columns in view never
+        // take room from one out of view, which would push the last of them past the edge).
+        const int room = h->viewport()->width();
+        const auto inView = [h, room](int section) { return h->sectionPosition(section) < room; };
         for (int i = 0; i < h->count(); ++i) {
             int lack = sectionNeed(h, i) - h->sectionSize(i);
             for (int j = 0; j < h->count() && lack > 0; ++j) {
                 if (j == i || h->isSectionHidden(j)
-                    || h->sectionResizeMode(j) != h->sectionResizeMode(i))
+                    || h->sectionResizeMode(j) != h->sectionResizeMode(i) || inView(j) != inView(i))
                     continue;
                 const int slack = h->sectionSize(j) - std::max(sectionNeed(h, j), 20);
                 if (slack <= 0)
@@ -619,6 +678,42 @@ void fitHeader(QHeaderView *h)
 }
 
 } // namespace
+
+void fitColumnsInView(QTableWidget *grid, int shown, const QList<int> &shares)
+{
+    QHeaderView *h = grid->horizontalHeader();
+    grid->ensurePolished();
+    h->ensurePolished();
+    // The width the grid shows, beside its vertical scroll bar (known before it is shown).
+    const int scrollBar = grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                              ? 0
+                              : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int room = grid->width() - 2 * grid->frameWidth() - scrollBar;
+    const auto needed = [h, shown] {
+        int sum = 0;
+        for (int c = 0; c < std::min(shown, h->count()); ++c)
+            sum += sectionNeed(h, c);
+        return sum;
+    };
+    for (int guard = 0; guard < 40 && needed() > room; ++guard) {
+        if (!stepFontDown(h))
+            break;
+    }
+    const int spare = std::max(0, room - needed());
+    int shareSum = 0;
+    for (int c = 0; c < std::min(shown, int(shares.size())); ++c)
+        shareSum += shares.at(c);
+    int given = 0;
+    for (int c = 0; c < h->count(); ++c) {
+        int width = sectionNeed(h, c);
+        if (c < shown && shareSum > 0) {
+            const int extra = c == shown - 1 ? spare - given : spare * shares.value(c) / shareSum;
+            width += extra;
+            given += extra;
+        }
+        grid->setColumnWidth(c, width);
+    }
+}
 
 bool captionFits(const QWidget *control)
 {
@@ -655,6 +750,15 @@ void fitCaption(QWidget *control)
         if (g.right() > room.right())
             g.moveRight(room.right());
         control->setGeometry(g);
+    }
+    // Blanks around a caption only pad it: they go before the letters are set smaller, a pair
+    // at a time (as a grid heading's do).
+    for (QString text = captionText(control); !fitsWidth(control) && text.trimmed() != text;) {
+        if (text.front().isSpace())
+            text.remove(0, 1);
+        if (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        setCaptionText(control, text);
     }
     for (int guard = 0; guard < 20 && !fitsWidth(control); ++guard) {
         if (!stepFontDown(control))

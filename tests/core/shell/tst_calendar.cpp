@@ -77,7 +77,7 @@ private slots:
     {
         kv::clock::setFixed(QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
         frmCalendar w;
-        QCOMPARE(w.windowTitle(), QStringLiteral("                CALENDAR "));
+        QCOMPARE(w.windowTitle(), QStringLiteral("CALENDAR")); // centred by the window manager
         QCOMPARE(w.Label4->text(), QStringLiteral("Wednesday, 15 May 2024"));
         QCOMPARE(w.Label2->text(), QStringLiteral("MAY"));
         QCOMPARE(w.Label211->text(), QStringLiteral("2024"));

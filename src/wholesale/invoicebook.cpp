@@ -394,6 +394,12 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
                 saved = SavedInvoice {};
                 try {
                     kv::db::Transaction tx(m_db);
+                    // New invoices are numbered one at a time, before any row is locked: the
+                    // number read next stays free until this commits. Taking it after the
+                    // goods let a till that waited for another's pieces lose the number to
+                    // it over and over.
+                    if (const QString lock = m_db.dialect().transactionLockSql(); !lock.isEmpty())
+                        m_db.query(lock, {QStringLiteral("invoice number")});
                     if (!stockCovers(m_db, lines))
                         throw Refused {stockShort()};
                     saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),

@@ -371,6 +371,15 @@ kv::wholesale::InvoiceLine invoiceLine(int s, qint64 quantity, bool unsaved = tr
     return {QStringLiteral("P01"), officeStyle(s), quantity, quantity, Money::whole(1000), Money(), unsaved};
 }
 
+// A new cash invoice of one line, up to `most` pieces of a style, counted as saved or refused.
+void saveInvoice(kv::wholesale::InvoiceBook &book, kv::core::HeadOfficeLink &link, QRandomGenerator &rng,
+                 quint32 most, OfficeTally &tally)
+{
+    const std::vector<kv::wholesale::InvoiceLine> lines {invoiceLine(int(rng.bounded(kOfficeStyles)), 1 + rng.bounded(most))};
+    const auto saved = book.save(kv::test::wholesale::invoiceEntry(kCustomer, lines, kDay, kv::wholesale::kCash, invoiceShop().vatRate), link);
+    ++tally.counts[std::holds_alternative<kv::wholesale::SavedInvoice>(saved) ? QStringLiteral("invoices") : QStringLiteral("invoiceRefusals")];
+}
+
 // Saves invoices, and recalls the customer's invoices to return one of their lines or add one.
 void invoices(kv::db::Database &db, quint32 seed, OfficeTally &tally)
 {
@@ -379,9 +388,7 @@ void invoices(kv::db::Database &db, quint32 seed, OfficeTally &tally)
     kv::core::HeadOfficeLink link;
     for (int n = 0; n < kOfficeRounds; ++n) {
         try {
-            std::vector<kv::wholesale::InvoiceLine> lines {invoiceLine(int(rng.bounded(kOfficeStyles)), 1 + rng.bounded(3))};
-            const auto saved = book.save(kv::test::wholesale::invoiceEntry(kCustomer, lines, kDay, kv::wholesale::kCash, invoiceShop().vatRate), link);
-            ++tally.counts[std::holds_alternative<kv::wholesale::SavedInvoice>(saved) ? QStringLiteral("invoices") : QStringLiteral("invoiceRefusals")];
+            saveInvoice(book, link, rng, 3, tally);
 
             QStringList numbers;
             db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount ORDER BY SBillno"), {},
@@ -423,9 +430,7 @@ void invoiceSaves(kv::db::Database &db, quint32 seed, OfficeTally &tally)
     kv::core::HeadOfficeLink link;
     for (int n = 0; n < kInvoiceSaves; ++n) {
         try {
-            const std::vector<kv::wholesale::InvoiceLine> lines {invoiceLine(int(rng.bounded(kOfficeStyles)), 1 + rng.bounded(2))};
-            const auto saved = book.save(kv::test::wholesale::invoiceEntry(kCustomer, lines, kDay, kv::wholesale::kCash, invoiceShop().vatRate), link);
-            ++tally.counts[std::holds_alternative<kv::wholesale::SavedInvoice>(saved) ? QStringLiteral("invoices") : QStringLiteral("invoiceRefusals")];
+            saveInvoice(book, link, rng, 2, tally);
         } catch (const std::exception &e) {
             tally.error(QStringLiteral("invoice save"), e);
         }

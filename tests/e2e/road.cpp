@@ -8,6 +8,7 @@
 #include "core/schema.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 #include <QSettings>
 #include <QThread>
 #include <QtEndian>
+
+#include <cstdlib>
 
 namespace kv::e2e {
 
@@ -375,6 +378,18 @@ int Road::start()
     p->waitForStarted(10000);
     m_copies.push_back(std::move(p));
     return int(m_copies.size()) - 1;
+}
+
+QString zoneShowing(const QDateTime &local, const QDateTime &utc)
+{
+    // The zone's local time is UTC less its offset: a zone east of Greenwich has a negative one.
+    const qint64 east = utc.secsTo(QDateTime(local.date(), local.time(), Qt::UTC));
+    const qint64 a = std::abs(east);
+    return QStringLiteral("KVT%1%2:%3:%4")
+        .arg(east >= 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(a / 3600, 2, 10, QLatin1Char('0'))
+        .arg(a / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(a % 60, 2, 10, QLatin1Char('0'));
 }
 
 void Road::setEnvironment(const QString &name, const QString &value)

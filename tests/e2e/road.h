@@ -14,6 +14,7 @@
 
 #include "platform/db/database.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -218,6 +219,10 @@ private:
 
 // Polls `done` every 25 ms until it holds or the time is up; true when it held.
 bool poll(const std::function<bool()> &done, int timeoutMs);
+
+// A POSIX time zone ("TZ") whose clock shows `local` when UTC shows `utc`: a road sets it for
+// the program to put its clock where the road needs it (away from 09:00, a given minute).
+QString zoneShowing(const QDateTime &local, const QDateTime &utc);
 
 // A point of a window given in twips, as the windows lay out their controls.
 QPoint twips(int left, int top);

@@ -275,6 +275,45 @@ private slots:
                                QTime(11, 30), "CLERK"}));
     }
 
+    // A payment on account pays on the customer's open invoices, oldest first by their date
+    // (the 800 invoice whole, 1200 of the 1500 one), as receipts naming them would: their account rows
+    // and the head office's calls; the receipt keeps its reference and what it settled is
+    // kept beside it. The invoice it paid takes no second payment naming it.
+    void paymentOnAccount_data() { engines_data(); }
+    void paymentOnAccount()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        // The 800 invoice is the older one, though its number is higher.
+        shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET InvoiceDate = ? WHERE SBillno = "
+                                      "'0726110002'"),
+                       {D.addDays(-11)});
+        const auto saved = saveReceipt(shop.db(), receipt("Cash", QStringLiteral("ADVANCE"), "2000"), kAt);
+        QVERIFY(!saved.refusal);
+        const auto accounts = shop.db().query(QStringLiteral("SELECT SBillno, PaidAmount, DueAmount FROM "
+                                                             "CustomerAccount ORDER BY SBillno"));
+        QCOMPARE(QVariantList({accounts.value(0, 1).toDouble(), accounts.value(0, 2).toDouble(),
+                               accounts.value(1, 1).toDouble(), accounts.value(1, 2).toDouble()}),
+                 QVariantList({1200.0, 300.0, 800.0, 0.0}));
+        QStringList calls;
+        for (const auto &call : saved.calls)
+            calls << call.procedure + QLatin1Char(' ') + call.arguments.first().toString();
+        QCOMPARE(calls, QStringList({"CustomAccount 0726110002", "CustomAccount 0726110001",
+                                     "MoneyRecive " + kCustomer}));
+        QCOMPARE(shop.value(QStringLiteral("SELECT Reference FROM money_received")).toString(),
+                 QStringLiteral("ADVANCE"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM ReceiptSettlement WHERE Reference = "
+                                           "'ADVANCE'")).toInt(),
+                 2);
+        QCOMPARE(customerDue(shop.db(), kCustomer), QStringLiteral("300"));
+        const QString paidOff = QStringLiteral("0726110002");
+        QCOMPARE(checkReference(shop.db(), kCustomer, QStringLiteral("Cash"), paidOff, QStringLiteral("S0000007"))
+                     .invoiceDue,
+                 std::optional<kv::Money>(kv::Money()));
+        QCOMPARE(saveReceipt(shop.db(), receipt("Cash", paidOff, "100"), kAt).refusal->text,
+                 QStringLiteral("Paid amoun may not be grather than due amount."));
+    }
+
     // Another till's write in the way (a deadlock on the server) runs the receipt again:
     // stored once.
     void anotherTillInTheWay()

@@ -696,6 +696,24 @@ bool Road::sellForCash(const QStringList &styles, const QString &received) const
     return true;
 }
 
+bool Road::receiveCash(const WindowId &main, const QString &reference, const QString &amount) const
+{
+    const int receipts = rows(QStringLiteral("money_received"));
+    clickFrame(main);
+    key(QStringLiteral("alt+c Down Down Down Return"));
+    const QStringList before = shownWindows();
+    key(QStringLiteral("space"));
+    key(QStringLiteral("Return"));
+    if (waitNewWindow(before, 15000).isEmpty())
+        return false;
+    key(QStringLiteral("Return"));
+    type(reference);
+    key(QStringLiteral("Return"));
+    type(amount);
+    key(QStringLiteral("Return space"));
+    return poll([&] { return rows(QStringLiteral("money_received")) == receipts + 1; }, 15000);
+}
+
 QString Road::clipboard() const
 {
     return x(QStringLiteral(KELVORA_ROAD_CLIPBOARD), {});

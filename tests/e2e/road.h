@@ -197,6 +197,10 @@ public:
     // discount), then Cash, BDT and the amount received; true once the bill is stored. Without
     // a printer the memo's refusal is answered.
     bool sellForCash(const QStringList &styles, const QString &received) const;
+    // Account, Money Receive: Receive opens the customer list, Enter takes its first customer
+    // and the type list drops down with Cash marked; Enter takes it, then the reference, the
+    // amount and Save. True once a receipt row more is stored.
+    bool receiveCash(const WindowId &main, const QString &reference, const QString &amount) const;
     // The text on the display's clipboard: what Ctrl+C in one of the program's grids copied.
     QString clipboard() const;
     // Rows of a table of the shop database the program uses, with an optional condition.

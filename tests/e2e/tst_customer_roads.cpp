@@ -15,6 +15,26 @@ class TestCustomerRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
 
+    // The wholesale customer 1712345678 of area M01 and its invoice 26120001 of `day`:
+    // `pieces` of AB0000000001 at 1000, its account as the save left it (paid less VAT, due).
+    static void seedInvoice(Road &road, const QDate &day, int pieces, int paidLessVat, int due)
+    {
+        const auto db = road.database();
+        db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
+                                "cus_address, cus_grade, openbalance) VALUES ('M01', "
+                                "'1712345678', 'Rahim Traders', '5 Lake Road', 'A', 0)"));
+        db->exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
+                                "TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, "
+                                "Reference, PaymentType, CardName) VALUES ('26120001', 'M01', "
+                                "'1712345678', ?, 0, ?, ?, ?, 'None', 'Cash', 'BDT')"),
+                 {pieces * 1000, paidLessVat, due, day});
+        db->exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, market_code, "
+                                "pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, cus_code, "
+                                "discount) VALUES ('26120001', ?, 'M01', 'P01', 'AB0000000001', ?, "
+                                "?, 1000, '1712345678', 0)"),
+                 {day, pieces, pieces});
+    }
+
 private slots:
     // File, Sundry Debtors: id, name, type from its list, designation, salary, work place,
     // area and previous balance by keys, then Save: the debtor and its opening row.
@@ -63,42 +83,11 @@ private slots:
     {
         Road road(display());
         road.seedShop({Road::kClerk});
-        {
-            const auto db = road.database();
-            db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
-                                    "cus_address, cus_grade, openbalance) VALUES ('M01', "
-                                    "'1712345678', 'Rahim Traders', '5 Lake Road', 'A', 0)"));
-            db->exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
-                                    "TotalAmount, TotalDiscount, PaidAmount, DueAmount, "
-                                    "InvoiceDate, Reference, PaymentType, CardName) VALUES "
-                                    "('26120001', 'M01', '1712345678', 5000, 0, 0, 5000, ?, "
-                                    "'None', 'Cash', 'BDT')"),
-                     {QDate::currentDate()});
-            db->exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, "
-                                    "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, "
-                                    "UnitPrice, cus_code, discount) VALUES ('26120001', ?, "
-                                    "'M01', 'P01', 'AB0000000001', 5, 5, 1000, '1712345678', "
-                                    "0)"),
-                     {QDate::currentDate()});
-        }
+        seedInvoice(road, QDate::currentDate(), 5, 0, 5000);
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+c Down Down Down Return"));
-        // Receive, the customer list's first customer; the type list drops down with its first
-        // type marked.
-        QStringList before = road.shownWindows();
-        road.key(QStringLiteral("space"));
-        road.key(QStringLiteral("Return"));
-        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
-        road.key(QStringLiteral("Return"));
-        road.type(QStringLiteral("26120001"));
-        road.key(QStringLiteral("Return"));
-        road.type(QStringLiteral("1000"));
-        road.key(QStringLiteral("Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; }, 15000));
+        QVERIFY(road.receiveCash(main, QStringLiteral("26120001"), QStringLiteral("1000")));
         QCOMPARE(road.rows(QStringLiteral("money_received"),
                            QStringLiteral("cus_code = '1712345678' AND amount = 1000 AND "
                                           "payment_type = 'Cash' AND Reference = '26120001' AND "
@@ -110,6 +99,7 @@ private slots:
                  1);
         QVERIFY(road.exitFromMainWindow(main));
     }
+
     // At 15 % VAT, with the program's clock at 14:00: an invoice of two days ago on credit
     // (1 x 1000, charging 1150), the day book open on both days since (no VAT yet). Money
     // Receive: the customer, Cash, the invoice's number (the receipt takes the invoice's date)
@@ -123,6 +113,7 @@ private slots:
         road.setEnvironment(QStringLiteral("TZ"),
                             kv::e2e::zoneShowing(QDateTime(today, QTime(14, 0)), utc));
         road.seedShop({Road::kClerk});
+        seedInvoice(road, today.addDays(-2), 1, -150, 1150);
         {
             const auto db = road.database();
             // Shop number …26: its invoices are the numbers "26…", which the receipt looks up.
@@ -133,38 +124,11 @@ private slots:
                 db->exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
                                         "RecordDate, VatAmount) VALUES (5000, 5000, ?, 0)"),
                          {today.addDays(-back)});
-            db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
-                                    "cus_address, cus_grade, openbalance) VALUES ('M01', "
-                                    "'1712345678', 'Rahim Traders', '5 Lake Road', 'A', 0)"));
-            db->exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
-                                    "TotalAmount, TotalDiscount, PaidAmount, DueAmount, "
-                                    "InvoiceDate, Reference, PaymentType, CardName) VALUES "
-                                    "('26120001', 'M01', '1712345678', 1000, 0, -150, 1150, ?, "
-                                    "'None', 'Cash', 'BDT')"),
-                     {today.addDays(-2)});
-            db->exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, "
-                                    "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, "
-                                    "UnitPrice, cus_code, discount) VALUES ('26120001', ?, "
-                                    "'M01', 'P01', 'AB0000000001', 1, 1, 1000, '1712345678', "
-                                    "0)"),
-                     {today.addDays(-2)});
         }
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+c Down Down Down Return"));
-        QStringList before = road.shownWindows();
-        road.key(QStringLiteral("space"));
-        road.key(QStringLiteral("Return"));
-        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
-        road.key(QStringLiteral("Return"));
-        road.type(QStringLiteral("26120001"));
-        road.key(QStringLiteral("Return"));
-        road.type(QStringLiteral("1150"));
-        road.key(QStringLiteral("Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; }, 15000));
+        QVERIFY(road.receiveCash(main, QStringLiteral("26120001"), QStringLiteral("1150")));
         QCOMPARE(road.rows(QStringLiteral("money_received"),
                            QStringLiteral("amount = 1150 AND Reference = '26120001' AND m_date = "
                                           "'%1'")

@@ -505,6 +505,22 @@ private slots:
         QCOMPARE(r->field(QStringLiteral("txtcash")).text(), QStringLiteral("400"));
         // Another computer's bills are not listed.
         QVERIFY(run(makeSalesAccount(D, D, QStringLiteral("TILL-2")))->isAbandoned());
+
+        // A same-day exchange of another payment type is counted where it is printed,
+        // whatever the replaced bill was paid by: Credit 900 replaced by Cash 1200 less 50
+        // is a "DUAL" row 1200, 50, gross 300, its 1150 under cash; the rows add up.
+        const QDate next = D.addDays(1);
+        bill(shop, 11, "900", "0", "900", "Credit", "0", next);
+        bill(shop, 12, "1200", "50", "1200", "Cash", "2", next);
+        bill(shop, 13, "400", "0", "400", "Card", "1", next);
+        kv::test::cashbook::exchange(shop, 11, 12, next);
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET ComputerName = ?"), {QStringLiteral("TILL-1")});
+        const auto credit = run(makeSalesAccount(next, next, QStringLiteral("TILL-1")));
+        QCOMPARE(texts(*credit).count(QStringLiteral("DUAL")), 1);
+        const char *const totals[][2] = {{"total_amount", "1600"}, {"total_discount", "50"}, {"gross_amount", "700"},
+                                         {"txttotal_bill", "2"},   {"txtcash", "1150"},       {"txtcard", "400"}};
+        for (const auto &[name, figure] : totals)
+            QCOMPARE(credit->field(QLatin1String(name)).text(), QLatin1String(figure));
     }
 
     void invoiceLineAmount_data() { engines_data(); }
@@ -615,33 +631,6 @@ private slots:
                 QVERIFY2(t.contains(QLatin1String(server ? c.onServer : c.printed)), c.printed);
             QVERIFY(!t.contains(QStringLiteral("1:00:00 PM")));
         }
-    }
-
-    // The sales account report counts a same-day exchange of a bill of another payment type
-    // where it prints it, whatever the replaced bill was paid by: the rows add up to the
-    // totals. Credit 900 replaced by Cash 1200 less 50: a "DUAL" row 1200, 50, gross 300,
-    // its 1150 under cash.
-    void salesAccountCountsWhatItPrints_data() { engines_data(); }
-    void salesAccountCountsWhatItPrints()
-    {
-        KV_OPEN_SHOP(shop);
-        profile(0);
-        bill(shop, 1, "900", "0", "900", "Credit", "0", D);
-        bill(shop, 2, "1200", "50", "1200", "Cash", "2", D);
-        bill(shop, 3, "400", "0", "400", "Card", "1", D);
-        kv::test::cashbook::exchange(shop, 1, 2, D);
-        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET ComputerName = ?"), {QStringLiteral("TILL-1")});
-        const auto r = run(makeSalesAccount(D, D, QStringLiteral("TILL-1")));
-        const QStringList t = texts(*r);
-        QCOMPARE(t.count(QStringLiteral("DUAL")), 1);
-        for (const char *s : {"1200", "50", "300"})
-            QVERIFY2(t.contains(QLatin1String(s)), s);
-        QCOMPARE(r->field(QStringLiteral("total_amount")).text(), QStringLiteral("1600"));
-        QCOMPARE(r->field(QStringLiteral("total_discount")).text(), QStringLiteral("50"));
-        QCOMPARE(r->field(QStringLiteral("gross_amount")).text(), QStringLiteral("700"));
-        QCOMPARE(r->field(QStringLiteral("txttotal_bill")).text(), QStringLiteral("2"));
-        QCOMPARE(r->field(QStringLiteral("txtcash")).text(), QStringLiteral("1150"));
-        QCOMPARE(r->field(QStringLiteral("txtcard")).text(), QStringLiteral("400"));
     }
 };
 

@@ -53,6 +53,12 @@ Money stillOwed(kv::db::Database &db, const QString &invoice)
     return kv::wholesale::invoiceFigures(db, invoice, gVatRate).owed();
 }
 
+Notice conditionMismatch()
+{
+    return info("Your inserteed condition no does not match with selected coustomer record.",
+                kReferenceBox);
+}
+
 Notice overDue()
 {
     return info("Paid amoun may not be grather than due amount.", kPaidBox);
@@ -99,9 +105,7 @@ ReferenceCheck checkReference(kv::db::Database &db,
                                                     "cus_code = ? AND ConditionNo = ?")),
             {customerCode, reference});
         if (r.eof())
-            out.refusal = info("Your inserteed condition no does not match with selected "
-                               "coustomer record.",
-                               kReferenceBox);
+            out.refusal = conditionMismatch();
         else
             out.invoiceDue = out.conditionDue = kv::wholesale::owedOn(
                 kv::wholesale::conditionInvoices(db, customerCode, reference, gVatRate));
@@ -155,6 +159,10 @@ ReceiptCheck checkReceipt(const ReceiptEntry &e)
         return {info("Please insert as paid amount.", kPaidBox)};
     const std::int64_t paid = whole(e.paid);
     if (e.type != kCondition && paid < 1)
+        return {info("Please insert as paid amount.", kPaidBox)};
+    // A condition receipt of 0 closes a condition that still owes; one that owes nothing has
+    // nothing to close.
+    if (e.type == kCondition && paid < 1 && e.invoiceDue && e.invoiceDue->toWholeBanker() <= 0)
         return {info("Please insert as paid amount.", kPaidBox)};
     if (e.conditionDue > Money::whole(paid) && !e.partialConfirmed)
         return {std::nullopt, true};
@@ -235,8 +243,18 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     Money limit;
     bool onAccount = false;
     if (e.type == kCondition) {
+        // The condition as it stands now: gone (its invoice returned whole), or paid off
+        // meanwhile, it takes neither a payment nor a closing.
+        if (db.query(db.dialect().selectFirst(1,
+                                              QStringLiteral("1 FROM SaleCondition WHERE cus_code "
+                                                             "= ? AND ConditionNo = ?")),
+                     {e.customerCode, e.reference})
+                .eof())
+            return {conditionMismatch(), {}};
         invoices = kv::wholesale::conditionInvoices(db, e.customerCode, e.reference, gVatRate);
         limit = kv::wholesale::owedOn(invoices);
+        if (paidWhole == 0 && !invoices.empty() && limit.toWholeBanker() <= 0)
+            return {info("Please insert as paid amount.", kPaidBox), {}};
     } else {
         invoices = kv::wholesale::customerInvoices(db, e.customerCode, gVatRate);
         const auto named = std::find_if(invoices.begin(), invoices.end(), [&](const auto &i) {

@@ -197,7 +197,7 @@ private slots:
     // A condition paid in full is settled ("0") and pays on its invoice, as a receipt naming
     // the invoice would; one of 0 against its due asks first, then closes it ("4") without a
     // receipt row. A second payment of the paid condition is refused on the rows, also when
-    // the screen let it through.
+    // the screen let it through, and so is a receipt of 0 that would close it unpaid.
     void conditionReceipts_data() { engines_data(); }
     void conditionReceipts()
     {
@@ -243,7 +243,15 @@ private slots:
                  kv::Money());
         QCOMPARE(saveReceipt(shop.db(), full, kAt).refusal->text,
                  QStringLiteral("Paid amoun may not be grather than due amount."));
+        // Nor is the paid condition closed at 0 by a receipt of 0.
+        auto closing = receipt("Condition", QStringLiteral("4711"), "0");
+        QCOMPARE(saveReceipt(shop.db(), closing, kAt).refusal->text,
+                 QStringLiteral("Please insert as paid amount."));
+        closing.invoiceDue = kv::Money();
+        QCOMPARE(checkReceipt(closing).refusal->text, QStringLiteral("Please insert as paid amount."));
         QCOMPARE(shop.count(QStringLiteral("money_received")), 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM SaleCondition")).toString(),
+                 QStringLiteral("0"));
     }
 
     // Mended: two receipts of one customer, reference and date are two rows, each with its

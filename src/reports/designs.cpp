@@ -67,8 +67,10 @@ QString storedTimeText(const QVariant &time)
 {
     if (time.isNull())
         return QString();
+    // A time the database keeps as a time of day (the server's time column) is written back in
+    // the long form the till stores, so a bill prints alike on either database.
     if (time.typeId() == QMetaType::QTime)
-        return time.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return kv::clock::longTimeText(time.toTime());
     return time.toString();
 }
 

@@ -52,8 +52,8 @@ QString printedBillNumber(const QString &shopInitial, const QVariant &billNo);
 // The row colour of a sale type: "Cash" white, "Card" light grey, any other pale orange.
 QColor saleTypeColour(const QString &saleType);
 // A stored time as text, as it is stored: a time kept as text (the till keeps the long form,
-// "1:05:09 PM") as that text; a time the database keeps as a time of day (the server) as
-// "hh:mm:ss"; nothing when there is none.
+// "1:05:09 PM") as that text; a time the database keeps as a time of day (the server) in
+// that long form; nothing when there is none.
 QString storedTimeText(const QVariant &time);
 
 // Money::toPlainString for a list of many rows: a shop's amounts repeat (prices, their sums,

@@ -612,9 +612,10 @@ private slots:
             const char *printed;
             const char *onServer;
         } cases[] = {
-            {1, QStringLiteral("13:00:00"), "13:00:00", "13:00:00"},
-            {2, kv::clock::longTimeText(QTime(13, 5, 9)), "1:05:09 PM", "13:05:09"}, // as the till writes it
-            {3, QTime(9, 30), "09:30:00", "09:30:00"},
+            // The server keeps a time of day, printed in the till's long form on either engine.
+            {1, QStringLiteral("13:00:00"), "13:00:00", "1:00:00 PM"},
+            {2, kv::clock::longTimeText(QTime(13, 5, 9)), "1:05:09 PM", "1:05:09 PM"}, // as the till writes it
+            {3, QTime(9, 30), "09:30:00", "9:30:00 AM"},
         };
         for (const auto &c : cases) {
             bill(shop, c.bill, "100", "0", "100", "Cash", "1", D);
@@ -629,7 +630,8 @@ private slots:
             const QStringList t = texts(*r);
             for (const auto &c : cases)
                 QVERIFY2(t.contains(QLatin1String(server ? c.onServer : c.printed)), c.printed);
-            QVERIFY(!t.contains(QStringLiteral("1:00:00 PM")));
+            if (!server)
+                QVERIFY(!t.contains(QStringLiteral("1:00:00 PM")));
         }
     }
 };

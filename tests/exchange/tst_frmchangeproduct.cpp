@@ -4,6 +4,7 @@
 // payment lists' keyboard and mouse order; fonts, captions and the windows in the frame.
 
 #include "support/keeppicture.h"
+#include "support/mainframe.h"
 #include "support/fixture.h"
 #include "support/headoffice_standin.h"
 #include "support/shopgoods.h"
@@ -88,21 +89,9 @@ QStringList cutCaptions(const QWidget *window)
     return cut;
 }
 
-// A main window's frame as the program has it, shown at the screen's size.
-struct Frame
+// The main window's frame as the program has it, shown at the screen's size.
+struct Frame : kv::test::MainFrame
 {
-    QMainWindow window;
-    QMdiArea *area = new QMdiArea;
-
-    Frame()
-    {
-        window.setCentralWidget(area);
-        kv::ui::setFrameArea(area);
-        window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        window.show();
-    }
-    ~Frame() { kv::ui::setFrameArea(nullptr); }
-
     // Sub-windows that are minimised, or that show no window (a frame left empty).
     QStringList faults() const
     {

@@ -5,6 +5,7 @@
 #include "support/fixture.h"
 #include "support/salescreen_fixture.h"
 #include "support/headoffice_standin.h"
+#include "support/mainframe.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 #include "support/typeahead.h"
@@ -54,20 +55,7 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// The main window's frame as the program has it, offscreen at the screen's size.
-struct Frame
-{
-    QMainWindow main;
-    QMdiArea *area = new QMdiArea;
-
-    Frame()
-    {
-        main.setCentralWidget(area);
-        kv::ui::setFrameArea(area);
-        main.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        main.show();
-    }
-};
+using Frame = kv::test::MainFrame;
 
 } // namespace
 
@@ -575,7 +563,7 @@ private slots:
         openShop(0);
         kv::ui::ScriptedAnswerer answers;
         Frame frame;
-        QVERIFY(QTest::qWaitForWindowExposed(&frame.main));
+        QVERIFY(QTest::qWaitForWindowExposed(&frame.window));
         QPointer<frmsaleproduct> s = frmsaleproduct::open();
         QPointer<QMdiSubWindow> sub = kv::ui::childOf(s);
         QVERIFY(sub);
@@ -600,7 +588,7 @@ private slots:
         QCOMPARE(dialog->widget()->size(), kv::pxSize(4305, 1485) - QSize(0, 25));
         QVERIFY(frame.area->viewport()->rect().contains(dialog->geometry()));
         QVERIFY(dialog->geometry().width() < frame.area->viewport()->width() / 2);
-        QVERIFY(frame.main.isVisible()); // the dialog hides only a screen that opened it
+        QVERIFY(frame.window.isVisible()); // the dialog hides only a screen that opened it
         const QStringList cut = kv::test::cutCaptions(dialog->widget());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         kv::ui::closeWhole(dialog->widget());

@@ -1,5 +1,8 @@
 #pragma once
 
+// "Application Initialization": the shop's own details (number, name, phone, …) as the
+// administrator changes them.
+
 #include <QWidget>
 
 class QCheckBox;

@@ -1,5 +1,8 @@
 #pragma once
 
+// "Data Transfer Media Setup": how packets go to and come from the head office (mail, web or
+// folder).
+
 #include <QWidget>
 
 class QLabel;

@@ -1,5 +1,8 @@
 #pragma once
 
+// "Option......": general settings (the display message, exchanges, the scan log) and the
+// change of the disk the program is registered to.
+
 #include <QWidget>
 
 class QFrame;

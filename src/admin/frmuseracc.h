@@ -1,5 +1,7 @@
 #pragma once
 
+// " Manage User": users are created and removed, and passwords changed.
+
 #include <QWidget>
 
 class QCheckBox;

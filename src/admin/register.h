@@ -1,5 +1,7 @@
 #pragma once
 
+// The administration windows and designs, registered by name.
+
 namespace kv::admin {
 
 // The administration windows and the tool's data reset, by name.

@@ -1,5 +1,7 @@
 #pragma once
 
+// Registers every subsystem's windows, dialogs and designs before the first window opens.
+
 namespace kv::app {
 
 // Every subsystem registers its screens and designs, in the order they build on each other;

@@ -1,5 +1,8 @@
 #pragma once
 
+// "Account Deposit ": money taken from the till to a bank account. The template of a cash book
+// window.
+
 #include "cashentry.h"
 #include "frmsupplier_list.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Recive Card Amount": card money the bank has paid into the shop's account.
+
 #include "cashentry.h"
 #include "frmsupplier_list.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Operation  Summary": the day's cash book, shown and stored as the day's row.
+
 #include "cashentry.h"
 #include "frmshopacc_rules.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Daily Expense": the day's expenses by ledger head.
+
 #include "cashentry.h"
 
 #include <QWidget>

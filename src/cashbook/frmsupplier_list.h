@@ -1,5 +1,7 @@
 #pragma once
 
+// "Bank List": the banks to pick from in the cash book windows.
+
 #include "frmsupplier_list_rules.h"
 
 #include "platform/ui/lookuplist.h"

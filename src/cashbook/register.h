@@ -1,5 +1,7 @@
 #pragma once
 
+// The cash book's windows and designs, registered by name.
+
 namespace kv::cashbook {
 
 // The cash book's windows under their names (screens.h).

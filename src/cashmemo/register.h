@@ -1,5 +1,7 @@
 #pragma once
 
+// The printed cash memos, registered by name.
+
 namespace kv::cashmemo {
 
 // Registers the eleven cash memo designs under their names, so that the till, the exchange

@@ -1,5 +1,8 @@
 #pragma once
 
+// Opening the shop database at start: which engine, the file's check, the connection's session
+// values.
+
 #include <QString>
 #include <QtGlobal>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// How users' passwords are stored and checked (salted hashes; old plain ones upgraded on
+// login).
+
 #include <QByteArray>
 #include <QString>
 

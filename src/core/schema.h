@@ -1,5 +1,8 @@
 #pragma once
 
+// The shop database's tables as the program declares them, and the steps that bring an older
+// file up to them.
+
 #include "platform/db/database.h"
 
 #include <QString>

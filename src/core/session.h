@@ -131,6 +131,14 @@ extern bool &gPathExists;
 
 // ---- Cash book
 extern QString &gDepositBankType;
+// gNextBillNo carries one number or word from the window that asks to the design or dialog
+// that answers, and means something else in each room:
+//   till, exchange   the bill's 7 digits: the next bill (nextBillNumber), then the stored one
+//                    its memo prints (cash memo, print dialog)
+//   wholesale        the saved invoice's number, for its print
+//   stock            the challan number to print; the day of the sold-goods list; the
+//                    statuses of the stock barcode list ("0123" for all)
+//   cash book        the day of the expense list (rshopexpense)
 extern QString &gNextBillNo;
 extern QString &gReportKeyFrom;
 extern QString &gReportKeyTo;

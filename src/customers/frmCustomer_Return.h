@@ -1,5 +1,7 @@
 #pragma once
 
+// The customer return: pieces a wholesale customer brings back.
+
 #include "core/headofficelink.h"
 
 #include "wholesale/lookupcallers.h"

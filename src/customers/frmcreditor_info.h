@@ -1,5 +1,7 @@
 #pragma once
 
+// "Sundry Debtors Information": a sundry debtor's details.
+
 #include "frmcreditor_info_rules.h"
 
 #include "platform/money.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Customer Information": a wholesale customer's details.
+
 #include "wholesale/lookupcallers.h"
 
 #include <QPointer>

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Customer List": the wholesale customers to pick from.
+
 #include "lookups_rules.h"
 #include "wholesale/lookupcallers.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Market List": the areas (markets) a customer belongs to.
+
 #include "lookups_rules.h"
 
 #include "wholesale/lookupcallers.h"

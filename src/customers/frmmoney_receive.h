@@ -1,5 +1,7 @@
 #pragma once
 
+// "Money Receive Information": money a customer pays, on an invoice, a condition or on account.
+
 #include "wholesale/lookupcallers.h"
 
 #include "core/headofficelink.h"

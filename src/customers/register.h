@@ -1,5 +1,7 @@
 #pragma once
 
+// The customer windows and designs, registered by name.
+
 namespace kv::customers {
 
 // The customer accounts' windows under their names (screens.h).

@@ -4,6 +4,18 @@
 // (a print width on A4), its columns as data (caption, field name, width or edges,
 // alignment), its page footer, and turns amounts and dates into text here; it never keeps
 // helpers of its own for these.
+//
+// Which head layout for a new list: take the look of the printed form you are matching.
+//   the form shows                                  use                          e.g.
+//   heads over fields, a rule under the heads       addColumns                   rptcredotor_information
+//   heads over fields, no rule                      addHeadsOverFields           rptshop_stock
+//   heads side by side, no rules, from a left edge  addPlainHeads                rshopstock
+//   heads in a box with uprights between them       addBoxedHeads                rptbranch_change
+//   a head row between two rules (uprights or not)  addHeadRow                   rptopration_summary
+//   a ruled grid: every cell boxed, heads centred   addGrid                      rptmoney_receive
+//   each head boxed, no larger than 8 points        addRuledHeads, …Fields      rptsales_vat
+//   bold centred heads between edges, no rules      addColumnHeads               rptemp_attendance
+//   heads and cells at an inset between edges       addHeadsBetween, addCells…  rptprint_this_style
 
 #include "platform/money.h"
 #include "platform/report/report.h"

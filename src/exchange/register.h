@@ -1,5 +1,7 @@
 #pragma once
 
+// The exchange window and its designs, registered by name.
+
 namespace kv::exchange {
 
 // The exchange's windows and public procedures under their names (core/screens.h).

@@ -1,5 +1,7 @@
 #pragma once
 
+// The payroll windows and designs, registered by name.
+
 namespace kv::payroll {
 
 // The attendance screens by card and by hand, the advance and the penalty, opened by name.

@@ -1,5 +1,7 @@
 #pragma once
 
+// The shop's clock and the computer's name; tests set the time through it.
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>

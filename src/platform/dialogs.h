@@ -1,5 +1,7 @@
 #pragma once
 
+// Message boxes and input boxes, through a seam tests answer.
+
 #include <QString>
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Which keys a text box takes (digits, amounts, upper case…) and what it refuses.
+
 #include "dialogs.h"
 
 #include <QHash>

@@ -1,5 +1,8 @@
 #pragma once
 
+// kv::Money: an amount in fixed cents, the one type of every figure the shop stores, shows or
+// prints.
+
 #include <QString>
 #include <QVariant>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// How the program ends: at once after a failure it has told, or when its last window goes.
+
 #include <functional>
 
 namespace kv {

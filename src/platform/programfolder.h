@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's folder and the files beside it (settings, the shop file, Help).
+
 #include <QSettings>
 #include <QString>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Twips to pixels (÷ 15) for laying windows out as they are drawn.
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>

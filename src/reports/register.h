@@ -1,5 +1,7 @@
 #pragma once
 
+// The reports' windows and designs, registered by name.
+
 namespace kv::reports {
 
 // The report centre, by name.

@@ -1,5 +1,7 @@
 #pragma once
 
+// The returns and transfers windows and designs, registered by name.
+
 namespace kv::returns {
 
 // The central return and branch transfer screens, and the central return screen as a target of

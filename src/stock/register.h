@@ -1,5 +1,7 @@
 #pragma once
 
+// The stock windows and designs, registered by name.
+
 namespace kv::stock {
 
 // The stock and goods windows and their public procedures, by name.

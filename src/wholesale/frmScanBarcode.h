@@ -1,5 +1,7 @@
 #pragma once
 
+// "Scean Barcode": pieces scanned in a row onto the wholesale invoice.
+
 #include "lookupcallers.h"
 
 #include <QPointer>

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Condition Sale Information": goods a customer takes on condition.
+
 #include "lookupcallers.h"
 
 #include "core/headofficelink.h"

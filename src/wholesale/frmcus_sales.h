@@ -1,5 +1,7 @@
 #pragma once
 
+// "Customer List" of the wholesale invoice: the customer to sell to.
+
 #include "lookupcallers.h"
 #include "platform/ui/lookuplist.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Goods List" of the wholesale invoice: the style to add.
+
 #include "lookupcallers.h"
 #include "platform/ui/lookuplist.h"
 

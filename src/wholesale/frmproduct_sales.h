@@ -1,5 +1,7 @@
 #pragma once
 
+// "Invoice Creation": the wholesale invoice.
+
 #include "frmproduct_sales_rules.h"
 #include "invoicebook.h"
 #include "lookupcallers.h"

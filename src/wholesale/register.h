@@ -1,5 +1,7 @@
 #pragma once
 
+// The wholesale windows and designs, registered by name.
+
 namespace kv::wholesale {
 
 // The wholesale windows and their public procedures, by name.

@@ -48,7 +48,7 @@ class TestCashbookDesigns : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
     void initTestCase() { kv::cashbook::registerDesigns(); }
 

@@ -90,7 +90,7 @@ class TestCashbookWindows : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
     void initTestCase() { setUpScreens(); }
 

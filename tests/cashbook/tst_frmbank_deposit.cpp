@@ -69,7 +69,7 @@ class TestBankDeposit : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(14, 5, 9)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(14, 5, 9)))
 
     void initTestCase() { setUpScreens(); }
 

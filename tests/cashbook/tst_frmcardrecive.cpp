@@ -52,7 +52,7 @@ class TestCardReceipt : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
 
     void dueAmountGuards_data() { engines_data(); }
     void dueAmountGuards()

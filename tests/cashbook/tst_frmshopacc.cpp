@@ -389,7 +389,7 @@ class TestOperationSummary : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
     void initTestCase() { setUpScreens(); }
 

@@ -33,7 +33,7 @@ class TestDailyExpense : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(14, 5)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(14, 5)))
 
     void checks_data() { engines_data(); }
     void checks()

@@ -48,7 +48,7 @@ class TestBankList : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(QDate(2024, 1, 5), QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(QDate(2024, 1, 5), QTime(12, 0)))
 
     void initTestCase() { setUpScreens(); }
 

@@ -246,7 +246,7 @@ class TestCustomerDesigns : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D.addDays(10), QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D.addDays(10), QTime(12, 0)))
 
     // At 15 % VAT, 2 at 1000 and 1 at 1001 print 1150 × 2 and 1152 × 1 under the customer's
     // heading, with the totals 3.00 and 3,452.00; the next customer on a page of its own; a

@@ -82,7 +82,7 @@ class TestCustomerRules : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
 
     // A good customer is stored as typed, opening balance 0, registered today; the head
     // office gets the contact number as text (its leading zero kept). Empty name, grade or

@@ -90,7 +90,7 @@ class TestCustomerWindows : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
 
     // The code box: a "0" into the empty box is dropped, letters too; the contact number
     // follows the code; a registered code of ten digits and Enter give the message and keep

@@ -45,7 +45,7 @@ class TestDebtorDesigns : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
     // Two work places on pages of their own, each with its count and the sum of the opening
     // balances (not the current ones); a debtor without an opening row, and a work place of

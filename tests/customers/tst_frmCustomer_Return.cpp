@@ -87,7 +87,7 @@ class TestCustomerReturnWindow : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(kToday, QTime(10, 30)))
+    KV_SHOP_TEST_SLOTS(QDateTime(kToday, QTime(10, 30)))
 
     void initTestCase()
     {

@@ -105,7 +105,7 @@ class TestFrmMoneyReceive : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(11, 30)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(11, 30)))
 
     // An own invoice gives its date; another customer's is refused; a condition number gives
     // what the condition owes; a text reference: today; a text for a condition: emptied.

@@ -85,7 +85,7 @@ class TestPayrollDesigns : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D.addDays(1), QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D.addDays(1), QTime(12, 0)))
 
     // Every payroll option of the report centre's Employee tab opens a registered design.
     void reportCentreOpensEachByName()

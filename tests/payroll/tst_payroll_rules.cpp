@@ -87,7 +87,7 @@ class TestPayrollRules : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(NOON)
+    KV_SHOP_TEST_SLOTS(NOON)
 
     void cardCodeChecks()
     {

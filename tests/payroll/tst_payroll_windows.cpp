@@ -98,7 +98,7 @@ private slots:
     // As in the program: Enter presses the window's buttons through the screen kit.
     void initTestCase() { kv::ui::installScreenKit(); }
 
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(8, 30)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(8, 30)))
 
     // Arrival at 08:30 on today; the departure window opened at 08:59 the next morning works
     // on the day before and closes the row at the time of its second press.

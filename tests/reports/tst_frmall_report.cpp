@@ -67,7 +67,7 @@ class TestFrmAllReport : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(QDate(2012, 1, 6), QTime(8, 30)))
+    KV_SHOP_TEST_SLOTS(QDateTime(QDate(2012, 1, 6), QTime(8, 30)))
 
     void toolbarAndMenuOpenings_data() { engines_data(); }
     void toolbarAndMenuOpenings()

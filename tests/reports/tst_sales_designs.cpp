@@ -95,7 +95,7 @@ class TestSalesDesigns : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D.addDays(3), QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D.addDays(3), QTime(12, 0)))
 
     void dailySales_data() { engines_data(); }
     void dailySales()

@@ -82,7 +82,7 @@ class TestReturnsDesigns : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D.addDays(5), QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D.addDays(5), QTime(12, 0)))
 
     // 3 at 500 and 2 at 800 (one returned on another day, one of another status): one line
     // each, and under the last "Sub Total =", 5 and 3100.00.

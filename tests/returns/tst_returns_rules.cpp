@@ -115,7 +115,7 @@ class TestReturnsRules : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
     // ---- Central return
 

@@ -80,7 +80,7 @@ private slots:
     // As in the program: Enter presses the window's buttons through the screen kit.
     void initTestCase() { kv::ui::installScreenKit(); }
 
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
     void ordinaryUserIsRefused_data() { engines_data(); }
     void ordinaryUserIsRefused()

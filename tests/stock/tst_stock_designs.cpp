@@ -81,7 +81,7 @@ class TestStockDesigns : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D.addDays(20), QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D.addDays(20), QTime(12, 0)))
 
     void challanWithVat_data() { engines_data(); }
     void challanWithVat()

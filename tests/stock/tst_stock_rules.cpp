@@ -84,7 +84,7 @@ class TestStockRules : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D2, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D2, QTime(12, 0)))
 
     // ---- The day's sold goods
 

@@ -101,7 +101,7 @@ class TestStockWindows : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
     void goodsInformation_data() { engines_data(); }
     void goodsInformation()

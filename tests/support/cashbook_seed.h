@@ -106,21 +106,3 @@ inline void loadProfile(ShopSession &s)
 }
 
 } // namespace kv::test::cashbook
-
-// The slots every cash-book test class starts with: a fresh session and a fixed clock for
-// each test, and the data column of tests run once per engine.
-#define KV_CASHBOOK_TEST_SLOTS(at)                                                                 \
-    void init()                                                                                    \
-    {                                                                                              \
-        kv::core::resetSession();                                                                  \
-        kv::clock::setFixed(at);                                                                   \
-    }                                                                                              \
-    void cleanup()                                                                                 \
-    {                                                                                              \
-        kv::core::resetSession();                                                                  \
-        kv::clock::reset();                                                                        \
-    }                                                                                              \
-    void engines_data()                                                                            \
-    {                                                                                              \
-        kv::test::engineRowsOnly();                                                                \
-    }

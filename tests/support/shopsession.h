@@ -1,9 +1,13 @@
 #pragma once
 
 // A fresh shop database on one engine that the session's shop connection points to, with
-// small writers for the rows the cash-book tests seed.
+// small writers for the rows the tests seed.
 
 #include "fixture.h"
+
+#include "core/session.h"
+
+#include "platform/clock.h"
 
 #include <QDate>
 #include <QTest>
@@ -40,3 +44,21 @@ private:
 // Opens the session's shop on the row's engine (column "engine"); skips PostgreSQL rows
 // when no test server is reachable.
 #define KV_OPEN_SHOP(shop) KV_OPEN_SHOP_AS(kv::test::ShopSession, shop)
+
+// The slots a test class of the shop's windows, rules and designs starts with: a fresh
+// session and a fixed clock for each test, and the data column of tests run once per engine.
+#define KV_SHOP_TEST_SLOTS(at)                                                                     \
+    void init()                                                                                    \
+    {                                                                                              \
+        kv::core::resetSession();                                                                  \
+        kv::clock::setFixed(at);                                                                   \
+    }                                                                                              \
+    void cleanup()                                                                                 \
+    {                                                                                              \
+        kv::core::resetSession();                                                                  \
+        kv::clock::reset();                                                                        \
+    }                                                                                              \
+    void engines_data()                                                                            \
+    {                                                                                              \
+        kv::test::engineRowsOnly();                                                                \
+    }

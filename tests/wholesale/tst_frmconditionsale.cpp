@@ -86,7 +86,7 @@ class TestFrmConditionSale : public QObject
     Q_OBJECT
 
 private slots:
-    KV_CASHBOOK_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
+    KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(10, 0)))
 
     void dates()
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Admin Login": the administrator's log-in in front of the administration windows.
+
 #include <QWidget>
 
 class QLabel;

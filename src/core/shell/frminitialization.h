@@ -1,5 +1,7 @@
 #pragma once
 
+// " ApplicationInitialization": the first-run set-up of a new shop.
+
 #include "frminitialization_rules.h"
 
 #include <QWidget>

@@ -1,5 +1,7 @@
 #pragma once
 
+// "Login": the user's log-in at start.
+
 #include "platform/ui/formkit.h"
 
 #include <QWidget>

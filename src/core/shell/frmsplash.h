@@ -1,5 +1,7 @@
 #pragma once
 
+// The splash shown while the program starts.
+
 #include "lumeth.h"
 
 #include <QWidget>

@@ -1,5 +1,7 @@
 #pragma once
 
+// lumeth: a window's translucency, used by the splash.
+
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>

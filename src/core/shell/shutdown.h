@@ -1,5 +1,7 @@
 #pragma once
 
+// The main window's close and the Print Screen block held while the program runs.
+
 #include "platform/drives/drives.h"
 
 #include <QDateTime>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The database layer: connections, transactions, statements and record sets over QtSql, the
+// same on both engines.
+
 #include "dialect.h"
 
 #include "platform/money.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the engines differ: column types, statement forms, failures and how values are stored.
+
 #include <QString>
 #include <QVariant>
 #include <QStringList>

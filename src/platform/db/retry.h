@@ -1,5 +1,7 @@
 #pragma once
 
+// One unit of work run again after a deadlock, a serialization failure or a busy file.
+
 #include "database.h"
 
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The system's fonts read on a thread of their own while the program starts.
+
 #include <future>
 
 namespace kv::ui {

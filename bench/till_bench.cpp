@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -432,7 +433,9 @@ void BM_Finish23LineCashSale_Postgres(benchmark::State &state)
 }
 BENCHMARK(BM_Finish23LineCashSale_Postgres)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// Round trips of the PostgreSQL connection, counted by the server.
+// Round trips of the PostgreSQL connection, counted by the server: a look-up, and each of
+// ten Finishes of 23 pieces (the next pieces in stock, so 3 or 4 styles a bill), after the
+// benchmark's own Finishes prepared what they prepare.
 void printRoundTrips()
 {
     if (!g_pg)
@@ -452,11 +455,27 @@ void printRoundTrips()
     for (int i = 0; i < lookups; ++i)
         lookUp(*g_pg, kv::bench::tillshop::styleNo(pick(random)), day);
     const double perLookup = double(log.count()) / lookups;
-    log.restart();
-    finish(*g_pg, nextBill(*g_pg));
-    const int perFinish = log.count();
-    std::printf("PostgreSQL round trips: %.1f per look-up, %d per 23-line Finish\n", perLookup,
-                perFinish);
+    constexpr int finishes = 10;
+    int most = 0, all = 0, prepared = 0, fewestStyles = 99, mostStyles = 0;
+    for (int i = 0; i < finishes; ++i) {
+        const auto pieces = nextBill(*g_pg);
+        std::set<int> styles;
+        for (const auto &[style, n] : pieces)
+            styles.insert(style);
+        fewestStyles = std::min(fewestStyles, int(styles.size()));
+        mostStyles = std::max(mostStyles, int(styles.size()));
+        log.restart();
+        finish(*g_pg, pieces);
+        for (const QString &statement : log.statements())
+            if (statement.contains(QLatin1String("PREPARE "), Qt::CaseInsensitive))
+                ++prepared;
+        most = std::max(most, log.count());
+        all += log.count();
+    }
+    std::printf("PostgreSQL round trips: %.1f per look-up; per Finish of 23 pieces of %d-%d "
+                "styles %.1f, at most %d (%d statements prepared again in %d Finishes)\n",
+                perLookup, fewestStyles, mostStyles, double(all) / finishes, most, prepared,
+                finishes);
 }
 
 } // namespace

@@ -326,31 +326,41 @@ QString Dialect::listRows(const std::vector<ListKind> &kinds) const
 QVariantList Dialect::listValues(const std::vector<ListKind> &kinds,
                                  const std::vector<QVariantList> &rows) const
 {
-    const auto moneyOf = [](const QVariant &v) { return kv::Money::fromVariant(v); };
-    if (m_engine == Engine::Postgres) {
+    // One value as an element of a server's array literal or of a JSON array.
+    const bool server = m_engine == Engine::Postgres;
+    const auto append = [server](QString &out, ListKind kind, const QVariant &v) {
+        if (v.isNull()) {
+            out += server ? QStringLiteral("NULL") : QStringLiteral("null");
+            return;
+        }
+        switch (kind) {
+        case ListKind::Text:
+            (server ? appendArrayElement : appendJsonString)(out, listText(v));
+            return;
+        case ListKind::RowId:
+            if (server)
+                appendArrayElement(out, listText(v));
+            else
+                out += QString::number(v.toLongLong());
+            return;
+        case ListKind::Integer:
+            out += QString::number(v.toLongLong());
+            return;
+        case ListKind::Money: {
+            const kv::Money amount = kv::Money::fromVariant(v);
+            out += server ? amount.toPlainString() : QString::number(amount.units());
+            return;
+        }
+        }
+    };
+    if (server) {
         QVariantList arrays;
         for (size_t c = 0; c < kinds.size(); ++c) {
             QString array = QStringLiteral("{");
             for (size_t r = 0; r < rows.size(); ++r) {
                 if (r > 0)
                     array += QLatin1Char(',');
-                const QVariant &v = rows[r].at(qsizetype(c));
-                if (v.isNull()) {
-                    array += QStringLiteral("NULL");
-                    continue;
-                }
-                switch (kinds[c]) {
-                case ListKind::Text:
-                case ListKind::RowId:
-                    appendArrayElement(array, listText(v));
-                    break;
-                case ListKind::Integer:
-                    array += QString::number(v.toLongLong());
-                    break;
-                case ListKind::Money:
-                    array += moneyOf(v).toPlainString();
-                    break;
-                }
+                append(array, kinds[c], rows[r].at(qsizetype(c)));
             }
             array += QLatin1Char('}');
             arrays << array;
@@ -363,23 +373,7 @@ QVariantList Dialect::listValues(const std::vector<ListKind> &kinds,
         for (size_t c = 0; c < kinds.size(); ++c) {
             if (c > 0)
                 json += QLatin1Char(',');
-            const QVariant &v = rows[r].at(qsizetype(c));
-            if (v.isNull()) {
-                json += QStringLiteral("null");
-                continue;
-            }
-            switch (kinds[c]) {
-            case ListKind::Text:
-                appendJsonString(json, listText(v));
-                break;
-            case ListKind::Integer:
-            case ListKind::RowId:
-                json += QString::number(v.toLongLong());
-                break;
-            case ListKind::Money:
-                json += QString::number(moneyOf(v).units());
-                break;
-            }
+            append(json, kinds[c], rows[r].at(qsizetype(c)));
         }
         json += QLatin1Char(']');
     }

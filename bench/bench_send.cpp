@@ -3,8 +3,11 @@
 // the same reads and writes: the month's sold pieces, each piece's sale line and payment
 // looked up by a statement prepared once, the month's exchanges and their lines, and the
 // packet rows (read back from a first packet) inserted by statements prepared once, in one
-// transaction. Both write into a fresh packet file made before the clock starts. 15 pairs.
+// transaction. Both write into a fresh packet file made before the clock starts. 15 pairs in
+// this process (each side's connection kept from run to run), and 15 as the clerk meets it:
+// each side in a process of its own that opens the shop, makes the packet and ends.
 
+#include "fresh.h"
 #include "paired.h"
 #include "shopgen.h"
 #include "storedrows.h"
@@ -211,11 +214,56 @@ void BM_SendPacket(benchmark::State &state)
 }
 BENCHMARK(BM_SendPacket)->Iterations(15)->Unit(benchmark::kMillisecond);
 
+// ---- each side in a process of its own: args are the shop, the packet to make and the first
+// packet (the rows the bare side writes)
+
+void freshBare(const QStringList &args, kv::bench::FreshRun &run)
+{
+    g_range = {kv::bench::firstSaleDay(), kv::bench::firstSaleDay().addDays(kDays - 1),
+               QStringLiteral("101"), QStringLiteral("DH")};
+    readPacketRows(args.at(2));
+    sqlite3 *shop = openBare(args.at(0));
+    freshPacket(args.at(1));
+    sqlite3 *packet = openBare(args.at(1));
+    sqlite3_exec(packet, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(packet, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    const kv::bench::Stopwatch watch;
+    sqlite3_exec(shop, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(packet, "BEGIN", nullptr, nullptr, nullptr);
+    bareReads(shop);
+    bareWrites(packet);
+    sqlite3_exec(packet, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(shop, "COMMIT", nullptr, nullptr, nullptr);
+    run.took["send"] = watch.took();
+    sqlite3_close(packet);
+    sqlite3_close(shop);
+}
+
+void freshOurs(const QStringList &args, kv::bench::FreshRun &run)
+{
+    g_range = {kv::bench::firstSaleDay(), kv::bench::firstSaleDay().addDays(kDays - 1),
+               QStringLiteral("101"), QStringLiteral("DH")};
+    g_shop = args.at(0);
+    kv::db::Database shop;
+    openShop(shop);
+    freshPacket(args.at(1));
+    kv::db::Database packet;
+    if (!kv::hoexchange::openPacket(packet, args.at(1)))
+        throw kv::db::DbError(QStringLiteral("The packet cannot be opened."));
+    const kv::bench::Stopwatch watch;
+    kv::hoexchange::gatherSendData(shop, packet, g_range);
+    run.took["send"] = watch.took();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kv::bench::addFreshWork("bare", freshBare);
+    kv::bench::addFreshWork("ours", freshOurs);
+    if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
+        return *status;
     QTemporaryDir dir;
     g_folder = dir.path();
     const kv::bench::ShopSize size = kv::bench::benchSize().withExchanges(0.04);
@@ -246,5 +294,17 @@ int main(int argc, char **argv)
     const QString what = QStringLiteral("send %1 days, %2-piece shop").arg(kDays).arg(size.pieces);
     g_pairs.print(qPrintable(what));
     std::printf("%-34s %lld packet rows\n", "", g_packetRows);
+
+    // As the clerk meets it: each side in a process of its own, the bare one just before ours.
+    kv::bench::TookPairs fresh;
+    const QString first = dir.filePath(QStringLiteral("first.dll"));
+    for (int i = 0; i < 15; ++i) {
+        const kv::bench::FreshRun bare = kv::bench::runFresh(
+            "bare", {g_shop, dir.filePath(QStringLiteral("bare.dll")), first});
+        const kv::bench::FreshRun ours = kv::bench::runFresh(
+            "ours", {g_shop, dir.filePath(QStringLiteral("ours.dll")), first});
+        fresh.add(ours.took.at("send"), bare.took.at("send"));
+    }
+    fresh.print((what + QStringLiteral(", fresh process")).toStdString());
     return 0;
 }

@@ -3,6 +3,8 @@
 // Paired runs: each run of ours beside a bare run doing the same work just before it, so both
 // see the same load of the machine; the medians of the pairs are what the benchmarks print.
 
+#include "fresh.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -49,6 +51,29 @@ private:
         return v[v.size() / 2];
     }
     std::vector<double> m_ours, m_bare;
+};
+
+// Pairs of runs each timed on the CPU and on the clock (runs in fresh processes): the ratio of
+// the CPU times, steadier on a shared machine, and of the clock, what the clerk waits.
+class TookPairs
+{
+public:
+    void add(const Took &ours, const Took &bare)
+    {
+        m_cpu.add(ours.cpu, bare.cpu);
+        m_wall.add(ours.wall, bare.wall);
+    }
+    bool empty() const { return m_cpu.empty(); }
+    const Pairs &cpu() const { return m_cpu; }
+    const Pairs &wall() const { return m_wall; }
+    void print(const std::string &what) const
+    {
+        m_cpu.print((what + ", CPU").c_str());
+        m_wall.print((what + ", clock").c_str());
+    }
+
+private:
+    Pairs m_cpu, m_wall;
 };
 
 // KELVORA_BENCH_SCALE: 1 is the full shop (1,000,000 pieces), 0.1 and 0.01 the smaller sizes.

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -432,12 +433,17 @@ void BM_Finish23LineCashSale_Postgres(benchmark::State &state)
 }
 BENCHMARK(BM_Finish23LineCashSale_Postgres)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// Round trips of the PostgreSQL connection, counted by the server.
+// Round trips of a PostgreSQL connection, counted by the server: a look-up, and each of ten
+// Finishes of 23 pieces (the next pieces in stock, so 3 or 4 styles a bill) on a connection
+// opened as a till opens it, after its first Finish.
 void printRoundTrips()
 {
     if (!g_pg)
         return;
-    kv::test::StatementLog log(*g_pg);
+    kv::db::Database till;
+    if (!till.openAlike(*g_pg))
+        qFatal("cannot open another PostgreSQL connection: %s", qPrintable(till.errorText()));
+    kv::test::StatementLog log(till);
     if (!log.available()) {
         std::printf("PostgreSQL round trips: not counted (the server's log is not known: "
                     "KELVORA_TEST_PG_LOG)\n");
@@ -447,16 +453,33 @@ void printRoundTrips()
     constexpr int lookups = 20;
     std::mt19937 random(11);
     std::uniform_int_distribution<int> pick(0, g_size.styles - 1);
-    lookUp(*g_pg, kv::bench::tillshop::styleNo(pick(random)), day); // statements prepared
+    lookUp(till, kv::bench::tillshop::styleNo(pick(random)), day); // statements prepared
     log.restart();
     for (int i = 0; i < lookups; ++i)
-        lookUp(*g_pg, kv::bench::tillshop::styleNo(pick(random)), day);
+        lookUp(till, kv::bench::tillshop::styleNo(pick(random)), day);
     const double perLookup = double(log.count()) / lookups;
-    log.restart();
-    finish(*g_pg, nextBill(*g_pg));
-    const int perFinish = log.count();
-    std::printf("PostgreSQL round trips: %.1f per look-up, %d per 23-line Finish\n", perLookup,
-                perFinish);
+    finish(till, nextBill(till)); // the day's first bill prepares its statements
+    constexpr int finishes = 10;
+    int most = 0, all = 0, prepared = 0, fewestStyles = 99, mostStyles = 0;
+    for (int i = 0; i < finishes; ++i) {
+        const auto pieces = nextBill(till);
+        std::set<int> styles;
+        for (const auto &[style, n] : pieces)
+            styles.insert(style);
+        fewestStyles = std::min(fewestStyles, int(styles.size()));
+        mostStyles = std::max(mostStyles, int(styles.size()));
+        log.restart();
+        finish(till, pieces);
+        for (const QString &statement : log.statements())
+            if (statement.contains(QLatin1String("PREPARE "), Qt::CaseInsensitive))
+                ++prepared;
+        most = std::max(most, log.count());
+        all += log.count();
+    }
+    std::printf("PostgreSQL round trips: %.1f per look-up; per Finish of 23 pieces of %d-%d "
+                "styles %.1f, at most %d (%d statements prepared again in %d Finishes)\n",
+                perLookup, fewestStyles, mostStyles, double(all) / finishes, most, prepared,
+                finishes);
 }
 
 } // namespace

@@ -26,15 +26,15 @@ QString firstGroupInitialSql(const kv::db::Dialect &d)
 
 const QChar kKeySeparator = QLatin1Char('|');
 
-// The stock test of a piece (its key given as two expressions): a stock row in stock of its
-// style. The tail of a SELECT.
-QString styleInStockSql(const QString &billNo, const QString &barcodeNum)
+// The stock test of a piece (its style given as an expression): a stock row in stock of its
+// style, at any price. A piece's style never changes once received, so the style read with
+// the piece stands for the piece's row, which the test need not find again. The tail of a
+// SELECT.
+QString styleInStockSql(const QString &styleNo)
 {
-    return QStringLiteral("ShopStock.QuantityonHand FROM Barcode INNER JOIN ShopStock ON "
-                          "Barcode.StyleNo = ShopStock.StyleNo WHERE Barcode.Billno = %1 AND "
-                          "Barcode.Barcodenum = %2 AND ShopStock.StockStatus = '1' AND "
-                          "ShopStock.QuantityonHand > 0")
-        .arg(billNo, barcodeNum);
+    return QStringLiteral("QuantityonHand FROM ShopStock WHERE StyleNo = %1 AND StockStatus = "
+                          "'1' AND QuantityonHand > 0")
+        .arg(styleNo);
 }
 
 } // namespace
@@ -98,9 +98,7 @@ QString lookupSql(const kv::db::Dialect &d, bool completed, bool ranked)
                                         "t.Unitprice, t.ReciveDate, g.Pid, g.Pname, g.Pdiscription, "
                                         "g.Psize, CASE WHEN EXISTS (SELECT %1) THEN 1 ELSE 0 END "
                                         "FROM (%2) t LEFT JOIN Product g ON g.Pid = t.Pid")
-                             .arg(styleInStockSql(QStringLiteral("t.Billno"),
-                                                  QStringLiteral("t.Barcodenum")),
-                                  piece));
+                             .arg(styleInStockSql(QStringLiteral("t.StyleNo")), piece));
 }
 
 const LookupStatements &lookupStatements()
@@ -114,8 +112,7 @@ const LookupStatements &lookupStatements()
             for (int completed = 0; completed < 2; ++completed)
                 for (int ranked = 0; ranked < 2; ++ranked)
                     s.sql[i][completed][ranked] = lookupSql(d, completed, ranked);
-            s.stockTest[i]
-                = d.selectFirst(1, styleInStockSql(QStringLiteral("?"), QStringLiteral("?")));
+            s.stockTest[i] = d.selectFirst(1, styleInStockSql(QStringLiteral("?")));
         }
         return s;
     }();
@@ -173,8 +170,7 @@ findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken
 bool styleInStock(Database &db, const StockPiece &piece)
 {
     return db
-        .firstRow(lookupStatements().stockTest[engineIndex(db.engine())],
-                  {piece.billNo, piece.barcodeNum})
+        .firstRow(lookupStatements().stockTest[engineIndex(db.engine())], {piece.styleNo})
         .has_value();
 }
 

@@ -69,7 +69,8 @@ PieceLookup findPieceInStock(kv::db::Database &db,
                              const QStringList &keysTaken,
                              const QDate &day);
 
-// The stock test right before a piece is added: its style has a stock row in stock.
+// The stock test right before a piece is added: its style has a stock row in stock (the
+// piece's style as the look-up read it).
 bool styleInStock(kv::db::Database &db, const StockPiece &piece);
 
 // ---- Pieces leaving the stock other than by a sale (returns, transfers, staff)

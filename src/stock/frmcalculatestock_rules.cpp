@@ -2,6 +2,7 @@
 
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
+#include "platform/largeblocks.h"
 
 #include <QStringList>
 #include <QThread>
@@ -252,31 +253,70 @@ StoredValue nextStored(std::string_view in, size_t &at)
     return v;
 }
 
+// Bytes kept one after another in blocks that never move: what is kept stays where it is
+// however much more comes (one long string would copy all it held each time it grew).
+class ByteBlocks
+{
+public:
+    // Keeps `a` and `b` side by side; where they lie.
+    const char *keep(std::string_view a, std::string_view b = {})
+    {
+        const size_t n = a.size() + b.size();
+        if (m_left < n) {
+            const size_t size = std::max(kBlock, n);
+            m_blocks.emplace_back(static_cast<char *>(kv::allocateLargeBlock(size)));
+            if (!m_blocks.back())
+                throw std::bad_alloc();
+            m_next = m_blocks.back().get();
+            m_left = size;
+        }
+        char *at = m_next;
+        if (!a.empty())
+            std::memcpy(at, a.data(), a.size());
+        if (!b.empty())
+            std::memcpy(at + a.size(), b.data(), b.size());
+        m_next += n;
+        m_left -= n;
+        return at;
+    }
+
+private:
+    struct Free
+    {
+        void operator()(char *p) const { std::free(p); }
+    };
+    static constexpr size_t kBlock = 2 * kv::HugePage;
+    std::vector<std::unique_ptr<char, Free>> m_blocks;
+    char *m_next = nullptr;
+    size_t m_left = 0;
+};
+
 // The groups of pieces by style, price and head-office bill, kept side by side in the order
-// they were met, their keys and first pieces in two long strings, found through a table of
-// their keys' hashes (a million pieces make a quarter of a million groups: one allocation
-// each would cost more than the reading of the pieces).
+// they were met, their keys and first pieces in blocks of bytes, found through a table of
+// their keys' hashes (a million pieces make a quarter to half a million groups: one
+// allocation each would cost more than the reading of the pieces). Room is made ahead for
+// the groups expected, so that neither the groups nor the table grow while the pieces are
+// read when the count was right.
 class PieceGroups
 {
 public:
     struct Group
     {
-        size_t keyAt = 0;
+        const char *key = nullptr;
+        const char *first = nullptr; // the first piece's order key, then its values
+        qint64 firstRow = 0; // its row number
         quint32 keyLength = 0;
-        quint32 firstLength = 0; // the first piece's order key, then its values
-        size_t firstAt = 0;
         quint32 firstKeyLength = 0;
-        qint64 onHand = 0;
-        qint64 gone = 0;
+        quint32 firstLength = 0;
+        quint32 onHand = 0;
+        quint32 gone = 0;
     };
 
     explicit PieceGroups(size_t expected)
     {
         m_groups.reserve(expected);
-        m_keys.reserve(expected * 40);
-        m_first.reserve(expected * 96);
         size_t table = 1024;
-        while (table < expected * 2)
+        while (table * 3 < expected * 4)
             table *= 2;
         m_slots.assign(table, 0);
     }
@@ -298,45 +338,40 @@ public:
             }
         }
         Group g;
-        g.keyAt = m_keys.size();
+        g.key = m_bytes.keep(key);
         g.keyLength = quint32(key.size());
-        m_keys.append(key);
         m_groups.push_back(g);
         m_slots[i] = tag | quint64(m_groups.size());
-        if (m_groups.size() * 2 > m_slots.size())
+        if (m_groups.size() * 4 > m_slots.size() * 3)
             grow();
         return m_groups.back();
     }
 
-    std::string_view key(const Group &g) const { return {m_keys.data() + g.keyAt, g.keyLength}; }
-    std::string_view firstKey(const Group &g) const
-    {
-        return {m_first.data() + g.firstAt, g.firstKeyLength};
-    }
+    static std::string_view key(const Group &g) { return {g.key, g.keyLength}; }
+    static std::string_view firstKey(const Group &g) { return {g.first, g.firstKeyLength}; }
     // The first piece's values, as appendStored() keeps them.
-    std::string_view firstValues(const Group &g) const
+    static std::string_view firstValues(const Group &g)
     {
-        return {m_first.data() + g.firstAt + g.firstKeyLength, g.firstLength - g.firstKeyLength};
+        return {g.first + g.firstKeyLength, g.firstLength - g.firstKeyLength};
     }
-    // Makes the piece whose order key is `pieceKey` and whose values are `values` the group's
-    // first.
-    void setFirst(Group &g, std::string_view pieceKey, std::string_view values)
+    // Makes the piece of row `row` whose order key is `pieceKey` and whose values are `values`
+    // the group's first.
+    void setFirst(Group &g, qint64 row, std::string_view pieceKey, std::string_view values)
     {
-        g.firstAt = m_first.size();
+        g.firstRow = row;
+        g.first = m_bytes.keep(pieceKey, values);
         g.firstKeyLength = quint32(pieceKey.size());
         g.firstLength = quint32(pieceKey.size() + values.size());
-        m_first.append(pieceKey);
-        m_first.append(values);
     }
 
-    const std::vector<Group> &groups() const { return m_groups; }
+    const std::vector<Group, kv::LargeBlocks<Group>> &groups() const { return m_groups; }
     Group &group(size_t n) { return m_groups[n]; }
     size_t number(const Group &g) const { return size_t(&g - m_groups.data()); }
 
 private:
     void grow()
     {
-        std::vector<quint64> table(m_slots.size() * 2, 0);
+        std::vector<quint64, kv::LargeBlocks<quint64>> table(m_slots.size() * 2, 0);
         for (size_t n = 0; n < m_groups.size(); ++n) {
             const size_t hash = std::hash<std::string_view> {}(key(m_groups[n]));
             size_t i = hash & (table.size() - 1);
@@ -347,10 +382,10 @@ private:
         m_slots.swap(table);
     }
 
-    std::vector<Group> m_groups;
-    std::vector<quint64> m_slots; // the hash's upper half, the group's number from 1; 0 free
-    std::string m_keys;
-    std::string m_first;
+    std::vector<Group, kv::LargeBlocks<Group>> m_groups;
+    // the hash's upper half, the group's number from 1; 0 free
+    std::vector<quint64, kv::LargeBlocks<quint64>> m_slots;
+    ByteBlocks m_bytes;
 };
 
 // Tells `progress` a share of the work once it has moved.
@@ -374,22 +409,23 @@ private:
 };
 
 
-// The pieces' columns the groups are made of; `shares` reads the pieces whose row numbers lie
-// between the two values bound.
-QString piecesSql(bool shares)
+// The pieces' columns the groups are made of, of the pieces whose row numbers lie between the
+// two values bound.
+QString piecesSql()
 {
     return QStringLiteral("SELECT _rowid_, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, "
-                          "Status, Pid, DesignNo, ReciveDate FROM Barcode")
-        + (shares ? QStringLiteral(" WHERE _rowid_ BETWEEN ? AND ?") : QString());
+                          "Status, Pid, DesignNo, ReciveDate FROM Barcode WHERE _rowid_ BETWEEN "
+                          "? AND ?");
 }
 
 // Every piece `pieces` gives counted into its group by style, price and head-office bill, in
-// one pass over the pieces in the order they are stored. `seen` is told the row number of
-// the piece read every `every` pieces; when it says no, the grouping stops there.
-PieceGroups groupPieces(NativeStatement &pieces, size_t expectedGroups, qint64 every,
-                        const std::function<bool(qint64 row)> &seen)
+// one pass over the pieces in the order they are stored; pieces of earlier row numbers were
+// counted before. `seen` is told every so many pieces how many were read since; when it says
+// no, the counting stops there (and false is returned).
+bool addPieces(PieceGroups &groups, NativeStatement &pieces,
+               const std::function<bool(qint64 read)> &seen)
 {
-    PieceGroups groups(expectedGroups);
+    constexpr qint64 kTellEvery = 4096;
     // The pieces of a group mostly lie near each other: the last few groups are tried first.
     std::array<size_t, 4> recent {};
     size_t replace = 0;
@@ -428,12 +464,15 @@ PieceGroups groupPieces(NativeStatement &pieces, size_t expectedGroups, qint64 e
                 appendStored(values, v);
             for (int c : {7, 8, 9})
                 appendStored(values, pieces.column(c));
-            groups.setFirst(*g, firstPiece, values);
+            groups.setFirst(*g, pieces.column(0).integer, firstPiece, values);
         }
-        if (++read % every == 0 && !seen(pieces.column(0).integer))
-            break;
+        if (++read == kTellEvery) {
+            if (!seen(read))
+                return false;
+            read = 0;
+        }
     }
-    return groups;
+    return seen(read);
 }
 
 std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db)
@@ -463,27 +502,30 @@ std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db)
         for (int c = 1; c <= 5; ++c)
             appendStored(kept, lines.column(c));
     }
-    std::unordered_map<std::string, std::string> fabrics;
-    for (auto &[style, line] : firstLines) {
+    // Kept where the first line has a fabric pattern, with its last three values.
+    for (auto line = firstLines.begin(); line != firstLines.end();) {
         size_t at = 0;
-        nextStored(line, at);
-        nextStored(line, at);
+        nextStored(line->second, at);
+        nextStored(line->second, at);
         const size_t fabricAt = at;
-        const StoredValue fabric = nextStored(line, at);
+        const StoredValue fabric = nextStored(line->second, at);
         if (fabric.type == StoredValue::Type::Null
-            || compareValues(fabric, StoredValue {StoredValue::Type::Text, 0, 0, "Null"}, true) == 0)
+            || compareValues(fabric, StoredValue {StoredValue::Type::Text, 0, 0, "Null"}, true) == 0) {
+            line = firstLines.erase(line);
             continue;
-        fabrics.emplace(style, line.substr(fabricAt));
+        }
+        line->second.erase(0, fabricAt);
+        ++line;
     }
-    return fabrics;
+    return firstLines;
 }
 
-// The groups in the order the grouped insert writes them: by style, price and head-office
-// bill as the keys order.
+using GroupOrder
+    = std::vector<const PieceGroups::Group *, kv::LargeBlocks<const PieceGroups::Group *>>;
 
 // The groups in the order the grouped insert writes them: by style, price and head-office
 // bill as the keys order.
-std::vector<const PieceGroups::Group *> inKeyOrder(const PieceGroups &groups)
+GroupOrder inKeyOrder(const PieceGroups &groups)
 {
     // The start of each key beside it, so that most comparisons need not fetch the key.
     struct Entry
@@ -491,7 +533,7 @@ std::vector<const PieceGroups::Group *> inKeyOrder(const PieceGroups &groups)
         std::array<char, 40> head;
         const PieceGroups::Group *group;
     };
-    std::vector<Entry> entries;
+    std::vector<Entry, kv::LargeBlocks<Entry>> entries;
     entries.reserve(groups.groups().size());
     for (const PieceGroups::Group &g : groups.groups()) {
         Entry e {{}, &g};
@@ -504,190 +546,271 @@ std::vector<const PieceGroups::Group *> inKeyOrder(const PieceGroups &groups)
             return c < 0;
         return groups.key(*a.group) < groups.key(*b.group);
     });
-    std::vector<const PieceGroups::Group *> order;
+    GroupOrder order;
     order.reserve(entries.size());
     for (const Entry &e : entries)
         order.push_back(e.group);
     return order;
 }
 
-// A share of the pieces, by row number, grouped and its groups sorted on a thread of its own.
-struct PieceShare
+// The pieces by row number in chunks, taken one at a time by whoever reads next: the
+// rebuild's own connection and its readers read side by side until none is left, each chunk
+// in one pass.
+class PieceChunks
 {
-    qint64 from = 0; // row numbers, both in the share
-    qint64 to = 0;
-    std::atomic<qint64> at {0}; // the row number read last
-    std::unique_ptr<kv::db::NativeReader> reader;
+public:
+    // Row numbers `from` to `to`, in chunks small enough for `readers` to share them out.
+    PieceChunks(qint64 from, qint64 to, int readers)
+        : m_from(from)
+        , m_to(to)
+        , m_rows(std::clamp<qint64>((to - from + 1) / (16 * qint64(readers)), 1, 1 << 15))
+    {}
+    // The next chunk's first and last row numbers; false when none is left.
+    bool take(qint64 &first, qint64 &last)
+    {
+        first = m_from + m_next.fetch_add(1, std::memory_order_relaxed) * m_rows;
+        if (first > m_to)
+            return false;
+        last = std::min(m_to, first + m_rows - 1);
+        return true;
+    }
+    // The pieces read so far, by everyone.
+    void read(qint64 pieces) { m_read.fetch_add(pieces, std::memory_order_relaxed); }
+    qint64 read() const { return m_read.load(std::memory_order_relaxed); }
+
+private:
+    const qint64 m_from, m_to, m_rows;
+    std::atomic<qint64> m_next {0};
+    std::atomic<qint64> m_read {0};
+};
+
+// What one connection read: its groups, sorted by key once it is done.
+struct PieceReader
+{
+    std::unique_ptr<kv::db::NativeReader> connection; // none: the rebuild's own
     std::optional<PieceGroups> groups;
-    std::vector<const PieceGroups::Group *> order;
+    GroupOrder order;
     std::exception_ptr failure;
 };
 
-// One stock line: the groups of one key from every share, their first piece the lowest of
-// their first pieces (the earlier share's on a tie).
+// Reads chunks on `pieces` until none is left, then sorts the groups; false when `goOn`
+// said no.
+bool readChunks(PieceReader &reader, NativeStatement &pieces, PieceChunks &chunks,
+                const std::function<bool()> &goOn)
+{
+    qint64 first = 0, last = 0;
+    while (chunks.take(first, last)) {
+        pieces.reset();
+        pieces.bind(1, first);
+        pieces.bind(2, last);
+        if (!addPieces(*reader.groups, pieces, [&](qint64 read) {
+                chunks.read(read);
+                return goOn();
+            }))
+            return false;
+    }
+    reader.order = inKeyOrder(*reader.groups);
+    return true;
+}
+
+// One stock line: the groups of one key from every reader, their first piece the lowest of
+// their first pieces (the one of the lower row number on a tie).
 struct StockLine
 {
-    const PieceGroups *groups;
     const PieceGroups::Group *first;
     qint64 onHand;
     qint64 gone;
 };
 
-// The shares' lines merged into one order by key, a group met in several shares counted once.
-std::vector<StockLine> mergedLines(const std::vector<std::unique_ptr<PieceShare>> &shares)
+// The readers' groups as lines in one order by key, a group met by several readers counted
+// once, merged as they are written.
+class MergedLines
 {
-    std::vector<StockLine> lines;
-    size_t total = 0;
-    for (const auto &share : shares)
-        total += share->order.size();
-    lines.reserve(total);
-    std::vector<size_t> next(shares.size(), 0);
-    for (;;) {
-        // The lowest key among the shares' next groups.
+public:
+    explicit MergedLines(const std::vector<std::unique_ptr<PieceReader>> &readers)
+        : m_readers(readers)
+        , m_next(readers.size(), 0)
+    {
+        for (const auto &reader : readers)
+            m_atMost += qint64(reader->order.size());
+    }
+    qint64 atMost() const { return m_atMost; }
+
+    // The next line; false after the last.
+    bool next(StockLine &line)
+    {
+        // The lowest key among the readers' next groups.
         std::string_view lowest;
         bool any = false;
-        for (size_t s = 0; s < shares.size(); ++s)
-            if (next[s] < shares[s]->order.size()) {
-                const std::string_view key = shares[s]->groups->key(*shares[s]->order[next[s]]);
+        for (size_t r = 0; r < m_readers.size(); ++r)
+            if (m_next[r] < m_readers[r]->order.size()) {
+                const std::string_view key = PieceGroups::key(*m_readers[r]->order[m_next[r]]);
                 if (!any || key < lowest) {
                     lowest = key;
                     any = true;
                 }
             }
         if (!any)
-            return lines;
-        StockLine line {nullptr, nullptr, 0, 0};
-        for (size_t s = 0; s < shares.size(); ++s) {
-            if (next[s] >= shares[s]->order.size())
+            return false;
+        line = {nullptr, 0, 0};
+        for (size_t r = 0; r < m_readers.size(); ++r) {
+            if (m_next[r] >= m_readers[r]->order.size())
                 continue;
-            const PieceGroups &groups = *shares[s]->groups;
-            const PieceGroups::Group *g = shares[s]->order[next[s]];
-            if (groups.key(*g) != lowest)
+            const PieceGroups::Group *g = m_readers[r]->order[m_next[r]];
+            if (PieceGroups::key(*g) != lowest)
                 continue;
-            ++next[s];
+            ++m_next[r];
             line.onHand += g->onHand;
             line.gone += g->gone;
-            if (!line.first || groups.firstKey(*g) < line.groups->firstKey(*line.first)) {
-                line.groups = &groups;
+            if (!line.first)
                 line.first = g;
-            }
+            else if (const int c = PieceGroups::firstKey(*g).compare(PieceGroups::firstKey(*line.first));
+                     c < 0 || (c == 0 && g->firstRow < line.first->firstRow))
+                line.first = g;
         }
-        lines.push_back(line);
+        return true;
     }
-}
+
+private:
+    const std::vector<std::unique_ptr<PieceReader>> &m_readers;
+    std::vector<size_t> m_next;
+    qint64 m_atMost = 0;
+};
 
 // Pieces a reader of its own is worth.
 constexpr qint64 kPiecesPerReader = 150000;
 
-// How many readers share the pieces between row numbers `from` and `to` (`readers` asked,
-// 0 to choose).
-int readerCount(int readers, qint64 from, qint64 to)
+// How many readers of their own read beside the rebuild's connection (`readers` asked, 0 to
+// choose): half the cores, up to four, for a shop large enough to be worth it.
+int readerCount(int readers, qint64 rows)
 {
-    const qint64 rows = to - from + 1;
     if (readers <= 0)
-        readers = int(std::clamp<qint64>(rows / kPiecesPerReader, 1,
-                                          std::clamp(QThread::idealThreadCount() / 2, 1, 4)));
-    return int(std::clamp<qint64>(readers, 1, std::max<qint64>(rows, 1)));
+        readers = rows < kPiecesPerReader
+            ? 0
+            : int(std::clamp<qint64>(rows / kPiecesPerReader, 1,
+                                     std::clamp(QThread::idealThreadCount() / 2, 1, 4)));
+    return int(std::clamp<qint64>(readers, 0, std::max<qint64>(rows, 1)));
 }
+
+// The bar's share of each part of the rebuild, as long as each takes: writing a line (its
+// table row and two index entries) takes about twice as long as reading a piece, and its
+// commit (the log written and copied into the file) about as long again as reading one. The
+// lines are not known before the pieces are read; the table's lines before the rebuild stand
+// in for them. The commit's share is told by the caller, as 100.
+class RebuildShares
+{
+public:
+    RebuildShares(const RebuildProgress &progress, qint64 pieces, qint64 linesBefore)
+        : m_teller(progress)
+        , m_pieces(std::max<qint64>(pieces, 1))
+    {
+        const double reading = double(m_pieces);
+        const double lines = double(std::max<qint64>(linesBefore, 1));
+        const double all = reading + (kWriting + kCommit) * lines;
+        m_read = int(100 * reading / all);
+        m_written = int(100 * (reading + kWriting * lines) / all);
+        m_teller.tell(0);
+    }
+    void read(qint64 pieces) { m_teller.tell(int(std::min(pieces, m_pieces) * m_read / m_pieces)); }
+    void written(qint64 lines, qint64 of)
+    {
+        m_teller.tell(m_read
+                      + int((m_written - m_read) * std::min(lines, of) / std::max<qint64>(of, 1)));
+    }
+
+private:
+    static constexpr double kWriting = 2.2; // a line written, in pieces read
+    static constexpr double kCommit = 0.9;
+    ProgressTeller m_teller;
+    qint64 m_pieces;
+    int m_read = 0;
+    int m_written = 0;
+};
 
 // The same lines as rebuildShopStockInsert() writes, in the same order (by style, price and
 // head-office bill, the pieces without a style last), worked out by one pass over the pieces
-// in the order they are stored instead of a sort of every piece. A large shop's pieces are
-// read in shares side by side, each on a thread and a read-only connection of its own, while
-// this connection empties the table and reads the fabric patterns. The bar moves with the
-// pieces read (to 80 %), then with the lines written.
+// in the order they are stored instead of a sort of every piece. On a file in write-ahead
+// mode a large shop's pieces are read by readers of their own, each on a thread and a
+// read-only connection, while this connection empties the table and reads the fabric
+// patterns and then reads beside them. The bar moves with the pieces read, then with the
+// lines written.
 qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, int readers)
 {
-    ProgressTeller teller(progress);
     const QVariant firstRow = db.scalar(QStringLiteral("SELECT MIN(_rowid_) FROM Barcode"));
     const qint64 from = firstRow.isNull() ? 1 : firstRow.toLongLong();
     const qint64 to = std::max(
         from, db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM Barcode")).toLongLong());
     const qint64 rows = to - from + 1;
-    const auto tellRead = [&](qint64 read) { teller.tell(int(std::min(read, rows) * 80 / rows)); };
+    // About the lines the table holds now: the last rebuild numbered its lines from 1, and
+    // lines added since came after them.
+    const qint64 linesBefore
+        = db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM ShopStock")).toLongLong();
+    RebuildShares bar(progress, rows, linesBefore);
 
-    // The shares read side by side; none when one reader reads them all on this connection.
-    std::vector<std::unique_ptr<PieceShare>> shares;
-    const int count = readerCount(readers, from, to);
-    for (int n = 0; n < count && count > 1; ++n) {
-        auto share = std::make_unique<PieceShare>();
-        share->from = from + rows * n / count;
-        share->to = from + rows * (n + 1) / count - 1;
-        share->at = share->from - 1;
-        if (!(share->reader = kv::db::NativeReader::beside(db))) {
-            shares.clear();
+    // The readers of their own; none when the file is not in write-ahead mode (in memory,
+    // say): this connection then reads every piece.
+    std::vector<std::unique_ptr<PieceReader>> own;
+    for (int n = readerCount(readers, rows); n > 0; --n) {
+        auto reader = std::make_unique<PieceReader>();
+        if (!(reader->connection = kv::db::NativeReader::beside(db))) {
+            own.clear();
             break;
         }
-        shares.push_back(std::move(share));
+        own.push_back(std::move(reader));
     }
-    const auto expectedGroups = [](qint64 pieces) {
-        // Room made ahead for about four pieces a group (row numbers can run far ahead of
-        // the pieces left, so only up to a quarter of a million groups).
-        return size_t(std::clamp<qint64>(pieces / 4, 16, 1 << 18));
-    };
+    // Room for each reader's groups: about as many lines as before and a quarter more for
+    // the sales since, shared out, never more than one a piece.
+    const size_t expected = size_t(std::clamp<qint64>(
+        std::max(linesBefore + linesBefore / 4, rows / 8) / qint64(own.size() + 1), 16,
+        std::max<qint64>(rows, 16)));
+    PieceChunks chunks(from, to, int(own.size()) + 1);
 
-    std::unordered_map<std::string, std::string> fabrics;
-    if (shares.empty()) {
-        // One reader: the pieces on this connection, telling the bar as they are read.
-        db.exec(QStringLiteral("DELETE FROM ShopStock"));
-        auto share = std::make_unique<PieceShare>();
-        NativeStatement pieces(db, piecesSql(false));
-        const qint64 every = std::max<qint64>(1, rows / 200);
-        share->groups.emplace(groupPieces(pieces, expectedGroups(rows), every, [&](qint64 row) {
-            tellRead(row - from + 1);
-            return true;
-        }));
-        share->order = inKeyOrder(*share->groups);
-        shares.push_back(std::move(share));
-        fabrics = styleFabrics(db);
-    } else {
-        std::mutex mutex;
-        std::condition_variable ended;
-        size_t done = 0;
-        std::vector<std::jthread> threads;
-        // Stopped and waited for, should this connection fail before they end.
-        for (auto &owned : shares) {
-            PieceShare *share = owned.get();
-            threads.emplace_back([share, &mutex, &ended, &done, &expectedGroups](std::stop_token stop) {
-                try {
-                    NativeStatement pieces(*share->reader, piecesSql(true));
-                    pieces.bind(1, share->from);
-                    pieces.bind(2, share->to);
-                    share->groups.emplace(groupPieces(
-                        pieces, expectedGroups(share->to - share->from + 1), 4096, [&](qint64 row) {
-                            share->at.store(row, std::memory_order_relaxed);
-                            return !stop.stop_requested();
-                        }));
-                    share->order = inKeyOrder(*share->groups);
-                    share->at.store(share->to, std::memory_order_relaxed);
-                } catch (...) {
-                    share->failure = std::current_exception();
-                }
-                std::lock_guard lock(mutex);
-                ++done;
-                ended.notify_one();
-            });
-        }
-        db.exec(QStringLiteral("DELETE FROM ShopStock"));
-        fabrics = styleFabrics(db);
-        {
-            std::unique_lock lock(mutex);
-            while (done < shares.size()) {
-                ended.wait_for(lock, std::chrono::milliseconds(50));
-                qint64 read = 0;
-                for (const auto &share : shares)
-                    read += share->at.load(std::memory_order_relaxed) - share->from + 1;
-                tellRead(read);
+    std::mutex mutex;
+    std::condition_variable ended;
+    size_t done = 0;
+    // Stopped and waited for, should this connection fail before they end.
+    std::vector<std::jthread> threads;
+    for (auto &owned : own) {
+        PieceReader *reader = owned.get();
+        reader->groups.emplace(expected);
+        threads.emplace_back([reader, &chunks, &mutex, &ended, &done](std::stop_token stop) {
+            try {
+                NativeStatement pieces(*reader->connection, piecesSql());
+                readChunks(*reader, pieces, chunks, [&] { return !stop.stop_requested(); });
+            } catch (...) {
+                reader->failure = std::current_exception();
             }
-        }
-        threads.clear();
-        for (const auto &share : shares) {
-            if (share->failure)
-                std::rethrow_exception(share->failure);
-            share->reader.reset();
+            std::lock_guard lock(mutex);
+            ++done;
+            ended.notify_one();
+        });
+    }
+    db.exec(QStringLiteral("DELETE FROM ShopStock"));
+    const std::unordered_map<std::string, std::string> fabrics = styleFabrics(db);
+    // This connection reads what is left beside them.
+    auto mine = std::make_unique<PieceReader>();
+    mine->groups.emplace(expected);
+    {
+        NativeStatement pieces(db, piecesSql());
+        readChunks(*mine, pieces, chunks, [&] {
+            bar.read(chunks.read());
+            return true;
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        while (done < own.size()) {
+            ended.wait_for(lock, std::chrono::milliseconds(50));
+            bar.read(chunks.read());
         }
     }
-    const std::vector<StockLine> lines = mergedLines(shares);
+    threads.clear();
+    for (const auto &reader : own) {
+        if (reader->failure)
+            std::rethrow_exception(reader->failure);
+        reader->connection.reset();
+    }
+    own.push_back(std::move(mine));
 
     // Lines go in many to a statement: each run of a statement opens the table and its
     // indexes again.
@@ -701,18 +824,12 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, in
         return std::make_unique<NativeStatement>(
             db, head + QStringList(lines, oneLine).join(QStringLiteral(", ")));
     };
-    const qsizetype total = qsizetype(lines.size());
-    const qsizetype inFullStatements = total - total % kLinesPerInsert;
-    std::unique_ptr<NativeStatement> insert;
     constexpr auto borrowed = NativeStatement::Bytes::Borrowed; // the groups outlive the insert
     std::string styleKey, lastStyleKey;
     const std::string *fabric = nullptr;
-    qint64 written = 0;
-    for (qsizetype n = 0; n < total; ++n) {
-        if (n == 0 || n == inFullStatements)
-            insert = insertOf(n < inFullStatements ? kLinesPerInsert : total - n);
-        const StockLine &line = lines[size_t(n)];
-        const std::string_view first = line.groups->firstValues(*line.first);
+    // The line's twelve values into the statement's `slot`-th row.
+    const auto bindLine = [&](NativeStatement &insert, int slot, const StockLine &line) {
+        const std::string_view first = PieceGroups::firstValues(*line.first);
         size_t at = 0;
         const StoredValue style = nextStored(first, at);
         const StoredValue price = nextStored(first, at);
@@ -720,16 +837,16 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, in
         const StoredValue pid = nextStored(first, at);
         const StoredValue design = nextStored(first, at);
         const StoredValue received = nextStored(first, at);
-        const int p = int(n % kLinesPerInsert) * 12;
-        insert->bind(p + 1, pid, borrowed);
-        insert->bind(p + 2, line.onHand + line.gone);
-        insert->bind(p + 3, line.onHand);
-        insert->bind(p + 4, line.gone);
-        insert->bind(p + 5, price, borrowed);
-        insert->bind(p + 6, style, borrowed);
-        insert->bind(p + 7, design, borrowed);
-        insert->bind(p + 8, std::string_view(line.onHand > 0 ? "1" : "0"), borrowed);
-        insert->bind(p + 9, received, borrowed);
+        const int p = slot * 12;
+        insert.bind(p + 1, pid, borrowed);
+        insert.bind(p + 2, line.onHand + line.gone);
+        insert.bind(p + 3, line.onHand);
+        insert.bind(p + 4, line.gone);
+        insert.bind(p + 5, price, borrowed);
+        insert.bind(p + 6, style, borrowed);
+        insert.bind(p + 7, design, borrowed);
+        insert.bind(p + 8, std::string_view(line.onHand > 0 ? "1" : "0"), borrowed);
+        insert.bind(p + 9, received, borrowed);
         if (style.type == StoredValue::Type::Null) {
             fabric = nullptr;
             lastStyleKey.clear();
@@ -744,15 +861,33 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, in
         }
         size_t f = 0;
         for (int c : {10, 11, 12})
-            insert->bind(p + c, fabric ? nextStored(*fabric, f) : StoredValue {}, borrowed);
-        if (n % kLinesPerInsert == kLinesPerInsert - 1 || n == total - 1) {
-            insert->step();
-            insert->reset();
-            written = n + 1;
-            teller.tell(80 + int(written * 20 / total));
+            insert.bind(p + c, fabric ? nextStored(*fabric, f) : StoredValue {}, borrowed);
+    };
+    MergedLines merged(own);
+    const std::unique_ptr<NativeStatement> full = insertOf(kLinesPerInsert);
+    std::array<StockLine, kLinesPerInsert> held;
+    int holding = 0;
+    qint64 written = 0;
+    for (StockLine line; merged.next(line);) {
+        held[size_t(holding)] = line;
+        bindLine(*full, holding, line);
+        if (++holding == kLinesPerInsert) {
+            full->step();
+            full->reset();
+            written += holding;
+            holding = 0;
+            bar.written(written, merged.atMost());
         }
     }
-    teller.tell(100);
+    if (holding > 0) {
+        // The last lines in a statement of their own length.
+        const std::unique_ptr<NativeStatement> last = insertOf(holding);
+        for (int n = 0; n < holding; ++n)
+            bindLine(*last, n, held[size_t(n)]);
+        last->step();
+        written += holding;
+        bar.written(written, merged.atMost());
+    }
     return written;
 }
 
@@ -811,22 +946,23 @@ qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress, i
 {
     return kv::db::retryTransientFor<qint64>(db, [&] {
         kv::db::Transaction tx(db);
-        if (NativeStatement::available(db)) {
-            const qint64 written = rebuildInMemory(db, progress, readers);
-            tx.commit();
-            return written;
-        }
-        db.exec(QStringLiteral("DELETE FROM ShopStock"));
-        const std::vector<StyleRange> ranges = styleRanges(db);
         qint64 written = 0;
-        for (size_t i = 0; i < ranges.size(); ++i) {
-            const StyleRange &range = ranges[i];
-            written += db.exec(rebuildShopStockInsert(db.engine(), range.condition),
-                               range.values + range.values);
-            if (progress)
-                progress(int((i + 1) * 100 / ranges.size()));
+        if (NativeStatement::available(db)) {
+            written = rebuildInMemory(db, progress, readers);
+        } else {
+            db.exec(QStringLiteral("DELETE FROM ShopStock"));
+            const std::vector<StyleRange> ranges = styleRanges(db);
+            for (size_t i = 0; i < ranges.size(); ++i) {
+                const StyleRange &range = ranges[i];
+                written += db.exec(rebuildShopStockInsert(db.engine(), range.condition),
+                                   range.values + range.values);
+                if (progress)
+                    progress(int((i + 1) * 95 / ranges.size()));
+            }
         }
         tx.commit();
+        if (progress)
+            progress(100);
         return written;
     });
 }
@@ -835,13 +971,18 @@ void ProgressPacer::tick()
 {
     if (m_failed)
         return;
-    moveTo(m_value + 1);
+    // Time moves the bar only until the rebuild tells its share, and fills it at the end.
+    if (m_ended)
+        moveTo(100);
+    else if (!m_told)
+        moveTo(m_value + 1);
 }
 
 void ProgressPacer::workDone(int percent)
 {
     if (m_failed)
         return;
+    m_told = true;
     moveTo(std::max(m_value, percent));
 }
 

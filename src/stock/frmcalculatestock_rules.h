@@ -18,12 +18,14 @@ using RebuildProgress = std::function<void(int percent)>;
 // head-office bill number of the pieces, in one transaction: either the new table or the
 // old one stays whole. On the server the lines are written a range of styles at a time,
 // `progress` told after each range; on the file the pieces are read once and grouped in
-// memory, `progress` told as the pieces are read and the lines written. A busy file or a
-// deadlock runs the whole rebuild again. Returns the number of lines written. Throws
-// kv::db::DbError.
-// On a file in write-ahead mode `readers` connections of their own read the pieces side by
-// side, each a share of them by row number, on threads of their own (0: as many as the
-// number of pieces and the machine's cores make worth it).
+// memory, `progress` told as the pieces are read and the lines written, each part of the
+// bar as long as that part of the work takes. 100 is told once the new table is committed.
+// A busy file or a deadlock runs the whole rebuild again. Returns the number of lines
+// written. Throws kv::db::DbError.
+// On a file in write-ahead mode `readers` connections of their own read the pieces on
+// threads of their own, chunks of them by row number, while this connection empties the
+// table and reads the fabric patterns and then reads beside them (0: as many as the
+// number of pieces and the machine's cores make worth it; none below 150,000 pieces).
 qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress = {},
                         int readers = 0);
 
@@ -40,10 +42,11 @@ inline bool mayRebuildStock(int userStatus)
     return userStatus == 2;
 }
 
-// The paced bar, one tick every 100 ms: up by one to 50 under "Loading . . .", then "Please
-// wait..." up to 100. The rebuild's own progress moves it on faster, but it stays below 100
-// until the rebuild has ended; at 100 the bar and its caption go and "Calculation Finish"
-// shows. A rebuild that failed stops the bar where it is.
+// The paced bar, one tick every 100 ms: up by one under "Loading . . ." until the rebuild
+// says how far it has come, then with the rebuild's own share of its work (above 50 under
+// "Please wait..."), never back and below 100 until the rebuild has ended; the next tick
+// then fills it, the bar and its caption go and "Calculation Finish" shows. A rebuild that
+// failed stops the bar where it is.
 class ProgressPacer
 {
 public:
@@ -63,6 +66,7 @@ private:
 
     int m_value = 0;
     QString m_caption = QStringLiteral("Loading . . .");
+    bool m_told = false; // the rebuild has told its share
     bool m_ended = false;
     bool m_failed = false;
 };

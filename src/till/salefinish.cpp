@@ -97,29 +97,23 @@ StoredPiece storedPieceOf(const kv::db::RecordSet &rows, int row)
                         rows.value(row, 6).toString().trimmed()};
 }
 
-const QString kPieceColumns = QStringLiteral("Billno, Barcodenum, Pid, StyleNo, Unitprice, "
-                                             "SBillNo, Status FROM Barcode WHERE ");
-
 // The pieces under their keys (bill number, barcode number), locked until the bill is stored
 // or dropped: a till finishing at the same moment waits for them and then reads them sold.
 // Keyed by Billno + Barcodenum; a key with no piece is missing.
 std::map<QString, StoredPiece> lockedPieces(Database &db,
                                             const std::vector<std::pair<QString, QString>> &keys)
 {
+    const kv::db::RecordSet rows = db.query(
+        db.dialect().selectForUpdate(
+            QStringLiteral("Billno, Barcodenum, Pid, StyleNo, Unitprice, SBillNo, Status FROM "
+                           "Barcode WHERE %1 ORDER BY StyleNo, Barcodenum, Billno")
+                .arg(pieceKeyIsOneOf(db))),
+        pieceKeyList(db, keys));
     std::map<QString, StoredPiece> found;
-    forEachChunk(keys.size(), [&](size_t from, size_t count) {
-        QVariantList values;
-        for (size_t i = from; i < from + count; ++i)
-            values << keys[i].first << keys[i].second;
-        const kv::db::RecordSet rows = db.query(
-            db.dialect().selectForUpdate(kPieceColumns + pieceKeysWhere(int(count))
-                                         + QStringLiteral(" ORDER BY StyleNo, Barcodenum, Billno")),
-            values);
-        for (int row = 0; row < rows.recordCount(); ++row) {
-            StoredPiece piece = storedPieceOf(rows, row);
-            found.emplace(piece.key(), std::move(piece));
-        }
-    });
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        StoredPiece piece = storedPieceOf(rows, row);
+        found.emplace(piece.key(), std::move(piece));
+    }
     return found;
 }
 
@@ -175,35 +169,31 @@ Piece storedAs(const Piece &shown, const StoredPiece &stored)
 
 // The scan row of each piece on the stored bill becomes the bill's: one open row of this till
 // with the piece's style and price, the latest first. Rows of pieces that left the bill, or of
-// a bill that was never finished, stay open.
+// a bill that was never finished, stay open. One statement whatever the styles on the bill:
+// the groups (style, price, pieces) travel as one list.
 void markScansSold(Database &db,
                    const std::vector<StyleAndPrice> &pieces,
                    const FinishInput &in,
                    const StoredSale &sale)
 {
-    const QString rowId = db.dialect().rowId();
-    const std::map<StyleAndPrice, int> groups = countByStyleAndPrice(pieces);
-    const std::vector<std::pair<StyleAndPrice, int>> all(groups.begin(), groups.end());
-    forEachChunk(all.size(), [&](size_t from, size_t count) {
-        QStringList open;
-        QVariantList values {sale.billLabel};
-        for (size_t i = from; i < from + count; ++i) {
-            const auto &[group, n] = all[i];
-            open << rowId + QStringLiteral(" IN (")
-                    + db.dialect().selectFirst(
-                        n,
-                        rowId
-                            + QStringLiteral(" FROM GoodsScan WHERE SBillNo = ? AND "
-                                             "TerminalName = ? AND Status = 'QUE' AND StyleNo = "
-                                             "? AND Unitprice = ? ORDER BY ")
-                            + rowId + QStringLiteral(" DESC"))
-                    + QLatin1Char(')');
-            values << in.billLabel << in.terminal << group.first << group.second.toVariant();
-        }
-        db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE ")
-                    + open.join(QStringLiteral(" OR ")),
-                values);
-    });
+    const std::vector<kv::db::ListKind> kinds {kv::db::ListKind::Text, kv::db::ListKind::Money,
+                                               kv::db::ListKind::Integer};
+    std::vector<QVariantList> groups;
+    for (const auto &[group, n] : countByStyleAndPrice(pieces))
+        groups.push_back({group.first, group.second.toVariant(), n});
+    // The open rows of this till are found by the bill's index; each group's own are numbered
+    // from the latest on, and as many as the group has pieces are taken.
+    QVariantList values {sale.billLabel, in.billLabel, in.terminal};
+    values += db.dialect().listValues(kinds, groups);
+    values << in.billLabel << in.terminal;
+    db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE SBillNo = ? "
+                           "AND TerminalName = ? AND Status = 'QUE' AND %1 IN (SELECT r.id FROM "
+                           "(SELECT s.%1 AS id, l.c3 AS wanted, ROW_NUMBER() OVER (PARTITION BY "
+                           "l.n ORDER BY s.%1 DESC) AS k FROM GoodsScan s INNER JOIN (%2) l ON "
+                           "s.StyleNo = l.c1 AND s.Unitprice = l.c2 WHERE s.SBillNo = ? AND "
+                           "s.TerminalName = ? AND s.Status = 'QUE') r WHERE r.k <= r.wanted)")
+                .arg(db.dialect().rowId(), db.dialect().listRows(kinds)),
+            values);
 }
 
 void postCommission(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
@@ -394,6 +384,33 @@ QString pieceKeysWhere(int n)
         + QLatin1Char(')');
 }
 
+namespace {
+
+const std::vector<kv::db::ListKind> &pieceKeyKinds()
+{
+    static const std::vector<kv::db::ListKind> kinds {kv::db::ListKind::Text,
+                                                      kv::db::ListKind::Text};
+    return kinds;
+}
+
+} // namespace
+
+QString pieceKeyIsOneOf(const kv::db::Database &db)
+{
+    return QStringLiteral("(Billno, Barcodenum) IN (SELECT l.c1, l.c2 FROM (%1) l)")
+        .arg(db.dialect().listRows(pieceKeyKinds()));
+}
+
+QVariantList pieceKeyList(const kv::db::Database &db,
+                          const std::vector<std::pair<QString, QString>> &keys)
+{
+    std::vector<QVariantList> rows;
+    rows.reserve(keys.size());
+    for (const auto &[billNo, barcodeNum] : keys)
+        rows.push_back({billNo, barcodeNum});
+    return db.dialect().listValues(pieceKeyKinds(), rows);
+}
+
 void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn)
 {
     for (size_t from = 0; from < total; from += kRowsPerStatement)
@@ -401,75 +418,64 @@ void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn)
 }
 
 // Every matching row is read and locked at once, so tills selling the same style wait for each
-// other and count from what the other stored.
+// other and count from what the other stored. The groups travel as one list and the rows
+// changed as another, so the two statements read the same whatever the bill holds.
 int lowerStock(Database &db, const std::vector<StyleAndPrice> &pieces)
 {
     const std::map<StyleAndPrice, int> wanted = countByStyleAndPrice(pieces);
-    const std::vector<std::pair<StyleAndPrice, int>> groups(wanted.begin(), wanted.end());
+    if (wanted.empty())
+        return 0;
+    const std::vector<kv::db::ListKind> groupKinds {kv::db::ListKind::Text,
+                                                    kv::db::ListKind::Money};
+    std::vector<QVariantList> groups;
+    for (const auto &[group, n] : wanted)
+        groups.push_back({group.first, group.second.toVariant()});
     const QString rowId = db.dialect().rowId();
+    // Each group's rows on hand, in stored order, each with its row id.
+    struct OnHand
+    {
+        QVariant id;
+        int quantity = 0;
+    };
+    std::map<StyleAndPrice, std::vector<OnHand>> onHand;
+    const kv::db::RecordSet rows = db.query(
+        db.dialect().selectForUpdate(
+            QStringLiteral("%1, StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (StyleNo, "
+                           "SalePrice) IN (SELECT l.c1, l.c2 FROM (%2) l) AND StockStatus = '1' "
+                           "AND QuantityonHand > 0 ORDER BY StyleNo, SalePrice, %1")
+                .arg(rowId, db.dialect().listRows(groupKinds))),
+        db.dialect().listValues(groupKinds, groups));
+    for (int row = 0; row < rows.recordCount(); ++row)
+        onHand[{rows.value(row, 1).toString(), Money::fromVariant(rows.value(row, 2))}].push_back(
+            {rows.value(row, 0), rows.value(row, 3).toInt()});
+    // The first row on hand of the group gives what it has, then the next. The rows are
+    // locked, so what each gives is known here and all of them change in one statement.
     int missing = 0;
-    forEachChunk(groups.size(), [&](size_t from, size_t count) {
-        QVariantList values;
-        for (size_t i = from; i < from + count; ++i)
-            values << groups[i].first.first << groups[i].first.second.toVariant();
-        // Each group's rows on hand, in stored order, each with its row id.
-        struct OnHand
-        {
-            QVariant id;
-            int quantity = 0;
-        };
-        std::map<StyleAndPrice, std::vector<OnHand>> onHand;
-        const kv::db::RecordSet rows = db.query(
-            db.dialect().selectForUpdate(
-                rowId
-                + QStringLiteral(", StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (")
-                + QStringList(int(count), QStringLiteral("(StyleNo = ? AND SalePrice = ?)"))
-                      .join(QStringLiteral(" OR "))
-                + QStringLiteral(") AND StockStatus = '1' AND QuantityonHand > 0 ORDER BY "
-                                 "StyleNo, SalePrice, ")
-                + rowId),
-            values);
-        for (int row = 0; row < rows.recordCount(); ++row)
-            onHand[{rows.value(row, 1).toString(), Money::fromVariant(rows.value(row, 2))}]
-                .push_back({rows.value(row, 0), rows.value(row, 3).toInt()});
-        // The first row on hand of the group gives what it has, then the next. The rows are
-        // locked, so what each gives is known here and all of them change in one statement.
-        std::vector<std::pair<QVariant, int>> taking;
-        for (size_t i = from; i < from + count; ++i) {
-            const auto &[group, pieceCount] = groups[i];
-            int left = pieceCount;
-            for (const OnHand &row : onHand[group]) {
-                if (left == 0)
-                    break;
-                const int taken = std::min(left, row.quantity);
-                taking.emplace_back(row.id, taken);
-                left -= taken;
-            }
-            missing += left;
+    std::vector<QVariantList> taking;
+    for (const auto &[group, pieceCount] : wanted) {
+        int left = pieceCount;
+        for (const OnHand &row : onHand[group]) {
+            if (left == 0)
+                break;
+            const int taken = std::min(left, row.quantity);
+            taking.push_back({row.id, taken});
+            left -= taken;
         }
-        if (taking.empty())
-            return;
-        QString takenCase = QStringLiteral("CASE ") + rowId;
-        QVariantList caseValues;
-        QVariantList ids;
-        for (const auto &[id, taken] : taking) {
-            takenCase += QStringLiteral(" WHEN ? THEN ?");
-            caseValues << id << taken;
-            ids << id;
-        }
-        takenCase += QStringLiteral(" ELSE 0 END");
-        const QVariantList updateValues = caseValues + caseValues + caseValues + ids;
-        const int changed = db.exec(
-            QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - %1, "
-                           "SoldQuantity = COALESCE(SoldQuantity, 0) + %1, "
-                           "StockStatus = CASE WHEN QuantityonHand - %1 <= 0 THEN '0' "
-                           "ELSE StockStatus END WHERE %2 IN (%3)")
-                .arg(takenCase, rowId,
-                     QStringList(int(ids.size()), QStringLiteral("?")).join(QStringLiteral(", "))),
-            updateValues);
-        if (changed != int(taking.size()))
-            throw kv::db::DbError(QStringLiteral("The stock rows of the bill could not be updated."));
-    });
+        missing += left;
+    }
+    if (taking.empty())
+        return missing;
+    const std::vector<kv::db::ListKind> takenKinds {kv::db::ListKind::RowId,
+                                                    kv::db::ListKind::Integer};
+    const int changed = db.exec(
+        QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - t.c2, "
+                       "SoldQuantity = COALESCE(SoldQuantity, 0) + t.c2, "
+                       "StockStatus = CASE WHEN QuantityonHand - t.c2 <= 0 THEN '0' "
+                       "ELSE StockStatus END FROM (%1) t WHERE ShopStock.%2 = t.c1")
+            .arg(db.dialect().listRows(takenKinds), rowId),
+        db.dialect().listValues(takenKinds, taking));
+    if (changed != int(taking.size()))
+        throw kv::db::DbError(QStringLiteral("The stock rows of the bill could not be updated."));
     return missing;
 }
 
@@ -664,34 +670,33 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
         pieces.push_back(piece);
     }
 
-    const QString detailRow = QStringLiteral("(?, ?, ?, ?, 1, ?, ?, ?, ?)");
-    forEachChunk(pieces.size(), [&](size_t from, size_t count) {
-        QVariantList values;
-        for (size_t i = from; i < from + count; ++i) {
-            const SaleLine &line = bill.lines()[i];
-            values << qlonglong(sale.billNumber) << pieces[i].billNo << pieces[i].barcodeNum
-                   << pieces[i].pid << line.price().toVariant()
-                   << Money::whole(line.unitDiscount).toVariant() << in.saleDate << false;
-        }
-        db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
-                               "Quantity, UnitPrice, UnitDiscount, SaleDate, ChangeStatus) "
-                               "VALUES ")
-                    + QStringList(int(count), detailRow).join(QStringLiteral(", ")),
-                values);
-    });
-
-    // Every piece is locked and in stock: each is sold exactly once.
-    forEachChunk(pieces.size(), [&](size_t from, size_t count) {
-        QVariantList values {in.saleDate};
-        for (size_t i = from; i < from + count; ++i)
-            values << pieces[i].billNo << pieces[i].barcodeNum;
-        const int sold = db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? "
-                                                "WHERE Status = '1' AND ")
-                                     + pieceKeysWhere(int(count)),
-                                 values);
-        if (sold != int(count))
-            throw FinishRefused(pieceNotFound());
-    });
+    // The lines in bill order, and every piece sold: locked and in stock, each is sold once.
+    const std::vector<kv::db::ListKind> lineKinds {kv::db::ListKind::Text, kv::db::ListKind::Text,
+                                                   kv::db::ListKind::Text, kv::db::ListKind::Money,
+                                                   kv::db::ListKind::Money};
+    std::vector<QVariantList> lines;
+    std::vector<std::pair<QString, QString>> soldKeys;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const SaleLine &line = bill.lines()[i];
+        lines.push_back({pieces[i].billNo, pieces[i].barcodeNum, pieces[i].pid,
+                         line.price().toVariant(), Money::whole(line.unitDiscount).toVariant()});
+        soldKeys.emplace_back(pieces[i].billNo, pieces[i].barcodeNum);
+    }
+    QVariantList detailValues {qlonglong(sale.billNumber), in.saleDate, false};
+    detailValues += db.dialect().listValues(lineKinds, lines);
+    db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, Quantity, "
+                           "UnitPrice, UnitDiscount, SaleDate, ChangeStatus) SELECT ?, l.c1, "
+                           "l.c2, l.c3, 1, l.c4, l.c5, ?, ? FROM (%1) l ORDER BY l.n")
+                .arg(db.dialect().listRows(lineKinds)),
+            detailValues);
+    QVariantList soldValues {in.saleDate};
+    soldValues += pieceKeyList(db, soldKeys);
+    if (db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? WHERE Status = '1' "
+                               "AND ")
+                    + pieceKeyIsOneOf(db),
+                soldValues)
+        != int(pieces.size()))
+        throw FinishRefused(pieceNotFound());
     std::vector<StyleAndPrice> sold;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const StoredPiece &piece = pieces[i];

@@ -136,6 +136,12 @@ std::map<StyleAndPrice, int> countByStyleAndPrice(const std::vector<StyleAndPric
 // pieces found no such row.
 int lowerStock(kv::db::Database &db, const std::vector<StyleAndPrice> &pieces);
 
+// "(Billno, Barcodenum) is one of the keys" for a statement, whatever their number, and the
+// values to bind for it.
+QString pieceKeyIsOneOf(const kv::db::Database &db);
+QVariantList pieceKeyList(const kv::db::Database &db,
+                          const std::vector<std::pair<QString, QString>> &keys);
+
 // "(Billno = ? AND Barcodenum = ?) OR ..." for n pieces' keys, in parentheses.
 QString pieceKeysWhere(int n);
 

@@ -1003,6 +1003,49 @@ private slots:
         QCOMPARE(db.scalar(count, {1}).toInt(), 1);
     }
 
+    void listsComeBackAsBound_data() { kv::test::engineRowsOnly(); }
+    // A list handed to a statement as one value comes back row by row in its order, each value
+    // as it was bound: texts with the list forms' own marks (quotes, backslashes, braces,
+    // commas, the word NULL, a line end), empty and missing values, amounts with cents and
+    // whole numbers. Any length is one statement; a NUL in a text is refused.
+    void listsComeBackAsBound()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        using K = kv::db::ListKind;
+        const std::vector<K> kinds {K::Text, K::Money, K::Integer};
+        // clang-format off
+        const std::vector<QVariantList> rows {
+            {QStringLiteral("plain"),            Money::whole(250).toVariant(), 1},
+            {QStringLiteral("say \"hi\", {x}"),  QStringLiteral("999.5"),       -2},
+            {QStringLiteral("back\\slash\nline"), Money::fromDouble(0.0001).toVariant(), 0},
+            {QStringLiteral("NULL"),             QVariant(),                    QVariant()},
+            {QString(""),                        Money::fromDouble(1234567.89).toVariant(), 7},
+            {QVariant(),                         Money::whole(0).toVariant(),   1LL << 40},
+            {QStringLiteral("Müller ü"),         Money::whole(-3).toVariant(),  3},
+        };
+        // clang-format on
+        const QString select = QStringLiteral("SELECT l.c1, l.c2, l.c3, l.n FROM (%1) l ORDER BY l.n")
+                                   .arg(db.dialect().listRows(kinds));
+        const kv::db::RecordSet back = db.query(select, db.dialect().listValues(kinds, rows));
+        QCOMPARE(back.recordCount(), int(rows.size()));
+        for (int r = 0; r < back.recordCount(); ++r) {
+            QCOMPARE(back.value(r, 3).toInt(), r + 1);
+            QCOMPARE(back.value(r, 0).isNull(), rows[size_t(r)][0].isNull());
+            QCOMPARE(back.value(r, 0).toString(), rows[size_t(r)][0].toString());
+            QCOMPARE(back.value(r, 1).isNull(), rows[size_t(r)][1].isNull());
+            QCOMPARE(Money::fromVariant(back.value(r, 1)), Money::fromVariant(rows[size_t(r)][1]));
+            QCOMPARE(back.value(r, 2).isNull(), rows[size_t(r)][2].isNull());
+            QCOMPARE(back.value(r, 2).toLongLong(), rows[size_t(r)][2].toLongLong());
+        }
+        // An empty list and a long one read through the same statement.
+        QCOMPARE(db.query(select, db.dialect().listValues(kinds, {})).recordCount(), 0);
+        const std::vector<QVariantList> many(5000, QVariantList {QStringLiteral("x"), 1, 1});
+        QCOMPARE(db.query(select, db.dialect().listValues(kinds, many)).recordCount(), 5000);
+        QVERIFY_THROWS_EXCEPTION(DbError, db.dialect().listValues(
+                                              kinds, {{QStringLiteral("a") + QChar(0), 1, 1}}));
+    }
+
     void firstRowsByDialect_data() { kv::test::engineRowsOnly(); }
     void firstRowsByDialect()
     {

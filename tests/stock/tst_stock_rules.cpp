@@ -462,17 +462,27 @@ private slots:
         QCOMPARE(p.value(), 100);
         QVERIFY(p.finished());
 
-        // The rebuild's progress moves the bar on, never back, and not to the end by itself.
+        // Once the rebuild tells its share the bar follows it, never back: time no longer
+        // moves it on (it would wait at 99 for the rest of the work), and it is full only
+        // once the rebuild has ended.
         ProgressPacer work;
-        work.tick();
+        for (int i = 0; i < 10; ++i)
+            work.tick();
+        work.workDone(5);
+        QCOMPARE(work.value(), 10);
         work.workDone(40);
         QCOMPARE(work.value(), 40);
         QCOMPARE(work.caption(), QStringLiteral("Loading . . ."));
+        for (int i = 0; i < 100; ++i)
+            work.tick();
+        QCOMPARE(work.value(), 40);
         work.workDone(30);
         QCOMPARE(work.value(), 40);
+        work.workDone(70);
+        QCOMPARE(work.value(), 70);
+        QCOMPARE(work.caption(), QStringLiteral("Please wait..."));
         work.workDone(100);
         QCOMPARE(work.value(), 99);
-        QCOMPARE(work.caption(), QStringLiteral("Please wait..."));
         work.workEnded();
         work.tick();
         QVERIFY(work.finished());

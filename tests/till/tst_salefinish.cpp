@@ -675,45 +675,179 @@ private slots:
                  4);
     }
 
-    // A shop's usual bill, 23 lines of 23 styles, is stored in a handful of round trips
-    // whatever the number of styles: the server is not asked once per style.
-    void manyStylesInFewRoundTrips()
+    void fewRoundTripsWhateverTheStyles_data()
     {
+        QTest::addColumn<int>("firstStyles");
+        QTest::addColumn<int>("styles");
+        // clang-format off
+        QTest::newRow("23 styles after 23 styles") << 23 << 23;
+        QTest::newRow("4 styles after 3 styles") << 3 << 4;
+        QTest::newRow("3 styles after 4 styles") << 4 << 3;
+        QTest::newRow("3 styles after 23 styles") << 23 << 3;
+        // clang-format on
+    }
+    // A bill of 23 pieces is stored in a handful of round trips whatever the styles and prices
+    // it holds: the server is not asked once per style, and a bill of another shape than the
+    // last prepares no statement again (the lists travel as one value each).
+    void fewRoundTripsWhateverTheStyles()
+    {
+        QFETCH(int, firstStyles);
+        QFETCH(int, styles);
         KV_REQUIRE_PG();
         kv::test::ShopDb shop(EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         auto &db = shop.db();
         seed(db, 1);
-        QStringList styles;
+        QStringList all;
         for (int s = 0; s < SaleBill::MaxLines; ++s) {
             const QString style = QStringLiteral("MS%1").arg(s, 10, 10, QLatin1Char('0'));
-            for (int n = 0; n < 2; ++n)
-                kv::test::addPiece(db, {.barcodeNum = QStringLiteral("M%1-%2").arg(s).arg(n),
+            const QString price = QStringLiteral("%1.25").arg(100 + s);
+            for (int n = 0; n < 2 * SaleBill::MaxLines; ++n)
+                kv::test::addPiece(db, {.barcodeNum = QStringLiteral("M%1-%2").arg(s).arg(n, 2, 10, QLatin1Char('0')),
                                         .styleNo = style,
-                                        .unitPrice = QString::number(100 + s)});
-            kv::test::addStock(db, style, QString::number(100 + s), 2);
-            styles << style;
+                                        .unitPrice = price});
+            kv::test::addStock(db, style, price, 2 * SaleBill::MaxLines);
+            all << style;
         }
-        // A first bill of the same shape prepares the statements, as the day's first bills do.
-        SaleBill first = scan(db, settings(15), styles);
-        first.received = QStringLiteral("99999");
-        storeSale(db, first, input());
+        // 23 pieces over the first `n` styles, each style's pieces side by side.
+        const auto bill = [&](int n) {
+            QStringList lines;
+            for (int i = 0; i < SaleBill::MaxLines; ++i)
+                lines << all[i * n / SaleBill::MaxLines];
+            SaleBill b = scan(db, settings(15), lines);
+            b.received = QStringLiteral("99999");
+            return b;
+        };
+        // A first bill prepares the statements, as the day's first bill does.
+        storeSale(db, bill(firstStyles), input());
 
-        SaleBill bill = scan(db, settings(15), styles);
-        bill.received = QStringLiteral("99999");
+        SaleBill second = bill(styles);
         kv::test::StatementLog log(db);
         if (!log.available())
             QSKIP("The test server's log is not known (KELVORA_TEST_PG_LOG)");
-        const StoredSale sale = storeSale(db, bill, input());
+        const StoredSale sale = storeSale(db, second, input());
         QVERIFY(sale.warnings.empty());
         QStringList sent;
         for (const QString &statement : log.statements())
             sent << statement.simplified().left(70);
         QVERIFY2(log.count() <= 10, qPrintable(sent.join(QStringLiteral(" | "))));
-        QCOMPARE(kv::test::countRows(db, QStringLiteral("ShopStock"),
-                                     QStringLiteral("StyleNo LIKE 'MS%' AND QuantityonHand = 0 "
-                                                    "AND StockStatus = '0'")),
+        QVERIFY2(!sent.join(u'|').contains(QLatin1String("PREPARE"), Qt::CaseInsensitive),
+                 qPrintable(sent.join(QStringLiteral(" | "))));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleDetail"), QStringLiteral("SBillno = ?"),
+                                     {qlonglong(sale.billNumber)}),
                  int(SaleBill::MaxLines));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'SOLD' AND SBillNo = ?"),
+                                     {sale.billLabel}),
+                 int(SaleBill::MaxLines));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(SoldQuantity) FROM ShopStock WHERE StyleNo "
+                                          "LIKE 'MS%'"))
+                     .toInt(),
+                 2 * SaleBill::MaxLines);
+    }
+
+    void manyStylesAndPrices_data() { kv::test::engineRowsOnly(); }
+    // A bill of several styles, one of them at two prices (one with cents), one whose price
+    // has two stock rows and one whose stock row holds fewer pieces than the bill: every line
+    // is stored in the bill's order with its own price and discount, each stock row gives
+    // what it has in stored order, the style short of stock is told, and each group's scan
+    // rows are marked sold, the latest first.
+    void manyStylesAndPrices()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+        db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, RecordDate, "
+                               "VatAmount, Spare) VALUES (0, 0, ?, 0, 0)"),
+                {kSaleDay.addDays(-1)});
+        struct Line
+        {
+            const char *style, *barcode, *price;
+            int discount;
+        };
+        // clang-format off
+        const Line lines[] = {
+            {"ST0000000007", "G01", "1000", 0},   {"ST0000000003", "C01", "250.25", 10},
+            {"ST0000000007", "G02", "999.5", 0},  {"ST0000000005", "E01", "100", 0},
+            {"ST0000000007", "G03", "1000", 5},   {"ST0000000003", "C02", "250.25", 0},
+            {"ST0000000005", "E02", "100", 0},    {"ST0000000007", "G04", "1000", 0},
+            {"ST0000000005", "E03", "100", 1},    {"ST0000000009", "I01", "0.75", 0},
+        };
+        // clang-format on
+        for (const Line &l : lines)
+            kv::test::addPiece(db, {.barcodeNum = QLatin1String(l.barcode),
+                                    .styleNo = QLatin1String(l.style),
+                                    .unitPrice = QLatin1String(l.price)});
+        // Style 7 at 1000: two rows, the first with one piece left; at 999.5 one row. Style 5
+        // has two pieces on its row for three on the bill.
+        kv::test::addStock(db, QStringLiteral("ST0000000007"), QStringLiteral("1000"), 1);
+        kv::test::addStock(db, QStringLiteral("ST0000000007"), QStringLiteral("999.5"), 4);
+        kv::test::addStock(db, QStringLiteral("ST0000000007"), QStringLiteral("1000"), 5);
+        kv::test::addStock(db, QStringLiteral("ST0000000003"), QStringLiteral("250.25"), 6);
+        kv::test::addStock(db, QStringLiteral("ST0000000005"), QStringLiteral("100"), 2);
+        kv::test::addStock(db, QStringLiteral("ST0000000009"), QStringLiteral("0.75"), 1);
+
+        SaleBill bill(settings(0));
+        for (const Line &l : lines) {
+            Piece p;
+            p.billNo = QStringLiteral("C000001");
+            p.barcodeNum = QLatin1String(l.barcode);
+            p.pid = QStringLiteral("P01");
+            p.styleNo = QLatin1String(l.style);
+            p.unitPrice = QLatin1String(l.price);
+            QVERIFY(!bill.addLine(p, l.discount));
+            // An older open row of the same style and price, which stays open.
+            if (qstrcmp(l.barcode, "G01") == 0)
+                logScan(db, QStringLiteral("TBA"), p, QStringLiteral("ANN"),
+                        QStringLiteral("TILL1"), kSaleDay, QTime(9, 0));
+            logScan(db, QStringLiteral("TBA"), p, QStringLiteral("ANN"), QStringLiteral("TILL1"),
+                    kSaleDay, QTime(10, 0));
+        }
+        bill.received = QStringLiteral("99999");
+        const StoredSale sale = storeSale(db, bill, input());
+        QCOMPARE(sale.warnings.size(), size_t(1)); // one piece of style 5 without stock
+
+        // The lines in the bill's order, each with its price and discount.
+        const kv::db::RecordSet stored = db.query(
+            QStringLiteral("SELECT Barcodenum, UnitPrice, UnitDiscount FROM SaleDetail WHERE "
+                           "SBillno = ? ORDER BY %1")
+                .arg(db.dialect().rowId()),
+            {qlonglong(sale.billNumber)});
+        QCOMPARE(stored.recordCount(), int(std::size(lines)));
+        for (int i = 0; i < stored.recordCount(); ++i) {
+            QCOMPARE(stored.value(i, 0).toString(), QLatin1String(lines[i].barcode));
+            QCOMPARE(Money::fromVariant(stored.value(i, 1)),
+                     *Money::parse(QLatin1String(lines[i].price)));
+            QCOMPARE(Money::fromVariant(stored.value(i, 2)), Money::whole(lines[i].discount));
+        }
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("Barcode"), QStringLiteral("Status = '0'")),
+                 int(std::size(lines)));
+
+        // Each stock row in stored order: on hand, sold, status.
+        QStringList rows;
+        const kv::db::RecordSet stock = db.query(
+            QStringLiteral("SELECT StyleNo, SalePrice, QuantityonHand, SoldQuantity, StockStatus "
+                           "FROM ShopStock ORDER BY %1")
+                .arg(db.dialect().rowId()));
+        for (int i = 0; i < stock.recordCount(); ++i)
+            rows << QStringLiteral("%1 %2: %3 %4 %5")
+                        .arg(stock.value(i, 0).toString().right(1),
+                             Money::fromVariant(stock.value(i, 1)).toPlainString())
+                        .arg(stock.value(i, 2).toInt())
+                        .arg(stock.value(i, 3).toInt())
+                        .arg(stock.value(i, 4).toString().trimmed());
+        QCOMPARE(rows, (QStringList {"7 1000: 0 1 0", "7 999.5: 3 1 1", "7 1000: 3 2 1",
+                                     "3 250.25: 4 2 1", "5 100: 0 2 0", "9 0.75: 0 1 0"}));
+
+        // Every piece's scan row sold; the older row of style 7 at 1000 stays open.
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'SOLD' AND SBillNo = ?"),
+                                     {sale.billLabel}),
+                 int(std::size(lines)));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("GoodsScan"),
+                                     QStringLiteral("Status = 'QUE' AND ScanTime = ?"),
+                                     {QTime(9, 0)}),
+                 1);
     }
 
     void scansOfTheStoredBillOnly_data() { kv::test::engineRowsOnly(); }

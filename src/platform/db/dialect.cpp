@@ -1,5 +1,7 @@
 #include "dialect.h"
 
+#include "database.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -240,6 +242,143 @@ QString Dialect::rowId() const
         break;
     }
     return {};
+}
+
+namespace {
+
+// A text as a JSON string, between its quotes.
+void appendJsonString(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+// A text as an element of a server's array literal, between its quotes.
+void appendArrayElement(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+
+QString listText(const QVariant &value)
+{
+    QString text = value.toString();
+    if (text.contains(QChar(0)))
+        throw DbError(nulInTextMessage());
+    return text;
+}
+
+} // namespace
+
+QString Dialect::listRows(const std::vector<ListKind> &kinds) const
+{
+    QStringList columns;
+    if (m_engine == Engine::Postgres) {
+        // One array a column, unnested side by side.
+        QStringList arrays;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            columns << QStringLiteral("c%1").arg(i + 1);
+            switch (kinds[i]) {
+            case ListKind::Text:
+                arrays << QStringLiteral("CAST(? AS CITEXT[])");
+                break;
+            case ListKind::Integer:
+                arrays << QStringLiteral("CAST(? AS BIGINT[])");
+                break;
+            case ListKind::Money:
+                arrays << QStringLiteral("CAST(? AS NUMERIC[])");
+                break;
+            case ListKind::RowId:
+                arrays << QStringLiteral("CAST(? AS TID[])");
+                break;
+            }
+        }
+        return QStringLiteral("SELECT %1, n FROM unnest(%2) WITH ORDINALITY AS l(%1, n)")
+            .arg(columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")));
+    }
+    // One JSON array of rows, each an array of its values. An amount travels as its whole
+    // number of ten-thousandths and is divided here, which gives the very double that binding
+    // the amount gives.
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const QString value = QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+        columns << (kinds[i] == ListKind::Money ? value + QStringLiteral(" / 10000.0") : value)
+                       + QStringLiteral(" AS c%1").arg(i + 1);
+    }
+    return QStringLiteral("SELECT %1, key + 1 AS n FROM json_each(?)")
+        .arg(columns.join(QStringLiteral(", ")));
+}
+
+QVariantList Dialect::listValues(const std::vector<ListKind> &kinds,
+                                 const std::vector<QVariantList> &rows) const
+{
+    // One value as an element of a server's array literal or of a JSON array.
+    const bool server = m_engine == Engine::Postgres;
+    const auto append = [server](QString &out, ListKind kind, const QVariant &v) {
+        if (v.isNull()) {
+            out += server ? QStringLiteral("NULL") : QStringLiteral("null");
+            return;
+        }
+        switch (kind) {
+        case ListKind::Text:
+            (server ? appendArrayElement : appendJsonString)(out, listText(v));
+            return;
+        case ListKind::RowId:
+            if (server)
+                appendArrayElement(out, listText(v));
+            else
+                out += QString::number(v.toLongLong());
+            return;
+        case ListKind::Integer:
+            out += QString::number(v.toLongLong());
+            return;
+        case ListKind::Money: {
+            const kv::Money amount = kv::Money::fromVariant(v);
+            out += server ? amount.toPlainString() : QString::number(amount.units());
+            return;
+        }
+        }
+    };
+    if (server) {
+        QVariantList arrays;
+        for (size_t c = 0; c < kinds.size(); ++c) {
+            QString array = QStringLiteral("{");
+            for (size_t r = 0; r < rows.size(); ++r) {
+                if (r > 0)
+                    array += QLatin1Char(',');
+                append(array, kinds[c], rows[r].at(qsizetype(c)));
+            }
+            array += QLatin1Char('}');
+            arrays << array;
+        }
+        return arrays;
+    }
+    QString json = QStringLiteral("[");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        json += QLatin1String(r > 0 ? ",[" : "[");
+        for (size_t c = 0; c < kinds.size(); ++c) {
+            if (c > 0)
+                json += QLatin1Char(',');
+            append(json, kinds[c], rows[r].at(qsizetype(c)));
+        }
+        json += QLatin1Char(']');
+    }
+    json += QLatin1Char(']');
+    return {json};
 }
 
 QString Dialect::listTablesSql() const

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QStringList>
 
+#include <vector>
+
 namespace kv::db {
 
 // The engines the program speaks to. The shop database is SQLite (one file beside the
@@ -23,6 +25,14 @@ enum class ColumnKind {
     Time,     // time of day
     DateTime, // date and time
     YesNo     // boolean
+};
+
+// What a column of a list handed to a statement in one value holds (Dialect::listRows).
+enum class ListKind {
+    Text,    // compared as a Text column compares
+    Integer, // whole number
+    Money,   // an amount (a kv::Money, or what kv::Money::fromVariant reads)
+    RowId    // the engine's address of a row (Dialect::rowId()), as a statement read it
 };
 
 // What a failed statement means for the unit of work that met it.
@@ -75,6 +85,18 @@ public:
     // The one form of a stored date, time or date-and-time text of a column of the kind;
     // empty when the text is none of the forms the program ever stored.
     static QString canonicalText(ColumnKind kind, const QString &stored);
+
+    // A list of rows handed to a statement as one bound value (one a column on a server),
+    // so that the statement reads the same whatever the rows and however many: a server
+    // prepares it once and no list is too long for it. listRows() is a SELECT of the rows,
+    // their columns named c1, c2, ... in the order of `kinds`, and each row's place in the
+    // list as n (from 1); it is used as a subquery ("... IN (SELECT c1, c2 FROM (%1) l)").
+    // listValues() are the values to bind where it stands, made of `rows` (each holding a
+    // value for every kind; a null value stays null). Throws DbError for a text holding a
+    // NUL character, which no statement is sent with.
+    QString listRows(const std::vector<ListKind> &kinds) const;
+    QVariantList listValues(const std::vector<ListKind> &kinds,
+                            const std::vector<QVariantList> &rows) const;
 
     // DDL
     QString createTable(const QString &table, const QStringList &columnDefinitions,

@@ -1,6 +1,8 @@
 #include "database.h"
 #include "recordstore.h"
 
+#include "platform/largeblocks.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
@@ -11,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace kv::db {
 
@@ -86,23 +86,6 @@ enum Kind : std::uint8_t {
     Other    // anything else, kept whole beside the cells
 };
 
-constexpr size_t HugePage = size_t(2) << 20;
-
-// Memory for a large block, in whole huge pages where the system has them: a year of rows
-// touches a great many fresh pages.
-void *allocateBlock(size_t bytes)
-{
-    if (bytes < HugePage)
-        return std::malloc(bytes);
-    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void *p = std::aligned_alloc(HugePage, rounded);
-#ifdef MADV_HUGEPAGE
-    if (p)
-        madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    return p;
-}
-
 template <class T> void store(unsigned char *to, T value)
 {
     std::memcpy(to, &value, sizeof value);
@@ -138,7 +121,7 @@ RecordStore::Cell &RecordStore::newCell()
         return m_first.emplace_back();
     const size_t chunk = (i >> ChunkBits) - 1;
     if (chunk == m_chunks.size()) {
-        void *p = allocateBlock(ChunkCells * sizeof(Cell));
+        void *p = kv::allocateLargeBlock(ChunkCells * sizeof(Cell));
         if (!p)
             throw std::bad_alloc();
         m_chunks.emplace_back(static_cast<Cell *>(p));
@@ -153,8 +136,8 @@ char *RecordStore::poolSpace(size_t bytes, size_t align)
     if (!m_poolNext || m_poolLeft < bytes + skip) {
         // Blocks double up to 2 MB; a long value gets a block of its own.
         const size_t block = std::max(bytes + align, m_nextBlock);
-        m_nextBlock = std::min(m_nextBlock * 2, HugePage);
-        void *p = allocateBlock(block);
+        m_nextBlock = std::min(m_nextBlock * 2, kv::HugePage);
+        void *p = kv::allocateLargeBlock(block);
         if (!p)
             throw std::bad_alloc();
         m_pool.emplace_back(static_cast<char *>(p)); // malloc'd memory suits any alignment

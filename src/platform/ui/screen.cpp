@@ -3,6 +3,7 @@
 #include "formkit.h"
 #include "net.h"
 #include "platform/twips.h"
+#include "waitnotice.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -818,6 +819,7 @@ protected:
 void installScreenKit()
 {
     installFontMap();
+    installWaitNotice();
     static KitFilter *filter = nullptr;
     if (!filter && qApp) {
         filter = new KitFilter;

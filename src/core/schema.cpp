@@ -52,6 +52,8 @@ const std::vector<IndexDef> &shopIndexes()
         {"uxBranchScanStyle", "BranchScanData", {"StyleNo"}, true},
         {"uxCustomerAccountBill", "CustomerAccount", {"SBillno"}, true},
         {"uxCusReturnScanLine", "CusReturnScan", {"StyleNo", "invoice_no"}, true},
+        {"ixReceiptSettlementInvoice", "ReceiptSettlement", {"invoice_no"}, false},
+        {"ixReceiptSettlementCustomer", "ReceiptSettlement", {"cus_code"}, false},
     };
     return idx;
 }
@@ -193,6 +195,17 @@ void saleLinesByDayAndBill(Database &db)
     db.exec(QStringLiteral("DROP INDEX IF EXISTS ixSaleDetailDate"));
 }
 
+// What a payment on account or a condition receipt settles on each invoice is kept beside
+// the receipt.
+void receiptSettlements(Database &db)
+{
+    db.exec(createTableSql(db.dialect(), *findTable(QStringLiteral("ReceiptSettlement")), true));
+    for (const IndexDef &i : shopIndexes())
+        if (QLatin1String(i.table) == QLatin1String("ReceiptSettlement"))
+            db.exec(db.dialect().createIndex(QLatin1String(i.name), QLatin1String(i.table),
+                                             i.columns, i.unique));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -204,6 +217,7 @@ const std::vector<Migration> &migrations()
         {7, oneReturnScanRowPerLine},
         {8, oneFormPerDateKind},
         {9, saleLinesByDayAndBill},
+        {10, receiptSettlements},
     };
     return m;
 }

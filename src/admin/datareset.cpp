@@ -5,6 +5,7 @@
 #include "core/shopprofile.h"
 
 #include "platform/dialogs.h"
+#include "platform/ui/net.h"
 
 namespace kv::admin {
 
@@ -50,18 +51,19 @@ void runDataReset()
         != kv::ui::Answer::Yes)
         return;
     zunik_OpenDatabase();
-    QString failure;
-    try {
-        gAppConfig = kv::core::readShopProfile(gShopConnection);
-        resetShopData(gShopConnection);
-    } catch (const kv::db::DbError &e) {
-        failure = e.text();
-    }
+    // The connection is closed again whatever became of the reset.
+    const bool done
+        = kv::ui::guarded(nullptr,
+                          kv::ui::FailureText {QStringLiteral("The records could not be deleted"),
+                                               QStringLiteral("Nothing was deleted."),
+                                               {}},
+                          [] {
+                              gAppConfig = kv::core::readShopProfile(gShopConnection);
+                              resetShopData(gShopConnection);
+                          });
     gShopConnection.close();
-    if (failure.isEmpty())
+    if (done)
         kv::ui::msgBox(resetDoneMessage(), Icon::Information);
-    else
-        kv::ui::msgBox(failure, Icon::Critical);
 }
 
 } // namespace kv::admin

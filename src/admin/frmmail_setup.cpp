@@ -122,15 +122,11 @@ QList<QLineEdit *> frmmail_setup::mailBoxes() const
 
 void frmmail_setup::Form_Load()
 {
-    try {
-        const MediaShown stored = loadMediaSetup(gShopConnection);
-        if (!stored.exists)
-            kv::ui::msgBox(noMediaRowMessage(), kv::ui::Icon::Critical);
-        cmbtransfer_media->setCurrentIndex(cmbtransfer_media->findText(stored.medium));
-        cmbtransfer_media_Click();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const MediaShown stored = loadMediaSetup(gShopConnection);
+    if (!stored.exists)
+        kv::ui::msgBox(noMediaRowMessage(), kv::ui::Icon::Critical);
+    cmbtransfer_media->setCurrentIndex(cmbtransfer_media->findText(stored.medium));
+    cmbtransfer_media_Click();
     if (gCurrentUser == QLatin1String("SYSTEM")) {
         txtsms_host->setReadOnly(false);
         for (QLineEdit *b : mailBoxes())

@@ -236,12 +236,8 @@ void frmoption::showDisplayMessage()
 
 void frmoption::Form_Load()
 {
-    QString hoName;
-    try {
-        hoName = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const QString hoName
+        = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
     showDisplayMessage();
     lblhead_office->setText(hoName + QStringLiteral(" Bangladesh"));
     lbluserlog->setVisible(mayViewScanLog(gUserStatus));

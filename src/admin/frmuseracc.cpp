@@ -233,11 +233,7 @@ void frmuseracc::TabStrip1_Click(int index)
 void frmuseracc::frmuseracc_load_user_list()
 {
     cmbuser_name->clear();
-    try {
-        cmbuser_name->addItems(userNames(gShopConnection));
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    cmbuser_name->addItems(userNames(gShopConnection));
     cmbuser_name->setCurrentIndex(-1);
 }
 

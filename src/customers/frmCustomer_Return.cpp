@@ -167,6 +167,9 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     kv::ui::onClicked(Command1, this, &frmCustomer_Return::Command1_Click);
     kv::ui::onClicked(Command3, this, &frmCustomer_Return::Command3_Click);
     kv::ui::onClicked(btncrcancel, this, &frmCustomer_Return::btncrcancel_Click);
+    kv::ui::setFailureText(btncrcancel,
+                           kv::ui::finishFailed(QStringLiteral("The return could not be finished"),
+                                                QStringLiteral("return")));
 }
 
 void frmCustomer_Return::Form_Load()
@@ -276,17 +279,13 @@ void frmCustomer_Return::btncrcancel_Click()
         return;
     }
     if (lblquantity->text().toLongLong() > 0) {
-        FinishedReturns finished;
-        try {
-            finished = finishReturns(gShopConnection,
-                                     {kv::core::shopProfileText(QStringLiteral("Slicensesno")),
-                                      gCurrentUser, kv::clock::today(), vatRate(),
-                                      kv::core::businessDay(kv::clock::now())});
-        } catch (const kv::db::DbError &e) {
-            kv::ui::msgBox(e.text(), kv::ui::Icon::Critical, kv::ui::Buttons::Ok,
-                           QStringLiteral("Process Error"));
-            return;
-        }
+        const FinishedReturns finished
+            = finishReturns(gShopConnection,
+                            {kv::core::shopProfileText(QStringLiteral("Slicensesno")),
+                             gCurrentUser,
+                             kv::clock::today(),
+                             vatRate(),
+                             kv::core::businessDay(kv::clock::now())});
         m_link.mirrorSave(finished.mirror);
         kv::core::paintIndicator(HOServer, m_link);
         if (const auto held = heldNotice(finished.held))

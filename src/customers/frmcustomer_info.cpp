@@ -243,7 +243,7 @@ void frmcustomer_info::mirror(const QVariantList &arguments)
             kv::core::callHeadOfficeProcedure(QStringLiteral("CustomerInfo"), arguments);
             sent = true;
         } catch (const kv::db::DbError &) {
-            // The customer reaches the head office in the next exchange packet.
+            // Kept: the customer reaches the head office in the next exchange packet.
         }
     }
     if (!sent && invoice())

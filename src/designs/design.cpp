@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/report/preview.h"
+#include "platform/ui/net.h"
 
 #include <QHash>
 #include <QLocale>
@@ -290,7 +291,7 @@ std::unique_ptr<kv::report::Report> createReported(const QString &name, const De
     try {
         return make();
     } catch (const std::exception &e) {
-        kv::report::reportFault(name, QString::fromLocal8Bit(e.what()));
+        kv::report::reportFault(name, kv::ui::plainReason(e));
     } catch (...) {
         kv::report::reportFault(name, QStringLiteral("unknown error"));
     }

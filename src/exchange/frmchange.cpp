@@ -84,23 +84,18 @@ void frmchange::Form_Load()
 {
     // An exchange screen still open goes first; its own close guard decides.
     kv::core::runAction(QStringLiteral("frmchangeproduct.close"));
-    try {
-        allowed_days = kv::exchange::allowedExchangeDays(gShopConnection, gUserStatus);
-    } catch (const kv::db::DbError &e) {
-        allowed_days = 0;
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    allowed_days = kv::exchange::allowedExchangeDays(gShopConnection, gUserStatus);
     gExchangeNewTotal = kv::Money();
 }
 
 void frmchange::cbttopen_Click()
 {
     BillCheck check;
-    try {
-        check = kv::exchange::checkBill(
-            gShopConnection, txtshopbill->text(), allowed_days, kv::clock::today());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    // A failed check is told by the net; the bill number stays in its box for another try.
+    if (!kv::ui::guardedAt(cbttopen, this, [&] {
+            check = kv::exchange::checkBill(
+                gShopConnection, txtshopbill->text(), allowed_days, kv::clock::today());
+        })) {
         txtshopbill->setFocus();
         return;
     }

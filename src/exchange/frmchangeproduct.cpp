@@ -410,6 +410,10 @@ void frmchangeproduct::buildControls()
         this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5220, 8220, 1500, 420));
     kv::ui::onClicked(sbuttoadd, this, &frmchangeproduct::sbuttoadd_Click);
     kv::ui::onClicked(sbuttonfinish, this, &frmchangeproduct::sbuttonfinish_Click);
+    kv::ui::setFailureText(
+        sbuttonfinish,
+        kv::ui::finishFailed(QStringLiteral("The exchange could not be finished"),
+                             QStringLiteral("exchange")));
 
     buildGrid();
 
@@ -654,14 +658,14 @@ void frmchangeproduct::selectedproduct_MouseMove()
 void frmchangeproduct::sbuttoadd_Click()
 {
     using Outcome = kv::exchange::ExchangeState::AddResult::Outcome;
+    // A failed press is told by the net; the entry then shows as the rules left it.
     const auto press = [this](bool noDiscountConfirmed) {
-        try {
-            return m_state->pressAdd(txtbarcode->text(), txtdiscount->text(), noDiscountConfirmed);
-        } catch (const kv::db::DbError &e) {
-            kv::exchange::ExchangeState::AddResult failed;
-            failed.message = kv::ui::Notice {e.text(), QString(), Icon::Critical, QString()};
-            return failed;
-        }
+        kv::exchange::ExchangeState::AddResult result;
+        kv::ui::guardedAt(sbuttoadd, this, [&] {
+            result
+                = m_state->pressAdd(txtbarcode->text(), txtdiscount->text(), noDiscountConfirmed);
+        });
+        return result;
     };
     auto result = press(false);
     if (result.outcome == Outcome::AskNoDiscount) {
@@ -867,11 +871,10 @@ void frmchangeproduct::showPayment()
 
 void frmchangeproduct::pamenttype_Click()
 {
-    try {
-        m_state->choosePaymentType(kv::exchange::PaymentIndex(pamenttype->currentIndex()));
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-    }
+    kv::ui::guarded(
+        this, kv::ui::FailureText {QStringLiteral("The payment names could not be read")}, [&] {
+            m_state->choosePaymentType(kv::exchange::PaymentIndex(pamenttype->currentIndex()));
+        });
     if (m_state->asksDebtor()) {
         // The debtor of a credit exchange: the till's employee ID box, until a known code.
         for (;;) {
@@ -880,12 +883,11 @@ void frmchangeproduct::pamenttype_Click()
             if (!code || code->isEmpty())
                 break;
             bool known = false;
-            try {
-                known = m_state->setDebtor(*code);
-            } catch (const kv::db::DbError &e) {
-                kv::ui::msgBox(e.text(), Icon::Critical);
+            if (!kv::ui::guarded(
+                    this,
+                    kv::ui::FailureText {QStringLiteral("The employee ID could not be looked up")},
+                    [&] { known = m_state->setDebtor(*code); }))
                 break;
-            }
             if (known)
                 break;
         }
@@ -1069,18 +1071,14 @@ void frmchangeproduct::finishExchange()
 {
     const kv::exchange::ExchangeBill bill = m_state->bill();
     kv::exchange::StoredExchange stored;
+    // Until the store is through the exchange stays pending on the screen: a refusal or a
+    // failure (told by the net in the Finish's words) writes nothing.
+    m_state->setExchangePending(true);
     try {
         stored = kv::exchange::storeExchange(
             gShopConnection, bill, kv::exchange::FinishContext::fromSession());
     } catch (const kv::exchange::ExchangeRefused &e) {
-        // Nothing was written: the exchange stays pending on the screen.
-        m_state->setExchangePending(true);
         kv::ui::tell(this, e.refusal());
-        return;
-    } catch (const kv::db::DbError &e) {
-        m_state->setExchangePending(true);
-        kv::ui::msgBox(
-            e.text(), Icon::Critical, kv::ui::Buttons::Ok, QStringLiteral("Process Error"));
         return;
     }
     m_state->setExchangePending(false);
@@ -1101,7 +1099,7 @@ bool frmchangeproduct::Form_QueryUnload()
 {
     // Closing a started exchange finishes it; a refused Finish keeps the screen.
     if (!m_finished && sbuttonfinish->text() != kCancel && m_state->exchangePending())
-        sbuttonfinish_Click();
+        kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
     return m_finished || !m_state->exchangePending();
 }
 

@@ -37,6 +37,12 @@ void letOthersRun()
     QCoreApplication::processEvents();
 }
 
+// The list or the preview could not be read (the net says why).
+kv::ui::FailureText readFailed()
+{
+    return {QStringLiteral("Could not read the shop challans from the head office"), {}, {}};
+}
+
 QString shortDate(const QDate &d)
 {
     return QLocale().toString(d, QLocale::ShortFormat);
@@ -170,15 +176,18 @@ void frmSyncData::frmSyncData_list_open_challans()
     if (!self)
         return;
     QStringList open;
-    try {
-        open = kv::hoexchange::openChallans(gHeadOfficeConnection, gShopConnection,
-                                            kv::core::shopProfileText(QStringLiteral("Slicensesno")));
-    } catch (const kv::db::DbError &) {
+    if (!kv::ui::guarded(this, readFailed(), [&] {
+            open = kv::hoexchange::openChallans(
+                gHeadOfficeConnection,
+                gShopConnection,
+                kv::core::shopProfileText(QStringLiteral("Slicensesno")));
+        })) {
         // Back to choosing with what was listed.
+        if (!self)
+            return;
         fetech_data->stop();
         kv::hoexchange::clearChallanLines(gShopConnection);
         ShowFrame1();
-        kv::ui::tell(this, kv::hoexchange::readFailedNotice());
         return;
     }
     chkshop_challan->clear();
@@ -262,10 +271,15 @@ void frmSyncData::frmSyncData_fetch_challans()
         setExchangeControlsEnabled(true);
         return;
     }
-    if (outcome.refusal) {
+    if (outcome.failure) {
         setExchangeControlsEnabled(true);
         ShowFrame1();
-        return kv::ui::tell(this, *outcome.refusal);
+        kv::ui::guarded(this,
+                        kv::ui::FailureText {QStringLiteral("Could not take the challans from the "
+                                                            "head office"),
+                                             QStringLiteral("Nothing was received.")},
+                        [&] { std::rethrow_exception(outcome.failure); });
+        return;
     }
     untickAll();
     gExchangeCommand.setActiveConnection(&gExchangeConnection);
@@ -279,14 +293,13 @@ void frmSyncData::btnpreview_Click()
         return kv::ui::tell(this, kv::hoexchange::selectChallanNotice());
     showWaiting();
     QPointer<frmSyncData> self(this);
-    try {
-        kv::hoexchange::copyChallanLines(gHeadOfficeConnection, gShopConnection, tickedFromTheEnd(),
-                                         &letOthersRun);
-    } catch (const kv::db::DbError &) {
-        if (!self)
-            return;
-        ShowFrame1();
-        return kv::ui::tell(this, kv::hoexchange::readFailedNotice());
+    if (!kv::ui::guarded(nullptr, readFailed(), [&] {
+            kv::hoexchange::copyChallanLines(
+                gHeadOfficeConnection, gShopConnection, tickedFromTheEnd(), &letOthersRun);
+        })) {
+        if (self)
+            ShowFrame1();
+        return;
     }
     if (!self)
         return;

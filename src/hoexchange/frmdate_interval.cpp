@@ -115,17 +115,12 @@ void frmdate_interval::send()
 {
     const QDate start = dtpstartdate->date();
     const QDate end = dtpenddate->date();
-    std::optional<kv::ui::Notice> refusal;
-    try {
-        refusal = kv::hoexchange::checkSend(gShopConnection, start, end, gTransferMedia,
-                                            kv::clock::today(), [&] {
-                                                gStartDate = shortDate(start);
-                                                gEndDate = shortDate(end);
-                                                return checkMedium();
-                                            });
-    } catch (const kv::db::DbError &e) {
-        refusal = kv::ui::Notice {e.text(), {}, kv::ui::Icon::Critical, {}};
-    }
+    const std::optional<kv::ui::Notice> refusal = kv::hoexchange::checkSend(
+        gShopConnection, start, end, gTransferMedia, kv::clock::today(), [&] {
+            gStartDate = shortDate(start);
+            gEndDate = shortDate(end);
+            return checkMedium();
+        });
     if (refusal)
         return kv::ui::tell(this, *refusal);
 

@@ -79,6 +79,8 @@ void frmreciveproduct::setRoute(const QString &shopName)
     try {
         hoName = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
     } catch (const kv::db::DbError &) {
+        // Kept: the route is shown without the head office's name; the receiving that follows
+        // tells any failure of the shop's database in its own words.
     }
     lblcopyfile->setText(QStringLiteral("From '") + hoName + QLatin1Char(' ') + kCountry
                          + QStringLiteral("' To '") + shopName + QLatin1Char('\''));
@@ -164,11 +166,11 @@ void frmreciveproduct::packetFetched()
         return refuse(m_fetched->refusal);
 
     ReceiveOutcome taken;
-    try {
-        taken = acceptGoodsPacket(gShopConnection, gExchangeConnection, shopName);
-    } catch (const kv::db::DbError &e) {
-        return refuse(kv::ui::Notice {e.text(), {}, kv::ui::Icon::Critical, {}});
-    }
+    if (!kv::ui::guarded(
+            this,
+            kv::ui::FailureText {QStringLiteral("The received packet could not be taken in")},
+            [&] { taken = acceptGoodsPacket(gShopConnection, gExchangeConnection, shopName); }))
+        return refuse(std::nullopt);
     if (taken.notice)
         return refuse(taken.notice);
     const std::optional<Pace> pace = paceFor(taken.session->pieceCount);
@@ -216,24 +218,31 @@ void frmreciveproduct::import_received_data()
         ProgressBar1->setValue(100);
         return;
     }
-    kv::ui::Notice failure;
-    try {
-        const kv::hoexchange::ImportResult r = frmreciveproduct_import_received_data(gShopConnection);
-        m_importDone = true;
-        if (const std::optional<kv::ui::Notice> photos = kv::hoexchange::photosNotice(r))
-            kv::ui::tell(this, *photos);
+    std::optional<kv::ui::Notice> refused;
+    // A failure of the shop's database is told by the net; a damaged packet by its own notice.
+    const bool stored = kv::ui::guarded(
+        this,
+        kv::ui::FailureText {QStringLiteral("The received goods could not be stored"),
+                             QStringLiteral("Nothing of the packet was stored.")},
+        [&] {
+            try {
+                const kv::hoexchange::ImportResult r
+                    = frmreciveproduct_import_received_data(gShopConnection);
+                m_importDone = true;
+                if (const std::optional<kv::ui::Notice> photos = kv::hoexchange::photosNotice(r))
+                    kv::ui::tell(this, *photos);
+            } catch (const kv::hoexchange::PacketRefused &e) {
+                refused = kv::ui::Notice {e.text(), {}, kv::ui::Icon::Exclamation, {}};
+            }
+        });
+    if (stored && !refused)
         return;
-    } catch (const kv::hoexchange::PacketRefused &e) {
-        failure = {e.text(), {}, kv::ui::Icon::Exclamation, {}};
-    } catch (const kv::db::DbError &e) {
-        failure = {QStringLiteral("The received goods could not be stored: ") + e.text(), {},
-                   kv::ui::Icon::Critical, {}};
-    }
     // Nothing of the packet stays: the window closes and gives the controls back.
     Timer1->stop();
     timercopy->stop();
     gExchangeConnection.close();
-    kv::ui::tell(this, failure);
+    if (refused)
+        kv::ui::tell(this, *refused);
     kv::ui::closeWhole(this);
 }
 

@@ -79,6 +79,8 @@ bool frmsendinformation::Form_Load(const SendJob &job)
     try {
         hoName = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
     } catch (const kv::db::DbError &) {
+        // Kept: the route is shown without the head office's name; gathering the records
+        // tells any failure of the shop's database in its own words.
     }
     lblcopyfile->setText(QStringLiteral("From '") + job.shopName + QStringLiteral("' To '") + hoName
                          + QStringLiteral(" HQ'"));
@@ -129,11 +131,14 @@ void frmsendinformation::startprocess_Timer()
 {
     startprocess->stop();
     QCoreApplication::processEvents();
-    try {
-        writeSendPacket(gShopConnection, outgoingPacket(m_job.shopName), m_job.range);
-    } catch (const GatherFailure &f) {
-        // Nothing goes out of a packet that is not whole.
-        kv::ui::tell(this, kv::ui::Notice {f.message(), {}, kv::ui::Icon::Critical, {}});
+    // Nothing goes out of a packet that is not whole.
+    if (!kv::ui::guarded(this,
+                         kv::ui::FailureText {QStringLiteral("The records could not be gathered"),
+                                              QStringLiteral("Nothing was sent.")},
+                         [&] {
+                             writeSendPacket(
+                                 gShopConnection, outgoingPacket(m_job.shopName), m_job.range);
+                         })) {
         kv::ui::closeWhole(this);
         return;
     }
@@ -226,45 +231,52 @@ void frmsendinformation::upload()
     // Read here, on the window's thread; the work stages the packet whatever it finds, so a
     // failed upload leaves the archive for the next try.
     QString hoInitial;
-    QString readError;
-    try {
-        hoInitial = gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
-    } catch (const kv::db::DbError &e) {
-        readError = e.text();
-    }
+    const bool read = kv::ui::guarded(
+        this,
+        kv::ui::FailureText {QStringLiteral("The packet could not be sent"),
+                             QStringLiteral("The packet is kept for the next send.")},
+        [&] {
+            hoInitial = gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo"))
+                            .toString();
+        });
     const QString shop = m_job.shopName;
     const QString outgoing = outgoingFolder(shop);
     const QString staging = stagingFolder();
     auto outcome = std::make_shared<UploadOutcome>();
-    transfer(QStringLiteral("the exchange web server ") + server,
-             [=](const kv::net::Job &job) {
-                 StagedPacket staged;
-                 QString why;
-                 if (!stagePacket(outgoing, shop, staging, &staged, &why)) {
-                     outcome->failure = why;
-                     return;
-                 }
-                 if (!readError.isEmpty()) {
-                     outcome->failure = readError;
-                     return;
-                 }
-                 QFile f(staged.archive);
-                 if (!f.open(QIODevice::ReadOnly)) {
-                     outcome->failure = f.errorString();
-                     return;
-                 }
-                 const QByteArray request
-                     = buildPostRequest(f.readAll(), host, uploadPath(hoInitial), QStringLiteral("file"),
-                                        uploadFileName(shop), archiveContentType(), randomBoundary(32));
-                 *outcome = postUpload(host, port, request, &job.cancelFlag());
-                 if (outcome->delivered)
-                     removeStaging(staged);
-             },
-             [outcome] {
-                 if (!outcome->delivered && !outcome->cancelled)
-                     kv::ui::msgBox(outcome->failure, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok,
-                                    QStringLiteral("ERROR"));
-             });
+    transfer(
+        QStringLiteral("the exchange web server ") + server,
+        [=](const kv::net::Job &job) {
+            StagedPacket staged;
+            QString why;
+            if (!stagePacket(outgoing, shop, staging, &staged, &why)) {
+                outcome->failure = why;
+                return;
+            }
+            if (!read)
+                return; // told already
+            QFile f(staged.archive);
+            if (!f.open(QIODevice::ReadOnly)) {
+                outcome->failure = f.errorString();
+                return;
+            }
+            const QByteArray request = buildPostRequest(f.readAll(),
+                                                        host,
+                                                        uploadPath(hoInitial),
+                                                        QStringLiteral("file"),
+                                                        uploadFileName(shop),
+                                                        archiveContentType(),
+                                                        randomBoundary(32));
+            *outcome = postUpload(host, port, request, &job.cancelFlag());
+            if (outcome->delivered)
+                removeStaging(staged);
+        },
+        [outcome, read] {
+            if (read && !outcome->delivered && !outcome->cancelled)
+                kv::ui::msgBox(outcome->failure,
+                               kv::ui::Icon::Exclamation,
+                               kv::ui::Buttons::Ok,
+                               QStringLiteral("ERROR"));
+        });
 }
 
 void frmsendinformation::mail()
@@ -274,14 +286,18 @@ void frmsendinformation::mail()
     const QString staging = stagingFolder();
     kv::mail::SmtpAccount account;
     kv::mail::OutgoingMail message;
-    QString readError;
-    try {
-        account = packetMailAccount(gShopConnection);
-        message = packetMail(gShopConnection, shop, stagingOf(staging, shop).archive, kv::clock::today(),
-                             mailDateFormat());
-    } catch (const kv::db::DbError &e) {
-        readError = e.text();
-    }
+    const bool read = kv::ui::guarded(
+        this,
+        kv::ui::FailureText {QStringLiteral("The packet could not be sent"),
+                             QStringLiteral("The packet is kept for the next send.")},
+        [&] {
+            account = packetMailAccount(gShopConnection);
+            message = packetMail(gShopConnection,
+                                 shop,
+                                 stagingOf(staging, shop).archive,
+                                 kv::clock::today(),
+                                 mailDateFormat());
+        });
     struct Sent
     {
         bool sent = false;
@@ -289,27 +305,27 @@ void frmsendinformation::mail()
         QString error;
     };
     auto sent = std::make_shared<Sent>();
-    transfer(QStringLiteral("the mail server ") + account.host,
-             [=](const kv::net::Job &job) {
-                 StagedPacket staged;
-                 if (!stagePacket(outgoing, shop, staging, &staged, &sent->error))
-                     return;
-                 if (!readError.isEmpty()) {
-                     sent->error = readError;
-                     return;
-                 }
-                 sent->sent = kv::mail::sendMail(account, message, &sent->error, &job.cancelFlag(), &sent->cancelled);
-                 if (sent->sent)
-                     removeStaging(staged);
-             },
-             [sent] {
-                 if (sent->cancelled)
-                     return;
-                 if (!sent->sent)
-                     kv::ui::msgBox(sent->error, kv::ui::Icon::Critical);
-                 else
-                     kv::ui::msgBox(mailSentMessage(), kv::ui::Icon::Information);
-             });
+    transfer(
+        QStringLiteral("the mail server ") + account.host,
+        [=](const kv::net::Job &job) {
+            StagedPacket staged;
+            if (!stagePacket(outgoing, shop, staging, &staged, &sent->error))
+                return;
+            if (!read)
+                return; // told already
+            sent->sent = kv::mail::sendMail(
+                account, message, &sent->error, &job.cancelFlag(), &sent->cancelled);
+            if (sent->sent)
+                removeStaging(staged);
+        },
+        [sent, read] {
+            if (sent->cancelled || !read)
+                return;
+            if (!sent->sent)
+                kv::ui::msgBox(sent->error, kv::ui::Icon::Critical);
+            else
+                kv::ui::msgBox(mailSentMessage(), kv::ui::Icon::Information);
+        });
 }
 
 void frmsendinformation::closeEvent(QCloseEvent *event)

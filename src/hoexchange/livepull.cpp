@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace kv::hoexchange {
@@ -278,13 +279,17 @@ QString makePullPacket(const QString &shopName, bool &folderWasThere)
     const QString folder = incomingFolder(shopName);
     folderWasThere = QFileInfo(folder).isDir();
     if (!isFolderName(shopName))
-        throw kv::db::DbError(QStringLiteral("The shop name cannot name a folder."));
+        throw std::runtime_error("The shop name cannot name a folder.");
     if (!QDir().mkpath(folder))
-        throw kv::db::DbError(QStringLiteral("The folder %1 cannot be made.").arg(folder));
+        throw std::runtime_error(QStringLiteral("The folder %1 cannot be made.")
+                                     .arg(QDir::toNativeSeparators(folder))
+                                     .toStdString());
     const QString packet = incomingPacket(shopName);
     // Every pull starts from an empty packet.
     if (QFileInfo::exists(packet) && !QFile::remove(packet))
-        throw kv::db::DbError(QStringLiteral("The packet %1 cannot be replaced.").arg(packet));
+        throw std::runtime_error(QStringLiteral("The packet %1 cannot be replaced.")
+                                     .arg(QDir::toNativeSeparators(packet))
+                                     .toStdString());
     createGoodsPacket(packet);
     return packet;
 }
@@ -307,31 +312,21 @@ PullOutcome pullIntoPacket(Database &headOffice, Database &packet, const QString
         const QString path = makePullPacket(shopName, folderWasThere);
         QString why;
         if (!openPacket(packet, path, &why))
-            throw kv::db::DbError(why);
+            throw std::runtime_error(QStringLiteral("The packet %1 cannot be opened: %2")
+                                         .arg(QDir::toNativeSeparators(path), why)
+                                         .toStdString());
         const int pieces = pullChallans(headOffice, packet, challans, window, yield);
         return {{}, ReceiveSession {shopName, incomingFolder(shopName), double(pieces)}};
-    } catch (const std::exception &) {
+    } catch (...) {
         packet.close();
         dropPullPacket(shopName, folderWasThere);
-        return {pullFailedNotice(), {}};
+        return {std::current_exception(), {}};
     }
 }
 
 kv::ui::Notice selectChallanNotice()
 {
     return {QStringLiteral("Please select a shop challan number."), {}, kv::ui::Icon::Exclamation, {}};
-}
-
-kv::ui::Notice pullFailedNotice()
-{
-    return {QStringLiteral("Could not take the challans from the head office; nothing was received."),
-            {}, kv::ui::Icon::Critical, {}};
-}
-
-kv::ui::Notice readFailedNotice()
-{
-    return {QStringLiteral("Could not read the shop challans from the head office."), {},
-            kv::ui::Icon::Critical, {}};
 }
 
 } // namespace kv::hoexchange

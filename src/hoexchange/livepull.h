@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -62,18 +63,19 @@ void clearChallanLines(kv::db::Database &shop);
 // ---- The goods packet of a pull, in the goods staging folder
 
 // A fresh, empty goods packet for the shop, made in place of one that is there; `folderWasThere`
-// tells whether the staging folder existed before. Throws kv::db::DbError when the folder or
-// the packet cannot be made.
+// tells whether the staging folder existed before. Throws std::runtime_error when the folder
+// or the packet cannot be made (kv::db::DbError when the packet's tables cannot).
 QString makePullPacket(const QString &shopName, bool &folderWasThere);
 // Removes the packet of a pull that failed, and its folder when the pull made it.
 void dropPullPacket(const QString &shopName, bool folderWasThere);
 
 // What Receive does from the ticked challans to the receiving window's hand-over: a fresh
 // packet, the pull into it, and the packet left open on `packet`. A failure removes what the
-// pull made and gives the refusal instead.
+// pull made and gives the failure instead, for the window to tell once it knows it is still
+// there.
 struct PullOutcome
 {
-    std::optional<kv::ui::Notice> refusal;
+    std::exception_ptr failure;
     std::optional<ReceiveSession> session;
 };
 PullOutcome pullIntoPacket(kv::db::Database &headOffice, kv::db::Database &packet,
@@ -82,9 +84,5 @@ PullOutcome pullIntoPacket(kv::db::Database &headOffice, kv::db::Database &packe
 
 // "Please select a shop challan number."
 kv::ui::Notice selectChallanNotice();
-// The pull failed: "Could not take the challans from the head office; nothing was received."
-kv::ui::Notice pullFailedNotice();
-// The list or the preview could not be read.
-kv::ui::Notice readFailedNotice();
 
 } // namespace kv::hoexchange

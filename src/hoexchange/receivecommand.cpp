@@ -10,6 +10,7 @@
 #include "core/zunik.h"
 
 #include "platform/programfolder.h"
+#include "platform/ui/net.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -82,11 +83,23 @@ void restorePointer()
         QApplication::restoreOverrideCursor();
 }
 
-void refuse(const kv::ui::Notice &notice)
+// The receiving ends before its window opens: the pointer and the controls back.
+void giveBack()
 {
     restorePointer();
     setExchangeControlsEnabled(true);
+}
+
+void refuse(const kv::ui::Notice &notice)
+{
+    giveBack();
     kv::ui::tell(havrel_instance(false), notice);
+}
+
+// Why is the net's to say.
+kv::ui::FailureText receiveFailed()
+{
+    return {QStringLiteral("The goods could not be received"), {}, {}};
 }
 
 } // namespace
@@ -103,11 +116,11 @@ void havrel_mRecieveProduct_Click()
         if (!zunik_IsInternetConnected(flags))
             return refuse({noInternetMessage(), {}, kv::ui::Icon::Critical, {}});
         NetworkFetch fetch;
-        try {
-            fetch = medium == Medium::Email ? zunik_ReceivePacketByMail() : zunik_DownloadPacketByHttp();
-        } catch (const kv::db::DbError &e) {
-            return refuse({e.text(), {}, kv::ui::Icon::Critical, {}});
-        }
+        if (!kv::ui::guarded(havrel_instance(false), receiveFailed(), [&] {
+                fetch = medium == Medium::Email ? zunik_ReceivePacketByMail()
+                                                : zunik_DownloadPacketByHttp();
+            }))
+            return giveBack();
         restorePointer();
         setExchangeControlsEnabled(false);
         openReceivingWindowToFetch(gPacketName, fetch.waitingFor, std::move(fetch.fetch));
@@ -119,11 +132,10 @@ void havrel_mRecieveProduct_Click()
     roads.shopName = gPacketName;
     roads.volumes = &currentVolumes;
     ReceiveOutcome outcome;
-    try {
-        outcome = receiveGoods(gShopConnection, gExchangeConnection, roads);
-    } catch (const kv::db::DbError &e) {
-        outcome.notice = kv::ui::Notice {e.text(), {}, kv::ui::Icon::Critical, {}};
-    }
+    if (!kv::ui::guarded(havrel_instance(false), receiveFailed(), [&] {
+            outcome = receiveGoods(gShopConnection, gExchangeConnection, roads);
+        }))
+        return giveBack();
     if (outcome.notice)
         return refuse(*outcome.notice);
     restorePointer();

@@ -134,15 +134,22 @@ std::optional<Notice> copyFromDrive(const QString &driveRoot, const QString &sho
     return putInPlace(packet.filePath(), shopName);
 }
 
-std::optional<QString> firstReceivedChallan(kv::db::Database &shop, kv::db::Database &packet)
+QStringList packedChallans(kv::db::Database &packet)
 {
-    const kv::db::RecordSet challans = packet.query(
+    const kv::db::RecordSet rows = packet.query(
         QStringLiteral("SELECT DISTINCT Billno FROM ReceiveProduct ORDER BY Billno"));
-    for (int i = 0; i < challans.recordCount(); ++i) {
-        const QVariant billNo = challans.value(i, 0);
+    QStringList challans;
+    for (int i = 0; i < rows.recordCount(); ++i)
+        challans << rows.value(i, 0).toString();
+    return challans;
+}
+
+std::optional<QString> firstReceivedChallan(kv::db::Database &shop, const QStringList &challans)
+{
+    for (const QString &billNo : challans) {
         if (!shop.query(QStringLiteral("SELECT Billno FROM ReceiveProduct WHERE Billno = ?"), {billNo})
                  .isEmpty())
-            return billNo.toString();
+            return billNo;
     }
     return std::nullopt;
 }
@@ -193,13 +200,19 @@ ReceiveOutcome acceptGoodsPacket(kv::db::Database &shop, kv::db::Database &packe
     packet.close();
     if (!openPacket(packet, incomingPacket(shopName)))
         return dropPacket(damagedPacketMessage());
+    QStringList challans;
+    double pieces = 0;
     try {
-        if (firstReceivedChallan(shop, packet))
-            return dropPacket(alreadyReceivedMessage());
-        return {std::nullopt, ReceiveSession {shopName, incomingFolder(shopName), countPackedPieces(packet)}};
+        challans = packedChallans(packet);
+        pieces = countPackedPieces(packet);
     } catch (const kv::db::DbError &) {
+        // Kept: a packet that cannot be read is damaged; it is dropped with that message.
         return dropPacket(damagedPacketMessage());
     }
+    // The shop's own database failing is not the packet's fault: that goes to the net.
+    if (firstReceivedChallan(shop, challans))
+        return dropPacket(alreadyReceivedMessage());
+    return {std::nullopt, ReceiveSession {shopName, incomingFolder(shopName), pieces}};
 }
 
 ReceiveOutcome receiveGoods(kv::db::Database &shop, kv::db::Database &packet, const ReceiveRoads &roads)

@@ -12,6 +12,7 @@
 #include "platform/ui/notice.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -50,8 +51,10 @@ std::optional<kv::ui::Notice> unpackGoodsArchive(const QString &archive, const Q
 // The packet of the drive's folder <root>/<shop>G put in place; the drive keeps its copy.
 std::optional<kv::ui::Notice> copyFromDrive(const QString &driveRoot, const QString &shopName);
 
-// The first challan of the packet the shop has received already, or nothing.
-std::optional<QString> firstReceivedChallan(kv::db::Database &shop, kv::db::Database &packet);
+// The packet's challans, in order.
+QStringList packedChallans(kv::db::Database &packet);
+// The first of the challans the shop has received already, or nothing.
+std::optional<QString> firstReceivedChallan(kv::db::Database &shop, const QStringList &challans);
 // The packet's pieces that carry a goods id.
 double countPackedPieces(kv::db::Database &packet);
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -24,14 +25,6 @@ GatherFailure::GatherFailure(int step, QString table, QString reason)
     , m_table(std::move(table))
     , m_reason(std::move(reason))
 {}
-
-QString GatherFailure::message() const
-{
-    return QStringLiteral("The records could not be gathered: step %1 (%2) failed, so nothing "
-                          "was sent.\n%3")
-        .arg(m_step)
-        .arg(m_table, m_reason);
-}
 
 QString prefixedBill(const QString &initial, const QVariant &billNumber)
 {
@@ -382,7 +375,8 @@ void gatherSendData(kv::db::Database &shop, kv::db::Database &packet, const Send
         try {
             runStep(g, step);
         } catch (const kv::db::DbError &e) {
-            throw GatherFailure(number, step.packetTable.name, e.text());
+            // The step that failed, around the database's own failure (the net words it).
+            std::throw_with_nested(GatherFailure(number, step.packetTable.name, e.text()));
         }
     }
     tx.commit();
@@ -398,7 +392,7 @@ void writeSendPacket(kv::db::Database &shop, const QString &path, const SendRang
             throw kv::db::DbError(QStringLiteral("The send packet cannot be opened."));
     } catch (const kv::db::DbError &e) {
         QFile::remove(path);
-        throw GatherFailure(0, sendPacketFileName(), e.text());
+        std::throw_with_nested(GatherFailure(0, sendPacketFileName(), e.text()));
     }
     try {
         gatherSendData(shop, packet, range);

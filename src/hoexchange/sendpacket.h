@@ -22,7 +22,9 @@ struct SendRange
     QString shopInitial;  // column 6 of the shop profile, before every prefixed bill number
 };
 
-// A step of the gathering that could not be done: nothing of the packet is kept.
+// A step of the gathering that could not be done: nothing of the packet is kept. Thrown
+// around the database's failure that stopped it (std::throw_with_nested), so that the net
+// under the window tells why in plain words; what() names the step and its table.
 class GatherFailure : public std::runtime_error
 {
 public:
@@ -30,8 +32,6 @@ public:
     int step() const { return m_step; }
     const QString &table() const { return m_table; }
     const QString &reason() const { return m_reason; }
-    // The message the user sees.
-    QString message() const;
 
 private:
     int m_step;

@@ -141,6 +141,10 @@ frmbranch_change::frmbranch_change(QWidget *parent)
     cmb_shop_name->setMoveOn([this] { txtbarcode->setFocus(); });
     kv::ui::onClicked(Command1, this, &frmbranch_change::Command1_Click);
     kv::ui::onClicked(Command2, this, &frmbranch_change::Command2_Click);
+    kv::ui::setFailureText(
+        Command2,
+        kv::ui::finishFailed(QStringLiteral("The transfer could not be finished"),
+                             QStringLiteral("transfer")));
     kv::ui::onClicked(Command3, this, &frmbranch_change::Command3_Click);
 }
 
@@ -167,12 +171,13 @@ frmbranch_change *frmbranch_change::openModal()
     }
     auto *window = new frmbranch_change;
     slot = window;
+    // A window whose load failed is not left half-loaded; the net above tells the failure.
     try {
         window->Form_Load();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        delete window;
-        return nullptr;
+    } catch (...) {
+        slot = nullptr;
+        kv::ui::discardHalfLoaded(window);
+        throw;
     }
     kv::ui::fitCaptions(window);
     kv::ui::centreOnScreen(window);
@@ -206,22 +211,19 @@ void frmbranch_change::frmbranch_change_clear_labels()
 
 void frmbranch_change::cmb_shop_name_Click()
 {
-    try {
-        const auto shop = findReceivingShop(gShopConnection, cmb_shop_name->currentText());
-        if (!shop)
-            return;
-        kv::ui::setBackground(eraddress, palette().color(QPalette::Base));
-        receiver_shop_no = shop->shopNo;
-        eraddress->setText(shop->address);
-        txtbarcode->setFocus();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    const auto shop = findReceivingShop(gShopConnection, cmb_shop_name->currentText());
+    if (!shop)
+        return;
+    kv::ui::setBackground(eraddress, palette().color(QPalette::Base));
+    receiver_shop_no = shop->shopNo;
+    eraddress->setText(shop->address);
+    txtbarcode->setFocus();
 }
 
 void frmbranch_change::Command1_Click()
 {
-    try {
+    // The code box has the keys again for the next scan, whatever became of this one.
+    kv::ui::guardedAt(Command1, this, [&] {
         const ScanResult scan = scanPiece(gShopConnection, txtbarcode->text());
         if (scan.clearGoods)
             frmbranch_change_clear_labels();
@@ -237,9 +239,7 @@ void frmbranch_change::Command1_Click()
         if (scan.refusal)
             kv::ui::tell(this, *scan.refusal);
         frmbranch_change_show_scanned_quantity();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    });
     txtbarcode->setFocus();
 }
 
@@ -252,21 +252,15 @@ void frmbranch_change::Command2_Click()
     }
     if (lblquantity->text().toLongLong() > 0) {
         const TransferInput input {shopNo(), receiver_shop_no, m_transferDate, kv::clock::today()};
-        try {
-            const auto result = finishTransfer(gShopConnection, input);
-            if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
-                kv::ui::tell(this, *refusal);
-                return;
-            }
-            const StoredTransfer &stored = std::get<StoredTransfer>(result);
-            if (!stored.reference.isEmpty())
-                lblbox_no->setText(stored.reference);
-            m_link.mirrorSave(stored.mirror);
-        } catch (const kv::db::DbError &e) {
-            kv::ui::msgBox(e.text(), kv::ui::Icon::Critical, kv::ui::Buttons::Ok,
-                           QStringLiteral("Process Error"));
+        const auto result = finishTransfer(gShopConnection, input);
+        if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
+            kv::ui::tell(this, *refusal);
             return;
         }
+        const StoredTransfer &stored = std::get<StoredTransfer>(result);
+        if (!stored.reference.isEmpty())
+            lblbox_no->setText(stored.reference);
+        m_link.mirrorSave(stored.mirror);
     }
     close();
 }
@@ -279,14 +273,12 @@ void frmbranch_change::Command3_Click()
                        kv::ui::Buttons::YesNo)
         != kv::ui::Answer::Yes)
         return;
-    try {
+    kv::ui::guardedAt(Command3, this, [&] {
         Command2->setText(kCancel);
         resetPending(gShopConnection);
         frmbranch_change_clear_labels();
         frmbranch_change_make_reference_no();
         frmbranch_change_show_scanned_quantity();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    });
     txtbarcode->setFocus();
 }

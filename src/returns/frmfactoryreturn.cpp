@@ -196,21 +196,23 @@ void frmfactoryreturn::commit()
 {
     const QString type = cmbreturn_type->currentText();
     const ReturnEntry entry {type, txtbarcode->text(), txtquantity->text(), m_returnDate};
-    try {
-        const auto result = commitReturn(gShopConnection, entry);
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-        const ReturnDone &done = std::get<ReturnDone>(result);
-        m_link.mirrorSave(done.mirror);
-        m_counters[type] += done.changed;
-        lblbnumber->setText(QString::number(m_counters.value(type)));
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical, kv::ui::Buttons::Ok,
-                       QStringLiteral("Process Error"));
+    std::variant<kv::ui::Notice, ReturnDone> result;
+    const kv::ui::FailureText failed {
+        QStringLiteral("The pieces could not be recorded as ") + type,
+        QStringLiteral("Nothing was changed. The entry is still on the screen, and %1 can be "
+                       "pressed again.")
+            .arg(type),
+        QStringLiteral("Process Error")};
+    if (!kv::ui::guarded(this, failed, [&] { result = commitReturn(gShopConnection, entry); }))
+        return;
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
+        kv::ui::tell(this, *refusal);
         return;
     }
+    const ReturnDone &done = std::get<ReturnDone>(result);
+    m_link.mirrorSave(done.mirror);
+    m_counters[type] += done.changed;
+    lblbnumber->setText(QString::number(m_counters.value(type)));
     frmfactoryreturn_reset_entry();
 }
 

@@ -84,12 +84,9 @@ void frmAdudit_Scan::btnreset_Click()
     const kv::ui::Notice q = resetQuestion();
     if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo) != kv::ui::Answer::Yes)
         return;
-    try {
-        resetScanData(gShopConnection);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
-    frmAdudit_Scan_show_total();
+    // The scan buttons come back whatever became of the reset; a failed one keeps its total.
+    if (kv::ui::guardedAt(btnreset, this, [&] { resetScanData(gShopConnection); }))
+        frmAdudit_Scan_show_total();
     Command1->setEnabled(true);
     Command2->setEnabled(true);
 }

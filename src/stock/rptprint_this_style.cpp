@@ -176,6 +176,7 @@ private:
             db.query(db.dialect().selectFirst(1, QStringLiteral("Slicenseno FROM Barcode")));
             return true;
         } catch (const kv::db::DbError &) {
+            // Kept: a barcode table without the shop numbers prints without them.
             return false;
         }
     }

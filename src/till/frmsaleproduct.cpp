@@ -232,6 +232,9 @@ void frmsaleproduct::buildControls()
     kv::ui::onClicked(btnsclearall, this, &frmsaleproduct::btnsclearall_Click);
     kv::ui::onClicked(sbuttoadd, this, &frmsaleproduct::sbuttoadd_Click);
     kv::ui::onClicked(sbuttonfinish, this, &frmsaleproduct::sbuttonfinish_Click);
+    kv::ui::setFailureText(sbuttonfinish,
+                           kv::ui::finishFailed(QStringLiteral("The sale could not be finished"),
+                                                QStringLiteral("bill")));
 
     framevat = kv::ui::frame(this, QStringLiteral("framevat"), QRect(240, 6900, 7200, 1000));
     kv::ui::label(framevat, "Label7", QStringLiteral("Total Vat"), QRect(120, 120, 1500, 300));
@@ -365,11 +368,7 @@ void frmsaleproduct::Form_Load()
         salebillno->setText(QStringLiteral("TBA"));
     } else {
         gBillTable = QStringLiteral("SaleAccount");
-        try {
-            zunik_NextBillNumber();
-        } catch (const kv::db::DbError &e) {
-            kv::ui::msgBox(e.text(), Icon::Critical);
-        }
+        zunik_NextBillNumber();
         salebillno->setText(m_bill.settings().initial + gNextBillNo);
     }
     serialnum = 1;
@@ -390,11 +389,7 @@ void frmsaleproduct::Form_Load()
     cmbemp_code->clear();
     cmbemp_code->setVisible(m_bill.settings().commissionPercent > Money());
     if (cmbemp_code->isVisible() || m_bill.settings().commissionPercent > Money()) {
-        try {
-            cmbemp_code->addItems(salespeople(gShopConnection, saledate->date()));
-        } catch (const kv::db::DbError &e) {
-            kv::ui::msgBox(e.text(), Icon::Critical);
-        }
+        cmbemp_code->addItems(salespeople(gShopConnection, saledate->date()));
         cmbemp_code->setCurrentIndex(-1);
     }
     m_saleStored = false;
@@ -442,28 +437,22 @@ void frmsaleproduct::sbuttoadd_Click()
     }
     // Added in the action that found the piece: its stock test was read with it, a moment ago.
     const std::optional<bool> readWithPiece = std::exchange(m_stockReadWithPiece, std::nullopt);
-    try {
+    // The entry is made ready for the next piece whatever became of this one.
+    kv::ui::guardedAt(sbuttoadd, this, [&] {
         if (!(readWithPiece ? *readWithPiece : kv::core::styleInStock(gShopConnection, m_waiting)))
             kv::ui::msgBox(QStringLiteral("This barcode holder's goods style number not found into "
                                           "shop stock."),
                            Icon::Critical);
         else
             frmsaleproduct_add_selected_goods();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-    }
+    });
     frmsaleproduct_reset_goods_entry();
 }
 
 void frmsaleproduct::frmsaleproduct_find_goods()
 {
-    Lookup l;
-    try {
-        l = findGoods(gShopConnection, txtbarcode->text(), m_bill.keys(), saledate->date());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-        return;
-    }
+    const Lookup l
+        = findGoods(gShopConnection, txtbarcode->text(), m_bill.keys(), saledate->date());
     switch (l.outcome) {
     case Lookup::Outcome::NotSufficient:
         goods_found = -1;
@@ -606,11 +595,7 @@ void frmsaleproduct::btnsclearall_Click()
     pamenttype_Click();
     cmbptname->setCurrentIndex(0);
     sbuttonfinish->setText(kCancel);
-    try {
-        clearScans(gShopConnection, salebillno->text(), terminalName());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), Icon::Critical);
-    }
+    clearScans(gShopConnection, salebillno->text(), terminalName());
 }
 
 // ---- Amounts and payment
@@ -741,11 +726,9 @@ void frmsaleproduct::pamenttype_Click()
         frmsaleproduct_enable_calculateprice();
         break;
     case PaymentType::Card:
-        try {
-            cmbptname->addItems(cardNames(gShopConnection));
-        } catch (const kv::db::DbError &e) {
-            kv::ui::msgBox(e.text(), Icon::Critical);
-        }
+        kv::ui::guarded(this,
+                        kv::ui::FailureText {QStringLiteral("The card names could not be read")},
+                        [&] { cmbptname->addItems(cardNames(gShopConnection)); });
         cmbptname->setCurrentIndex(-1);
         lblpayment_type->setText(QStringLiteral(" Name "));
         frmsaleproduct_disable_calculateprice();
@@ -757,12 +740,11 @@ void frmsaleproduct::pamenttype_Click()
             if (!code || code->isEmpty())
                 break;
             bool known = false;
-            try {
-                known = debtorKnown(gShopConnection, *code);
-            } catch (const kv::db::DbError &e) {
-                kv::ui::msgBox(e.text(), Icon::Critical);
+            if (!kv::ui::guarded(
+                    this,
+                    kv::ui::FailureText {QStringLiteral("The employee ID could not be looked up")},
+                    [&] { known = debtorKnown(gShopConnection, *code); }))
                 break;
-            }
             if (known) {
                 cmbptname->addItem(code->toUpper());
                 cmbptname->setCurrentIndex(0);
@@ -864,15 +846,12 @@ void frmsaleproduct::sbuttonfinish_Click()
     if (m_link.shown)
         gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
 
+    // A failure of the store itself is told by the net in the Finish's words.
     StoredSale sale;
     try {
         sale = storeSale(gShopConnection, m_bill, in);
     } catch (const FinishRefused &e) {
         kv::ui::tell(this, e.refusal());
-        return;
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(
-            e.text(), Icon::Critical, kv::ui::Buttons::Ok, QStringLiteral("Process Error"));
         return;
     }
     m_saleStored = true;
@@ -890,7 +869,13 @@ void frmsaleproduct::sbuttonfinish_Click()
     }
     if (chkcashmemo->isChecked())
         printMemo();
-    reload();
+    // The bill is stored: a failure from here on is not the Finish's.
+    kv::ui::guarded(
+        this,
+        kv::ui::FailureText {QStringLiteral("The bill was stored, but the next bill could "
+                                            "not be made ready"),
+                             QStringLiteral("Close the sale screen and open it again.")},
+        [&] { reload(); });
 }
 
 void frmsaleproduct::printMemo()
@@ -905,7 +890,8 @@ void frmsaleproduct::closeEvent(QCloseEvent *event)
                            Icon::Question,
                            kv::ui::Buttons::YesNo)
             == kv::ui::Answer::Yes) {
-            sbuttonfinish_Click();
+            // Told in the Finish's words here too; a failed Finish keeps the screen.
+            kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
             if (!m_saleStored) {
                 event->ignore();
                 return;

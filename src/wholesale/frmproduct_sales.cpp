@@ -340,6 +340,12 @@ void frmproduct_sales::wireKeys()
             &frmproduct_sales::pamenttype_Click);
     kv::ui::onClicked(cmdadd_pro, this, &frmproduct_sales::cmdadd_pro_Click);
     kv::ui::onClicked(cmdsave_next_cus, this, &frmproduct_sales::cmdsave_next_cus_Click);
+    kv::ui::setFailureText(
+        cmdsave_next_cus,
+        kv::ui::FailureText {QStringLiteral("The invoice could not be saved"),
+                             QStringLiteral("Nothing of this invoice was stored. The invoice is "
+                                            "still on the screen and can be saved again."),
+                             {}});
     kv::ui::onClicked(cmdrevert, this, &frmproduct_sales::cmdrevert_Click);
     kv::ui::onClicked(cmdexit, this, &frmproduct_sales::cmdexit_Click);
     kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
@@ -870,20 +876,15 @@ void frmproduct_sales::cmdsave_next_cus_Click()
 {
     const bool recalled = m_sheet.recalled;
     InvoiceBook book(gShopConnection, InvoiceShop::fromSession());
-    try {
-        const auto result = recalled ? book.resave(invoiceNo(), invoiceEntry(), m_link)
-                                     : book.save(invoiceEntry(), m_link);
-        kv::core::paintIndicator(HOServer, m_link);
-        if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
-            kv::ui::tell(this, *refusal);
-            return;
-        }
-        for (const kv::ui::Notice &news : std::get<SavedInvoice>(result).notices)
-            kv::ui::tell(this, news);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    const auto result = recalled ? book.resave(invoiceNo(), invoiceEntry(), m_link)
+                                 : book.save(invoiceEntry(), m_link);
+    kv::core::paintIndicator(HOServer, m_link);
+    if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
+        kv::ui::tell(this, *refusal);
         return;
     }
+    for (const kv::ui::Notice &news : std::get<SavedInvoice>(result).notices)
+        kv::ui::tell(this, news);
     frmproduct_sales_reset_form();
     cmborder_no->setEnabled(true);
     if (!recalled)
@@ -898,13 +899,8 @@ void frmproduct_sales::cmborder_no_Click()
     frmproduct_sales_clear_for_recall();
     m_sheet.recalled = true;
     m_recalledNo = number;
-    std::optional<RecalledInvoice> invoice;
-    try {
-        invoice = InvoiceBook(gShopConnection, InvoiceShop::fromSession()).recall(number);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    const std::optional<RecalledInvoice> invoice
+        = InvoiceBook(gShopConnection, InvoiceShop::fromSession()).recall(number);
     if (!invoice)
         return;
     txtdeli_date->setDate(invoice->deliveryDate);
@@ -951,29 +947,24 @@ void frmproduct_sales::frggrd_DblClick()
         return;
     if (m_sheet.recalled && !line.added) {
         // A saved line goes back at once, whole.
-        try {
-            const auto result = InvoiceBook(gShopConnection, InvoiceShop::fromSession())
-                                    .returnLine(invoiceNo(),
-                                                txtterri_code->text(),
-                                                txtcus_code->text(),
-                                                {line.pid,
-                                                 line.styleNo,
-                                                 line.orderQty,
-                                                 line.invoiceQty,
-                                                 line.price,
-                                                 line.discount,
-                                                 false},
-                                                m_link);
-            kv::core::paintIndicator(HOServer, m_link);
-            if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
-                kv::ui::tell(this, *refusal);
-                return;
-            }
-            showOutstanding(std::get<ReturnedLine>(result).outstanding);
-        } catch (const kv::db::DbError &e) {
-            kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+        const auto result = InvoiceBook(gShopConnection, InvoiceShop::fromSession())
+                                .returnLine(invoiceNo(),
+                                            txtterri_code->text(),
+                                            txtcus_code->text(),
+                                            {line.pid,
+                                             line.styleNo,
+                                             line.orderQty,
+                                             line.invoiceQty,
+                                             line.price,
+                                             line.discount,
+                                             false},
+                                            m_link);
+        kv::core::paintIndicator(HOServer, m_link);
+        if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
+            kv::ui::tell(this, *refusal);
             return;
         }
+        showOutstanding(std::get<ReturnedLine>(result).outstanding);
     }
     m_sheet.removeLine(row);
     showSheet();

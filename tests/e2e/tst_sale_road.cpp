@@ -4,6 +4,8 @@
 
 #include "road.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -12,6 +14,27 @@ namespace {
 
 const QString kStyleA = QStringLiteral("ST0000000001");
 const QString kStyleB = QStringLiteral("ST0000000002");
+
+// The display as it is now.
+QImage displayNow(const kv::e2e::XvfbDisplay &display)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("display.png"));
+    return display.grab(png) ? QImage(png) : QImage();
+}
+
+// Pixels of the foot of the display (where the line saying what the program waits for shows,
+// below the till) that differ from `before`.
+int changedAtTheFoot(const QImage &before, const QImage &now)
+{
+    if (before.isNull() || now.size() != before.size())
+        return 0;
+    int changed = 0;
+    for (int y = now.height() - 60; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); x += 2)
+            changed += now.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+    return changed;
+}
 
 } // namespace
 
@@ -50,6 +73,66 @@ private slots:
         road.clickIn(main, QPoint(road.windowSize(main).width() - 20, 8));
         road.key(QStringLiteral("ctrl+e"));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Another program holds the shop file when the clerk presses Finish: the till shows a line
+    // saying what it waits for, and once the file is free the bill is stored. Held past the
+    // limit, Finish says so under "Process Error" and stores nothing; pressed again once the
+    // file is free, it stores the bill.
+    void finishWhileAnotherProgramHoldsTheFile()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.seedGoods(
+            {{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1"), QStringLiteral("A2")}}});
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY(road.openSaleGoods(main));
+        const auto billReady = [&](int scans) {
+            road.type(kStyleA);
+            road.key(QStringLiteral("Return Return"));
+            if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == scans; },
+                               15000))
+                return false;
+            road.key(QStringLiteral("c Return Return"));
+            road.type(QStringLiteral("2000"));
+            return true;
+        };
+        const auto holder = road.database();
+
+        // Freed while the till waits.
+        QVERIFY(billReady(1));
+        const QImage before = displayNow(display());
+        holder->beginTransaction();
+        road.key(QStringLiteral("Return space"));
+        const bool told = kv::e2e::poll(
+            [&] { return changedAtTheFoot(before, displayNow(display())) > 500; }, 10000);
+        holder->rollback();
+        QVERIFY2(told, "no line said what the till waits for");
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QVERIFY(kv::e2e::poll([&] { return changedAtTheFoot(before, displayNow(display())) == 0; },
+                              5000));
+
+        // Held past the limit.
+        QVERIFY(billReady(2));
+        holder->beginTransaction();
+        road.key(QStringLiteral("Return space"));
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$"), QStringLiteral("Return"), 40000),
+                 "Finish told nothing");
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
+        holder->rollback();
+        QVERIFY(road.running());
+        road.key(QStringLiteral("space"));
+        QVERIFY(
+            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 2; }, 15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);
+
+        QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }
 

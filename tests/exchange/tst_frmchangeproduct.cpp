@@ -3,10 +3,11 @@
 // guard, Finish with cash, the barcode entry dialog and the discount dialogs' way in; the
 // payment lists' keyboard and mouse order; fonts, captions and the windows in the frame.
 
-#include "support/keeppicture.h"
-#include "support/mainframe.h"
 #include "support/fixture.h"
 #include "support/headoffice_standin.h"
+#include "support/keeppicture.h"
+#include "support/mainframe.h"
+#include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 #include "support/typeahead.h"
@@ -28,6 +29,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
+#include "platform/ui/mdichild.h"
 #include "platform/ui/screen.h"
 
 #include <QAbstractButton>
@@ -357,6 +359,54 @@ private slots:
         QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("1"));
         QVERIFY(kv::exchange::changeGoodsEntriesEnabled());
         QCOMPARE(prints.jobs.size(), size_t(1));
+    }
+
+    // A Finish whose store fails: one message in the Finish's words ("Process Error"), nothing
+    // stored, the exchange still on the screen; closing the window tries the Finish again and
+    // keeps it; once the database takes the rows, Finish stores the exchange.
+    void failedFinishKeepsTheExchange()
+    {
+        openShop();
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        QVERIFY(s);
+        selectRow(s, 2);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        add(s, kStyleA);
+        s->chkcashmemo->setChecked(false);
+        s->txtgsreceiveamount->setText(QStringLiteral("200"));
+        kv::test::refuseWrites(gShopConnection, QStringLiteral("ChangeProduct"));
+        answers.clear();
+
+        QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->title, QStringLiteral("Process Error"));
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("The exchange could not be finished: "
+                                                              "the database refused it.\n\nNothing "
+                                                              "of this exchange was stored. The "
+                                                              "exchange is still on the screen, "
+                                                              "and Finish can be pressed again."))
+                     && answers.lastText().endsWith(QStringLiteral("Details: write refused")),
+                 qPrintable(answers.lastText()));
+        QVERIFY(s);
+        QCOMPARE(rows(QStringLiteral("SaleAccount")), 1);
+        QCOMPARE(pieceStatus(QStringLiteral("A3")), QStringLiteral("1"));
+        QCOMPARE(cell(s, 3, 7), QStringLiteral("C000001A3"));
+
+        answers.clear();
+        QVERIFY(!kv::ui::closeChild(s));
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->title, QStringLiteral("Process Error"));
+        QVERIFY(s);
+
+        gShopConnection.exec(QStringLiteral("DROP TRIGGER kv_refuse_INSERT_ChangeProduct"));
+        QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.isNull());
+        QCOMPARE(rows(QStringLiteral("ChangeProduct"),
+                      QStringLiteral("PrevBillNo = 12 AND CurBillNo = 13")),
+                 1);
+        QCOMPARE(pieceStatus(QStringLiteral("A3")), QStringLiteral("0"));
     }
 
     // In the unit-discount mode a new piece without a discount, on the row of an old line

@@ -211,7 +211,12 @@ private slots:
         m_ho->breakFunction(QStringLiteral("LedgerHead"));
         w->tick(QStringLiteral("C1"));
         w->btnrecive_Click();
-        QCOMPARE(answers.lastText(), QStringLiteral("Could not take the challans from the head office; nothing was received."));
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY2(
+            answers.lastText().startsWith(QStringLiteral("Could not take the challans from the "
+                                                         "head office: the database refused it."))
+                && answers.lastText().contains(QStringLiteral("Nothing was received.")),
+            qPrintable(answers.lastText()));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
         QVERIFY(w);
         QVERIFY(choosing(w));

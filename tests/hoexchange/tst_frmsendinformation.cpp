@@ -221,8 +221,8 @@ private slots:
     }
 
     // The upload of the staged archive: the request as the upload script expects it, the
-    // staging removed once the server says 2xx; any other answer, no server, or no
-    // head-office initial to address it by, is an "ERROR" and the archive stays.
+    // staging removed once the server says 2xx; any other answer or no server is an "ERROR",
+    // a head-office initial that cannot be read the net's message; the archive stays.
     void uploadByHttp_data()
     {
         kv::test::addEngineColumn();
@@ -269,7 +269,14 @@ private slots:
 
         if (!serverThere || !failure.isEmpty() || sysinfoGone) {
             QCOMPARE(answers.messages.size(), size_t(1));
-            QCOMPARE(answers.last()->title, QStringLiteral("ERROR"));
+            // A shop database that cannot be read is the net's to tell, in its words.
+            if (sysinfoGone)
+                QVERIFY2(answers.lastText().startsWith(QStringLiteral("The packet could not be sent: "
+                                                                      "the database refused it."))
+                             && answers.lastText().contains(QStringLiteral("The packet is kept")),
+                         qPrintable(answers.lastText()));
+            else
+                QCOMPARE(answers.last()->title, QStringLiteral("ERROR"));
             if (!failure.isEmpty())
                 QCOMPARE(answers.lastText(), failure);
             QVERIFY(!answers.lastText().isEmpty());

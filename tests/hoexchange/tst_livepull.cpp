@@ -92,7 +92,7 @@ private slots:
         int yields = 0;
         const PullOutcome out = pullIntoPacket(ho.db(), packet, kShop, {QStringLiteral("C2"), QStringLiteral("C1")},
                                                PullWindow::around(kToday), folderWasThere, [&] { ++yields; });
-        QVERIFY(!out.refusal);
+        QVERIFY(!out.failure);
         QVERIFY(!folderWasThere);
         QCOMPARE(out.session->pieceCount, 7.0);
         QCOMPARE(out.session->shopName, kShop);
@@ -155,7 +155,7 @@ private slots:
         bool folderWasThere = false;
         const PullOutcome out = pullIntoPacket(ho.db(), packet, kShop, {QStringLiteral("C1")},
                                                PullWindow::around(kToday), folderWasThere);
-        QCOMPARE(out.refusal, pullFailedNotice());
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, std::rethrow_exception(out.failure));
         QVERIFY(!out.session);
         QVERIFY(!packet.isOpen());
         QCOMPARE(folderWasThere, folderThere);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <exception>
+
 using namespace kv::hoexchange;
 using kv::test::ShopSession;
 
@@ -234,7 +236,11 @@ private slots:
         } catch (const GatherFailure &f) {
             QCOMPARE(f.step(), 22);
             QCOMPARE(f.table(), QStringLiteral("CreditSale"));
-            QVERIFY(f.message().contains(QStringLiteral("step 22 (CreditSale)")));
+            QVERIFY(QString::fromLocal8Bit(f.what()).startsWith(
+                QStringLiteral("step 22 (CreditSale)")));
+            // The database's own failure travels with it, for the net to word.
+            QVERIFY_THROWS_EXCEPTION(
+                kv::db::DbError, dynamic_cast<const std::nested_exception &>(f).rethrow_nested());
         }
         QVERIFY(!QFile::exists(path));
     }

@@ -8,17 +8,22 @@
 #include "platform/db/rowinserter.h"
 #include "platform/money.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <latch>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -956,6 +961,128 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 7"))
                      .toInt(),
                  committed ? 1 : 0);
+    }
+
+    // Why a statement failed, as the engine itself fails it on the embedded database: a full
+    // disk, a read-only file, a file that is not a database. The failure names the file.
+    void failuresSayWhy()
+    {
+        QTemporaryDir dir;
+        const auto failureOf
+            = [](const std::function<void()> &statement) -> std::optional<DbError> {
+            try {
+                statement();
+            } catch (const DbError &e) {
+                return e;
+            }
+            return std::nullopt;
+        };
+
+        kv::db::ConnectionSpec spec;
+        spec.database = dir.filePath(QStringLiteral("full.db"));
+        spec.createIfMissing = true;
+        kv::db::Database full;
+        QVERIFY(full.open(spec));
+        full.exec(QStringLiteral("CREATE TABLE t (b BLOB)"));
+        const int pages = full.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+        full.query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+        auto e = failureOf([&] {
+            full.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QByteArray(200000, 'x')});
+        });
+        QVERIFY(e);
+        QVERIFY2(e->cause() == kv::db::Cause::DiskFull, qPrintable(e->text()));
+        QCOMPARE(e->file(), QDir::toNativeSeparators(spec.database));
+        full.close();
+
+        spec.readOnly = true;
+        kv::db::Database readOnly;
+        QVERIFY(readOnly.open(spec));
+        e = failureOf([&] { readOnly.exec(QStringLiteral("INSERT INTO t VALUES (1)")); });
+        QVERIFY(e);
+        QVERIFY2(e->cause() == kv::db::Cause::ReadOnly, qPrintable(e->text()));
+
+        QFile other(dir.filePath(QStringLiteral("other.db")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(4096, 'k'));
+        other.close();
+        kv::db::ConnectionSpec foreign;
+        foreign.database = other.fileName();
+        foreign.readOnly = true;
+        kv::db::Database notOurs;
+        if (notOurs.open(foreign)) {
+            e = failureOf(
+                [&] { notOurs.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")); });
+            QVERIFY(e);
+            QVERIFY2(e->cause() == kv::db::Cause::Damaged, qPrintable(e->text()));
+        }
+    }
+
+    // A file held by another connection: the statement waits for it, says so once it has
+    // waited a moment, and gives up at the limit as a held file. The attempts of a retried unit
+    // share one wait; a file that comes free meanwhile lets the unit through.
+    void heldFileIsWaitedForOnce_data()
+    {
+        QTest::addColumn<bool>("freedWhileWaiting");
+        QTest::newRow("held past the limit") << false;
+        QTest::newRow("freed while waiting") << true;
+    }
+    void heldFileIsWaitedForOnce()
+    {
+        QFETCH(bool, freedWhileWaiting);
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        kv::db::Database holder;
+        QVERIFY(holder.open(shop.spec()));
+        holder.beginTransaction();
+
+        std::vector<kv::db::BusyWait> told;
+        kv::db::setBusyWaitLimitMs(1500);
+        kv::db::setBusyWaitObserver([&](const kv::db::BusyWait &w) {
+            told.push_back(w);
+            if (freedWhileWaiting && !w.over && holder.inTransaction())
+                holder.rollback();
+        });
+        int attempts = 0;
+        std::optional<DbError> failure;
+        try {
+            kv::db::retryTransient(db, [&] {
+                ++attempts;
+                kv::db::Transaction tx(db);
+                db.exec(QStringLiteral(
+                            "INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)"),
+                        {9, 0});
+                tx.commit();
+            });
+        } catch (const DbError &e) {
+            failure = e;
+        }
+        kv::db::setBusyWaitObserver({});
+        kv::db::setBusyWaitLimitMs(0);
+        if (holder.inTransaction())
+            holder.rollback();
+
+        QCOMPARE(kv::db::busyWaitLimitMs(), kv::db::kBusyWaitLimitMs);
+        QVERIFY(!told.empty());
+        QVERIFY(told.front().waitedMs >= kv::db::kBusyNoticeAfterMs);
+        QCOMPARE(told.front().file, QDir::toNativeSeparators(shop.spec().database));
+        QVERIFY(told.back().over);
+        QCOMPARE(std::count_if(told.begin(), told.end(), [](const auto &w) { return w.over; }), 1);
+        for (size_t i = 1; i < told.size(); ++i)
+            QVERIFY(told[i].waitedMs >= told[i - 1].waitedMs); // one wait, not one per attempt
+        QCOMPARE(attempts, 1);
+        const int stored
+            = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 9"))
+                  .toInt();
+        if (freedWhileWaiting) {
+            QVERIFY2(!failure, failure ? qPrintable(failure->text()) : "");
+            QCOMPARE(stored, 1);
+        } else {
+            QVERIFY(failure);
+            QVERIFY2(failure->cause() == kv::db::Cause::Held, qPrintable(failure->text()));
+            QVERIFY(told.back().waitedMs >= 1500);
+            QCOMPARE(stored, 0);
+        }
     }
 
     // A server connection the server ends (stopped, restarted): the statement that meets it

@@ -68,8 +68,9 @@ TransientState g_sqliteState;
 FailingDatabase::FailingDatabase(kv::db::Database &db, const kv::db::ConnectionSpec &spec)
     : m_db(db)
     , m_spec(spec)
+    , m_onFile(db.engine() == kv::db::Engine::Sqlite)
 {
-    if (db.engine() == kv::db::Engine::Sqlite) {
+    if (m_onFile) {
         sqlite3_set_authorizer(sqliteHandle(db), refuseEverything, nullptr);
         return;
     }
@@ -93,8 +94,10 @@ FailingDatabase::FailingDatabase(kv::db::Database &db, const kv::db::ConnectionS
 FailingDatabase::~FailingDatabase()
 {
     try {
-        if (m_spec.engine == kv::db::Engine::Sqlite) {
-            if (m_db.isOpen())
+        // Undone the way it was done: a window may have opened the connection on a file of
+        // its own meanwhile.
+        if (m_onFile) {
+            if (m_db.isOpen() && m_db.engine() == kv::db::Engine::Sqlite)
                 sqlite3_set_authorizer(sqliteHandle(m_db), nullptr, nullptr);
             return;
         }

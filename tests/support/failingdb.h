@@ -22,6 +22,7 @@ public:
 private:
     kv::db::Database &m_db;
     kv::db::ConnectionSpec m_spec;
+    bool m_onFile; // the connection was on a SQLite file when it was made to fail
 };
 
 // Makes the statements of db that `matches` fail `times` times (every time when negative)

@@ -50,6 +50,8 @@ public:
     bool ok() const { return m_open; }
     QString error() const { return m_shop ? m_shop->error() : QString(); }
     ProgramFolder &folder() { return *m_folder; }
+    // Where the shop is, for a connection of the test's own.
+    kv::db::ConnectionSpec spec() const { return m_shop->spec(); }
 
     // For cleanup(): an open sale screen is closed without its question, then all is reset.
     void finish()

@@ -26,10 +26,14 @@
 #include "platform/twips.h"
 #include "platform/ui/mdichild.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/waitnotice.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -41,6 +45,9 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -592,6 +599,93 @@ private slots:
         const QStringList cut = kv::test::cutCaptions(dialog->widget());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         kv::ui::closeWhole(dialog->widget());
+    }
+
+    // Another program holds the shop file when Finish is pressed: within a second the busy
+    // pointer and a line saying what the program waits for. A file that comes free lets the
+    // bill through; one held past the limit gives one message, nothing stored, the bill still
+    // on the screen, and Finish pressed again once the file is free stores it.
+    void heldFileIsToldWhileTheTillWaits_data()
+    {
+        QTest::addColumn<bool>("comesFree");
+        QTest::newRow("comes free") << true;
+        QTest::newRow("held past the limit") << false;
+    }
+    void heldFileIsToldWhileTheTillWaits()
+    {
+        QFETCH(bool, comesFree);
+        openShop(0);
+        Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        scan(*s, kStyleA);
+        s->cmbptname->setCurrentIndex(s->cmbptname->findText(QStringLiteral("BDT")));
+        s->txtgsreceiveamount->setText(QStringLiteral("2000"));
+        s->chkcashmemo->setChecked(false);
+        answers.clear();
+
+        kv::db::Database other; // another program, holding the file
+        QVERIFY(other.open(m_fixture.spec()));
+        other.beginTransaction();
+        struct Seen
+        {
+            int waitedMs;
+            QString line;
+            bool busyPointer;
+        };
+        std::vector<Seen> seen;
+        kv::db::setBusyWaitLimitMs(comesFree ? 0 : 1500);
+        std::shared_ptr<kv::db::BusyWaitObserver> kit
+            = std::make_shared<kv::db::BusyWaitObserver>();
+        *kit = kv::db::setBusyWaitObserver([&, kit](const kv::db::BusyWait &w) {
+            (*kit)(w);
+            if (w.over)
+                return;
+            const QCursor *pointer = QApplication::overrideCursor();
+            seen.push_back({w.waitedMs,
+                            kv::ui::waitNoticeShown(),
+                            pointer && pointer->shape() == Qt::WaitCursor});
+            if (comesFree && other.inTransaction())
+                other.rollback();
+        });
+        QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        kv::db::setBusyWaitObserver(*kit);
+        kv::db::setBusyWaitLimitMs(0);
+        if (other.inTransaction())
+            other.rollback();
+
+        QVERIFY(!seen.empty());
+        QVERIFY2(seen.front().waitedMs < 1000, qPrintable(QString::number(seen.front().waitedMs)));
+        QVERIFY(seen.front().busyPointer);
+        QVERIFY2(
+            seen.front().line.contains(QStringLiteral("in use by another program"))
+                && seen.front().line.contains(QDir::toNativeSeparators(m_fixture.spec().database)),
+            qPrintable(seen.front().line));
+        // The wait is over: the line and the pointer are gone.
+        QVERIFY(kv::ui::waitNoticeShown().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        const int bills = kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount"));
+        if (comesFree) {
+            QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+            QCOMPARE(bills, 1);
+            return;
+        }
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->title, QStringLiteral("Process Error"));
+        QVERIFY2(
+            answers.lastText().startsWith(
+                QStringLiteral("The sale could not be finished: the file '"))
+                && answers.lastText().contains(QStringLiteral("is held by another program"))
+                && answers.lastText().contains(QStringLiteral("Nothing of this bill was stored")),
+            qPrintable(answers.lastText()));
+        QCOMPARE(bills, 0);
+        QCOMPARE(kv::test::countRows(
+                     gShopConnection, QStringLiteral("Barcode"), QStringLiteral("Status = '1'")),
+                 6);
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
+        QCOMPARE(s->selectedproduct->item(0, 7)->text(), QStringLiteral("C000001A1"));
+        QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 1);
     }
 
     void clockFaces()

@@ -5,6 +5,7 @@
 
 #include "support/cleanslate.h"
 #include "support/keeppicture.h"
+#include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopprofile.h"
 #include "support/shopsession.h"
@@ -292,6 +293,25 @@ private slots:
         addLine(Style1, "P01", 1255);
         f->pamenttype->setCurrentText(QStringLiteral("Cash"));
         f->pamenttype_Click();
+
+        // A save the database refuses: one message in the save's words, nothing stored, the
+        // invoice still on the screen to be saved again.
+        kv::test::refuseWrites(shop.db(), QStringLiteral("product_sales"));
+        f->cmdsave_next_cus->click();
+        QCOMPARE(answers.messages.size(), std::size_t(1));
+        QVERIFY2(answers.lastText().startsWith(
+                     QStringLiteral("The invoice could not be saved: the database refused it.\n\n"
+                                    "Nothing of this invoice was stored. The invoice is still on "
+                                    "the screen and can be saved again.")),
+                 qPrintable(answers.lastText()));
+        QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("CustomerAccount")), 0);
+        QCOMPARE(f->sheet().lines().size(), std::size_t(1));
+        QCOMPARE(f->txtcus_code->text(), QStringLiteral("0100000001"));
+        shop.db().exec(QStringLiteral("DROP TRIGGER kv_refuse_INSERT_product_sales"));
+        shop.db().exec(QStringLiteral("DROP TRIGGER kv_refuse_UPDATE_product_sales"));
+        shop.db().exec(QStringLiteral("DROP TRIGGER kv_refuse_DELETE_product_sales"));
+        answers.clear();
+
         f->cmdsave_next_cus->click();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
         QCOMPARE(kv::test::countRows(shop.db(), QStringLiteral("CustomerAccount")), 1);

@@ -273,16 +273,11 @@ void frminitialization::btnshopsave_Click()
         return;
     }
 
-    try {
-        kv::core::saveSetup(gShopConnection, e);
-        gCurrentUser = QStringLiteral("SYSTEM");
-        gUserStatus = 1;
-        gAppConfig = kv::core::readShopProfile(gShopConnection);
-        gShopNameParts = kv::core::splitShopName(e.shopName);
-    } catch (const kv::db::DbError &err) {
-        kv::ui::msgBox(err.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    kv::core::saveSetup(gShopConnection, e);
+    gCurrentUser = QStringLiteral("SYSTEM");
+    gUserStatus = 1;
+    gAppConfig = kv::core::readShopProfile(gShopConnection);
+    gShopNameParts = kv::core::splitShopName(e.shopName);
     m_saved = true;
     close();
 }

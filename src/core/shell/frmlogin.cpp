@@ -113,29 +113,37 @@ bool frmLogin::Form_Load()
     // The page check after an unclean end reads the whole file: the window need not wait.
     if (!m_shopOpened)
         openShopDatabase(true);
-    try {
-        gAppConfig = readShopProfile(gShopConnection);
-        if (gAppConfig.isEmpty()) {
-            // First run: the set-up writes the shop profile.
-            awaitPageCheck();
-            gShopConnection.close();
-            close();
-            showInitializationWindow();
-            return false;
-        }
-        // Another version is recorded or refused: the file's page check, if one runs, has
-        // its say first.
-        if (gAppConfig.field(QStringLiteral("Appversion")).toString().trimmed().toInt()
-            != programVersionNumber())
-            awaitPageCheck();
-        if (checkProgramVersion(gShopConnection, gAppConfig, programVersionNumber(), gCurrentUser)
-            == VersionOutcome::Refused) {
-            kv::ui::msgBox(versionRefusedMessage(), kv::ui::Icon::Critical);
-            kv::endProgram(1);
-        }
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    // Without the shop's profile there is nothing to go on with: told, and the program ends.
+    bool firstRun = false;
+    if (!kv::ui::guarded(
+            this,
+            kv::ui::FailureText {QStringLiteral("The shop's database could not be read"),
+                                 QStringLiteral("The program ends.")},
+            [&] {
+                gAppConfig = readShopProfile(gShopConnection);
+                firstRun = gAppConfig.isEmpty();
+                if (firstRun)
+                    return;
+                // Another version is recorded or refused: the file's page check,
+                // if one runs, has its say first.
+                if (gAppConfig.field(QStringLiteral("Appversion")).toString().trimmed().toInt()
+                    != programVersionNumber())
+                    awaitPageCheck();
+                if (checkProgramVersion(
+                        gShopConnection, gAppConfig, programVersionNumber(), gCurrentUser)
+                    == VersionOutcome::Refused) {
+                    kv::ui::msgBox(versionRefusedMessage(), kv::ui::Icon::Critical);
+                    kv::endProgram(1);
+                }
+            }))
         kv::endProgram(1);
+    if (firstRun) {
+        // First run: the set-up writes the shop profile.
+        awaitPageCheck();
+        gShopConnection.close();
+        close();
+        showInitializationWindow();
+        return false;
     }
     gShopNameParts = splitShopName(shopProfileText(QStringLiteral("Sname")));
 
@@ -200,13 +208,8 @@ void frmLogin::cmdOK_Click()
             return;
     }
     using Focus = kv::core::LoginRefusal::Focus;
-    kv::core::LoginResult r;
-    try {
-        r = kv::core::checkLogin(gShopConnection, txtUserName->text(), txtPassword->text());
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    const kv::core::LoginResult r
+        = kv::core::checkLogin(gShopConnection, txtUserName->text(), txtPassword->text());
     if (!r.accepted) {
         const auto &f = r.refusal;
         if (f.trimUserName)

@@ -68,21 +68,24 @@ void frmSplash::Form_Load()
     zunik_OpenDatabase();
     gComputerName = kv::clock::computerName();
     gCurrentScreen = QStringLiteral("frmSplash");
-    try {
-        gAppConfig = kv::core::readShopProfile(gShopConnection);
-        const kv::db::RecordSet media
-            = gShopConnection.query(QStringLiteral("Select MediaType from MediaSetup"));
-        if (!gAppConfig.eof())
-            lblbranch_name->setText(kv::core::shopProfileText(QStringLiteral("Sname"))
-                                    + QLatin1Char('\n')
-                                    + kv::core::shopProfileText(QStringLiteral("Saddress")));
-        lblVersion->setText(QStringLiteral("Version ") + kv::core::programVersionText());
-        lblcopyright->setText(kv::core::legalCopyright());
-        gTransferMedia = media.eof() ? QString() : media.field(0).toString();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
+    // Without the shop's profile there is nothing to go on with: told, and the program ends.
+    if (!kv::ui::guarded(
+            this,
+            kv::ui::FailureText {QStringLiteral("The shop's database could not be read"),
+                                 QStringLiteral("The program ends.")},
+            [&] {
+                gAppConfig = kv::core::readShopProfile(gShopConnection);
+                const kv::db::RecordSet media
+                    = gShopConnection.query(QStringLiteral("Select MediaType from MediaSetup"));
+                if (!gAppConfig.eof())
+                    lblbranch_name->setText(
+                        kv::core::shopProfileText(QStringLiteral("Sname")) + QLatin1Char('\n')
+                        + kv::core::shopProfileText(QStringLiteral("Saddress")));
+                lblVersion->setText(QStringLiteral("Version ") + kv::core::programVersionText());
+                lblcopyright->setText(kv::core::legalCopyright());
+                gTransferMedia = media.eof() ? QString() : media.field(0).toString();
+            }))
         kv::endProgram(1);
-    }
     m_opacity = 0;
     m_ticks = 0;
     m_lumeth = std::make_unique<lumeth>();
@@ -129,6 +132,8 @@ void frmSplash::Timer2_Timer()
             initial = gShopConnection.scalar(QStringLiteral("Select hoInitial From sysinfo"))
                           .toString();
         } catch (const kv::db::DbError &) {
+            // Kept: an initial that cannot be read is as a missing one; the splash goes on to
+            // the main window, which tells a failing shop database at its first action.
         }
         // The fade waits for the answer.
         const bool fading = Timer1->isActive();

@@ -376,7 +376,9 @@ void havrel::Form_Load()
         try {
             shown = kv::core::toolbarShown(gShopConnection, thisComputer());
         } catch (const kv::db::DbError &) {
-            shown = true; // an unreadable setting leaves the toolbar shown
+            // Kept: an unreadable setting leaves the toolbar shown; the main window opens all
+            // the same, and a failing shop database is told at the first action.
+            shown = true;
         }
     }
 
@@ -447,13 +449,7 @@ void havrel::runSendInformation()
 
 void havrel::mGoodsSale_Click()
 {
-    QString bill;
-    try {
-        bill = korv_PendingExchangeBill();
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-        return;
-    }
+    const QString bill = korv_PendingExchangeBill();
     if (const auto refusal = kv::core::saleGoodsRefusal(bill, gCurrentUser)) {
         kv::ui::msgBox(
             *refusal, kv::ui::Icon::Critical, kv::ui::Buttons::Ok, QStringLiteral("Sale Goods"));
@@ -467,11 +463,7 @@ void havrel::mtoolbar_Click()
     // The item has already taken its new check mark.
     const bool shown = m_items.value(QStringLiteral("mtoolbar"))->isChecked();
     m_toolbar->setVisible(shown);
-    try {
-        kv::core::storeToolbarShown(gShopConnection, shown);
-    } catch (const kv::db::DbError &e) {
-        kv::ui::msgBox(e.text(), kv::ui::Icon::Critical);
-    }
+    kv::core::storeToolbarShown(gShopConnection, shown);
 }
 
 void havrel::mexit_Click()

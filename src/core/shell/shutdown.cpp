@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/privatefiles.h"
 #include "platform/programfolder.h"
+#include "platform/ui/net.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,21 @@
 namespace kv::core {
 
 namespace {
+
+// Why the copy into the backup folder failed. A full disk or a folder that cannot be written
+// there is the backup's, not the shop file's the database names.
+QString backupReason(const kv::db::DbError &e)
+{
+    switch (e.cause()) {
+    case kv::db::Cause::DiskFull:
+        return QStringLiteral("the disk is full");
+    case kv::db::Cause::ReadOnly:
+    case kv::db::Cause::DiskFault:
+        return QStringLiteral("the folder cannot be written");
+    default:
+        return kv::ui::plainReason(e);
+    }
+}
 
 // Application-wide: a program cannot hook the whole desktop's keyboard here, so the key is
 // kept from every window of this program.
@@ -122,7 +138,9 @@ bool restore_backup(QString *error)
             return true; // no settings row of this computer: no backup
         letter = drive.field(0).toString().trimmed().toLower();
     } catch (const kv::db::DbError &e) {
-        return fail(e.text());
+        // Kept: the exit goes on without a backup; its message says why.
+        return fail(
+            QStringLiteral("The backup drive could not be read: %1.").arg(kv::ui::plainReason(e)));
     }
 
     // The drive: "d:" is the backup folder (our default folder is made on first use, a
@@ -160,10 +178,11 @@ bool restore_backup(QString *error)
     try {
         gShopConnection.exec(QStringLiteral("VACUUM INTO ?"), {QDir::toNativeSeparators(temp)});
     } catch (const kv::db::DbError &e) {
-        // A full disk or a read-only folder: the file is named; the last whole backup stays.
+        // Kept: a full disk or a read-only folder is the backup's, not the shop file's: the
+        // backup file is named, and the last whole backup stays.
         QFile::remove(temp);
         return fail(QStringLiteral("Could not write %1: %2")
-                        .arg(QDir::toNativeSeparators(target), e.text()));
+                        .arg(QDir::toNativeSeparators(target), backupReason(e)));
     }
     if (!kv::files::replaceFile(temp, target, &why))
         return fail(why);

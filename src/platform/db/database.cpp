@@ -4,14 +4,22 @@
 #include "statementcache.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace kv::db {
 
@@ -46,18 +54,159 @@ bool changesSchema(const QString &sql)
     return false;
 }
 
+sqlite3 *sqliteOf(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    const QVariant h = driver ? driver->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+std::mutex g_observerLock;
+BusyWaitObserver g_observer;
+std::atomic<int> g_busyLimitMs {0};
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void tellWait(const BusyWait &wait)
+{
+    BusyWaitObserver observer;
+    {
+        const std::lock_guard<std::mutex> hold(g_observerLock);
+        observer = g_observer;
+    }
+    if (observer)
+        observer(wait);
+}
+
 } // namespace
+
+BusyWaitObserver setBusyWaitObserver(BusyWaitObserver observer)
+{
+    const std::lock_guard<std::mutex> hold(g_observerLock);
+    return std::exchange(g_observer, std::move(observer));
+}
+
+int busyWaitLimitMs()
+{
+    const int limit = g_busyLimitMs.load();
+    return limit > 0 ? limit : kBusyWaitLimitMs;
+}
+
+void setBusyWaitLimitMs(int limitMs)
+{
+    g_busyLimitMs.store(std::max(0, limitMs));
+}
+
+DbError engineFailure(Engine engine,
+                      const QString &nativeCode,
+                      const QString &text,
+                      bool connectionError,
+                      const QString &place)
+{
+    const Dialect d(engine);
+    return DbError(text,
+                   d.failureOf(nativeCode, text, connectionError),
+                   d.causeOf(nativeCode, text, connectionError),
+                   engine,
+                   place);
+}
 
 QString engineErrorText(const QSqlError &e)
 {
     return errorOf(e);
 }
 
-DbError engineError(const QSqlError &e, Engine engine)
+DbError engineError(const QSqlError &e, Engine engine, const QString &place = {});
+
+DbError engineError(const QSqlError &e, Engine engine, const QString &place)
 {
-    const QString text = errorOf(e);
-    return DbError(text, Dialect(engine).failureOf(e.nativeErrorCode(), text,
-                                                   e.type() == QSqlError::ConnectionError));
+    return engineFailure(
+        engine, e.nativeErrorCode(), errorOf(e), e.type() == QSqlError::ConnectionError, place);
+}
+
+// ---------------------------------------------------------------- Waiting for a held file
+
+// Ends the statement's wait for a held file however the statement leaves.
+class Database::StatementWait
+{
+public:
+    explicit StatementWait(const Database &db)
+        : m_db(db)
+    {
+    }
+    ~StatementWait() { m_db.endWait(); }
+    StatementWait(const StatementWait &) = delete;
+    StatementWait &operator=(const StatementWait &) = delete;
+
+private:
+    const Database &m_db;
+};
+
+Database::WaitSpan::WaitSpan(const Database &db)
+    : m_db(db)
+{
+    ++m_db.m_wait.spans;
+}
+
+Database::WaitSpan::~WaitSpan()
+{
+    --m_db.m_wait.spans;
+    m_db.endWait();
+}
+
+int Database::onBusy(void *self, int count)
+{
+    return static_cast<const Database *>(self)->waitForFile(count) ? 1 : 0;
+}
+
+bool Database::waitForFile(int count) const
+{
+    const qint64 now = nowMs();
+    if (m_wait.startedMs < 0) {
+        m_wait.startedMs = now;
+        m_wait.spent = false;
+    }
+    const int limit = busyWaitLimitMs();
+    const qint64 waited = now - m_wait.startedMs;
+    if (waited >= limit) {
+        m_wait.spent = true;
+        return false;
+    }
+    if (waited >= kBusyNoticeAfterMs) {
+        m_wait.told = true;
+        tellWait({place(), int(waited), limit, false});
+    }
+    // Short looks at first (another till's write is over in a moment), then every 20 ms.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15};
+    const int step = count < int(std::size(kSteps)) ? kSteps[count] : 20;
+    QThread::msleep(ulong(std::min<qint64>(step, limit - waited)));
+    return true;
+}
+
+void Database::endWait() const
+{
+    if (m_wait.told) {
+        m_wait.told = false;
+        tellWait({place(), int(nowMs() - m_wait.startedMs), busyWaitLimitMs(), true});
+    }
+    if (m_wait.spans == 0) {
+        m_wait.startedMs = -1;
+        m_wait.spent = false;
+    }
+}
+
+QString Database::place() const
+{
+    if (m_spec.engine == Engine::Sqlite)
+        return QDir::toNativeSeparators(m_spec.database);
+    return m_spec.shownAs;
 }
 
 // ---------------------------------------------------------------- Database
@@ -109,9 +258,9 @@ bool Database::open(const ConnectionSpec &spec)
             return false;
         }
         db.setDatabaseName(spec.database);
-        db.setConnectOptions(spec.readOnly
-                                 ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
-                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        // A held file is waited for by onBusy, set once the file is open.
+        if (spec.readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         break;
     case Engine::Postgres: {
         db.setDatabaseName(spec.database);
@@ -155,6 +304,10 @@ bool Database::open(const ConnectionSpec &spec)
         return false;
     }
     db.setPassword(QString());
+    if (spec.engine == Engine::Sqlite) {
+        if (sqlite3 *file = sqliteOf(db))
+            sqlite3_busy_handler(file, &Database::onBusy, this);
+    }
     m_statements = std::make_shared<StatementCache>(StatementCacheSize);
     if (spec.engine == Engine::Sqlite)
         StatementCache::attach(this, m_statements);
@@ -181,7 +334,7 @@ bool Database::open(const ConnectionSpec &spec)
 
 DbError Database::failed(const QSqlError &error) const
 {
-    DbError e = engineError(error, engine());
+    DbError e = engineError(error, engine(), place());
     if (e.isConnectionLost())
         m_lost = true;
     return e;
@@ -194,12 +347,18 @@ void Database::reconnectIfLost() const
     if (m_depth > 0)
         throw DbError(QStringLiteral("The connection to the database server was lost in the "
                                      "middle of the work; none of it was stored."),
-                      Failure::ConnectionLost);
+                      Failure::ConnectionLost,
+                      Cause::Unreachable,
+                      engine(),
+                      place());
     auto *self = const_cast<Database *>(this);
     if (!self->open(m_spec)) {
         m_lost = true;
         throw DbError(QStringLiteral("The database server cannot be reached: %1").arg(m_error),
-                      Failure::ConnectionLost);
+                      Failure::ConnectionLost,
+                      Cause::Unreachable,
+                      engine(),
+                      place());
     }
 }
 
@@ -268,6 +427,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
 
 RecordSet Database::query(const QString &sql, const QVariantList &values) const
 {
+    const StatementWait through(*this);
     QSqlQuery q = run(sql, values);
     ForwardCursor rows(std::move(q), cacheable(sql, values) ? m_statements : nullptr, sql);
     if (auto held = rows.heldRows())
@@ -280,6 +440,7 @@ RecordSet Database::query(const QString &sql, const QVariantList &values) const
 
 RecordSet Database::openForwardOnly(const QString &sql, const QVariantList &values) const
 {
+    const StatementWait through(*this);
     QSqlQuery q = run(sql, values);
     auto cursor = std::make_shared<ForwardCursor>(
         std::move(q), cacheable(sql, values) ? m_statements : nullptr, sql);
@@ -292,6 +453,7 @@ RecordSet Database::openForwardOnly(const QString &sql, const QVariantList &valu
 qint64 Database::forEachRow(const QString &sql, const QVariantList &values,
                             const std::function<void(const RecordSet &row)> &fn) const
 {
+    const StatementWait through(*this);
     RecordSet rows = openForwardOnly(sql, values);
     qint64 n = 0;
     for (; !rows.eof(); rows.moveNext(), ++n)
@@ -301,6 +463,7 @@ qint64 Database::forEachRow(const QString &sql, const QVariantList &values,
 
 QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 {
+    const StatementWait through(*this);
     // Only the first row is read.
     const RecordSet rs = openForwardOnly(sql, values);
     if (rs.eof() || rs.fieldCount() == 0)
@@ -310,6 +473,7 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 
 std::optional<QVariantList> Database::firstRow(const QString &sql, const QVariantList &values) const
 {
+    const StatementWait through(*this);
     // A handful of look-ups use this; a text never seen before past that many starts afresh.
     constexpr size_t kKept = 32;
     if (engine() == Engine::Sqlite && isOpen()) {
@@ -333,6 +497,7 @@ std::optional<QVariantList> Database::firstRow(const QString &sql, const QVarian
 
 int Database::exec(const QString &sql, const QVariantList &values) const
 {
+    const StatementWait through(*this);
     QSqlQuery q = run(sql, values);
     const int rows = q.numRowsAffected();
     if (cacheable(sql, values)) {
@@ -355,6 +520,7 @@ bool Database::tableExists(const QString &table) const
 
 void Database::beginTransaction()
 {
+    const StatementWait through(*this);
     if (m_depth == 0) {
         reconnectIfLost();
         if (!isOpen())
@@ -374,6 +540,7 @@ void Database::beginTransaction()
 
 void Database::commit()
 {
+    const StatementWait through(*this);
     if (m_depth <= 0)
         throw DbError(QStringLiteral("No transaction is active."));
     if (--m_depth > 0)
@@ -393,6 +560,7 @@ void Database::commit()
 
 void Database::rollback()
 {
+    const StatementWait through(*this);
     if (m_depth <= 0)
         return;
     if (--m_depth > 0) {

@@ -27,24 +27,53 @@ namespace kv::db {
 // A statement the engine rejected, or a field that is not there. Carries the engine's own
 // wording; never the statement's bound values (they may hold secrets). failure() says whether
 // running the unit of work again may succeed (a deadlock, a busy file) or the connection to
-// the server was lost.
+// the server was lost; cause() why it failed as the user is told it (a full disk, a held file,
+// ...), file() or server() which database.
 class DbError : public std::runtime_error
 {
 public:
     explicit DbError(const QString &text, Failure failure = Failure::Other)
+        : DbError(
+            text, failure, failure == Failure::ConnectionLost ? Cause::Unreachable : Cause::Refused)
+    {
+    }
+    DbError(const QString &text,
+            Failure failure,
+            Cause cause,
+            Engine engine = Engine::Sqlite,
+            const QString &place = {})
         : std::runtime_error(text.toStdString())
         , m_text(text)
         , m_failure(failure)
+        , m_cause(cause)
+        , m_engine(engine)
+        , m_place(place)
     {}
     const QString &text() const { return m_text; }
     Failure failure() const { return m_failure; }
+    Cause cause() const { return m_cause; }
+    // The embedded database's file that failed, or empty.
+    QString file() const { return m_engine == Engine::Sqlite ? m_place : QString(); }
+    // How the user knows the server that failed ("the head office's server"), or empty.
+    QString server() const { return m_engine == Engine::Sqlite ? QString() : m_place; }
     bool isTransient() const { return m_failure == Failure::Transient; }
     bool isConnectionLost() const { return m_failure == Failure::ConnectionLost; }
 
 private:
     QString m_text;
     Failure m_failure;
+    Cause m_cause;
+    Engine m_engine;
+    QString m_place;
 };
+
+// The engine's failure as a DbError: what it means for the unit of work, why, and where
+// (`place`: the embedded database's file, or how the user knows the server).
+DbError engineFailure(Engine engine,
+                      const QString &nativeCode,
+                      const QString &text,
+                      bool connectionError,
+                      const QString &place = {});
 
 // The refusal of a bound text that holds a NUL character, which no engine keeps alike (one
 // stores it, another ends the text there or fails): such a text is never sent.
@@ -67,7 +96,32 @@ struct ConnectionSpec
     int connectTimeoutSeconds = 0;
     bool createIfMissing = false; // SQLite: make a new empty file when there is none
     bool readOnly = false;        // SQLite: only look; nothing, not even the journal mode, changes
+    // How the user knows a server database in messages ("the head office's server"); empty:
+    // the database server.
+    QString shownAs;
 };
+
+// A held file. A statement that finds the embedded database's file held by another connection
+// (another program, another till) waits for it, up to busyWaitLimit() in all for one unit of
+// work (the attempts of a retried unit share that wait), and then fails as a held file. While
+// a statement has waited longer than kBusyNoticeAfter, the observer hears of it on every look
+// at the file, on the thread of the connection, so that the window can say what it waits for;
+// once the wait is over (the file came free, or the limit was reached) it hears `over`.
+struct BusyWait
+{
+    QString file; // the database file waited for
+    int waitedMs = 0; // how long the statement (or the unit of work) has waited so far
+    int limitMs = 0; // how long it waits at most
+    bool over = false;
+};
+inline constexpr int kBusyNoticeAfterMs = 500;
+inline constexpr int kBusyWaitLimitMs = 15000;
+using BusyWaitObserver = std::function<void(const BusyWait &)>;
+// Sets the one observer; returns the one set before.
+BusyWaitObserver setBusyWaitObserver(BusyWaitObserver observer);
+// The longest wait for a held file: kBusyWaitLimitMs, unless a test set another (0 restores it).
+int busyWaitLimitMs();
+void setBusyWaitLimitMs(int limitMs);
 
 class RecordStore;
 class ForwardCursor;
@@ -220,6 +274,24 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
+    // One wait for a held file across the statements run while it lives (the attempts of one
+    // retried unit of work): their waits add up against one limit. Without one, each
+    // statement's wait stands alone.
+    class WaitSpan
+    {
+    public:
+        explicit WaitSpan(const Database &db);
+        ~WaitSpan();
+        WaitSpan(const WaitSpan &) = delete;
+        WaitSpan &operator=(const WaitSpan &) = delete;
+
+    private:
+        const Database &m_db;
+    };
+    // True when the last statement gave up waiting for a held file: the limit is reached, and
+    // running the work again would only wait longer.
+    bool busyWaitSpent() const { return m_wait.spent; }
+
 private:
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
@@ -229,6 +301,23 @@ private:
     // Connects again after a lost connection, or throws the failure saying why it cannot.
     void reconnectIfLost() const;
     bool cacheable(const QString &sql, const QVariantList &values) const;
+    // The place of this connection's failures: the file, or how the user knows the server.
+    QString place() const;
+    // SQLite's look at a held file: waits a little and says true while the limit allows.
+    static int onBusy(void *self, int count);
+    bool waitForFile(int count) const;
+    // The statement is through: a wait it met is over (unless a WaitSpan keeps it).
+    void endWait() const;
+    class StatementWait;
+
+    struct Wait
+    {
+        qint64 startedMs = -1; // on the wait's clock; -1 while nothing waits
+        bool told = false;
+        bool spent = false;
+        int spans = 0;
+    };
+    mutable Wait m_wait;
 
     QString m_name;
     Dialect m_dialect;

@@ -209,6 +209,77 @@ Failure Dialect::failureOf(const QString &nativeCode, const QString &text,
     return Failure::Other;
 }
 
+Cause Dialect::causeOf(const QString &nativeCode, const QString &text, bool connectionError) const
+{
+    const QString code = nativeCode.trimmed();
+    const auto says = [&text](const char *words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    switch (failureOf(nativeCode, text, connectionError)) {
+    case Failure::Transient:
+        return m_engine == Engine::Sqlite ? Cause::Held : Cause::Contention;
+    case Failure::ConnectionLost:
+        return Cause::Unreachable;
+    case Failure::Other:
+        break;
+    }
+    switch (m_engine) {
+    case Engine::Sqlite: {
+        bool ok = false;
+        const int n = code.toInt(&ok);
+        switch (ok ? n & 0xff : -1) {
+        case 8: // SQLITE_READONLY
+            return Cause::ReadOnly;
+        case 10: // SQLITE_IOERR
+        case 14: // SQLITE_CANTOPEN
+            return Cause::DiskFault;
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return Cause::Damaged;
+        case 13: // SQLITE_FULL
+            return Cause::DiskFull;
+        case -1:
+            break;
+        default:
+            return Cause::Refused;
+        }
+        // Without a code, from the engine's words.
+        if (says("database or disk is full"))
+            return Cause::DiskFull;
+        if (says("readonly database"))
+            return Cause::ReadOnly;
+        if (says("malformed") || says("file is not a database"))
+            return Cause::Damaged;
+        if (says("disk I/O error") || says("unable to open database file"))
+            return Cause::DiskFault;
+        return Cause::Refused;
+    }
+    case Engine::Postgres:
+        // 53100 disk full, 58030 I/O error, 25006 read-only transaction, XX001 and XX002 data
+        // and index corrupted.
+        if (code == QLatin1String("53100"))
+            return Cause::DiskFull;
+        if (code == QLatin1String("58030"))
+            return Cause::DiskFault;
+        if (code == QLatin1String("25006"))
+            return Cause::ReadOnly;
+        if (code == QLatin1String("XX001") || code == QLatin1String("XX002"))
+            return Cause::Damaged;
+        if (code.isEmpty() && says("No space left on device"))
+            return Cause::DiskFull;
+        return Cause::Refused;
+    case Engine::SqlServer:
+        // 1101 and 1105: a filegroup without room; 9002: the log without room.
+        if (code == QLatin1String("1101") || code == QLatin1String("1105")
+            || code == QLatin1String("9002"))
+            return Cause::DiskFull;
+        if (code == QLatin1String("3906"))
+            return Cause::ReadOnly;
+        return Cause::Refused;
+    }
+    return Cause::Refused;
+}
+
 bool Dialect::isAlreadyExists(const QString &errorText) const
 {
     return errorText.contains(QLatin1String("already exists"), Qt::CaseInsensitive)

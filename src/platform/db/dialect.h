@@ -43,6 +43,19 @@ enum class Failure {
     ConnectionLost  // the server went away: nothing more runs on this connection
 };
 
+// Why a statement failed, as far as the user is told apart: the net under the windows words
+// each in plain words.
+enum class Cause {
+    Refused, // the statement or its data: the engine refused it
+    DiskFull, // no room left on the disk that holds the database
+    Held, // the database file is held by another connection (another program or till)
+    Contention, // other tills kept changing the same rows (a deadlock, a serialization failure)
+    Unreachable, // the server cannot be reached (stopped, restarted, out of reach)
+    ReadOnly, // the database takes no changes (a read-only file, folder or server)
+    Damaged, // the file is damaged, or is not a database
+    DiskFault // the disk or the file could not be read or written
+};
+
 // Everything that differs between the engines lives here and nowhere else.
 class Dialect
 {
@@ -109,6 +122,9 @@ public:
     // the driver filed it as a connection failure.
     Failure failureOf(const QString &nativeCode, const QString &text,
                       bool connectionError) const;
+
+    // Why it failed, from the same: see Cause.
+    Cause causeOf(const QString &nativeCode, const QString &text, bool connectionError) const;
 
     // True when the error text of a failed CREATE says the object is already there.
     bool isAlreadyExists(const QString &errorText) const;

@@ -69,7 +69,7 @@ QString forwardOnly()
 } // namespace
 
 QString engineErrorText(const QSqlError &e);
-DbError engineError(const QSqlError &e, Engine engine);
+DbError engineError(const QSqlError &e, Engine engine, const QString &place = {});
 
 // ---------------------------------------------------------------- RecordStore
 
@@ -452,13 +452,14 @@ void ForwardCursor::fetch()
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return;
-    const QString error = rc == SQLITE_DONE
-                            ? QString()
-                            : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    sqlite3 *file = sqlite3_db_handle(m_stmt);
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(file));
+    const QString place
+        = error.isNull() ? QString() : QString::fromUtf8(sqlite3_db_filename(file, "main"));
     m_failed = !error.isNull();
     done();
     if (!error.isNull())
-        throw DbError(error, Dialect(Engine::Sqlite).failureOf(QString::number(rc), error, false));
+        throw engineFailure(Engine::Sqlite, QString::number(rc), error, false, place);
 }
 
 void ForwardCursor::connectionClosed()

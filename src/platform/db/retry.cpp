@@ -33,12 +33,15 @@ void retryTransient(Database &db, const std::function<void()> &unit, int attempt
         unit();
         return;
     }
+    // The attempts share one wait for a held file: a file held past the limit is told
+    // once the limit is reached, not after a limit for each attempt.
+    const Database::WaitSpan oneWait(db);
     for (int attempt = 1;; ++attempt) {
         try {
             unit();
             return;
         } catch (const DbError &e) {
-            if (!e.isTransient() || attempt >= attempts || db.inTransaction())
+            if (!e.isTransient() || attempt >= attempts || db.inTransaction() || db.busyWaitSpent())
                 throw;
         }
         pause()(attempt);

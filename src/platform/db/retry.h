@@ -17,7 +17,8 @@ inline constexpr int kTransientAttempts = 5;
 // did before the failure survives the rollback, and it keeps no state outside the database
 // between attempts. Inside an outer transaction nothing is retried here: the outer unit is
 // what must run again, so the failure goes up to it. Any other failure, and the last
-// transient one, is thrown as it came.
+// transient one, is thrown as it came. A file held past the wait for it (busyWaitLimitMs, for
+// all the attempts together) is not tried again.
 void retryTransient(Database &db, const std::function<void()> &unit,
                     int attempts = kTransientAttempts);
 

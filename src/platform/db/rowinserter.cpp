@@ -49,8 +49,11 @@ bool boundAsNull(const QVariant &v)
 // The failure as the engine words it; busy and locked files are transient.
 DbError sqliteError(sqlite3 *db, int rc)
 {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-    return DbError(text, Dialect(Engine::Sqlite).failureOf(QString::number(rc), text, false));
+    return engineFailure(Engine::Sqlite,
+                         QString::number(rc),
+                         QString::fromUtf8(sqlite3_errmsg(db)),
+                         false,
+                         QString::fromUtf8(sqlite3_db_filename(db, "main")));
 }
 
 } // namespace

@@ -112,7 +112,7 @@ void showPreview(std::unique_ptr<Report> report)
             auto *window = new PreviewWindow(std::move(r));
             window->showFitted();
         } catch (const std::exception &e) {
-            ui::msgBox(QString::fromLocal8Bit(e.what()), ui::Icon::Critical, ui::Buttons::Ok);
+            reportFault(r ? r->title() : QString(), ui::plainReason(e));
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
 #include "platform/report/render.h"
+#include "platform/ui/net.h"
 
 #include <QElapsedTimer>
 #include <QPageLayout>
@@ -750,7 +751,7 @@ template<class F> bool Report::guarded(F &&handler)
         handler();
         return true;
     } catch (const std::exception &e) {
-        reportFault(QString::fromLocal8Bit(e.what()));
+        reportFault(kv::ui::plainReason(e));
     } catch (...) {
         reportFault(QStringLiteral("unknown error"));
     }
@@ -785,7 +786,7 @@ bool Report::startRun()
         return true;
     } catch (const Abandoned &) {
     } catch (const std::exception &e) {
-        reportFault(QString::fromLocal8Bit(e.what()));
+        reportFault(kv::ui::plainReason(e));
     }
     abandonRun();
     return false;
@@ -855,7 +856,7 @@ Report::Progress Report::runSome(int budgetMs, int minPages)
         }
     } catch (const Abandoned &) {
     } catch (const std::exception &e) {
-        reportFault(QString::fromLocal8Bit(e.what()));
+        reportFault(kv::ui::plainReason(e));
     }
     return abandonRun();
 }
@@ -888,7 +889,7 @@ bool Report::printNow()
     try {
         return printTarget()->print(m_pages, PrintMode::DefaultPrinter, nullptr);
     } catch (const std::exception &e) {
-        reportFault(QString::fromLocal8Bit(e.what()));
+        reportFault(kv::ui::plainReason(e));
         return false;
     }
 }

@@ -11,11 +11,16 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <exception>
+#include <optional>
+
 namespace kv::ui {
 
 namespace {
 
-const char *const kFailureText = "kvFailureText";
+const char *const kFailureWhat = "kvFailureWhat";
+const char *const kFailureAfterwards = "kvFailureAfterwards";
+const char *const kFailureTitle = "kvFailureTitle";
 
 int g_caught = 0;
 bool g_showing = false;
@@ -43,20 +48,133 @@ QWidget *formOf(QObject *o)
     return nullptr;
 }
 
-// The engine's reason, without anything that could be a password.
-QString reasonOf(const std::exception &failure)
+// A text without anything that could be a password.
+QString withoutSecrets(QString text)
 {
-    QString reason;
-    if (const auto *db = dynamic_cast<const kv::db::DbError *>(&failure))
-        reason = db->text();
-    else
-        reason = QString::fromLocal8Bit(failure.what());
     static const QRegularExpression secret(
         QStringLiteral("\\b(password|passwd|pwd)\\s*=\\s*('[^']*'|\\{[^}]*\\}|[^;\\s]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    reason.replace(secret, QStringLiteral("\\1=…"));
-    reason = reason.trimmed();
-    return reason.isEmpty() ? QStringLiteral("no reason was given") : reason;
+    text.replace(secret, QStringLiteral("\\1=…"));
+    return text.trimmed();
+}
+
+// The engine's own words on one line: without the indents and line breaks of a server's
+// report, and without an empty "()" where a driver had no code to give.
+QString engineWords(const QString &text)
+{
+    QString words = withoutSecrets(text);
+    words.remove(QStringLiteral("()"));
+    return words.simplified();
+}
+
+// The DbError a failure is, or carries as the exception it was thrown around.
+std::optional<kv::db::DbError> dbErrorOf(const std::exception &failure)
+{
+    if (const auto *db = dynamic_cast<const kv::db::DbError *>(&failure))
+        return *db;
+    if (const auto *nested = dynamic_cast<const std::nested_exception *>(&failure);
+        nested && nested->nested_ptr()) {
+        try {
+            nested->rethrow_nested();
+        } catch (const kv::db::DbError &db) {
+            return db;
+        } catch (...) {
+        }
+    }
+    return std::nullopt;
+}
+
+QString quoted(const QString &file)
+{
+    return QStringLiteral("the file '%1'").arg(file);
+}
+
+// Why the database failed, in plain words.
+QString wordsFor(const kv::db::DbError &e)
+{
+    using kv::db::Cause;
+    const QString file = e.file();
+    const QString server
+        = e.server().isEmpty() ? QStringLiteral("the database server") : e.server();
+    const QString database = file.isEmpty() ? server : quoted(file);
+    switch (e.cause()) {
+    case Cause::Refused:
+        break;
+    case Cause::DiskFull:
+        return file.isEmpty() ? server + QStringLiteral(" has no room left on its disk")
+                              : QStringLiteral("the disk that holds %1 is full").arg(quoted(file));
+    case Cause::Held:
+        return QStringLiteral("%1 is held by another program (or another till) and did not come "
+                              "free within %2 seconds")
+            .arg(file.isEmpty() ? QStringLiteral("the database file") : quoted(file))
+            .arg((kv::db::busyWaitLimitMs() + 500) / 1000);
+    case Cause::Contention:
+        return QStringLiteral("other tills kept changing the same records at the same moment");
+    case Cause::Unreachable:
+        return server + QStringLiteral(" cannot be reached");
+    case Cause::ReadOnly:
+        return file.isEmpty() ? server + QStringLiteral(" takes no changes at the moment")
+                              : QStringLiteral("%1 cannot be written: the file or its folder is "
+                                               "read-only")
+                                    .arg(quoted(file));
+    case Cause::Damaged:
+        return file.isEmpty() ? server + QStringLiteral(" reports damaged data")
+                              : QStringLiteral("%1 is damaged").arg(quoted(file));
+    case Cause::DiskFault:
+        return file.isEmpty()
+            ? server + QStringLiteral(" could not read or write its disk")
+            : QStringLiteral("%1 could not be read or written (a fault of the disk or of the "
+                             "file system)")
+                  .arg(database);
+    }
+    return QStringLiteral("the database refused it");
+}
+
+// What the clerk can do about it.
+QString adviceFor(kv::db::Cause cause)
+{
+    using kv::db::Cause;
+    switch (cause) {
+    case Cause::Refused:
+        break;
+    case Cause::DiskFull:
+        return QStringLiteral(
+            "Make room on that disk, or call your administrator, then try again.");
+    case Cause::Held:
+        return QStringLiteral("Close the other program that uses the file (a copy, a backup or a "
+                              "database tool), then try again.");
+    case Cause::Contention:
+        return QStringLiteral("Try again.");
+    case Cause::Unreachable:
+        return QStringLiteral("The program connects again at your next action; if the server "
+                              "stays away, call your administrator.");
+    case Cause::ReadOnly:
+    case Cause::Damaged:
+    case Cause::DiskFault:
+        return QStringLiteral("Call your administrator.");
+    }
+    return QStringLiteral("Try again, or call your administrator if this goes on.");
+}
+
+// "What could not be done: why." — or, after a whole sentence, why as a sentence of its own.
+QString sentence(const QString &headline, const QString &why)
+{
+    if (headline.endsWith(QLatin1Char('.'))) {
+        QString own = why;
+        if (!own.isEmpty())
+            own[0] = own[0].toUpper();
+        return headline + QStringLiteral("\n\n") + own + QLatin1Char('.');
+    }
+    return headline + QStringLiteral(": ") + why + QLatin1Char('.');
+}
+
+FailureText ownTextOf(const QObject *o)
+{
+    if (!o)
+        return {};
+    return {o->property(kFailureWhat).toString(),
+            o->property(kFailureAfterwards).toString(),
+            o->property(kFailureTitle).toString()};
 }
 
 // What the clerk was doing on `receiver`.
@@ -77,52 +195,61 @@ QString actionOf(QObject *receiver)
     return QString();
 }
 
-} // namespace
-
-QString failureMessage(QWidget *window, const QString &what, const std::exception &failure)
+QString composed(QWidget *window,
+                 const QString &what,
+                 const std::exception &failure,
+                 const FailureText &own)
 {
-    const QString reason = reasonOf(failure);
-    if (window) {
-        const QString own = window->property(kFailureText).toString();
-        if (!own.isEmpty())
-            return own + QStringLiteral("\n\n") + reason;
+    QString headline = own.what;
+    if (headline.isEmpty()) {
+        const QString title = window ? plain(window->windowTitle()) : QString();
+        if (!what.isEmpty() && !title.isEmpty())
+            headline = QStringLiteral("\"%1\" in %2").arg(what, title);
+        else if (!what.isEmpty())
+            headline = QStringLiteral("\"%1\"").arg(what);
+        else if (!title.isEmpty())
+            headline = QStringLiteral("The last action in %1").arg(title);
+        else
+            headline = QStringLiteral("The last action");
+        headline += QStringLiteral(" could not be done");
     }
-    const QString title = window ? plain(window->windowTitle()) : QString();
-    QString action;
-    if (!what.isEmpty() && !title.isEmpty())
-        action = QStringLiteral("\"%1\" in %2").arg(what, title);
-    else if (!what.isEmpty())
-        action = QStringLiteral("\"%1\"").arg(what);
-    else if (!title.isEmpty())
-        action = QStringLiteral("The last action in %1").arg(title);
-    else
-        action = QStringLiteral("The last action");
 
-    const auto *db = dynamic_cast<const kv::db::DbError *>(&failure);
-    if (db && db->isConnectionLost())
-        return QStringLiteral("%1 could not be done: the connection to the shop's database "
-                              "server is lost.\n\n%2\n\nWhat you typed is still on the screen. "
-                              "The program connects again at your next action; if the server "
-                              "stays away, call your administrator.")
-            .arg(action, reason);
-    if (db)
-        return QStringLiteral("%1 could not be done: the database refused it.\n\n%2\n\nWhat "
-                              "you typed is still on the screen; try again, or call your "
-                              "administrator if this goes on.")
-            .arg(action, reason);
-    return QStringLiteral("%1 could not be done.\n\n%2").arg(action, reason);
+    const std::optional<kv::db::DbError> db = dbErrorOf(failure);
+    if (!db) {
+        QString reason = withoutSecrets(QString::fromLocal8Bit(failure.what()));
+        if (reason.isEmpty())
+            reason = QStringLiteral("No reason was given.");
+        QString text = headline
+            + (headline.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."))
+            + QStringLiteral("\n\n") + reason;
+        if (!own.afterwards.isEmpty())
+            text += QStringLiteral("\n\n") + own.afterwards;
+        return text;
+    }
+
+    QString text = sentence(headline, wordsFor(*db));
+    text += QStringLiteral("\n\n")
+        + (own.afterwards.isEmpty() ? QStringLiteral("What you typed is still on the screen.")
+                                    : own.afterwards)
+        + QLatin1Char(' ') + adviceFor(db->cause());
+    // The engine's words for whoever looks into it; a lost server or a held file is said whole.
+    if (db->cause() != kv::db::Cause::Unreachable && db->cause() != kv::db::Cause::Held) {
+        const QString detail = engineWords(dynamic_cast<const kv::db::DbError *>(&failure)
+                                               ? db->text()
+                                               : QString::fromLocal8Bit(failure.what()));
+        if (!detail.isEmpty())
+            text += QStringLiteral("\n\nDetails: ") + detail;
+    }
+    return text;
 }
 
-void setFailureText(QWidget *window, const QString &text)
-{
-    if (window)
-        window->setProperty(kFailureText, text);
-}
-
-void showFailure(QWidget *window, const QString &what, const std::exception &failure)
+void showComposed(QWidget *window,
+                  const QString &what,
+                  const std::exception &failure,
+                  const FailureText &own)
 {
     ++g_caught;
-    const QString text = failureMessage(window, what, failure);
+    const QString text = composed(window, what, failure, own);
     // A failure met while the message of another is open (a timer ticking on under the
     // message, say) is not stacked on top of it.
     if (g_showing) {
@@ -131,12 +258,62 @@ void showFailure(QWidget *window, const QString &what, const std::exception &fai
     }
     g_showing = true;
     try {
-        msgBox(text, Icon::Critical, Buttons::Ok);
+        msgBox(text, Icon::Critical, Buttons::Ok, own.title);
     } catch (...) {
         g_showing = false;
         throw;
     }
     g_showing = false;
+}
+
+// The own text for an action on `control` of `window`: the control's, else the window's.
+FailureText ownTextFor(QObject *control, QWidget *window)
+{
+    const FailureText mine = ownTextOf(control);
+    if (!mine.what.isEmpty() || !mine.afterwards.isEmpty() || !mine.title.isEmpty())
+        return mine;
+    return ownTextOf(window);
+}
+
+} // namespace
+
+FailureText finishFailed(const QString &what, const QString &work)
+{
+    return {what,
+            QStringLiteral("Nothing of this %1 was stored. The %1 is still on the screen, and "
+                           "Finish can be pressed again.")
+                .arg(work),
+            QStringLiteral("Process Error")};
+}
+
+QString failureMessage(QWidget *window, const QString &what, const std::exception &failure)
+{
+    return composed(window, what, failure, ownTextOf(window));
+}
+
+QString plainReason(const std::exception &failure)
+{
+    const std::optional<kv::db::DbError> db = dbErrorOf(failure);
+    if (!db)
+        return withoutSecrets(QString::fromLocal8Bit(failure.what()));
+    // A refusal is only understood with the engine's words.
+    if (db->cause() == kv::db::Cause::Refused && !engineWords(db->text()).isEmpty())
+        return wordsFor(*db) + QStringLiteral(" (") + engineWords(db->text()) + QLatin1Char(')');
+    return wordsFor(*db);
+}
+
+void setFailureText(QObject *where, const FailureText &text)
+{
+    if (!where)
+        return;
+    where->setProperty(kFailureWhat, text.what);
+    where->setProperty(kFailureAfterwards, text.afterwards);
+    where->setProperty(kFailureTitle, text.title);
+}
+
+void showFailure(QWidget *window, const QString &what, const std::exception &failure)
+{
+    showComposed(window, what, failure, ownTextOf(window));
 }
 
 bool guarded(QWidget *window, const QString &what, const std::function<void()> &action)
@@ -150,13 +327,25 @@ bool guarded(QWidget *window, const QString &what, const std::function<void()> &
     return false;
 }
 
+bool guarded(QWidget *window, const FailureText &text, const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &e) {
+        showComposed(window, QString(), e, text);
+    }
+    return false;
+}
+
 bool guardedAt(QObject *control, const std::function<void()> &action)
 {
     try {
         action();
         return true;
     } catch (const std::exception &e) {
-        showFailure(formOf(control), actionOf(control), e);
+        QWidget *window = formOf(control);
+        showComposed(window, actionOf(control), e, ownTextFor(control, window));
     }
     return false;
 }
@@ -168,7 +357,9 @@ bool guardedAt(QObject *control, QObject *owner, const std::function<void()> &ac
         return true;
     } catch (const std::exception &e) {
         QWidget *window = formOf(owner);
-        showFailure(window ? window : formOf(control), actionOf(control), e);
+        if (!window)
+            window = formOf(control);
+        showComposed(window, actionOf(control), e, ownTextFor(control, window));
     }
     return false;
 }
@@ -187,7 +378,8 @@ bool NetApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        showFailure(formOf(receiver), actionOf(receiver), e);
+        QWidget *window = formOf(receiver);
+        showComposed(window, actionOf(receiver), e, ownTextFor(receiver, window));
     }
     return true;
 }

@@ -2,8 +2,9 @@
 
 // The program's net under every action a clerk starts: a click, a key, a timer tick, a menu
 // item. A failure that leaves the action (the database refused a statement, the server went
-// away, a file could not be written) is shown as one clear message and the window stays open
-// with what was typed; a transaction the action had open has rolled back on the way out.
+// away, a file could not be written) is shown as one clear message, in the program's words,
+// and the window stays open with what was typed; a transaction the action had open has rolled
+// back on the way out.
 // The kit's adapters (`on` for any signal, onClicked, onClick, onKey, ...) and the screen
 // opener run their handlers inside `guarded`; `NetApplication` is the last net for whatever
 // else reaches a window through Qt's events. No window keeps a catch of its own for this.
@@ -25,10 +26,32 @@ class QWidget;
 
 namespace kv::ui {
 
+// What a window, or one control of it, says when its action fails, in place of the net's
+// "... could not be done": what could not be done ("The sale could not be finished"), what
+// became of the work ("Nothing of this bill was stored. ..."), and the message's title (empty:
+// the program's). The net adds why, in plain words, and what to do about it.
+struct FailureText
+{
+    QString what;
+    QString afterwards;
+    QString title;
+};
+
+// The words of a Finish whose store failed, under the title "Process Error": what could not be
+// done, and that nothing of the `work` ("bill", "exchange", ...) was stored, that it is still on
+// the screen and that Finish can be pressed again.
+FailureText finishFailed(const QString &what, const QString &work);
+
 // Runs one action of `window`. A kv::db::DbError or std::exception leaving it is shown through
 // the dialog seam and swallowed; returns false then. `what` names the action as the clerk
 // knows it (a button's caption, a menu item); empty: the window's title alone.
 bool guarded(QWidget *window, const QString &what, const std::function<void()> &action);
+// The same for one step of an action that goes on after the step failed (the window's clean-up,
+// the next step): told in the step's own words.
+//     if (!kv::ui::guarded(this, {QStringLiteral("The card names could not be read")}, [&] {
+//             cmbptname->addItems(cardNames(gShopConnection));
+//         }))
+bool guarded(QWidget *window, const FailureText &text, const std::function<void()> &action);
 
 // The same for an action started on `control` (a button, a box, a timer of a window): the
 // window and the action's name are found from it.
@@ -86,13 +109,26 @@ QMetaObject::Connection onClicked(QAbstractButton *button, Owner *owner, Handler
 // Shows the net's message for a failure of `what` in `window` (either may be empty).
 void showFailure(QWidget *window, const QString &what, const std::exception &failure);
 
-// The message the net shows: what could not be done and why, in the engine's words with any
-// password taken out. A window with its own failure text (setFailureText) shows that text,
-// with the reason below it.
+// The message the net shows: what could not be done, why in plain words (the disk is full,
+// the server cannot be reached, another program holds the file, ...), what became of the work
+// and what to do, and last the engine's own words as a detail, never a password. A window
+// with its own failure text (setFailureText) says what could not be done in its words.
 QString failureMessage(QWidget *window, const QString &what, const std::exception &failure);
 
-// A window's own wording for "this could not be done", used by the net for its actions.
-void setFailureText(QWidget *window, const QString &text);
+// Why a failure happened, in plain words, as the net words it ("the disk that holds the file
+// '…/Kelvora.db' is full"; a refusal with the engine's words after it): for code that tells a
+// failure inside a message of its own (a report's fault, the exit backup). A failure thrown
+// with std::throw_with_nested around a kv::db::DbError is worded by the DbError.
+QString plainReason(const std::exception &failure);
+
+// A window's (or one control's) own wording for its actions' failures, set once where the
+// window is built; the control's wins over its window's for that control's action. Without a
+// title the message carries the program's.
+void setFailureText(QObject *where, const FailureText &text);
+inline void setFailureText(QWidget *window, const QString &what)
+{
+    setFailureText(window, FailureText {what, {}, {}});
+}
 
 // The application object of the program (and of the tests that drive whole windows): any
 // failure leaving an event's handler is shown as the net shows it, and the program goes on.

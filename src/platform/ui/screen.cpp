@@ -3,6 +3,7 @@
 #include "formkit.h"
 #include "net.h"
 #include "platform/twips.h"
+#include "waitnotice.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -1057,6 +1058,7 @@ void keepTheActiveWindow()
 void installScreenKit()
 {
     installFontMap();
+    installWaitNotice();
     static KitFilter *filter = nullptr;
     if (!filter && qApp) {
         filter = new KitFilter;

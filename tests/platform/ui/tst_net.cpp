@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <exception>
 #include <stdexcept>
 
 using kv::db::DbError;
@@ -164,46 +165,141 @@ private slots:
         QCOMPARE(kinds->currentIndex(), 1);
     }
 
-    // The wording by failure; a reason naming a password shows it hidden; a window's own
-    // failure text stands first.
+    // The wording by failure: what could not be done, why in plain words, what to do, and the
+    // engine's own words last (never first, never a password); a window's own text stands first.
     void messageByFailure_data()
     {
+        QTest::addColumn<QString>("engine"); // "sqlite", "pg", "" (a DbError of the program's),
+                                             // "none" (not from the database)
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<int>("failure"); // 0 other, 1 lost connection, 2 not from the database
         QTest::addColumn<QString>("ownText");
         QTest::addColumn<QString>("starts");
+        QTest::addColumn<QString>("holds");
         QTest::addColumn<QString>("absent");
         // clang-format off
-        QTest::newRow("refused")   << "no such table: Barcode" << 0 << "" << "\"Show\" in Goods Information could not be done: the database refused it." << "";
-        QTest::newRow("lost")      << "server closed the connection unexpectedly" << 1 << "" << "\"Show\" in Goods Information could not be done: the connection to the shop's database server is lost." << "";
-        QTest::newRow("password")  << "connection failed: host=shop password=Secret1; user=clerk" << 1 << "" << "\"Show\"" << "Secret1";
-        QTest::newRow("odbc")      << "login failed: DRIVER={FreeTDS};PWD={Se;cret};" << 0 << "" << "\"Show\"" << "Se;cret";
-        QTest::newRow("not db")    << "the file cannot be written" << 2 << "" << "\"Show\" in Goods Information could not be done." << "";
-        QTest::newRow("own text")  << "disk full" << 0 << "The goods could not be shown." << "The goods could not be shown.\n\ndisk full" << "";
+        QTest::newRow("refused")      << "sqlite" << "1"     << "no such table: Barcode" << "" << "\"Show\" in Goods Information could not be done: the database refused it." << "\n\nDetails: no such table: Barcode" << "";
+        QTest::newRow("disk full")    << "sqlite" << "13"    << "database or disk is full" << "" << "\"Show\" in Goods Information could not be done: the disk that holds the file '/shop/Kelvora.db' is full." << "Make room on that disk" << "";
+        QTest::newRow("held file")    << "sqlite" << "5"     << "database is locked" << "" << "\"Show\" in Goods Information could not be done: the file '/shop/Kelvora.db' is held by another program (or another till) and did not come free within 15 seconds." << "Close the other program" << "database is locked";
+        QTest::newRow("read-only")    << "sqlite" << "8"     << "attempt to write a readonly database" << "" << "\"Show\" in Goods Information could not be done: the file '/shop/Kelvora.db' cannot be written: the file or its folder is read-only." << "Call your administrator." << "";
+        QTest::newRow("damaged")      << "sqlite" << "11"    << "database disk image is malformed" << "" << "\"Show\" in Goods Information could not be done: the file '/shop/Kelvora.db' is damaged." << "Details: database disk image is malformed" << "";
+        QTest::newRow("server full")  << "pg"     << "53100" << "could not extend file \"base/1/2\": No space left on device" << "" << "\"Show\" in Goods Information could not be done: the database server has no room left on its disk." << "Details: could not extend file" << "";
+        QTest::newRow("other tills")  << "pg"     << "40P01" << "deadlock detected" << "" << "\"Show\" in Goods Information could not be done: other tills kept changing the same records at the same moment." << "Try again." << "";
+        QTest::newRow("server gone")  << "pg"     << ""      << "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n\tbefore or while processing the request.\n()" << "" << "\"Show\" in Goods Information could not be done: the database server cannot be reached." << "connects again at your next action" << "server closed";
+        QTest::newRow("lost")         << ""       << ""      << "server closed the connection unexpectedly" << "" << "\"Show\" in Goods Information could not be done: the database server cannot be reached." << "" << "";
+        QTest::newRow("password")     << "pg"     << "28P01" << "connection failed: host=shop password=Secret1; user=clerk" << "" << "\"Show\"" << "password=…" << "Secret1";
+        QTest::newRow("odbc")         << "sqlite" << "1"     << "login failed: DRIVER={FreeTDS};PWD={Se;cret};" << "" << "\"Show\"" << "" << "Se;cret";
+        QTest::newRow("not db")       << "none"   << ""      << "the file cannot be written" << "" << "\"Show\" in Goods Information could not be done.\n\nthe file cannot be written" << "" << "";
+        QTest::newRow("own text")     << "sqlite" << "13"    << "database or disk is full" << "The goods could not be shown" << "The goods could not be shown: the disk that holds the file '/shop/Kelvora.db' is full.\n\nWhat you typed is still on the screen." << "" << "";
+        QTest::newRow("own sentence") << "sqlite" << "1"     << "write refused" << "The goods could not be shown; the list is left as it was." << "The goods could not be shown; the list is left as it was.\n\nThe database refused it." << "Details: write refused" << "";
         // clang-format on
     }
     void messageByFailure()
     {
+        QFETCH(QString, engine);
+        QFETCH(QString, code);
         QFETCH(QString, reason);
-        QFETCH(int, failure);
         QFETCH(QString, ownText);
         QFETCH(QString, starts);
+        QFETCH(QString, holds);
         QFETCH(QString, absent);
         QWidget window;
         window.setWindowTitle(QStringLiteral("Goods Information"));
         kv::ui::setFailureText(&window, ownText);
         QString text;
-        if (failure == 2) {
+        if (engine == QLatin1String("none")) {
             text = kv::ui::failureMessage(&window, QStringLiteral("Show"),
                                           std::runtime_error(reason.toStdString()));
-        } else {
+        } else if (engine.isEmpty()) {
             text = kv::ui::failureMessage(
-                &window, QStringLiteral("Show"),
-                DbError(reason, failure == 1 ? Failure::ConnectionLost : Failure::Other));
+                &window, QStringLiteral("Show"), DbError(reason, Failure::ConnectionLost));
+        } else {
+            const bool sqlite = engine == QLatin1String("sqlite");
+            text = kv::ui::failureMessage(
+                &window,
+                QStringLiteral("Show"),
+                kv::db::engineFailure(sqlite ? kv::db::Engine::Sqlite : kv::db::Engine::Postgres,
+                                      code,
+                                      reason,
+                                      false,
+                                      sqlite ? QStringLiteral("/shop/Kelvora.db") : QString()));
         }
         QVERIFY2(text.startsWith(starts), qPrintable(text));
+        QVERIFY2(text.contains(holds), qPrintable(text));
         if (!absent.isEmpty())
             QVERIFY2(!text.contains(absent), qPrintable(text));
+        // The engine's words are never all there is, nor on more than one line.
+        QVERIFY2(!text.startsWith(reason.left(12)), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('\t')) && !text.contains(QStringLiteral("()")),
+                 qPrintable(text));
+    }
+
+    // A control's own words win over its window's for that control's action, under its own
+    // title; a step run in guarded is told in the step's words; a failure thrown around a
+    // database's failure is worded by that failure, with the outer words as the detail.
+    void ownWordsByControlAndStep()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Sale Goods"));
+        auto *finish = new QPushButton(QStringLiteral("Fi&nish"), &window);
+        auto *add = new QPushButton(QStringLiteral("&Add"), &window);
+        add->move(0, 40);
+        window.show();
+        kv::ui::setFailureText(
+            finish,
+            kv::ui::finishFailed(QStringLiteral("The sale could not be finished"),
+                                 QStringLiteral("bill")));
+        const auto full = [] {
+            throw kv::db::engineFailure(kv::db::Engine::Sqlite,
+                                        QStringLiteral("13"),
+                                        QStringLiteral("database or disk is full"),
+                                        false,
+                                        QStringLiteral("/shop/Kelvora.db"));
+        };
+        kv::ui::onClicked(finish, &window, full);
+        kv::ui::onClicked(add, &window, full);
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(!kv::ui::guarded(
+            &window,
+            kv::ui::FailureText {QStringLiteral("The card names could not be read")},
+            full));
+        QVERIFY(!kv::ui::guarded(
+            &window,
+            kv::ui::FailureText {QStringLiteral("The records could not be gathered"),
+                                 QStringLiteral("Nothing was sent.")},
+            [&] {
+                try {
+                    full();
+                } catch (const DbError &) {
+                    std::throw_with_nested(std::runtime_error("step 3 (SaleAccount)"));
+                }
+            }));
+
+        QCOMPARE(answers.messages.size(), size_t(4));
+        QCOMPARE(answers.messages[0].title, QStringLiteral("Process Error"));
+        QCOMPARE(
+            answers.messages[0].text,
+            QStringLiteral("The sale could not be finished: the disk that holds the file "
+                           "'/shop/Kelvora.db' is full.\n\nNothing of this bill was stored. The "
+                           "bill is still on the screen, and Finish can be pressed again. Make "
+                           "room on that disk, or call your administrator, then try again.\n\n"
+                           "Details: database or disk is full"));
+        QVERIFY(answers.messages[1].title != QStringLiteral("Process Error")); // the program's
+        QVERIFY2(answers.messages[1].text.startsWith(QStringLiteral(
+                     "\"Add\" in Sale Goods could not be done: the disk that holds")),
+                 qPrintable(answers.messages[1].text));
+        QVERIFY2(answers.messages[2].text.startsWith(
+                     QStringLiteral("The card names could not be read: the disk that holds")),
+                 qPrintable(answers.messages[2].text));
+        QVERIFY2(
+            answers.messages[3].text.startsWith(
+                QStringLiteral("The records could not be gathered: the disk that holds"))
+                && answers.messages[3].text.contains(QStringLiteral("Nothing was sent. Make room"))
+                && answers.messages[3].text.endsWith(
+                    QStringLiteral("Details: step 3 (SaleAccount)")),
+            qPrintable(answers.messages[3].text));
     }
 
     // A timer ticking on under the open message adds no second box on top of it.

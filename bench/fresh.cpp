@@ -1,12 +1,19 @@
 #include "fresh.h"
 
 #include "platform/report/preview.h"
+#include "platform/ui/mdichild.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <spawn.h>
@@ -70,6 +77,15 @@ bool readLine(const std::string &line, FreshRun &run)
     return false;
 }
 
+// The child's own warnings, but for two the offscreen platform gives on every start.
+void passWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))
+        || text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 } // namespace
 
 void Stopwatch::restart()
@@ -97,6 +113,7 @@ std::optional<int> runFreshChild(int argc, char **argv)
         std::fprintf(stderr, "fresh run: no work named \"%s\"\n", argv[2]);
         return 2;
     }
+    qInstallMessageHandler(passWarnings);
     QStringList args;
     for (int i = 3; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -233,6 +250,23 @@ void waitUntilPainted(QWidget *widget)
             return w == widget || widget->isAncestorOf(w);
         }))
         throw std::runtime_error("fresh run: the window was never painted");
+}
+
+void showAsAfterLogin()
+{
+    static QMainWindow *main = nullptr;
+    if (main)
+        return;
+    main = new QMainWindow;
+    for (const char *menu : {"&File", "&Sales", "&Reports", "&Help"})
+        main->menuBar()->addMenu(QString::fromLatin1(menu))->addAction(QStringLiteral("Open"));
+    main->addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Sale"));
+    auto *area = new QMdiArea;
+    main->setCentralWidget(area);
+    main->statusBar()->addWidget(new QLabel(QStringLiteral("Logged in")));
+    main->resize(1024, 768);
+    kv::ui::setFrameArea(area);
+    openAndWaitUntilPainted([] { main->show(); }, [](QWidget *w) { return w->window() == main; });
 }
 
 QWidget *previewUntilPainted(const std::function<void()> &open)

@@ -72,6 +72,12 @@ std::optional<int> runFreshChild(int argc, char **argv);
 // Throws std::runtime_error when the child fails (its error output is passed through).
 FreshRun runFresh(const std::string &name, const QStringList &args = {});
 
+// The program as it stands after login, without its data: a screen-sized main window with a
+// menu bar, a toolbar, a line of text and the frame the program's windows open in, shown and
+// painted. Call it before the clock starts, so that the window system, the style and the fonts
+// have been read as they have when the clerk opens a window or a report. It stays open.
+void showAsAfterLogin();
+
 // Runs the event loop until `widget` (shown, with something in it changed) or one of its
 // children has been painted. openAndWaitUntilPainted calls `open` first (the clerk's click)
 // and waits for the first painting of a widget that `isTarget` accepts, and returns it

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,13 @@ double clockSeconds(clockid_t clock)
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+long pageFaults()
+{
+    rusage use {};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt + use.ru_majflt;
+}
+
 std::map<std::string, FreshWork> &works()
 {
     static std::map<std::string, FreshWork> named;
@@ -64,10 +72,10 @@ bool readLine(const std::string &line, FreshRun &run)
     if (line.rfind(kLine, 0) != 0)
         return false;
     const char *rest = line.c_str() + std::strlen(kLine);
-    double a = 0, b = 0;
+    double a = 0, b = 0, c = 0;
     int used = 0;
-    if (std::sscanf(rest, "took %lf %lf %n", &a, &b, &used) == 2 && used > 0) {
-        run.took[rest + used] = {a, b};
+    if (std::sscanf(rest, "took %lf %lf %lf %n", &a, &b, &c, &used) == 3 && used > 0) {
+        run.took[rest + used] = {a, b, c};
         return true;
     }
     if (std::sscanf(rest, "number %lf %n", &a, &used) == 1 && used > 0) {
@@ -92,11 +100,13 @@ void Stopwatch::restart()
 {
     m_cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     m_wall = clockSeconds(CLOCK_MONOTONIC);
+    m_faults = pageFaults();
 }
 
 Took Stopwatch::took() const
 {
-    return {clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - m_cpu, clockSeconds(CLOCK_MONOTONIC) - m_wall};
+    return {clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - m_cpu, clockSeconds(CLOCK_MONOTONIC) - m_wall,
+            double(pageFaults() - m_faults)};
 }
 
 void addFreshWork(const std::string &name, FreshWork work)
@@ -126,7 +136,8 @@ std::optional<int> runFreshChild(int argc, char **argv)
     }
     std::fflush(stdout);
     for (const auto &[name, took] : run.took)
-        std::printf("%stook %.9g %.9g %s\n", kLine, took.cpu, took.wall, name.c_str());
+        std::printf("%stook %.9g %.9g %.0f %s\n", kLine, took.cpu, took.wall, took.faults,
+                    name.c_str());
     for (const auto &[name, value] : run.numbers)
         std::printf("%snumber %.17g %s\n", kLine, value, name.c_str());
     std::fflush(stdout);

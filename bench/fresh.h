@@ -30,11 +30,14 @@ class QWidget;
 
 namespace kv::bench {
 
-// Seconds of CPU (the process's, all of its threads) and seconds on the clock.
+// Seconds of CPU (the process's, all of its threads), seconds on the clock, and the page
+// faults the process took meanwhile (memory touched for the first time, code met for the
+// first time: what a fresh process pays and a warm one does not).
 struct Took
 {
     double cpu = 0;
     double wall = 0;
+    double faults = 0;
 };
 
 // Started when made.
@@ -48,6 +51,7 @@ public:
 private:
     double m_cpu = 0;
     double m_wall = 0;
+    long m_faults = 0;
 };
 
 // What one run in a fresh process measured: times and plain numbers (rows, pages), by name.

@@ -1901,15 +1901,23 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
 std::map<QDate, double>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last)
 {
+    const QString sql = QStringLiteral(
+        "SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER JOIN "
+        "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
+        "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
+        "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate");
     std::map<QDate, double> days;
-    for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM "
-                            "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
-                            "INNER JOIN SaleAccount n ON n.SBillNo = c.CurBillNo WHERE "
-                            "c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
-                            "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate"),
-             {first, last});
-         !rs.eof(); rs.moveNext())
+    if (kv::db::NativeStatement::available(db)) {
+        // kept prepared on the connection: every Show asks for its day's refund
+        const kv::db::KeptNativeStatement kept(db, sql);
+        kv::db::NativeStatement &st = *kept;
+        bindPeriod(db, st, first, last);
+        while (st.step())
+            if (st.column(1).type != kv::db::StoredValue::Type::Null)
+                days[st.value(0).toDate()] = st.value(1).toDouble();
+        return days;
+    }
+    for (kv::db::RecordSet rs = db.query(sql, {first, last}); !rs.eof(); rs.moveNext())
         if (!rs.field(1).isNull())
             days[rs.field(0).toDate()] = rs.field(1).toDouble();
     return days;

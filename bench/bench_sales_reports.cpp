@@ -14,6 +14,7 @@
 
 #include "designs/design.h"
 #include "core/session.h"
+#include "core/schema.h"
 #include "core/shopprofile.h"
 #include "reports/designs.h"
 #include "reports/register.h"
@@ -290,6 +291,8 @@ int main(int argc, char **argv)
         db.exec(QStringLiteral(
             "INSERT INTO AppConfigure (Sname, Saddress, Sinitial, VatRegNo, VatRate) VALUES "
             "('Alpha-Uttara', 'House 1, Road 2', 'K', '12345', 15)"));
+        // the schema as the program brings it up when it starts
+        kv::core::upgradeShopSchema(db);
         db.close();
     }
     std::printf("%lld bills, %lld lines, %.0f %% exchanged\n", size.bills, size.billLines, kExchanged * 100);

@@ -42,8 +42,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -141,6 +143,18 @@ void generateYear(kv::db::Database &db)
     db.exec(QStringLiteral("ANALYZE"));
 }
 
+// The shop's schema brought up to this program's, as the program does when it starts.
+void upgrade(const QString &file)
+{
+    kv::db::Database db;
+    kv::db::ConnectionSpec spec;
+    spec.database = file;
+    if (!db.open(spec))
+        throw std::runtime_error(db.errorText().toStdString());
+    kv::core::upgradeShopSchema(db);
+    db.close();
+}
+
 // The cash book's year of that many bills a day in $KELVORA_BENCH_DIR, made the first time.
 QString ownYearFile()
 {
@@ -149,8 +163,10 @@ QString ownYearFile()
     QDir().mkpath(folder);
     const QString path
         = QDir(folder).filePath(QStringLiteral("cashbook-%1b-v1.db").arg(g_billsPerDay));
-    if (QFile::exists(path))
+    if (QFile::exists(path)) {
+        upgrade(path);
         return path;
+    }
     const QString part = path + QStringLiteral(".part");
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(part + suffix);
@@ -194,6 +210,7 @@ QString shopYearFile(const QTemporaryDir &dir)
                days);
     tx.commit();
     db.close();
+    upgrade(file);
     return file;
 }
 
@@ -241,6 +258,35 @@ const char *const kBareSums =
     "(SELECT SUM(Reciveamount) FROM ReciveCardCash r WHERE r.Recivedate = s.SaleDate) "
     "FROM SaleAccount s WHERE SaleDate BETWEEN ? AND ? GROUP BY SaleDate";
 
+// Times `once` the first time in the process ("first"), the second ("again") and, with warm
+// runs asked for, the median of that many more ("warm": the process settled, its memory and
+// statements in place).
+void timeRuns(FreshRun &run, int warm, const std::function<void()> &once)
+{
+    for (const char *mark : {"first", "again"}) {
+        const Stopwatch watch;
+        once();
+        run.took[mark] = watch.took();
+    }
+    std::vector<kv::bench::Took> runs;
+    for (int i = 0; i < warm; ++i) {
+        const Stopwatch watch;
+        once();
+        runs.push_back(watch.took());
+    }
+    if (runs.empty())
+        return;
+    std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end(),
+                     [](const kv::bench::Took &a, const kv::bench::Took &b) { return a.cpu < b.cpu; });
+    run.took["warm"] = runs[runs.size() / 2];
+}
+
+// The warm runs asked for in args at `at`, none when not given.
+int warmRuns(const QStringList &args, int at)
+{
+    return args.size() > at ? args.at(at).toInt() : 0;
+}
+
 // A connection of its own on the file, its schema read (as the program's opening reads it).
 sqlite3 *openBare(const QString &file)
 {
@@ -252,15 +298,14 @@ sqlite3 *openBare(const QString &file)
     return db;
 }
 
-// args: the file, the first and the last day (ISO). The bare grouped query through the C API
-// on a connection of its own: the first time (prepared then) and again.
+// args: the file, the first and the last day (ISO), the warm runs. The bare grouped query
+// through the C API on a connection of its own (prepared the first time).
 void bareSums(const QStringList &args, FreshRun &run)
 {
     sqlite3 *db = openBare(args.at(0));
     sqlite3_stmt *st = nullptr;
     const QByteArray from = args.at(1).toLatin1(), to = args.at(2).toLatin1();
-    for (const char *mark : {"first", "again"}) {
-        const Stopwatch watch;
+    timeRuns(run, warmRuns(args, 3), [&] {
         if (!st && sqlite3_prepare_v2(db, kBareSums, -1, &st, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         sqlite3_reset(st);
@@ -274,9 +319,8 @@ void bareSums(const QStringList &args, FreshRun &run)
                 sum += sqlite3_column_double(st, c);
         }
         benchmark::DoNotOptimize(sum);
-        run.took[mark] = watch.took();
         run.numbers["rows"] = rows;
-    }
+    });
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
@@ -437,19 +481,17 @@ void ownRows(const QStringList &args, FreshRun &run)
     run.took["all"] = watch.took();
 }
 
-// args: the file and the day. The Show's rules alone, the first time and again.
+// args: the file, the day (twice, as the bare run takes a range) and the warm runs. The
+// Show's rules alone.
 void showRules(const QStringList &args, FreshRun &run)
 {
     openShop(args.at(0));
     const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
     const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
-    for (const char *mark : {"first", "again"}) {
-        const Stopwatch watch;
-        const kv::cashbook::ShowResult r = kv::cashbook::showDay(gShopConnection, day, opening);
-        run.took[mark] = watch.took();
-        if (r.refused)
+    timeRuns(run, warmRuns(args, 3), [&] {
+        if (kv::cashbook::showDay(gShopConnection, day, opening).refused)
             throw std::runtime_error("the day was refused");
-    }
+    });
 }
 
 // The same in the operation summary's window, shown: Show clicked, until its figures are
@@ -492,9 +534,10 @@ struct Ours
 };
 
 void measure(const QString &file, const QDate &from, const QDate &to, const std::string &prefix,
-             std::initializer_list<Ours> ours)
+             std::initializer_list<Ours> ours, int warm = 0)
 {
-    const QStringList args {file, from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
+    const QStringList args {file, from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+                            QString::number(warm)};
     const FreshRun bare = kv::bench::runFresh("bare sums", args);
     for (const Ours &o : ours) {
         const FreshRun r = kv::bench::runFresh(o.work, args);
@@ -538,8 +581,10 @@ void BM_ShowOneDay(benchmark::State &state)
         measure(ownYear(), day, day, "one day's Show: ",
                 {{"show", "first", "rules, first"},
                  {"show", "again", "rules again in the same process", "again"},
+                 {"show", "warm", "rules, the process settled (median of 21)", "warm"},
                  {"show window", "first", "in the window, painted"},
-                 {"show window", "again", "in the window again, painted", "again"}});
+                 {"show window", "again", "in the window again, painted", "again"}},
+                21);
 }
 
 BENCHMARK(BM_SummaryYear)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -833,7 +833,7 @@ bool Report::advance()
     return false;
 }
 
-Report::Progress Report::runSome(int budgetMs, int minPages)
+Report::Progress Report::runSome(int budgetMs, int minPages, int maxPages)
 {
     if (m_done)
         return Progress::Done;
@@ -850,7 +850,8 @@ Report::Progress Report::runSome(int budgetMs, int minPages)
                 m_done = true;
                 return Progress::Done;
             }
-            if (clock.elapsed() >= budgetMs && finishedPages() >= minPages)
+            const int finished = finishedPages();
+            if ((clock.elapsed() >= budgetMs || finished >= maxPages) && finished >= minPages)
                 return Progress::Running;
         }
     } catch (const Abandoned &) {

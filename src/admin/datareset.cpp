@@ -19,8 +19,8 @@ QStringList resetTables()
             QStringLiteral("ShopExpense"),     QStringLiteral("ShopStock"),
             QStringLiteral("DiscountCard"),    QStringLiteral("ReciveCardCash"),
             QStringLiteral("ScanData"),        QStringLiteral("product_sales"),
-            QStringLiteral("money_received"),  QStringLiteral("SaleCondition"),
-            QStringLiteral("CustomerAccount")};
+            QStringLiteral("money_received"),  QStringLiteral("ReceiptSettlement"),
+            QStringLiteral("SaleCondition"),   QStringLiteral("CustomerAccount")};
 }
 
 void resetShopData(kv::db::Database &db)

@@ -96,6 +96,60 @@ QString damagedMessage(const QString &path, const QString &why)
         .arg(QDir::toNativeSeparators(path), why);
 }
 
+QString notOursMessage(const QString &path)
+{
+    return QStringLiteral("'%1' is not a shop database.").arg(QDir::toNativeSeparators(path));
+}
+
+// SQLite's own words for a file whose pages are spoilt, or whose first page no longer reads
+// as a database's (the file began as one: its first bytes are looked at before).
+bool saysDamaged(const QString &engineText)
+{
+    return engineText.contains(QLatin1String("malformed"), Qt::CaseInsensitive)
+        || engineText.contains(QLatin1String("file is not a database"), Qt::CaseInsensitive);
+}
+
+// Why a sound-looking file could not be read, in the shop's words: its disk is full, or the
+// program may not read it; otherwise the engine's reason, the file named.
+QString unusableMessage(const QString &path, const QString &engineText)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (kv::files::diskFull(folder))
+        return QStringLiteral("The shop database '%1' cannot be opened: %2. Make room on that "
+                              "disk, then start the program again.")
+            .arg(shown, kv::files::diskFullReason(folder));
+    const auto readable = [](const QString &file) {
+        return !QFileInfo::exists(file)
+            || ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK, AT_EACCESS) == 0;
+    };
+    if (!readable(path))
+        return QStringLiteral("The shop database '%1' cannot be read: the program's account has "
+                              "no right to read it.")
+            .arg(shown);
+    for (const QString &journal : {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        if (!readable(journal))
+            return QStringLiteral("The shop database '%1' cannot be read: the program's account "
+                                  "has no right to read '%2' beside it.")
+                .arg(shown, QDir::toNativeSeparators(journal));
+    return QStringLiteral("The shop database '%1' could not be opened: %2").arg(shown, engineText);
+}
+
+// What a failure of the engine on the file at start means: spoilt pages, or a file that is
+// sound as far as can be seen but cannot be used here.
+QString failureMessage(const QString &path, const QString &engineText)
+{
+    return saysDamaged(engineText) ? damagedMessage(path, engineText)
+                                   : unusableMessage(path, engineText);
+}
+
+// The first bytes of every SQLite database file.
+bool hasDatabaseHeader(QFile &file)
+{
+    static const QByteArray header("SQLite format 3", 16); // with its closing NUL
+    return file.read(header.size()) == header;
+}
+
 // Opens the file database at `path` only to look: nothing in it changes.
 bool openReadOnly(kv::db::Database &db, const QString &path)
 {
@@ -115,10 +169,7 @@ QString pageVerdict(const kv::db::Database &db, const QString &path)
         if (verdict.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
             return damagedMessage(path, verdict);
     } catch (const kv::db::DbError &e) {
-        // SQLite's own words for a database file with spoilt pages.
-        if (e.text().contains(QLatin1String("malformed"), Qt::CaseInsensitive))
-            return damagedMessage(path, e.text());
-        return QStringLiteral("'%1' is not a shop database.").arg(QDir::toNativeSeparators(path));
+        return failureMessage(path, e.text());
     }
     return {};
 }
@@ -128,10 +179,19 @@ QString pageVerdict(const kv::db::Database &db, const QString &path)
 QString checkFileDatabase(const QString &path, bool checkPages)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    const QString notOurs = QStringLiteral("'%1' is not a shop database.").arg(shown);
+    const QString notOurs = notOursMessage(path);
     const QFileInfo file(path);
     if (file.size() == 0)
         return notOurs;
+    // Only a file that is no database at all is called so; one the program may not read is
+    // told as that.
+    {
+        QFile content(path);
+        if (!content.open(QIODevice::ReadOnly))
+            return unusableMessage(path, content.errorString());
+        if (!hasDatabaseHeader(content))
+            return notOurs;
+    }
     // Writing needs the file and, for the journal beside it, its folder. Checked with the
     // rights the program actually runs with.
     const auto writable = [](const QString &p) {
@@ -148,8 +208,7 @@ QString checkFileDatabase(const QString &path, bool checkPages)
 
     kv::db::Database db;
     if (!openReadOnly(db, path))
-        return QStringLiteral("'%1': %2").arg(shown, db.errorText());
-    const auto damaged = [&path](const QString &why) { return damagedMessage(path, why); };
+        return failureMessage(path, db.errorText());
     try {
         if (!db.tableExists(QStringLiteral("AppConfigure"))
             || !db.tableExists(QStringLiteral("SaleAccount")))
@@ -157,11 +216,9 @@ QString checkFileDatabase(const QString &path, bool checkPages)
         if (checkPages)
             return pageVerdict(db, path);
     } catch (const kv::db::DbError &e) {
-        // SQLite's own words for a database file with spoilt pages; any other failure
-        // here means the file is not a database at all.
-        if (e.text().contains(QLatin1String("malformed"), Qt::CaseInsensitive))
-            return damaged(e.text());
-        return notOurs;
+        // A file that reads as a database: its pages are spoilt, or it cannot be read here
+        // (a full disk, no right to read it).
+        return failureMessage(path, e.text());
     }
     return {};
 }
@@ -282,8 +339,7 @@ private:
             if (begun && open)
                 verdict = pageVerdict(db, path);
             else if (begun)
-                verdict = QStringLiteral("'%1': %2").arg(QDir::toNativeSeparators(path),
-                                                         db.errorText());
+                verdict = failureMessage(path, db.errorText());
             {
                 std::lock_guard lock(m_mutex);
                 m_verdict = verdict;
@@ -391,26 +447,33 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         }
     }
 
+    const bool file = spec.engine == kv::db::Engine::Sqlite;
+    // The file's failures say what they mean (a full disk, a file that may not be read).
+    const auto failure = [&](const QString &engineText) {
+        return file ? failureMessage(spec.database, engineText) : engineText;
+    };
     if (!gShopConnection.open(spec))
-        failOpening(gShopConnection.errorText());
+        failOpening(failure(gShopConnection.errorText()));
 
     try {
-        if (!isShopDatabase(gShopConnection)) {
+        // The file was looked at already: a failure to read its tables now is told as such.
+        const bool ours = file ? gShopConnection.tableExists(QStringLiteral("AppConfigure"))
+                                     && gShopConnection.tableExists(QStringLiteral("SaleAccount"))
+                               : isShopDatabase(gShopConnection);
+        if (!ours) {
             // A new, empty server database is set up; anything else is not ours.
             const bool empty = gShopConnection.query(gShopConnection.dialect().listTablesSql())
                                    .isEmpty();
-            if (spec.engine == kv::db::Engine::Sqlite || !empty)
-                failOpening(QStringLiteral("'%1' is not a shop database.")
-                                .arg(spec.engine == kv::db::Engine::Sqlite
-                                         ? QDir::toNativeSeparators(spec.database)
-                                         : spec.database));
+            if (file || !empty)
+                failOpening(file ? notOursMessage(spec.database)
+                                 : QStringLiteral("'%1' is not a shop database.").arg(spec.database));
             createShopSchema(gShopConnection);
         }
         if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
             awaitPageCheck();
         upgradeShopSchema(gShopConnection);
     } catch (const kv::db::DbError &e) {
-        failOpening(e.text());
+        failOpening(failure(e.text()));
     }
 
     gShopCommand.setActiveConnection(&gShopConnection);

@@ -57,6 +57,8 @@ const std::vector<IndexDef> &shopIndexes()
         {"uxBranchScanStyle", "BranchScanData", {"StyleNo"}, true},
         {"uxCustomerAccountBill", "CustomerAccount", {"SBillno"}, true},
         {"uxCusReturnScanLine", "CusReturnScan", {"StyleNo", "invoice_no"}, true},
+        {"ixReceiptSettlementInvoice", "ReceiptSettlement", {"invoice_no"}, false},
+        {"ixReceiptSettlementCustomer", "ReceiptSettlement", {"cus_code"}, false},
     };
     return idx;
 }
@@ -198,6 +200,17 @@ void saleLinesByDayAndBill(Database &db)
     db.exec(QStringLiteral("DROP INDEX IF EXISTS ixSaleDetailDate"));
 }
 
+// What a payment on account or a condition receipt settles on each invoice is kept beside
+// the receipt.
+void receiptSettlements(Database &db)
+{
+    db.exec(createTableSql(db.dialect(), *findTable(QStringLiteral("ReceiptSettlement")), true));
+    for (const IndexDef &i : shopIndexes())
+        if (QLatin1String(i.table) == QLatin1String("ReceiptSettlement"))
+            db.exec(db.dialect().createIndex(QLatin1String(i.name), QLatin1String(i.table),
+                                             i.columns, i.unique));
+}
+
 // A day's deposits, staff advances, wholesale invoices and quantities and customers' payments
 // are found by their day (as its sales and expenses are), not by reading every one the shop
 // ever recorded: a day's Show and close cost the same in the shop's first week and in its
@@ -224,7 +237,8 @@ const std::vector<Migration> &migrations()
         {7, oneReturnScanRowPerLine},
         {8, oneFormPerDateKind},
         {9, saleLinesByDayAndBill},
-        {10, dayRowsByDay},
+        {10, receiptSettlements},
+        {11, dayRowsByDay},
     };
     return m;
 }

@@ -429,6 +429,18 @@ const std::vector<TableDef> &shopTables()
              {"m_time", K::Time},
              {"received_by", K::Text},
          }},
+        // What a receipt that names no invoice (a payment on account, a condition receipt)
+        // settled on each invoice it paid: one row per receipt and invoice.
+        {"ReceiptSettlement",
+         {
+             {"cus_code", K::Text},
+             {"Reference", K::Text},
+             {"m_date", K::Date},
+             {"m_time", K::Time},
+             {"invoice_no", K::Text},
+             {"amount", K::Money},
+             {"lessamount", K::Money},
+         }},
         {"SaleCondition",
          {
              {"ConditionNo", K::Text},

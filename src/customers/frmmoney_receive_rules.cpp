@@ -2,9 +2,14 @@
 
 #include "wholesale/accounts.h"
 
+#include "core/businessday.h"
 #include "core/daybook.h"
 
 #include "core/session.h"
+
+#include "platform/db/retry.h"
+
+#include <algorithm>
 
 namespace kv::customers {
 
@@ -48,22 +53,15 @@ Money stillOwed(kv::db::Database &db, const QString &invoice)
     return kv::wholesale::invoiceFigures(db, invoice, gVatRate).owed();
 }
 
+Notice conditionMismatch()
+{
+    return info("Your inserteed condition no does not match with selected coustomer record.",
+                kReferenceBox);
+}
+
 Notice overDue()
 {
     return info("Paid amoun may not be grather than due amount.", kPaidBox);
-}
-
-// The invoices a condition number names for the customer.
-QStringList conditionInvoices(kv::db::Database &db,
-                              const QString &customerCode,
-                              const QString &conditionNo)
-{
-    QStringList invoices;
-    db.forEachRow(QStringLiteral("SELECT invoice_no FROM SaleCondition WHERE cus_code = ? AND "
-                                 "ConditionNo = ? ORDER BY invoice_no"),
-                  {customerCode, conditionNo},
-                  [&](const kv::db::RecordSet &row) { invoices << row.field(0).toString(); });
-    return invoices;
 }
 
 } // namespace
@@ -107,11 +105,10 @@ ReferenceCheck checkReference(kv::db::Database &db,
                                                     "cus_code = ? AND ConditionNo = ?")),
             {customerCode, reference});
         if (r.eof())
-            out.refusal = info("Your inserteed condition no does not match with selected "
-                               "coustomer record.",
-                               kReferenceBox);
+            out.refusal = conditionMismatch();
         else
-            out.invoiceDue = out.conditionDue = stillOwed(db, r.field(0).toString());
+            out.invoiceDue = out.conditionDue = kv::wholesale::owedOn(
+                kv::wholesale::conditionInvoices(db, customerCode, reference, gVatRate));
         return out;
     }
     if (reference.left(2) != shopNo.right(2))
@@ -163,6 +160,10 @@ ReceiptCheck checkReceipt(const ReceiptEntry &e)
     const std::int64_t paid = whole(e.paid);
     if (e.type != kCondition && paid < 1)
         return {info("Please insert as paid amount.", kPaidBox)};
+    // A condition receipt of 0 closes a condition that still owes; one that owes nothing has
+    // nothing to close.
+    if (e.type == kCondition && paid < 1 && e.invoiceDue && e.invoiceDue->toWholeBanker() <= 0)
+        return {info("Please insert as paid amount.", kPaidBox)};
     if (e.conditionDue > Money::whole(paid) && !e.partialConfirmed)
         return {std::nullopt, true};
     if (whole(receiptLimit(e.due, e.invoiceDue)) < whole(e.less) + paid)
@@ -179,80 +180,133 @@ Notice partialQuestion()
             QStringLiteral("btnsave")};
 }
 
-SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const ReceiptContext &c)
+namespace {
+
+// The account row of an invoice the receipt pays on raised by what it pays, as a receipt
+// naming it does, with the head office's call.
+void payOnInvoice(kv::db::Database &db,
+                  const QString &invoice,
+                  const kv::wholesale::InvoiceFigures &figures,
+                  const Money &paid,
+                  const Money &less,
+                  std::vector<HeadOfficeCall> &calls)
 {
-    const ReceiptCheck check = checkReceipt(e);
-    if (check.refusal)
-        return {check.refusal, {}};
-    if (check.askPartial)
-        return {partialQuestion(), {}};
+    const kv::db::RecordSet row = db.query(
+        QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, InvoiceDate FROM "
+                       "CustomerAccount WHERE SBillno = ?"),
+        {invoice});
+    const Money total = Money::fromVariant(row.field(0));
+    const Money discount = Money::fromVariant(row.field(1)) + less;
+    const Money paidSoFar = Money::fromVariant(row.field(2)) + paid;
+    const Money due = figures.owed() - paid - less;
+    db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
+                           "DueAmount = ? WHERE SBillno = ?"),
+            {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), invoice});
+    calls.push_back({QStringLiteral("CustomAccount"),
+                     {invoice,
+                      QString(),
+                      QString(),
+                      total.toVariant(),
+                      discount.toVariant(),
+                      paidSoFar.toVariant(),
+                      due.toVariant(),
+                      row.field(3).toDate(),
+                      QString(),
+                      QString(),
+                      QString(),
+                      QStringLiteral("money")}});
+}
+
+SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const ReceiptContext &c)
+{
+    using kv::wholesale::CustomerInvoice;
     const Money paid = *Money::parse(e.paid.trimmed());
     const Money less = Money::parse(e.less.trimmed()).value_or(Money());
     const std::int64_t paidWhole = paid.toWholeBanker();
+    const std::int64_t owing = less.toWholeBanker() + paidWhole;
     SavedReceipt saved;
     kv::db::Transaction tx(db);
-    const std::int64_t owing = less.toWholeBanker() + paidWhole;
 
-    // The invoices whose VAT this payment may bring into the day book, as they stood.
-    struct Watched
-    {
-        QString invoice;
-        bool counted = false;
-        Money vat;
-    };
-    std::vector<Watched> watched;
-    const auto watch = [&](const QString &invoice, const kv::wholesale::InvoiceFigures &figures) {
-        watched.push_back({invoice, kv::wholesale::vatInDayBook(db, invoice), figures.vat});
-    };
+    // The customer's invoices are locked in number order before anything is read: the
+    // limit and what the payment settles are decided on the rows as they stand, not on what
+    // the screen saw.
+    db.forEachRow(db.dialect().selectForUpdate(QStringLiteral("SBillno FROM CustomerAccount "
+                                                              "WHERE cus_code = ? ORDER BY "
+                                                              "SBillno")),
+                  {e.customerCode},
+                  [](const kv::db::RecordSet &) {});
 
-    // The invoice's account. A condition's number is no invoice number, even when an invoice
-    // carries the same digits. The limit is what the rows owe now, not what the screen saw.
-    if (e.type != kCondition) {
-        const kv::db::RecordSet row = db.query(
-            db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, PaidAmount, "
-                                                        "InvoiceDate FROM CustomerAccount WHERE "
-                                                        "SBillno = ?")),
-            {e.reference});
-        if (!row.eof()) {
-            const kv::wholesale::InvoiceFigures figures
-                = kv::wholesale::invoiceFigures(db, e.reference, gVatRate);
-            if (figures.owed().toWholeBanker() < owing)
-                return {overDue(), {}};
-            const Money total = Money::fromVariant(row.field(0));
-            const Money discount = Money::fromVariant(row.field(1)) + less;
-            const Money paidSoFar = Money::fromVariant(row.field(2)) + paid;
-            const Money due = figures.owed() - paid - less;
-            db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
-                                   "DueAmount = ? WHERE SBillno = ?"),
-                    {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), e.reference});
-            saved.calls.push_back({QStringLiteral("CustomAccount"),
-                                   {e.reference,
-                                    QString(),
-                                    QString(),
-                                    total.toVariant(),
-                                    discount.toVariant(),
-                                    paidSoFar.toVariant(),
-                                    due.toVariant(),
-                                    row.field(3).toDate(),
-                                    QString(),
-                                    QString(),
-                                    QString(),
-                                    QStringLiteral("money")}});
-            watch(e.reference, figures);
-        } else if (kv::wholesale::customerOutstanding(db, e.customerCode, gVatRate)
-                       .toWholeBanker()
-                   < owing) {
-            // A payment on account: the customer's whole outstanding.
-            return {overDue(), {}};
+    // What the receipt pays on: the invoice it names; the invoices of the condition it names;
+    // otherwise (a payment on account) the customer's open invoices, oldest first. A
+    // condition's number is no invoice number, even when an invoice carries the same digits.
+    std::vector<CustomerInvoice> invoices;
+    Money limit;
+    bool onAccount = false;
+    if (e.type == kCondition) {
+        // The condition as it stands now: gone (its invoice returned whole), or paid off
+        // meanwhile, it takes neither a payment nor a closing.
+        if (db.query(db.dialect().selectFirst(1,
+                                              QStringLiteral("1 FROM SaleCondition WHERE cus_code "
+                                                             "= ? AND ConditionNo = ?")),
+                     {e.customerCode, e.reference})
+                .eof())
+            return {conditionMismatch(), {}};
+        invoices = kv::wholesale::conditionInvoices(db, e.customerCode, e.reference, gVatRate);
+        limit = kv::wholesale::owedOn(invoices);
+        if (paidWhole == 0 && !invoices.empty() && limit.toWholeBanker() <= 0)
+            return {info("Please insert as paid amount.", kPaidBox), {}};
+    } else {
+        invoices = kv::wholesale::customerInvoices(db, e.customerCode, gVatRate);
+        const auto named = std::find_if(invoices.begin(), invoices.end(), [&](const auto &i) {
+            return i.invoiceNo == e.reference;
+        });
+        if (named != invoices.end()) {
+            limit = named->figures.owed();
+            invoices = {*named};
+        } else {
+            onAccount = true;
+            limit = kv::wholesale::owedOn(invoices)
+                - kv::wholesale::unsettledReceipts(db, e.customerCode);
         }
+    }
+    // A condition without an invoice has no limit of its own; a condition receipt of 0
+    // only closes the condition.
+    const bool limited = e.type != kCondition || !invoices.empty();
+    if (limited && (e.type != kCondition || paidWhole > 0) && limit.toWholeBanker() < owing)
+        return {overDue(), {}};
+
+    // Named: the whole receipt on its invoice. On account or on a condition: what each
+    // invoice still owes, oldest first; those parts are kept beside the receipt.
+    const bool named = e.type != kCondition && !onAccount;
+    std::vector<kv::wholesale::Settlement> parts;
+    if (paidWhole > 0 || named)
+        parts = named ? std::vector<kv::wholesale::Settlement> {{e.reference, paid, less}}
+                      : kv::wholesale::settleInOrder(invoices, paid, less);
+
+    // The invoices this receipt pays on whose VAT is not in the day book yet.
+    std::vector<std::pair<QString, Money>> firstPaid;
+    const QTime at = QTime(c.now.time().hour(), c.now.time().minute());
+    for (const kv::wholesale::Settlement &part : parts) {
+        const auto invoice = std::find_if(invoices.begin(), invoices.end(), [&](const auto &i) {
+            return i.invoiceNo == part.invoiceNo;
+        });
+        if (!kv::wholesale::vatInDayBook(db, part.invoiceNo))
+            firstPaid.emplace_back(part.invoiceNo, invoice->figures.vat);
+        payOnInvoice(db, part.invoiceNo, invoice->figures, part.amount, part.less, saved.calls);
+        if (!named)
+            db.exec(QStringLiteral("INSERT INTO ReceiptSettlement (cus_code, Reference, m_date, "
+                                   "m_time, invoice_no, amount, lessamount) VALUES (?, ?, ?, ?, "
+                                   "?, ?, ?)"),
+                    {e.customerCode,
+                     e.reference,
+                     e.date,
+                     at,
+                     part.invoiceNo,
+                     part.amount.toVariant(),
+                     part.less.toVariant()});
     }
 
     if (e.type == kCondition) {
-        const QStringList invoices = conditionInvoices(db, e.customerCode, e.reference);
-        if (!invoices.isEmpty() && stillOwed(db, invoices.first()).toWholeBanker() < owing)
-            return {overDue(), {}};
-        for (const QString &invoice : invoices)
-            watch(invoice, kv::wholesale::invoiceFigures(db, invoice, gVatRate));
         const bool paidSome = paidWhole != 0;
         db.exec(QStringLiteral("UPDATE SaleCondition SET Status = ? WHERE ConditionNo = ? AND "
                                "cus_code = ?"),
@@ -266,65 +320,56 @@ SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const Rece
         saved.calls.push_back({QStringLiteral("ConditionSale"), args});
     }
 
+    // Each receipt is a row of its own, with its own type and bank.
     if (paidWhole > 0) {
-        const QTime at = QTime(c.now.time().hour(), c.now.time().minute());
-        const kv::db::RecordSet existing = db.query(
-            db.dialect().selectFirst(1,
-                                     QStringLiteral("amount, lessamount FROM money_received "
-                                                    "WHERE cus_code = ? AND Reference = ? AND "
-                                                    "m_date = ?")),
-            {e.customerCode, e.reference, e.date});
-        if (existing.eof()) {
-            const QString bank
-                = namesBank(e.type) ? e.bankName : c.shopName + QStringLiteral(" Bangladesh");
-            db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
-                                   "payment_type, bank_name, Reference, m_date, m_time, "
-                                   "received_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {e.customerCode,
-                     paid.toVariant(),
-                     less.toVariant(),
-                     e.type,
-                     bank,
-                     e.reference,
-                     e.date,
-                     at,
-                     c.user});
-            saved.calls.push_back({QStringLiteral("MoneyRecive"),
-                                   {e.customerCode,
-                                    plain(paid),
-                                    plain(less),
-                                    e.type,
-                                    bank,
-                                    e.reference,
-                                    e.date,
-                                    at,
-                                    c.user}});
-        } else {
-            // A second receipt of the day adds to the first: both payments stay counted.
-            const Money amount = Money::fromVariant(existing.field(0)) + paid;
-            const Money lessTotal = Money::fromVariant(existing.field(1)) + less;
-            db.exec(
-                QStringLiteral("UPDATE money_received SET amount = ?, lessamount = ? WHERE "
-                               "cus_code = ? AND Reference = ? AND m_date = ?"),
-                {amount.toVariant(), lessTotal.toVariant(), e.customerCode, e.reference, e.date});
-            saved.calls.push_back({QStringLiteral("MoneyRecive"),
-                                   {e.customerCode,
-                                    plain(amount),
-                                    plain(lessTotal),
-                                    QString(),
-                                    QString(),
-                                    e.reference,
-                                    e.date,
-                                    at,
-                                    QString()}});
-        }
+        const QString bank
+            = namesBank(e.type) ? e.bankName : c.shopName + QStringLiteral(" Bangladesh");
+        db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
+                               "payment_type, bank_name, Reference, m_date, m_time, "
+                               "received_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {e.customerCode,
+                 paid.toVariant(),
+                 less.toVariant(),
+                 e.type,
+                 bank,
+                 e.reference,
+                 e.date,
+                 at,
+                 c.user});
+        saved.calls.push_back({QStringLiteral("MoneyRecive"),
+                               {e.customerCode,
+                                plain(paid),
+                                plain(less),
+                                e.type,
+                                bank,
+                                e.reference,
+                                e.date,
+                                at,
+                                c.user}});
     }
-    // An invoice's first payment brings its VAT into the day book.
-    if (paidWhole > 0)
-        for (const Watched &w : watched)
-            if (!w.counted && !w.vat.isZero() && kv::wholesale::vatInDayBook(db, w.invoice))
-                kv::core::addVatToDayBook(db, w.vat.toDouble(), e.date);
+
+    // An invoice's first payment brings its VAT into the day book, on the business day the
+    // money comes in (the receipt's own date may be the invoice's): the day book carries its
+    // VAT on from day to day, so an earlier day's row would keep it from the days after.
+    const QDate bookDay = kv::core::businessDay(c.now);
+    for (const auto &[invoice, vat] : firstPaid)
+        if (!vat.isZero() && kv::wholesale::vatInDayBook(db, invoice))
+            kv::core::addVatToDayBook(db, vat.toDouble(), bookDay);
     tx.commit();
+    return saved;
+}
+
+} // namespace
+
+SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const ReceiptContext &c)
+{
+    const ReceiptCheck check = checkReceipt(e);
+    if (check.refusal)
+        return {check.refusal, {}};
+    if (check.askPartial)
+        return {partialQuestion(), {}};
+    SavedReceipt saved;
+    kv::db::retryTransient(db, [&] { saved = saveReceiptOnce(db, e, c); });
     return saved;
 }
 

@@ -84,12 +84,15 @@ struct ReceiptContext
     QString user;
     QDateTime now;
 };
-// Stores the receipt in one transaction after the checks: the invoice's account row (not for
-// a condition), the condition's status (a condition only) and, when something was paid, the
-// receipt row; a second receipt of the customer, reference and date adds to that row. The
-// limit is checked again on the rows as they stand. The first payment of an invoice (or of
-// a condition's invoice) brings its VAT into the day book of the receipt's date, a card
-// sale's apart. Gives the head office's calls in order. Throws kv::db::DbError.
+// Stores the receipt in one transaction after the checks, run again when another till's
+// write is in the way. The receipt pays on the invoice it names; a condition receipt on its
+// condition's invoices and a payment on account on the customer's open invoices, each
+// oldest first as far as it owes, those parts kept beside the receipt (ReceiptSettlement).
+// Each invoice paid on has its account row raised as a receipt naming it does; the
+// condition gets its status; a receipt with something paid is a row of its own. The limit
+// is checked again on the rows as they stand. An invoice's first payment brings its VAT
+// into the day book of the business day of `now`, a card sale's apart. Gives the head
+// office's calls in order. Throws kv::db::DbError.
 struct SavedReceipt
 {
     std::optional<kv::ui::Notice> refusal;

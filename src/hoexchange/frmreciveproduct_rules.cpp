@@ -92,11 +92,16 @@ std::optional<kv::ui::Notice> photosNotice(const ImportResult &result)
 {
     QStringList lines;
     if (!result.photoFailures.isEmpty())
-        lines << QStringLiteral("The photos of %1 could not be written.")
-                     .arg(result.photoFailures.join(QStringLiteral(", ")));
+        lines << QStringLiteral("The photos of %1 could not be written: %2. The photos stored "
+                                "before are kept.")
+                     .arg(result.photoFailures.join(QStringLiteral(", ")), result.photoFailureReason);
     if (!result.unreadablePhotos.isEmpty())
         lines << QStringLiteral("The photos of %1 could not be read and were left out.")
                      .arg(result.unreadablePhotos.join(QStringLiteral(", ")));
+    if (!result.skippedPhotos.isEmpty())
+        lines << QStringLiteral("The photos of %1 were left out: a photo file is named only by an "
+                                "employee code of letters, digits, \"_\" and \"-\".")
+                     .arg(result.skippedPhotos.join(QStringLiteral(", ")));
     if (lines.isEmpty())
         return std::nullopt;
     return kv::ui::Notice {lines.join(QLatin1Char('\n')), {}, kv::ui::Icon::Exclamation, {}};

@@ -25,8 +25,9 @@ std::optional<Pace> paceFor(double pieces);
 kv::ui::Notice tooManyPiecesNotice();
 
 struct ImportResult;
-// What the clerk is told of the photos after an import: those that could not be written, and
-// the employees whose photo could not be read and was left out; nothing when all went well.
+// What the clerk is told of the photos after an import: those that could not be written and
+// why (the old photo kept), the employees whose photo could not be read and was left out, and
+// the codes passed over because they cannot name a file; nothing when all went well.
 std::optional<kv::ui::Notice> photosNotice(const ImportResult &result);
 
 // The window's state between ticks.

@@ -5,12 +5,12 @@
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
 #include "platform/money.h"
+#include "platform/privatefiles.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -350,9 +350,9 @@ void refuseKnownPieces(kv::db::Database &shop, const PacketRows &pieces)
 }
 
 // The goods' values a shop can sell from, checked before anything is written: each piece
-// listed once, its price an amount, each challan line's quantity not below 0 and equal to the
-// pieces the packet lists for it (same challan, goods, style and price). A packet that fails
-// is refused as damaged, naming the table and the row.
+// numbered and listed once, its price an amount not below 0, each challan line's quantity not
+// below 0 and equal to the pieces the packet lists for it (same challan, goods, style and
+// price). A packet that fails is refused as damaged, naming the table and the row.
 void checkGoodsValues(const GoodsPacket &packet)
 {
     const PacketRows &lines = packet.table(QStringLiteral("ReceiveProduct"));
@@ -378,6 +378,9 @@ void checkGoodsValues(const GoodsPacket &packet)
             challanKey = challan.toLower();
             count = nullptr;
         }
+        // A piece without a number cannot be sold: the till offers it and finds no such piece.
+        if (asText(p.at(2)).isEmpty())
+            refuse(QStringLiteral("Barcode"), i, QStringLiteral("Barcodenum is empty"));
         const qsizetype before = seen.size();
         seen.insert({challanKey, textOf(p.at(2)).toLower()});
         if (seen.size() == before)
@@ -391,6 +394,8 @@ void checkGoodsValues(const GoodsPacket &packet)
             if (!priceText.isEmpty() && !price)
                 refuse(QStringLiteral("Barcode"), i,
                        QStringLiteral("Unitprice \"%1\" is not an amount").arg(priceText));
+            if (price && *price < kv::Money())
+                refuse(QStringLiteral("Barcode"), i, QStringLiteral("Unitprice %1 is below 0").arg(priceText));
             pid = textOf(p.at(1));
             style = textOf(p.at(4));
             count = &piecesOfLine[{challanKey, pid, style, price.value_or(kv::Money())}];
@@ -689,8 +694,9 @@ ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet
         if (photo.isNull() || (photo.typeId() == QMetaType::QString && photo.toString() == QLatin1String("Null")))
             continue;
         const QString code = p.at(0).toString();
+        // A code that cannot name a file in the folder is passed over on purpose.
         if (!isPhotoName(code)) {
-            result.photoFailures << code;
+            result.skippedPhotos << code;
             continue;
         }
         // A photo that stands for no bytes is left out, and its employee named; the file
@@ -700,12 +706,15 @@ ImportResult importGoodsPacket(kv::db::Database &shop, const GoodsPacket &packet
             result.unreadablePhotos << employeeNamed(shop, code);
             continue;
         }
-        const QByteArray &bytes = *read;
-        QSaveFile file(QDir(imageFolder).filePath(code + QStringLiteral(".jpg")));
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        // A photo that cannot be written whole (a full disk) leaves the one stored before.
+        QString why;
+        if (kv::files::replaceContent(QDir(imageFolder).filePath(code + QStringLiteral(".jpg")), *read, &why)) {
             ++result.photos;
-        else
-            result.photoFailures << code;
+        } else {
+            result.photoFailures << employeeNamed(shop, code);
+            if (result.photoFailureReason.isEmpty())
+                result.photoFailureReason = why;
+        }
     }
     return result;
 }

@@ -112,8 +112,12 @@ struct ImportResult
     int pieces = 0;
     int masterRows = 0;
     int photos = 0;
-    QStringList photoFailures;    // photos that could not be written (the rows are stored)
+    // Photos that could not be written, the old file kept (the rows are stored): "<code>
+    // (<name>)", and why the first of them could not.
+    QStringList photoFailures;
+    QString photoFailureReason;
     QStringList unreadablePhotos; // text photos that stand for no bytes: "<code> (<name>)"
+    QStringList skippedPhotos;    // codes that cannot name a photo file: passed over
 };
 
 // Writes the packet into the shop in one transaction (nothing stays when any row fails),

@@ -2,8 +2,8 @@
 
 #include "platform/mail/mimemessage.h"
 #include "platform/net/netmodule.h"
+#include "platform/privatefiles.h"
 
-#include <QSaveFile>
 #include <QUrl>
 
 namespace kv::hoexchange {
@@ -17,13 +17,27 @@ FetchResult failed(const QString &why)
 
 FetchResult save(const QString &target, const QByteArray &bytes)
 {
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return failed(f.errorString());
+    QString why;
+    if (!kv::files::replaceContent(target, bytes, &why))
+        return failed(QStringLiteral("The received packet could not be kept: %1.").arg(why));
     return {FetchResult::Status::Fetched, {}};
 }
 
 } // namespace
+
+QString archiveTooLargeMessage(qint64 maxArchiveBytes)
+{
+    return QStringLiteral("The received archive is larger than %1 MiB.").arg(maxArchiveBytes / (1024 * 1024));
+}
+
+QString noSecureMailMessage(const QString &host)
+{
+    return QStringLiteral("The mail server %1 offers no secure connection, so the mailbox was not "
+                          "read and the password was not sent. The setting Pop3RequireTls "
+                          "([Exchange] in Help/Kelvora.ini) decides whether mail may be read "
+                          "without one.")
+        .arg(host);
+}
 
 QString goodsArchiveName(const QString &shopName)
 {
@@ -49,11 +63,11 @@ FetchResult downloadGoodsArchive(const QString &url, const QString &target, qint
     if (got.stop == Stop::Cancelled)
         return {FetchResult::Status::Cancelled, {}};
     if (got.stop == Stop::TooLarge)
-        return failed(QStringLiteral("The received packet is larger than %1 MiB.").arg(maxBytes / (1024 * 1024)));
-    if (got.stop == Stop::NoConnection)
+        return failed(archiveTooLargeMessage(maxBytes));
+    if (got.stop == Stop::NoConnection || got.stop == Stop::Silent)
         return failed(QStringLiteral("The exchange web server %1 did not answer within %2 seconds.")
                           .arg(address.authority())
-                          .arg(waits.connectMs / 1000));
+                          .arg((got.stop == Stop::Silent ? waits.silenceMs : waits.connectMs) / 1000));
     if (got.status == 404)
         return {FetchResult::Status::NoData, {}};
     if (got.failed)
@@ -77,8 +91,12 @@ FetchResult receiveGoodsMail(const kv::mail::Pop3Account &account, const QString
                              qint64 maxBytes, const std::atomic<bool> *cancel)
 {
     kv::mail::Pop3Mailbox box(account, cancel);
-    auto stopped = [&box] {
-        return box.cancelled() ? FetchResult {FetchResult::Status::Cancelled, {}} : failed(box.error());
+    auto stopped = [&box, &account] {
+        if (box.cancelled())
+            return FetchResult {FetchResult::Status::Cancelled, {}};
+        if (box.tlsRefused())
+            return failed(noSecureMailMessage(account.host));
+        return failed(box.error());
     };
     const std::optional<int> count = box.messageCount();
     if (!count)
@@ -101,8 +119,7 @@ FetchResult receiveGoodsMail(const kv::mail::Pop3Account &account, const QString
             if (a.fileName.compare(goodsArchiveName(shopName), Qt::CaseInsensitive) != 0)
                 continue;
             if (a.content.size() > maxBytes)
-                return failed(QStringLiteral("The received packet is larger than %1 MiB.")
-                                  .arg(maxBytes / (1024 * 1024)));
+                return failed(archiveTooLargeMessage(maxBytes));
             return save(target, a.content);
         }
         return {FetchResult::Status::NoData, {}};

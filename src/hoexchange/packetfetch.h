@@ -22,6 +22,12 @@ struct FetchResult
     QString error; // the transport's own wording (Failed)
 };
 
+// "The received archive is larger than <n> MiB."
+QString archiveTooLargeMessage(qint64 maxArchiveBytes);
+
+// What a mail server without TLS is told with, while [Exchange] Pop3RequireTls demands it.
+QString noSecureMailMessage(const QString &host);
+
 // The archive's name: the shop name and "G.rar".
 QString goodsArchiveName(const QString &shopName);
 
@@ -37,7 +43,8 @@ struct HttpWaits
     int silenceMs = 30000;
 };
 
-// GET of the archive into `target`. 404: NoData; any other failure: Failed with the
+// GET of the archive into `target`. 404: NoData; a server that does not answer within the
+// waits: Failed, saying so with the seconds waited; any other failure: Failed with the
 // transport's error. An answer above maxBytes fails. Waits for the answer, or until `cancel`
 // is set (Cancelled, nothing written).
 FetchResult downloadGoodsArchive(const QString &url, const QString &target, qint64 maxBytes,

@@ -60,6 +60,20 @@ kv::archive::Limits packetLimits()
 
 namespace {
 
+// What is above its limit: the archive, the packet in it, or another file beside the packet.
+QString tooLargeMessage(const QString &entry, const QString &wanted, const kv::archive::Limits &limits)
+{
+    const qint64 mib = 1024 * 1024;
+    if (entry.isEmpty())
+        return archiveTooLargeMessage(limits.maxArchiveBytes);
+    if (kv::archive::entryKey(entry) == kv::archive::entryKey(wanted))
+        return QStringLiteral("The received packet is larger than %1 MiB.").arg(limits.maxEntryBytes / mib);
+    return QStringLiteral("The received archive is refused: besides the packet it holds \"%1\", "
+                          "which is larger than %2 MiB.")
+        .arg(entry)
+        .arg(limits.maxEntryBytes / mib);
+}
+
 // The packet file of `source` becomes the incoming packet (the folder made afresh).
 std::optional<Notice> putInPlace(const QString &source, const QString &shopName)
 {
@@ -84,8 +98,8 @@ std::optional<Notice> unpackGoodsArchive(const QString &archive, const QString &
     if (!scratch.isValid())
         return Notice {scratch.errorString(), {}, Icon::Critical, {}};
     const QString unpacked = scratch.filePath(goodsPacketFileName());
-    const kv::archive::ExtractResult r = kv::archive::extractOne(
-        archive, shopName + QStringLiteral("G/") + goodsPacketFileName(), unpacked, limits, cancel);
+    const QString wanted = shopName + QStringLiteral("G/") + goodsPacketFileName();
+    const kv::archive::ExtractResult r = kv::archive::extractOne(archive, wanted, unpacked, limits, cancel);
     switch (r.status) {
     case kv::archive::ExtractStatus::Extracted:
         // The last look: a stop asked for now still leaves nothing in place.
@@ -97,9 +111,7 @@ std::optional<Notice> unpackGoodsArchive(const QString &archive, const QString &
     case kv::archive::ExtractStatus::NotFound:
         return Notice {notForShopMessage(shopName), {}, Icon::Exclamation, {}};
     case kv::archive::ExtractStatus::TooLarge:
-        return Notice {QStringLiteral("The received packet is larger than %1 MiB.")
-                           .arg(limits.maxEntryBytes / (1024 * 1024)),
-                       {}, Icon::Exclamation, {}};
+        return Notice {tooLargeMessage(r.entry, wanted, limits), {}, Icon::Exclamation, {}};
     case kv::archive::ExtractStatus::Damaged:
     case kv::archive::ExtractStatus::Unsafe:
         return Notice {damagedPacketMessage(), {}, Icon::Exclamation, {}};

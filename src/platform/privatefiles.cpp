@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kv::files {
@@ -86,6 +88,44 @@ bool replaceFile(const QString &temp, const QString &target, QString *error)
     }
     syncPath(QFileInfo(target).absolutePath(), true);
     return true;
+}
+
+bool diskFull(const QString &path)
+{
+    // Less than this is no room: a page or two of a database, a photo, a packet.
+    constexpr unsigned long long kRoom = 1024 * 1024;
+    QFileInfo info(path);
+    const QString existing = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(existing).constData(), &disk) != 0)
+        return false;
+    return (unsigned long long)(disk.f_bavail) * disk.f_frsize < kRoom;
+}
+
+QString diskFullReason(const QString &folder)
+{
+    return QStringLiteral("the disk of the folder '%1' is full")
+        .arg(QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath()));
+}
+
+bool replaceContent(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // QSaveFile keeps up to 16 KiB in its buffer, and a failure to write that out at commit
+    // would not stop it from putting the short file in place: every byte is flushed and
+    // synced first, and the file replaced only when that went well. Left uncommitted, the
+    // file written beside is removed.
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush()
+        && ::fsync(f.handle()) == 0 && f.commit())
+        return true;
+    const int failure = errno;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (failure == ENOSPC || diskFull(folder))
+        setError(error, diskFullReason(folder));
+    else
+        setError(error, f.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(failure))
+                                                  : f.errorString());
+    return false;
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)

@@ -25,6 +25,18 @@ bool replaceFile(const QString &temp, const QString &target, QString *error = nu
 // and replaceFile().
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// Writes `bytes` as the whole new content of `path`, with the rights a new file of the
+// program gets: written beside it and put in its place only once every byte is on disk, so a
+// write that fails (a full disk) leaves the file there before as it was. False with the
+// reason in plain words (the disk named when it is full).
+bool replaceContent(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// True when the disk that holds `path` (a file or a folder) has no room left for this program
+// to speak of, as a write that failed there finds it.
+bool diskFull(const QString &path);
+// "the disk of the folder '<folder>' is full"
+QString diskFullReason(const QString &folder);
+
 // The name of the temporary file replaceFile() users write beside `target`. A file of this
 // name is a leftover of an interrupted write and may be removed before the next one.
 QString temporaryFor(const QString &target);

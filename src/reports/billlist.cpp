@@ -31,7 +31,6 @@ bool BillsByNumber::read(kv::db::RecordSet &rows)
     m_bills.clear();
     m_order.clear();
     m_texts.clear();
-    m_oddTimes.clear();
     m_at = 0;
     m_bills.reserve(4096);
     QString dayText;
@@ -75,12 +74,7 @@ bool BillsByNumber::read(kv::db::RecordSet &rows)
         b.total = rows.money(3);
         b.discount = rows.money(4);
         b.gross = rows.money(5);
-        // A time stored as text is read as text; anything else is kept as stored.
-        b.second = StoredTimeTexts::secondOf(rows.text(7));
-        if (b.second < 0) {
-            b.oddTime = int(m_oddTimes.size());
-            m_oddTimes.push_back(rows.field(7));
-        }
+        b.time = rows.field(7);
         m_bills.push_back(b);
     }
     m_order.resize(m_bills.size());
@@ -131,12 +125,6 @@ QVariant BillsByNumber::greatestNumber() const
     return QVariant(qlonglong(m_bills[m_order.back()].number));
 }
 
-QVariant BillsByNumber::storedTime() const
-{
-    const Bill &b = bill();
-    return b.oddTime < 0 ? QVariant() : m_oddTimes[size_t(b.oddTime)];
-}
-
 // ---------------------------------------------------------------- BillListReport
 
 void BillListReport::openBills(const QString &select, const QVariantList &values)
@@ -155,10 +143,7 @@ void BillListReport::openBills(const QString &select, const QVariantList &values
 
 QString BillListReport::billTime() const
 {
-    if (!m_held)
-        return m_times.text(rows.field(7));
-    const int second = m_held->second();
-    return second >= 0 ? StoredTimeTexts::textOf(second) : storedTimeText(m_held->storedTime());
+    return storedTimeText(m_held ? m_held->storedTime() : rows.field(7));
 }
 
 AccountRow BillListReport::currentBill()

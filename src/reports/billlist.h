@@ -37,10 +37,8 @@ public:
     AccountRow current() const;
     // The current bill's number as the record set gave it (an integer or a null).
     QVariant number() const;
-    // The current bill's time: a second of the day (StoredTimeTexts), or -1 with the stored
-    // value in storedTime.
-    int second() const { return bill().second; }
-    QVariant storedTime() const;
+    // The current bill's time as the record set gave it.
+    QVariant storedTime() const { return bill().time; }
 
 private:
     struct Bill
@@ -48,8 +46,7 @@ private:
         qint64 number = 0;
         kv::Money total, discount, gross;
         QDate day;
-        int second = -1;
-        int oddTime = -1; // a time kept as stored, in m_oddTimes
+        QVariant time;
         quint16 paymentType = 0, status = 0; // in m_texts
         bool numbered = false;
     };
@@ -60,7 +57,6 @@ private:
     std::vector<quint32> m_order;
     size_t m_at = 0;
     std::vector<QString> m_texts; // payment types and statuses: a handful
-    std::vector<QVariant> m_oddTimes;
 };
 
 class BillListReport : public kv::designs::ListReport
@@ -81,7 +77,7 @@ protected:
     bool noBills() const { return m_held ? m_held->atEnd() : rows.eof(); }
     // The current bill's number and time, as the record set gives them.
     QVariant billNumber() const { return m_held ? m_held->number() : rows.field(0); }
-    // The current bill's time as StoredTimeTexts writes it.
+    // The current bill's time as stored (storedTimeText).
     QString billTime() const;
     // The bills read whole by openBills, or null.
     const BillsByNumber *heldBills() const { return m_held.get(); }
@@ -101,7 +97,6 @@ private:
     void nextBill();
 
     std::unique_ptr<BillsByNumber> m_held;
-    StoredTimeTexts m_times;
     QStringList m_rowFields;
     QStringList m_closing;
     bool m_closed = false;

@@ -67,70 +67,11 @@ QString storedTimeText(const QVariant &time)
 {
     if (time.isNull())
         return QString();
-    // A time is stored as a time of day (as text on a SQLite file); what is not one prints as
-    // it is.
-    const QTime t = time.toTime();
-    return t.isValid() ? kv::clock::longTimeText(t) : time.toString();
-}
-
-namespace {
-
-bool digitsAt(const QString &text, qsizetype at, qsizetype count)
-{
-    for (qsizetype i = at; i < at + count; ++i)
-        if (text.at(i).unicode() < '0' || text.at(i).unicode() > '9')
-            return false;
-    return true;
-}
-
-int twoDigits(const QString &text, qsizetype at)
-{
-    return (text.at(at).unicode() - '0') * 10 + (text.at(at + 1).unicode() - '0');
-}
-
-// The second of the day of "hh:mm:ss" or "hh:mm:ss.zzz" (as times are stored as text), or -1.
-int secondOfDay(const QString &text)
-{
-    if (text.size() != 8 && text.size() != 12)
-        return -1;
-    if (text.at(2) != QLatin1Char(':') || text.at(5) != QLatin1Char(':') || !digitsAt(text, 0, 2)
-        || !digitsAt(text, 3, 2) || !digitsAt(text, 6, 2))
-        return -1;
-    if (text.size() == 12 && (text.at(8) != QLatin1Char('.') || !digitsAt(text, 9, 3)))
-        return -1;
-    const int h = twoDigits(text, 0), m = twoDigits(text, 3), s = twoDigits(text, 6);
-    if (h > 23 || m > 59 || s > 59)
-        return -1;
-    return h * 3600 + m * 60 + s;
-}
-
-} // namespace
-
-int StoredTimeTexts::secondOf(const QString &storedText)
-{
-    return secondOfDay(storedText);
-}
-
-int StoredTimeTexts::secondOf(const QVariant &time)
-{
-    if (time.typeId() == QMetaType::QString)
-        return secondOfDay(time.toString());
-    if (time.typeId() == QMetaType::QTime && time.toTime().isValid())
-        return time.toTime().msecsSinceStartOfDay() / 1000;
-    return -1;
-}
-
-QString StoredTimeTexts::textOf(int second)
-{
-    return kv::clock::longTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000));
-}
-
-QString StoredTimeTexts::text(const QVariant &time) const
-{
-    const int second = secondOf(time);
-    if (second < 0)
-        return storedTimeText(time);
-    return textOf(second);
+    // A time the database keeps as a time of day (the server's time column) is written back in
+    // the long form the till stores, so a bill prints alike on either database.
+    if (time.typeId() == QMetaType::QTime)
+        return kv::clock::longTimeText(time.toTime());
+    return time.toString();
 }
 
 QString PlainAmountTexts::text(const kv::Money &amount)

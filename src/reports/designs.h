@@ -51,22 +51,10 @@ QString printedBillNumber(const QVariant &billNo);
 QString printedBillNumber(const QString &shopInitial, const QVariant &billNo);
 // The row colour of a sale type: "Cash" white, "Card" light grey, any other pale orange.
 QColor saleTypeColour(const QString &saleType);
-// A stored time as text (the till stores the long form).
+// A stored time as text, as it is stored: a time kept as text (the till keeps the long form,
+// "1:05:09 PM") as that text; a time the database keeps as a time of day (the server) in
+// that long form; nothing when there is none.
 QString storedTimeText(const QVariant &time);
-
-// storedTimeText for a list of many bills: a time stored as "hh:mm:ss" text is read without a
-// general parse. (Bills' times seldom repeat: each is written afresh, which costs less than
-// remembering them.)
-class StoredTimeTexts
-{
-public:
-    QString text(const QVariant &time) const;
-    // The second of the day of a time text() writes without storedTimeText, or -1; and that
-    // second's text (a list that keeps its times as seconds).
-    static int secondOf(const QVariant &time);
-    static int secondOf(const QString &storedText);
-    static QString textOf(int second);
-};
 
 // Money::toPlainString for a list of many rows: a shop's amounts repeat (prices, their sums,
 // their VAT), so each amount is turned into text once and its rows share that text.

@@ -631,11 +631,10 @@ BillOutcome AccountBillRule::handle(const AccountRow &row)
         return *plain;
     switch (c.kind) {
     case BillCase::Dual: {
-        // Counted only when the replaced bill was paid in cash; otherwise the row stands
-        // with its own values and adds nothing.
+        // Counted as it is printed, whatever the replaced bill was paid by: the rows add up
+        // to the totals.
         BillOutcome o = fullRow(row, row.gross - c.prev->gross);
         o.saleType = QStringLiteral("DUAL");
-        o.counted = c.prev->paymentType == QLatin1String("Cash");
         return o;
     }
     case BillCase::LaterDay:

@@ -117,7 +117,7 @@ protected:
                     m_day = line.bill.saleDate;
                     m_dateText = bodyDate(m_day);
                 }
-                m_timeText = m_times.text(rows.field(8));
+                m_timeText = storedTimeText(rows.field(8));
             }
             m_cells[0]->setText(m_billText);
             m_cells[1]->setText(rows.field(3).toString() + QLatin1Char(' ') + rows.field(4).toString());
@@ -175,7 +175,6 @@ private:
     QDate m_day; // of m_dateText
     QString m_dateText;
     QString m_timeText;
-    StoredTimeTexts m_times;
     PriceTexts m_prices;
 };
 

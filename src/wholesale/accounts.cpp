@@ -51,14 +51,17 @@ InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Mone
                       figures.vat += charge.vat;
                   });
     const RecordSet account = db.query(
-        QStringLiteral("SELECT PaidAmount FROM CustomerAccount WHERE SBillno = ?"), {invoiceNo});
+        QStringLiteral("SELECT PaidAmount, cus_code FROM CustomerAccount WHERE SBillno = ?"),
+        {invoiceNo});
     if (account.eof())
         return figures;
     figures.paidLessVat = Money::fromVariant(account.field(0));
     const RecordSet receipts = db.query(
-        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM money_received WHERE "
-                       "Reference = ? AND COALESCE(payment_type, '') <> 'Condition'"),
-        {invoiceNo});
+        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM (SELECT amount, lessamount "
+                       "FROM money_received WHERE Reference = ? AND cus_code = ? AND "
+                       "COALESCE(payment_type, '') <> 'Condition' UNION ALL SELECT amount, "
+                       "lessamount FROM ReceiptSettlement WHERE invoice_no = ?) counted"),
+        {invoiceNo, account.field(1), invoiceNo});
     figures.less = Money::fromVariant(receipts.field(1));
     figures.receipts = Money::fromVariant(receipts.field(0)) + figures.less;
     return figures;
@@ -74,26 +77,94 @@ Money invoiceDue(Database &db, const QString &invoiceNo, const Money &vatRate)
     return invoiceFigures(db, invoiceNo, vatRate).settled();
 }
 
-Money customerOutstanding(Database &db, const QString &customerCode, const Money &vatRate)
+namespace {
+
+std::vector<CustomerInvoice>
+figuresOf(Database &db, const QString &sql, const QVariantList &values, const Money &vatRate)
+{
+    QStringList numbers;
+    db.forEachRow(sql, values, [&](const RecordSet &row) { numbers << row.field(0).toString(); });
+    std::vector<CustomerInvoice> invoices;
+    invoices.reserve(size_t(numbers.size()));
+    for (const QString &invoice : numbers)
+        invoices.push_back({invoice, invoiceFigures(db, invoice, vatRate)});
+    return invoices;
+}
+
+} // namespace
+
+std::vector<CustomerInvoice>
+customerInvoices(Database &db, const QString &customerCode, const Money &vatRate)
+{
+    return figuresOf(db,
+                     QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE cus_code = ? "
+                                    "ORDER BY InvoiceDate, SBillno"),
+                     {customerCode},
+                     vatRate);
+}
+
+std::vector<CustomerInvoice> conditionInvoices(Database &db,
+                                               const QString &customerCode,
+                                               const QString &conditionNo,
+                                               const Money &vatRate)
+{
+    return figuresOf(db,
+                     QStringLiteral("SELECT CustomerAccount.SBillno FROM SaleCondition INNER "
+                                    "JOIN CustomerAccount ON CustomerAccount.SBillno = "
+                                    "SaleCondition.invoice_no WHERE SaleCondition.cus_code = ? "
+                                    "AND SaleCondition.ConditionNo = ? AND "
+                                    "CustomerAccount.cus_code = SaleCondition.cus_code ORDER BY "
+                                    "CustomerAccount.InvoiceDate, CustomerAccount.SBillno"),
+                     {customerCode, conditionNo},
+                     vatRate);
+}
+
+Money owedOn(const std::vector<CustomerInvoice> &invoices)
 {
     Money total;
-    QStringList invoices;
-    db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE cus_code = ? "
-                                 "ORDER BY SBillno"),
-                  {customerCode},
-                  [&](const RecordSet &row) { invoices << row.field(0).toString(); });
-    for (const QString &invoice : invoices)
-        total += invoiceFigures(db, invoice, vatRate).owed();
+    for (const CustomerInvoice &invoice : invoices)
+        total += invoice.figures.owed();
+    return total;
+}
 
+Money unsettledReceipts(Database &db, const QString &customerCode)
+{
     // Condition receipts carry the condition's number, payments on account any other text:
-    // counted on no invoice, they come off the balance here.
+    // they name no invoice. What they settled counts on the invoices instead.
     const RecordSet free = db.query(
-        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM money_received WHERE cus_code "
-                       "= ? AND (COALESCE(payment_type, '') = 'Condition' OR NOT EXISTS "
-                       "(SELECT 1 FROM CustomerAccount WHERE CustomerAccount.SBillno = "
-                       "money_received.Reference))"),
-        {customerCode});
-    return total - Money::fromVariant(free.field(0)) - Money::fromVariant(free.field(1));
+        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM (SELECT amount, lessamount "
+                       "FROM money_received WHERE cus_code = ? AND (COALESCE(payment_type, '') "
+                       "= 'Condition' OR NOT EXISTS (SELECT 1 FROM CustomerAccount WHERE "
+                       "CustomerAccount.SBillno = money_received.Reference AND "
+                       "CustomerAccount.cus_code = money_received.cus_code)) UNION ALL SELECT "
+                       "-amount, -lessamount FROM ReceiptSettlement WHERE cus_code = ?) unsettled"),
+        {customerCode, customerCode});
+    return Money::fromVariant(free.field(0)) + Money::fromVariant(free.field(1));
+}
+
+Money customerOutstanding(Database &db, const QString &customerCode, const Money &vatRate)
+{
+    return owedOn(customerInvoices(db, customerCode, vatRate))
+        - unsettledReceipts(db, customerCode);
+}
+
+std::vector<Settlement>
+settleInOrder(const std::vector<CustomerInvoice> &invoices, const Money &paid, const Money &less)
+{
+    std::vector<Settlement> settled;
+    Money paidLeft = paid, lessLeft = less;
+    for (const CustomerInvoice &invoice : invoices) {
+        const Money owed = invoice.figures.owed();
+        if (owed <= Money() || (paidLeft <= Money() && lessLeft <= Money()))
+            continue;
+        const Money amount = std::min(std::max(paidLeft, Money()), owed);
+        const Money lessTaken = std::min(std::max(lessLeft, Money()), owed - amount);
+        paidLeft -= amount;
+        lessLeft -= lessTaken;
+        if (!amount.isZero() || !lessTaken.isZero())
+            settled.push_back({invoice.invoiceNo, amount, lessTaken});
+    }
+    return settled;
 }
 
 bool vatInDayBook(Database &db, const QString &invoiceNo)
@@ -102,15 +173,20 @@ bool vatInDayBook(Database &db, const QString &invoiceNo)
         QStringLiteral("SELECT PaymentType FROM CustomerAccount WHERE SBillno = ?"), {invoiceNo});
     if (account.eof() || account.field(0).toString() == QLatin1String("Card"))
         return false;
-    return !db.scalar(db.dialect().selectFirst(
-                          1,
-                          QStringLiteral(
-                              "1 FROM money_received WHERE (Reference = ? AND "
-                              "COALESCE(payment_type, '') <> 'Condition') OR (payment_type = "
-                              "'Condition' AND Reference IN (SELECT ConditionNo FROM "
-                              "SaleCondition WHERE invoice_no = ? AND ConditionNo <> ''))")),
-                      {invoiceNo, invoiceNo})
-                .isNull();
+    // A receipt naming it; a part of a receipt settled on it; or a condition receipt of its
+    // condition from before receipts were settled on invoices (none of its parts kept).
+    return !db.query(QStringLiteral(
+                         "SELECT 1 WHERE EXISTS (SELECT 1 FROM money_received WHERE Reference = "
+                         "? AND COALESCE(payment_type, '') <> 'Condition') OR EXISTS (SELECT 1 "
+                         "FROM ReceiptSettlement WHERE invoice_no = ?) OR EXISTS (SELECT 1 FROM "
+                         "money_received WHERE payment_type = 'Condition' AND Reference IN "
+                         "(SELECT ConditionNo FROM SaleCondition WHERE invoice_no = ? AND "
+                         "ConditionNo <> '') AND NOT EXISTS (SELECT 1 FROM ReceiptSettlement "
+                         "WHERE ReceiptSettlement.cus_code = money_received.cus_code AND "
+                         "ReceiptSettlement.Reference = money_received.Reference AND "
+                         "ReceiptSettlement.m_date = money_received.m_date))"),
+                     {invoiceNo, invoiceNo, invoiceNo})
+                .eof();
 }
 
 QString invoicePrefix(const QString &shopNo)

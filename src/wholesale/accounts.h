@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 namespace kv::wholesale {
 
 // Per unit: the VAT of an amount at the rate, raised to the next whole unit when it has a
@@ -38,9 +40,9 @@ struct InvoiceFigures
     kv::Money goods; // its lines' goods after discount
     kv::Money vat; // its lines' VAT
     kv::Money paidLessVat; // CustomerAccount.PaidAmount: paid on it less its VAT
-    kv::Money less; // the Less of the receipts naming it
-    kv::Money receipts; // the receipts naming it, amount and Less (a receipt written by the
-                        // save holds the payment less the VAT)
+    kv::Money less; // the Less of the receipts that count on it
+    kv::Money receipts; // the receipts that count on it, amount and Less (a receipt written by
+                        // the save holds the payment less the VAT)
 
     // What the invoice costs the customer, VAT included.
     kv::Money charged() const { return goods + vat; }
@@ -51,9 +53,11 @@ struct InvoiceFigures
     // What it still owes: charged less settled. Every writer stores this as DueAmount.
     kv::Money owed() const { return goods - paidLessVat - less; }
 };
-// The receipts that count on an invoice are those naming its number, condition receipts
-// apart (a condition number is no invoice number): the money receipt adds them to its
-// account row. Without an account row nothing counts as paid.
+// The receipts that count on an invoice: those naming its number (by its customer),
+// condition receipts apart (a condition number is no invoice number), and the parts of
+// payments on account and condition receipts that settled it (ReceiptSettlement). Every one
+// of them was added to its account row when it came in. Without an account row nothing
+// counts as paid.
 InvoiceFigures
 invoiceFigures(kv::db::Database &db, const QString &invoiceNo, const kv::Money &vatRate);
 
@@ -65,16 +69,52 @@ invoiceNetAmount(kv::db::Database &db, const QString &invoiceNo, const kv::Money
 // amount less this is what it still owes.
 kv::Money invoiceDue(kv::db::Database &db, const QString &invoiceNo, const kv::Money &vatRate);
 
+struct CustomerInvoice
+{
+    QString invoiceNo;
+    InvoiceFigures figures;
+};
+// The customer's invoices, oldest first (by invoice date, then number), with their figures.
+std::vector<CustomerInvoice>
+customerInvoices(kv::db::Database &db, const QString &customerCode, const kv::Money &vatRate);
+
+// The invoices a condition number names for the customer, oldest first, with their figures.
+std::vector<CustomerInvoice> conditionInvoices(kv::db::Database &db,
+                                               const QString &customerCode,
+                                               const QString &conditionNo,
+                                               const kv::Money &vatRate);
+
+// What the invoices still owe together.
+kv::Money owedOn(const std::vector<CustomerInvoice> &invoices);
+
+// The customer's receipts that name no invoice of theirs (payments on account, references
+// naming no invoice, condition receipts) less what they settled on invoices: what stands
+// as the customer's credit beside the invoices.
+kv::Money
+unsettledReceipts(kv::db::Database &db, const QString &customerCode);
+
 // The customer's balance: what the customer's invoices still owe, less the receipts that
-// count on none of them (condition receipts, payments on account, references naming no
-// invoice).
+// settled none of them.
 kv::Money
 customerOutstanding(kv::db::Database &db, const QString &customerCode, const kv::Money &vatRate);
 
+// What a payment settles on the invoices, in the order given: each invoice that owes takes
+// what it owes, from the paid amount first and then from the Less, until both are spent;
+// what none takes is left over. Only the invoices that take something are given.
+struct Settlement
+{
+    QString invoiceNo;
+    kv::Money amount;
+    kv::Money less;
+};
+std::vector<Settlement> settleInOrder(const std::vector<CustomerInvoice> &invoices,
+                                      const kv::Money &paid,
+                                      const kv::Money &less);
+
 // Whether the invoice's VAT stands in the day book: from its first payment on (a receipt
-// naming it, or a condition receipt naming its condition), never for a card sale, whose VAT
-// the day book does not keep. A writer that changes the invoice's goods moves the day's VAT
-// by their VAT while this holds.
+// naming it, or a receipt on account or of its condition that settled part of it), never for
+// a card sale, whose VAT the day book does not keep. A writer that changes the invoice's
+// goods moves the day's VAT by their VAT while this holds.
 bool vatInDayBook(kv::db::Database &db, const QString &invoiceNo);
 
 // The next invoice number of the prefix in the month of `today`: prefix, "yyMM", then one

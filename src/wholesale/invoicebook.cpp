@@ -153,7 +153,9 @@ QString paymentWord(const QString &paymentType)
     return paymentType == kCash || paymentType == kCondition ? kCash : kCard;
 }
 
-// The day whose book takes the VAT of a return or of lines added later.
+// The day whose book takes the VAT of a payment, a return or lines added later: the day book
+// carries its VAT on from day to day, so a VAT booked on an earlier day's row would be
+// missing from every day after it.
 QDate bookDay()
 {
     return kv::core::businessDay(kv::clock::now());
@@ -394,6 +396,12 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
                 saved = SavedInvoice {};
                 try {
                     kv::db::Transaction tx(m_db);
+                    // New invoices are numbered one at a time, before any row is locked: the
+                    // number read next stays free until this commits. Taking it after the
+                    // goods let a till that waited for another's pieces lose the number to
+                    // it over and over.
+                    if (const QString lock = m_db.dialect().transactionLockSql(); !lock.isEmpty())
+                        m_db.query(lock, {QStringLiteral("invoice number")});
                     if (!stockCovers(m_db, lines))
                         throw Refused {stockShort()};
                     saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
@@ -525,10 +533,11 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                    entry.invoiceDate,
                    now,
                    m_shop.user});
-        // The invoice's VAT counts in the day book from its first payment, here; a card
+        // The invoice's VAT counts in the day book from its first payment, here, on the
+        // business day the money comes in (also when the invoice is dated earlier); a card
         // sale's is not kept there.
         if (m_shop.hasVat() && entry.paymentType != kCard)
-            kv::core::addVatToDayBook(m_db, charge.vat.toDouble(), entry.invoiceDate);
+            kv::core::addVatToDayBook(m_db, charge.vat.toDouble(), bookDay());
     }
 
     if (entry.paymentType == kCard) {

@@ -97,9 +97,9 @@ private slots:
                 QCOMPARE(after[it.key()], emptied ? 0 : it.value());
                 kept += emptied ? 0 : 1;
             }
-            QCOMPARE(kept, int(kv::core::shopTables().size()) - 21);
+            QCOMPARE(kept, int(kv::core::shopTables().size()) - 22);
         }
-        QCOMPARE(resetTables().size(), 21);
+        QCOMPARE(resetTables().size(), 22);
     }
 
     void aFailureEmptiesNothing_data() { kv::test::engineRowsOnly(); }

@@ -3,6 +3,7 @@
 
 #include "support/cleanslate.h"
 #include "support/fixture.h"
+#include "support/fulldisk.h"
 
 #include "core/opendatabase.h"
 #include "core/schema.h"
@@ -13,9 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -23,8 +26,8 @@
 
 namespace {
 
-// The rights of a plain user for this thread while it lives: root's power to write files
-// and folders that are read-only is set aside (it comes back afterwards).
+// The rights of a plain user for this thread while it lives: root's power to read and write
+// files and folders whatever their rights is set aside (it comes back afterwards).
 class AsPlainUser
 {
 public:
@@ -36,7 +39,7 @@ public:
         if (::syscall(SYS_capget, &m_header, m_saved) != 0)
             return;
         __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
     }
     ~AsPlainUser()
@@ -105,13 +108,31 @@ void leaveUnfinishedWrites(const QString &path)
     QVERIFY(kv::core::journalHoldsFrames(path));
 }
 
+// A shop database whose first page, where the list of its tables starts, is spoilt.
+void damageFirstPage(const QString &path)
+{
+    QString error;
+    QVERIFY2(kv::core::createFileDatabase(path, error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    f.seek(100); // past the file's header
+    f.write(QByteArray(4096 - 100, '\xA5'));
+}
+
 struct BadFile
 {
     const char *name;
     std::function<void(const kv::test::ProgramFolder &)> make;
     const char *named; // the file the message names
     const char *says;
+    bool fullDisk = false; // the program folder's disk is full once the file is made
 };
+
+// Only these are called damaged or not a shop database.
+bool callsTheFileBad(const char *says)
+{
+    return qstrcmp(says, "is not a shop database") == 0 || qstrcmp(says, "is damaged") == 0;
+}
 
 const QString kDb = QStringLiteral("Kelvora.db");
 
@@ -139,6 +160,19 @@ const std::vector<BadFile> &badFiles()
              leaveUnfinishedWrites(f.file(kDb));
          },
          "Kelvora.db", "is damaged"},
+        {"damaged first page",
+         [](const auto &f) { damageFirstPage(f.file(kDb)); },
+         "Kelvora.db", "is damaged"},
+        {"sound shop database on a full disk",
+         [](const auto &f) { QString error; kv::core::createFileDatabase(f.file(kDb), error); },
+         "Kelvora.db", "is full", true},
+        {"unreadable database file",
+         [](const auto &f) {
+             QString error;
+             kv::core::createFileDatabase(f.file(kDb), error);
+             QFile::setPermissions(f.file(kDb), QFile::WriteOwner);
+         },
+         "Kelvora.db", "cannot be read"},
         {"read-only database file",
          [](const auto &f) {
              QString error;
@@ -309,6 +343,12 @@ private slots:
         const BadFile &bad = badFiles()[size_t(row)];
         kv::test::ProgramFolder folder;
         bad.make(folder);
+        std::optional<kv::test::FullDisk> disk;
+        if (bad.fullDisk) {
+            disk.emplace(folder.path(), 8 * 1024 * 1024);
+            KV_REQUIRE_FULL_DISK(*disk);
+            disk->fill();
+        }
         const QStringList before = QDir(folder.path()).entryList(QDir::Files);
         const QByteArray content = contentOf(folder.file(kDb));
         kv::ui::ScriptedAnswerer answers;
@@ -324,11 +364,15 @@ private slots:
         const QString text = answers.lastText();
         QVERIFY2(text.contains(QLatin1String(bad.named)) && text.contains(QLatin1String(bad.says)),
                  qPrintable(text));
+        QCOMPARE(text.contains(QLatin1String("not a shop database")) || text.contains(QLatin1String("damaged")),
+                 callsTheFileBad(bad.says));
         QVERIFY2(text.size() < 400, qPrintable(text.left(400)));
         QVERIFY(!gShopConnection.isOpen());
         QCOMPARE(contentOf(folder.file(kDb)), content);
         QStringList after = QDir(folder.path()).entryList(QDir::Files);
         after.removeAll(kDb + QStringLiteral("-shm")); // a reader's shared index, nothing written
+        if (!before.contains(kDb + QStringLiteral("-wal")) && QFileInfo(folder.file(kDb + QStringLiteral("-wal"))).size() == 0)
+            after.removeAll(kDb + QStringLiteral("-wal")); // the journal a reader opens, empty
         QCOMPARE(after, before);
     }
 

@@ -51,6 +51,7 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"product_sales", "invoice_no, invoice_date, deli_date, market_code, pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, cus_code, discount, cur_date, prepared_by, delevered"},
     {"CustomerAccount", "SBillno, market_code, cus_code, TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, Reference, PaymentType, CardName"},
     {"money_received", "cus_code, amount, lessamount, payment_type, bank_name, Reference, m_date, m_time, received_by"},
+    {"ReceiptSettlement", "cus_code, Reference, m_date, m_time, invoice_no, amount, lessamount"},
     {"SaleCondition", "ConditionNo, cus_code, invoice_no, BookingBy, BookingDate, BookingFrom, Delivarydate, DelivaryFrom, Transpoter, Status"},
     {"CustomerReturn", "invoice_no, market_code, cus_code, pro_code, StyleNo, return_qnty, UnitPrice, return_date, return_by"},
     {"CusReturnScan", "StyleNo, Pid, UnitPrice, Quantity, invoice_no, cus_code, invoice_date, Status"},
@@ -69,8 +70,8 @@ private slots:
     void everyTableHasItsColumnsInStoredOrder()
     {
         KV_OPEN_SHOP_DB(shop);
-        QCOMPARE(expectedColumns.size(), size_t(47));
-        QCOMPARE(kv::core::shopTables().size(), size_t(47));
+        QCOMPARE(expectedColumns.size(), size_t(48));
+        QCOMPARE(kv::core::shopTables().size(), size_t(48));
         for (const auto &[table, columns] : expectedColumns) {
             const auto rs = shop.db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             QStringList got;
@@ -317,6 +318,20 @@ private slots:
                  1);
     }
 
+    // A database from before the receipts' settlements gets their table, empty.
+    void upgradeAddsReceiptSettlements_data() { kv::test::engineRowsOnly(); }
+    void upgradeAddsReceiptSettlements()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("DROP TABLE ReceiptSettlement"));
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 9"));
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+        QVERIFY(db.tableExists(QStringLiteral("ReceiptSettlement")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptSettlement")).toInt(), 0);
+    }
+
     // A database from before the day's deposits, advances, invoices and payments were indexed
     // by their day gets those indexes.
     void upgradeIndexesDayRowsByDay_data() { kv::test::engineRowsOnly(); }
@@ -340,7 +355,7 @@ private slots:
             QCOMPARE(indexed(name), 1); // a new shop has it
             db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
         }
-        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 9"));
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 10"));
         kv::core::upgradeShopSchema(db);
         QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
         for (const char *name : names)

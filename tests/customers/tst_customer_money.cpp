@@ -4,7 +4,9 @@
 // re-save with a line added, a customer return of one piece and a last payment. After every
 // step: the account rows, the customer's balance, the dues list, the statement's closing
 // balance, the day's VAT and the printed invoices' totals, against figures worked out by hand.
-// And a customer in credit paying a new invoice.
+// The roads beside it, walked the same way: an invoice paid on a later day, a condition paid
+// by a condition receipt and then paid again, invoices settled by payments on account, a
+// Cash and a Cheque receipt on one day. And a customer in credit paying a new invoice.
 
 #include "support/fixture.h"
 #include "support/shopgoods.h"
@@ -15,6 +17,7 @@
 #include "customers/frmCustomer_Return_rules.h"
 #include "customers/frmmoney_receive_rules.h"
 #include "wholesale/accounts.h"
+#include "wholesale/frmconditionsale_rules.h"
 #include "wholesale/designs.h"
 #include "wholesale/invoicebook.h"
 
@@ -108,7 +111,7 @@ QString refusalOf(const Result &result)
 // invoice sets the receipt's date to the invoice's), the due box, Save's checks, the save.
 // The refusal's text, or nothing.
 QString receive(kv::db::Database &db, const QString &reference, const char *paid,
-                const QString &type = QStringLiteral("Cash"))
+                const QString &type = QStringLiteral("Cash"), const QString &bank = QString())
 {
     using namespace kv::customers;
     const ReferenceCheck check = checkReference(db, kCustomer, type, reference, kShopNo);
@@ -117,10 +120,11 @@ QString receive(kv::db::Database &db, const QString &reference, const char *paid
     ReceiptEntry e;
     e.customerCode = kCustomer;
     e.type = type;
+    e.bankName = bank;
     e.reference = reference;
     e.paid = QLatin1String(paid);
     e.due = customerDue(db, kCustomer);
-    e.date = check.invoiceDate.value_or(D);
+    e.date = check.invoiceDate.value_or(kv::clock::today());
     e.conditionDue = check.conditionDue;
     e.invoiceDue = check.invoiceDue;
     if (const auto refusal = checkReceipt(e).refusal)
@@ -198,6 +202,23 @@ QStringList expectedPrint(const Printed &p)
     if (!p.payable)
         return {};
     return {QLatin1String(p.payable), QLatin1String(p.paid), QLatin1String(p.due)};
+}
+
+// The customer's statement from `from` to D: its closing balance.
+QString statementBalance(const QDate &from)
+{
+    const auto statement
+        = kv::customers::makeCustomerOutstanding({kCustomer, kCustomer, from, D, m("0.15"), kUs});
+    if (!statement->run())
+        return QStringLiteral("no statement");
+    return statement->field(QStringLiteral("txtcurrent_balance")).text();
+}
+
+// The running VAT of the day book's latest row.
+Money latestDayVat(ShopSession &shop)
+{
+    return Money::fromVariant(shop.value(shop.db().dialect().selectFirst(
+        1, QStringLiteral("VatAmount FROM AccountRecord ORDER BY RecordDate DESC"))));
 }
 
 QStringList texts(const kv::report::Report &r)
@@ -323,6 +344,175 @@ private slots:
             QCOMPARE(printedTotals(kA), expectedPrint(step.printA));
             QCOMPARE(printedTotals(kB), expectedPrint(step.printB));
         }
+    }
+
+    // The roads beside the walk, on the day book of a shop that was open the two days before
+    // (no VAT yet). After each step: the account rows and the printed Paid and Due of every
+    // invoice so far, the customer's balance and statement, and the running VAT of the day
+    // book's latest row.
+    void besideTheWalk_data() { kv::test::engineRowsOnly(); }
+    void besideTheWalk()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        for (int back : {2, 1})
+            shop.insert(QStringLiteral("AccountRecord"),
+                        {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                        {5000.0, 5000.0, D.addDays(-back), 0.0});
+        kv::core::HeadOfficeLink link;
+        const auto saveNew = [&](const QString &type, const InvoiceLine &l) {
+            return refusalOf(book().save(entry({l}, type, "0"), link));
+        };
+        const QString kC = QStringLiteral("0726050001"), kK = QStringLiteral("0726050002"),
+                      kE = QStringLiteral("0726050003"), kF = QStringLiteral("0726050004"),
+                      kG = QStringLiteral("0726050005"), kH = QStringLiteral("0726050006");
+        const QString over = QStringLiteral("Paid amoun may not be grather than due amount.");
+
+        struct Invoice
+        {
+            const QString *number;
+            Account account;
+            Printed print;
+        };
+        struct Beside
+        {
+            const char *name;
+            std::function<QString()> action; // the refusal's text, or nothing
+            const QString *refusal; // nullptr: none expected
+            std::vector<Invoice> invoices;
+            const char *outstanding;
+            const char *latestVat;
+        };
+        // At 15 % VAT:  C, H 1 x 1000, VAT 150, charges 1150;  K, E, F 1 x 800, VAT 120,
+        // charges 920;  G 2 x 700, VAT 2 x 105 = 210, charges 1610.
+        // clang-format off
+        const Invoice cOwing {&kC, {"1000", "0", "-150", "1150"}, {"1,150.00", "0.00", "1150"}};
+        const Invoice cPaid {&kC, {"1000", "0", "1000", "0"}, {"1,150.00", "1,150.00", "0"}};
+        const Invoice kPaid {&kK, {"800", "0", "800", "0"}, {"920.00", "920.00", "0"}};
+        const Invoice ePaid {&kE, {"800", "0", "800", "0"}, {"920.00", "920.00", "0"}};
+        const Invoice fPaid {&kF, {"800", "0", "800", "0"}, {"920.00", "920.00", "0"}};
+        const Beside steps[] = {
+            {"C saved on credit two days ago",
+             [&] {
+                 kv::clock::setFixed(QDateTime(D.addDays(-2), QTime(10, 30)));
+                 InvoiceEntry e = entry({line(QStringLiteral("P01"), kStyle1, 1, "1000")}, kCash, "0");
+                 e.invoiceDate = e.deliveryDate = D.addDays(-2);
+                 const QString refusal = refusalOf(book().save(e, link));
+                 kv::clock::setFixed(QDateTime(D, QTime(10, 30)));
+                 return refusal;
+             },
+             nullptr, {cOwing}, "1150", "0"},
+            {"C paid in full today (the receipt dated on the invoice's day)",
+             [&] { return receive(db, kC, "1150"); },
+             // C's 150 goes into today's row, carried on from yesterday's
+             nullptr, {cPaid}, "0", "150"},
+            {"K sold on condition and booked as 4711",
+             [&] {
+                 const QString refusal = saveNew(kCondition, line(QStringLiteral("P02"), kStyle2, 1, "800"));
+                 const auto booked = kv::wholesale::saveBooking(
+                     db, {kK, kCustomer, QStringLiteral("Bus"), QStringLiteral("A"), QStringLiteral("B"),
+                          QStringLiteral("4711"), QStringLiteral("clerk"), D, D.addDays(1)}, kShopNo);
+                 return refusal + (std::holds_alternative<kv::ui::Notice>(booked) ? QStringLiteral("not booked") : QString());
+             },
+             nullptr, {cPaid, {&kK, {"800", "0", "-120", "920"}, {"920.00", "0.00", "920"}}}, "920", "150"},
+            {"K paid by a condition receipt",
+             [&] { return receive(db, QStringLiteral("4711"), "920", kCondition); },
+             // the condition's receipt pays on K: 920 - 120 = 800 paid less VAT; K's VAT 120
+             nullptr, {cPaid, kPaid}, "0", "270"},
+            {"a second condition receipt of 920",
+             [&] { return receive(db, QStringLiteral("4711"), "920", kCondition); },
+             &over, {cPaid, kPaid}, "0", "270"},
+            {"E and F saved on credit",
+             [&] {
+                 return saveNew(kCash, line(QStringLiteral("P03"), kStyle3, 1, "800"))
+                     + saveNew(kCash, line(QStringLiteral("P04"), kStyle4, 1, "800"));
+             },
+             nullptr,
+             {cPaid, kPaid, {&kE, {"800", "0", "-120", "920"}, {"920.00", "0.00", "920"}},
+              {&kF, {"800", "0", "-120", "920"}, {"920.00", "0.00", "920"}}},
+             "1840", "270"},
+            {"1500 paid on account",
+             [&] { return receive(db, QStringLiteral("ADVANCE"), "1500"); },
+             // E takes its 920, F the 580 left (-120 + 580 = 460); both VATs come in: 270 + 240
+             nullptr,
+             {cPaid, kPaid, ePaid, {&kF, {"800", "0", "460", "340"}, {"920.00", "580.00", "340"}}},
+             "340", "510"},
+            {"340 more paid on account",
+             [&] { return receive(db, QStringLiteral("ADVANCE"), "340"); },
+             nullptr, {cPaid, kPaid, ePaid, fPaid}, "0", "510"},
+            {"a receipt naming E",
+             [&] { return receive(db, kE, "920"); },
+             &over, {cPaid, kPaid, ePaid, fPaid}, "0", "510"},
+            {"G saved on credit",
+             [&] { return saveNew(kCash, line(QStringLiteral("P01"), kStyle1, 2, "700")); },
+             nullptr,
+             {cPaid, kPaid, ePaid, fPaid, {&kG, {"1400", "0", "-210", "1610"}, {"1,610.00", "0.00", "1610"}}},
+             "1610", "510"},
+            {"1000 in cash on G",
+             [&] { return receive(db, kG, "1000"); },
+             nullptr,
+             {cPaid, kPaid, ePaid, fPaid, {&kG, {"1400", "0", "790", "610"}, {"1,610.00", "1,000.00", "610"}}},
+             "610", "720"},
+            {"500 by cheque on G the same day",
+             [&] { return receive(db, kG, "500", QStringLiteral("Cheque"), QStringLiteral("City Bank")); },
+             nullptr,
+             {cPaid, kPaid, ePaid, fPaid, {&kG, {"1400", "0", "1290", "110"}, {"1,610.00", "1,500.00", "110"}}},
+             "110", "720"},
+            {"H dated two days ago, paid in full at the invoice",
+             [&] {
+                 InvoiceEntry e = entry({line(QStringLiteral("P02"), kStyle2, 1, "1000")}, kCash, "1150");
+                 e.invoiceDate = e.deliveryDate = D.addDays(-2);
+                 return refusalOf(book().save(e, link));
+             },
+             // the money comes in today: H's 150 into today's row
+             nullptr, {cPaid, {&kH, {"1000", "0", "1000", "0"}, {"1,150.00", "1,150.00", "0"}}}, "110", "870"},
+        };
+        // clang-format on
+
+        for (const Beside &step : steps) {
+            const QByteArray at = QByteArray("after \"") + step.name + '"';
+            QCOMPARE(step.action(), step.refusal ? *step.refusal : QString());
+            for (const Invoice &invoice : step.invoices) {
+                const QByteArray which = at + " on " + invoice.number->toLatin1();
+                QVERIFY2(accountRow(shop, *invoice.number) == expectedRow(invoice.account),
+                         which.constData());
+                QVERIFY2(printedTotals(*invoice.number) == expectedPrint(invoice.print),
+                         which.constData());
+            }
+            const Money outstanding = m(step.outstanding);
+            QVERIFY2(customerOutstanding(db, kCustomer, m("0.15")) == outstanding, at.constData());
+            QVERIFY2(statementBalance(D.addDays(-2)) == kUs.toString(outstanding.toDouble(), 'f', 2),
+                     at.constData());
+            QVERIFY2(latestDayVat(shop) == m(step.latestVat), at.constData());
+        }
+        // The running VAT is that of every invoice paid, whichever road paid it:
+        // C 150 + K 120 + E 120 + F 120 + G 210 + H 150; the invoices' own day keeps what it
+        // had.
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
+                            {D.addDays(-2)}).toInt(), 0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM AccountRecord")).toInt(), 3);
+        // C's receipt keeps the invoice's date; the two receipts on G keep their own kinds.
+        QCOMPARE(shop.value(QStringLiteral("SELECT m_date FROM money_received WHERE Reference = ?"), {kC})
+                     .toDate(),
+                 D.addDays(-2));
+        const kv::db::RecordSet onG = db.query(
+            QStringLiteral("SELECT amount, payment_type, bank_name FROM money_received WHERE Reference = ? "
+                           "ORDER BY amount"),
+            {kG});
+        QCOMPARE(onG.recordCount(), 2);
+        QCOMPARE(QVariantList({Money::fromVariant(onG.value(0, 0)).toPlainString(), onG.value(0, 1), onG.value(0, 2)}),
+                 QVariantList({"500", "Cheque", "City Bank"}));
+        QCOMPARE(QVariantList({Money::fromVariant(onG.value(1, 0)).toPlainString(), onG.value(1, 1), onG.value(1, 2)}),
+                 QVariantList({"1000", "Cash", "Alpha-Uttara Bangladesh"}));
+        // The receipts on account keep their reference; what they settled is kept beside them.
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM money_received WHERE Reference = 'ADVANCE'"))
+                     .toInt(),
+                 2);
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT SUM(amount) FROM ReceiptSettlement WHERE "
+                                                              "invoice_no = ?"),
+                                               {kF})),
+                 m("920"));
     }
 
     // A customer in credit pays a new invoice: the receipt is held to what the invoice owes,

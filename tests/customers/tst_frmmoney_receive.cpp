@@ -1,6 +1,6 @@
 // Money received from customers: the reference check, Save's checks with the partial-amount
-// question, the receipt stored in one transaction (a second receipt of the day adding to the
-// first), and the window's keys, on both engines.
+// question, the receipt stored in one transaction (each receipt a row of its own, a condition
+// receipt paying on its condition's invoice), and the window's keys, on both engines.
 
 #include "customers_seed.h"
 
@@ -8,6 +8,7 @@
 #include "support/gone.h"
 #include "support/headofficeshop.h"
 #include "support/refusewrites.h"
+#include "platform/db/retry.h"
 #include "support/shopprofile.h"
 
 #include "customers/frmmoney_receive.h"
@@ -193,8 +194,10 @@ private slots:
                  QStringLiteral("Paid amount may not be grater than due amount."));
     }
 
-    // A condition paid in full is settled ("0"); one of 0 against its due asks first, then
-    // closes it ("4") without a receipt row; neither touches an invoice of the same digits.
+    // A condition paid in full is settled ("0") and pays on its invoice, as a receipt naming
+    // the invoice would; one of 0 against its due asks first, then closes it ("4") without a
+    // receipt row. A second payment of the paid condition is refused on the rows, also when
+    // the screen let it through, and so is a receipt of 0 that would close it unpaid.
     void conditionReceipts_data() { engines_data(); }
     void conditionReceipts()
     {
@@ -217,18 +220,45 @@ private slots:
                  QStringLiteral("0"));
         QCOMPARE(shop.value(QStringLiteral("SELECT bank_name FROM money_received")).toString(),
                  QStringLiteral("Pintrov-Main Bangladesh"));
-        QCOMPARE(saved.calls.size(), size_t(2));
-        QCOMPARE(saved.calls.at(0).procedure, QStringLiteral("ConditionSale"));
-        QCOMPARE(saved.calls.at(0).arguments.last().toString(), QStringLiteral("money"));
+        QCOMPARE(saved.calls.size(), size_t(3));
+        QCOMPARE(saved.calls.at(0).procedure, QStringLiteral("CustomAccount"));
+        QCOMPARE(saved.calls.at(0).arguments.first().toString(), QStringLiteral("0726110002"));
+        QCOMPARE(saved.calls.at(1).procedure, QStringLiteral("ConditionSale"));
+        QCOMPARE(saved.calls.at(1).arguments.last().toString(), QStringLiteral("money"));
+        QCOMPARE(saved.calls.at(2).procedure, QStringLiteral("MoneyRecive"));
+        const auto account = shop.db().query(QStringLiteral(
+            "SELECT PaidAmount, DueAmount FROM CustomerAccount WHERE SBillno = '0726110002'"));
+        QCOMPARE(account.field(0).toDouble(), 800.0);
+        QCOMPARE(account.field(1).toDouble(), 0.0);
         QCOMPARE(
             shop.value(QStringLiteral("SELECT SUM(PaidAmount) FROM CustomerAccount")).toDouble(),
-            0.0);
+            800.0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT invoice_no FROM ReceiptSettlement")).toString(),
+                 QStringLiteral("0726110002"));
+
+        // The screen would see nothing owed; a receipt it let through is refused all the same.
+        QCOMPARE(checkReference(shop.db(), kCustomer, QStringLiteral("Condition"),
+                                QStringLiteral("4711"), QStringLiteral("S0000007"))
+                     .conditionDue,
+                 kv::Money());
+        QCOMPARE(saveReceipt(shop.db(), full, kAt).refusal->text,
+                 QStringLiteral("Paid amoun may not be grather than due amount."));
+        // Nor is the paid condition closed at 0 by a receipt of 0.
+        auto closing = receipt("Condition", QStringLiteral("4711"), "0");
+        QCOMPARE(saveReceipt(shop.db(), closing, kAt).refusal->text,
+                 QStringLiteral("Please insert as paid amount."));
+        closing.invoiceDue = kv::Money();
+        QCOMPARE(checkReceipt(closing).refusal->text, QStringLiteral("Please insert as paid amount."));
+        QCOMPARE(shop.count(QStringLiteral("money_received")), 1);
+        QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM SaleCondition")).toString(),
+                 QStringLiteral("0"));
     }
 
-    // Mended: two receipts of one customer, reference and date leave one row holding both;
-    // the invoice's paid amount is the same sum; the head office gets the new totals.
-    void secondReceiptAdds_data() { engines_data(); }
-    void secondReceiptAdds()
+    // Mended: two receipts of one customer, reference and date are two rows, each with its
+    // own type and bank; the invoice's paid amount is their sum; the head office gets the new
+    // totals and the second receipt as a receipt of its own.
+    void eachReceiptIsItsOwnRow_data() { engines_data(); }
+    void eachReceiptIsItsOwnRow()
     {
         KV_OPEN_SHOP(shop);
         seed(shop);
@@ -236,18 +266,80 @@ private slots:
         auto dd = receipt("D.D", kInvoice, "300.50");
         dd.bankName = QStringLiteral("City Bank");
         const auto second = saveReceipt(shop.db(), dd, kAt);
-        const auto row = shop.db().query(QStringLiteral("SELECT amount, payment_type, m_time FROM "
-                                                        "money_received"));
-        QCOMPARE(row.recordCount(), 1);
-        QCOMPARE(row.field(0).toDouble(), 800.5);
-        QCOMPARE(row.field(1).toString(), QStringLiteral("Cash"));
+        const auto rows = shop.db().query(QStringLiteral("SELECT amount, payment_type, bank_name "
+                                                         "FROM money_received ORDER BY amount"));
+        QCOMPARE(rows.recordCount(), 2);
+        QCOMPARE(QVariantList({rows.value(0, 0).toDouble(), rows.value(0, 1), rows.value(0, 2)}),
+                 QVariantList({300.5, "D.D", "City Bank"}));
+        QCOMPARE(QVariantList({rows.value(1, 0).toDouble(), rows.value(1, 1), rows.value(1, 2)}),
+                 QVariantList({500.0, "Cash", "Pintrov-Main Bangladesh"}));
         const auto account = shop.db().query(QStringLiteral(
             "SELECT PaidAmount, DueAmount FROM CustomerAccount WHERE SBillno = '0726110001'"));
         QCOMPARE(account.field(0).toDouble(), 800.5);
         QCOMPARE(account.field(1).toDouble(), 699.5);
         QCOMPARE(second.calls.at(0).procedure, QStringLiteral("CustomAccount"));
         QCOMPARE(second.calls.at(1).arguments,
-                 QVariantList({kCustomer, "800.5", "0", "", "", kInvoice, D, QTime(11, 30), ""}));
+                 QVariantList({kCustomer, "300.5", "0", "D.D", "City Bank", kInvoice, D,
+                               QTime(11, 30), "CLERK"}));
+    }
+
+    // A payment on account pays on the customer's open invoices, oldest first by their date
+    // (the 800 invoice whole, 1200 of the 1500 one), as receipts naming them would: their account rows
+    // and the head office's calls; the receipt keeps its reference and what it settled is
+    // kept beside it. The invoice it paid takes no second payment naming it.
+    void paymentOnAccount_data() { engines_data(); }
+    void paymentOnAccount()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        // The 800 invoice is the older one, though its number is higher.
+        shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET InvoiceDate = ? WHERE SBillno = "
+                                      "'0726110002'"),
+                       {D.addDays(-11)});
+        const auto saved = saveReceipt(shop.db(), receipt("Cash", QStringLiteral("ADVANCE"), "2000"), kAt);
+        QVERIFY(!saved.refusal);
+        const auto accounts = shop.db().query(QStringLiteral("SELECT SBillno, PaidAmount, DueAmount FROM "
+                                                             "CustomerAccount ORDER BY SBillno"));
+        QCOMPARE(QVariantList({accounts.value(0, 1).toDouble(), accounts.value(0, 2).toDouble(),
+                               accounts.value(1, 1).toDouble(), accounts.value(1, 2).toDouble()}),
+                 QVariantList({1200.0, 300.0, 800.0, 0.0}));
+        QStringList calls;
+        for (const auto &call : saved.calls)
+            calls << call.procedure + QLatin1Char(' ') + call.arguments.first().toString();
+        QCOMPARE(calls, QStringList({"CustomAccount 0726110002", "CustomAccount 0726110001",
+                                     "MoneyRecive " + kCustomer}));
+        QCOMPARE(shop.value(QStringLiteral("SELECT Reference FROM money_received")).toString(),
+                 QStringLiteral("ADVANCE"));
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM ReceiptSettlement WHERE Reference = "
+                                           "'ADVANCE'")).toInt(),
+                 2);
+        QCOMPARE(customerDue(shop.db(), kCustomer), QStringLiteral("300"));
+        const QString paidOff = QStringLiteral("0726110002");
+        QCOMPARE(checkReference(shop.db(), kCustomer, QStringLiteral("Cash"), paidOff, QStringLiteral("S0000007"))
+                     .invoiceDue,
+                 std::optional<kv::Money>(kv::Money()));
+        QCOMPARE(saveReceipt(shop.db(), receipt("Cash", paidOff, "100"), kAt).refusal->text,
+                 QStringLiteral("Paid amoun may not be grather than due amount."));
+    }
+
+    // Another till's write in the way (a deadlock on the server) runs the receipt again:
+    // stored once.
+    void anotherTillInTheWay()
+    {
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        kv::db::setRetryPause([](int) {});
+        kv::test::deadlockWrites(shop.db(), QStringLiteral("money_received"), 2);
+        QVERIFY(!saveReceipt(shop.db(), receipt("Cash", kInvoice, "500"), kAt).refusal);
+        kv::db::setRetryPause(nullptr);
+        QCOMPARE(shop.count(QStringLiteral("money_received")), 1);
+        QCOMPARE(
+            shop.value(QStringLiteral("SELECT PaidAmount FROM CustomerAccount WHERE SBillno = ?"),
+                       {kInvoice})
+                .toDouble(),
+            500.0);
     }
 
     // The last statement of each kind of save failing leaves nothing of it.
@@ -333,7 +425,8 @@ private slots:
     }
 
     // Green at opening: a D.D receipt against an invoice sends the account and the receipt
-    // with the bank and the user; a condition receipt sends the condition's new state.
+    // with the bank and the user; a condition receipt sends its invoice's account and the
+    // condition's new state.
     void headOfficeMirror()
     {
         KV_REQUIRE_PG();
@@ -388,6 +481,10 @@ private slots:
         QCOMPARE(
             office.calls(QStringLiteral("ConditionSale")),
             QList<QStringList>({{"S0000007", "4711", "", "", "", "", "", "", "", "", "money"}}));
+        // What the condition receipt paid on the condition's invoice, as a receipt naming it.
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).last(),
+                 QStringList({"0726110002", "", "", "800", "0", "800", "0", "2026-11-25", "", "",
+                              "", "money"}));
         QCOMPARE(s->HOServer->property("green").toBool(), true);
         s->btnexit_Click();
         gHeadOfficeConnection.close();

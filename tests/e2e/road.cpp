@@ -8,6 +8,7 @@
 #include "core/schema.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 #include <QSettings>
 #include <QThread>
 #include <QtEndian>
+
+#include <cstdlib>
 
 namespace kv::e2e {
 
@@ -377,6 +380,18 @@ int Road::start()
     return int(m_copies.size()) - 1;
 }
 
+QString zoneShowing(const QDateTime &local, const QDateTime &utc)
+{
+    // The zone's local time is UTC less its offset: a zone east of Greenwich has a negative one.
+    const qint64 east = utc.secsTo(QDateTime(local.date(), local.time(), Qt::UTC));
+    const qint64 a = std::abs(east);
+    return QStringLiteral("KVT%1%2:%3:%4")
+        .arg(east >= 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(a / 3600, 2, 10, QLatin1Char('0'))
+        .arg(a / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(a % 60, 2, 10, QLatin1Char('0'));
+}
+
 void Road::setEnvironment(const QString &name, const QString &value)
 {
     m_environment.emplace_back(name, value);
@@ -679,6 +694,24 @@ bool Road::sellForCash(const QStringList &styles, const QString &received) const
     // Without a printer the memo is refused in a message of its own.
     answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
     return true;
+}
+
+bool Road::receiveCash(const WindowId &main, const QString &reference, const QString &amount) const
+{
+    const int receipts = rows(QStringLiteral("money_received"));
+    clickFrame(main);
+    key(QStringLiteral("alt+c Down Down Down Return"));
+    const QStringList before = shownWindows();
+    key(QStringLiteral("space"));
+    key(QStringLiteral("Return"));
+    if (waitNewWindow(before, 15000).isEmpty())
+        return false;
+    key(QStringLiteral("Return"));
+    type(reference);
+    key(QStringLiteral("Return"));
+    type(amount);
+    key(QStringLiteral("Return space"));
+    return poll([&] { return rows(QStringLiteral("money_received")) == receipts + 1; }, 15000);
 }
 
 QString Road::clipboard() const

@@ -14,6 +14,7 @@
 
 #include "platform/db/database.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -196,6 +197,10 @@ public:
     // discount), then Cash, BDT and the amount received; true once the bill is stored. Without
     // a printer the memo's refusal is answered.
     bool sellForCash(const QStringList &styles, const QString &received) const;
+    // Account, Money Receive: Receive opens the customer list, Enter takes its first customer
+    // and the type list drops down with Cash marked; Enter takes it, then the reference, the
+    // amount and Save. True once a receipt row more is stored.
+    bool receiveCash(const WindowId &main, const QString &reference, const QString &amount) const;
     // The text on the display's clipboard: what Ctrl+C in one of the program's grids copied.
     QString clipboard() const;
     // Rows of a table of the shop database the program uses, with an optional condition.
@@ -218,6 +223,10 @@ private:
 
 // Polls `done` every 25 ms until it holds or the time is up; true when it held.
 bool poll(const std::function<bool()> &done, int timeoutMs);
+
+// A POSIX time zone ("TZ") whose clock shows `local` when UTC shows `utc`: a road sets it for
+// the program to put its clock where the road needs it (away from 09:00, a given minute).
+QString zoneShowing(const QDateTime &local, const QDateTime &utc);
 
 // A point of a window given in twips, as the windows lay out their controls.
 QPoint twips(int left, int top);

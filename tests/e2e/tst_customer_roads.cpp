@@ -1,8 +1,11 @@
 // The customer accounts' roads in the real `kelvora`: a clerk registers a sundry debtor with
 // an opening balance by keys, receives cash from a wholesale customer against one of the
-// customer's invoices, and takes back two pieces a customer returns.
+// customer's invoices (also an invoice of two days ago, whose VAT reaches today's day book),
+// and takes back two pieces a customer returns.
 
 #include "road.h"
+
+#include "platform/money.h"
 
 #include <QTest>
 
@@ -11,6 +14,26 @@ using kv::e2e::Road;
 class TestCustomerRoads : public kv::e2e::RoadTest
 {
     Q_OBJECT
+
+    // The wholesale customer 1712345678 of area M01 and its invoice 26120001 of `day`:
+    // `pieces` of AB0000000001 at 1000, its account as the save left it (paid less VAT, due).
+    static void seedInvoice(Road &road, const QDate &day, int pieces, int paidLessVat, int due)
+    {
+        const auto db = road.database();
+        db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
+                                "cus_address, cus_grade, openbalance) VALUES ('M01', "
+                                "'1712345678', 'Rahim Traders', '5 Lake Road', 'A', 0)"));
+        db->exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
+                                "TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, "
+                                "Reference, PaymentType, CardName) VALUES ('26120001', 'M01', "
+                                "'1712345678', ?, 0, ?, ?, ?, 'None', 'Cash', 'BDT')"),
+                 {pieces * 1000, paidLessVat, due, day});
+        db->exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, market_code, "
+                                "pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, cus_code, "
+                                "discount) VALUES ('26120001', ?, 'M01', 'P01', 'AB0000000001', ?, "
+                                "?, 1000, '1712345678', 0)"),
+                 {day, pieces, pieces});
+    }
 
 private slots:
     // File, Sundry Debtors: id, name, type from its list, designation, salary, work place,
@@ -60,42 +83,11 @@ private slots:
     {
         Road road(display());
         road.seedShop({Road::kClerk});
-        {
-            const auto db = road.database();
-            db->exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
-                                    "cus_address, cus_grade, openbalance) VALUES ('M01', "
-                                    "'1712345678', 'Rahim Traders', '5 Lake Road', 'A', 0)"));
-            db->exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
-                                    "TotalAmount, TotalDiscount, PaidAmount, DueAmount, "
-                                    "InvoiceDate, Reference, PaymentType, CardName) VALUES "
-                                    "('26120001', 'M01', '1712345678', 5000, 0, 0, 5000, ?, "
-                                    "'None', 'Cash', 'BDT')"),
-                     {QDate::currentDate()});
-            db->exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, "
-                                    "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, "
-                                    "UnitPrice, cus_code, discount) VALUES ('26120001', ?, "
-                                    "'M01', 'P01', 'AB0000000001', 5, 5, 1000, '1712345678', "
-                                    "0)"),
-                     {QDate::currentDate()});
-        }
+        seedInvoice(road, QDate::currentDate(), 5, 0, 5000);
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+c Down Down Down Return"));
-        // Receive, the customer list's first customer; the type list drops down with its first
-        // type marked.
-        QStringList before = road.shownWindows();
-        road.key(QStringLiteral("space"));
-        road.key(QStringLiteral("Return"));
-        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
-        road.key(QStringLiteral("Return"));
-        road.type(QStringLiteral("26120001"));
-        road.key(QStringLiteral("Return"));
-        road.type(QStringLiteral("1000"));
-        road.key(QStringLiteral("Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; }, 15000));
+        QVERIFY(road.receiveCash(main, QStringLiteral("26120001"), QStringLiteral("1000")));
         QCOMPARE(road.rows(QStringLiteral("money_received"),
                            QStringLiteral("cus_code = '1712345678' AND amount = 1000 AND "
                                           "payment_type = 'Cash' AND Reference = '26120001' AND "
@@ -107,6 +99,60 @@ private slots:
                  1);
         QVERIFY(road.exitFromMainWindow(main));
     }
+
+    // At 15 % VAT, with the program's clock at 14:00: an invoice of two days ago on credit
+    // (1 x 1000, charging 1150), the day book open on both days since (no VAT yet). Money
+    // Receive: the customer, Cash, the invoice's number (the receipt takes the invoice's date)
+    // and 1150, Save. The invoice owes nothing, and its VAT of 150 is in today's day-book row,
+    // the latest, carried on from yesterday's; the invoice's own day keeps none.
+    void laterDayPaymentInTodaysDayBook()
+    {
+        Road road(display());
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        const QDate today = utc.date();
+        road.setEnvironment(QStringLiteral("TZ"),
+                            kv::e2e::zoneShowing(QDateTime(today, QTime(14, 0)), utc));
+        road.seedShop({Road::kClerk});
+        seedInvoice(road, today.addDays(-2), 1, -150, 1150);
+        {
+            const auto db = road.database();
+            // Shop number …26: its invoices are the numbers "26…", which the receipt looks up.
+            db->exec(QStringLiteral("UPDATE AppConfigure SET VatRate = 15, Slicensesno = "
+                                    "'00000126'"));
+            db->exec(QStringLiteral("DELETE FROM AccountRecord"));
+            for (int back : {2, 1})
+                db->exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
+                                        "RecordDate, VatAmount) VALUES (5000, 5000, ?, 0)"),
+                         {today.addDays(-back)});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY(road.receiveCash(main, QStringLiteral("26120001"), QStringLiteral("1150")));
+        QCOMPARE(road.rows(QStringLiteral("money_received"),
+                           QStringLiteral("amount = 1150 AND Reference = '26120001' AND m_date = "
+                                          "'%1'")
+                               .arg(today.addDays(-2).toString(Qt::ISODate))),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
+                 1);
+        {
+            const auto db = road.database();
+            const kv::db::RecordSet latest = db->query(db->dialect().selectFirst(
+                1, QStringLiteral("RecordDate, VatAmount FROM AccountRecord ORDER BY RecordDate "
+                                  "DESC")));
+            QCOMPARE(latest.field(0).toDate(), today);
+            QCOMPARE(kv::Money::fromVariant(latest.field(1)), kv::Money::whole(150));
+        }
+        QCOMPARE(road.rows(QStringLiteral("AccountRecord"),
+                           QStringLiteral("VatAmount = 0 AND RecordDate < '%1'")
+                               .arg(today.toString(Qt::ISODate))),
+                 2);
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
     // A wholesale invoice of 3 pieces sold today; File, Customer Return: "c" opens the
     // customer list, Enter takes the customer, two pieces scanned (the first by its short
     // style, in lower case), Finish: the return recorded, the invoice line lowered, the two

@@ -24,19 +24,6 @@ using kv::e2e::Road;
 
 namespace {
 
-// A POSIX time zone whose clock shows `local` when UTC shows `utc`.
-QString zoneShowing(const QDateTime &local, const QDateTime &utc)
-{
-    // The zone's local time is UTC less its offset: a zone east of Greenwich has a negative one.
-    const qint64 east = utc.secsTo(QDateTime(local.date(), local.time(), Qt::UTC));
-    const qint64 a = std::abs(east);
-    return QStringLiteral("KVT%1%2:%3:%4")
-        .arg(east >= 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(a / 3600, 2, 10, QLatin1Char('0'))
-        .arg(a / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(a % 60, 2, 10, QLatin1Char('0'));
-}
-
 // The local minute nearest to `from` in which the till looks for new challans.
 QDateTime nextCheckMinute(const QDateTime &from)
 {
@@ -125,7 +112,7 @@ private slots:
         const QDateTime utc = QDateTime::currentDateTimeUtc();
         const QDateTime check = nextCheckMinute(utc);
         QVERIFY(check.isValid());
-        road.setEnvironment(QStringLiteral("TZ"), zoneShowing(check.addSecs(-30), utc));
+        road.setEnvironment(QStringLiteral("TZ"), kv::e2e::zoneShowing(check.addSecs(-30), utc));
         ho.setIssuedChallans(shopNo, 1);
         ho.addChallan(shopNo, QStringLiteral("0000501"), QStringLiteral("P01"), 3, QStringLiteral("ST5"), check.date());
 

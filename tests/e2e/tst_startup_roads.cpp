@@ -1,11 +1,17 @@
 // The program's start-up roads, run in the real `kelvora` on a display of its own: first start
 // and set-up, the ordinary user, the administrator, the master user's two passwords and the
-// administrative tool's two ways back, and the refusals that end the program.
+// administrative tool's two ways back, and the refusals that end the program (a newer
+// database, a full disk).
 
 #include "road.h"
 
+#include "support/fulldisk.h"
+
 #include "core/passwords.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -19,6 +25,22 @@ const QString kAdminTool = QStringLiteral("^Administrative Tool$");
 
 const std::vector<Road::User> kUsers{Road::kClerk,
                                      {QStringLiteral("BOSS"), QStringLiteral("Boss#9"), 1}};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+// The bytes of the files under a folder.
+qint64 bytesUnder(const QString &folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += QFileInfo(it.next()).size();
+    return bytes;
+}
 
 } // namespace
 
@@ -224,6 +246,23 @@ private slots:
         QVERIFY(road.answer(kMessage));
         QCOMPARE(road.waitExit(), 1);
         QVERIFY(road.windows(kLogin).isEmpty());
+    }
+
+    // A sound shop on a full disk (its words are the start-up table's): one message, the
+    // program ends with status 1 before any login or set-up, and the file is as it was.
+    void fullDiskEndsTheProgram()
+    {
+        Road road(display());
+        road.seedShop(kUsers);
+        const QByteArray stored = contentOf(road.file(QStringLiteral("Kelvora.db")));
+        kv::test::FullDisk disk(road.folder(), bytesUnder(road.folder()) + 8 * 1024 * 1024);
+        KV_REQUIRE_FULL_DISK(disk);
+        disk.fill();
+        road.start();
+        QVERIFY(road.answer(kMessage));
+        QCOMPARE(road.waitExit(), 1);
+        QVERIFY(road.windows(kLogin).isEmpty());
+        QCOMPARE(contentOf(road.file(QStringLiteral("Kelvora.db"))), stored);
     }
 };
 

@@ -190,21 +190,9 @@ private slots:
             invoice = db->scalar(QStringLiteral("SELECT SBillno FROM CustomerAccount")).toString();
         }
 
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+c Down Down Down Return"));
-        // Receive, the customer list's first customer; the type list drops down with Cash
-        // marked; the invoice as the reference, the whole 1150 paid, Save.
-        const QStringList before = road.shownWindows();
-        road.key(QStringLiteral("space"));
-        road.key(QStringLiteral("Return"));
-        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
-        road.key(QStringLiteral("Return"));
-        road.type(invoice);
-        road.key(QStringLiteral("Return"));
-        road.type(QStringLiteral("1150"));
-        road.key(QStringLiteral("Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("money_received")) == 1; }, 15000));
+        // The customer list's first customer, Cash, the invoice as the reference, the whole
+        // 1150 paid, Save.
+        QVERIFY(road.receiveCash(main, invoice, QStringLiteral("1150")));
         QCOMPARE(road.rows(QStringLiteral("money_received"),
                            QStringLiteral("amount = 1150 AND payment_type = 'Cash' AND "
                                           "Reference = '%1'")

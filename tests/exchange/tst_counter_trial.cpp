@@ -283,6 +283,7 @@ void exchangeBills(kv::db::Database &db, bool server, int till, quint32 seed, Ta
 constexpr int kOfficeStyles = 4;
 constexpr int kPiecesPerPrice = 60;
 constexpr int kOfficeRounds = 40;
+constexpr int kInvoiceSaves = 300; // a till's invoices in the invoice-number race
 const QString kCustomer = QStringLiteral("0100000001");
 const QString kPacketChallan = QStringLiteral("I000001");
 
@@ -303,13 +304,13 @@ kv::wholesale::InvoiceShop invoiceShop()
             Money::whole(15), *Money::parse(QStringLiteral("0.15")), QStringLiteral("clerk")};
 }
 
-void seedOffice(kv::db::Database &db)
+void seedOffice(kv::db::Database &db, int piecesPerPrice = kPiecesPerPrice)
 {
     kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
     kv::db::Transaction tx(db);
     for (int s = 0; s < kOfficeStyles; ++s)
         for (int l = 0; l < 2; ++l) {
-            for (int i = 1; i <= kPiecesPerPrice; ++i)
+            for (int i = 1; i <= piecesPerPrice; ++i)
                 kv::test::addPiece(db,
                                    {.barcodeNum = QStringLiteral("%1%2%3")
                                                       .arg(QChar(u'A' + s))
@@ -320,7 +321,7 @@ void seedOffice(kv::db::Database &db)
             db.exec(QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, "
                                    "SoldQuantity, SalePrice, StyleNo, StockStatus, StockDate) "
                                    "VALUES ('P01', ?, ?, 0, ?, ?, '1', ?)"),
-                    {kPiecesPerPrice, kPiecesPerPrice, officePrice(s, l).toInt(), officeStyle(s),
+                    {piecesPerPrice, piecesPerPrice, officePrice(s, l).toInt(), officeStyle(s),
                      QDate(2024, 1 + l, 1)});
         }
     db.exec(QStringLiteral("INSERT INTO market (market_code, market_name) VALUES ('M1', 'Lake')"));
@@ -370,6 +371,15 @@ kv::wholesale::InvoiceLine invoiceLine(int s, qint64 quantity, bool unsaved = tr
     return {QStringLiteral("P01"), officeStyle(s), quantity, quantity, Money::whole(1000), Money(), unsaved};
 }
 
+// A new cash invoice of one line, up to `most` pieces of a style, counted as saved or refused.
+void saveInvoice(kv::wholesale::InvoiceBook &book, kv::core::HeadOfficeLink &link, QRandomGenerator &rng,
+                 quint32 most, OfficeTally &tally)
+{
+    const std::vector<kv::wholesale::InvoiceLine> lines {invoiceLine(int(rng.bounded(kOfficeStyles)), 1 + rng.bounded(most))};
+    const auto saved = book.save(kv::test::wholesale::invoiceEntry(kCustomer, lines, kDay, kv::wholesale::kCash, invoiceShop().vatRate), link);
+    ++tally.counts[std::holds_alternative<kv::wholesale::SavedInvoice>(saved) ? QStringLiteral("invoices") : QStringLiteral("invoiceRefusals")];
+}
+
 // Saves invoices, and recalls the customer's invoices to return one of their lines or add one.
 void invoices(kv::db::Database &db, quint32 seed, OfficeTally &tally)
 {
@@ -378,9 +388,7 @@ void invoices(kv::db::Database &db, quint32 seed, OfficeTally &tally)
     kv::core::HeadOfficeLink link;
     for (int n = 0; n < kOfficeRounds; ++n) {
         try {
-            std::vector<kv::wholesale::InvoiceLine> lines {invoiceLine(int(rng.bounded(kOfficeStyles)), 1 + rng.bounded(3))};
-            const auto saved = book.save(kv::test::wholesale::invoiceEntry(kCustomer, lines, kDay, kv::wholesale::kCash, invoiceShop().vatRate), link);
-            ++tally.counts[std::holds_alternative<kv::wholesale::SavedInvoice>(saved) ? QStringLiteral("invoices") : QStringLiteral("invoiceRefusals")];
+            saveInvoice(book, link, rng, 3, tally);
 
             QStringList numbers;
             db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount ORDER BY SBillno"), {},
@@ -409,6 +417,22 @@ void invoices(kv::db::Database &db, quint32 seed, OfficeTally &tally)
             }
         } catch (const std::exception &e) {
             tally.error(QStringLiteral("invoice"), e);
+        }
+    }
+}
+
+// Saves invoices one after another as fast as it can, a piece or two of a style each: what a
+// clerk would be told of a save that failed is noted (a refusal is the program's own notice).
+void invoiceSaves(kv::db::Database &db, quint32 seed, OfficeTally &tally)
+{
+    QRandomGenerator rng(seed);
+    kv::wholesale::InvoiceBook book(db, invoiceShop());
+    kv::core::HeadOfficeLink link;
+    for (int n = 0; n < kInvoiceSaves; ++n) {
+        try {
+            saveInvoice(book, link, rng, 2, tally);
+        } catch (const std::exception &e) {
+            tally.error(QStringLiteral("invoice save"), e);
         }
     }
 }
@@ -502,6 +526,8 @@ int officeChild(kv::db::Database &db, bool server, const QStringList &args)
     const quint32 seed = args[4].toUInt();
     if (role == QLatin1String("invoices"))
         invoices(db, seed, tally);
+    else if (role == QLatin1String("invoice-saves"))
+        invoiceSaves(db, seed, tally);
     else if (role == QLatin1String("transfers"))
         transfers(db, seed, tally);
     else if (role == QLatin1String("returns"))
@@ -775,6 +801,47 @@ private slots:
         QCOMPARE(total.value(QStringLiteral("imports")), 1);
         QCOMPARE(total.value(QStringLiteral("importsRefused")), 1);
         QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Billno = ?"), {kPacketChallan}), 40);
+    }
+
+    // Two tills saving invoices beside a selling till, on the same styles: every save is
+    // stored under the next free number or refused for stock in the program's words; none
+    // fails with the engine's text, and the numbers run on without a gap.
+    void invoiceNumbers_data() { kv::test::engineRowsOnly(); }
+    void invoiceNumbers()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        seedOffice(db, 160);
+        const bool server = engine == EngineUnderTest::Postgres;
+        const quint32 seed = QRandomGenerator::global()->generate();
+        const TillsRun run = runTills({QStringLiteral("invoice-saves"), QStringLiteral("invoice-saves"),
+                                       QStringLiteral("office-sell")},
+                                      server, shop.spec().database, seed, QString(), 240000);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        const QMap<QString, int> &total = run.total;
+        const int invoices = total.value(QStringLiteral("invoices"));
+        const int accounts = scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM CustomerAccount"));
+        const int numbered = scalarInt(db, QStringLiteral("SELECT COUNT(DISTINCT invoice_no) FROM product_sales"));
+        QStringList numbers;
+        db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount"), {},
+                      [&](const kv::db::RecordSet &r) { numbers << r.field(0).toString(); });
+        qint64 highest = 0;
+        for (const QString &n : numbers)
+            highest = std::max(highest, n.mid(6).toLongLong()); // "07" + yyMM, then the serial
+        qInfo("seed %u: %d invoices saved, %d refused, %d failed with another text; %d sales "
+              "(%d refused); %d account rows, highest serial %lld",
+              seed, invoices, total.value(QStringLiteral("invoiceRefusals")),
+              total.value(QStringLiteral("errors")), total.value(QStringLiteral("sales")),
+              total.value(QStringLiteral("salesRefused")), accounts, qlonglong(highest));
+        for (const QString &n : run.notes.mid(0, 10))
+            qInfo("%s", qPrintable(n));
+
+        QCOMPARE(total.value(QStringLiteral("errors")), 0);
+        QCOMPARE(invoices + total.value(QStringLiteral("invoiceRefusals")), 2 * kInvoiceSaves);
+        QVERIFY(invoices > kInvoiceSaves);
+        QCOMPARE(accounts, invoices);
+        QCOMPARE(numbered, invoices);
+        QCOMPARE(highest, qint64(invoices));
     }
 };
 

@@ -60,8 +60,9 @@ private slots:
     }
 
     // The countdown's captions tick by tick, with the progress timer's interval after each.
-    // After an import the clerk hears of every photo that did not arrive, the unreadable ones
-    // by their employee; nothing when all arrived.
+    // After an import the clerk hears of every photo that did not arrive: the ones that could
+    // not be written by their employee and why, the unreadable ones by their employee, the
+    // codes passed over on purpose as such; nothing when all arrived.
     void photosTold()
     {
         ImportResult r;
@@ -69,10 +70,15 @@ private slots:
         r.unreadablePhotos = {QStringLiteral("E7 (Rina Akter)"), QStringLiteral("E9")};
         QCOMPARE(kv::hoexchange::photosNotice(r)->text,
                  QStringLiteral("The photos of E7 (Rina Akter), E9 could not be read and were left out."));
-        r.photoFailures = {QStringLiteral("../x")};
+        r.photoFailures = {QStringLiteral("EMP01 (Rahim Uddin)")};
+        r.photoFailureReason = QStringLiteral("the disk of the folder '/shop/Image' is full");
+        r.skippedPhotos = {QStringLiteral("../x")};
         QCOMPARE(kv::hoexchange::photosNotice(r)->text,
-                 QStringLiteral("The photos of ../x could not be written.\n"
-                                "The photos of E7 (Rina Akter), E9 could not be read and were left out."));
+                 QStringLiteral("The photos of EMP01 (Rahim Uddin) could not be written: the disk of the "
+                                "folder '/shop/Image' is full. The photos stored before are kept.\n"
+                                "The photos of E7 (Rina Akter), E9 could not be read and were left out.\n"
+                                "The photos of ../x were left out: a photo file is named only by an "
+                                "employee code of letters, digits, \"_\" and \"-\"."));
         QCOMPARE(kv::hoexchange::photosNotice(r)->icon, kv::ui::Icon::Exclamation);
     }
 

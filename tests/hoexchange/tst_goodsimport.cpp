@@ -4,11 +4,14 @@
 #include "goodspacketfixture.h"
 
 #include "support/cleanslate.h"
+#include "support/fulldisk.h"
 #include "support/refusewrites.h"
 #include "support/shopgoods.h"
 #include "support/shopsession.h"
 
 #include "hoexchange/goodsimport.h"
+
+#include "platform/privatefiles.h"
 
 #include <QFile>
 #include <QMutex>
@@ -159,9 +162,45 @@ private slots:
         QCOMPARE(readAll(image + QStringLiteral("/BLOB.jpg")), everyByte());
         QCOMPARE(readAll(image + QStringLiteral("/BAD.jpg")), QByteArray("old"));
         QCOMPARE(r.photos, 4);
-        QCOMPARE(r.photoFailures, QStringList {QStringLiteral("../x")});
+        QVERIFY(r.photoFailures.isEmpty());
+        QCOMPARE(r.skippedPhotos, QStringList {QStringLiteral("../x")});
         QCOMPARE(r.unreadablePhotos, QStringList {QStringLiteral("BAD (Rina Akter)")});
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.jpg"))));
+    }
+
+    // Photos on a full disk: none can be written, each photo stored before stays whole and no
+    // half-written file is left; the employees are named with the reason, and the packet's
+    // rows are stored.
+    void photosOnAFullDisk()
+    {
+        ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("Image"));
+        QVERIFY(QDir().mkpath(image));
+        const QByteArray old(5000, 'o');
+        {
+            QFile f(image + QStringLiteral("/EMP01.jpg"));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        GoodsPacketFile p(dir.filePath(QStringLiteral("p.dll")));
+        p.addRow(QStringLiteral("EmployeeInfo"), {QStringLiteral("EMP01"), QStringLiteral("Rahim Uddin"), QString(), QDate(2024, 1, 2), QStringLiteral("1")});
+        p.addRow(QStringLiteral("Emp_Promotion"), {QStringLiteral("EMP01"), QStringLiteral("Clerk"), QString(), 1, QString(), QString(), QStringLiteral("1"), QByteArray(5000, 'n')});
+        p.addRow(QStringLiteral("Emp_Promotion"), {QStringLiteral("EMP02"), QStringLiteral("Clerk"), QString(), 1, QString(), QString(), QStringLiteral("1"), QByteArray(300, 'n')});
+        p.close();
+        kv::db::Database packet;
+        QVERIFY(openPacket(packet, p.path()));
+
+        kv::test::FullDisk disk(image);
+        KV_REQUIRE_FULL_DISK(disk);
+        disk.fill();
+        const ImportResult r = importGoodsPacket(shop.db(), packet, image);
+        QCOMPARE(readAll(image + QStringLiteral("/EMP01.jpg")), old);
+        QCOMPARE(QDir(image).entryList(QDir::Files | QDir::Hidden), (QStringList {QStringLiteral(".filler"), QStringLiteral("EMP01.jpg")}));
+        QCOMPARE(r.photos, 0);
+        QCOMPARE(r.photoFailures, (QStringList {QStringLiteral("EMP01 (Rahim Uddin)"), QStringLiteral("EMP02")}));
+        QCOMPARE(r.photoFailureReason, kv::files::diskFullReason(image));
+        QCOMPARE(countRows(shop.db(), QStringLiteral("Emp_Promotion")), 2);
     }
 
     // A failure at the last statement, or a piece already in the shop, leaves nothing of the
@@ -305,6 +344,8 @@ private slots:
         kv::test::addEngineRows("a price not an amount", [](QTestData &d) { d << "free" << "The received packet is damaged (table Barcode, row 2: Unitprice \"free\" is not an amount)."; });
         kv::test::addEngineRows("a line below 0", [](QTestData &d) { d << "negative" << "The received packet is damaged (table ReceiveProduct, row 2: Quantity -5 is below 0)."; });
         kv::test::addEngineRows("a line past its pieces", [](QTestData &d) { d << "short" << "The received packet is damaged (table ReceiveProduct, row 2: Quantity 11, but 4 pieces listed)."; });
+        kv::test::addEngineRows("a price below 0", [](QTestData &d) { d << "below" << "The received packet is damaged (table Barcode, row 2: Unitprice -450 is below 0)."; });
+        kv::test::addEngineRows("a piece without a number", [](QTestData &d) { d << "unnumbered" << "The received packet is damaged (table Barcode, row 3: Barcodenum is empty)."; });
         // clang-format on
     }
     void wrongValues()
@@ -326,6 +367,14 @@ private slots:
         } else if (fault == QLatin1String("free")) {
             p.addLine(challan, QStringLiteral("P01"), 1, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
             p.addPieces(challan, QStringLiteral("P01"), 1, QStringLiteral("free"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+        } else if (fault == QLatin1String("below")) {
+            p.addLine(challan, QStringLiteral("P01"), 1, -450, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+            p.addPieces(challan, QStringLiteral("P01"), 1, QStringLiteral("-450"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+        } else if (fault == QLatin1String("unnumbered")) {
+            p.addLine(challan, QStringLiteral("P01"), 2, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
+            p.addPieces(challan, QStringLiteral("P01"), 1, QStringLiteral("900"), QStringLiteral("ST1"), R, QStringLiteral("B"));
+            p.addRow(QStringLiteral("Barcode"), {challan, QStringLiteral("P01"), QVariant(), QStringLiteral("900"), QStringLiteral("ST1"),
+                                                 QStringLiteral("D1"), R.toString(Qt::ISODate), QVariant()});
         } else if (fault == QLatin1String("negative")) {
             p.addLine(challan, QStringLiteral("P01"), -5, 900, QStringLiteral("ST1"), QStringLiteral("D1"), R);
         } else {

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,8 +247,8 @@ private slots:
         QCOMPARE(mediumOf(QStringLiteral("By HTTP")), Medium::Http);
     }
 
-    // An archive that is not the shop's, or not whole, or that holds an unsafe entry: its
-    // message, and nothing put in place or written.
+    // An archive that is not the shop's, or not whole, or that holds an unsafe entry, or is
+    // too large: its message, naming what is too large, and nothing put in place or written.
     void archivesRefused_data()
     {
         kv::test::addEngineColumn();
@@ -258,6 +259,9 @@ private slots:
         kv::test::addEngineRows("truncated", [](QTestData &d) { d << "Shop-1G/Recive Product.dll" << 300 << "The received packet is damaged."; });
         kv::test::addEngineRows("an entry ../x", [](QTestData &d) { d << "../x" << 0 << "The received packet is damaged."; });
         kv::test::addEngineRows("not an archive", [](QTestData &d) { d << "" << 0 << "The received packet is damaged."; });
+        // A small archive whose other entry is above the packet's limit, and one above its own.
+        kv::test::addEngineRows("a filler beside the packet", [](QTestData &d) { d << "filler" << 0 << "The received archive is refused: besides the packet it holds \"Shop-1G/filler.bin\", which is larger than 1 MiB."; });
+        kv::test::addEngineRows("the archive above its limit", [](QTestData &d) { d << "noise" << 0 << "The received archive is larger than 1 MiB."; });
     }
     void archivesRefused()
     {
@@ -272,6 +276,17 @@ private slots:
         const QString archive = dir.filePath(QStringLiteral("a.zip"));
         if (entry.isEmpty()) {
             QVERIFY(QFile::copy(packetFile, archive));
+        } else if (entry == QLatin1String("filler") || entry == QLatin1String("noise")) {
+            // 2 MiB of zeros packs into a few KB; 1.5 MiB of noise does not pack at all.
+            QByteArray bytes(entry == QLatin1String("filler") ? 2 << 20 : 3 << 19, 0);
+            if (entry == QLatin1String("noise"))
+                QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            QFile other(dir.filePath(QStringLiteral("other")));
+            QVERIFY(other.open(QIODevice::WriteOnly) && other.write(bytes) == bytes.size());
+            other.close();
+            folder.setSetting(entry == QLatin1String("filler") ? QStringLiteral("Exchange/MaxPacketMiB") : QStringLiteral("Exchange/MaxArchiveMiB"), 1);
+            QVERIFY(kv::archive::writeZip(archive, {{QStringLiteral("Shop-1G/Recive Product.dll"), packetFile},
+                                                    {QStringLiteral("Shop-1G/") + entry + QStringLiteral(".bin"), other.fileName()}}));
         } else if (entry == QLatin1String("../x")) {
             QVERIFY(kv::archive::writeZip(archive, {{QStringLiteral("Shop-1G/Recive Product.dll"), packetFile},
                                                     {entry, packetFile}}));
@@ -355,7 +370,9 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("Shop-1G.rar"));
         const FetchResult refused = receiveGoodsMail(account, kShop, R, QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
         QCOMPARE(int(refused.status), int(FetchResult::Status::Failed));
-        QVERIFY(!refused.error.contains(QLatin1String("secret")));
+        QCOMPARE(refused.error, QStringLiteral("The mail server 127.0.0.1 offers no secure connection, so the mailbox was not read "
+                                               "and the password was not sent. The setting Pop3RequireTls ([Exchange] in "
+                                               "Help/Kelvora.ini) decides whether mail may be read without one."));
         QVERIFY(!QFile::exists(target));
         QVERIFY(box.commands().filter(QStringLiteral("PASS")).isEmpty());
 
@@ -375,8 +392,8 @@ private slots:
     }
 
     // A head-office server that takes the connection and never answers: the download ends at
-    // its silence limit with the transport's reason, or at once when stopped, and leaves no
-    // archive behind.
+    // its silence limit, saying that the server did not answer in that time, or at once when
+    // stopped, and leaves no archive behind.
     void httpSilent()
     {
         kv::test::SilentStandIn silent;
@@ -386,9 +403,9 @@ private slots:
         const QString url = goodsArchiveUrl(silent.hostAndPort(), QStringLiteral("HO"), kShop);
         QElapsedTimer t;
         t.start();
-        const FetchResult timedOut = downloadGoodsArchive(url, target, 1 << 20, nullptr, {1000, 1000});
+        const FetchResult timedOut = downloadGoodsArchive(url, target, 1 << 20, nullptr, {1000, 2000});
         QCOMPARE(int(timedOut.status), int(FetchResult::Status::Failed));
-        QVERIFY(!timedOut.error.isEmpty());
+        QCOMPARE(timedOut.error, QStringLiteral("The exchange web server %1 did not answer within 2 seconds.").arg(silent.hostAndPort()));
         QVERIFY(t.elapsed() < 5000);
         const std::atomic<bool> stop {true};
         t.restart();

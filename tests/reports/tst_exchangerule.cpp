@@ -220,10 +220,10 @@ private slots:
             << std::vector<Bill> {{1, "Cash", "0", 5, {{"900"}}}, {2, "Card", "2", 5, {{"1500", "50"}}}}
             << std::vector<Exchange> {{1, 2}}
             << "- 0/0/0; DUAL 1500/50/1450" << "- 0/0/0; DUAL 1500/50/550$";
-        QTest::newRow("same day, card against cash: a DUAL row that adds nothing")
+        QTest::newRow("same day, card against cash: a DUAL row counted as printed")
             << std::vector<Bill> {{1, "Card", "0", 5, {{"900"}}}, {2, "Cash", "2", 5, {{"1500", "50"}}}}
             << std::vector<Exchange> {{1, 2}}
-            << "- 0/0/0; DUAL 1500/50/1450" << "- 0/0/0; DUAL 1500/50/550";
+            << "- 0/0/0; DUAL 1500/50/1450" << "- 0/0/0; DUAL 1500/50/550$";
         QTest::newRow("later day, larger gross, other line count")
             << std::vector<Bill> {{1, "Cash", "0", 4, {{"900", "30"}}}, {2, "Cash", "2", 5, {{"1000", "50"}, {"500"}}}}
             << std::vector<Exchange> {{1, 2}}

@@ -505,6 +505,22 @@ private slots:
         QCOMPARE(r->field(QStringLiteral("txtcash")).text(), QStringLiteral("400"));
         // Another computer's bills are not listed.
         QVERIFY(run(makeSalesAccount(D, D, QStringLiteral("TILL-2")))->isAbandoned());
+
+        // A same-day exchange of another payment type is counted where it is printed,
+        // whatever the replaced bill was paid by: Credit 900 replaced by Cash 1200 less 50
+        // is a "DUAL" row 1200, 50, gross 300, its 1150 under cash; the rows add up.
+        const QDate next = D.addDays(1);
+        bill(shop, 11, "900", "0", "900", "Credit", "0", next);
+        bill(shop, 12, "1200", "50", "1200", "Cash", "2", next);
+        bill(shop, 13, "400", "0", "400", "Card", "1", next);
+        kv::test::cashbook::exchange(shop, 11, 12, next);
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET ComputerName = ?"), {QStringLiteral("TILL-1")});
+        const auto credit = run(makeSalesAccount(next, next, QStringLiteral("TILL-1")));
+        QCOMPARE(texts(*credit).count(QStringLiteral("DUAL")), 1);
+        const char *const totals[][2] = {{"total_amount", "1600"}, {"total_discount", "50"}, {"gross_amount", "700"},
+                                         {"txttotal_bill", "2"},   {"txtcash", "1150"},       {"txtcard", "400"}};
+        for (const auto &[name, figure] : totals)
+            QCOMPARE(credit->field(QLatin1String(name)).text(), QLatin1String(figure));
     }
 
     void invoiceLineAmount_data() { engines_data(); }
@@ -580,23 +596,43 @@ private slots:
         QCOMPARE(kv::reports::printedBillNumber(QString(), qlonglong(7)), QStringLiteral("0000007"));
     }
 
-    // The list's time texts print every stored time as storedTimeText does.
-    void storedTimeTexts()
+    // A bill's time prints as stored in the three lists of bills: a time kept as text as that
+    // text (13:00:00 is not turned into 1:00:00 PM); the server keeps a time of day and
+    // prints it as one.
+    void saleTimesPrintAsStored_data() { engines_data(); }
+    void saleTimesPrintAsStored()
     {
-        kv::reports::StoredTimeTexts texts;
-        for (int second = 0; second < 24 * 3600; ++second) {
-            const QTime t = QTime::fromMSecsSinceStartOfDay(second * 1000);
-            for (const QVariant &v : {QVariant(t.toString(QStringLiteral("HH:mm:ss"))),
-                                      QVariant(t.toString(QStringLiteral("HH:mm:ss.zzz"))), QVariant(t)})
-                if (texts.text(v) != kv::reports::storedTimeText(v))
-                    QFAIL(qPrintable(v.toString()));
+        KV_OPEN_SHOP(shop);
+        profile(15);
+        const bool server = shop.db().engine() == kv::db::Engine::Postgres;
+        const struct
+        {
+            int bill;
+            QVariant stored;
+            const char *printed;
+            const char *onServer;
+        } cases[] = {
+            // The server keeps a time of day, printed in the till's long form on either engine.
+            {1, QStringLiteral("13:00:00"), "13:00:00", "1:00:00 PM"},
+            {2, kv::clock::longTimeText(QTime(13, 5, 9)), "1:05:09 PM", "1:05:09 PM"}, // as the till writes it
+            {3, QTime(9, 30), "09:30:00", "9:30:00 AM"},
+        };
+        for (const auto &c : cases) {
+            bill(shop, c.bill, "100", "0", "100", "Cash", "1", D);
+            piece(shop, c.bill, qPrintable(QStringLiteral("B%1").arg(c.bill)), "100", m("0"));
+            shop.db().exec(QStringLiteral("UPDATE SaleAccount SET SaleTime = ?, ComputerName = ? WHERE SBillNo = ?"),
+                           {c.stored, QStringLiteral("TILL-1"), c.bill});
         }
-        for (const QVariant &v :
-             {QVariant(), QVariant(QString()), QVariant(QStringLiteral("24:00:00")), QVariant(QStringLiteral("7:05:03")),
-              QVariant(QStringLiteral("12:34")), QVariant(QStringLiteral("ab:cd:ef")),
-              QVariant(QStringLiteral("12:34:56,500")), QVariant(QStringLiteral("12:34:56.5")),
-              QVariant(QStringLiteral("12:60:00")), QVariant(QTime(23, 59, 59, 999)), QVariant(QTime())})
-            QCOMPARE(texts.text(v), kv::reports::storedTimeText(v));
+        DesignPtr designs[] = {makeDailySales(D, D), makeSalesVat(D, D, money("0.15")),
+                               makeSalesAccount(D, D, QStringLiteral("TILL-1"))};
+        for (DesignPtr &design : designs) {
+            const auto r = run(std::move(design));
+            const QStringList t = texts(*r);
+            for (const auto &c : cases)
+                QVERIFY2(t.contains(QLatin1String(server ? c.onServer : c.printed)), c.printed);
+            if (!server)
+                QVERIFY(!t.contains(QStringLiteral("1:00:00 PM")));
+        }
     }
 };
 

@@ -174,10 +174,52 @@ private slots:
         // 650 + 920 less 320, 100 and 30.
         QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat), m("1120"));
         QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C9"), kVat), Money());
+        // What the payment on account settled on the second invoice counts there, once.
+        shop.insert(QStringLiteral("ReceiptSettlement"), {"cus_code", "Reference", "invoice_no", "amount", "lessamount"},
+                    {QStringLiteral("C1"), QStringLiteral("advance"), QStringLiteral("0726050002"),
+                     m("100").toVariant(), m("0").toVariant()});
+        shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaidAmount = -20 WHERE SBillno = '0726050002'"));
+        QCOMPARE(kv::wholesale::invoiceFigures(shop.db(), QStringLiteral("0726050002"), kVat).owed(), m("820"));
+        QCOMPARE(kv::wholesale::customerOutstanding(shop.db(), QStringLiteral("C1"), kVat), m("1120"));
     }
 
-    // The invoice's VAT stands in the day book from its first payment (a receipt naming it,
-    // or a condition receipt naming its condition), never for a card sale.
+    // What a payment settles on the invoices in the order given.
+    void settleInOrder()
+    {
+        struct Row
+        {
+            const char *name;
+            std::vector<const char *> owed;
+            const char *paid;
+            const char *less;
+            QStringList settled; // "invoice:amount/less"
+        };
+        // clang-format off
+        const Row rows[] = {
+            {"oldest first until spent",          {"920", "920"},       "1500", "0",  {"1:920/0", "2:580/0"}},
+            {"nothing owed or a credit passed over", {"0", "-50", "300"}, "200",  "0",  {"3:200/0"}},
+            {"the Less after the paid amount",    {"100", "100"},       "150",  "30", {"1:100/0", "2:50/30"}},
+            {"more than owed leaves the rest",    {"100"},              "150",  "0",  {"1:100/0"}},
+        };
+        // clang-format on
+        for (const Row &r : rows) {
+            std::vector<kv::wholesale::CustomerInvoice> invoices;
+            for (const char *owed : r.owed) {
+                kv::wholesale::InvoiceFigures f;
+                f.goods = m(owed);
+                invoices.push_back({QString::number(invoices.size() + 1), f});
+            }
+            QStringList settled;
+            for (const auto &s : kv::wholesale::settleInOrder(invoices, m(r.paid), m(r.less)))
+                settled << s.invoiceNo + QLatin1Char(':') + s.amount.toPlainString() + QLatin1Char('/')
+                        + s.less.toPlainString();
+            QVERIFY2(settled == r.settled, r.name);
+        }
+    }
+
+    // The invoice's VAT stands in the day book from its first payment (a receipt naming it, a
+    // part of a receipt on account settled on it, or a condition receipt naming its
+    // condition), never for a card sale.
     void vatInDayBook_data() { kv::test::engineRowsOnly(); }
     void vatInDayBook()
     {
@@ -200,6 +242,13 @@ private slots:
         receipt(shop, QStringLiteral("4711"), "500", "0", QStringLiteral("Condition"));
         QVERIFY(kv::wholesale::vatInDayBook(shop.db(), onCondition));
         QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), QStringLiteral("none")));
+        const QString onAccount = QStringLiteral("0726050004");
+        account(shop, onAccount, "1000", "0", "-150");
+        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), onAccount));
+        shop.insert(QStringLiteral("ReceiptSettlement"), {"cus_code", "Reference", "invoice_no", "amount", "lessamount"},
+                    {QStringLiteral("C1"), QStringLiteral("advance"), onAccount, m("200").toVariant(),
+                     m("0").toVariant()});
+        QVERIFY(kv::wholesale::vatInDayBook(shop.db(), onAccount));
     }
 
     void customerExists_data() { kv::test::engineRowsOnly(); }

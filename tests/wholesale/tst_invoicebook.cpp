@@ -34,7 +34,7 @@ Money m(const char *text)
 }
 
 const QDate kToday(2026, 5, 14);
-const QDate kInvoiceDay(2026, 5, 13); // the screen's business date
+const QDate kInvoiceDay(2026, 5, 13); // the screen's date, the day before the clock's
 const QString kCustomer = QStringLiteral("0100000001");
 const QString kFirst = QStringLiteral("0726050001");
 
@@ -233,7 +233,9 @@ private slots:
         QCOMPARE(row(shop, QStringLiteral("SELECT cus_code, amount, lessamount, payment_type, bank_name, "
                                           "Reference, m_date, received_by FROM money_received")),
                  (QVariantList {kCustomer, 1000, 0, "Cash", "Alpha-Uttara Bangladesh", kFirst, kInvoiceDay, "clerk"}));
-        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kInvoiceDay}).toInt(), 150);
+        // The VAT of the money paid goes to the business day it came in, not to the invoice's.
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kToday}).toInt(), 150);
+        QCOMPARE(countRows(shop.db(), QStringLiteral("AccountRecord")), 1);
         QCOMPARE(row(shop, QStringLiteral("SELECT invoice_date, deli_date, pro_code, order_qnty, invoice_qnty, "
                                           "UnitPrice, discount, cur_date, prepared_by FROM product_sales")),
                  (QVariantList {kInvoiceDay, kInvoiceDay.addDays(3), "P01", 2, 2, 500, 0, kToday, "clerk"}));
@@ -479,9 +481,9 @@ private slots:
         // (2 x 74 + 2 x 150) now covers 148, so 2980 paid less VAT becomes 3280.
         QCOMPARE(row(shop, QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, DueAmount FROM CustomerAccount")),
                  (QVariantList {1000, 20, 3280, -2300}));
-        // The day's VAT: 448 on the invoice's day; the return's business day (9:00 is the day
-        // before) carries it on less the 300 given back.
-        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kInvoiceDay}).toInt(), 448);
+        // The day's VAT: 448 on the save's business day; the return's business day (9:00 is
+        // the day before) carries it on less the 300 given back.
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kToday}).toInt(), 448);
         QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kToday.addDays(4)}).toInt(), 148);
         QCOMPARE(row(shop, QStringLiteral("SELECT StyleNo FROM product_sales")), (QVariantList {"ST2"}));
         QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), 3);

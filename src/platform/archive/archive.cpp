@@ -126,7 +126,12 @@ ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
             out.close();
             out.remove();
         }
-        return ExtractResult {s, why};
+        return ExtractResult {s, why, {}};
+    };
+    auto tooLarge = [&](const QString &path) {
+        ExtractResult r = fail(ExtractStatus::TooLarge, path);
+        r.entry = path;
+        return r;
     };
 
     bool found = false;
@@ -148,7 +153,7 @@ ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
             continue;
         }
         if (archive_entry_size_is_set(e) && archive_entry_size(e) > limits.maxEntryBytes)
-            return fail(ExtractStatus::TooLarge, path);
+            return tooLarge(path);
         // The first entry of the name is the one taken.
         const bool writing = isWanted && !found;
         if (writing && !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -165,7 +170,7 @@ ExtractResult extractOne(const QString &archivePath, const QString &wantedEntry,
             entryBytes += n;
             inflated += n;
             if (entryBytes > limits.maxEntryBytes)
-                return fail(ExtractStatus::TooLarge, path);
+                return tooLarge(path);
             if (inflated > inflationAllowance)
                 return fail(ExtractStatus::Damaged, QStringLiteral("the entries inflate beyond %1 times the archive")
                                                          .arg(limits.maxInflationRatio));

@@ -35,6 +35,8 @@ struct ExtractResult
 {
     ExtractStatus status = ExtractStatus::Damaged;
     QString detail; // the reader's own wording, for the log; never shown as the message
+    // TooLarge: the path of the entry above its limit, empty when the archive itself is.
+    QString entry;
 };
 
 // The entry's path as a comparable key: "\" read as "/", lower case, no leading "./".

@@ -294,6 +294,20 @@ QString Dialect::insertUnlessPresent(const QString &table, const QStringList &co
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
 }
 
+QString Dialect::transactionLockSql() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return {};
+    case Engine::Postgres:
+        return QStringLiteral("SELECT 1 FROM pg_advisory_xact_lock(hashtext(?))");
+    case Engine::SqlServer:
+        return QStringLiteral("EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
+                              "@LockOwner = 'Transaction'");
+    }
+    return {};
+}
+
 } // namespace kv::db
 
 namespace kv::db {

@@ -122,6 +122,12 @@ public:
     // the row would break a unique index (another till added it first).
     QString insertUnlessPresent(const QString &table, const QStringList &columns) const;
 
+    // A statement that takes a lock of the name bound to it and holds it until the
+    // transaction ends, so that units of work taking the same name run one after another
+    // (the lock names no row: nothing else waits for it). Empty where a write transaction
+    // holds the whole database from its start (SQLite).
+    QString transactionLockSql() const;
+
 private:
     Engine m_engine;
 };

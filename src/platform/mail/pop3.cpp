@@ -70,10 +70,12 @@ std::optional<QByteArray> Pop3Mailbox::run(const QString &path, const QByteArray
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     if (rc != CURLE_OK) {
         m_cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
+        m_tlsRefused = rc == CURLE_USE_SSL_FAILED;
         m_error = detail::errorText(rc, errorBuffer, m_account.password);
         return std::nullopt;
     }
     m_error.clear();
+    m_tlsRefused = false;
     return body;
 }
 

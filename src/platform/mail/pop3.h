@@ -48,6 +48,9 @@ public:
 
     QString error() const { return m_error; }
     bool cancelled() const { return m_cancelled; }
+    // The last call failed because the server offers no TLS while the account demands it
+    // (nothing, the login least of all, was sent in clear).
+    bool tlsRefused() const { return m_tlsRefused; }
 
 private:
     std::optional<QByteArray> run(const QString &path, const QByteArray &command = {});
@@ -56,6 +59,7 @@ private:
     const std::atomic<bool> *m_cancel = nullptr;
     QString m_error;
     bool m_cancelled = false;
+    bool m_tlsRefused = false;
     struct Handle;
     std::unique_ptr<Handle> m_handle;
 };

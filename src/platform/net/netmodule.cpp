@@ -78,6 +78,12 @@ public:
         look.start(50);
         if (!reply->isFinished())
             loop.exec();
+        // The transfer timeout ends a silent transfer as if it were cancelled; only this
+        // code cancels otherwise, and it says why first.
+        if (result.stop == Download::Stop::None
+            && (reply->error() == QNetworkReply::OperationCanceledError
+                || reply->error() == QNetworkReply::TimeoutError))
+            result.stop = Download::Stop::Silent;
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.failed = reply->error() != QNetworkReply::NoError;
         result.error = reply->errorString();

@@ -17,8 +17,10 @@ namespace kv::net {
 // An HTTP GET of a whole answer.
 struct Download
 {
-    enum class Stop { None, TooLarge, NoConnection, Cancelled };
-    Stop stop = Stop::None; // why the transfer was ended before its answer
+    // Why the transfer was ended before its answer: too large, no connection within the
+    // connect time, asked to stop, or the server silent for longer than the silence time.
+    enum class Stop { None, TooLarge, NoConnection, Cancelled, Silent };
+    Stop stop = Stop::None;
     int status = 0;         // the HTTP status, 0 without one
     bool failed = false;    // the transport reported an error
     QString error;          // its wording

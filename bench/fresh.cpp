@@ -1,15 +1,23 @@
 #include "fresh.h"
 
 #include "platform/report/preview.h"
+#include "platform/ui/mdichild.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +44,13 @@ double clockSeconds(clockid_t clock)
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+long pageFaults()
+{
+    rusage use {};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt + use.ru_majflt;
+}
+
 std::map<std::string, FreshWork> &works()
 {
     static std::map<std::string, FreshWork> named;
@@ -57,10 +72,10 @@ bool readLine(const std::string &line, FreshRun &run)
     if (line.rfind(kLine, 0) != 0)
         return false;
     const char *rest = line.c_str() + std::strlen(kLine);
-    double a = 0, b = 0;
+    double a = 0, b = 0, c = 0;
     int used = 0;
-    if (std::sscanf(rest, "took %lf %lf %n", &a, &b, &used) == 2 && used > 0) {
-        run.took[rest + used] = {a, b};
+    if (std::sscanf(rest, "took %lf %lf %lf %n", &a, &b, &c, &used) == 3 && used > 0) {
+        run.took[rest + used] = {a, b, c};
         return true;
     }
     if (std::sscanf(rest, "number %lf %n", &a, &used) == 1 && used > 0) {
@@ -70,17 +85,28 @@ bool readLine(const std::string &line, FreshRun &run)
     return false;
 }
 
+// The child's own warnings, but for two the offscreen platform gives on every start.
+void passWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))
+        || text == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 } // namespace
 
 void Stopwatch::restart()
 {
     m_cpu = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     m_wall = clockSeconds(CLOCK_MONOTONIC);
+    m_faults = pageFaults();
 }
 
 Took Stopwatch::took() const
 {
-    return {clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - m_cpu, clockSeconds(CLOCK_MONOTONIC) - m_wall};
+    return {clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - m_cpu, clockSeconds(CLOCK_MONOTONIC) - m_wall,
+            double(pageFaults() - m_faults)};
 }
 
 void addFreshWork(const std::string &name, FreshWork work)
@@ -97,6 +123,7 @@ std::optional<int> runFreshChild(int argc, char **argv)
         std::fprintf(stderr, "fresh run: no work named \"%s\"\n", argv[2]);
         return 2;
     }
+    qInstallMessageHandler(passWarnings);
     QStringList args;
     for (int i = 3; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -109,7 +136,8 @@ std::optional<int> runFreshChild(int argc, char **argv)
     }
     std::fflush(stdout);
     for (const auto &[name, took] : run.took)
-        std::printf("%stook %.9g %.9g %s\n", kLine, took.cpu, took.wall, name.c_str());
+        std::printf("%stook %.9g %.9g %.0f %s\n", kLine, took.cpu, took.wall, took.faults,
+                    name.c_str());
     for (const auto &[name, value] : run.numbers)
         std::printf("%snumber %.17g %s\n", kLine, value, name.c_str());
     std::fflush(stdout);
@@ -233,6 +261,23 @@ void waitUntilPainted(QWidget *widget)
             return w == widget || widget->isAncestorOf(w);
         }))
         throw std::runtime_error("fresh run: the window was never painted");
+}
+
+void showAsAfterLogin()
+{
+    static QMainWindow *main = nullptr;
+    if (main)
+        return;
+    main = new QMainWindow;
+    for (const char *menu : {"&File", "&Sales", "&Reports", "&Help"})
+        main->menuBar()->addMenu(QString::fromLatin1(menu))->addAction(QStringLiteral("Open"));
+    main->addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Sale"));
+    auto *area = new QMdiArea;
+    main->setCentralWidget(area);
+    main->statusBar()->addWidget(new QLabel(QStringLiteral("Logged in")));
+    main->resize(1024, 768);
+    kv::ui::setFrameArea(area);
+    openAndWaitUntilPainted([] { main->show(); }, [](QWidget *w) { return w->window() == main; });
 }
 
 QWidget *previewUntilPainted(const std::function<void()> &open)

@@ -30,11 +30,14 @@ class QWidget;
 
 namespace kv::bench {
 
-// Seconds of CPU (the process's, all of its threads) and seconds on the clock.
+// Seconds of CPU (the process's, all of its threads), seconds on the clock, and the page
+// faults the process took meanwhile (memory touched for the first time, code met for the
+// first time: what a fresh process pays and a warm one does not).
 struct Took
 {
     double cpu = 0;
     double wall = 0;
+    double faults = 0;
 };
 
 // Started when made.
@@ -48,6 +51,7 @@ public:
 private:
     double m_cpu = 0;
     double m_wall = 0;
+    long m_faults = 0;
 };
 
 // What one run in a fresh process measured: times and plain numbers (rows, pages), by name.
@@ -71,6 +75,12 @@ std::optional<int> runFreshChild(int argc, char **argv);
 // Runs the named work once in a new process of this program and returns what it measured.
 // Throws std::runtime_error when the child fails (its error output is passed through).
 FreshRun runFresh(const std::string &name, const QStringList &args = {});
+
+// The program as it stands after login, without its data: a screen-sized main window with a
+// menu bar, a toolbar, a line of text and the frame the program's windows open in, shown and
+// painted. Call it before the clock starts, so that the window system, the style and the fonts
+// have been read as they have when the clerk opens a window or a report. It stays open.
+void showAsAfterLogin();
 
 // Runs the event loop until `widget` (shown, with something in it changed) or one of its
 // children has been painted. openAndWaitUntilPainted calls `open` first (the clerk's click)

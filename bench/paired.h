@@ -62,6 +62,7 @@ public:
     {
         m_cpu.add(ours.cpu, bare.cpu);
         m_wall.add(ours.wall, bare.wall);
+        m_faults.add(ours.faults, bare.faults);
     }
     bool empty() const { return m_cpu.empty(); }
     const Pairs &cpu() const { return m_cpu; }
@@ -70,10 +71,12 @@ public:
     {
         m_cpu.print((what + ", CPU").c_str());
         m_wall.print((what + ", clock").c_str());
+        std::printf("%-34s page faults ours %.0f, bare %.0f (medians)\n", (what + ",").c_str(),
+                    m_faults.medianOurs(), m_faults.medianBare());
     }
 
 private:
-    Pairs m_cpu, m_wall;
+    Pairs m_cpu, m_wall, m_faults;
 };
 
 // KELVORA_BENCH_SCALE: 1 is the full shop (1,000,000 pieces), 0.1 and 0.01 the smaller sizes.

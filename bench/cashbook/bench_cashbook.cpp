@@ -1,72 +1,72 @@
-// A generated year on SQLite (800 bills a day, 5% of them exchanged on a later day, daily
-// expenses, deposits and card receipts): the operation summary report over the year and
-// one day's Show, each beside a bare query that makes the same sums in one grouped pass.
-// Each run of ours is paired with a bare run just before it; the medians of the pairs are
-// printed at the end. KELVORA_BENCH_SCALE scales the bills a day (1: 800).
+// The cash book over a year on SQLite, measured as the clerk meets it: every run in a process
+// of its own that opens the saved year as the program does after login (fresh.h), beside a
+// bare grouped query making the same sums, run the same way just before it.
+//
+// Two years: the cash book's own (800 bills a day at scale 1, 5 % of them exchanged on the
+// next day, daily expenses, deposits and card receipts, a day-book row a day), kept in
+// $KELVORA_BENCH_DIR, and the generated shop's (shopgen.h: 166,394 bills at scale 1, three
+// lines a bill, 4 % exchanged, half of them on their own day), with a day-book row a day.
+// On each: the operation summary report over the year, run alone and until its preview's
+// first page is shown and painted; on the cash book's own year also one day's Show, with the
+// rules alone and in the window until its figures are painted. The medians of the pairs are
+// printed at the end. KELVORA_BENCH_SCALE scales both (the cash book's year: 800 bills a day
+// at 1, 250 at 0.3125).
 
+#include "fresh.h"
 #include "paired.h"
+#include "shopgen.h"
 
-#include "support/fixture.h"
-
+#include "cashbook/frmshopacc.h"
 #include "cashbook/frmshopacc_rules.h"
 #include "cashbook/register.h"
 
-#include "designs/design.h"
+#include "core/schema.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
+#include "designs/design.h"
 
 #include "platform/report/report.h"
+#include "platform/ui/screen.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <map>
-#include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
+using kv::bench::FreshRun;
+using kv::bench::Stopwatch;
+
 const QDate kFirst(2024, 1, 1);
 constexpr int kDays = 365;
+
 int g_billsPerDay = 800;
+std::map<std::string, kv::bench::TookPairs> g_pairs;
+std::map<std::string, kv::bench::Pairs> g_statements; // own rows, each statement against the bare query
 
-std::unique_ptr<kv::test::ShopDb> g_shop;
-std::map<std::string, kv::bench::Pairs> g_pairs;
+// ---------------------------------------------------------------- the saved years
 
-// CPU time of this process (the program and SQLite run in it), steady on a busy machine.
-double cpuSeconds()
+void insertMany(kv::db::Database &db, const QString &sql, const std::vector<QVariantList> &rows)
 {
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Returns our time (and the bare run's into bareTook).
-template <class Ours, class Bare>
-double paired(const std::string &name, Ours ours, Bare bare, double *bareTook = nullptr)
-{
-    double start = cpuSeconds();
-    bare();
-    const double bareTime = cpuSeconds() - start;
-    if (bareTook)
-        *bareTook = bareTime;
-    start = cpuSeconds();
-    ours();
-    const double oursTime = cpuSeconds() - start;
-    g_pairs[name].add(oursTime, bareTime);
-    return oursTime;
-}
-
-void insertMany(const QString &sql, const std::vector<QVariantList> &rows)
-{
-    QSqlQuery q(gShopConnection.handle());
+    QSqlQuery q(db.handle());
     q.prepare(sql);
     for (const QVariantList &row : rows) {
         for (int i = 0; i < row.size(); ++i)
@@ -75,15 +75,23 @@ void insertMany(const QString &sql, const std::vector<QVariantList> &rows)
     }
 }
 
-void generateYear()
+// The shop's profile as the first-run set-up leaves it.
+void addProfile(kv::db::Database &db, const QDate &opening)
 {
-    g_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
-    gShopConnection.open(g_shop->spec());
+    db.exec(QStringLiteral("INSERT INTO AppConfigure (Sname, Saddress, Sinitial, VatRegNo, "
+                           "VatRate, OpeningDate) VALUES ('Alpha-Uttara', 'House 1, Road 2', "
+                           "'K', '12345', 15, ?)"),
+            {opening});
+}
+
+void generateYear(kv::db::Database &db)
+{
     std::mt19937 rnd(7);
     std::uniform_int_distribution<int> price(2, 60);
-    kv::db::Transaction tx(gShopConnection);
-    gShopConnection.exec(QStringLiteral("INSERT INTO Bank (BankID, BankName, BankType) VALUES "
-                                        "('B1', 'Zeta', 'Current'), ('C1', 'Cards', 'Card Holder')"));
+    kv::db::Transaction tx(db);
+    addProfile(db, kFirst);
+    db.exec(QStringLiteral("INSERT INTO Bank (BankID, BankName, BankType) VALUES "
+                           "('B1', 'Zeta', 'Current'), ('C1', 'Cards', 'Card Holder')"));
     std::vector<QVariantList> bills, details, changes, expenses, deposits, receipts, days;
     int bill = 0;
     double total = 0;
@@ -110,56 +118,240 @@ void generateYear()
         total += 1000;
         days.push_back({total, total + 500, day, 0});
     }
-    insertMany(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
-                              "GrossAmount, PaymentType, Status, SaleDate) VALUES (?,?,?,?,?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
+                                  "GrossAmount, PaymentType, Status, SaleDate) VALUES "
+                                  "(?,?,?,?,?,?,?)"),
                bills);
-    insertMany(QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, SaleDate) VALUES (?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, SaleDate) VALUES (?,?,?)"),
                details);
-    insertMany(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, ChangeDate) "
-                              "VALUES (?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, ChangeDate) "
+                                  "VALUES (?,?,?)"),
                changes);
-    insertMany(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
-                              "ExpDate) VALUES (?,?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
+                                  "ExpDate) VALUES (?,?,?,?)"),
                expenses);
-    insertMany(QStringLiteral("INSERT INTO BankAccount (BankID, DpSlipNumber, TotalDeposit, "
-                              "DepositAmount, Status, DepositDate) VALUES (?,?,?,?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO BankAccount (BankID, DpSlipNumber, TotalDeposit, "
+                                  "DepositAmount, Status, DepositDate) VALUES (?,?,?,?,?,?)"),
                deposits);
-    insertMany(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
-                              "Reciveamount, Recivedate) VALUES (?,?,?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
+                                  "Reciveamount, Recivedate) VALUES (?,?,?,?,?)"),
                receipts);
-    insertMany(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, RecordDate, "
-                              "VatAmount) VALUES (?,?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
+                                  "RecordDate, VatAmount) VALUES (?,?,?,?)"),
                days);
     tx.commit();
-    gShopConnection.exec(QStringLiteral("ANALYZE"));
-    // A copy of the generated year for a look with other tools.
-    if (const QByteArray copy = qgetenv("KELVORA_BENCH_SAVE"); !copy.isEmpty())
-        gShopConnection.exec(QStringLiteral("VACUUM INTO ?"), {QString::fromLocal8Bit(copy)});
+    db.exec(QStringLiteral("ANALYZE"));
+}
+
+// The shop's schema brought up to this program's, as the program does when it starts.
+void upgrade(const QString &file)
+{
+    kv::db::Database db;
+    kv::db::ConnectionSpec spec;
+    spec.database = file;
+    if (!db.open(spec))
+        throw std::runtime_error(db.errorText().toStdString());
+    kv::core::upgradeShopSchema(db);
+    db.close();
+}
+
+// The cash book's year of that many bills a day in $KELVORA_BENCH_DIR, made the first time.
+QString ownYearFile()
+{
+    const QString folder
+        = qEnvironmentVariable("KELVORA_BENCH_DIR", QStringLiteral("/tmp/kelvora-bench"));
+    QDir().mkpath(folder);
+    const QString path
+        = QDir(folder).filePath(QStringLiteral("cashbook-%1b-v1.db").arg(g_billsPerDay));
+    if (QFile::exists(path)) {
+        upgrade(path);
+        return path;
+    }
+    const QString part = path + QStringLiteral(".part");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(part + suffix);
+    {
+        kv::db::Database db;
+        kv::db::ConnectionSpec spec;
+        spec.database = part;
+        spec.createIfMissing = true;
+        if (!db.open(spec))
+            throw std::runtime_error(db.errorText().toStdString());
+        db.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        kv::core::createShopSchema(db);
+        generateYear(db);
+        db.close();
+    }
+    if (!QFile::rename(part, path))
+        throw std::runtime_error("cannot move the year into place");
+    return path;
+}
+
+// A copy of the generated shop (4 % exchanged) with the profile and a day-book row a day.
+QString shopYearFile(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath(QStringLiteral("shop.db"));
+    const kv::bench::ShopSize size = kv::bench::benchSize().withExchanges(0.04);
+    if (!QFile::copy(kv::bench::sqliteShopFile(size), file))
+        throw std::runtime_error("cannot copy the shop");
+    kv::db::Database db;
+    kv::db::ConnectionSpec spec;
+    spec.database = file;
+    if (!db.open(spec))
+        throw std::runtime_error(db.errorText().toStdString());
+    kv::db::Transaction tx(db);
+    const QDate first = kv::bench::firstSaleDay();
+    addProfile(db, first);
+    std::vector<QVariantList> days;
+    for (int d = 0; d < kDays; ++d)
+        days.push_back({1000.0 * d, 1000.0 * (d + 1), first.addDays(d), 0});
+    insertMany(db, QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
+                                  "RecordDate, VatAmount) VALUES (?,?,?,?)"),
+               days);
+    tx.commit();
+    db.close();
+    upgrade(file);
+    return file;
+}
+
+// Each made the first time a benchmark asks for it.
+const QString &ownYear()
+{
+    static const QString file = ownYearFile();
+    return file;
+}
+
+const QString &shopYear()
+{
+    static const QTemporaryDir dir;
+    static const QString file = shopYearFile(dir);
+    return file;
+}
+
+// ---------------------------------------------------------------- what a fresh process runs
+
+// The shop opened as the program opens it at login, with its profile read, and the main
+// window shown.
+void openShop(const QString &file)
+{
+    kv::db::ConnectionSpec spec;
+    spec.database = file;
+    if (!gShopConnection.open(spec))
+        throw std::runtime_error(gShopConnection.errorText().toStdString());
+    gAppConfig = kv::core::readShopProfile(gShopConnection);
+    kv::bench::showAsAfterLogin();
+}
+
+void setPeriod(const QDate &from, const QDate &to)
+{
+    gStartDate = from.toString(QStringLiteral("dd/MM/yyyy"));
+    gEndDate = to.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // The day's sale, card receipt, deposit and expense sums of a date range, in one pass.
-const QString kBareSums = QStringLiteral(
+const char *const kBareSums =
     "SELECT SaleDate, SUM(CASE WHEN PaymentType = 'Cash' AND Status = '1' THEN GrossAmount END), "
     "SUM(CASE WHEN PaymentType <> 'Cash' AND Status = '1' THEN GrossAmount END), "
     "SUM(TotalAmount), SUM(TotalDiscount), "
     "(SELECT SUM(ExpenseAmount) FROM ShopExpense e WHERE e.ExpDate = s.SaleDate), "
     "(SELECT SUM(DepositAmount) FROM BankAccount k WHERE k.DepositDate = s.SaleDate), "
     "(SELECT SUM(Reciveamount) FROM ReciveCardCash r WHERE r.Recivedate = s.SaleDate) "
-    "FROM SaleAccount s WHERE SaleDate BETWEEN ? AND ? GROUP BY SaleDate");
+    "FROM SaleAccount s WHERE SaleDate BETWEEN ? AND ? GROUP BY SaleDate";
 
-void bareSums(const QDate &from, const QDate &to, bool scan = false)
+// Times `once` the first time in the process ("first"), the second ("again") and, with warm
+// runs asked for, the median of that many more ("warm": the process settled, its memory and
+// statements in place).
+void timeRuns(FreshRun &run, int warm, const std::function<void()> &once)
 {
-    QSqlQuery q(gShopConnection.handle());
-    q.prepare(scan ? QString(kBareSums).replace(QStringLiteral("FROM SaleAccount s"),
-                                                QStringLiteral("FROM SaleAccount s NOT INDEXED"))
-                   : kBareSums);
-    q.bindValue(0, from);
-    q.bindValue(1, to);
-    q.exec();
-    int rows = 0;
-    while (q.next())
-        ++rows;
-    benchmark::DoNotOptimize(rows);
+    for (const char *mark : {"first", "again"}) {
+        const Stopwatch watch;
+        once();
+        run.took[mark] = watch.took();
+    }
+    std::vector<kv::bench::Took> runs;
+    for (int i = 0; i < warm; ++i) {
+        const Stopwatch watch;
+        once();
+        runs.push_back(watch.took());
+    }
+    if (runs.empty())
+        return;
+    std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end(),
+                     [](const kv::bench::Took &a, const kv::bench::Took &b) { return a.cpu < b.cpu; });
+    run.took["warm"] = runs[runs.size() / 2];
+}
+
+// The warm runs asked for in args at `at`, none when not given.
+int warmRuns(const QStringList &args, int at)
+{
+    return args.size() > at ? args.at(at).toInt() : 0;
+}
+
+// A connection of its own on the file, its schema read (as the program's opening reads it).
+sqlite3 *openBare(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr)
+               != SQLITE_OK)
+        throw std::runtime_error("cannot open the shop");
+    return db;
+}
+
+// args: the file, the first and the last day (ISO), the warm runs. The bare grouped query
+// through the C API on a connection of its own (prepared the first time).
+void bareSums(const QStringList &args, FreshRun &run)
+{
+    sqlite3 *db = openBare(args.at(0));
+    sqlite3_stmt *st = nullptr;
+    const QByteArray from = args.at(1).toLatin1(), to = args.at(2).toLatin1();
+    timeRuns(run, warmRuns(args, 3), [&] {
+        if (!st && sqlite3_prepare_v2(db, kBareSums, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, to.constData(), -1, SQLITE_STATIC);
+        double sum = 0;
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 1; c < 8; ++c)
+                sum += sqlite3_column_double(st, c);
+        }
+        benchmark::DoNotOptimize(sum);
+        run.numbers["rows"] = rows;
+    });
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// args: the file, the first and the last day. The report run alone, the first time and again.
+void summaryRun(const QStringList &args, FreshRun &run)
+{
+    openShop(args.at(0));
+    setPeriod(QDate::fromString(args.at(1), Qt::ISODate), QDate::fromString(args.at(2), Qt::ISODate));
+    for (const char *mark : {"first", "again"}) {
+        const Stopwatch watch;
+        auto report = kv::designs::createDesign(QStringLiteral("rptopration_summary"));
+        if (!report || !report->run())
+            throw std::runtime_error("the summary did not run");
+        run.took[mark] = watch.took();
+        run.numbers["pages"] = report->finishedPages();
+    }
+}
+
+// The same through the program's Preview, until the first page is shown and painted.
+void summaryPreview(const QStringList &args, FreshRun &run)
+{
+    openShop(args.at(0));
+    setPeriod(QDate::fromString(args.at(1), Qt::ISODate), QDate::fromString(args.at(2), Qt::ISODate));
+    const Stopwatch watch;
+    QWidget *preview = kv::bench::previewUntilPainted(
+        [] { kv::designs::previewDesign(QStringLiteral("rptopration_summary")); });
+    if (!preview)
+        throw std::runtime_error("the summary's preview was never painted");
+    run.took["first page"] = watch.took();
+    preview->close();
 }
 
 sqlite3 *shopHandle()
@@ -169,9 +361,9 @@ sqlite3 *shopHandle()
 }
 
 // The rows the operation summary reads over a period, read bare: each of its own statements
-// prepared once on the shop connection's own handle and stepped through with every column
-// read by its type, with nothing done with the values. What is left beside these is our
-// layer and our C++.
+// prepared on the shop connection's own handle and stepped through with every column read by
+// its type, with nothing done with the values. What is left beside these is our layer and our
+// C++.
 class OwnRows
 {
 public:
@@ -186,7 +378,7 @@ public:
         q.next();
         m_named = q.value(0).toString().toUtf8();
         // Each ? is bound in turn to the period's first or last day (d), to the lowest or the
-        // highest bill number (b), to the status "2" (s) or to the list of bills (j).
+        // highest bill number (b) or to the list of bills (j).
         const std::pair<const char *, const char *> statements[] = {
             {"SELECT DISTINCT RecordDate FROM AccountRecord WHERE RecordDate BETWEEN ? AND ? "
              "ORDER BY RecordDate", "dd"},
@@ -210,10 +402,8 @@ public:
         };
         for (const auto &[sql, binds] : statements) {
             sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
-                std::fprintf(stderr, "own rows: %s\n", sqlite3_errmsg(m_db));
-                std::exit(1);
-            }
+            if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+                throw std::runtime_error(std::string("own rows: ") + sqlite3_errmsg(m_db));
             m_statements.push_back({st, binds});
         }
     }
@@ -225,36 +415,30 @@ public:
     OwnRows(const OwnRows &) = delete;
     OwnRows &operator=(const OwnRows &) = delete;
 
-    // The time of each statement of the last run, in the order of the list above.
-    const std::vector<double> &times() const { return m_times; }
     static constexpr const char *kNames[] = {"days", "lines", "bills", "replaced bills' links",
                                              "wholesale", "exchange links", "links' lines",
                                              "the period's exchanges", "day records"};
 
-    void run(const QDate &from, const QDate &to)
+    // The time of each statement, by the names above.
+    void run(const QByteArray &first, const QByteArray &last, FreshRun &out)
     {
-        m_times.clear();
-        const QByteArray first = from.toString(Qt::ISODate).toLatin1();
-        const QByteArray last = to.toString(Qt::ISODate).toLatin1();
         qint64 seen = 0;
+        size_t i = 0;
         for (const auto &[st, binds] : m_statements) {
-            const double start = cpuSeconds();
+            const Stopwatch watch;
             sqlite3_reset(st);
             int d = 0, b = 0;
-            for (int i = 0; binds[i]; ++i) {
-                switch (binds[i]) {
+            for (int p = 0; binds[p]; ++p) {
+                switch (binds[p]) {
                 case 'd':
-                    sqlite3_bind_text(st, i + 1, (d++ % 2 ? last : first).constData(), -1,
+                    sqlite3_bind_text(st, p + 1, (d++ % 2 ? last : first).constData(), -1,
                                       SQLITE_STATIC);
                     break;
                 case 'b':
-                    sqlite3_bind_int64(st, i + 1, b++ % 2 ? INT_MAX : 0);
-                    break;
-                case 's':
-                    sqlite3_bind_text(st, i + 1, "2", -1, SQLITE_STATIC);
+                    sqlite3_bind_int64(st, p + 1, b++ % 2 ? INT_MAX : 0);
                     break;
                 default:
-                    sqlite3_bind_text(st, i + 1, m_named.constData(), int(m_named.size()),
+                    sqlite3_bind_text(st, p + 1, m_named.constData(), int(m_named.size()),
                                       SQLITE_STATIC);
                 }
             }
@@ -275,7 +459,7 @@ public:
                     }
                 }
             }
-            m_times.push_back(cpuSeconds() - start);
+            out.took[kNames[i++]] = watch.took();
         }
         benchmark::DoNotOptimize(seen);
     }
@@ -284,137 +468,156 @@ private:
     sqlite3 *m_db = nullptr;
     QByteArray m_named;
     std::vector<std::pair<sqlite3_stmt *, const char *>> m_statements;
-    std::vector<double> m_times;
 };
 
-void BM_SummaryReportYear(benchmark::State &state)
+// args: the file, the first and the last day. The summary's own statements read bare, each
+// statement's time and their sum ("all").
+void ownRows(const QStringList &args, FreshRun &run)
 {
-    gStartDate = QStringLiteral("01/01/2024");
-    gEndDate = QStringLiteral("30/12/2024");
-    const QDate last = kFirst.addDays(kDays - 1);
+    openShop(args.at(0));
     OwnRows own;
-    for (auto _ : state) {
-        double start = cpuSeconds();
-        own.run(kFirst, last);
-        const double ownTime = cpuSeconds() - start;
-        double bareTime = 0;
-        const double ours = paired(
-            "operation summary, a year",
-            [] {
-                auto report = kv::designs::createDesign(QStringLiteral("rptopration_summary"));
-                benchmark::DoNotOptimize(report->run());
-            },
-            [&] { bareSums(kFirst, last); }, &bareTime);
-        g_pairs["summary, a year / own rows"].add(ours, ownTime);
-        for (size_t i = 0; i < own.times().size(); ++i)
-            g_pairs[std::string("  own rows: ") + OwnRows::kNames[i]].add(own.times()[i], bareTime);
-        // The bare grouped query is planned on the index of the bills' day; the same query
-        // made to read the table in its stored order instead.
-        start = cpuSeconds();
-        bareSums(kFirst, last, true);
-        g_pairs["bare query read as a scan / as planned"].add(cpuSeconds() - start, bareTime);
-    }
+    const Stopwatch watch;
+    own.run(args.at(1).toLatin1(), args.at(2).toLatin1(), run);
+    run.took["all"] = watch.took();
 }
 
-// The statements one Show runs, with the values it binds written into them, as SQLite
-// gives them back while they run.
-std::vector<std::string> showStatements(const QDate &day)
+// args: the file, the day (twice, as the bare run takes a range) and the warm runs. The
+// Show's rules alone.
+void showRules(const QStringList &args, FreshRun &run)
 {
-    std::vector<std::string> seen;
-    const auto trace = [](unsigned, void *into, void *stmt, void *) {
-        if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
-            static_cast<std::vector<std::string> *>(into)->emplace_back(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    };
-    sqlite3_trace_v2(shopHandle(), SQLITE_TRACE_STMT, trace, &seen);
-    kv::cashbook::showDay(gShopConnection, day, kFirst);
-    sqlite3_trace_v2(shopHandle(), 0, nullptr, nullptr);
-    return seen;
+    openShop(args.at(0));
+    const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
+    const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
+    timeRuns(run, warmRuns(args, 3), [&] {
+        if (kv::cashbook::showDay(gShopConnection, day, opening).refused)
+            throw std::runtime_error("the day was refused");
+    });
 }
 
-// The same statements prepared once, stepped through with the bare C API, every column of
-// every row read: what SQLite itself does for one Show.
-class ShowStatements
+// The same in the operation summary's window, shown: Show clicked, until its figures are
+// painted; the first time and again (the date set to the day before and back in between, as
+// the clerk does, which blanks the figures).
+void showWindow(const QStringList &args, FreshRun &run)
 {
-public:
-    explicit ShowStatements(const QDate &day)
-    {
-        for (const std::string &sql : showStatements(day)) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(shopHandle(), sql.c_str(), int(sql.size()), &st, nullptr)
-                == SQLITE_OK)
-                m_statements.push_back(st);
-        }
+    openShop(args.at(0));
+    const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
+    auto *w = kv::ui::openOne<frmshopacc>(kv::ui::Placement::centred(), [](frmshopacc *f) {
+                  f->Form_Load();
+              }).form;
+    w->txtsasaledate->setDate(day);
+    kv::bench::waitUntilPainted(w); // as it first shows
+    for (const char *mark : {"first", "again"}) {
+        const Stopwatch watch;
+        w->btnsashow->click();
+        kv::bench::waitUntilPainted(w->lblsarestamount);
+        run.took[mark] = watch.took();
+        if (w->lblsarestamount->text().isEmpty())
+            throw std::runtime_error("the day was refused");
+        w->txtsasaledate->setDate(day.addDays(-1));
+        w->txtsasaledate->setDate(day);
+        kv::bench::waitUntilPainted(w);
     }
-    ~ShowStatements()
-    {
-        for (sqlite3_stmt *st : m_statements)
-            sqlite3_finalize(st);
-    }
-    ShowStatements(const ShowStatements &) = delete;
-    ShowStatements &operator=(const ShowStatements &) = delete;
+    run.numbers["quantity"] = w->lblsalequantity->text().toDouble();
+    w->close();
+}
 
-    void run() const
-    {
-        qint64 sum = 0;
-        for (sqlite3_stmt *st : m_statements) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = sqlite3_column_count(st) - 1; c >= 0; --c)
-                    sum += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
-                                                                     : sqlite3_column_int64(st, c);
-            sqlite3_reset(st);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+// ---------------------------------------------------------------- the pairs
 
-private:
-    std::vector<sqlite3_stmt *> m_statements;
+// Runs the bare query and then each of ours, each in a process of its own; pairs each of
+// ours (its mark) with the bare run's same-named mark ("first" unless said).
+struct Ours
+{
+    const char *work;
+    const char *mark;
+    const char *pair;
+    const char *bareMark = "first";
 };
 
-// One day's Show beside the bare grouped query; the Show's own statements through the C API
-// are timed in the same rounds, against the same bare run.
+void measure(const QString &file, const QDate &from, const QDate &to, const std::string &prefix,
+             std::initializer_list<Ours> ours, int warm = 0)
+{
+    const QStringList args {file, from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+                            QString::number(warm)};
+    const FreshRun bare = kv::bench::runFresh("bare sums", args);
+    for (const Ours &o : ours) {
+        const FreshRun r = kv::bench::runFresh(o.work, args);
+        g_pairs[prefix + o.pair].add(r.took.at(o.mark), bare.took.at(o.bareMark));
+    }
+}
+
+void measureSummary(const QString &file, const QDate &first, const std::string &year)
+{
+    const QDate last = first.addDays(kDays - 1);
+    measure(file, first, last, "operation summary, " + year + ": ",
+            {{"summary", "first", "run"},
+             {"summary", "again", "run again in the same process", "again"},
+             {"summary preview", "first page", "first page painted"}});
+}
+
+void BM_SummaryYear(benchmark::State &state)
+{
+    const QDate last = kFirst.addDays(kDays - 1);
+    for (auto _ : state) {
+        measureSummary(ownYear(), kFirst, "cash book's year");
+        // the summary's own statements read bare, against a bare run of their own
+        const QStringList args {ownYear(), kFirst.toString(Qt::ISODate), last.toString(Qt::ISODate)};
+        const FreshRun bare = kv::bench::runFresh("bare sums", args);
+        const FreshRun own = kv::bench::runFresh("own rows", args);
+        for (const auto &[name, took] : own.took)
+            g_statements["own rows: " + name].add(took.cpu, bare.took.at("first").cpu);
+    }
+}
+
+void BM_SummaryShopYear(benchmark::State &state)
+{
+    for (auto _ : state)
+        measureSummary(shopYear(), kv::bench::firstSaleDay(), "the shop's year");
+}
+
 void BM_ShowOneDay(benchmark::State &state)
 {
     const QDate day = kFirst.addDays(180);
-    const ShowStatements statements(day);
-    for (auto _ : state) {
-        double start = cpuSeconds();
-        bareSums(day, day);
-        const double bareTime = cpuSeconds() - start;
-        start = cpuSeconds();
-        benchmark::DoNotOptimize(kv::cashbook::showDay(gShopConnection, day, kFirst));
-        g_pairs["Show of one day"].add(cpuSeconds() - start, bareTime);
-        start = cpuSeconds();
-        statements.run();
-        g_pairs["Show's statements, C API"].add(cpuSeconds() - start, bareTime);
-    }
+    for (auto _ : state)
+        measure(ownYear(), day, day, "one day's Show: ",
+                {{"show", "first", "rules, first"},
+                 {"show", "again", "rules again in the same process", "again"},
+                 {"show", "warm", "rules, the process settled (median of 21)", "warm"},
+                 {"show window", "first", "in the window, painted"},
+                 {"show window", "again", "in the window again, painted", "again"}},
+                21);
 }
 
-BENCHMARK(BM_SummaryReportYear)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ShowOneDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SummaryShopYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShowOneDay)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kv::ui::installScreenKit();
     kv::cashbook::registerDesigns();
+    kv::cashbook::registerScreens();
+    kv::bench::addFreshWork("bare sums", bareSums);
+    kv::bench::addFreshWork("summary", summaryRun);
+    kv::bench::addFreshWork("summary preview", summaryPreview);
+    kv::bench::addFreshWork("own rows", ownRows);
+    kv::bench::addFreshWork("show", showRules);
+    kv::bench::addFreshWork("show window", showWindow);
+    if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
+        return *status;
+
     g_billsPerDay = std::max(8, int(800 * kv::bench::benchScale()));
-    generateYear();
-    std::printf("a year of %d bills a day\n", g_billsPerDay);
     benchmark::Initialize(&argc, argv);
+    std::printf("the cash book's year: %d bills a day\n", g_billsPerDay);
     benchmark::RunSpecifiedBenchmarks();
-    for (const char *name :
-         {"operation summary, a year", "summary, a year / own rows", "Show of one day",
-          "Show's statements, C API", "bare query read as a scan / as planned"})
-        if (g_pairs.count(name))
-            g_pairs[name].print(name);
-    for (auto &[name, pairs] : g_pairs)
-        if (name.rfind("  own rows: ", 0) == 0)
-            pairs.print(name.c_str());
-    gShopConnection.close();
-    g_shop.reset();
+    benchmark::Shutdown();
+    for (const auto &[name, pairs] : g_pairs)
+        pairs.print(name);
+    for (const auto &[name, pairs] : g_statements)
+        pairs.print(name.c_str());
     return 0;
 }

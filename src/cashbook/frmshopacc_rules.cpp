@@ -205,6 +205,8 @@ Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openi
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate)
 {
     ShowResult r;
+    // the day's figures read on one state of the file
+    const kv::db::ReadSnapshot snapshot(db);
     const auto sms = db.firstRow(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")));
     const QString smsHost = sms ? sms->at(0).toString() : QString();
     if (!korv_DayHasTransactions(date)) {

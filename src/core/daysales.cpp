@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -235,13 +236,24 @@ computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last
 
 namespace {
 
-// The exchange links of bills with pieces of their own day that are not of status "1".
+// The exchange links of bills with pieces of their own day that are not of status "1": the
+// bill the first link names (none when it names none), as a number, and whether that bill's
+// first piece was sold on this bill's day (1 or 0; -1 when that bill has no lines).
 struct Links
 {
-    QVariant prev, prevOnDay, cur, curOnDay;
-    qint64 before = 0, now = 0;
+    std::optional<std::int32_t> prev, cur;
+    std::int8_t prevOnDay = -1, curOnDay = -1;
     bool seenPrev = false, seenCur = false;
+    qint64 before = 0, now = 0;
 };
+
+// A linked bill's number as the link gives it: none when null, else as QVariant::toInt().
+std::optional<std::int32_t> linkedNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toInt();
+}
 
 // One bill with pieces of its own day that is not of status "1".
 struct LinkedBill
@@ -268,6 +280,32 @@ struct BillLines
     QString firstDay;
     qint64 pieces = 0;
 };
+
+// A day kept in the common form, "yyyy-MM-dd", as a number in the same order (yyyyMMdd).
+std::optional<std::int32_t> isoDayNumber(const kv::db::StoredValue &v)
+{
+    const std::string_view t = v.bytes;
+    if (v.type != kv::db::StoredValue::Type::Text || t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return std::nullopt;
+    const auto digit = [&t](size_t i) { return unsigned(t[i]) - unsigned('0'); };
+    std::int32_t n = 0;
+    for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+        if (digit(i) > 9)
+            return std::nullopt;
+        n = n * 10 + std::int32_t(digit(i));
+    }
+    return n;
+}
+
+// The date of a day kept as "yyyy-MM-dd", from its number, as its text gives it.
+QDate dateOfDayNumber(std::int32_t day)
+{
+    const QString text = QStringLiteral("%1-%2-%3")
+                             .arg(day / 10000, 4, 10, QLatin1Char('0'))
+                             .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
+                             .arg(day % 100, 2, 10, QLatin1Char('0'));
+    return QVariant(text).toDate();
+}
 
 // A period's column read straight off the embedded database's statement, as the record set
 // would give it: the common stored forms without a QVariant, any other through one.
@@ -375,13 +413,13 @@ QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<con
                           Links &l = links[bill];
                           if (!l.seenPrev) {
                               l.seenPrev = true;
-                              l.prev = row.field(2);
+                              l.prev = linkedNumber(row.field(2));
                           }
                       } else if (others.contains(bill)) {
                           Links &l = links[bill];
                           if (!l.seenCur) {
                               l.seenCur = true;
-                              l.cur = row.field(2);
+                              l.cur = linkedNumber(row.field(2));
                           }
                       }
                   });
@@ -395,17 +433,17 @@ QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<con
         }
     };
     for (auto l = links.cbegin(); l != links.cend(); ++l) {
-        if (!l->prev.isNull()) {
-            name(l->prev.toInt());
+        if (l->prev) {
+            name(*l->prev);
             name(l.key());
         }
-        if (!l->cur.isNull())
-            name(l->cur.toInt());
+        if (l->cur)
+            name(*l->cur);
     }
     const QHash<std::int32_t, BillLines> lines = readBillLines(db, named);
-    const auto onDay = [&](const QVariant &other, const QString &day) {
-        const auto found = lines.constFind(other.toInt());
-        return found == lines.cend() ? QVariant() : QVariant(found->firstDay == day ? 1 : 0);
+    const auto onDay = [&](std::int32_t other, const QString &day) -> std::int8_t {
+        const auto found = lines.constFind(other);
+        return found == lines.cend() ? -1 : found->firstDay == day ? 1 : 0;
     };
     const auto pieces = [&](std::int32_t bill) {
         const auto found = lines.constFind(bill);
@@ -413,13 +451,13 @@ QHash<std::int32_t, Links> readLinks(kv::db::Database &db, const std::vector<con
     };
     for (auto l = links.begin(); l != links.end(); ++l) {
         const std::int32_t bill = l.key();
-        if (!l->prev.isNull()) {
-            l->prevOnDay = onDay(l->prev, exchanges.value(bill)->day);
-            l->before = pieces(l->prev.toInt());
+        if (l->prev) {
+            l->prevOnDay = onDay(*l->prev, exchanges.value(bill)->day);
+            l->before = pieces(*l->prev);
             l->now = pieces(bill);
         }
-        if (!l->cur.isNull())
-            l->curOnDay = onDay(l->cur, others.value(bill)->day);
+        if (l->cur)
+            l->curOnDay = onDay(*l->cur, others.value(bill)->day);
     }
     return links;
 }
@@ -432,12 +470,22 @@ struct PeriodLinked
     std::string day;
 };
 
-// Binds bill numbers as the one value of an isOneOf statement.
-void bindNumbers(const kv::db::Database &db, kv::db::NativeStatement &st,
-                 const std::vector<std::int32_t> &numbers)
+// Bill numbers as the one value of an isOneOf statement on the file database ("[1,2,3]",
+// what numberList gives), written straight as the bytes bound.
+std::string numberListBytes(const std::vector<std::int32_t> &numbers)
 {
-    const QByteArray list = kv::core::numberList(db, numbers).toString().toUtf8();
-    st.bind(1, std::string_view(list.constData(), size_t(list.size())));
+    std::string list;
+    list.reserve(numbers.size() * 8 + 2);
+    list += '[';
+    char digits[16];
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            list += ',';
+        const int n = std::snprintf(digits, sizeof digits, "%d", numbers[i]);
+        list.append(digits, size_t(n));
+    }
+    list += ']';
+    return list;
 }
 
 // readLinks for the many bills of a period. Where the connection has the file's own
@@ -461,7 +509,7 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
         std::int32_t bill;
         const PeriodLinked *entry;
         bool seen = false;
-        QVariant other;
+        std::optional<std::int32_t> other;
     };
     std::vector<Asked> exchanges, others;
     for (const PeriodLinked &l : linked) {
@@ -473,15 +521,14 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
         const auto lower = [](const Asked &a, const Asked &b) { return a.bill < b.bill; };
         if (!std::is_sorted(asked.begin(), asked.end(), lower))
             std::stable_sort(asked.begin(), asked.end(), lower);
-        std::vector<Asked> last;
-        last.reserve(asked.size());
+        size_t kept = 0;
         for (const Asked &entry : asked) {
-            if (!last.empty() && last.back().bill == entry.bill)
-                last.back() = entry;
+            if (kept > 0 && asked[kept - 1].bill == entry.bill)
+                asked[kept - 1] = entry;
             else
-                last.push_back(entry);
+                asked[kept++] = entry;
         }
-        asked = std::move(last);
+        asked.resize(kept);
     };
     byNumber(exchanges);
     byNumber(others);
@@ -519,57 +566,81 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
             continue;
         a->seen = true;
         const kv::db::StoredValue v = change.column(2);
-        a->other = v.type == kv::db::StoredValue::Type::Integer ? QVariant(qlonglong(v.integer))
-                                                                : change.value(2);
+        if (v.type == kv::db::StoredValue::Type::Integer
+            && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max())
+            a->other = std::int32_t(v.integer);
+        else
+            a->other = linkedNumber(v.type == kv::db::StoredValue::Type::Integer
+                                        ? QVariant(qlonglong(v.integer))
+                                        : change.value(2));
     }
 
     std::vector<std::int32_t> named;
+    named.reserve(2 * exchanges.size() + others.size());
     for (const Asked &a : exchanges) {
-        if (a.seen && !a.other.isNull()) {
-            named.push_back(a.other.toInt());
+        if (a.seen && a.other) {
+            named.push_back(*a.other);
             named.push_back(a.bill);
         }
     }
     for (const Asked &a : others) {
-        if (a.seen && !a.other.isNull())
-            named.push_back(a.other.toInt());
+        if (a.seen && a.other)
+            named.push_back(*a.other);
     }
     std::sort(named.begin(), named.end());
     named.erase(std::unique(named.begin(), named.end()), named.end());
-    // The lines of the bills they name: the day of each bill's first line, its pieces.
+    // The lines of the bills they name: the day of each bill's first line (its "yyyyMMdd"
+    // when kept so, else its place among the other forms met, from -1 down) and its pieces.
     struct Lines
     {
-        bool found = false;
-        std::string firstDay;
         qint64 pieces = 0;
+        std::int32_t firstDay = 0;
+        bool found = false;
     };
+    std::vector<std::string> otherDays;
     std::vector<Lines> lines(named.size());
     const auto linesOf = [&](std::int32_t bill) -> Lines * {
         const auto at = std::lower_bound(named.begin(), named.end(), bill);
         return at != named.end() && *at == bill ? &lines[size_t(at - named.begin())] : nullptr;
     };
     if (!named.empty()) {
+        // bound where it lies: it outlives the statement's use
+        const std::string list = numberListBytes(named);
         const kv::db::KeptNativeStatement keptRead(
             db, QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 "
                                "END FROM SaleDetail WHERE %1")
                     .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))));
         kv::db::NativeStatement &read = *keptRead;
-        bindNumbers(db, read, named);
+        read.bind(1, list, kv::db::NativeStatement::Bytes::Borrowed);
         const NativeColumns line {read};
+        std::string day;
         while (read.step()) {
             Lines *l = linesOf(line.bill(0).value_or(0));
             if (!l)
                 continue;
             if (!l->found) {
                 l->found = true;
-                line.day(1, l->firstDay);
+                const kv::db::StoredValue v = read.column(1);
+                if (const std::optional<std::int32_t> n = isoDayNumber(v)) {
+                    l->firstDay = *n;
+                } else {
+                    line.day(1, day);
+                    otherDays.push_back(day);
+                    l->firstDay = -std::int32_t(otherDays.size());
+                }
             }
             l->pieces += read.column(2).integer;
         }
     }
-    const auto onDay = [&](const QVariant &other, const std::string &day) {
-        const Lines *l = linesOf(other.toInt());
-        return !l || !l->found ? QVariant() : QVariant(l->firstDay == day ? 1 : 0);
+    const auto onDay = [&](std::int32_t other, const std::string &day) -> std::int8_t {
+        const Lines *l = linesOf(other);
+        if (!l || !l->found)
+            return -1;
+        if (l->firstDay < 0)
+            return otherDays[size_t(-l->firstDay - 1)] == day ? 1 : 0;
+        const std::optional<std::int32_t> n = isoDayNumber({kv::db::StoredValue::Type::Text, 0, 0, day});
+        return n && *n == l->firstDay ? 1 : 0;
     };
     const auto pieces = [&](std::int32_t bill) {
         const Lines *l = linesOf(bill);
@@ -582,9 +653,9 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
         Links &l = links[a.bill];
         l.seenPrev = true;
         l.prev = a.other;
-        if (!a.other.isNull()) {
-            l.prevOnDay = onDay(a.other, a.entry->day);
-            l.before = pieces(a.other.toInt());
+        if (a.other) {
+            l.prevOnDay = onDay(*a.other, a.entry->day);
+            l.before = pieces(*a.other);
             l.now = pieces(a.bill);
         }
     }
@@ -594,8 +665,8 @@ QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
         Links &l = links[a.bill];
         l.seenCur = true;
         l.cur = a.other;
-        if (!a.other.isNull())
-            l.curOnDay = onDay(a.other, a.entry->day);
+        if (a.other)
+            l.curOnDay = onDay(*a.other, a.entry->day);
     }
     return links;
 }
@@ -616,9 +687,9 @@ void countLinked(const LinkedBill &b, const QHash<std::int32_t, Links> &links, q
     const Links &l = *found;
     if (b.status == 2) {
         // the bill it replaced: missing, or without pieces, adds nothing
-        if (l.prev.isNull() || l.prevOnDay.isNull())
+        if (!l.prev || l.prevOnDay < 0)
             return;
-        if (l.prevOnDay.toInt() == 1) {
+        if (l.prevOnDay == 1) {
             count += b.pieces;
         } else if (b.bill != lastExchange) {
             // the pieces the exchange added
@@ -626,7 +697,7 @@ void countLinked(const LinkedBill &b, const QHash<std::int32_t, Links> &links, q
             if (l.before < l.now)
                 count += l.now - l.before;
         }
-    } else if (!l.cur.isNull() && !l.curOnDay.isNull() && l.curOnDay.toInt() != 1) {
+    } else if (l.cur && l.curOnDay >= 0 && l.curOnDay != 1) {
         // replaced by a bill of another day: it counts here in full
         count += b.pieces;
     }
@@ -822,7 +893,7 @@ struct ChangedBill
     bool inPeriod = false; // read with the period's bills
     bool exchange = false; // of status "2", exactly as the column compares it
     bool dayNull = false;
-    std::string day;
+    std::int32_t day = 0; // "yyyyMMdd"
     Money gross, disc;
     QString type;
     bool grossNull = true;
@@ -835,7 +906,7 @@ public:
     struct Row
     {
         std::int32_t cur, prev;
-        std::string day; // ChangeDate as stored
+        std::int32_t day; // ChangeDate as stored, "yyyyMMdd"
     };
 
     bool usable = true;
@@ -854,15 +925,16 @@ public:
             if (cur.type == kv::db::StoredValue::Type::Null
                 || prev.type == kv::db::StoredValue::Type::Null)
                 continue;
-            if (!whole(cur) || !whole(prev) || day.type != kv::db::StoredValue::Type::Text) {
+            const std::optional<std::int32_t> dayNumber = isoDayNumber(day);
+            if (!whole(cur) || !whole(prev) || !dayNumber) {
                 usable = false;
                 break;
             }
-            rows.push_back({std::int32_t(cur.integer), std::int32_t(prev.integer),
-                            std::string(day.bytes)});
+            rows.push_back({std::int32_t(cur.integer), std::int32_t(prev.integer), *dayNumber});
         }
         if (!usable)
             return;
+        m_numbers.reserve(2 * rows.size());
         for (const Row &r : rows) {
             m_numbers.push_back(r.cur);
             m_numbers.push_back(r.prev);
@@ -881,24 +953,41 @@ public:
 
     bool empty() const { return m_numbers.empty(); }
 
+    // Forgets the bills taken so far, for a pass over the period's bills made again.
+    void forgetTaken()
+    {
+        std::fill(m_bills.begin(), m_bills.end(), ChangedBill());
+        usable = true;
+    }
+
     // A bill row (number, status, type, gross, discount and day in these columns) kept when
     // a ChangeProduct row names it.
     void take(const kv::db::NativeStatement &st, int number, int status, int type, int gross,
               int disc, int day, bool inPeriod)
     {
         const kv::db::StoredValue n = st.column(number);
+        if (mayName(n))
+            take(n, st, status, type, gross, disc, day, inPeriod);
+    }
+    // Whether a ChangeProduct row may name the bill of that number (a quick test first).
+    bool mayName(const kv::db::StoredValue &n) const
+    {
         if (n.type != kv::db::StoredValue::Type::Integer || m_numbers.empty())
-            return; // no other stored number equals a whole number of the links
-        if (!m_named.empty()
-            && (n.integer < m_low || n.integer - m_low >= qint64(m_named.size())
-                || !m_named[size_t(n.integer - m_low)]))
-            return;
+            return false; // no other stored number equals a whole number of the links
+        return m_named.empty()
+            || (n.integer >= m_low && n.integer - m_low < qint64(m_named.size())
+                && m_named[size_t(n.integer - m_low)]);
+    }
+    // The same with the bill's number read already.
+    void take(const kv::db::StoredValue &n, const kv::db::NativeStatement &st, int status,
+              int type, int gross, int disc, int day, bool inPeriod)
+    {
         ChangedBill *b = find(n.integer);
         if (!b)
             return;
         const kv::db::StoredValue when = st.column(day);
-        if (b->found || (when.type != kv::db::StoredValue::Type::Text
-                         && when.type != kv::db::StoredValue::Type::Null)) {
+        const std::optional<std::int32_t> dayNumber = isoDayNumber(when);
+        if (b->found || (!dayNumber && when.type != kv::db::StoredValue::Type::Null)) {
             usable = false;
             return;
         }
@@ -906,8 +995,8 @@ public:
         b->inPeriod = inPeriod;
         const kv::db::StoredValue s = st.column(status);
         b->exchange = s.type == kv::db::StoredValue::Type::Text && s.bytes == "2";
-        b->dayNull = when.type == kv::db::StoredValue::Type::Null;
-        b->day.assign(when.bytes);
+        b->dayNull = !dayNumber;
+        b->day = dayNumber.value_or(0);
         const kv::db::StoredValue t = st.column(type);
         b->type = t.type == kv::db::StoredValue::Type::Text && t.bytes == "Cash" ? kCash
             : t.type == kv::db::StoredValue::Type::Text && t.bytes == "Card"     ? kCard
@@ -929,11 +1018,13 @@ public:
                 missing.push_back(m_numbers[i]);
         if (missing.empty() || !usable)
             return;
+        // bound where it lies: it outlives the statement
+        const std::string list = numberListBytes(missing);
         kv::db::NativeStatement st(db, QStringLiteral("SELECT SBillNo, Status, PaymentType, "
                                                       "GrossAmount, TotalDiscount, SaleDate FROM "
                                                       "SaleAccount WHERE %1")
                                            .arg(kv::core::isOneOf(db, QStringLiteral("SBillNo"))));
-        bindNumbers(db, st, missing);
+        st.bind(1, list, kv::db::NativeStatement::Bytes::Borrowed);
         while (usable && st.step())
             take(st, 0, 1, 2, 3, 4, 5, false);
     }
@@ -1042,6 +1133,229 @@ std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first
     return bills;
 }
 
+// What one pass over a period's bills and lines gives: the sums of each day's bills of status
+// "1" (when asked for), the pieces they sold by day, the other bills with pieces of their own
+// day (weighed by their exchange links after), and the bills of status "0" with a number
+// (with their sums, when asked for), in day and bill order.
+struct PeriodPass
+{
+    std::map<QDate, Figures> kept;
+    std::map<QDate, qint64> counts;
+    std::vector<PeriodLinked> linked;
+    std::vector<PeriodBill> replaced;
+};
+
+// The pass with the period's bills and its lines' counts held whole and put together in day
+// and bill order: any stored forms, in any order.
+void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, bool withSums,
+                  PeriodChanges *changes, PeriodPass &out)
+{
+    // The lines first: a period has about as many bills as bills with lines.
+    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
+    std::vector<PeriodBill> bills = readPeriodBills(db, first, last, withSums,
+                                                    pieces.size() + pieces.size() / 8, changes);
+    const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
+    if (!std::is_sorted(bills.begin(), bills.end(), byKey))
+        std::sort(bills.begin(), bills.end(), byKey);
+
+    std::string lastDay;
+    QDate date;
+    qint64 *dayCount = nullptr; // the count of the bill's day, once it has one
+    KeptSums sums;
+    bool anyKept = false;
+    const auto endOfDay = [&] {
+        if (anyKept)
+            sums.addTo(out.kept[date]);
+        sums = KeptSums();
+        anyKept = false;
+    };
+    auto line = pieces.cbegin();
+    for (const PeriodBill &b : bills) {
+        if (b.key.day != lastDay || date.isNull()) {
+            if (withSums)
+                endOfDay();
+            lastDay = b.key.day;
+            date = QVariant(QString::fromStdString(lastDay)).toDate();
+            dayCount = nullptr;
+        }
+        const bool isKept = b.kept;
+        if (withSums && isKept) {
+            anyKept = true;
+            sums.add(b.type, b.gross, b.disc, b.grossNull);
+        }
+        if (withSums && b.replaced)
+            out.replaced.push_back(b);
+        if (b.key.pieces < 0)
+            continue;
+        while (line != pieces.cend() && *line < b.key)
+            ++line;
+        if (line == pieces.cend() || line->day != b.key.day || line->bill != b.key.bill)
+            continue;
+        if (isKept) {
+            if (!dayCount)
+                dayCount = &out.counts[date];
+            *dayCount += line->pieces;
+        } else {
+            out.linked.push_back({date, {b.key.bill, b.status, line->pieces, {}}, b.key.day});
+        }
+    }
+    if (withSums)
+        endOfDay();
+}
+
+// The same pass on the file database in one go: the bills stepped through in the order of
+// their day's index, each summed into its day as it comes, and each day's lines stepped
+// beside them off the index on their day and bill, so nothing of the period is held but the
+// few bills weighed later. Only for the common stored forms in the common order: every bill's
+// day kept as "yyyy-MM-dd", every bill number a whole number, a day's bills in the order of
+// their numbers (as the till writes them), no number twice on a day. A line counts only with
+// a bill of the very same day and number, so the lines of a day kept in another form, which
+// no such bill has, are rightly never read. Returns false when the rows are otherwise; `out`
+// and the bills taken by `changes` are then to be made again.
+bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, bool withSums,
+                  PeriodChanges *changes, PeriodPass &out)
+{
+    using Type = kv::db::StoredValue::Type;
+    kv::db::NativeStatement bills(db, QStringLiteral("SELECT SaleDate, SBillNo, Status, "
+                                                     "PaymentType, GrossAmount, TotalDiscount "
+                                                     "FROM SaleAccount WHERE SaleDate BETWEEN ? "
+                                                     "AND ?"));
+    bindPeriod(db, bills, first, last);
+    const NativeColumns row {bills};
+    // one day's lines at a time, in the order of their bills' numbers
+    kv::db::NativeStatement lines(db, QStringLiteral("SELECT SBillno FROM SaleDetail WHERE "
+                                                     "SaleDate = ?"));
+    if (changes) {
+        out.linked.reserve(2 * changes->rows.size());
+        if (withSums)
+            out.replaced.reserve(changes->rows.size());
+    }
+    const auto whole = [](const kv::db::StoredValue &v) {
+        return v.type == Type::Integer && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max();
+    };
+
+    // The lines of the day at hand, a bill at a time: the bill of the group at hand and its
+    // lines (none once the day's lines are read), and the first line of the next group.
+    std::optional<std::int32_t> lineBill, nextBill;
+    qint64 linePieces = 0;
+    bool linesUsable = true;
+    const auto readLine = [&]() -> std::optional<std::int32_t> {
+        while (lines.step()) {
+            const kv::db::StoredValue bill = lines.column(0);
+            if (bill.type == Type::Null)
+                continue; // a line without a bill: no bill's
+            if (!whole(bill)) {
+                linesUsable = false;
+                return std::nullopt;
+            }
+            return std::int32_t(bill.integer);
+        }
+        return std::nullopt;
+    };
+    const auto nextGroup = [&] {
+        lineBill = nextBill;
+        linePieces = 0;
+        if (!lineBill)
+            return;
+        do {
+            ++linePieces;
+            nextBill = readLine();
+        } while (nextBill && *nextBill == *lineBill);
+        if (nextBill && *nextBill < *lineBill)
+            linesUsable = false;
+    };
+    // The rest of the day's lines read for their order: a line out of order would have been
+    // passed by before its bill came.
+    const auto dayLinesInOrder = [&] {
+        while (lineBill)
+            nextGroup();
+        return linesUsable;
+    };
+
+    std::int32_t dayNumber = -1;
+    std::string dayText;
+    QDate date;
+    std::optional<std::int32_t> lastBill; // of the day
+    qint64 *dayCount = nullptr;
+    KeptSums sums;
+    bool anyKept = false;
+    const auto endOfDay = [&] {
+        if (anyKept)
+            sums.addTo(out.kept[date]);
+        sums = KeptSums();
+        anyKept = false;
+    };
+    while (bills.step()) {
+        const kv::db::StoredValue day = bills.column(0);
+        if (day.type != Type::Text || day.bytes != dayText) {
+            const std::optional<std::int32_t> n = isoDayNumber(day);
+            if (!n || *n <= dayNumber || !dayLinesInOrder())
+                return false;
+            if (withSums)
+                endOfDay();
+            dayNumber = *n;
+            dayText.assign(day.bytes);
+            date = QVariant(QString::fromLatin1(dayText.data(), qsizetype(dayText.size()))).toDate();
+            dayCount = nullptr;
+            lastBill.reset();
+            lines.reset();
+            lines.bind(1, std::string_view(dayText));
+            nextBill = readLine();
+            nextGroup();
+        }
+        const kv::db::StoredValue number = bills.column(1);
+        if (number.type != Type::Null && !whole(number))
+            return false;
+        const bool numbered = number.type == Type::Integer;
+        const std::int32_t bill = std::int32_t(number.integer);
+        const BillStatus status = billStatus(row, 2);
+        if (withSums && (status.kept || (status.zero && numbered))) {
+            const PayType type = payType(row, 3);
+            const kv::db::StoredValue g = bills.column(4);
+            const Money gross = storedMoney(g, bills, 4);
+            const Money disc = storedMoney(bills.column(5), bills, 5);
+            const bool grossNull = g.type == Type::Null;
+            if (status.kept) {
+                anyKept = true;
+                sums.add(type, gross, disc, grossNull);
+            } else {
+                PeriodBill &b = out.replaced.emplace_back(dayText, bill, status);
+                b.type = type;
+                b.gross = gross;
+                b.disc = disc;
+                b.grossNull = grossNull;
+            }
+        }
+        if (changes && changes->mayName(number))
+            changes->take(number, bills, 2, 3, 4, 5, 0, true);
+        if (!numbered)
+            continue; // no lines
+        if (lastBill && bill <= *lastBill)
+            return false;
+        lastBill = bill;
+        while (lineBill && *lineBill < bill)
+            nextGroup();
+        if (!linesUsable)
+            return false;
+        if (!lineBill || *lineBill != bill)
+            continue;
+        if (status.kept) {
+            if (!dayCount)
+                dayCount = &out.counts[date];
+            *dayCount += linePieces;
+        } else {
+            out.linked.push_back({date, {bill, status.number, linePieces, {}}, dayText});
+        }
+        nextGroup();
+    }
+    if (!dayLinesInOrder())
+        return false;
+    if (withSums)
+        endOfDay();
+    return true;
+}
+
 // The items sold on each day of the period and, when kept is given, the sums of each day's
 // bills of status "1" into it, from one reading of the period's bills.
 //
@@ -1055,16 +1369,17 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
                                                PeriodChanges *changes = nullptr)
 {
     std::map<QDate, kv::core::DayItems> days;
-    std::map<QDate, qint64> counts;
     const QVariantList range {first, last};
 
-    // The lines first: a period has about as many bills as bills with lines.
-    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
-    std::vector<PeriodBill> bills = readPeriodBills(db, first, last, kept != nullptr,
-                                                    pieces.size() + pieces.size() / 8, changes);
-    const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
-    if (!std::is_sorted(bills.begin(), bills.end(), byKey))
-        std::sort(bills.begin(), bills.end(), byKey);
+    PeriodPass pass;
+    if (!kv::db::NativeStatement::available(db)
+        || !streamedPass(db, first, last, kept != nullptr, changes, pass)) {
+        pass = PeriodPass();
+        if (changes)
+            changes->forgetTaken();
+        bufferedPass(db, first, last, kept != nullptr, changes, pass);
+    }
+    std::map<QDate, qint64> &counts = pass.counts;
 
     // The bills of status "0" replaced by an exchange on another day count on their own day
     // as if never exchanged, once for each such exchange, as the bills of status "1" count.
@@ -1073,8 +1388,6 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
         QHash<std::int32_t, const PeriodBill *> replaced;
         std::int32_t low = 0, high = -1;
         for (const PeriodBill &b : bills) {
-            if (!b.replaced)
-                continue;
             replaced.insert(b.key.bill, &b);
             low = high < low ? b.key.bill : std::min(low, b.key.bill);
             high = std::max(high, b.key.bill);
@@ -1096,49 +1409,15 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
             sums.addTo(into[QVariant(QString::fromStdString(day)).toDate()]);
     };
 
-    std::vector<PeriodLinked> linked;
-    std::string lastDay;
-    QDate date;
-    qint64 *dayCount = nullptr; // the count of the bill's day, once it has one
-    KeptSums sums;
-    bool anyKept = false;
-    const auto endOfDay = [&] {
-        if (anyKept)
-            sums.addTo((*kept)[date]);
-        sums = KeptSums();
-        anyKept = false;
-    };
-    auto line = pieces.cbegin();
-    for (const PeriodBill &b : bills) {
-        if (b.key.day != lastDay || date.isNull()) {
-            if (kept)
-                endOfDay();
-            lastDay = b.key.day;
-            date = QVariant(QString::fromStdString(lastDay)).toDate();
-            dayCount = nullptr;
-        }
-        const bool isKept = b.kept;
-        if (kept && isKept) {
-            anyKept = true;
-            sums.add(b.type, b.gross, b.disc, b.grossNull);
-        }
-        if (b.key.pieces < 0)
-            continue;
-        while (line != pieces.cend() && *line < b.key)
-            ++line;
-        if (line == pieces.cend() || line->day != b.key.day || line->bill != b.key.bill)
-            continue;
-        if (isKept) {
-            if (!dayCount)
-                dayCount = &counts[date];
-            *dayCount += line->pieces;
-        } else {
-            linked.push_back({date, {b.key.bill, b.status, line->pieces, {}}, b.key.day});
-        }
-    }
     if (kept) {
-        endOfDay();
-        addReplaced(db, bills, *kept);
+        for (const auto &[day, f] : pass.kept) {
+            Figures &into = (*kept)[day];
+            into.total += f.total;
+            into.cash += f.cash;
+            into.card += f.card;
+            into.discount += f.discount;
+        }
+        addReplaced(db, pass.replaced, *kept);
     }
     // The day's wholesale quantities.
     db.forEachRow(QStringLiteral("SELECT invoice_date, CAST(SUM(invoice_qnty) AS NUMERIC) FROM "
@@ -1150,8 +1429,8 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
                           count += Money::fromVariant(row.field(1)).toWholeBanker();
                   });
 
-    const QHash<std::int32_t, Links> links = readPeriodLinks(db, linked);
-    for (const PeriodLinked &l : linked)
+    const QHash<std::int32_t, Links> links = readPeriodLinks(db, pass.linked);
+    for (const PeriodLinked &l : pass.linked)
         countLinked(l.bill, links, counts[l.date], days[l.date].lastExchangeBill);
 
     for (const auto &[day, count] : counts)
@@ -1215,7 +1494,7 @@ void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, co
 // adds them, from the period's exchange rows and bills.
 void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
 {
-    const std::string *lastDay = nullptr;
+    std::int32_t lastDay = 0;
     Figures *f = nullptr;
     for (const PeriodChanges::Row &r : changes.rows) {
         // the new bill: of the period, of status "2" and of the exchange's day
@@ -1225,9 +1504,9 @@ void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
         const ChangedBill *p = changes.bill(r.prev);
         if (!p)
             continue;
-        if (!f || *lastDay != n->day) {
-            lastDay = &n->day;
-            f = &days[QVariant(QString::fromStdString(n->day)).toDate()];
+        if (!f || lastDay != n->day) {
+            lastDay = n->day;
+            f = &days[dateOfDayNumber(n->day)];
         }
         addExchange(*f, n->gross, n->disc, n->type, p->gross, p->disc, p->type,
                     !p->dayNull && p->day == n->day);
@@ -1239,7 +1518,7 @@ void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
 // kept as a whole number, whose sum the engine makes its own way.
 std::optional<std::map<QDate, double>> changedRefunds(PeriodChanges &changes)
 {
-    std::map<std::string, qint64> byDay; // in the order the engine groups the days
+    std::map<std::int32_t, qint64> byDay; // in the order the engine groups the days
     for (const PeriodChanges::Row &r : changes.rows) {
         const ChangedBill *p = changes.bill(r.prev), *n = changes.bill(r.cur);
         if (!p || !n || p->grossNull || n->grossNull)
@@ -1257,7 +1536,7 @@ std::optional<std::map<QDate, double>> changedRefunds(PeriodChanges &changes)
     }
     std::map<QDate, double> days;
     for (const auto &[day, sum] : byDay)
-        days[QVariant(QString::fromStdString(day)).toDate()] = double(sum);
+        days[dateOfDayNumber(day)] = double(sum);
     return days;
 }
 
@@ -1622,15 +1901,23 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
 std::map<QDate, double>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last)
 {
+    const QString sql = QStringLiteral(
+        "SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER JOIN "
+        "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
+        "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
+        "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate");
     std::map<QDate, double> days;
-    for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM "
-                            "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
-                            "INNER JOIN SaleAccount n ON n.SBillNo = c.CurBillNo WHERE "
-                            "c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
-                            "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate"),
-             {first, last});
-         !rs.eof(); rs.moveNext())
+    if (kv::db::NativeStatement::available(db)) {
+        // kept prepared on the connection: every Show asks for its day's refund
+        const kv::db::KeptNativeStatement kept(db, sql);
+        kv::db::NativeStatement &st = *kept;
+        bindPeriod(db, st, first, last);
+        while (st.step())
+            if (st.column(1).type != kv::db::StoredValue::Type::Null)
+                days[st.value(0).toDate()] = st.value(1).toDouble();
+        return days;
+    }
+    for (kv::db::RecordSet rs = db.query(sql, {first, last}); !rs.eof(); rs.moveNext())
         if (!rs.field(1).isNull())
             days[rs.field(0).toDate()] = rs.field(1).toDouble();
     return days;

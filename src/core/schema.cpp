@@ -39,6 +39,11 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixGoodsScanBill", "GoodsScan", {"SBillNo"}, false},
         {"ixShopExpenseDate", "ShopExpense", {"ExpDate"}, false},
         {"ixBankAccountBank", "BankAccount", {"BankID", "Status"}, false},
+        {"ixBankAccountDate", "BankAccount", {"DepositDate"}, false},
+        {"ixEmployeeAdvanceDate", "EmployeeAdvance", {"AdvanceDate"}, false},
+        {"ixCustomerAccountDate", "CustomerAccount", {"InvoiceDate"}, false},
+        {"ixProductSalesDate", "product_sales", {"invoice_date"}, false},
+        {"ixMoneyReceivedDate", "money_received", {"m_date"}, false},
         {"ixCardAccountBank", "CardAccount", {"BankID", "Status"}, false},
         {"ixReciveCardCashDate", "ReciveCardCash", {"Recivedate"}, false},
         {"ixReceiveProductBill", "ReceiveProduct", {"Billno"}, false},
@@ -206,6 +211,21 @@ void receiptSettlements(Database &db)
                                              i.columns, i.unique));
 }
 
+// A day's deposits, staff advances, wholesale invoices and quantities and customers' payments
+// are found by their day (as its sales and expenses are), not by reading every one the shop
+// ever recorded: a day's Show and close cost the same in the shop's first week and in its
+// fifth year.
+void dayRowsByDay(Database &db)
+{
+    for (const char *name : {"ixBankAccountDate", "ixEmployeeAdvanceDate", "ixCustomerAccountDate",
+                             "ixProductSalesDate", "ixMoneyReceivedDate"}) {
+        for (const IndexDef &i : shopIndexes())
+            if (qstrcmp(i.name, name) == 0)
+                db.exec(db.dialect().createIndex(QLatin1String(i.name), QLatin1String(i.table),
+                                                 i.columns, i.unique));
+    }
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -218,6 +238,7 @@ const std::vector<Migration> &migrations()
         {8, oneFormPerDateKind},
         {9, saleLinesByDayAndBill},
         {10, receiptSettlements},
+        {11, dayRowsByDay},
     };
     return m;
 }

@@ -438,9 +438,8 @@ private slots:
         const char *const kept[] = {"1", "1", "1", " 1", "01"};
         const QDate first = D.addDays(-7), last = D.addDays(7);
         int no = 0;
-        const auto addBill = [&](const QDate &day, int gross, const char *type, const char *status,
-                                 int pieces) {
-            const int bill = ++no;
+        const auto addNumbered = [&](int bill, const QDate &day, int gross, const char *type,
+                                     const char *status, int pieces) {
             const int disc = 5 * pick(4);
             shop.insert(QStringLiteral("SaleAccount"),
                         {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType",
@@ -452,6 +451,10 @@ private slots:
                 shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Pid", "SaleDate"},
                             {bill, QStringLiteral("P%1-%2").arg(bill).arg(i), day});
             return bill;
+        };
+        const auto addBill = [&](const QDate &day, int gross, const char *type, const char *status,
+                                 int pieces) {
+            return addNumbered(++no, day, gross, type, status, pieces);
         };
         for (QDate day = first; day <= last; day = day.addDays(1)) {
             expense(shop, "10", day);
@@ -514,6 +517,12 @@ private slots:
                        {noAmount});
         shop.db().exec(QStringLiteral("UPDATE SaleAccount SET SBillNo = NULL WHERE SBillNo = ?"),
                        {noNumber});
+        // A line of a bill written on the next day and a line without a bill: neither is a
+        // piece of a bill of its day.
+        shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Pid", "SaleDate"},
+                    {untyped, QStringLiteral("P-late"), D.addDays(-1)});
+        shop.insert(QStringLiteral("SaleDetail"), {"Pid", "SaleDate"},
+                    {QStringLiteral("P-none"), D.addDays(-2)});
         // Amounts kept with cents, and on the file database one that is no number at all.
         const int cents = addBill(D.addDays(-1), 800, "Card", "1", 2);
         shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ?, TotalDiscount = ?, "
@@ -552,6 +561,16 @@ private slots:
                            {centsCur, last});
         exchange(shop, addBill(first, 900, "Card", "0", 2), addBill(first.addDays(4), 700, "Cash", "2", 1),
                  first.addDays(4));
+
+        // A day whose bills were written out of the order of their numbers, one of them
+        // exchanged the next day: outside the parts read below, so the whole fortnight is read
+        // the long way and the parts the short one.
+        const QDate unordered = first.addDays(1);
+        addNumbered(95003, unordered, 700, "Card", "1", 2);
+        const int unorderedPrev = addNumbered(95002, unordered, 800, "Cash", "0", 3);
+        addNumbered(95001, unordered, 300, "Cash", "1", 1);
+        exchange(shop, unorderedPrev, addNumbered(95000, unordered.addDays(1), 900, "Cash", "2", 4),
+                 unordered.addDays(1));
 
         // Parts of the fortnight, the replaced bills of some exchanges before them, read at
         // once as the operation summary reads them: the same figures as the statements.

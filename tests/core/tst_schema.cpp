@@ -331,6 +331,36 @@ private slots:
         QVERIFY(db.tableExists(QStringLiteral("ReceiptSettlement")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptSettlement")).toInt(), 0);
     }
+
+    // A database from before the day's deposits, advances, invoices and payments were indexed
+    // by their day gets those indexes.
+    void upgradeIndexesDayRowsByDay_data() { kv::test::engineRowsOnly(); }
+    void upgradeIndexesDayRowsByDay()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const char *const names[] = {"ixBankAccountDate", "ixEmployeeAdvanceDate",
+                                     "ixCustomerAccountDate", "ixProductSalesDate",
+                                     "ixMoneyReceivedDate"};
+        const auto indexed = [&](const char *name) {
+            const QString sql = db.engine() == kv::db::Engine::Postgres
+                ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
+                : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                                 "name = ?");
+            const QString index = QLatin1String(name);
+            return db.scalar(sql, {db.engine() == kv::db::Engine::Postgres ? index.toLower() : index})
+                .toInt();
+        };
+        for (const char *name : names) {
+            QCOMPARE(indexed(name), 1); // a new shop has it
+            db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+        }
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 10"));
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+        for (const char *name : names)
+            QVERIFY2(indexed(name) == 1, name);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSchema)

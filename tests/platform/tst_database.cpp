@@ -265,6 +265,41 @@ private slots:
         QCOMPARE(count(), 2);
     }
 
+    // Reads kept together: on the file database they see one state of it, whatever another
+    // connection commits meanwhile; afterwards, however they ended, the connection reads
+    // the latest rows and writes as before. Inside a transaction it changes nothing.
+    void readSnapshotSeesOneStateAndLeavesTheConnectionFree_data() { kv::test::engineRowsOnly(); }
+    void readSnapshotSeesOneStateAndLeavesTheConnectionFree()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        kv::db::Database other;
+        QVERIFY(other.open(shop.spec()));
+        const QString ins = QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)");
+        const auto count = [](kv::db::Database &on) {
+            return on.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toInt();
+        };
+        try {
+            const kv::db::ReadSnapshot snapshot(db);
+            QCOMPARE(count(db), 0);
+            other.exec(ins, {1, 2});
+            if (db.engine() == kv::db::Engine::Sqlite)
+                QCOMPARE(count(db), 0);
+            throw std::runtime_error("the reading failed");
+        } catch (const std::runtime_error &) {
+        }
+        QCOMPARE(count(db), 1);
+        {
+            kv::db::Transaction tx(db);
+            const kv::db::ReadSnapshot inside(db);
+            db.exec(ins, {3, 4});
+            tx.commit();
+        }
+        other.exec(ins, {5, 6}); // nothing of db's is left holding the file
+        QCOMPARE(count(db), 3);
+        QVERIFY(!db.inTransaction());
+    }
+
     // Writers on their own connections whose units read before they write: each waits for
     // the other instead of failing with "database is locked", and no change is lost.
     void writersReadingFirstWaitForEachOther_data() { kv::test::engineRowsOnly(); }

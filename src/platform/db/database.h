@@ -365,6 +365,39 @@ private:
     bool m_done = false;
 };
 
+// Reads that belong together, such as the figures of one Show: on the file database they run
+// on one state of the file and take its read lock once, where each statement on its own takes
+// and leaves it (which costs more than a small statement itself). Elsewhere, and inside a
+// transaction, each statement reads as before. Nothing is written while it lasts.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Database &db)
+        : m_db(db)
+    {
+        const QString begin = db.dialect().beginReadSnapshotSql();
+        if (!begin.isEmpty() && !db.inTransaction()) {
+            db.exec(begin);
+            m_open = true;
+        }
+    }
+    ~ReadSnapshot()
+    {
+        if (m_open) {
+            try {
+                m_db.exec(m_db.dialect().endReadSnapshotSql());
+            } catch (...) {
+            }
+        }
+    }
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    Database &m_db;
+    bool m_open = false;
+};
+
 // The shared command of the program: runs statements without rows on its active connection.
 class Command
 {

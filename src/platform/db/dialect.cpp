@@ -471,6 +471,16 @@ QString Dialect::beginWriteTransactionSql() const
     return m_engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
 }
 
+QString Dialect::beginReadSnapshotSql() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("BEGIN DEFERRED") : QString();
+}
+
+QString Dialect::endReadSnapshotSql() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("COMMIT") : QString();
+}
+
 QString Dialect::selectForUpdate(const QString &selectTail) const
 {
     if (m_engine == Engine::Postgres)

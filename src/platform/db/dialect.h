@@ -147,6 +147,11 @@ public:
     // own start will do. SQLite takes the write lock at once: a transaction that reads first
     // and upgrades later cannot wait on the busy timeout and fails under a second writer.
     QString beginWriteTransactionSql() const;
+    // The statements that open and close a read of several statements on one state of the
+    // file, its read lock taken once (the file database); empty where each statement reads
+    // on its own.
+    QString beginReadSnapshotSql() const;
+    QString endReadSnapshotSql() const;
 
     // "SELECT <selectTail>" that also locks the rows it reads until the transaction ends, so
     // that what is decided from them still holds when they are changed. PostgreSQL takes row

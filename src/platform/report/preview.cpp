@@ -107,7 +107,8 @@ void showPreview(std::unique_ptr<Report> report)
                 return;
             // The first page, and as much more as the first look allows: a short report
             // shows whole at once.
-            if (r->runSome(g_pacing.firstLookMs, 1) == Report::Progress::Abandoned)
+            if (r->runSome(g_pacing.firstLookMs, 1, std::max(1, g_pacing.firstLookPages))
+                == Report::Progress::Abandoned)
                 return;
             auto *window = new PreviewWindow(std::move(r));
             window->showFitted();

@@ -32,11 +32,14 @@ class PageView;
 void showPreview(std::unique_ptr<Report> report);
 
 // How long the preview's run holds the event loop: the first look (the window waits for
-// its first page and at most this long for the rest) and each later slice.
+// its first page, and for the rest at most this long and until this many pages are done: a
+// short report shows whole, a long one shows its first page without waiting for more) and
+// each later slice.
 struct PreviewPacing
 {
     int firstLookMs = 100;
     int sliceMs = 30;
+    int firstLookPages = 8;
 };
 void setPreviewPacing(const PreviewPacing &pacing);
 PreviewPacing previewPacing();

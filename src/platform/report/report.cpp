@@ -834,7 +834,7 @@ bool Report::advance()
     return false;
 }
 
-Report::Progress Report::runSome(int budgetMs, int minPages)
+Report::Progress Report::runSome(int budgetMs, int minPages, int maxPages)
 {
     if (m_done)
         return Progress::Done;
@@ -851,7 +851,8 @@ Report::Progress Report::runSome(int budgetMs, int minPages)
                 m_done = true;
                 return Progress::Done;
             }
-            if (clock.elapsed() >= budgetMs && finishedPages() >= minPages)
+            const int finished = finishedPages();
+            if ((clock.elapsed() >= budgetMs || finished >= maxPages) && finished >= minPages)
                 return Progress::Running;
         }
     } catch (const Abandoned &) {

@@ -38,6 +38,7 @@
 #include <QPageSize>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -182,12 +183,13 @@ public:
     // The same run in steps, for a preview that shows its first pages while the rest are
     // laid out: startRun raises the start handler (false when that abandoned the run), then
     // each runSome lays out more. A step does at least one pass and stops once budgetMs
-    // have passed and at least minPages pages are finished; it says whether the run goes
-    // on, is done or was abandoned. Until the run is done, the last page of
-    // renderedPages() may still be growing and the page count fields stay empty.
+    // have passed or maxPages pages are finished, and at least minPages pages are finished;
+    // it says whether the run goes on, is done or was abandoned. Until the run is done, the
+    // last page of renderedPages() may still be growing and the page count fields stay empty.
     enum class Progress { Running, Done, Abandoned };
     bool startRun();
-    Progress runSome(int budgetMs, int minPages = 0);
+    Progress runSome(int budgetMs, int minPages = 0,
+                     int maxPages = std::numeric_limits<int>::max());
     // Steps a started run to its end.
     Progress finishRun();
     bool isDone() const { return m_done; }

@@ -892,6 +892,37 @@ private slots:
         QCOMPARE(r->passes, 41);
     }
 
+    // The first look waits for a short report to end, but a long one shows once the first
+    // look's pages are done, without waiting for more (the time it may take set long here, so
+    // only the pages decide).
+    void previewFirstLookEndsAfterItsPages()
+    {
+        const PreviewPacing kept = previewPacing();
+        setPreviewPacing({60000, 0, 3});
+        const auto open = [](int rows) {
+            showPreview(std::make_unique<RowList>(rows)); // 9 rows a page
+            if (!QTest::qWaitFor([] { return PreviewWindow::openWindows().size() == 1; }))
+                return static_cast<PreviewWindow *>(nullptr);
+            return PreviewWindow::openWindows().first();
+        };
+        PreviewWindow *shortOne = open(20); // 3 pages
+        QVERIFY(shortOne);
+        QVERIFY(shortOne->isRunDone());
+        QCOMPARE(shortOne->pageCountText(), QStringLiteral(" of 3 "));
+        QVERIFY(shortOne->closeFromCode());
+        QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
+        PreviewWindow *longOne = open(200); // 23 pages
+        setPreviewPacing(kept);
+        QVERIFY(longOne);
+        QVERIFY(!longOne->isRunDone());
+        QCOMPARE(longOne->report().finishedPages(), 3);
+        while (!longOne->isRunDone())
+            longOne->continueRun();
+        QCOMPARE(longOne->pageCountText(), QStringLiteral(" of 23 "));
+        QVERIFY(longOne->closeFromCode());
+        QTRY_VERIFY(PreviewWindow::openWindows().isEmpty());
+    }
+
     // Print waits for the whole run; a run abandoned after the window opened closes it
     // without asking the design; closing mid-run ends the run.
     void previewMidRun()

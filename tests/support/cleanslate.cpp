@@ -20,10 +20,14 @@ void CleanSlate::clean()
     // qApp is a cast to QApplication: only looked at once the application is known to be one.
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QList<QPointer<QWidget>> windows;
+        // Only windows without a parent: a window with one (a dialog over its window, the
+        // list of an open drop-down box) goes with its parent, which may still use it while it
+        // is torn down (a box hides its open list then).
         for (QWidget *w : QApplication::topLevelWidgets())
-            windows << w;
+            if (!w->parentWidget())
+                windows << w;
         for (const QPointer<QWidget> &w : windows)
-            delete w.data(); // a parent deleted first takes its children with it
+            delete w.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     kv::core::stopAnnouncingCopy();

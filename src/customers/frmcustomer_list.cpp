@@ -21,7 +21,7 @@ kv::ui::Placement placement()
 
 } // namespace
 
-frmcustomer_list::frmcustomer_list(QWidget *parent)
+frmcustomer_list::frmcustomer_list(QObject *caller, QWidget *parent)
     : LookupList({.name = QStringLiteral("frmcustomer_list"),
                   .title = QStringLiteral("Customer List"),
                   .twips = QSize(5600, 5200),
@@ -32,7 +32,7 @@ frmcustomer_list::frmcustomer_list(QWidget *parent)
                   .findCaption = QStringLiteral("Coutomer Code"),
                   .findLabel = QRect(120, 4180, 1500, 300),
                   .find = QRect(1650, 4150, 1500, 315)},
-                 nullptr,
+                 caller,
                  parent)
 {
     fgd_list->setColumnWidth(0, kv::px(5300 / 3));
@@ -59,9 +59,8 @@ CustomerListFor frmcustomer_list::serving() const
                                        : CustomerListFor::Receipt;
 }
 
-void frmcustomer_list::Form_Load(const QVariant &caller)
+void frmcustomer_list::Form_Load()
 {
-    serve(caller.value<QObject *>());
     holdCaller();
     txtfind->clear();
     refill();
@@ -99,9 +98,5 @@ void frmcustomer_list::cmdcancel_Click()
 
 void showConditionCustomerList(const QVariant &caller)
 {
-    const auto opened = kv::ui::openOne<frmcustomer_list>(placement());
-    if (!opened.form)
-        return;
-    opened.form->Form_Load(caller);
-    opened.form->fgd_list->setFocus();
+    kv::ui::openLookup<frmcustomer_list>(caller, placement());
 }

@@ -17,10 +17,9 @@ class frmcustomer_list : public kv::ui::LookupList
     Q_OBJECT
 
 public:
-    explicit frmcustomer_list(QWidget *parent = nullptr);
-    // Lists the customers for the caller, the openScreen argument, and disables it.
-    void Form_Load(const QVariant &caller);
-
+    explicit frmcustomer_list(QObject *caller, QWidget *parent = nullptr);
+    // Lists the customers for the caller and disables it.
+    void Form_Load();
 
 public slots:
     void cmdok_Click() override;

@@ -215,14 +215,13 @@ void frmchangeproduct::buildControls()
     changedate->setGeometry(pxRect(1440, 140, 1700, 340));
     Label14 = kv::ui::label(
         this, "Label14", QStringLiteral("Bill Number "), QRect(120, 600, 1300, 300));
-    Label14->setMouseTracking(true);
-    Label14->installEventFilter(this); // the new bill's tooltip
+    // The new bill's tooltip.
+    kv::ui::onHover(Label14, [this] { Label14->setToolTip(m_state->tooltip()); });
     lblcrbiino = kv::ui::label(this, "lblcrbiino", QString(), QRect(1440, 560, 1700, 360));
     lblcrbiino->setAlignment(Qt::AlignCenter);
     lblcrbiino->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(kOrange.name()));
     useFont(lblcrbiino, QStringLiteral("Impact"), 11.25);
-    lblcrbiino->setMouseTracking(true);
-    lblcrbiino->installEventFilter(this);
+    kv::ui::onHover(lblcrbiino, [this] { lblcrbiino->setToolTip(m_state->tooltip()); });
     lblprebillno = kv::ui::label(this, "lblprebillno", QString(), QRect(1440, 980, 1700, 300));
     setForeground(lblprebillno, kDarkRed);
     lblprebillno->hide();
@@ -472,11 +471,19 @@ void frmchangeproduct::buildGrid()
     selectedproduct->setAutoScroll(false);
     selectedproduct->setMouseTracking(true);
     selectedproduct->viewport()->setMouseTracking(true);
-    // The grid keeps its own filter: the right button's press, the piece key's tooltip;
-    // whole-line selection after a click or a key comes with the release itself.
-    selectedproduct->viewport()->installEventFilter(this);
-    selectedproduct->installEventFilter(this);
-    // The right button's press opens the pop-up (eventFilter); no context menu of its own.
+    // The right button's press opens the pop-up, taken before the grid moves its current
+    // row; no context menu of its own. The piece key's tooltip follows the mouse; whole-line
+    // selection after a click or a key comes with the release itself (ReleasingGrid).
+    kv::ui::onRightPress(selectedproduct->viewport(),
+                         [this](const QPoint &at) { selectedproduct_RightClick(at); });
+    kv::ui::onHover(selectedproduct->viewport(), [this] { selectedproduct_MouseMove(); });
+    // Shift with an arrow extends the selection unpainted; the release paints it whole.
+    kv::ui::onKey(selectedproduct, [this](QKeyEvent *key) {
+        const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && key->modifiers() == Qt::ShiftModifier;
+        selectedproduct->viewport()->setUpdatesEnabled(!shiftArrow);
+        return false;
+    });
     selectedproduct->setContextMenuPolicy(Qt::PreventContextMenu);
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c)
@@ -1211,33 +1218,6 @@ bool frmchangeproduct::txtgsreceiveamount_KeyPress(QKeyEvent *key)
         }
     }
     return false;
-}
-
-bool frmchangeproduct::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if ((watched == Label14 || watched == lblcrbiino) && type == QEvent::MouseMove) {
-        static_cast<QWidget *>(watched)->setToolTip(m_state->tooltip());
-        return false;
-    }
-    if (!selectedproduct) // still being built
-        return QWidget::eventFilter(watched, event);
-    if (watched == selectedproduct->viewport()) {
-        if (type == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-            // The menu follows the row selected before the click.
-            selectedproduct_RightClick(static_cast<QMouseEvent *>(event)->position().toPoint());
-            return true;
-        }
-        if (type == QEvent::MouseMove)
-            selectedproduct_MouseMove();
-    } else if (watched == selectedproduct && type == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
-            && key->modifiers() == Qt::ShiftModifier;
-        selectedproduct->viewport()->setUpdatesEnabled(!shiftArrow);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmchangeproduct::focusControl(const QString &name)

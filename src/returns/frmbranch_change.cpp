@@ -163,27 +163,12 @@ void frmbranch_change::Form_Load()
 
 frmbranch_change *frmbranch_change::openModal()
 {
-    QPointer<frmbranch_change> &slot = kv::ui::theOne<frmbranch_change>();
-    if (slot) {
-        slot->raise();
-        slot->activateWindow();
-        return slot;
-    }
-    auto *window = new frmbranch_change;
-    slot = window;
     // A window whose load failed is not left half-loaded; the net above tells the failure.
-    try {
-        window->Form_Load();
-    } catch (...) {
-        slot = nullptr;
-        kv::ui::discardHalfLoaded(window);
-        throw;
-    }
-    kv::ui::fitCaptions(window);
-    kv::ui::centreOnScreen(window);
-    window->show();
-    window->txtbarcode->setFocus();
-    return window;
+    const auto opened = kv::ui::openOne<frmbranch_change>(kv::ui::Placement::onScreen(),
+                                                          &frmbranch_change::Form_Load);
+    if (opened.fresh && opened.form)
+        opened.form->txtbarcode->setFocus();
+    return opened.form;
 }
 
 void frmbranch_change::frmbranch_change_make_reference_no()

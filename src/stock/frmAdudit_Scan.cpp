@@ -98,10 +98,7 @@ void showAuditScan()
     // The main window closed the shop connection; the audit opens it again for itself.
     if (!gShopConnection.isOpen())
         zunik_OpenDatabase();
-    auto *w = new frmAdudit_Scan;
-    w->Form_Load();
-    kv::ui::centreOnScreen(w);
-    w->show();
+    kv::ui::openOne<frmAdudit_Scan>(kv::ui::Placement::onScreen(), &frmAdudit_Scan::Form_Load);
 }
 
 } // namespace kv::stock

@@ -4,7 +4,7 @@
 
 #include "core/opendatabase.h"
 #include "core/session.h"
-#include "core/shell/frmadmintool.h"
+#include "core/screens.h"
 
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
@@ -135,8 +135,8 @@ void frmcalculatestock::closeEvent(QCloseEvent *event)
     Timer1->stop();
     Timer2->stop();
     gShopConnection.close();
-    if (frmadmintool *tool = kv::ui::openedOne<frmadmintool>())
-        tool->show();
+    if (m_backToTool)
+        kv::core::openScreen(QStringLiteral("frmadmintool"));
     event->accept();
 }
 
@@ -146,14 +146,15 @@ void showCalculateStock()
 {
     // The master user's tool alone rebuilds the stock.
     if (!mayRebuildStock(gUserStatus)) {
-        if (frmadmintool *tool = kv::ui::openedOne<frmadmintool>())
-            tool->show();
+        kv::core::openScreen(QStringLiteral("frmadmintool"));
         return;
     }
     if (!gShopConnection.isOpen())
         zunik_OpenDatabase();
-    auto *w = new frmcalculatestock;
-    w->show();
+    // Like the tool, a window of its own where the desktop puts it.
+    const auto opened = kv::ui::openOne<frmcalculatestock>(kv::ui::Placement::at(0, 0));
+    if (opened.form)
+        opened.form->m_backToTool = true;
 }
 
 } // namespace kv::stock

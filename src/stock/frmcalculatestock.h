@@ -16,6 +16,9 @@ class QTimer;
 namespace kv::net {
 class OffThread;
 }
+namespace kv::stock {
+void showCalculateStock();
+}
 
 class frmcalculatestock : public QWidget
 {
@@ -55,4 +58,7 @@ private:
     kv::stock::ProgressPacer m_pacer;
     kv::net::OffThread *m_rebuild = nullptr;
     bool m_closeWhenDone = false;
+    // Opened from the administrator's tool, which hid itself and comes back at the close.
+    bool m_backToTool = false;
+    friend void kv::stock::showCalculateStock();
 };

@@ -58,13 +58,10 @@ frmdiscount_card::frmdiscount_card(const QString &callerCaption, QWidget *parent
 
 frmdiscount_card *frmdiscount_card::showOverActiveScreen()
 {
-    QPointer<frmdiscount_card> &dialog = kv::ui::theOne<frmdiscount_card>();
-    if (!dialog) {
-        dialog = new frmdiscount_card(kv::till::activeScreenCaption());
-        kv::till::showOverMainWindow(dialog, 1.0 / 3, 1.0 / 4.5);
-    }
-    dialog->raise();
-    dialog->activateWindow();
+    frmdiscount_card *dialog = kv::ui::openOne(kv::ui::theOne<frmdiscount_card>(),
+                                               kv::ui::Placement::overMainWindow(1.0 / 3, 1.0 / 4.5),
+                                               [] { return new frmdiscount_card(kv::till::activeScreenCaption()); })
+                                   .form;
     dialog->txtbarcode->setFocus();
     return dialog;
 }

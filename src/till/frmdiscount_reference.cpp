@@ -78,15 +78,10 @@ frmdiscount_reference::frmdiscount_reference(const QString &callerCaption, QWidg
 
 frmdiscount_reference *frmdiscount_reference::showOverActiveScreen()
 {
-    QPointer<frmdiscount_reference> &dialog = kv::ui::theOne<frmdiscount_reference>();
-    if (!dialog) {
-        dialog = new frmdiscount_reference(kv::till::activeScreenCaption());
-        kv::ui::fitCaptions(dialog);
-        kv::ui::centreOnScreen(dialog);
-        dialog->show();
-    }
-    dialog->raise();
-    dialog->activateWindow();
+    frmdiscount_reference *dialog
+        = kv::ui::openOne(kv::ui::theOne<frmdiscount_reference>(), kv::ui::Placement::onScreen(),
+                          [] { return new frmdiscount_reference(kv::till::activeScreenCaption()); })
+              .form;
     dialog->txtdiscount_name->setFocus();
     return dialog;
 }

@@ -119,9 +119,11 @@ void frmScanBarcode::Command2_Click()
 
 void showScanBarcode(const QVariant &caller)
 {
-    auto *dialog = new frmScanBarcode(caller.value<QObject *>());
-    dialog->Form_Load();
-    kv::ui::centreOnScreen(dialog);
-    dialog->show();
-    dialog->txtbarcode->setFocus();
+    // Modal: no second one can be asked for while one is open.
+    QObject *by = caller.value<QObject *>();
+    const auto opened = kv::ui::openOne(kv::ui::theOne<frmScanBarcode>(), kv::ui::Placement::onScreen(),
+                                        [by] { return new frmScanBarcode(by); },
+                                        std::function<void(frmScanBarcode *)>(&frmScanBarcode::Form_Load));
+    if (opened.form)
+        opened.form->txtbarcode->setFocus();
 }

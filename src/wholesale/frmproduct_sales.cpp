@@ -319,7 +319,10 @@ void frmproduct_sales::wireKeys()
     // A box whose value is 0 is emptied when it gets the focus, and an empty one becomes 0
     // when it loses it.
     for (QLineEdit *b : {txtpaidamount, txtless}) {
-        b->installEventFilter(this);
+        kv::ui::onFocusIn(b, [b] {
+            if (kv::Money::fromVariant(b->text()).isZero())
+                b->clear();
+        });
         kv::ui::onFocusOut(b, [this, b] {
             if (b->text().isEmpty())
                 b->setText(QStringLiteral("0"));
@@ -351,16 +354,6 @@ void frmproduct_sales::wireKeys()
     kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
     kv::ui::onClicked(cmdadd_cus, this, &frmproduct_sales::cmdadd_cus_Click);
     kv::ui::on(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
-}
-
-bool frmproduct_sales::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == txtpaidamount || watched == txtless)) {
-        auto *b = static_cast<QLineEdit *>(watched);
-        if (kv::Money::fromVariant(b->text()).isZero())
-            b->clear();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Opening

@@ -111,9 +111,6 @@ public slots:
     void btnscanbarcode_Click();
     void cmdadd_cus_Click();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     kv::wholesale::InvoiceEntry invoiceEntry() const;
     QString invoiceNo() const;

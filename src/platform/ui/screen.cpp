@@ -58,6 +58,8 @@ QPoint placeInFrame(const QMdiArea *area, const QSize &outer, const Placement &w
         break;
     case Placement::Kind::Centred:
     case Placement::Kind::Maximised:
+    case Placement::Kind::OnScreen:
+    case Placement::Kind::OverMain:
         pos = QPoint((room.width() - outer.width()) / 2, (room.height() - outer.height()) / 2);
         break;
     }
@@ -109,14 +111,23 @@ void place(QWidget *form, const Placement &where)
         return;
     form->setAttribute(Qt::WA_DeleteOnClose);
     QMdiArea *area = frameArea();
-    if (!area) {
+    if (area && where.kind == Placement::Kind::OverMain && !form->isVisible()) {
+        // A window of its own, a child of the main window, at fractions of the frame's size.
+        fitCaptions(form);
+        QWidget *main = area->window();
+        form->setParent(main, form->windowFlags());
+        form->move(main->frameGeometry().topLeft()
+                   + QPoint(kv::px(int(frameWidth() * where.a)), kv::px(int(frameHeight() * where.b))));
+        form->show();
+    }
+    if (!area || where.kind == Placement::Kind::OnScreen || where.kind == Placement::Kind::OverMain) {
         if (!form->isVisible()) {
             fitCaptions(form);
             if (where.kind == Placement::Kind::Maximised)
                 form->showMaximized();
             else {
                 form->show();
-                if (where.kind == Placement::Kind::Centred)
+                if (where.kind == Placement::Kind::Centred || where.kind == Placement::Kind::OnScreen)
                     centreOnScreen(form);
             }
         } else if (form->isMinimized()) {
@@ -213,6 +224,18 @@ void onDoubleClick(QWidget *w, std::function<void()> handler)
 {
     new Adapter(w, QEvent::MouseButtonDblClick, [w, handler = std::move(handler)](QEvent *) {
         guardedAt(w, handler);
+        return true;
+    });
+}
+
+void onRightPress(QWidget *w, std::function<void(const QPoint &)> handler)
+{
+    new Adapter(w, QEvent::MouseButtonPress, [w, handler = std::move(handler)](QEvent *e) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (m->button() != Qt::RightButton)
+            return false;
+        const QPoint at = m->position().toPoint();
+        guardedAt(w, [&] { handler(at); });
         return true;
     });
 }

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -36,7 +37,11 @@ struct Placement
         FrameShare, // left = frame width / a, top = frame height / b (as the windows place
                     // themselves by the frame's size)
         Maximised,  // fills the frame
-        Centred     // in the middle of the frame
+        Centred,    // in the middle of the frame
+        OnScreen,   // a window of its own, also beside a frame, centred on the screen
+        OverMain    // a window of its own over the main window: left = frame width × a,
+                    // top = frame height × b from the main window's outer corner (without
+                    // a main window, where the desktop puts it)
     };
     Kind kind = Kind::Centred;
     double a = 0;
@@ -60,6 +65,11 @@ struct Placement
         return p;
     }
     static Placement centred() { return {Kind::Centred}; }
+    static Placement onScreen() { return {Kind::OnScreen}; }
+    static Placement overMainWindow(double leftFraction, double topFraction)
+    {
+        return {Kind::OverMain, leftFraction, topFraction};
+    }
     Placement withFlags(Qt::WindowFlags f) const
     {
         Placement p = *this;
@@ -138,6 +148,9 @@ void hideWhole(QWidget *form);
 // handler returns true when it took the key (the box then never sees it).
 void onClick(QWidget *w, std::function<void()> handler);
 void onDoubleClick(QWidget *w, std::function<void()> handler);
+// The right button's press at a point of the control, taken there (the control never sees
+// it, so its current row stays the one before the click).
+void onRightPress(QWidget *w, std::function<void(const QPoint &)> handler);
 void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler);
 // Enter or Return.
 bool isEnter(const QKeyEvent *key);

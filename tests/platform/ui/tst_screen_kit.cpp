@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -38,6 +39,17 @@ public:
     {
         setWindowTitle(QStringLiteral("Child"));
         setFixedSize(kv::pxSize(4000, 3000));
+    }
+};
+
+class OwnDialog : public QWidget
+{
+public:
+    OwnDialog()
+        : QWidget(nullptr, Qt::Dialog)
+    {
+        setWindowTitle(QStringLiteral("Own"));
+        setFixedSize(kv::pxSize(3000, 2000));
     }
 };
 
@@ -98,6 +110,55 @@ private slots:
         QVERIFY(kv::ui::openOne<Child>(kv::ui::Placement::centred()).fresh);
         kv::ui::closeWhole(kv::ui::openedOne<Child>());
         QTRY_COMPARE(frame.area->subWindowList().size(), 0);
+    }
+
+    // Beside a frame, a window of its own: centred on the screen, or a child window of the
+    // main window at fractions of the frame's size from its outer corner; one of its kind.
+    void windowsOfTheirOwnBesideTheFrame()
+    {
+        Frame frame;
+        auto own = kv::ui::openOne<OwnDialog>(kv::ui::Placement::onScreen());
+        QVERIFY(own.fresh && own.form->isVisible() && own.form->isWindow());
+        QVERIFY(!kv::ui::childOf(own.form));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(own.form->pos(), screen.center() - own.form->rect().center());
+        own.form->close();
+        QTRY_VERIFY(!kv::ui::openedOne<OwnDialog>());
+
+        auto over = kv::ui::openOne<OwnDialog>(kv::ui::Placement::overMainWindow(1.0 / 3, 1.0 / 4.5));
+        QVERIFY(over.form->isVisible() && over.form->isWindow());
+        QVERIFY(!kv::ui::childOf(over.form));
+        QCOMPARE(over.form->parentWidget(), &frame.main);
+        const QPoint at = frame.main.frameGeometry().topLeft()
+            + QPoint(kv::px(int(kv::ui::frameWidth() * (1.0 / 3))),
+                     kv::px(int(kv::ui::frameHeight() * (1.0 / 4.5))));
+        QCOMPARE(over.form->pos(), at);
+        QCOMPARE(kv::ui::openOne<OwnDialog>(kv::ui::Placement::overMainWindow(0.5, 0.5)).form,
+                 over.form);
+        QCOMPARE(over.form->pos(), at); // brought to the front where it stands
+        delete over.form;
+    }
+
+    // The right button's press goes to its handler at its point and never reaches the grid,
+    // whose current row stays; the left one passes.
+    void rightPressTakenBeforeTheControl()
+    {
+        QTableWidget grid(3, 1);
+        for (int r = 0; r < 3; ++r)
+            grid.setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+        grid.resize(200, 200);
+        grid.show();
+        grid.setCurrentCell(0, 0);
+        QList<QPoint> pressed;
+        kv::ui::onRightPress(grid.viewport(), [&](const QPoint &at) { pressed << at; });
+        const QPoint third = grid.visualItemRect(grid.item(2, 0)).center();
+        QTest::mousePress(grid.viewport(), Qt::RightButton, {}, third);
+        QTest::mouseRelease(grid.viewport(), Qt::RightButton, {}, third);
+        QCOMPARE(pressed, QList<QPoint> {third});
+        QCOMPARE(grid.currentRow(), 0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, third);
+        QCOMPARE(grid.currentRow(), 2);
+        QCOMPARE(pressed.size(), 1);
     }
 
     // A place past the frame's edge is pulled inside it.

@@ -7,8 +7,8 @@
 
 #include "paired.h"
 
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
 
 #include "hoexchange/exchangefiles.h"
 #include "hoexchange/livepull.h"

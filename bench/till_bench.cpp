@@ -5,7 +5,7 @@
 #include "paired.h"
 #include "tillshop.h"
 
-#include "support/statementlog.h"
+#include "support/databases/statementlog.h"
 
 #include "core/schema.h"
 #include "till/frmsaleproduct_rules.h"

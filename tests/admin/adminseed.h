@@ -3,7 +3,7 @@
 // The rows the administration tests start from: employees with their postings, the built-in
 // user SYSTEM and an administrator RANA, and the one settings row of each kind.
 
-#include "support/shopsession.h"
+#include "support/shops/shopsession.h"
 
 #include "core/passwords.h"
 

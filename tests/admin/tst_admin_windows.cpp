@@ -5,9 +5,9 @@
 
 #include "adminseed.h"
 
-#include "support/cashbook_frame.h"
-#include "support/keeppicture.h"
-#include "support/shopprofile.h"
+#include "support/screens/cashbook_frame.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopprofile.h"
 
 #include "admin/frmconfigure.h"
 #include "admin/frmmail_setup.h"

@@ -2,7 +2,7 @@
 // kept; the tool's action asks first, reports a failure by its text and leaves the shop
 // connection closed.
 
-#include "support/fixture.h"
+#include "support/databases/fixture.h"
 
 #include "admin/datareset.h"
 

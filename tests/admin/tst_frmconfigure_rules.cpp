@@ -1,9 +1,9 @@
 // Shop settings: the entry rules of the boxes, the checks of Update in their order, and the
 // save of the profile, the sysinfo values and the opening day-book row as one.
 
-#include "support/refusewrites.h"
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
 
 #include "admin/frmconfigure_rules.h"
 

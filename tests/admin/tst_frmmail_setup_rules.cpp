@@ -2,7 +2,7 @@
 // the stored mail passwords never shown and kept unless typed anew, the address checks, and a
 // missing row made by the save.
 
-#include "support/shopsession.h"
+#include "support/shops/shopsession.h"
 
 #include "admin/frmmail_setup_rules.h"
 

@@ -1,7 +1,7 @@
 // Options: the backup interval box and its up-down control, the backup drive of this
 // computer's row only, and the transfer drive's registration in every row.
 
-#include "support/shopsession.h"
+#include "support/shops/shopsession.h"
 
 #include "admin/frmoption_rules.h"
 

@@ -4,7 +4,7 @@
 
 #include "adminseed.h"
 
-#include "support/shopgoods.h"
+#include "support/shops/shopgoods.h"
 
 #include "admin/register.h"
 #include "designs/design.h"

@@ -1,7 +1,7 @@
 // Every window with a default button: Enter in the window (in the box a scanner or the clerk
 // types into) presses that button, though the windows inside the frame are not dialogs.
 
-#include "support/everyscreen.h"
+#include "support/screens/everyscreen.h"
 
 #include "app/registry.h"
 #include "core/screens.h"

@@ -3,8 +3,8 @@
 // quantities of four): no text on any page is cut (it fits its box at the size it is drawn)
 // and no two texts print over each other.
 
-#include "support/everytable.h"
-#include "support/shopsession.h"
+#include "support/databases/everytable.h"
+#include "support/shops/shopsession.h"
 
 #include "app/registry.h"
 #include "designs/design.h"

@@ -10,8 +10,8 @@
 // To record the kept copy again after a wanted change of a printed text:
 //   KV_DESIGN_TEXTS_OUT=/tmp/texts.txt ./tst_design_texts && cp /tmp/texts.txt tests/app/design_texts.txt
 
-#include "support/everytable.h"
-#include "support/shopsession.h"
+#include "support/databases/everytable.h"
+#include "support/shops/shopsession.h"
 
 #include "app/registry.h"
 #include "designs/design.h"

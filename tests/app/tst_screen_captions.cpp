@@ -4,8 +4,8 @@
 // laid over it hides its end. The windows that show what they looked up are checked again
 // with it shown, over goods whose values are as long as a shop's get.
 
-#include "support/everyscreen.h"
-#include "support/shopgoods.h"
+#include "support/screens/everyscreen.h"
+#include "support/shops/shopgoods.h"
 
 #include "core/shell/frmcalendar.h"
 #include "stock/frmgoodsinfo.h"
@@ -310,7 +310,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-                 "runs on a real display (tests/support/on-display.sh)");
+                 "runs on a real display (tests/support/screens/on-display.sh)");
         kv::ui::installScreenKit();
     }
 

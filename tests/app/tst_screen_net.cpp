@@ -6,9 +6,9 @@
 // changed. The windows' own actions that reach the database (a Finish, a scan, a recall) are
 // set up and pressed one by one; no window's source catches a database error itself.
 
-#include "support/everyscreen.h"
-#include "support/failingdb.h"
-#include "support/shopgoods.h"
+#include "support/screens/everyscreen.h"
+#include "support/databases/failingdb.h"
+#include "support/shops/shopgoods.h"
 
 #include "core/screens.h"
 #include "core/session.h"

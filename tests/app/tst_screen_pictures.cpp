@@ -3,10 +3,10 @@
 // and a refusal over the login window. A plain test run only checks they can be taken;
 // scripts/screens.sh keeps them.
 
-#include "support/fixture.h"
-#include "support/keeppicture.h"
-#include "support/salescreen_fixture.h"
-#include "support/shopgoods.h"
+#include "support/databases/fixture.h"
+#include "support/screens/keeppicture.h"
+#include "support/screens/salescreen_fixture.h"
+#include "support/shops/shopgoods.h"
 
 #include "cashbook/register.h"
 #include "cashmemo/register.h"

@@ -1,6 +1,6 @@
 // The cash book's designs: rendered page texts and colours from seeded rows.
 
-#include "support/cashbook_seed.h"
+#include "support/shops/cashbook_seed.h"
 
 #include "cashbook/designs.h"
 #include "cashbook/register.h"

@@ -1,9 +1,9 @@
 // The cash-book windows as the main window's frame shows them: whole captions, each window
 // at its own size and place, and a refusal focusing the box it names.
 
-#include "support/cashbook_frame.h"
-#include "support/cashbook_seed.h"
-#include "support/fixture.h"
+#include "support/screens/cashbook_frame.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/fixture.h"
 
 #include "cashbook/frmbank_deposit.h"
 #include "cashbook/frmcardrecive.h"

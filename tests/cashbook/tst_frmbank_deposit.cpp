@@ -1,10 +1,10 @@
 // Bank deposits: the running chain of a bank, the cap by the day book (cash or VAT), and a
 // save failing half-way, on both engines; and the bank box filled from the bank list only.
 
-#include "support/cashbook_frame.h"
-#include "support/cashbook_seed.h"
-#include "support/failingdb.h"
-#include "support/refusewrites.h"
+#include "support/screens/cashbook_frame.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/failingdb.h"
+#include "support/databases/refusewrites.h"
 
 #include "cashbook/frmbank_deposit.h"
 #include "cashbook/frmbank_deposit_rules.h"

@@ -1,10 +1,10 @@
 // Card amounts received: the due amount guards the card account, the optional deposit
 // chain, the write order and the head-office calls, and a save failing half-way.
 
-#include "support/cashbook_seed.h"
-#include "support/refusewrites.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/refusewrites.h"
 
-#include "support/headoffice_standin.h"
+#include "support/standins/headoffice_standin.h"
 
 #include "cashbook/frmcardrecive_rules.h"
 

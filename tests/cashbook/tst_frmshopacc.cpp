@@ -3,12 +3,12 @@
 // platform the day-close road (Show, the VAT toggle, Print This, Send SMS through a modem,
 // close) and a refused Show.
 
-#include "support/cashbook_frame.h"
-#include "support/cashbook_seed.h"
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/keeppicture.h"
-#include "support/scriptedmodem.h"
+#include "support/screens/cashbook_frame.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/screens/keeppicture.h"
+#include "support/standins/scriptedmodem.h"
 
 #include "cashbook/cashentry.h"
 #include "cashbook/frmbank_deposit_rules.h"

@@ -1,8 +1,8 @@
 // Daily expenses: the checks of Save, the rights at save time and the save with its
 // deduction from the day book, on both engines.
 
-#include "support/cashbook_seed.h"
-#include "support/refusewrites.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/refusewrites.h"
 
 #include "cashbook/frmshopexpence_rules.h"
 

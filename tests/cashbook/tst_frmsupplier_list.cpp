@@ -1,8 +1,8 @@
 // The bank list: the banks of each mode, the find by the beginning of a name (wildcards and
 // apostrophes taken literally) and the choice; and the list's keys on the offscreen platform.
 
-#include "support/cashbook_frame.h"
-#include "support/cashbook_seed.h"
+#include "support/screens/cashbook_frame.h"
+#include "support/shops/cashbook_seed.h"
 
 #include "cashbook/frmsupplier_list.h"
 #include "cashbook/frmsupplier_list_rules.h"

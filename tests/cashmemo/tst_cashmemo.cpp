@@ -5,8 +5,8 @@
 // Set KELVORA_WRITE_DOCS=<folder> to also keep a picture of each design's sample memo
 // there (scripts/cashmemo-pictures.sh writes them to docs/cashmemo/).
 
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopprofile.h"
 
 #include "cashmemo/cashmemo.h"
 #include "cashmemo/register.h"

@@ -1,9 +1,9 @@
 // The day book: VAT of cash sales and the deductions move the day's AccountRecord row,
 // carrying the balances forward from an earlier day; the day sums.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopsession.h"
 
 #include "core/daybook.h"
 #include "core/session.h"

@@ -1,8 +1,8 @@
 // The day's sale figures, items sold and exchange refund: ordinary bills, exchanges on the
 // same day and on a later day, wholesale invoices and customer payments.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
 
 #include "core/daybook.h"
 #include "core/daysales.h"

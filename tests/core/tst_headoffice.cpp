@@ -1,10 +1,10 @@
 // The head-office link against a PostgreSQL stand-in: reachability, connecting, bound
 // procedure calls, the sync minute and the new-challan check.
 
-#include "support/cleanslate.h"
-#include "support/shopprofile.h"
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopprofile.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
 
 #include "core/headoffice.h"
 #include "core/screens.h"

@@ -1,9 +1,9 @@
 // Opening the shop database from the server file: which database, the failures that end the
 // program, and the shared command after every reopening.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/fulldisk.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/databases/fulldisk.h"
 
 #include "core/opendatabase.h"
 #include "core/schema.h"

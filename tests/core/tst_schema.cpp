@@ -1,7 +1,7 @@
 // The stored column order of every table: screens read and write by position, so this list
 // is written out here on its own and checked against what SELECT * gives on each engine.
 
-#include "support/fixture.h"
+#include "support/databases/fixture.h"
 
 #include "core/schema.h"
 

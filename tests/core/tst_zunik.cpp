@@ -1,9 +1,9 @@
 // The shared routines: bill numbers, padding, amounts in words, employee codes, e-mail
 // addresses, the cash memo design, grid rows and the internet test.
 
-#include "support/cleanslate.h"
-#include "support/shopprofile.h"
-#include "support/fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopprofile.h"
+#include "support/databases/fixture.h"
 
 #include "core/session.h"
 #include "core/zunik.h"

@@ -3,7 +3,7 @@
 // Rows the customer-account tests seed: areas, customers, debtors and their credit sales;
 // and what a look-up grid lists.
 
-#include "support/shopsession.h"
+#include "support/shops/shopsession.h"
 
 #include "platform/money.h"
 

@@ -2,9 +2,9 @@
 // the program registers them: Show on condition sales, credit sales and the debtors hands the
 // chosen values over and previews the design of that name.
 
-#include "support/cashbook_seed.h"
-#include "support/cleanslate.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopprofile.h"
 
 #include "customers/register.h"
 

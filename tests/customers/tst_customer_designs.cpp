@@ -2,9 +2,9 @@
 // receipts and the customer return write them, on both engines; their opening by name from
 // the report centre; and the pictures of docs/screens.
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopprofile.h"
 
 #include "customers_seed.h"
 

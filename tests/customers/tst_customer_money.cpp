@@ -8,10 +8,10 @@
 // by a condition receipt and then paid again, invoices settled by payments on account, a
 // Cash and a Cheque receipt on one day. And a customer in credit paying a new invoice.
 
-#include "support/fixture.h"
-#include "support/shopgoods.h"
-#include "support/shopsession.h"
-#include "support/wholesale_seed.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopsession.h"
+#include "support/shops/wholesale_seed.h"
 
 #include "customers/customerreports.h"
 #include "customers/frmCustomer_Return_rules.h"

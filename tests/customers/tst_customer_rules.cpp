@@ -3,8 +3,8 @@
 
 #include "customers_seed.h"
 
-#include "support/cashbook_seed.h"
-#include "support/refusewrites.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/refusewrites.h"
 
 #include "customers/frmcreditor_info_rules.h"
 #include "customers/frmcustomer_info_rules.h"

@@ -4,9 +4,9 @@
 
 #include "customers_seed.h"
 
-#include "support/cashbook_seed.h"
-#include "support/gone.h"
-#include "support/headofficeshop.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/gone.h"
+#include "support/shops/headofficeshop.h"
 
 #include "customers/frmcreditor_info.h"
 #include "customers/frmcustomer_info.h"

@@ -3,10 +3,10 @@
 
 #include "customers_seed.h"
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/reporttexts.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/screens/reporttexts.h"
+#include "support/shops/shopprofile.h"
 
 #include "customers/designs.h"
 #include "customers/register.h"

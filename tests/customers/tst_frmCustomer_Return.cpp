@@ -2,11 +2,11 @@
 // customer list, the scan with its goods and total, Reset and Cancel/Finish through the
 // dialog seam.
 
-#include "support/cashbook_seed.h"
-#include "support/gone.h"
-#include "support/keeppicture.h"
-#include "support/shopgoods.h"
-#include "support/wholesale_seed.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/gone.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/wholesale_seed.h"
 
 #include "customers/frmCustomer_Return.h"
 #include "customers/frmCustomer_Return_rules.h"

@@ -3,13 +3,13 @@
 // Finish that takes the pieces back (each row on its own customer, rows that cannot be taken
 // back held, all or nothing), two tills counting at once and the head-office calls.
 
-#include "support/fixture.h"
-#include "support/headofficeshop.h"
-#include "support/othertill.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/shopsession.h"
-#include "support/wholesale_seed.h"
+#include "support/databases/fixture.h"
+#include "support/shops/headofficeshop.h"
+#include "support/databases/othertill.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopsession.h"
+#include "support/shops/wholesale_seed.h"
 
 #include "customers/frmCustomer_Return_rules.h"
 

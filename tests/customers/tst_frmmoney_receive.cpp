@@ -4,12 +4,12 @@
 
 #include "customers_seed.h"
 
-#include "support/cashbook_seed.h"
-#include "support/gone.h"
-#include "support/headofficeshop.h"
-#include "support/refusewrites.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/gone.h"
+#include "support/shops/headofficeshop.h"
+#include "support/databases/refusewrites.h"
 #include "platform/db/retry.h"
-#include "support/shopprofile.h"
+#include "support/shops/shopprofile.h"
 
 #include "customers/frmmoney_receive.h"
 #include "customers/frmmoney_receive_rules.h"

@@ -5,10 +5,10 @@
 
 #include "customers_seed.h"
 
-#include "support/cashbook_seed.h"
-#include "support/cleanslate.h"
-#include "support/gone.h"
-#include "support/headofficeshop.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/shops/cleanslate.h"
+#include "support/screens/gone.h"
+#include "support/shops/headofficeshop.h"
 
 #include "customers/frmcustomer_info.h"
 #include "customers/frmmarket_list.h"

@@ -1,7 +1,7 @@
 // How designs are driven: lists and grouped lists over the shop database, the failure
 // roads, the toolbar rules and the common page footer.
 
-#include "support/fixture.h"
+#include "support/databases/fixture.h"
 
 #include "designs/design.h"
 #include "core/session.h"

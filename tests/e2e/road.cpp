@@ -1,6 +1,6 @@
 #include "road.h"
 
-#include "support/shopgoods.h"
+#include "support/shops/shopgoods.h"
 
 #include "core/shell/frminitialization_rules.h"
 #include "core/opendatabase.h"

@@ -10,7 +10,7 @@
 //           const WindowId main = road.logInToMainWindow();  road.clickIn(..);
 //           road.exitFromMainWindow(main);  road.waitExit() == 0;  road.rows(..) ...
 
-#include "support/privatepg.h"
+#include "support/databases/privatepg.h"
 
 #include "platform/db/database.h"
 

@@ -5,7 +5,7 @@
 
 #include "road.h"
 
-#include "support/headoffice_standin.h"
+#include "support/standins/headoffice_standin.h"
 
 #include "core/headoffice.h"
 

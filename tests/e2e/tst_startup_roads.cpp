@@ -5,7 +5,7 @@
 
 #include "road.h"
 
-#include "support/fulldisk.h"
+#include "support/databases/fulldisk.h"
 
 #include "core/passwords.h"
 

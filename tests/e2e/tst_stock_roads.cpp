@@ -4,7 +4,7 @@
 
 #include "road.h"
 
-#include "support/shopgoods.h"
+#include "support/shops/shopgoods.h"
 
 #include <QTest>
 

@@ -15,11 +15,11 @@
 
 #include "hoexchange/goodspacketfixture.h"
 
-#include "support/fixture.h"
-#include "support/shopgoods.h"
-#include "support/soldbills.h"
-#include "support/stocklines.h"
-#include "support/wholesale_seed.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/soldbills.h"
+#include "support/shops/stocklines.h"
+#include "support/shops/wholesale_seed.h"
 
 #include "customers/frmCustomer_Return_rules.h"
 #include "hoexchange/goodsimport.h"

@@ -2,12 +2,12 @@
 // each kind of exchange, all-or-nothing at every writer, bill numbers, a piece sold
 // meanwhile, two tills at once), the head-office mirror after the commit and the memo.
 
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/othertill.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/soldbills.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/databases/othertill.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/soldbills.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"

@@ -2,10 +2,10 @@
 // dialog in the main window (key filter, tooltip, refusals, Cancel, the hand-over to the
 // exchange screen).
 
-#include "support/cleanslate.h"
-#include "support/keeppicture.h"
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
 
 #include "core/screens.h"
 #include "core/session.h"

@@ -3,14 +3,14 @@
 // guard, Finish with cash, the barcode entry dialog and the discount dialogs' way in; the
 // payment lists' keyboard and mouse order; fonts, captions and the windows in the frame.
 
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/keeppicture.h"
-#include "support/mainframe.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/typeahead.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/screens/keeppicture.h"
+#include "support/screens/mainframe.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/screens/typeahead.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"

@@ -2,11 +2,11 @@
 // back (both engines), removing lines, the VAT on the difference, the settlement and the
 // discount dialogs' side.
 
-#include "support/fixture.h"
-#include "support/shopgoods.h"
-#include "support/refusewrites.h"
-#include "support/shopprofile.h"
-#include "support/soldbills.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopgoods.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/soldbills.h"
 
 #include "core/session.h"
 #include "core/zunik.h"

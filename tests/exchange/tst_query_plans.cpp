@@ -1,9 +1,9 @@
 // The statements of the till, the exchange and the day's figures find their bills, lines,
 // pieces and exchanges through an index: none of them reads a whole table of those.
 
-#include "support/fixture.h"
-#include "support/shopgoods.h"
-#include "support/soldbills.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/soldbills.h"
 
 #include "core/daybook.h"
 #include "core/daysales.h"

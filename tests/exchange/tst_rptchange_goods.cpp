@@ -3,10 +3,10 @@
 // pieces told by challan and barcode together, and the summary under the very last line.
 // Set KELVORA_WRITE_DOCS=<folder> to keep a picture of the first page there.
 
-#include "support/keeppicture.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
 
 #include "core/session.h"
 #include "exchange/register.h"

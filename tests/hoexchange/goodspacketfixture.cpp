@@ -1,6 +1,6 @@
 #include "goodspacketfixture.h"
 
-#include "support/shopprofile.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/session.h"
 #include "core/zunik.h"

@@ -5,7 +5,7 @@
 
 #include "hoexchange/exchangefiles.h"
 
-#include "support/fixture.h"
+#include "support/databases/fixture.h"
 
 #include "platform/db/database.h"
 

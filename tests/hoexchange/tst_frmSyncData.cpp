@@ -3,13 +3,13 @@
 // window, a failed pull, and the preview through the challan print. The window in its
 // choosing state is the picture scripts/screens.sh keeps.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/keeppicture.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
 
 #include "hoexchange/exchangefiles.h"
 #include "hoexchange/frmSyncData.h"

@@ -4,10 +4,10 @@
 
 #include "framearea.h"
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/keeppicture.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopsession.h"
 
 #include "designs/design.h"
 #include "hoexchange/frmdate_interval.h"

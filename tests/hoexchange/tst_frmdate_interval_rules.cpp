@@ -1,8 +1,8 @@
 // The send range dialog's checks on both engines: their order, their messages, and the range
 // written to sysinfo before the medium and the data are looked at.
 
-#include "support/cleanslate.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopsession.h"
 
 #include "hoexchange/frmdate_interval_rules.h"
 

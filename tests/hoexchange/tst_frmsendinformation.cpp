@@ -5,10 +5,10 @@
 // with its failures keeping the staged archive for a retry; a silent server waited for and
 // cancelled.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/pop3standin.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/standins/pop3standin.h"
+#include "support/shops/shopsession.h"
 
 #include "uploadstandin.h"
 

@@ -3,11 +3,11 @@
 
 #include "goodspacketfixture.h"
 
-#include "support/cleanslate.h"
-#include "support/fulldisk.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fulldisk.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopsession.h"
 
 #include "hoexchange/goodsimport.h"
 

@@ -2,11 +2,11 @@
 // goods packet (positions, keys, the master lists' window, whole or nothing) and the
 // preview's lines in temReceiveProduct, the shop on both engines.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
 
 #include "hoexchange/exchangefiles.h"
 #include "hoexchange/livepull.h"

@@ -4,11 +4,11 @@
 
 #include "goodspacketfixture.h"
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/pop3standin.h"
-#include "support/shopgoods.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/standins/pop3standin.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopsession.h"
 
 #include "hoexchange/exchangefiles.h"
 #include "hoexchange/receivecommand.h"

@@ -7,11 +7,11 @@
 
 #include "goodspacketfixture.h"
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/keeppicture.h"
-#include "support/pop3standin.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/screens/keeppicture.h"
+#include "support/standins/pop3standin.h"
+#include "support/shops/shopsession.h"
 
 #include "hoexchange/frmreciveproduct.h"
 #include "hoexchange/receivecommand.h"
@@ -74,7 +74,7 @@ private slots:
     void waitsPaintsAndStops()
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-                 "run on an X display (tests/support/on-display.sh)");
+                 "run on an X display (tests/support/screens/on-display.sh)");
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
         QVERIFY(shop.ok());
         kv::test::ProgramFolder folder;

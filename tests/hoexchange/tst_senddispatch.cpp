@@ -2,10 +2,10 @@
 // archive, the upload request byte for byte against a local web server (and a silent one),
 // and the mail through a local SMTP server over TLS.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/pop3standin.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/standins/pop3standin.h"
+#include "support/shops/shopsession.h"
 
 #include "uploadstandin.h"
 

@@ -1,8 +1,8 @@
 // The send packet on both engines: what each kind of step writes at each position, the rows
 // a range takes, and a failing step that leaves no packet.
 
-#include "support/cleanslate.h"
-#include "support/shopsession.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopsession.h"
 
 #include "hoexchange/sendpacket.h"
 

@@ -3,9 +3,9 @@
 // the commission's sub-totals, the penalty and advance totals and the staff list; and the
 // picture of the attendance report for docs/screens.
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopprofile.h"
 
 #include "payroll/designs.h"
 #include "payroll/register.h"

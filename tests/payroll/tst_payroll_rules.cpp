@@ -2,8 +2,8 @@
 // departure on the business day, the by-hand lists and saves, the absent list, the advance's
 // and the penalty's checks, totals and day book, and saves whose last statement fails.
 
-#include "support/cashbook_seed.h"
-#include "support/refusewrites.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/refusewrites.h"
 
 #include "core/businessday.h"
 

@@ -2,10 +2,10 @@
 // twice records an arrival, the departure window closes it on its business day, a code
 // changed after the look-up is looked up again, and the employee's photo is shown.
 
-#include "support/cashbook_seed.h"
-#include "support/headoffice_standin.h"
-#include "support/keeppicture.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopprofile.h"
 
 #include "payroll/frmemp_byhand.h"
 #include "payroll/frmemp_cardattendance.h"

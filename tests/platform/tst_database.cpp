@@ -1,8 +1,8 @@
 // The database layer on both engines: bound values round-trip, codes compare as text,
 // money stays exact, and the transaction guard leaves nothing half-written.
 
-#include "support/fixture.h"
-#include "support/statementlog.h"
+#include "support/databases/fixture.h"
+#include "support/databases/statementlog.h"
 
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"

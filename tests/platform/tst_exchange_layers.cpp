@@ -2,7 +2,7 @@
 // mailbox read over TLS with a verified certificate, mails parsed, servers that never answer,
 // work run off the window's thread, volume serial numbers.
 
-#include "support/pop3standin.h"
+#include "support/standins/pop3standin.h"
 
 #include "platform/archive/archive.h"
 #include "platform/drives/drives.h"

@@ -1,8 +1,8 @@
 // The GSM modem on a pseudo-terminal: the AT conversation of one message, the modem's
 // error, and a port that cannot be opened.
 
-#include "support/fixture.h"
-#include "support/scriptedmodem.h"
+#include "support/databases/fixture.h"
+#include "support/standins/scriptedmodem.h"
 
 #include "platform/modem/gsmmodem.h"
 

@@ -1,9 +1,9 @@
 // The report centre window offscreen: how it opens from the menu and the toolbar, its keys,
 // the Summary tick across options, and what Show opens.
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopprofile.h"
 
 #include "reports/frmall_report.h"
 #include "reports/register.h"

@@ -2,7 +2,7 @@
 // rest left alone), the refusals, the bank look-ups and the day the pickers open on; on both
 // engines.
 
-#include "support/cashbook_seed.h"
+#include "support/shops/cashbook_seed.h"
 
 #include "reports/reportcentre.h"
 

@@ -1,10 +1,10 @@
 // The sales designs over seeded bills, on both engines: the rendered page texts, the row
 // colours, the totals, and the PDF file that Save writes on the desktop.
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
 
 #include "reports/designs.h"
 #include "reports/exchangerule.h"

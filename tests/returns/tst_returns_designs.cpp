@@ -1,10 +1,10 @@
 // The returned goods and the branch transfer designs: rendered page texts from seeded rows,
 // on both engines, and the pictures of docs/screens.
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
 
 #include "returns/designs.h"
 #include "returns/register.h"

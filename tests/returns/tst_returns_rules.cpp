@@ -2,11 +2,11 @@
 // completion and the cap, the commits with their stock lines and pieces, the references, the
 // pending list, and saves that fail or run out of stock half-way.
 
-#include "support/cashbook_seed.h"
-#include "support/refusewrites.h"
-#include "support/othertill.h"
-#include "support/shopgoods.h"
-#include "support/stocklines.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/refusewrites.h"
+#include "support/databases/othertill.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/stocklines.h"
 
 #include "returns/frmbranch_change_rules.h"
 #include "returns/frmfactoryreturn_rules.h"

@@ -2,10 +2,10 @@
 // list and counters, the barcode entry dialog's hand-over, the head-office indicator of a
 // save whose ping fails, and the transfer's Finish, Reset and dates.
 
-#include "support/cashbook_seed.h"
-#include "support/headoffice_standin.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
 
 #include "returns/frmbranch_change.h"
 #include "returns/frmfactoryreturn.h"

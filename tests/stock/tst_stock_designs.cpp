@@ -1,10 +1,10 @@
 // The stock and goods designs: rendered page texts from seeded rows, on both engines.
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/soldbills.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/soldbills.h"
 
 #include "stock/designs.h"
 #include "stock/register.h"

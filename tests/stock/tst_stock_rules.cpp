@@ -1,10 +1,10 @@
 // The stock and goods rules on both engines: the day's sold goods, the stock listing, the
 // style check, the stock rebuild, the audit counts and the Velto look-up.
 
-#include "support/cashbook_seed.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/soldbills.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/soldbills.h"
 
 #include "stock/frmAdudit_Scan_rules.h"
 #include "stock/frmcalculatestock_rules.h"

@@ -2,12 +2,12 @@
 // Goods counts a style's pieces, Velto Search looks a style up from its timer, the stock
 // rebuild runs from its timers, the audit opens on an empty count.
 
-#include "support/cashbook_seed.h"
-#include "support/keeppicture.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/soldbills.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/keeppicture.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/soldbills.h"
 
 #include "stock/frmAdudit_Scan.h"
 #include "stock/frmcalculatestock.h"

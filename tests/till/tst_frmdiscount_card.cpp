@@ -1,7 +1,7 @@
 // The discount card dialog: the card number's checks and messages, and what it writes into
 // the screen that opened it (a sale screen or an exchange screen).
 
-#include "support/discount_fixture.h"
+#include "support/shops/discount_fixture.h"
 
 #include "till/frmdiscount_card.h"
 

@@ -2,8 +2,8 @@
 // that opened it (a sale screen or an exchange screen); and the two discount dialogs opened
 // as the screens open them.
 
-#include "support/discount_fixture.h"
-#include "support/captions.h"
+#include "support/shops/discount_fixture.h"
+#include "support/screens/captions.h"
 
 #include "till/frmdiscount_card.h"
 #include "till/frmdiscount_reference.h"

@@ -1,7 +1,7 @@
 // The print dialog: its tabs, the number box, and what Show hands over to which design.
 
-#include "support/captions.h"
-#include "support/fixture.h"
+#include "support/screens/captions.h"
+#include "support/databases/fixture.h"
 
 #include "cashmemo/cashmemo.h"
 #include "core/screens.h"

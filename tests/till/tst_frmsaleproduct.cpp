@@ -1,14 +1,14 @@
 // The sale screen on the offscreen platform: a whole sale through its controls, the
 // closing question, the business day, the barcode entry dialog, the clock and marquee.
 
-#include "support/captions.h"
-#include "support/fixture.h"
-#include "support/salescreen_fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/mainframe.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/typeahead.h"
+#include "support/screens/captions.h"
+#include "support/databases/fixture.h"
+#include "support/screens/salescreen_fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/screens/mainframe.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/screens/typeahead.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"

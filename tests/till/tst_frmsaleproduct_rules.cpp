@@ -1,8 +1,8 @@
 // The sale's rules without a window: style number to piece, the lines, unit and total
 // discounts, VAT, the cash to give back and the scan log.
 
-#include "support/fixture.h"
-#include "support/shopgoods.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopgoods.h"
 
 #include "till/frmsaleproduct_rules.h"
 #include "till/salefinish.h"

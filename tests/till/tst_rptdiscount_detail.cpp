@@ -1,8 +1,8 @@
 // The discount report in both modes: rows of the range in bill order, grey rows of replaced
 // bills left out of the totals, the totals under the last row only.
 
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/session.h"
 #include "till/rptdiscount_detail.h"

@@ -2,10 +2,10 @@
 // the screen's VAT and payable following it, and the reference stored by Finish; a member
 // card replacing it.
 
-#include "support/fixture.h"
-#include "support/salescreen_fixture.h"
-#include "support/shopprofile.h"
-#include "support/shopgoods.h"
+#include "support/databases/fixture.h"
+#include "support/screens/salescreen_fixture.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopgoods.h"
 
 #include "core/screens.h"
 #include "core/session.h"

@@ -2,9 +2,9 @@
 // is down is told and stores nothing, the window keeps the bill, and the same Finish once the
 // server is back stores it. The program goes on throughout.
 
-#include "support/privatepg.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
+#include "support/databases/privatepg.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
 
 #include "cashmemo/register.h"
 #include "core/schema.h"

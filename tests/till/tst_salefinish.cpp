@@ -2,11 +2,11 @@
 // commission and discount records, all-or-nothing, bill numbers, two tills at once and the
 // head-office mirror.
 
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/statementlog.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/databases/statementlog.h"
 
 #include "core/headoffice.h"
 #include "core/session.h"

@@ -1,7 +1,7 @@
 // The wholesale account routines on both engines: invoice numbers, an invoice's amount and
 // settled part, a customer's balance, and the one account row per invoice number.
 
-#include "support/shopsession.h"
+#include "support/shops/shopsession.h"
 
 #include "wholesale/accounts.h"
 #include "wholesale/invoiceamount.h"

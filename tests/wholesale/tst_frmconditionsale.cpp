@@ -2,13 +2,13 @@
 // (condition status "1", the invoice marked "Condition") in one transaction, and the window
 // closing after a good save.
 
-#include "support/cashbook_seed.h"
-#include "support/gone.h"
-#include "support/headofficeshop.h"
-#include "support/keeppicture.h"
-#include "support/refusewrites.h"
-#include "support/reporttexts.h"
-#include "support/shopprofile.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/screens/gone.h"
+#include "support/shops/headofficeshop.h"
+#include "support/screens/keeppicture.h"
+#include "support/databases/refusewrites.h"
+#include "support/screens/reporttexts.h"
+#include "support/shops/shopprofile.h"
 
 #include "wholesale/frmconditionsale.h"
 #include "wholesale/frmconditionsale_rules.h"

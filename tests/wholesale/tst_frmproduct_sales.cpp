@@ -3,14 +3,14 @@
 // counts, the payment types, the look-ups of other screens opened by name with their caller,
 // the dates of the business day, Revert and Exit.
 
-#include "support/cleanslate.h"
-#include "support/keeppicture.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
-#include "support/mainframe.h"
-#include "support/typeahead.h"
+#include "support/shops/cleanslate.h"
+#include "support/screens/keeppicture.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
+#include "support/screens/mainframe.h"
+#include "support/screens/typeahead.h"
 
 #include "wholesale/accounts.h"
 #include "wholesale/frmScanBarcode.h"

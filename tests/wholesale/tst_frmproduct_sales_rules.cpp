@@ -3,8 +3,8 @@
 // the paid amount each payment type proposes; the goods list, the scan and the customer
 // list on both engines.
 
-#include "support/fixture.h"
-#include "support/shopgoods.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopgoods.h"
 
 #include "wholesale/frmScanBarcode_rules.h"
 #include "wholesale/frmcus_sales_rules.h"

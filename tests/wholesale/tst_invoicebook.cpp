@@ -2,13 +2,13 @@
 // condition, card), stock oldest first, all or nothing, two tills at once, the recall, the
 // return of a saved line, the re-save of added lines and the head-office calls.
 
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/refusewrites.h"
-#include "support/shopgoods.h"
-#include "support/shopsession.h"
-#include "support/stocklines.h"
-#include "support/wholesale_seed.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/databases/refusewrites.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopsession.h"
+#include "support/shops/stocklines.h"
+#include "support/shops/wholesale_seed.h"
 
 #include "wholesale/accounts.h"
 #include "wholesale/invoicebook.h"

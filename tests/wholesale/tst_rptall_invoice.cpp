@@ -1,11 +1,11 @@
 // The printed wholesale invoice on both engines: printed by the save at once, its unit
 // prices and discounts VAT included, the totals block, the Less row and the customer code.
 
-#include "support/fixture.h"
-#include "support/keeppicture.h"
-#include "support/shopgoods.h"
-#include "support/shopsession.h"
-#include "support/wholesale_seed.h"
+#include "support/databases/fixture.h"
+#include "support/screens/keeppicture.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopsession.h"
+#include "support/shops/wholesale_seed.h"
 
 #include "wholesale/designs.h"
 #include "wholesale/invoicebook.h"

@@ -1,9 +1,9 @@
 // The about window and the credits window: their texts, the user-level button, the dot
 // field, the system information start and the way back from the credits.
 
-#include "support/cleanslate.h"
-#include "support/shopprofile.h"
-#include "support/fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopprofile.h"
+#include "support/databases/fixture.h"
 
 #include "core/screens.h"
 #include "core/session.h"

@@ -2,9 +2,9 @@
 // rights check, the Sale Goods guard, the toolbar switch, the hidden challan button, the
 // context menus, the closing of its children, and the administrative tool's two roads.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/headoffice.h"
 #include "core/opendatabase.h"

@@ -1,9 +1,9 @@
 // The login window's start: version check, one running copy, the login check with its
 // refusals, the administrator's welcome and the master user's two roads; password hashes.
 
-#include "support/cleanslate.h"
-#include "support/shopprofile.h"
-#include "support/fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopprofile.h"
+#include "support/databases/fixture.h"
 
 #include "core/opendatabase.h"
 #include "core/passwords.h"

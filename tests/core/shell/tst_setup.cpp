@@ -1,8 +1,8 @@
 // The first-run set-up: its checks in their order, the rows a save writes, and its roads out.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/refusewrites.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/databases/refusewrites.h"
 
 #include "core/opendatabase.h"
 #include "core/session.h"

@@ -1,9 +1,9 @@
 // Every window of the shell as the clerk sees it: message boxes over it keep the desktop's
 // colours whatever style the window sets, and its captions are whole.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/opendatabase.h"
 #include "core/session.h"

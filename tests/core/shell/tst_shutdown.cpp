@@ -1,7 +1,7 @@
 // Closing the main session: the question, the exit backup and the Print Screen block.
 
-#include "support/cleanslate.h"
-#include "support/fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/databases/fixture.h"
 
 #include "core/opendatabase.h"
 #include "core/runningcopy.h"

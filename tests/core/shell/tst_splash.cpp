@@ -1,9 +1,9 @@
 // The splash: the head-office address fetch, the hand-over to the main window, and the
 // translucent-window class.
 
-#include "support/cleanslate.h"
-#include "support/shopprofile.h"
-#include "support/fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/shopprofile.h"
+#include "support/databases/fixture.h"
 
 #include "core/hoaddress.h"
 #include "core/opendatabase.h"

@@ -1,4 +1,4 @@
-#include "support/keeppicture.h"
+#include "support/screens/keeppicture.h"
 
 #include "platform/dialogs.h"
 #include "platform/report/preview.h"

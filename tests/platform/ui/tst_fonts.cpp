@@ -17,7 +17,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-                 "runs on a real display (tests/support/on-display.sh)");
+                 "runs on a real display (tests/support/screens/on-display.sh)");
         kv::ui::installFontMap();
     }
 

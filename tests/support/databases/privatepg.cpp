@@ -1,4 +1,4 @@
-#include "privatepg.h"
+#include "support/databases/privatepg.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "statementlog.h"
+#include "support/databases/statementlog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "failingdb.h"
+#include "support/databases/failingdb.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

@@ -3,7 +3,7 @@
 // A fresh shop database on one engine that the session's shop connection points to, with
 // small writers for the rows the tests seed.
 
-#include "fixture.h"
+#include "support/databases/fixture.h"
 
 #include "core/session.h"
 

@@ -1,4 +1,4 @@
-#include "headoffice_standin.h"
+#include "support/standins/headoffice_standin.h"
 
 #include "core/session.h"
 

@@ -1,4 +1,4 @@
-#include "pop3standin.h"
+#include "support/standins/pop3standin.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,7 +42,7 @@ bool makeCertificate(const QTemporaryDir &dir, QString *error)
 // Starts the stand-in script; its first line is its port (0 when it did not start).
 int startScript(QProcess &server, const char *script, QStringList args)
 {
-    args.prepend(QStringLiteral(KELVORA_SOURCE_DIR "/tests/support/") + QLatin1String(script));
+    args.prepend(QStringLiteral(KELVORA_SOURCE_DIR "/tests/support/standins/") + QLatin1String(script));
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral("python3"), args);
     // A loaded machine may take a while to start Python: wait for the whole first line.

@@ -2,7 +2,7 @@
 
 // Bills a test shop sold earlier, paid in cash: the exchange takes their pieces back.
 
-#include "support/shopgoods.h"
+#include "support/shops/shopgoods.h"
 
 #include "platform/db/database.h"
 

@@ -1,4 +1,4 @@
-#include "shopprofile.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/shopprofile.h"
 

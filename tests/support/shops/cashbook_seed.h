@@ -2,8 +2,8 @@
 
 // Rows the cash-book tests seed, written through the session's shop connection.
 
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
 
 #include "core/session.h"
 

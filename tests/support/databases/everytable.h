@@ -4,7 +4,7 @@
 // that a new database leaves empty, each value made from its column and the row's number n,
 // and the parameters the print dialog and the report centre hand a design.
 
-#include "support/shopsession.h"
+#include "support/shops/shopsession.h"
 
 #include "core/schema.h"
 #include "core/session.h"

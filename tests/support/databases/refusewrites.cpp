@@ -1,4 +1,4 @@
-#include "refusewrites.h"
+#include "support/databases/refusewrites.h"
 
 #include <QRegularExpression>
 

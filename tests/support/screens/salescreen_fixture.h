@@ -4,8 +4,8 @@
 // fixed clock, a SQLite shop with a profile on the shop connection, and the screen closed and
 // everything reset afterwards.
 
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/screens.h"
 #include "core/session.h"

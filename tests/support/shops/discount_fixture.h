@@ -4,8 +4,8 @@
 // sale screen or an exchange screen keeping its lines and totals the way the screens do), a
 // valid card number, and a SQLite shop on the shop connection with the clock fixed.
 
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/session.h"
 #include "till/discounttarget.h"

@@ -1,4 +1,4 @@
-#include "othertill.h"
+#include "support/databases/othertill.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "typeahead.h"
+#include "support/screens/typeahead.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "soldbills.h"
+#include "support/shops/soldbills.h"
 
 #include "platform/money.h"
 

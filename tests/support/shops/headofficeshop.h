@@ -3,9 +3,9 @@
 // A shop on the PostgreSQL test server whose program settings point at a head-office
 // stand-in: what a test of a screen's head-office calls starts from.
 
-#include "support/fixture.h"
-#include "support/headoffice_standin.h"
-#include "support/shopsession.h"
+#include "support/databases/fixture.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/shops/shopsession.h"
 
 namespace kv::test {
 

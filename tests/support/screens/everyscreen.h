@@ -5,8 +5,8 @@
 // the main window's frame the screens open in, and each screen opened in turn with the windows
 // it opened. Everything is put back when it goes.
 
-#include "support/fixture.h"
-#include "support/shopprofile.h"
+#include "support/databases/fixture.h"
+#include "support/shops/shopprofile.h"
 
 #include "app/registry.h"
 #include "core/screens.h"

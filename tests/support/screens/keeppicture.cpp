@@ -1,4 +1,4 @@
-#include "keeppicture.h"
+#include "support/screens/keeppicture.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "support/databases/fixture.h"
 
 #include "core/schema.h"
 #include "platform/programfolder.h"

@@ -1,4 +1,4 @@
-#include "shopgoods.h"
+#include "support/shops/shopgoods.h"
 
 namespace kv::test {
 

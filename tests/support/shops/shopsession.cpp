@@ -1,4 +1,4 @@
-#include "shopsession.h"
+#include "support/shops/shopsession.h"
 
 #include "core/session.h"
 

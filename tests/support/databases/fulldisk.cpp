@@ -1,4 +1,4 @@
-#include "fulldisk.h"
+#include "support/databases/fulldisk.h"
 
 #include <QDir>
 #include <QDirIterator>

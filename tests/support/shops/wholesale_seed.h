@@ -4,9 +4,9 @@
 // customer, two goods, and styles received with their pieces; through the session's shop
 // connection.
 
-#include "support/shopgoods.h"
-#include "support/shopprofile.h"
-#include "support/shopsession.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
 
 #include "core/session.h"
 #include "wholesale/accounts.h"

@@ -1,4 +1,4 @@
-#include "scriptedmodem.h"
+#include "support/standins/scriptedmodem.h"
 
 #include <fcntl.h>
 #include <poll.h>

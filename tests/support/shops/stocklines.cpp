@@ -1,4 +1,4 @@
-#include "stocklines.h"
+#include "support/shops/stocklines.h"
 
 #include "platform/money.h"
 

@@ -3,7 +3,7 @@
 // A PostgreSQL database standing in for the head office: the schema dbo with ShopBill and
 // the procedures the shop calls, each of which logs its arguments for the test to read.
 
-#include "fixture.h"
+#include "support/databases/fixture.h"
 
 #include "platform/db/database.h"
 

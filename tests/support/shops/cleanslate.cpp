@@ -1,4 +1,4 @@
-#include "cleanslate.h"
+#include "support/shops/cleanslate.h"
 
 #include "core/runningcopy.h"
 #include "core/screens.h"

@@ -283,7 +283,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "send benchmark: %s\n", qPrintable(e.text()));
         return 1;
     } catch (const kv::hoexchange::GatherFailure &e) {
-        std::fprintf(stderr, "send benchmark: %s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "send benchmark: %s\n", e.what());
         return 1;
     }
 

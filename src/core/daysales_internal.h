@@ -1,0 +1,151 @@
+#pragma once
+
+// What the day's reading (daysales.cpp), the period readers (daysales_period.cpp) and the
+// period links (daysales_periodlinks.cpp) share: the stored forms read straight off the
+// file's statements, and the exchange links of the bills that are not of status "1". For
+// those three files only.
+
+#include "daysales.h"
+
+#include "platform/db/rowinserter.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::core::detail {
+
+// A column's stored value v made into what Database::query() and the day's reading make of
+// it; the unusual ones go the long way.
+inline kv::Money storedMoney(const kv::db::StoredValue &v, const kv::db::NativeStatement &st,
+                             int column)
+{
+    switch (v.type) {
+    case kv::db::StoredValue::Type::Null:
+        return {};
+    case kv::db::StoredValue::Type::Integer:
+        return kv::Money::whole(v.integer);
+    case kv::db::StoredValue::Type::Real:
+        return kv::Money::fromDouble(v.real);
+    default:
+        return kv::Money::fromVariant(st.value(column));
+    }
+}
+
+// A day as the engine gives it back: the text a file database keeps, or the server's date.
+// Two lines are of one day when these agree, as the engine compares the stored values.
+inline QString dayKey(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
+}
+
+// A day kept in the common form, "yyyy-MM-dd", as a number in the same order (yyyyMMdd).
+inline std::optional<std::int32_t> isoDayNumber(const kv::db::StoredValue &v)
+{
+    const std::string_view t = v.bytes;
+    if (v.type != kv::db::StoredValue::Type::Text || t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return std::nullopt;
+    const auto digit = [&t](size_t i) { return unsigned(t[i]) - unsigned('0'); };
+    std::int32_t n = 0;
+    for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+        if (digit(i) > 9)
+            return std::nullopt;
+        n = n * 10 + std::int32_t(digit(i));
+    }
+    return n;
+}
+
+// A period's column read straight off the embedded database's statement, as the record set
+// would give it: the common stored forms without a QVariant, any other through one.
+struct NativeColumns
+{
+    const kv::db::NativeStatement &st;
+
+    static bool ascii(std::string_view bytes)
+    {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    // The day as dayKey gives it, into `day` (left as it is when it already holds it).
+    void day(int column, std::string &day) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Text && ascii(v.bytes)) {
+            if (day != v.bytes)
+                day.assign(v.bytes);
+            return;
+        }
+        day = dayKey(st.value(column)).toStdString();
+    }
+    // A bill number: none when null, else as QVariant::toInt() gives it.
+    std::optional<std::int32_t> bill(int column) const
+    {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Null)
+            return std::nullopt;
+        if (v.type == kv::db::StoredValue::Type::Integer
+            && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max())
+            return std::int32_t(v.integer);
+        const QVariant value = st.value(column);
+        if (value.isNull())
+            return std::nullopt;
+        return value.toInt();
+    }
+};
+
+// The exchange links of bills with pieces of their own day that are not of status "1": the
+// bill the first link names (none when it names none), as a number, and whether that bill's
+// first piece was sold on this bill's day (1 or 0; -1 when that bill has no lines).
+struct Links
+{
+    std::optional<std::int32_t> prev, cur;
+    std::int8_t prevOnDay = -1, curOnDay = -1;
+    bool seenPrev = false, seenCur = false;
+    qint64 before = 0, now = 0;
+};
+
+// One bill with pieces of its own day that is not of status "1".
+struct LinkedBill
+{
+    std::int32_t bill;
+    int status; // the status as a number
+    qint64 pieces;
+    QString day; // the bill's day as stored (dayKey)
+};
+
+// A bill of a period weighed by its exchange links, with its day as the period keeps it.
+struct PeriodLinked
+{
+    QDate date;
+    LinkedBill bill; // its day left empty where the links are read off the file's statements
+    std::string day;
+};
+
+// Bill numbers as the one value of an isOneOf statement on the file database ("[1,2,3]",
+// what numberList gives), written straight as the bytes bound.
+std::string numberListBytes(const std::vector<std::int32_t> &numbers);
+
+// The links of the bills of a period (or of a day), as readLinks reads them. Where the
+// connection has the file's own statements, read straight off them and kept by bill number in
+// sorted lists: the same links.
+QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
+                                           std::vector<PeriodLinked> &linked);
+
+// Adds one linked bill to its day's count: a bill of status "1" written otherwise in full; an
+// exchange bill in full when the bill it replaced was sold on its day, else the pieces the
+// exchange added, once; a bill replaced by a bill of another day in full.
+void countLinked(const LinkedBill &b, const QHash<std::int32_t, Links> &links, qint64 &count,
+                 std::int32_t &lastExchange);
+
+} // namespace kv::core::detail

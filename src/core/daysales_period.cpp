@@ -1,0 +1,1118 @@
+// The period readers: the four day figures, the items sold and the refunds of every day from
+// a first to a last, in a few grouped statements or, on the file database, one pass over the
+// period's bills and lines. What each day gives is what the day's reading gives for it
+// (daysales.cpp holds how exchanges count).
+
+#include "daysales_internal.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+
+// the stored forms and the links shared with the day's reading
+using namespace kv::core::detail;
+
+namespace {
+
+using kv::Money;
+
+const QString kCash = QStringLiteral("Cash");
+const QString kCard = QStringLiteral("Card");
+
+using Figures = kv::core::DayFigures;
+
+Money money(const QVariant &value)
+{
+    return Money::fromVariant(value);
+}
+
+// A row of a per-day statement past its first column, the day.
+struct DayRow
+{
+    const kv::db::RecordSet &rs;
+    QVariant field(int i) const { return rs.field(i + 1); }
+};
+
+// Adds one row of sums: cash amount, cash discount, other amount, other discount. A null
+// amount sum (no such bill) adds nothing.
+void addBillSums(Figures &f, const DayRow &rs)
+{
+    const QVariant cashGross = rs.field(0), otherGross = rs.field(2);
+    if (!cashGross.isNull()) {
+        f.cash += money(cashGross);
+        f.discount += money(rs.field(1));
+        f.total += money(cashGross) + money(rs.field(1));
+    }
+    if (!otherGross.isNull()) {
+        f.card += money(otherGross);
+        f.discount += money(rs.field(3));
+        f.total += money(otherGross) + money(rs.field(3));
+    }
+}
+
+const QVariantList &payTypes()
+{
+    static const QVariantList types {kCash, kCash, kCash, kCash};
+    return types;
+}
+
+// The day and the four sums of the bills a FROM/WHERE/GROUP BY tail selects; the payment
+// type values (payTypes) come before the tail's own.
+QString billSums(const QString &day, const QString &fromWhere)
+{
+    return QStringLiteral("SELECT %1, SUM(CASE WHEN SaleAccount.PaymentType = ? THEN "
+                          "SaleAccount.GrossAmount END), SUM(CASE WHEN SaleAccount.PaymentType = "
+                          "? THEN SaleAccount.TotalDiscount END), SUM(CASE WHEN "
+                          "SaleAccount.PaymentType <> ? THEN SaleAccount.GrossAmount END), "
+                          "SUM(CASE WHEN SaleAccount.PaymentType <> ? THEN "
+                          "SaleAccount.TotalDiscount END) ")
+               .arg(day)
+        + fromWhere;
+}
+
+// One exchange made on the day: N the new bill, P the bill it replaced; sameDay when P was
+// sold on N's day.
+void addExchange(Figures &f, const Money &ng, const Money &nd, const QString &nType,
+                 const Money &pg, const Money &pd, const QString &pType, bool sameDay)
+{
+    if (sameDay) {
+        // P counts nowhere; N in full, P's money in P's type and the rest in N's.
+        f.discount += nd;
+        f.total += ng + nd;
+        if (nType == pType && nType == kCash) {
+            f.cash += ng;
+        } else if (nType != pType && nType == kCash) {
+            f.cash += ng - pg;
+            f.card += pg;
+        } else if (nType != pType) {
+            f.cash += pg;
+            f.card += ng - pg;
+        } else {
+            f.card += ng;
+        }
+        return;
+    }
+
+    // P counts on its own day; here only the difference, by N's type.
+    Money *side = nType == kCash ? &f.cash : nType == kCard ? &f.card : nullptr;
+    if (!side)
+        return;
+    if (ng >= pg && nd >= pd) {
+        *side += ng - pg;
+        f.discount += nd - pd;
+        f.total += (ng + nd) - (pg + pd);
+    } else if (ng >= pg && nd < pd) {
+        *side += ng - pg;
+        f.total += ng - pg;
+    } else if (nType == kCash && ng < pg && nd > pd) {
+        *side += ng - pg;
+        f.discount += nd - pd;
+        f.total += (ng + nd) - (pg + pd);
+    }
+}
+
+// The same from a row of exchangesSql.
+void addExchangeRow(Figures &f, const DayRow &rs)
+{
+    addExchange(f, money(rs.field(0)), money(rs.field(1)), rs.field(2).toString(),
+                money(rs.field(3)), money(rs.field(4)), rs.field(5).toString(),
+                rs.field(6).toInt() == 1);
+}
+
+// Bills made by an exchange on a day from the first to the last (the first two values), with
+// the bill each replaced, and the status "2" (the third): the new bill's day, gross, discount
+// and type, the replaced bill's gross, discount and type, whether both are of one day.
+QString exchangesSql()
+{
+    return QStringLiteral("SELECT n.SaleDate, n.GrossAmount, n.TotalDiscount, n.PaymentType, "
+                          "p.GrossAmount, p.TotalDiscount, p.PaymentType, CASE WHEN p.SaleDate = "
+                          "n.SaleDate THEN 1 ELSE 0 END FROM ChangeProduct c INNER JOIN "
+                          "SaleAccount n ON (c.CurBillNo = n.SBillNo) AND (c.ChangeDate = "
+                          "n.SaleDate) INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
+                          "WHERE n.SaleDate BETWEEN ? AND ? AND n.Status = ?");
+}
+
+} // namespace
+
+namespace kv::core {
+
+namespace {
+
+// Each statement's first column is the day; the rows the rest of it.
+void addPerDay(kv::db::Database &db, std::map<QDate, Figures> &days, const QString &sql,
+               const QVariantList &values,
+               const std::function<void(Figures &, const DayRow &)> &add)
+{
+    for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext())
+        add(days[rs.field(0).toDate()], DayRow {rs});
+}
+
+// Everything of the day figures but the bills of status "1": bills replaced on another
+// day, exchanges, wholesale invoices and customer payments.
+// With withReplaced false the bills replaced on another day are left to the caller, with
+// withExchanges false the exchanges.
+void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
+                   const QDate &last, bool withReplaced = true, bool withExchanges = true)
+{
+    const auto perDay = [&](const QString &sql, const QVariantList &values,
+                            const std::function<void(Figures &, const DayRow &)> &add) {
+        addPerDay(db, days, sql, values, add);
+    };
+    const QVariantList range {first, last};
+    // Bills of the day replaced by an exchange on another day count as if never exchanged.
+    if (withReplaced)
+        perDay(billSums(QStringLiteral("SaleAccount.SaleDate"),
+                    QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
+                                   "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                                   "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) "
+                                   "WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
+                                   "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate")),
+           payTypes() + range + QVariantList {QStringLiteral("0")},
+           addBillSums);
+
+    // Bills made by an exchange on the day, with the bill each replaced.
+    if (withExchanges)
+        perDay(exchangesSql(), range + QVariantList {QStringLiteral("2")}, addExchangeRow);
+
+    // Wholesale invoices and customer payments, added as currency.
+    perDay(QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
+                          "CustomerAccount WHERE InvoiceDate BETWEEN ? AND ? GROUP BY "
+                          "InvoiceDate"),
+           range,
+           [](Figures &f, const DayRow &rs) {
+               f.total += money(rs.field(0));
+               f.discount += money(rs.field(1));
+           });
+    // The payment type compares exactly, capitals included: "payment_type || ''" is plain
+    // text, outside the column's case-insensitive comparison.
+    perDay(QStringLiteral("SELECT m_date, SUM(CASE WHEN (payment_type || '') = ? THEN amount "
+                          "ELSE 0 END), SUM(CASE WHEN (payment_type || '') = ? THEN 0 ELSE amount "
+                          "END), SUM(lessamount) FROM money_received WHERE m_date BETWEEN ? AND "
+                          "? GROUP BY m_date"),
+           QVariantList {kCard, kCard} + range,
+           [](Figures &f, const DayRow &rs) {
+               f.card += money(rs.field(0));
+               f.cash += money(rs.field(1));
+               f.discount += money(rs.field(2));
+           });
+}
+
+} // namespace
+
+std::map<QDate, DayFigures>
+computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    std::map<QDate, Figures> days;
+    // Ordinary bills of the day.
+    addPerDay(db, days,
+              billSums(QStringLiteral("SaleDate"),
+                       QStringLiteral("FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? AND "
+                                      "Status = ? GROUP BY SaleDate")),
+              payTypes() + QVariantList {first, last, QStringLiteral("1")}, addBillSums);
+    addOtherSales(db, days, first, last);
+    return days;
+}
+
+namespace {
+
+// The date of a day kept as "yyyy-MM-dd", from its number, as its text gives it.
+QDate dateOfDayNumber(std::int32_t day)
+{
+    const QString text = QStringLiteral("%1-%2-%3")
+                             .arg(day / 10000, 4, 10, QLatin1Char('0'))
+                             .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
+                             .arg(day % 100, 2, 10, QLatin1Char('0'));
+    return QVariant(text).toDate();
+}
+
+// The pieces of one bill sold on one day. The day is kept as the UTF-8 of its dayKey: a
+// period's rows mostly repeat the day of the row before, and a short text is copied without
+// taking memory.
+struct DayBillPieces
+{
+    std::string day;
+    std::int32_t bill;
+    qint64 pieces;
+    bool operator<(const DayBillPieces &o) const
+    {
+        return day != o.day ? day < o.day : bill < o.bill;
+    }
+};
+
+// Binds the first and the last day of a period as the connection stores them.
+void bindPeriod(const kv::db::Database &db, kv::db::NativeStatement &st, const QVariant &first,
+                const QVariant &last)
+{
+    int parameter = 0;
+    for (const QVariant &day : {first, last}) {
+        const QByteArray text = db.dialect().storedForm(day).toString().toUtf8();
+        st.bind(++parameter, std::string_view(text.constData(), size_t(text.size())));
+    }
+}
+
+// The day and bill of each of the period's lines with a bill number, in the order read.
+template <class Add>
+void readPeriodLines(kv::db::Database &db, const QVariant &first, const QVariant &last,
+                     const Add &add)
+{
+    const QString sql = QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
+                                       "BETWEEN ? AND ? AND SBillno IS NOT NULL");
+    if (!kv::db::NativeStatement::available(db)) {
+        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
+            add(dayKey(row.field(0)).toStdString(), row.field(1).toInt());
+        });
+        return;
+    }
+    kv::db::NativeStatement st(db, sql);
+    bindPeriod(db, st, first, last);
+    const NativeColumns row {st};
+    std::string day;
+    while (st.step()) {
+        row.day(0, day);
+        if (const std::optional<std::int32_t> bill = row.bill(1))
+            add(day, *bill);
+    }
+}
+
+// The lines of the days from first to last counted by day and bill, in that order: read
+// straight off the index on the lines' day and bill, and counted here (SQLite groups them
+// several times slower than it reads them).
+std::vector<DayBillPieces> piecesByDayAndBill(kv::db::Database &db, const QVariant &first,
+                                              const QVariant &last)
+{
+    std::vector<DayBillPieces> out;
+    readPeriodLines(db, first, last, [&](const std::string &day, std::int32_t bill) {
+        if (!out.empty() && out.back().bill == bill && out.back().day == day)
+            ++out.back().pieces;
+        else
+            out.push_back({day, bill, 1});
+    });
+    if (std::is_sorted(out.begin(), out.end()))
+        return out;
+    // Read in another order: the counts of one day and bill put together.
+    std::sort(out.begin(), out.end());
+    std::vector<DayBillPieces> merged;
+    for (DayBillPieces &p : out) {
+        if (!merged.empty() && merged.back().bill == p.bill && merged.back().day == p.day)
+            merged.back().pieces += p.pieces;
+        else
+            merged.push_back(std::move(p));
+    }
+    return merged;
+}
+
+} // namespace
+
+namespace {
+
+// The sums of a day's bills of status "1", as the grouped statement of computeDaySalesRange
+// makes them: a bill of type "Cash" (in any capitals) into the cash sums, any other type into
+// the others, a bill without a type into neither; a side whose amounts are all missing adds
+// nothing.
+enum class PayType : std::int8_t { None, Cash, Other };
+
+struct KeptSums
+{
+    Money cashGross, cashDisc, otherGross, otherDisc;
+    bool cash = false, other = false;
+
+    void add(PayType type, const Money &gross, const Money &disc, bool grossNull)
+    {
+        if (type == PayType::None)
+            return;
+        const bool isCash = type == PayType::Cash;
+        (isCash ? cashGross : otherGross) += gross;
+        (isCash ? cashDisc : otherDisc) += disc;
+        (isCash ? cash : other) |= !grossNull;
+    }
+
+    void addTo(Figures &f) const
+    {
+        if (cash) {
+            f.cash += cashGross;
+            f.discount += cashDisc;
+            f.total += cashGross + cashDisc;
+        }
+        if (other) {
+            f.card += otherGross;
+            f.discount += otherDisc;
+            f.total += otherGross + otherDisc;
+        }
+    }
+};
+
+// A bill's status as the period weighs it.
+struct BillStatus
+{
+    bool kept = false; // "1"
+    bool zero = false; // "0"
+    int number = 0;    // the status as a number
+};
+
+BillStatus billStatus(const QVariant &status)
+{
+    const QString text = status.toString();
+    const bool kept = !status.isNull() && text == QLatin1String("1");
+    return {kept, !status.isNull() && text == QLatin1String("0"),
+            kept ? 1 : text.trimmed().toInt()};
+}
+
+BillStatus billStatus(const NativeColumns &row, int column)
+{
+    const kv::db::StoredValue v = row.st.column(column);
+    if (v.type == kv::db::StoredValue::Type::Text && v.bytes.size() == 1) {
+        switch (v.bytes.front()) {
+        case '0':
+            return {false, true, 0};
+        case '1':
+            return {true, false, 1};
+        case '2':
+            return {false, false, 2};
+        default:
+            break;
+        }
+    }
+    return billStatus(row.st.value(column));
+}
+
+// "Cash" in any capitals, as the column compares
+PayType payType(const QVariant &type)
+{
+    if (type.isNull())
+        return PayType::None;
+    return type.toString().compare(kCash, Qt::CaseInsensitive) == 0 ? PayType::Cash
+                                                                     : PayType::Other;
+}
+
+PayType payType(const NativeColumns &row, int column)
+{
+    const kv::db::StoredValue v = row.st.column(column);
+    if (v.type == kv::db::StoredValue::Type::Null)
+        return PayType::None;
+    if (v.type != kv::db::StoredValue::Type::Text || !NativeColumns::ascii(v.bytes))
+        return payType(row.st.value(column));
+    constexpr std::string_view cash = "cash";
+    const bool isCash = v.bytes.size() == cash.size()
+        && std::equal(v.bytes.begin(), v.bytes.end(), cash.begin(), [](char a, char b) {
+                            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+                        });
+    return isCash ? PayType::Cash : PayType::Other;
+}
+
+// The exchanges made in a period, worked out from the bills the period reads anyway: the
+// ChangeProduct rows of the period's days, and for each bill they name what the exchange
+// figures and the refunds read of it. Only the common stored forms are taken (bill numbers
+// as whole numbers, days as text or missing); anything else leaves `usable` false, and the
+// statements are run instead. A bill's number is unique (uxSaleAccountBill): a named bill
+// found in the period is not looked for outside it.
+struct ChangedBill
+{
+    bool found = false;
+    bool inPeriod = false; // read with the period's bills
+    bool exchange = false; // of status "2", exactly as the column compares it
+    bool dayNull = false;
+    std::int32_t day = 0; // "yyyyMMdd"
+    Money gross, disc;
+    QString type;
+    bool grossNull = true;
+    std::optional<qint64> wholeGross; // the gross amount when stored as a whole number
+};
+
+class PeriodChanges
+{
+public:
+    struct Row
+    {
+        std::int32_t cur, prev;
+        std::int32_t day; // ChangeDate as stored, "yyyyMMdd"
+    };
+
+    bool usable = true;
+    std::vector<Row> rows;
+
+    // The ChangeProduct rows of the days from first to last.
+    void read(kv::db::Database &db, const QDate &first, const QDate &last)
+    {
+        kv::db::NativeStatement st(db, QStringLiteral("SELECT CurBillNo, PrevBillNo, ChangeDate "
+                                                      "FROM ChangeProduct WHERE ChangeDate "
+                                                      "BETWEEN ? AND ?"));
+        bindPeriod(db, st, first, last);
+        while (usable && st.step()) {
+            const kv::db::StoredValue cur = st.column(0), prev = st.column(1), day = st.column(2);
+            // a row without one of its bills joins nothing
+            if (cur.type == kv::db::StoredValue::Type::Null
+                || prev.type == kv::db::StoredValue::Type::Null)
+                continue;
+            const std::optional<std::int32_t> dayNumber = isoDayNumber(day);
+            if (!whole(cur) || !whole(prev) || !dayNumber) {
+                usable = false;
+                break;
+            }
+            rows.push_back({std::int32_t(cur.integer), std::int32_t(prev.integer), *dayNumber});
+        }
+        if (!usable)
+            return;
+        m_numbers.reserve(2 * rows.size());
+        for (const Row &r : rows) {
+            m_numbers.push_back(r.cur);
+            m_numbers.push_back(r.prev);
+        }
+        std::sort(m_numbers.begin(), m_numbers.end());
+        m_numbers.erase(std::unique(m_numbers.begin(), m_numbers.end()), m_numbers.end());
+        m_bills.resize(m_numbers.size());
+        if (!m_numbers.empty()
+            && qint64(m_numbers.back()) - m_numbers.front() < qint64(1) << 24) {
+            m_low = m_numbers.front();
+            m_named.assign(size_t(m_numbers.back() - m_low + 1), false);
+            for (const std::int32_t n : m_numbers)
+                m_named[size_t(n - m_low)] = true;
+        }
+    }
+
+    bool empty() const { return m_numbers.empty(); }
+
+    // Forgets the bills taken so far, for a pass over the period's bills made again.
+    void forgetTaken()
+    {
+        std::fill(m_bills.begin(), m_bills.end(), ChangedBill());
+        usable = true;
+    }
+
+    // A bill row (number, status, type, gross, discount and day in these columns) kept when
+    // a ChangeProduct row names it.
+    void take(const kv::db::NativeStatement &st, int number, int status, int type, int gross,
+              int disc, int day, bool inPeriod)
+    {
+        const kv::db::StoredValue n = st.column(number);
+        if (mayName(n))
+            take(n, st, status, type, gross, disc, day, inPeriod);
+    }
+    // Whether a ChangeProduct row may name the bill of that number (a quick test first).
+    bool mayName(const kv::db::StoredValue &n) const
+    {
+        if (n.type != kv::db::StoredValue::Type::Integer || m_numbers.empty())
+            return false; // no other stored number equals a whole number of the links
+        return m_named.empty()
+            || (n.integer >= m_low && n.integer - m_low < qint64(m_named.size())
+                && m_named[size_t(n.integer - m_low)]);
+    }
+    // The same with the bill's number read already.
+    void take(const kv::db::StoredValue &n, const kv::db::NativeStatement &st, int status,
+              int type, int gross, int disc, int day, bool inPeriod)
+    {
+        ChangedBill *b = find(n.integer);
+        if (!b)
+            return;
+        const kv::db::StoredValue when = st.column(day);
+        const std::optional<std::int32_t> dayNumber = isoDayNumber(when);
+        if (b->found || (!dayNumber && when.type != kv::db::StoredValue::Type::Null)) {
+            usable = false;
+            return;
+        }
+        b->found = true;
+        b->inPeriod = inPeriod;
+        const kv::db::StoredValue s = st.column(status);
+        b->exchange = s.type == kv::db::StoredValue::Type::Text && s.bytes == "2";
+        b->dayNull = !dayNumber;
+        b->day = dayNumber.value_or(0);
+        const kv::db::StoredValue t = st.column(type);
+        b->type = t.type == kv::db::StoredValue::Type::Text && t.bytes == "Cash" ? kCash
+            : t.type == kv::db::StoredValue::Type::Text && t.bytes == "Card"     ? kCard
+                                                                                 : st.value(type).toString();
+        const kv::db::StoredValue g = st.column(gross);
+        b->grossNull = g.type == kv::db::StoredValue::Type::Null;
+        if (g.type == kv::db::StoredValue::Type::Integer)
+            b->wholeGross = g.integer;
+        b->gross = storedMoney(g, st, gross);
+        b->disc = storedMoney(st.column(disc), st, disc);
+    }
+
+    // The named bills the period's own bills did not hold (sold before or after the period).
+    void readOthers(kv::db::Database &db)
+    {
+        std::vector<std::int32_t> missing;
+        for (size_t i = 0; i < m_numbers.size(); ++i)
+            if (!m_bills[i].found)
+                missing.push_back(m_numbers[i]);
+        if (missing.empty() || !usable)
+            return;
+        // bound where it lies: it outlives the statement
+        const std::string list = numberListBytes(missing);
+        kv::db::NativeStatement st(db, QStringLiteral("SELECT SBillNo, Status, PaymentType, "
+                                                      "GrossAmount, TotalDiscount, SaleDate FROM "
+                                                      "SaleAccount WHERE %1")
+                                           .arg(kv::core::isOneOf(db, QStringLiteral("SBillNo"))));
+        st.bind(1, list, kv::db::NativeStatement::Bytes::Borrowed);
+        while (usable && st.step())
+            take(st, 0, 1, 2, 3, 4, 5, false);
+    }
+
+    const ChangedBill *bill(std::int32_t number)
+    {
+        const ChangedBill *b = find(number);
+        return b && b->found ? b : nullptr;
+    }
+
+private:
+    static bool whole(const kv::db::StoredValue &v)
+    {
+        return v.type == kv::db::StoredValue::Type::Integer
+            && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max();
+    }
+    ChangedBill *find(qint64 number)
+    {
+        const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), number,
+                                         [](std::int32_t a, qint64 n) { return a < n; });
+        return at != m_numbers.end() && *at == number ? &m_bills[size_t(at - m_numbers.begin())]
+                                                      : nullptr;
+    }
+
+    std::vector<std::int32_t> m_numbers; // sorted
+    std::vector<ChangedBill> m_bills;    // beside m_numbers
+    std::vector<bool> m_named;           // m_numbers as a bitmap from m_low, when not too wide
+    qint64 m_low = 0;
+};
+
+// One bill of a period.
+struct PeriodBill
+{
+    DayBillPieces key; // pieces < 0: a bill without a number, which has no lines
+    bool kept;         // of status "1"
+    bool replaced;     // of status "0"
+    bool grossNull = true;
+    PayType type = PayType::None;
+    int status; // the status as a number
+    Money gross, disc;
+
+    PeriodBill(const std::string &day, std::optional<std::int32_t> bill, const BillStatus &s)
+        : key {day, bill.value_or(0), bill ? 0 : -1}
+        , kept(s.kept)
+        , replaced(s.zero && bill)
+        , status(s.number)
+    {
+    }
+    bool withSums() const { return kept || replaced; }
+    void setSums(PayType t, const QVariant &grossAmount, const QVariant &discount)
+    {
+        type = t;
+        grossNull = grossAmount.isNull();
+        gross = money(grossAmount);
+        disc = money(discount);
+    }
+    // The same off the file's statement, the amounts kept as whole or real numbers made into
+    // money straight.
+    void setSums(PayType t, const kv::db::NativeStatement &st, int grossColumn, int discColumn)
+    {
+        type = t;
+        const kv::db::StoredValue g = st.column(grossColumn);
+        grossNull = g.type == kv::db::StoredValue::Type::Null;
+        gross = storedMoney(g, st, grossColumn);
+        disc = storedMoney(st.column(discColumn), st, discColumn);
+    }
+};
+
+// The bills of the days from first to last, with their type and amounts when withSums (for
+// the bills of status "1" and "0" only).
+std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first,
+                                        const QDate &last, bool withSums, size_t expected,
+                                        PeriodChanges *changes = nullptr)
+{
+    std::vector<PeriodBill> bills;
+    bills.reserve(expected);
+    const QString sql = QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, "
+                                       "GrossAmount, TotalDiscount FROM SaleAccount WHERE "
+                                       "SaleDate BETWEEN ? AND ?");
+    if (!kv::db::NativeStatement::available(db)) {
+        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
+            const QVariant bill = row.field(1);
+            PeriodBill b(dayKey(row.field(0)).toStdString(),
+                         bill.isNull() ? std::nullopt : std::optional(bill.toInt()),
+                         billStatus(row.field(2)));
+            if (withSums && b.withSums())
+                b.setSums(payType(row.field(3)), row.field(4), row.field(5));
+            bills.push_back(std::move(b));
+        });
+        return bills;
+    }
+    kv::db::NativeStatement st(db, sql);
+    bindPeriod(db, st, first, last);
+    const NativeColumns row {st};
+    std::string day;
+    while (st.step()) {
+        row.day(0, day);
+        PeriodBill b(day, row.bill(1), billStatus(row, 2));
+        if (withSums && b.withSums())
+            b.setSums(payType(row, 3), st, 4, 5);
+        bills.push_back(std::move(b));
+        if (changes)
+            changes->take(st, 1, 2, 3, 4, 5, 0, true);
+    }
+    return bills;
+}
+
+// What one pass over a period's bills and lines gives: the sums of each day's bills of status
+// "1" (when asked for), the pieces they sold by day, the other bills with pieces of their own
+// day (weighed by their exchange links after), and the bills of status "0" with a number
+// (with their sums, when asked for), in day and bill order.
+struct PeriodPass
+{
+    std::map<QDate, Figures> kept;
+    std::map<QDate, qint64> counts;
+    std::vector<PeriodLinked> linked;
+    std::vector<PeriodBill> replaced;
+};
+
+// The pass with the period's bills and its lines' counts held whole and put together in day
+// and bill order: any stored forms, in any order.
+void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, bool withSums,
+                  PeriodChanges *changes, PeriodPass &out)
+{
+    // The lines first: a period has about as many bills as bills with lines.
+    const std::vector<DayBillPieces> pieces = piecesByDayAndBill(db, first, last);
+    std::vector<PeriodBill> bills = readPeriodBills(db, first, last, withSums,
+                                                    pieces.size() + pieces.size() / 8, changes);
+    const auto byKey = [](const PeriodBill &a, const PeriodBill &b) { return a.key < b.key; };
+    if (!std::is_sorted(bills.begin(), bills.end(), byKey))
+        std::sort(bills.begin(), bills.end(), byKey);
+
+    std::string lastDay;
+    QDate date;
+    qint64 *dayCount = nullptr; // the count of the bill's day, once it has one
+    KeptSums sums;
+    bool anyKept = false;
+    const auto endOfDay = [&] {
+        if (anyKept)
+            sums.addTo(out.kept[date]);
+        sums = KeptSums();
+        anyKept = false;
+    };
+    auto line = pieces.cbegin();
+    for (const PeriodBill &b : bills) {
+        if (b.key.day != lastDay || date.isNull()) {
+            if (withSums)
+                endOfDay();
+            lastDay = b.key.day;
+            date = QVariant(QString::fromStdString(lastDay)).toDate();
+            dayCount = nullptr;
+        }
+        const bool isKept = b.kept;
+        if (withSums && isKept) {
+            anyKept = true;
+            sums.add(b.type, b.gross, b.disc, b.grossNull);
+        }
+        if (withSums && b.replaced)
+            out.replaced.push_back(b);
+        if (b.key.pieces < 0)
+            continue;
+        while (line != pieces.cend() && *line < b.key)
+            ++line;
+        if (line == pieces.cend() || line->day != b.key.day || line->bill != b.key.bill)
+            continue;
+        if (isKept) {
+            if (!dayCount)
+                dayCount = &out.counts[date];
+            *dayCount += line->pieces;
+        } else {
+            out.linked.push_back({date, {b.key.bill, b.status, line->pieces, {}}, b.key.day});
+        }
+    }
+    if (withSums)
+        endOfDay();
+}
+
+// The same pass on the file database in one go: the bills stepped through in the order of
+// their day's index, each summed into its day as it comes, and each day's lines stepped
+// beside them off the index on their day and bill, so nothing of the period is held but the
+// few bills weighed later. Only for the common stored forms in the common order: every bill's
+// day kept as "yyyy-MM-dd", every bill number a whole number, a day's bills in the order of
+// their numbers (as the till writes them), no number twice on a day. A line counts only with
+// a bill of the very same day and number, so the lines of a day kept in another form, which
+// no such bill has, are rightly never read. Returns false when the rows are otherwise; `out`
+// and the bills taken by `changes` are then to be made again.
+bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, bool withSums,
+                  PeriodChanges *changes, PeriodPass &out)
+{
+    using Type = kv::db::StoredValue::Type;
+    kv::db::NativeStatement bills(db, QStringLiteral("SELECT SaleDate, SBillNo, Status, "
+                                                     "PaymentType, GrossAmount, TotalDiscount "
+                                                     "FROM SaleAccount WHERE SaleDate BETWEEN ? "
+                                                     "AND ?"));
+    bindPeriod(db, bills, first, last);
+    const NativeColumns row {bills};
+    // one day's lines at a time, in the order of their bills' numbers
+    kv::db::NativeStatement lines(db, QStringLiteral("SELECT SBillno FROM SaleDetail WHERE "
+                                                     "SaleDate = ?"));
+    if (changes) {
+        out.linked.reserve(2 * changes->rows.size());
+        if (withSums)
+            out.replaced.reserve(changes->rows.size());
+    }
+    const auto whole = [](const kv::db::StoredValue &v) {
+        return v.type == Type::Integer && v.integer >= std::numeric_limits<std::int32_t>::min()
+            && v.integer <= std::numeric_limits<std::int32_t>::max();
+    };
+
+    // The lines of the day at hand, a bill at a time: the bill of the group at hand and its
+    // lines (none once the day's lines are read), and the first line of the next group.
+    std::optional<std::int32_t> lineBill, nextBill;
+    qint64 linePieces = 0;
+    bool linesUsable = true;
+    const auto readLine = [&]() -> std::optional<std::int32_t> {
+        while (lines.step()) {
+            const kv::db::StoredValue bill = lines.column(0);
+            if (bill.type == Type::Null)
+                continue; // a line without a bill: no bill's
+            if (!whole(bill)) {
+                linesUsable = false;
+                return std::nullopt;
+            }
+            return std::int32_t(bill.integer);
+        }
+        return std::nullopt;
+    };
+    const auto nextGroup = [&] {
+        lineBill = nextBill;
+        linePieces = 0;
+        if (!lineBill)
+            return;
+        do {
+            ++linePieces;
+            nextBill = readLine();
+        } while (nextBill && *nextBill == *lineBill);
+        if (nextBill && *nextBill < *lineBill)
+            linesUsable = false;
+    };
+    // The rest of the day's lines read for their order: a line out of order would have been
+    // passed by before its bill came.
+    const auto dayLinesInOrder = [&] {
+        while (lineBill)
+            nextGroup();
+        return linesUsable;
+    };
+
+    std::int32_t dayNumber = -1;
+    std::string dayText;
+    QDate date;
+    std::optional<std::int32_t> lastBill; // of the day
+    qint64 *dayCount = nullptr;
+    KeptSums sums;
+    bool anyKept = false;
+    const auto endOfDay = [&] {
+        if (anyKept)
+            sums.addTo(out.kept[date]);
+        sums = KeptSums();
+        anyKept = false;
+    };
+    while (bills.step()) {
+        const kv::db::StoredValue day = bills.column(0);
+        if (day.type != Type::Text || day.bytes != dayText) {
+            const std::optional<std::int32_t> n = isoDayNumber(day);
+            if (!n || *n <= dayNumber || !dayLinesInOrder())
+                return false;
+            if (withSums)
+                endOfDay();
+            dayNumber = *n;
+            dayText.assign(day.bytes);
+            date = QVariant(QString::fromLatin1(dayText.data(), qsizetype(dayText.size()))).toDate();
+            dayCount = nullptr;
+            lastBill.reset();
+            lines.reset();
+            lines.bind(1, std::string_view(dayText));
+            nextBill = readLine();
+            nextGroup();
+        }
+        const kv::db::StoredValue number = bills.column(1);
+        if (number.type != Type::Null && !whole(number))
+            return false;
+        const bool numbered = number.type == Type::Integer;
+        const std::int32_t bill = std::int32_t(number.integer);
+        const BillStatus status = billStatus(row, 2);
+        if (withSums && (status.kept || (status.zero && numbered))) {
+            const PayType type = payType(row, 3);
+            const kv::db::StoredValue g = bills.column(4);
+            const Money gross = storedMoney(g, bills, 4);
+            const Money disc = storedMoney(bills.column(5), bills, 5);
+            const bool grossNull = g.type == Type::Null;
+            if (status.kept) {
+                anyKept = true;
+                sums.add(type, gross, disc, grossNull);
+            } else {
+                PeriodBill &b = out.replaced.emplace_back(dayText, bill, status);
+                b.type = type;
+                b.gross = gross;
+                b.disc = disc;
+                b.grossNull = grossNull;
+            }
+        }
+        if (changes && changes->mayName(number))
+            changes->take(number, bills, 2, 3, 4, 5, 0, true);
+        if (!numbered)
+            continue; // no lines
+        if (lastBill && bill <= *lastBill)
+            return false;
+        lastBill = bill;
+        while (lineBill && *lineBill < bill)
+            nextGroup();
+        if (!linesUsable)
+            return false;
+        if (!lineBill || *lineBill != bill)
+            continue;
+        if (status.kept) {
+            if (!dayCount)
+                dayCount = &out.counts[date];
+            *dayCount += linePieces;
+        } else {
+            out.linked.push_back({date, {bill, status.number, linePieces, {}}, dayText});
+        }
+        nextGroup();
+    }
+    if (!dayLinesInOrder())
+        return false;
+    if (withSums)
+        endOfDay();
+    return true;
+}
+
+// The items sold on each day of the period and, when kept is given, the sums of each day's
+// bills of status "1" into it, from one reading of the period's bills.
+//
+// The period's bills and the pieces of each bill of its own day (counted off the lines'
+// index) are put together in day and bill order. The pieces of a bill of status "1" count
+// on its day (each piece one item, whatever its quantity); every other bill with pieces of
+// its own day is weighed by its exchange links after.
+std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate &first,
+                                               const QDate &last,
+                                               std::map<QDate, Figures> *kept,
+                                               PeriodChanges *changes = nullptr)
+{
+    std::map<QDate, kv::core::DayItems> days;
+    const QVariantList range {first, last};
+
+    PeriodPass pass;
+    if (!kv::db::NativeStatement::available(db)
+        || !streamedPass(db, first, last, kept != nullptr, changes, pass)) {
+        pass = PeriodPass();
+        if (changes)
+            changes->forgetTaken();
+        bufferedPass(db, first, last, kept != nullptr, changes, pass);
+    }
+    std::map<QDate, qint64> &counts = pass.counts;
+
+    // The bills of status "0" replaced by an exchange on another day count on their own day
+    // as if never exchanged, once for each such exchange, as the bills of status "1" count.
+    const auto addReplaced = [](kv::db::Database &db, const std::vector<PeriodBill> &bills,
+                                std::map<QDate, Figures> &into) {
+        QHash<std::int32_t, const PeriodBill *> replaced;
+        std::int32_t low = 0, high = -1;
+        for (const PeriodBill &b : bills) {
+            replaced.insert(b.key.bill, &b);
+            low = high < low ? b.key.bill : std::min(low, b.key.bill);
+            high = std::max(high, b.key.bill);
+        }
+        if (replaced.isEmpty())
+            return;
+        std::map<std::string, KeptSums> byDay;
+        db.forEachRow(QStringLiteral("SELECT PrevBillNo, ChangeDate FROM ChangeProduct WHERE "
+                                     "PrevBillNo BETWEEN ? AND ?"),
+                      {low, high}, [&](const kv::db::RecordSet &row) {
+                          const PeriodBill *b = replaced.value(row.field(0).toInt());
+                          const QVariant changed = row.field(1);
+                          if (!b || row.field(0).isNull() || changed.isNull()
+                              || dayKey(changed).toStdString() == b->key.day)
+                              return;
+                          byDay[b->key.day].add(b->type, b->gross, b->disc, b->grossNull);
+                      });
+        for (const auto &[day, sums] : byDay)
+            sums.addTo(into[QVariant(QString::fromStdString(day)).toDate()]);
+    };
+
+    if (kept) {
+        for (const auto &[day, f] : pass.kept) {
+            Figures &into = (*kept)[day];
+            into.total += f.total;
+            into.cash += f.cash;
+            into.card += f.card;
+            into.discount += f.discount;
+        }
+        addReplaced(db, pass.replaced, *kept);
+    }
+    // The day's wholesale quantities.
+    db.forEachRow(QStringLiteral("SELECT invoice_date, CAST(SUM(invoice_qnty) AS NUMERIC) FROM "
+                                 "product_sales WHERE invoice_date BETWEEN ? AND ? GROUP BY "
+                                 "invoice_date"),
+                  range, [&](const kv::db::RecordSet &row) {
+                      qint64 &count = counts[row.field(0).toDate()];
+                      if (!row.field(1).isNull())
+                          count += Money::fromVariant(row.field(1)).toWholeBanker();
+                  });
+
+    const QHash<std::int32_t, Links> links = readPeriodLinks(db, pass.linked);
+    for (const PeriodLinked &l : pass.linked)
+        countLinked(l.bill, links, counts[l.date], days[l.date].lastExchangeBill);
+
+    for (const auto &[day, count] : counts)
+        days[day].items = std::int32_t(count);
+    return days;
+}
+
+} // namespace
+
+std::map<QDate, DayItems>
+countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    return readPeriod(db, first, last, nullptr);
+}
+
+namespace {
+
+// The exchanges made on the days from first to last into their days' figures (what
+// addOtherSales adds for them), read straight off the file's statement where the connection
+// has one.
+void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
+                        const QDate &last)
+{
+    if (!kv::db::NativeStatement::available(db)) {
+        addPerDay(db, days, exchangesSql(), {first, last, QStringLiteral("2")}, addExchangeRow);
+        return;
+    }
+    kv::db::NativeStatement st(db, exchangesSql());
+    bindPeriod(db, st, first, last);
+    st.bind(3, std::string_view("2"));
+    // A payment type as its text: the two usual ones shared, any other made.
+    const auto typeOf = [&](int column) {
+        const kv::db::StoredValue v = st.column(column);
+        if (v.type == kv::db::StoredValue::Type::Text) {
+            if (v.bytes == "Cash")
+                return kCash;
+            if (v.bytes == "Card")
+                return kCard;
+        }
+        return st.value(column).toString();
+    };
+    std::string lastDay;
+    Figures *f = nullptr;
+    while (st.step()) {
+        // the day as the row's value gives it, worked out once a day
+        const kv::db::StoredValue day = st.column(0);
+        if (day.type != kv::db::StoredValue::Type::Text) {
+            f = &days[st.value(0).toDate()];
+            lastDay.clear();
+        } else if (!f || lastDay.empty() || day.bytes != lastDay) {
+            lastDay = day.bytes;
+            f = &days[QVariant(QString::fromUtf8(day.bytes.data(), qsizetype(day.bytes.size())))
+                          .toDate()];
+        }
+        addExchange(*f, money(st.value(1)), money(st.value(2)), typeOf(3), money(st.value(4)),
+                    money(st.value(5)), typeOf(6), st.column(7).integer == 1);
+    }
+}
+
+// The exchanges made on the period's days into their days' figures, as addPeriodExchanges
+// adds them, from the period's exchange rows and bills.
+void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
+{
+    std::int32_t lastDay = 0;
+    Figures *f = nullptr;
+    for (const PeriodChanges::Row &r : changes.rows) {
+        // the new bill: of the period, of status "2" and of the exchange's day
+        const ChangedBill *n = changes.bill(r.cur);
+        if (!n || !n->inPeriod || !n->exchange || n->dayNull || n->day != r.day)
+            continue;
+        const ChangedBill *p = changes.bill(r.prev);
+        if (!p)
+            continue;
+        if (!f || lastDay != n->day) {
+            lastDay = n->day;
+            f = &days[dateOfDayNumber(n->day)];
+        }
+        addExchange(*f, n->gross, n->disc, n->type, p->gross, p->disc, p->type,
+                    !p->dayNull && p->day == n->day);
+    }
+}
+
+// The refunds of the exchanges made on the period's days (what exchangeExtraAmountRange
+// gives) from the period's exchange rows and bills; none when an amount that counts is not
+// kept as a whole number, whose sum the engine makes its own way.
+std::optional<std::map<QDate, double>> changedRefunds(PeriodChanges &changes)
+{
+    std::map<std::int32_t, qint64> byDay; // in the order the engine groups the days
+    for (const PeriodChanges::Row &r : changes.rows) {
+        const ChangedBill *p = changes.bill(r.prev), *n = changes.bill(r.cur);
+        if (!p || !n || p->grossNull || n->grossNull)
+            continue;
+        if (!p->wholeGross || !n->wholeGross)
+            return std::nullopt;
+        // a cheaper or equal bill of another day than the bill it replaced
+        if (*n->wholeGross > *p->wholeGross || n->dayNull || p->dayNull || n->day == p->day)
+            continue;
+        qint64 &sum = byDay[r.day];
+        qint64 difference = 0;
+        if (__builtin_sub_overflow(*p->wholeGross, *n->wholeGross, &difference)
+            || __builtin_add_overflow(sum, difference, &sum))
+            return std::nullopt;
+    }
+    std::map<QDate, double> days;
+    for (const auto &[day, sum] : byDay)
+        days[dateOfDayNumber(day)] = double(sum);
+    return days;
+}
+
+} // namespace
+
+PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    PeriodFigures out;
+    // On the file database the period's exchanges come from the bills read for the period.
+    std::optional<PeriodChanges> changes;
+    if (kv::db::NativeStatement::available(db)) {
+        changes.emplace();
+        changes->read(db, first, last);
+        if (!changes->usable || changes->empty())
+            changes.reset();
+    }
+    out.items = readPeriod(db, first, last, &out.sales, changes ? &*changes : nullptr);
+    if (changes)
+        changes->readOthers(db);
+    std::optional<std::map<QDate, double>> refunds;
+    if (changes && changes->usable) {
+        addChangedExchanges(*changes, out.sales);
+        refunds = changedRefunds(*changes);
+    } else {
+        addPeriodExchanges(db, out.sales, first, last);
+    }
+    out.refunds = refunds ? std::move(*refunds) : exchangeExtraAmountRange(db, first, last);
+    addOtherSales(db, out.sales, first, last, false, false);
+    return out;
+}
+
+std::map<QDate, double>
+exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    const QString sql = QStringLiteral(
+        "SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER JOIN "
+        "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
+        "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
+        "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate");
+    std::map<QDate, double> days;
+    if (kv::db::NativeStatement::available(db)) {
+        // kept prepared on the connection: every Show asks for its day's refund
+        const kv::db::KeptNativeStatement kept(db, sql);
+        kv::db::NativeStatement &st = *kept;
+        bindPeriod(db, st, first, last);
+        while (st.step())
+            if (st.column(1).type != kv::db::StoredValue::Type::Null)
+                days[st.value(0).toDate()] = st.value(1).toDouble();
+        return days;
+    }
+    for (kv::db::RecordSet rs = db.query(sql, {first, last}); !rs.eof(); rs.moveNext())
+        if (!rs.field(1).isNull())
+            days[rs.field(0).toDate()] = rs.field(1).toDouble();
+    return days;
+}
+
+} // namespace kv::core

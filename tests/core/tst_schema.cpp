@@ -59,6 +59,17 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"BranchChange", "Slicensesno, Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, SendDate, DesignNo"},
     {"BranchScanData", "StyleNo, Pid, SalePrice, Quantity, DesignNo"},
 };
+
+// How many indexes of that name the database has (PostgreSQL keeps the name in lower case).
+int indexCount(kv::db::Database &db, const char *name)
+{
+    const bool server = db.engine() == kv::db::Engine::Postgres;
+    const QString sql = server
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
+        : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+    const QString index = QLatin1String(name);
+    return db.scalar(sql, {server ? index.toLower() : index}).toInt();
+}
 }
 
 class TestSchema : public QObject
@@ -298,15 +309,7 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, SaleDate) VALUES (?, ?, ?)"),
                 {7, QStringLiteral("P7"), QDate(2024, 5, 1)});
         db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 8"));
-        const auto indexed = [&](const char *name) {
-            const QString sql = db.engine() == kv::db::Engine::Postgres
-                ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
-                : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
-                                 "name = ?");
-            const QString index = QLatin1String(name);
-            return db.scalar(sql, {db.engine() == kv::db::Engine::Postgres ? index.toLower() : index})
-                .toInt();
-        };
+        const auto indexed = [&](const char *name) { return indexCount(db, name); };
         kv::core::upgradeShopSchema(db);
         QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
         QCOMPARE(indexed("ixSaleDetailDate"), 0);
@@ -342,15 +345,7 @@ private slots:
         const char *const names[] = {"ixBankAccountDate", "ixEmployeeAdvanceDate",
                                      "ixCustomerAccountDate", "ixProductSalesDate",
                                      "ixMoneyReceivedDate"};
-        const auto indexed = [&](const char *name) {
-            const QString sql = db.engine() == kv::db::Engine::Postgres
-                ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
-                : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
-                                 "name = ?");
-            const QString index = QLatin1String(name);
-            return db.scalar(sql, {db.engine() == kv::db::Engine::Postgres ? index.toLower() : index})
-                .toInt();
-        };
+        const auto indexed = [&](const char *name) { return indexCount(db, name); };
         for (const char *name : names) {
             QCOMPARE(indexed(name), 1); // a new shop has it
             db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));

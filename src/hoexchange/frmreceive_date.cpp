@@ -48,8 +48,7 @@ namespace {
 void showDialog()
 {
     frmreceive_date dialog;
-    kv::ui::centreOnScreen(&dialog);
-    dialog.exec();
+    kv::ui::openModal(dialog);
 }
 
 ReceiveDateAsker g_asker = nullptr;

@@ -34,7 +34,6 @@ frmadmin_log_in::frmadmin_log_in(QWidget *parent)
     Timer1->setInterval(1500);
     kv::ui::on(Timer1, &QTimer::timeout, this, &frmadmin_log_in::Timer1_Timer);
 
-    kv::ui::centreOnScreen(this);
 }
 
 void frmadmin_log_in::Form_Load()
@@ -62,6 +61,6 @@ void showAdminWelcome()
 {
     auto *w = new frmadmin_log_in;
     w->Form_Load();
-    kv::ui::place(w, kv::ui::Placement::centred());
+    kv::ui::place(w, kv::ui::Placement::onScreen());
     w->setFocus();
 }

@@ -121,12 +121,7 @@ frmCalendar::frmCalendar(QWidget *parent)
 frmCalendar *frmCalendar::showCalendar(QWidget *mainWindow)
 {
     auto *calendar = new frmCalendar(mainWindow);
-    if (mainWindow) {
-        const QRect outer = mainWindow->frameGeometry();
-        calendar->move(outer.left() + int(outer.width() / 1.29), outer.top() + outer.height() / 4);
-    }
-    calendar->show();
-    calendar->activateWindow();
+    kv::ui::openOver(calendar, mainWindow, kv::ui::Placement::frameShare(1.29, 4));
     return calendar;
 }
 

@@ -188,7 +188,6 @@ frminitialization::frminitialization(QWidget *parent)
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    kv::ui::centreOnScreen(this);
 }
 
 void frminitialization::Form_Load()
@@ -321,5 +320,5 @@ void showInitializationWindow()
 {
     auto *w = new frminitialization;
     w->Form_Load();
-    kv::ui::place(w, kv::ui::Placement::centred());
+    kv::ui::place(w, kv::ui::Placement::onScreen());
 }

@@ -95,7 +95,6 @@ frmLogin::frmLogin(std::future<kv::ui::PictureBackground::Drawn> picture, QWidge
     tmrMasterCheck->setSingleShot(true);
     tmrMasterCheck->setInterval(150);
     kv::ui::on(tmrMasterCheck, &QTimer::timeout, this, &frmLogin::tmrMasterCheck_Timer);
-    kv::ui::centreOnScreen(this);
 }
 
 frmLogin::~frmLogin() = default;
@@ -269,5 +268,5 @@ void showLoginWindow()
     auto *w = new frmLogin(std::move(picture), nullptr);
     w->m_shopOpened = true;
     if (w->Form_Load())
-        kv::ui::place(w, kv::ui::Placement::centred());
+        kv::ui::place(w, kv::ui::Placement::onScreen());
 }

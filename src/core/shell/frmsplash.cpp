@@ -58,7 +58,6 @@ frmSplash::frmSplash(QWidget *parent)
     Timer2->setInterval(500);
     kv::ui::on(Timer2, &QTimer::timeout, this, &frmSplash::Timer2_Timer);
 
-    kv::ui::centreOnScreen(this);
 }
 
 frmSplash::~frmSplash() = default;
@@ -149,5 +148,5 @@ void frmSplash::Timer2_Timer()
 void showSplash()
 {
     // Before the main window: a window of its own in the middle of the screen.
-    kv::ui::openOne<frmSplash>(kv::ui::Placement::centred(), &frmSplash::Form_Load);
+    kv::ui::openOne<frmSplash>(kv::ui::Placement::onScreen(), &frmSplash::Form_Load);
 }

@@ -126,8 +126,14 @@ void place(QWidget *form, const Placement &where)
             if (where.kind == Placement::Kind::Maximised)
                 form->showMaximized();
             else {
+                // Centred before it shows, so the desktop maps it there, and again once
+                // shown at its final size.
+                const bool centred = where.kind == Placement::Kind::Centred
+                                  || where.kind == Placement::Kind::OnScreen;
+                if (centred)
+                    centreOnScreen(form);
                 form->show();
-                if (where.kind == Placement::Kind::Centred || where.kind == Placement::Kind::OnScreen)
+                if (centred)
                     centreOnScreen(form);
             }
         } else if (form->isMinimized()) {
@@ -177,6 +183,23 @@ bool closeWhole(QWidget *form)
 void hideWhole(QWidget *form)
 {
     hideChild(form);
+}
+
+int openModal(QDialog &dialog)
+{
+    centreOnScreen(&dialog);
+    return dialog.exec();
+}
+
+void openOver(QWidget *window, const QWidget *over, const Placement &where)
+{
+    if (over && where.kind == Placement::Kind::FrameShare) {
+        const QRect outer = over->frameGeometry();
+        window->move(outer.left() + int(outer.width() / where.a),
+                     outer.top() + int(outer.height() / where.b));
+    }
+    window->show();
+    window->activateWindow();
 }
 
 // ---- Clicks and keys

@@ -20,6 +20,7 @@
 #include <functional>
 #include <utility>
 
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -143,6 +144,15 @@ template<class Form> Form *openedOne()
 // opened is shown.
 bool closeWhole(QWidget *form);
 void hideWhole(QWidget *form);
+
+// A dialog the caller waits on: shown modal as a window of its own, centred on the screen;
+// returns how it closed (QDialog::Accepted or Rejected).
+int openModal(QDialog &dialog);
+
+// A small window of its own over another window (a child of it, e.g. the calendar over the
+// main window), placed by `where` from its outer corner: `frameShare` counts fractions of its
+// outer size. Shown and active.
+void openOver(QWidget *window, const QWidget *over, const Placement &where);
 
 // Click, double-click and key adapters in place of per-window event filters. The key
 // handler returns true when it took the key (the box then never sees it).

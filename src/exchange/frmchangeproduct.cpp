@@ -13,6 +13,7 @@
 #include "core/zunik.h"
 #include "core/zunik_paintgridrow.h"
 #include "till/frmsaleproduct_rules.h"
+#include "till/tillscreen.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -200,13 +201,24 @@ frmchangeproduct *frmchangeproduct::open()
     return screen;
 }
 
-// ---- Layout (twips)
+// ---- Layout (twips), one frame at a time in the keyboard's order
 
 void frmchangeproduct::buildControls()
 {
     resize(kv::px(13635), kv::px(9870));
+    buildHeading();
+    buildGoodsEntry();
+    buildTotals();
+    buildPayment();
+    buildWordsAndVat();
+    buildButtons();
+    buildListSide();
+    wire();
+}
 
-    // Top: date, bill numbers, heading, clock, photo, salesperson, head-office indicator.
+// Top: date, bill numbers, heading, clock, photo, salesperson, head-office indicator.
+void frmchangeproduct::buildHeading()
+{
     Label6
         = kv::ui::label(this, "Label6", QStringLiteral("Change Date"), QRect(120, 180, 1300, 300));
     changedate = new QDateEdit(this);
@@ -215,13 +227,10 @@ void frmchangeproduct::buildControls()
     changedate->setGeometry(pxRect(1440, 140, 1700, 340));
     Label14 = kv::ui::label(
         this, "Label14", QStringLiteral("Bill Number "), QRect(120, 600, 1300, 300));
-    // The new bill's tooltip.
-    kv::ui::onHover(Label14, [this] { Label14->setToolTip(m_state->tooltip()); });
     lblcrbiino = kv::ui::label(this, "lblcrbiino", QString(), QRect(1440, 560, 1700, 360));
     lblcrbiino->setAlignment(Qt::AlignCenter);
     lblcrbiino->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(kOrange.name()));
     useFont(lblcrbiino, QStringLiteral("Impact"), 11.25);
-    kv::ui::onHover(lblcrbiino, [this] { lblcrbiino->setToolTip(m_state->tooltip()); });
     lblprebillno = kv::ui::label(this, "lblprebillno", QString(), QRect(1440, 980, 1700, 300));
     setForeground(lblprebillno, kDarkRed);
     lblprebillno->hide();
@@ -255,38 +264,35 @@ void frmchangeproduct::buildControls()
         left += width + 20;
     }
 
-    cmbemp_code = new QComboBox(this);
-    cmbemp_code->setObjectName(QStringLiteral("cmbemp_code"));
-    cmbemp_code->setGeometry(pxRect(8460, 1000, 2200, 340));
-    cmbemp_code->hide();
-    kv::ui::on(
-        cmbemp_code, &QComboBox::currentTextChanged, this, &frmchangeproduct::cmbemp_code_Click);
-    HOServer = kv::ui::label(this, "HOServer", QString(), QRect(10860, 1050, 240, 240));
-    HOServer->hide();
+    const kv::till::SalespersonBox salesperson = kv::till::salespersonBox(this, 8460);
+    cmbemp_code = salesperson.salesperson;
+    HOServer = salesperson.headOffice;
+}
 
-    // Goods entry.
+void frmchangeproduct::buildGoodsEntry()
+{
     Frame1 = frame(this, "Frame1", QRect(120, 1950, 6600, 2650));
     lblchange_barcode_no = kv::ui::label(
         Frame1, "lblchange_barcode_no", QStringLiteral("Barcode No."), QRect(120, 180, 1300, 300));
-    kv::ui::onDoubleClick(lblchange_barcode_no, [] {
-        kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
-    });
     txtbarcode = kv::ui::lineBox(Frame1, QStringLiteral("txtbarcode"), QRect(1500, 140, 2800, 340));
     txtbarcode->setMaxLength(15);
-    kv::ui::onKey(txtbarcode, [this](QKeyEvent *key) { return txtbarcode_KeyPress(key); });
     lblbarcodenum = bordered(Frame1, "lblbarcodenum", QString(), QRect(1500, 140, 2800, 340));
     lblbarcodenum->hide();
-    const char *captions[] = {"Goods Name", "Description", "Style No.", "Design", "Size", " Price"};
-    const char *names[]
-        = {"lblproductname", "lbldiscription", "lblmodelno", "lbldesign", "lblsize", "lblprice"};
-    std::array<QLabel **, 6> targets
-        = {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize, &lblprice};
-    for (int i = 0; i < 6; ++i) {
-        const int top = 620 + (i / 2) * 420, x = (i % 2) * 3300 + 120;
-        kv::ui::label(Frame1, QString(), QLatin1String(captions[i]), QRect(x, top, 1250, 300));
-        *targets[size_t(i)]
-            = bordered(Frame1, names[i], QString(), QRect(x + 1300, top - 20, 1800, 340));
-    }
+    kv::till::goodsDetails(Frame1,
+                           {.top = 620,
+                            .rowStep = 420,
+                            .columns = 2,
+                            .columnStep = 3300,
+                            .captionWidth = 1250,
+                            .value = QRect(1300, -20, 1800, 340),
+                            .sunken = true},
+                           QString(),
+                           &lblproductname,
+                           &lbldiscription,
+                           &lblmodelno,
+                           &lbldesign,
+                           &lblsize,
+                           &lblprice);
     lbldiscout = kv::ui::label(
         Frame1, "lbldiscout", QStringLiteral("Discount"), QRect(120, 1940, 1250, 300));
     txtdiscount
@@ -294,61 +300,42 @@ void frmchangeproduct::buildControls()
     txtdiscount->setMaxLength(6);
     txtdiscount->setReadOnly(true);
     setForeground(txtdiscount, kBlue);
-    kv::ui::onKey(txtdiscount, [this](QKeyEvent *key) { return txtdiscount_KeyPress(key); });
-    kv::ui::on(txtdiscount, &QLineEdit::textEdited, this, &frmchangeproduct::txtdiscount_Change);
+}
 
-    // Totals.
+void frmchangeproduct::buildTotals()
+{
     Frame2 = frame(this, "Frame2", QRect(120, 4700, 3300, 2350));
-    const char *totalCaptions[]
-        = {"Total Discount", "Total Amount", "Gross Amount", "Change Amount"};
-    const char *totalCaptionNames[] = {"Label22", "Label23", "Label24", "Label1"};
-    const char *totalNames[]
-        = {"lbltotaldis", "lbltotalamount", "lblgrossamount", "lblchangeamount"};
-    std::array<QLabel **, 4> totals
-        = {&lbltotaldis, &lbltotalamount, &lblgrossamount, &lblchangeamount};
-    for (int i = 0; i < 4; ++i) {
-        const int top = 150 + i * 430;
-        kv::ui::label(Frame2,
-                      QLatin1String(totalCaptionNames[i]),
-                      QLatin1String(totalCaptions[i]),
-                      QRect(120, top, 1500, 300));
-        *totals[size_t(i)] = bordered(
-            Frame2, totalNames[i], QStringLiteral("0"), QRect(1700, top - 20, 1450, 340));
-    }
-    kv::ui::onClick(lbltotaldis, [this] { lbltotaldis_Click(); });
+    kv::till::figureRows(
+        Frame2,
+        {.top = 150, .rowStep = 430, .captionWidth = 1500, .value = QRect(1580, -20, 1450, 340),
+         .sunken = true, .valueText = QStringLiteral("0")},
+        {{QStringLiteral("Label22"), QStringLiteral("Total Discount"), QStringLiteral("lbltotaldis"),
+          &lbltotaldis},
+         {QStringLiteral("Label23"), QStringLiteral("Total Amount"), QStringLiteral("lbltotalamount"),
+          &lbltotalamount},
+         {QStringLiteral("Label24"), QStringLiteral("Gross Amount"), QStringLiteral("lblgrossamount"),
+          &lblgrossamount},
+         {QStringLiteral("Label1"), QStringLiteral("Change Amount"), QStringLiteral("lblchangeamount"),
+          &lblchangeamount}});
     lblpamount = kv::ui::label(
         Frame2, "lblpamount", QStringLiteral("Return Amount"), QRect(120, 1870, 1550, 300));
     lblreturnamount
         = bordered(Frame2, "lblreturnamount", QStringLiteral("0"), QRect(1700, 1850, 1450, 340));
     setForeground(lblreturnamount, kDarkRed);
+}
 
-    // Payment and settlement.
+// The payment's picks, the cash received and the money to give back.
+void frmchangeproduct::buildPayment()
+{
     Frame3 = frame(this, "Frame3", QRect(3500, 4700, 3220, 1150));
-    kv::ui::label(Frame3, "Label26", QStringLiteral("Paid By :"), QRect(100, 180, 1100, 300));
-    pamenttype = new kv::ui::PickBox(Frame3);
-    pamenttype->setObjectName(QStringLiteral("pamenttype"));
-    pamenttype->setGeometry(pxRect(1200, 140, 1900, 340));
+    const kv::till::PaymentPicks picks = kv::till::paymentPicks(
+        Frame3, {.typeCaptionName = QStringLiteral("Label26"), .typeTop = 180, .nameTop = 640,
+                 .boxRaise = 40});
+    pamenttype = picks.type;
     pamenttype->setEnabled(false);
-    pamenttype->setMoveOn([this] { cmbptname->setFocus(); });
-    kv::ui::on(
-        pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
-    lblpayment_type = kv::ui::label(
-        Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 640, 1100, 300));
-    cmbptname = new kv::ui::PickBox(Frame3);
-    cmbptname->setObjectName(QStringLiteral("cmbptname"));
-    cmbptname->setGeometry(pxRect(1200, 600, 1900, 340));
+    lblpayment_type = picks.nameCaption;
+    cmbptname = picks.name;
     cmbptname->setEnabled(false);
-    // Cash goes on to the received amount, any other payment to the closing button.
-    cmbptname->setMoveOn([this] {
-        if (pamenttype->currentIndex() == int(kv::exchange::PaymentIndex::Cash)
-            && txtgsreceiveamount->isEnabled())
-            txtgsreceiveamount->setFocus();
-        else
-            sbuttonfinish->setFocus();
-    });
-    kv::ui::on(cmbptname, qOverload<int>(&QComboBox::activated), this, [this] {
-        m_state->setPaymentName(cmbptname->currentText());
-    });
 
     framecalculateprice = frame(this, "framecalculateprice", QRect(3500, 5900, 3220, 1150));
     lblgsreceivedamount = kv::ui::label(framecalculateprice,
@@ -359,12 +346,6 @@ void frmchangeproduct::buildControls()
         framecalculateprice, QStringLiteral("txtgsreceiveamount"), QRect(1750, 140, 1350, 340));
     txtgsreceiveamount->setMaxLength(7);
     txtgsreceiveamount->setAlignment(Qt::AlignCenter);
-    kv::ui::onKey(txtgsreceiveamount,
-                  [this](QKeyEvent *key) { return txtgsreceiveamount_KeyPress(key); });
-    kv::ui::on(txtgsreceiveamount,
-            &QLineEdit::textChanged,
-            this,
-            &frmchangeproduct::txtgsreceiveamount_Change);
     lblgsgetback = kv::ui::label(framecalculateprice,
                                  "lblgsgetback",
                                  QStringLiteral("Return Amount"),
@@ -372,8 +353,11 @@ void frmchangeproduct::buildControls()
     txtgsgetback
         = bordered(framecalculateprice, "txtgsgetback", QString(), QRect(1750, 600, 1350, 340));
     setForeground(txtgsgetback, kRed);
+}
 
-    // The amount in words, and the VAT frame over it.
+// The amount in words, and the VAT frame over it.
+void frmchangeproduct::buildWordsAndVat()
+{
     Frame5 = frame(this, "Frame5", QRect(120, 7150, 6600, 950));
     display = kv::ui::label(Frame5, "display", QString(), QRect(100, 60, 6400, 830));
     display->setWordWrap(true);
@@ -390,23 +374,51 @@ void frmchangeproduct::buildControls()
     lblamount_payble
         = bordered(framevat, "lblamount_payble", QStringLiteral("0"), QRect(4450, 280, 1900, 340));
     framevat->hide();
+}
 
-    // Buttons.
-    chkcashmemo = new QCheckBox(QStringLiteral("Print Sales Memo"), this);
-    chkcashmemo->setObjectName(QStringLiteral("chkcashmemo"));
-    chkcashmemo->setChecked(true);
-    chkcashmemo->setGeometry(pxRect(120, 8260, 1900, 340));
-    btnsclearall = kv::ui::button(this,
-                                  QStringLiteral("btnsclearall"),
-                                  QStringLiteral("Clear &All"),
-                                  QRect(2100, 8220, 1500, 420));
+void frmchangeproduct::buildButtons()
+{
+    const kv::till::BillButtons buttons = kv::till::billButtons(
+        this, {.memo = QRect(120, 8260, 1900, 340), .first = QRect(2100, 8220, 1500, 420), .step = 1560});
+    chkcashmemo = buttons.printMemo;
+    btnsclearall = buttons.clearAll;
     btnsclearall->setEnabled(false);
-    sbuttoadd
-        = kv::ui::button(this, QStringLiteral("sbuttoadd"), kAdd, QRect(3660, 8220, 1500, 420));
-    sbuttoadd->setDefault(true);
-    sbuttoadd->setAutoDefault(true);
-    sbuttonfinish = kv::ui::button(
-        this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5220, 8220, 1500, 420));
+    sbuttoadd = buttons.add;
+    sbuttonfinish = buttons.close;
+}
+
+// The handlers, clicks, hovers and keys of every control, and the two timers.
+void frmchangeproduct::wire()
+{
+    // The new bill's tooltip.
+    kv::ui::onHover(Label14, [this] { Label14->setToolTip(m_state->tooltip()); });
+    kv::ui::onHover(lblcrbiino, [this] { lblcrbiino->setToolTip(m_state->tooltip()); });
+    kv::ui::on(
+        cmbemp_code, &QComboBox::currentTextChanged, this, &frmchangeproduct::cmbemp_code_Click);
+
+    kv::ui::onDoubleClick(lblchange_barcode_no, [] {
+        kv::core::openScreenOrSayNotReady(QStringLiteral("frmbarcodeentry"));
+    });
+    kv::ui::onKey(txtbarcode, [this](QKeyEvent *key) { return txtbarcode_KeyPress(key); });
+    kv::ui::onKey(txtdiscount, [this](QKeyEvent *key) { return txtdiscount_KeyPress(key); });
+    kv::ui::on(txtdiscount, &QLineEdit::textEdited, this, &frmchangeproduct::txtdiscount_Change);
+
+    kv::ui::onClick(lbltotaldis, [this] { lbltotaldis_Click(); });
+
+    // Cash goes on to the received amount, any other payment to the closing button.
+    kv::till::paymentMovesOn(pamenttype, cmbptname, txtgsreceiveamount, sbuttonfinish);
+    kv::ui::on(
+        pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
+    kv::ui::on(cmbptname, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_state->setPaymentName(cmbptname->currentText());
+    });
+    kv::ui::onKey(txtgsreceiveamount,
+                  [this](QKeyEvent *key) { return txtgsreceiveamount_KeyPress(key); });
+    kv::ui::on(txtgsreceiveamount,
+            &QLineEdit::textChanged,
+            this,
+            &frmchangeproduct::txtgsreceiveamount_Change);
+
     kv::ui::onClicked(sbuttoadd, this, &frmchangeproduct::sbuttoadd_Click);
     kv::ui::onClicked(sbuttonfinish, this, &frmchangeproduct::sbuttonfinish_Click);
     kv::ui::setFailureText(
@@ -414,18 +426,19 @@ void frmchangeproduct::buildControls()
         kv::ui::finishFailed(QStringLiteral("The exchange could not be finished"),
                              QStringLiteral("exchange")));
 
-    buildGrid();
-
-    txtdiscount_card
-        = kv::ui::lineBox(this, QStringLiteral("txtdiscount_card"), QRect(0, 0, 100, 100));
-    txtdiscount_card->hide();
-    txtdiscount_reference
-        = kv::ui::lineBox(this, QStringLiteral("txtdiscount_reference"), QRect(0, 0, 100, 100));
-    txtdiscount_reference->hide();
-
-    lblshow = kv::ui::label(this, "lblshow", QString(), QRect(0, 9200, 13635, 500));
-    useFont(lblshow, QStringLiteral("Arial"), 21.75);
-    setForeground(lblshow, kOrange);
+    // The right button's press opens the pop-up, taken before the grid moves its current
+    // row; no context menu of its own. The piece key's tooltip follows the mouse; whole-line
+    // selection after a click or a key comes with the release itself (ReleasingGrid).
+    kv::ui::onRightPress(selectedproduct->viewport(),
+                         [this](const QPoint &at) { selectedproduct_RightClick(at); });
+    kv::ui::onHover(selectedproduct->viewport(), [this] { selectedproduct_MouseMove(); });
+    // Shift with an arrow extends the selection unpainted; the release paints it whole.
+    kv::ui::onKey(selectedproduct, [this](QKeyEvent *key) {
+        const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+            && key->modifiers() == Qt::ShiftModifier;
+        selectedproduct->viewport()->setUpdatesEnabled(!shiftArrow);
+        return false;
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -437,7 +450,9 @@ void frmchangeproduct::buildControls()
     kv::ui::on(showwatch, &QTimer::timeout, this, &frmchangeproduct::frmchangeproduct_tick_clock);
 }
 
-void frmchangeproduct::buildGrid()
+// Right half: the sold goods' grid in its coloured blocks; under the left half the discount
+// card's hidden boxes and the message line.
+void frmchangeproduct::buildListSide()
 {
     // Orange and brown blocks frame the grid, its heading on them.
     QLabel *Label10 = kv::ui::label(this, "Label10", QString(), QRect(6840, 1800, 6700, 7360));
@@ -471,19 +486,6 @@ void frmchangeproduct::buildGrid()
     selectedproduct->setAutoScroll(false);
     selectedproduct->setMouseTracking(true);
     selectedproduct->viewport()->setMouseTracking(true);
-    // The right button's press opens the pop-up, taken before the grid moves its current
-    // row; no context menu of its own. The piece key's tooltip follows the mouse; whole-line
-    // selection after a click or a key comes with the release itself (ReleasingGrid).
-    kv::ui::onRightPress(selectedproduct->viewport(),
-                         [this](const QPoint &at) { selectedproduct_RightClick(at); });
-    kv::ui::onHover(selectedproduct->viewport(), [this] { selectedproduct_MouseMove(); });
-    // Shift with an arrow extends the selection unpainted; the release paints it whole.
-    kv::ui::onKey(selectedproduct, [this](QKeyEvent *key) {
-        const bool shiftArrow = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
-            && key->modifiers() == Qt::ShiftModifier;
-        selectedproduct->viewport()->setUpdatesEnabled(!shiftArrow);
-        return false;
-    });
     selectedproduct->setContextMenuPolicy(Qt::PreventContextMenu);
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c)
@@ -492,6 +494,17 @@ void frmchangeproduct::buildGrid()
     // The columns as wide as their captions (the blanks in them included), those a clerk
     // reads (all but the piece key and the old discount) side by side inside the grid.
     kv::ui::fitColumnsInView(selectedproduct, kShownGridColumns);
+
+    txtdiscount_card
+        = kv::ui::lineBox(this, QStringLiteral("txtdiscount_card"), QRect(0, 0, 100, 100));
+    txtdiscount_card->hide();
+    txtdiscount_reference
+        = kv::ui::lineBox(this, QStringLiteral("txtdiscount_reference"), QRect(0, 0, 100, 100));
+    txtdiscount_reference->hide();
+
+    lblshow = kv::ui::label(this, "lblshow", QString(), QRect(0, 9200, 13635, 500));
+    useFont(lblshow, QStringLiteral("Arial"), 21.75);
+    setForeground(lblshow, kOrange);
 }
 
 // ---- Opening

@@ -152,7 +152,14 @@ protected:
 
 private:
     void buildControls();
-    void buildGrid();
+    void buildHeading();
+    void buildGoodsEntry();
+    void buildTotals();
+    void buildPayment();
+    void buildWordsAndVat();
+    void buildButtons();
+    void buildListSide();
+    void wire();
     void Form_Load();
     bool Form_QueryUnload();
     void frmchangeproduct_load_payment_type();

@@ -2,6 +2,7 @@
 
 #include "saleclock.h"
 #include "salefinish.h"
+#include "tillscreen.h"
 
 #include "cashmemo/cashmemo.h"
 #include "core/shell/havrel.h"
@@ -104,9 +105,24 @@ frmsaleproduct *frmsaleproduct::open()
     return s;
 }
 
+// ---- Layout (twips), one frame at a time in the keyboard's order
+
 void frmsaleproduct::buildControls()
 {
     resize(kv::px(15360), kv::px(10500));
+    buildHeading();
+    buildGoodsEntry();
+    buildTotals();
+    buildPayment();
+    buildButtons();
+    buildVatAndWords();
+    buildReceived();
+    buildListSide();
+    wire();
+}
+
+void frmsaleproduct::buildHeading()
+{
     auto *lblheader = kv::ui::label(
         this, "lblheader", QStringLiteral("Sale Goods"), QRect(4200, 60, 3000, 450));
     lblheader->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
@@ -118,16 +134,164 @@ void frmsaleproduct::buildControls()
     saledate->setGeometry(pxRect(1500, 560, 1800, 340));
     kv::ui::label(this, "Label2", QStringLiteral("Bill No :"), QRect(3600, 600, 1000, 300));
     salebillno = kv::ui::label(this, "salebillno", QString(), QRect(4600, 600, 1800, 300));
+}
 
+void frmsaleproduct::buildGoodsEntry()
+{
     auto *Frame1 = kv::ui::frame(this, QStringLiteral("Frame1"), QRect(240, 1000, 7200, 2700));
     lblbarcode_number = kv::ui::label(
         Frame1, "lblbarcode_number", QStringLiteral("Barcode No."), QRect(120, 150, 1500, 300));
-    kv::ui::onDoubleClick(lblbarcode_number,
-                          [] { kv::core::openScreen(QStringLiteral("frmbarcodeentry")); });
     txtbarcode = new QLineEdit(Frame1);
     txtbarcode->setObjectName(QStringLiteral("txtbarcode"));
     txtbarcode->setMaxLength(15);
     txtbarcode->setGeometry(pxRect(1700, 120, 2800, 340));
+    lblbarcodenum = kv::ui::label(Frame1, "lblbarcodenum", QString(), QRect(1700, 120, 2800, 340));
+    lblbarcodenum->hide();
+    kv::till::goodsDetails(Frame1,
+                           {.top = 560,
+                            .rowStep = 380,
+                            .columns = 2,
+                            .columnStep = 3600,
+                            .captionWidth = 1300,
+                            .value = QRect(1400, 0, 2000, 300)},
+                           QStringLiteral("caption"),
+                           &lblproductname,
+                           &lbldiscription,
+                           &lblmodelno,
+                           &lbldesign,
+                           &lblsize,
+                           &lblprice);
+    kv::ui::label(Frame1, "Label9", QStringLiteral("Discount"), QRect(120, 1760, 1300, 300));
+    txtdiscount = new QLineEdit(Frame1);
+    txtdiscount->setObjectName(QStringLiteral("txtdiscount"));
+    txtdiscount->setMaxLength(6);
+    txtdiscount->setReadOnly(true);
+    txtdiscount->setGeometry(pxRect(1520, 1720, 1200, 340));
+}
+
+void frmsaleproduct::buildTotals()
+{
+    Frame2 = kv::ui::frame(this, QStringLiteral("Frame2"), QRect(240, 3800, 7200, 2500));
+    kv::till::figureRows(
+        Frame2,
+        {.top = 120, .rowStep = 380, .captionWidth = 1800, .value = QRect(1880, 0, 1500, 300),
+         .valueText = QStringLiteral("0")},
+        {{QStringLiteral("Label3"), QStringLiteral("Total Discount"), QStringLiteral("lbltotaldis"),
+          &lbltotaldis},
+         {QStringLiteral("Label4"), QStringLiteral("Total Amount"), QStringLiteral("lbltotalamount"),
+          &lbltotalamount},
+         {QStringLiteral("Label5"), QStringLiteral("Gross Amount"), QStringLiteral("lblgrossamount"),
+          &lblgrossamount}});
+}
+
+// The payment's picks, in a frame inside the totals' frame.
+void frmsaleproduct::buildPayment()
+{
+    auto *Frame3 = kv::ui::frame(Frame2, QStringLiteral("Frame3"), QRect(3700, 100, 3300, 2200));
+    const kv::till::PaymentPicks picks = kv::till::paymentPicks(
+        Frame3, {.typeCaptionName = QStringLiteral("Label6"), .typeTop = 150, .nameTop = 650,
+                 .boxRaise = 30});
+    pamenttype = picks.type;
+    lblpayment_type = picks.nameCaption;
+    cmbptname = picks.name;
+}
+
+void frmsaleproduct::buildButtons()
+{
+    const kv::till::BillButtons buttons = kv::till::billButtons(
+        this, {.memo = QRect(240, 6400, 2200, 340), .first = QRect(2500, 6400, 1500, 400), .step = 1600});
+    chkcashmemo = buttons.printMemo;
+    btnsclearall = buttons.clearAll;
+    sbuttoadd = buttons.add;
+    sbuttonfinish = buttons.close;
+}
+
+// The VAT and the amount to pay, and in the same place (shown without VAT) the amount in words.
+void frmsaleproduct::buildVatAndWords()
+{
+    framevat = kv::ui::frame(this, QStringLiteral("framevat"), QRect(240, 6900, 7200, 1000));
+    kv::ui::label(framevat, "Label7", QStringLiteral("Total Vat"), QRect(120, 120, 1500, 300));
+    txttotal_vat = new QLineEdit(QStringLiteral("0"), framevat);
+    txttotal_vat->setObjectName(QStringLiteral("txttotal_vat"));
+    txttotal_vat->setReadOnly(true);
+    txttotal_vat->setGeometry(pxRect(1700, 100, 1500, 340));
+    kv::ui::label(framevat, "Label8", QStringLiteral("Total Amount"), QRect(3500, 120, 1500, 300));
+    lblamount_payble = kv::ui::label(
+        framevat, "lblamount_payble", QStringLiteral("0"), QRect(5100, 120, 1800, 300));
+    Frame5 = kv::ui::frame(this, QStringLiteral("Frame5"), QRect(240, 6900, 7200, 1000));
+    display = kv::ui::label(Frame5, "display", QString(), QRect(120, 100, 6900, 800));
+    display->setWordWrap(true);
+}
+
+// The cash received and the money to give back.
+void frmsaleproduct::buildReceived()
+{
+    framecalculateprice
+        = kv::ui::frame(this, QStringLiteral("framecalculateprice"), QRect(240, 8000, 7200, 900));
+    lblreceived = kv::ui::label(framecalculateprice,
+                                "Label10",
+                                QStringLiteral("Received Amount"),
+                                QRect(120, 120, 1800, 300));
+    txtgsreceiveamount = new QLineEdit(framecalculateprice);
+    txtgsreceiveamount->setObjectName(QStringLiteral("txtgsreceiveamount"));
+    txtgsreceiveamount->setMaxLength(7);
+    txtgsreceiveamount->setGeometry(pxRect(2000, 100, 1500, 340));
+    lblreturn = kv::ui::label(framecalculateprice,
+                              "Label12",
+                              QStringLiteral("Return Amount"),
+                              QRect(3700, 120, 1700, 300));
+    txtgsgetback = kv::ui::label(
+        framecalculateprice, "txtgsgetback", QString(), QRect(5400, 100, 1500, 340));
+}
+
+// Right half: clock, photo, salespeople, the link indicator and the grid; under them the
+// message line.
+void frmsaleproduct::buildListSide()
+{
+    Frame4 = kv::ui::frame(this, QStringLiteral("Frame4"), QRect(10200, 100, 4800, 700));
+    for (int i = 0; i < 9; ++i) {
+        clockPictures[size_t(i)] = new QLabel(Frame4);
+        clockPictures[size_t(i)]->setGeometry(pxRect(60 + i * 520, 60, 500, 580));
+    }
+    emp_image = kv::ui::label(this, "emp_image", QString(), QRect(8000, 100, 1800, 1900));
+    emp_image->setScaledContents(true);
+    const kv::till::SalespersonBox salesperson = kv::till::salespersonBox(this, 10200);
+    cmbemp_code = salesperson.salesperson;
+    HOServer = salesperson.headOffice;
+    kv::ui::label(this, "Label11", QStringLiteral("Selected Goods"), QRect(8000, 2100, 3000, 300));
+    selectedproduct = kv::ui::listGrid(this,
+                                       QStringLiteral("selectedproduct"),
+                                       {QStringLiteral("SN"),
+                                        QStringLiteral("Goods   Name"),
+                                        QStringLiteral("Description"),
+                                        QStringLiteral("Size"),
+                                        QStringLiteral("Unit Price"),
+                                        QStringLiteral("Unit Discount"),
+                                        QStringLiteral("Sub Total"),
+                                        QStringLiteral("bbb")},
+                                       QRect(8000, 2450, 7100, 6500),
+                                       24);
+    // The columns a clerk reads (all but the piece key) stand side by side inside the grid,
+    // sharing its width in these proportions; the piece key lies beyond them.
+    kv::ui::fitColumnsInView(selectedproduct, 7, {30, 95, 90, 40, 65, 75, 70});
+    selectedproduct->setMouseTracking(true);
+    selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    txtdiscount_card = new QLineEdit(this);
+    txtdiscount_card->setObjectName(QStringLiteral("txtdiscount_card"));
+    txtdiscount_card->hide();
+    txtdiscount_reference = new QLineEdit(this);
+    txtdiscount_reference->setObjectName(QStringLiteral("txtdiscount_reference"));
+    txtdiscount_reference->hide();
+
+    lblshow = kv::ui::label(this, "lblshow", QString(), QRect(0, 9800, 15300, 400));
+}
+
+// The handlers, clicks and keys of every control, and the two timers.
+void frmsaleproduct::wire()
+{
+    kv::ui::onDoubleClick(lblbarcode_number,
+                          [] { kv::core::openScreen(QStringLiteral("frmbarcodeentry")); });
     kv::ui::onKey(txtbarcode, [this](QKeyEvent *key) {
         const QChar c = typedChar(key);
         if (c == QLatin1Char('c') || c == QLatin1Char('C')) {
@@ -144,25 +308,6 @@ void frmsaleproduct::buildControls()
         }
         return false;
     });
-    lblbarcodenum = kv::ui::label(Frame1, "lblbarcodenum", QString(), QRect(1700, 120, 2800, 340));
-    lblbarcodenum->hide();
-    const char *captions[] = {"Goods Name", "Description", "Style No.", "Design", "Size", " Price"};
-    const char *names[]
-        = {"lblproductname", "lbldiscription", "lblmodelno", "lbldesign", "lblsize", "lblprice"};
-    std::array<QLabel **, 6> targets
-        = {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize, &lblprice};
-    for (int i = 0; i < 6; ++i) {
-        const int top = 560 + (i / 2) * 380, left = (i % 2) * 3600 + 120;
-        kv::ui::label(Frame1, "caption", QLatin1String(captions[i]), QRect(left, top, 1300, 300));
-        *targets[size_t(i)]
-            = kv::ui::label(Frame1, names[i], QString(), QRect(left + 1400, top, 2000, 300));
-    }
-    kv::ui::label(Frame1, "Label9", QStringLiteral("Discount"), QRect(120, 1760, 1300, 300));
-    txtdiscount = new QLineEdit(Frame1);
-    txtdiscount->setObjectName(QStringLiteral("txtdiscount"));
-    txtdiscount->setMaxLength(6);
-    txtdiscount->setReadOnly(true);
-    txtdiscount->setGeometry(pxRect(1520, 1720, 1200, 340));
     kv::ui::onKey(txtdiscount, [this](QKeyEvent *key) {
         if (isEnter(key)) {
             sbuttoadd_Click();
@@ -178,57 +323,17 @@ void frmsaleproduct::buildControls()
     });
     kv::ui::on(txtdiscount, &QLineEdit::textEdited, this, &frmsaleproduct::txtdiscount_Change);
 
-    Frame2 = kv::ui::frame(this, QStringLiteral("Frame2"), QRect(240, 3800, 7200, 2500));
     kv::ui::onDoubleClick(Frame2, [this] { lbltotaldis_DblClick(); });
-    kv::ui::label(Frame2, "Label3", QStringLiteral("Total Discount"), QRect(120, 120, 1800, 300));
-    lbltotaldis
-        = kv::ui::label(Frame2, "lbltotaldis", QStringLiteral("0"), QRect(2000, 120, 1500, 300));
     kv::ui::onDoubleClick(lbltotaldis, [this] { lbltotaldis_DblClick(); });
-    kv::ui::label(Frame2, "Label4", QStringLiteral("Total Amount"), QRect(120, 500, 1800, 300));
-    lbltotalamount
-        = kv::ui::label(Frame2, "lbltotalamount", QStringLiteral("0"), QRect(2000, 500, 1500, 300));
-    kv::ui::label(Frame2, "Label5", QStringLiteral("Gross Amount"), QRect(120, 880, 1800, 300));
-    lblgrossamount
-        = kv::ui::label(Frame2, "lblgrossamount", QStringLiteral("0"), QRect(2000, 880, 1500, 300));
-    auto *Frame3 = kv::ui::frame(Frame2, QStringLiteral("Frame3"), QRect(3700, 100, 3300, 2200));
-    kv::ui::label(Frame3, "Label6", QStringLiteral("Paid By :"), QRect(100, 150, 1100, 300));
-    // Pick-only lists: a pick by Enter or the mouse, or Escape, moves on in the keyboard's
-    // order: Paid By, Name, then the cash received (when it is a cash sale) or Finish.
-    pamenttype = new kv::ui::PickBox(Frame3);
-    pamenttype->setObjectName(QStringLiteral("pamenttype"));
-    pamenttype->setGeometry(pxRect(1200, 120, 1900, 340));
-    pamenttype->setMoveOn([this] { cmbptname->setFocus(); });
-    lblpayment_type = kv::ui::label(
-        Frame3, "lblpayment_type", QStringLiteral("Name :"), QRect(100, 650, 1100, 300));
-    cmbptname = new kv::ui::PickBox(Frame3);
-    cmbptname->setObjectName(QStringLiteral("cmbptname"));
-    cmbptname->setGeometry(pxRect(1200, 620, 1900, 340));
-    cmbptname->setMoveOn([this] {
-        if (pamenttype->currentIndex() == int(PaymentType::Cash) && txtgsreceiveamount->isEnabled())
-            txtgsreceiveamount->setFocus();
-        else
-            sbuttonfinish->setFocus();
-    });
+
+    // Paid By, Name, then the cash received (when it is a cash sale) or Finish.
+    kv::till::paymentMovesOn(pamenttype, cmbptname, txtgsreceiveamount, sbuttonfinish);
     kv::ui::on(
         pamenttype, qOverload<int>(&QComboBox::activated), this, [this] { pamenttype_Click(); });
     kv::ui::on(cmbptname, &QComboBox::currentTextChanged, this, [this](const QString &name) {
         m_bill.paymentName = name;
     });
 
-    chkcashmemo = new QCheckBox(QStringLiteral("Print Sales Memo"), this);
-    chkcashmemo->setObjectName(QStringLiteral("chkcashmemo"));
-    chkcashmemo->setChecked(true);
-    chkcashmemo->setGeometry(pxRect(240, 6400, 2200, 340));
-    btnsclearall = kv::ui::button(this,
-                                  QStringLiteral("btnsclearall"),
-                                  QStringLiteral("Clear &All"),
-                                  QRect(2500, 6400, 1500, 400));
-    sbuttoadd
-        = kv::ui::button(this, QStringLiteral("sbuttoadd"), kAdd, QRect(4100, 6400, 1500, 400));
-    sbuttoadd->setDefault(true);
-    sbuttoadd->setAutoDefault(true);
-    sbuttonfinish = kv::ui::button(
-        this, QStringLiteral("sbuttonfinish"), kCancel, QRect(5700, 6400, 1500, 400));
     kv::ui::onClicked(btnsclearall, this, &frmsaleproduct::btnsclearall_Click);
     kv::ui::onClicked(sbuttoadd, this, &frmsaleproduct::sbuttoadd_Click);
     kv::ui::onClicked(sbuttonfinish, this, &frmsaleproduct::sbuttonfinish_Click);
@@ -236,29 +341,6 @@ void frmsaleproduct::buildControls()
                            kv::ui::finishFailed(QStringLiteral("The sale could not be finished"),
                                                 QStringLiteral("bill")));
 
-    framevat = kv::ui::frame(this, QStringLiteral("framevat"), QRect(240, 6900, 7200, 1000));
-    kv::ui::label(framevat, "Label7", QStringLiteral("Total Vat"), QRect(120, 120, 1500, 300));
-    txttotal_vat = new QLineEdit(QStringLiteral("0"), framevat);
-    txttotal_vat->setObjectName(QStringLiteral("txttotal_vat"));
-    txttotal_vat->setReadOnly(true);
-    txttotal_vat->setGeometry(pxRect(1700, 100, 1500, 340));
-    kv::ui::label(framevat, "Label8", QStringLiteral("Total Amount"), QRect(3500, 120, 1500, 300));
-    lblamount_payble = kv::ui::label(
-        framevat, "lblamount_payble", QStringLiteral("0"), QRect(5100, 120, 1800, 300));
-    Frame5 = kv::ui::frame(this, QStringLiteral("Frame5"), QRect(240, 6900, 7200, 1000));
-    display = kv::ui::label(Frame5, "display", QString(), QRect(120, 100, 6900, 800));
-    display->setWordWrap(true);
-
-    framecalculateprice
-        = kv::ui::frame(this, QStringLiteral("framecalculateprice"), QRect(240, 8000, 7200, 900));
-    lblreceived = kv::ui::label(framecalculateprice,
-                                "Label10",
-                                QStringLiteral("Received Amount"),
-                                QRect(120, 120, 1800, 300));
-    txtgsreceiveamount = new QLineEdit(framecalculateprice);
-    txtgsreceiveamount->setObjectName(QStringLiteral("txtgsreceiveamount"));
-    txtgsreceiveamount->setMaxLength(7);
-    txtgsreceiveamount->setGeometry(pxRect(2000, 100, 1500, 340));
     kv::ui::onKey(txtgsreceiveamount, [this](QKeyEvent *key) {
         if (isEnter(key)) {
             sbuttonfinish->setFocus();
@@ -281,46 +363,8 @@ void frmsaleproduct::buildControls()
             &QLineEdit::textChanged,
             this,
             &frmsaleproduct::txtgsreceiveamount_Change);
-    lblreturn = kv::ui::label(framecalculateprice,
-                              "Label12",
-                              QStringLiteral("Return Amount"),
-                              QRect(3700, 120, 1700, 300));
-    txtgsgetback = kv::ui::label(
-        framecalculateprice, "txtgsgetback", QString(), QRect(5400, 100, 1500, 340));
 
-    // Right half: clock, photo, salespeople, the link indicator and the grid.
-    Frame4 = kv::ui::frame(this, QStringLiteral("Frame4"), QRect(10200, 100, 4800, 700));
-    for (int i = 0; i < 9; ++i) {
-        clockPictures[size_t(i)] = new QLabel(Frame4);
-        clockPictures[size_t(i)]->setGeometry(pxRect(60 + i * 520, 60, 500, 580));
-    }
-    emp_image = kv::ui::label(this, "emp_image", QString(), QRect(8000, 100, 1800, 1900));
-    emp_image->setScaledContents(true);
-    cmbemp_code = new QComboBox(this);
-    cmbemp_code->setObjectName(QStringLiteral("cmbemp_code"));
-    cmbemp_code->setGeometry(pxRect(10200, 1000, 2200, 340));
-    cmbemp_code->hide();
     kv::ui::on(cmbemp_code, &QComboBox::currentTextChanged, this, &frmsaleproduct::cmbemp_code_Click);
-    HOServer = kv::ui::label(this, "HOServer", QString(), QRect(12600, 1050, 240, 240));
-    HOServer->hide();
-    kv::ui::label(this, "Label11", QStringLiteral("Selected Goods"), QRect(8000, 2100, 3000, 300));
-    selectedproduct = kv::ui::listGrid(this,
-                                       QStringLiteral("selectedproduct"),
-                                       {QStringLiteral("SN"),
-                                        QStringLiteral("Goods   Name"),
-                                        QStringLiteral("Description"),
-                                        QStringLiteral("Size"),
-                                        QStringLiteral("Unit Price"),
-                                        QStringLiteral("Unit Discount"),
-                                        QStringLiteral("Sub Total"),
-                                        QStringLiteral("bbb")},
-                                       QRect(8000, 2450, 7100, 6500),
-                                       24);
-    // The columns a clerk reads (all but the piece key) stand side by side inside the grid,
-    // sharing its width in these proportions; the piece key lies beyond them.
-    kv::ui::fitColumnsInView(selectedproduct, 7, {30, 95, 90, 40, 65, 75, 70});
-    selectedproduct->setMouseTracking(true);
-    selectedproduct->setContextMenuPolicy(Qt::CustomContextMenu);
     kv::ui::on(selectedproduct, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         havrel *main = havrel_instance(false);
         if (!main)
@@ -335,15 +379,6 @@ void frmsaleproduct::buildControls()
         selectedproduct->setToolTip(
             row < int(m_bill.lines().size()) ? m_bill.lines()[size_t(row)].piece.key() : QString());
     });
-
-    txtdiscount_card = new QLineEdit(this);
-    txtdiscount_card->setObjectName(QStringLiteral("txtdiscount_card"));
-    txtdiscount_card->hide();
-    txtdiscount_reference = new QLineEdit(this);
-    txtdiscount_reference->setObjectName(QStringLiteral("txtdiscount_reference"));
-    txtdiscount_reference->hide();
-
-    lblshow = kv::ui::label(this, "lblshow", QString(), QRect(0, 9800, 15300, 400));
 
     showwatch = new QTimer(this);
     showwatch->setInterval(1000);

@@ -125,6 +125,15 @@ protected:
 
 private:
     void buildControls();
+    void buildHeading();
+    void buildGoodsEntry();
+    void buildTotals();
+    void buildPayment();
+    void buildButtons();
+    void buildVatAndWords();
+    void buildReceived();
+    void buildListSide();
+    void wire();
     void Form_Load();
     void frmsaleproduct_find_goods();
     void frmsaleproduct_add_selected_goods();

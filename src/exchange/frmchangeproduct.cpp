@@ -286,13 +286,9 @@ void frmchangeproduct::buildGoodsEntry()
                             .captionWidth = 1250,
                             .value = QRect(1300, -20, 1800, 340),
                             .sunken = true},
-                           QString(),
-                           &lblproductname,
-                           &lbldiscription,
-                           &lblmodelno,
-                           &lbldesign,
-                           &lblsize,
-                           &lblprice);
+                           "",
+                           {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize,
+                            &lblprice});
     lbldiscout = kv::ui::label(
         Frame1, "lbldiscout", QStringLiteral("Discount"), QRect(120, 1940, 1250, 300));
     txtdiscount
@@ -309,14 +305,10 @@ void frmchangeproduct::buildTotals()
         Frame2,
         {.top = 150, .rowStep = 430, .captionWidth = 1500, .value = QRect(1580, -20, 1450, 340),
          .sunken = true, .valueText = QStringLiteral("0")},
-        {{QStringLiteral("Label22"), QStringLiteral("Total Discount"), QStringLiteral("lbltotaldis"),
-          &lbltotaldis},
-         {QStringLiteral("Label23"), QStringLiteral("Total Amount"), QStringLiteral("lbltotalamount"),
-          &lbltotalamount},
-         {QStringLiteral("Label24"), QStringLiteral("Gross Amount"), QStringLiteral("lblgrossamount"),
-          &lblgrossamount},
-         {QStringLiteral("Label1"), QStringLiteral("Change Amount"), QStringLiteral("lblchangeamount"),
-          &lblchangeamount}});
+        {{"Label22", "Total Discount", "lbltotaldis", &lbltotaldis},
+         {"Label23", "Total Amount", "lbltotalamount", &lbltotalamount},
+         {"Label24", "Gross Amount", "lblgrossamount", &lblgrossamount},
+         {"Label1", "Change Amount", "lblchangeamount", &lblchangeamount}});
     lblpamount = kv::ui::label(
         Frame2, "lblpamount", QStringLiteral("Return Amount"), QRect(120, 1870, 1550, 300));
     lblreturnamount
@@ -379,7 +371,8 @@ void frmchangeproduct::buildWordsAndVat()
 void frmchangeproduct::buildButtons()
 {
     const kv::till::BillButtons buttons = kv::till::billButtons(
-        this, {.memo = QRect(120, 8260, 1900, 340), .first = QRect(2100, 8220, 1500, 420), .step = 1560});
+        this,
+        {.memo = QRect(120, 8260, 1900, 340), .first = QRect(2100, 8220, 1500, 420), .step = 1560});
     chkcashmemo = buttons.printMemo;
     btnsclearall = buttons.clearAll;
     btnsclearall->setEnabled(false);

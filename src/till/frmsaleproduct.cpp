@@ -154,13 +154,9 @@ void frmsaleproduct::buildGoodsEntry()
                             .columnStep = 3600,
                             .captionWidth = 1300,
                             .value = QRect(1400, 0, 2000, 300)},
-                           QStringLiteral("caption"),
-                           &lblproductname,
-                           &lbldiscription,
-                           &lblmodelno,
-                           &lbldesign,
-                           &lblsize,
-                           &lblprice);
+                           "caption",
+                           {&lblproductname, &lbldiscription, &lblmodelno, &lbldesign, &lblsize,
+                            &lblprice});
     kv::ui::label(Frame1, "Label9", QStringLiteral("Discount"), QRect(120, 1760, 1300, 300));
     txtdiscount = new QLineEdit(Frame1);
     txtdiscount->setObjectName(QStringLiteral("txtdiscount"));
@@ -176,12 +172,9 @@ void frmsaleproduct::buildTotals()
         Frame2,
         {.top = 120, .rowStep = 380, .captionWidth = 1800, .value = QRect(1880, 0, 1500, 300),
          .valueText = QStringLiteral("0")},
-        {{QStringLiteral("Label3"), QStringLiteral("Total Discount"), QStringLiteral("lbltotaldis"),
-          &lbltotaldis},
-         {QStringLiteral("Label4"), QStringLiteral("Total Amount"), QStringLiteral("lbltotalamount"),
-          &lbltotalamount},
-         {QStringLiteral("Label5"), QStringLiteral("Gross Amount"), QStringLiteral("lblgrossamount"),
-          &lblgrossamount}});
+        {{"Label3", "Total Discount", "lbltotaldis", &lbltotaldis},
+         {"Label4", "Total Amount", "lbltotalamount", &lbltotalamount},
+         {"Label5", "Gross Amount", "lblgrossamount", &lblgrossamount}});
 }
 
 // The payment's picks, in a frame inside the totals' frame.
@@ -199,7 +192,8 @@ void frmsaleproduct::buildPayment()
 void frmsaleproduct::buildButtons()
 {
     const kv::till::BillButtons buttons = kv::till::billButtons(
-        this, {.memo = QRect(240, 6400, 2200, 340), .first = QRect(2500, 6400, 1500, 400), .step = 1600});
+        this,
+        {.memo = QRect(240, 6400, 2200, 340), .first = QRect(2500, 6400, 1500, 400), .step = 1600});
     chkcashmemo = buttons.printMemo;
     btnsclearall = buttons.clearAll;
     sbuttoadd = buttons.add;

@@ -15,20 +15,27 @@
 
 namespace kv::till {
 
-void figureRows(QWidget *frame, const FigureRowsLayout &layout, std::initializer_list<Figure> figures)
+void figureRows(QWidget *frame,
+                const FigureRowsLayout &layout,
+                std::initializer_list<Figure> figures)
 {
     int i = 0;
     for (const Figure &f : figures) {
         const int left = layout.left + (i % layout.columns) * layout.columnStep;
         const int top = layout.top + (i / layout.columns) * layout.rowStep;
-        kv::ui::label(frame, f.captionName, f.caption, QRect(left, top, layout.captionWidth, 300));
-        const QRect at(left + layout.value.left(), top + layout.value.top(), layout.value.width(),
+        kv::ui::label(frame,
+                      QLatin1String(f.captionName),
+                      QLatin1String(f.caption),
+                      QRect(left, top, layout.captionWidth, 300));
+        const QRect at(left + layout.value.left(),
+                       top + layout.value.top(),
+                       layout.value.width(),
                        layout.value.height());
         if (layout.sunken) {
-            *f.value = kv::ui::sunkenLabel(frame, f.name, at);
+            *f.value = kv::ui::sunkenLabel(frame, QLatin1String(f.name), at);
             (*f.value)->setText(layout.valueText);
         } else {
-            *f.value = kv::ui::label(frame, f.name, layout.valueText, at);
+            *f.value = kv::ui::label(frame, QLatin1String(f.name), layout.valueText, at);
         }
         ++i;
     }
@@ -36,34 +43,33 @@ void figureRows(QWidget *frame, const FigureRowsLayout &layout, std::initializer
 
 void goodsDetails(QWidget *frame,
                   const FigureRowsLayout &layout,
-                  const QString &captionName,
-                  QLabel **name,
-                  QLabel **description,
-                  QLabel **styleNo,
-                  QLabel **design,
-                  QLabel **size,
-                  QLabel **price)
+                  const char *captionName,
+                  const std::array<QLabel **, 6> &into)
 {
+    const auto [name, description, styleNo, design, size, price] = into;
     figureRows(frame,
                layout,
-               {{captionName, QStringLiteral("Goods Name"), QStringLiteral("lblproductname"), name},
-                {captionName, QStringLiteral("Description"), QStringLiteral("lbldiscription"),
-                 description},
-                {captionName, QStringLiteral("Style No."), QStringLiteral("lblmodelno"), styleNo},
-                {captionName, QStringLiteral("Design"), QStringLiteral("lbldesign"), design},
-                {captionName, QStringLiteral("Size"), QStringLiteral("lblsize"), size},
-                {captionName, QStringLiteral(" Price"), QStringLiteral("lblprice"), price}});
+               {{captionName, "Goods Name", "lblproductname", name},
+                {captionName, "Description", "lbldiscription", description},
+                {captionName, "Style No.", "lblmodelno", styleNo},
+                {captionName, "Design", "lbldesign", design},
+                {captionName, "Size", "lblsize", size},
+                {captionName, " Price", "lblprice", price}});
 }
 
 PaymentPicks paymentPicks(QWidget *frame, const PaymentPicksLayout &layout)
 {
     PaymentPicks picks;
-    kv::ui::label(frame, layout.typeCaptionName, QStringLiteral("Paid By :"),
+    kv::ui::label(frame,
+                  layout.typeCaptionName,
+                  QStringLiteral("Paid By :"),
                   QRect(100, layout.typeTop, 1100, 300));
     picks.type = new kv::ui::PickBox(frame);
     picks.type->setObjectName(QStringLiteral("pamenttype"));
     picks.type->setGeometry(kv::pxRect(1200, layout.typeTop - layout.boxRaise, 1900, 340));
-    picks.nameCaption = kv::ui::label(frame, QStringLiteral("lblpayment_type"), QStringLiteral("Name :"),
+    picks.nameCaption = kv::ui::label(frame,
+                                      QStringLiteral("lblpayment_type"),
+                                      QStringLiteral("Name :"),
                                       QRect(100, layout.nameTop, 1100, 300));
     picks.name = new kv::ui::PickBox(frame);
     picks.name->setObjectName(QStringLiteral("cmbptname"));
@@ -71,7 +77,9 @@ PaymentPicks paymentPicks(QWidget *frame, const PaymentPicksLayout &layout)
     return picks;
 }
 
-void paymentMovesOn(kv::ui::PickBox *type, kv::ui::PickBox *name, QLineEdit *received,
+void paymentMovesOn(kv::ui::PickBox *type,
+                    kv::ui::PickBox *name,
+                    QLineEdit *received,
                     QPushButton *close)
 {
     // Pick-only lists: a pick by Enter or the mouse, or Escape, moves on in the keyboard's
@@ -91,14 +99,16 @@ BillButtons billButtons(QWidget *screen, const BillButtonsLayout &layout)
     b.printMemo = new QCheckBox(QStringLiteral("Print Sales Memo"), screen);
     b.printMemo->setObjectName(QStringLiteral("chkcashmemo"));
     b.printMemo->setChecked(true);
-    b.printMemo->setGeometry(kv::pxRect(layout.memo.x(), layout.memo.y(), layout.memo.width(),
-                                        layout.memo.height()));
+    b.printMemo->setGeometry(
+        kv::pxRect(layout.memo.x(), layout.memo.y(), layout.memo.width(), layout.memo.height()));
     const auto at = [&](int i) { return layout.first.translated(i * layout.step, 0); };
-    b.clearAll = kv::ui::button(screen, QStringLiteral("btnsclearall"), QStringLiteral("Clear &All"), at(0));
+    b.clearAll = kv::ui::button(
+        screen, QStringLiteral("btnsclearall"), QStringLiteral("Clear &All"), at(0));
     b.add = kv::ui::button(screen, QStringLiteral("sbuttoadd"), QStringLiteral("Add"), at(1));
     b.add->setDefault(true);
     b.add->setAutoDefault(true);
-    b.close = kv::ui::button(screen, QStringLiteral("sbuttonfinish"), QStringLiteral("&Cancel"), at(2));
+    b.close
+        = kv::ui::button(screen, QStringLiteral("sbuttonfinish"), QStringLiteral("&Cancel"), at(2));
     return b;
 }
 
@@ -109,8 +119,8 @@ SalespersonBox salespersonBox(QWidget *screen, int left)
     s.salesperson->setObjectName(QStringLiteral("cmbemp_code"));
     s.salesperson->setGeometry(kv::pxRect(left, 1000, 2200, 340));
     s.salesperson->hide();
-    s.headOffice = kv::ui::label(screen, QStringLiteral("HOServer"), QString(),
-                                 QRect(left + 2400, 1050, 240, 240));
+    s.headOffice = kv::ui::label(
+        screen, QStringLiteral("HOServer"), QString(), QRect(left + 2400, 1050, 240, 240));
     s.headOffice->hide();
     return s;
 }

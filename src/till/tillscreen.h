@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <initializer_list>
 
 class QCheckBox;
@@ -29,36 +30,34 @@ namespace kv::till {
 // row (the goods read from a barcode; the bill's totals).
 struct FigureRowsLayout
 {
-    int left = 120;        // the first column's captions
-    int top = 0;           // the first row's captions
+    int left = 120; // the first column's captions
+    int top = 0; // the first row's captions
     int rowStep = 0;
     int columns = 1;
-    int columnStep = 0;    // from one column's captions to the next one's
+    int columnStep = 0; // from one column's captions to the next one's
     int captionWidth = 0;
-    QRect value;           // a value's box: left and top counted from its caption's
-    bool sunken = false;   // the values in sunken boxes
-    QString valueText;     // what a value shows before the first bill
+    QRect value; // a value's box: left and top counted from its caption's
+    bool sunken = false; // the values in sunken boxes
+    QString valueText; // what a value shows before the first bill
 };
 struct Figure
 {
-    QString captionName;   // the caption's object name (empty: unnamed)
-    QString caption;
-    QString name;          // the value's object name
-    QLabel **value;        // where the screen keeps the value's box
+    const char *captionName; // the caption's object name ("": unnamed)
+    const char *caption;
+    const char *name; // the value's object name
+    QLabel **value; // where the screen keeps the value's box
 };
-void figureRows(QWidget *frame, const FigureRowsLayout &layout, std::initializer_list<Figure> figures);
+void figureRows(QWidget *frame,
+                const FigureRowsLayout &layout,
+                std::initializer_list<Figure> figures);
 
-// The goods read from a barcode: name, description, style number, design, size and price,
-// two to a row, each caption under the one object name `captionName`.
+// The goods read from a barcode, two to a row, each caption under the one object name
+// `captionName`; their values into `into`: name, description, style number, design, size and
+// price.
 void goodsDetails(QWidget *frame,
                   const FigureRowsLayout &layout,
-                  const QString &captionName,
-                  QLabel **name,
-                  QLabel **description,
-                  QLabel **styleNo,
-                  QLabel **design,
-                  QLabel **size,
-                  QLabel **price);
+                  const char *captionName,
+                  const std::array<QLabel **, 6> &into);
 
 // "Paid By :" over its pick list (pamenttype), "Name :" (lblpayment_type) over the card's,
 // currency's or debtor's name (cmbptname); the boxes stand `boxRaise` twips above their
@@ -80,7 +79,9 @@ PaymentPicks paymentPicks(QWidget *frame, const PaymentPicksLayout &layout);
 
 // Where a pick moves on to: from the payment type to the name; from the name to the received
 // amount for cash while it takes entry, else to the closing button.
-void paymentMovesOn(kv::ui::PickBox *type, kv::ui::PickBox *name, QLineEdit *received,
+void paymentMovesOn(kv::ui::PickBox *type,
+                    kv::ui::PickBox *name,
+                    QLineEdit *received,
                     QPushButton *close);
 
 // "Print Sales Memo" (ticked) and the buttons Clear All, Add (the default) and Cancel, side

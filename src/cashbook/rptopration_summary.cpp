@@ -150,7 +150,8 @@ protected:
                 {"lblbank_deposit", plain(book.deposits.toDouble())},
                 {"lblexpense", plain(book.expenses.toDouble())},
                 {"lblcard_receive", plain(book.cardReceived.toDouble())},
-                {"lblcus_refund", plain(refund == m_refunds.end() ? 0.0 : refund->second)},
+                {"lblcus_refund",
+                 plain(refund == m_refunds.end() ? 0.0 : refund->second.toDouble())},
                 {"lbladvance", plain(book.advances.toDouble())},
             };
             for (const auto &[name, text] : figures)
@@ -181,7 +182,7 @@ private:
     std::map<QDate, kv::core::DayFigures> m_sales;
     std::map<QDate, kv::core::DayItems> m_items;
     std::map<QDate, kv::core::DayBookSums> m_book;
-    std::map<QDate, double> m_refunds;
+    std::map<QDate, Money> m_refunds;
     std::map<QDate, std::pair<QVariant, QVariant>> m_records; // previous amount, rest
     int m_rowCounter = 0;
 };

@@ -81,11 +81,11 @@ void addToDay(
 
 namespace kv::core {
 
-void addVatToDayBook(Database &db, double vat, const QDate &businessDate)
+void addVatToDayBook(Database &db, const kv::Money &vat, const QDate &businessDate)
 {
     // Carried forward from the nearest earlier row however long the shop was shut; with
     // none before the date, from the latest row, as a deduction does.
-    addToDay(db, businessDate, QLatin1String("VatAmount"), Money::fromDouble(vat), [&] {
+    addToDay(db, businessDate, QLatin1String("VatAmount"), vat, [&] {
         kv::db::RecordSet source = latestRowBefore(db, businessDate);
         return source.eof() ? latestRow(db) : source;
     });
@@ -102,7 +102,7 @@ void deductFromDayBook(Database &db,
 
 } // namespace kv::core
 
-void zunik_AddVatToDayBook(double vat, const QDate &businessDate)
+void zunik_AddVatToDayBook(const kv::Money &vat, const QDate &businessDate)
 {
     kv::core::addVatToDayBook(gShopConnection, vat, businessDate);
 }
@@ -223,22 +223,22 @@ bool korv_DayHasTransactions(const QDate &day)
     return kv::core::dayHasTransactions(gShopConnection, day);
 }
 
-double zunik_DayBankDeposits(const QDate &day)
+kv::Money zunik_DayBankDeposits(const QDate &day)
 {
-    return kv::core::dayBankDeposits(gShopConnection, day).toDouble();
+    return kv::core::dayBankDeposits(gShopConnection, day);
 }
 
-double zunik_DayExpenses(const QDate &day)
+kv::Money zunik_DayExpenses(const QDate &day)
 {
-    return kv::core::dayExpenses(gShopConnection, day).toDouble();
+    return kv::core::dayExpenses(gShopConnection, day);
 }
 
-double zunik_DayAdvances(const QDate &day)
+kv::Money zunik_DayAdvances(const QDate &day)
 {
-    return kv::core::dayAdvances(gShopConnection, day).toDouble();
+    return kv::core::dayAdvances(gShopConnection, day);
 }
 
-double zunik_DayCardCashReceived(const QDate &day)
+kv::Money zunik_DayCardCashReceived(const QDate &day)
 {
-    return kv::core::dayCardCashReceived(gShopConnection, day).toDouble();
+    return kv::core::dayCardCashReceived(gShopConnection, day);
 }

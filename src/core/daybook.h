@@ -17,7 +17,7 @@
 namespace kv::core {
 // The day book's two changes on a given connection (the routines below pass the shop's).
 // Each is one transaction; the day's row is added when the day has none yet.
-void addVatToDayBook(kv::db::Database &db, double vat, const QDate &businessDate);
+void addVatToDayBook(kv::db::Database &db, const kv::Money &vat, const QDate &businessDate);
 void deductFromDayBook(kv::db::Database &db,
                        const QDate &businessDate,
                        const QString &accountType,
@@ -44,13 +44,13 @@ std::map<QDate, DayBookSums>
 dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
 } // namespace kv::core
 
-void zunik_AddVatToDayBook(double vat, const QDate &businessDate);
+void zunik_AddVatToDayBook(const kv::Money &vat, const QDate &businessDate);
 kv::Money korv_CurrentBalance(const QString &accountType);
 void korv_DeductFromDayBook(const QDate &businessDate,
                             const QString &accountType,
                             const kv::Money &amount);
 bool korv_DayHasTransactions(const QDate &day);
-double zunik_DayBankDeposits(const QDate &day);
-double zunik_DayExpenses(const QDate &day);
-double zunik_DayAdvances(const QDate &day);
-double zunik_DayCardCashReceived(const QDate &day);
+kv::Money zunik_DayBankDeposits(const QDate &day);
+kv::Money zunik_DayExpenses(const QDate &day);
+kv::Money zunik_DayAdvances(const QDate &day);
+kv::Money zunik_DayCardCashReceived(const QDate &day);

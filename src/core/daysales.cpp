@@ -340,11 +340,11 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
     return out;
 }
 
-QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day)
+kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day)
 {
     const auto days = exchangeExtraAmountRange(db, day, day);
     const auto found = days.find(day);
-    return QVariant(found == days.end() ? 0.0 : found->second);
+    return found == days.end() ? kv::Money() : found->second;
 }
 
 QString isOneOf(const kv::db::Database &db, const QString &column)
@@ -408,7 +408,8 @@ QVariant zunik_CountItemsSold(const QDate &day)
 
 QVariant zunik_ExchangeExtraAmount(const QDate &day)
 {
-    return kv::core::exchangeExtraAmount(gShopConnection, day);
+    // a double, as the routine has always given it
+    return QVariant(kv::core::exchangeExtraAmount(gShopConnection, day).toDouble());
 }
 
 QVariant zunik_ExchangeItemDifference(std::int32_t bill)

@@ -48,7 +48,7 @@ struct PeriodFigures
 {
     std::map<QDate, DayFigures> sales;
     std::map<QDate, DayItems> items;
-    std::map<QDate, double> refunds; // what exchangeExtraAmountRange gives
+    std::map<QDate, kv::Money> refunds; // what exchangeExtraAmountRange gives
 };
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last);
 // One bill of a day, as the day's single reading gives it: for a bill whose status is not
@@ -102,7 +102,8 @@ struct ReplacedSums
     std::optional<Sums> cash, card;
 };
 ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32_t> &bills);
-QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
+// The day's refund: what exchangeExtraAmountRange gives for the day, 0 without one.
+kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 // "column is one of the numbers" for a statement, and the one value that gives the numbers:
 // the engine opens the list itself, so the statement's text stays the same whatever the
 // numbers and however many (each bound on its own, a long list costs more to bind and to
@@ -110,7 +111,7 @@ QVariant exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 QString isOneOf(const kv::db::Database &db, const QString &column);
 QVariant numberList(const kv::db::Database &db, const std::vector<std::int32_t> &numbers);
 // The refund of each day from first to last with one; the others are missing.
-std::map<QDate, double>
+std::map<QDate, kv::Money>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last);
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);
 

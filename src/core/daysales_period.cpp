@@ -1038,7 +1038,7 @@ void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
 // The refunds of the exchanges made on the period's days (what exchangeExtraAmountRange
 // gives) from the period's exchange rows and bills; none when an amount that counts is not
 // kept as a whole number, whose sum the engine makes its own way.
-std::optional<std::map<QDate, double>> changedRefunds(PeriodChanges &changes)
+std::optional<std::map<QDate, Money>> changedRefunds(PeriodChanges &changes)
 {
     std::map<std::int32_t, qint64> byDay; // in the order the engine groups the days
     for (const PeriodChanges::Row &r : changes.rows) {
@@ -1056,9 +1056,13 @@ std::optional<std::map<QDate, double>> changedRefunds(PeriodChanges &changes)
             || __builtin_add_overflow(sum, difference, &sum))
             return std::nullopt;
     }
-    std::map<QDate, double> days;
-    for (const auto &[day, sum] : byDay)
-        days[dateOfDayNumber(day)] = double(sum);
+    std::map<QDate, Money> days;
+    for (const auto &[day, sum] : byDay) {
+        std::int64_t units = 0;
+        if (__builtin_mul_overflow(sum, Money::Scale, &units))
+            return std::nullopt;
+        days[dateOfDayNumber(day)] = Money::fromUnits(units);
+    }
     return days;
 }
 
@@ -1078,7 +1082,7 @@ PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, cons
     out.items = readPeriod(db, first, last, &out.sales, changes ? &*changes : nullptr);
     if (changes)
         changes->readOthers(db);
-    std::optional<std::map<QDate, double>> refunds;
+    std::optional<std::map<QDate, Money>> refunds;
     if (changes && changes->usable) {
         addChangedExchanges(*changes, out.sales);
         refunds = changedRefunds(*changes);
@@ -1090,7 +1094,7 @@ PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, cons
     return out;
 }
 
-std::map<QDate, double>
+std::map<QDate, Money>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last)
 {
     const QString sql = QStringLiteral(
@@ -1098,20 +1102,22 @@ exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &
         "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
         "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
         "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate");
-    std::map<QDate, double> days;
+    std::map<QDate, Money> days;
     if (kv::db::NativeStatement::available(db)) {
         // kept prepared on the connection: every Show asks for its day's refund
         const kv::db::KeptNativeStatement kept(db, sql);
         kv::db::NativeStatement &st = *kept;
         bindPeriod(db, st, first, last);
-        while (st.step())
-            if (st.column(1).type != kv::db::StoredValue::Type::Null)
-                days[st.value(0).toDate()] = st.value(1).toDouble();
+        while (st.step()) {
+            const kv::db::StoredValue refund = st.column(1);
+            if (refund.type != kv::db::StoredValue::Type::Null)
+                days[st.value(0).toDate()] = storedMoney(refund, st, 1);
+        }
         return days;
     }
     for (kv::db::RecordSet rs = db.query(sql, {first, last}); !rs.eof(); rs.moveNext())
         if (!rs.field(1).isNull())
-            days[rs.field(0).toDate()] = rs.field(1).toDouble();
+            days[rs.field(0).toDate()] = rs.money(1);
     return days;
 }
 

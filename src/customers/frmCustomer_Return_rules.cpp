@@ -302,8 +302,8 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
              (before.paidLessVat + back.vat).toVariant(), due.toVariant(), row.customerCode,
              row.invoiceNo});
     if (!back.vat.isZero() && kv::wholesale::vatInDayBook(db, row.invoiceNo))
-        kv::core::addVatToDayBook(db, (-back.vat).toDouble(),
-                                  shop.bookDay.isValid() ? shop.bookDay : shop.today);
+        kv::core::addVatToDayBook(
+            db, -back.vat, shop.bookDay.isValid() ? shop.bookDay : shop.today);
     mirror.push_back({QStringLiteral("CustomAccount"),
                       {row.invoiceNo, QString(""), row.customerCode, total.toDouble(),
                        totalDiscount.toDouble(), 0, due.toDouble(), account.field(3).toDate(),

@@ -354,7 +354,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     const QDate bookDay = kv::core::businessDay(c.now);
     for (const auto &[invoice, vat] : firstPaid)
         if (!vat.isZero() && kv::wholesale::vatInDayBook(db, invoice))
-            kv::core::addVatToDayBook(db, vat.toDouble(), bookDay);
+            kv::core::addVatToDayBook(db, vat, bookDay);
     tx.commit();
     return saved;
 }

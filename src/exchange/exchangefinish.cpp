@@ -97,7 +97,7 @@ public:
         }
         if (m_ctx.hasVat() && m_bill.payable && m_bill.paymentType == QLatin1String("Cash")) {
             step(u"zunik_AddVatToDayBook");
-            kv::core::addVatToDayBook(m_db, m_bill.totalVat.toDouble(), m_date);
+            kv::core::addVatToDayBook(m_db, m_bill.totalVat, m_date);
         }
         if (m_bill.payable && m_bill.paymentIndex == PaymentIndex::Card) {
             step(u"frmchangeproduct_post_card_account");

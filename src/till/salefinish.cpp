@@ -716,7 +716,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
             processError(QStringLiteral("Data processing error.style not found in shop stock.")));
 
     if (bill.paymentType == PaymentType::Cash && bill.settings().hasVat())
-        kv::core::addVatToDayBook(db, bill.vat().toDouble(), in.saleDate);
+        kv::core::addVatToDayBook(db, bill.vat(), in.saleDate);
 
     if (!in.salesperson.isEmpty())
         postCommission(db, bill, in, sale);

@@ -537,7 +537,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
         // business day the money comes in (also when the invoice is dated earlier); a card
         // sale's is not kept there.
         if (m_shop.hasVat() && entry.paymentType != kCard)
-            kv::core::addVatToDayBook(m_db, charge.vat.toDouble(), bookDay());
+            kv::core::addVatToDayBook(m_db, charge.vat, bookDay());
     }
 
     if (entry.paymentType == kCard) {
@@ -718,7 +718,7 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
                        before.owed() - given.total()},
                       mirror);
         if (!given.vat.isZero() && vatInDayBook(m_db, invoiceNo))
-            kv::core::addVatToDayBook(m_db, (-given.vat).toDouble(), bookDay());
+            kv::core::addVatToDayBook(m_db, -given.vat, bookDay());
 
         m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
                   {invoiceNo, line.styleNo});
@@ -853,7 +853,7 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
                        before.owed() + added.total()},
                       sale.mirror);
         if (!added.vat.isZero() && vatInDayBook(m_db, invoiceNo))
-            kv::core::addVatToDayBook(m_db, added.vat.toDouble(), bookDay());
+            kv::core::addVatToDayBook(m_db, added.vat, bookDay());
         saved.mirror = std::move(sale.mirror);
         tx.commit();
     }

@@ -131,7 +131,7 @@ private slots:
         QFETCH(int, rows);
         OPEN_SHOP(shop);
         shop.addRows(before);
-        zunik_AddVatToDayBook(vat.toDouble(), kDay);
+        zunik_AddVatToDayBook(kv::Money::fromDouble(vat.toDouble()), kDay);
         const auto day = shop.dayRows(kDay);
         QCOMPARE(day.size(), 1);
         QCOMPARE(day.at(0), (QList<Money> {money(previous), money(rest), money(vatAfter)}));
@@ -232,15 +232,15 @@ private slots:
         shop.addRows({{-2, "5000", "100"}});
         {
             kv::db::Transaction tx(gShopConnection);
-            zunik_AddVatToDayBook(15, kDay);
+            zunik_AddVatToDayBook(kv::Money::whole(15), kDay);
             korv_DeductFromDayBook(kDay, QStringLiteral("C.D Acc"), money("200"));
             QCOMPARE(shop.rowCount(), 2);
         }
         QCOMPARE(shop.rowCount(), 1);
         {
             kv::db::Transaction tx(gShopConnection);
-            zunik_AddVatToDayBook(15, kDay);
-            zunik_AddVatToDayBook(5, kDay);
+            zunik_AddVatToDayBook(kv::Money::whole(15), kDay);
+            zunik_AddVatToDayBook(kv::Money::whole(5), kDay);
             tx.commit();
         }
         QCOMPARE(shop.dayRows(kDay).at(0).at(2), money("120"));
@@ -256,7 +256,7 @@ private slots:
         const QStringList failures = kv::test::runOnConnections(
             shop.spec(), 4, 100, [](kv::db::Database &db, int till) {
                 if (till % 2 == 0)
-                    kv::core::addVatToDayBook(db, 0.25, kDay);
+                    kv::core::addVatToDayBook(db, kv::Money::fromDouble(0.25), kDay);
                 else
                     kv::core::deductFromDayBook(db, kDay, QStringLiteral("C.D Acc"), money("1.5"));
             });
@@ -293,15 +293,15 @@ private slots:
                                "(?, ?)"),
                 {4321.75, kDay});
 
-        QCOMPARE(zunik_DayBankDeposits(kDay), 1500.5);
-        QCOMPARE(zunik_DayExpenses(kDay), 150.25);
-        QCOMPARE(zunik_DayAdvances(kDay), 700.0);
-        QCOMPARE(zunik_DayCardCashReceived(kDay), 4321.75);
+        QCOMPARE(zunik_DayBankDeposits(kDay).toDouble(), 1500.5);
+        QCOMPARE(zunik_DayExpenses(kDay).toDouble(), 150.25);
+        QCOMPARE(zunik_DayAdvances(kDay).toDouble(), 700.0);
+        QCOMPARE(zunik_DayCardCashReceived(kDay).toDouble(), 4321.75);
         const QDate quiet = kDay.addDays(-1);
-        QCOMPARE(zunik_DayBankDeposits(quiet), 0.0);
-        QCOMPARE(zunik_DayExpenses(quiet), 0.0);
-        QCOMPARE(zunik_DayAdvances(quiet), 0.0);
-        QCOMPARE(zunik_DayCardCashReceived(quiet), 0.0);
+        QCOMPARE(zunik_DayBankDeposits(quiet).toDouble(), 0.0);
+        QCOMPARE(zunik_DayExpenses(quiet).toDouble(), 0.0);
+        QCOMPARE(zunik_DayAdvances(quiet).toDouble(), 0.0);
+        QCOMPARE(zunik_DayCardCashReceived(quiet).toDouble(), 0.0);
 
         // The same readings on a connection of their own, as currency.
         gShopConnection.close();

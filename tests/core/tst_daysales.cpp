@@ -462,7 +462,7 @@ private slots:
             exchangeDays += gLastExchangeBill != 0;
 
             const double refund = kv::core::exchangeExtraAmount(db, day).toDouble();
-            QCOMPARE(inRange ? of(refunds, day) : 0.0, refund);
+            QCOMPARE(inRange ? of(refunds, day).toDouble() : 0.0, refund);
             refundDays += refund != 0;
 
             const kv::core::DayBookSums b = inRange ? of(book, day) : kv::core::DayBookSums();

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
@@ -96,11 +97,8 @@ frmconfigure::frmconfigure(QWidget *parent)
     txtcom_amount = box(this, "txtcom_amount", 7200, 3100, 1000, 2);
     txtcom_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption(this, QStringLiteral("Opening Date"), 240, 3530);
-    dtpstartdate = new QDateEdit(this);
-    dtpstartdate->setObjectName(QStringLiteral("dtpstartdate"));
-    dtpstartdate->setGeometry(kv::pxRect(1900, 3500, 1700, 315));
-    dtpstartdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpstartdate->setCalendarPopup(true);
+    dtpstartdate
+        = kv::ui::dateBox(this, QStringLiteral("dtpstartdate"), QRect(1900, 3500, 1700, 315));
     caption(this, QStringLiteral("Discount Type"), 4600, 3530);
     cmbdis_type = pick(this, "cmbdis_type", 6200, 3500, 2000,
                        {QStringLiteral("Regular"), QStringLiteral("Reference"),

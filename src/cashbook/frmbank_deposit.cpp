@@ -14,6 +14,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
@@ -59,10 +60,8 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
     txtbankid->setAlignment(Qt::AlignCenter);
     txtbankid->setMaxLength(8);
     caption(this, "Deposit  Date", 3100, 600);
-    txtdpacdate = new QDateEdit(this);
-    txtdpacdate->setObjectName(QStringLiteral("txtdpacdate"));
-    txtdpacdate->setGeometry(kv::pxRect(4400, 570, 1700, 315));
-    txtdpacdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    txtdpacdate = kv::ui::dateBox(this, QStringLiteral("txtdpacdate"), QRect(4400, 570, 1700, 315),
+                                  kv::ui::Calendar::None);
     caption(this, "Acc. Title", 120, 1000);
     lblacc_title = bankField(this, "lblacc_title", 1500, 970, 4600);
     caption(this, "Bank Name", 120, 1400);

@@ -14,6 +14,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
@@ -61,10 +62,8 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     txtrccbid = idBox(this, "txtrccbid", 1500, 570);
     txtdeposit_id = idBox(this, "txtdeposit_id", 2800, 570);
     captionAt(this, "Receive Date", QRect(4080, 600, 1270, 300));
-    txtrccdate = new QDateEdit(this);
-    txtrccdate->setObjectName(QStringLiteral("txtrccdate"));
-    txtrccdate->setGeometry(kv::pxRect(5400, 570, 1340, 315));
-    txtrccdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    txtrccdate = kv::ui::dateBox(this, QStringLiteral("txtrccdate"), QRect(5400, 570, 1340, 315),
+                                 kv::ui::Calendar::None);
     captionAt(this, "Bank Name", QRect(120, 1000, 1300, 300));
     lblrccbankname
         = kv::ui::sunkenLabel(this, QStringLiteral("lblrccbankname"), QRect(1500, 970, 5200, 315));

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -68,11 +69,8 @@ frmshopacc::frmshopacc(QWidget *parent)
     QLabel *dateCaption = kv::ui::label(
         this, QStringLiteral("Label7"), QStringLiteral("Sale Date"), QRect(1800, 780, 1000, 300));
     dateCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    txtsasaledate = new QDateEdit(this);
-    txtsasaledate->setObjectName(QStringLiteral("txtsasaledate"));
-    txtsasaledate->setGeometry(kv::pxRect(2900, 740, 1600, 330));
-    txtsasaledate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    txtsasaledate->setCalendarPopup(true);
+    txtsasaledate
+        = kv::ui::dateBox(this, QStringLiteral("txtsasaledate"), QRect(2900, 740, 1600, 330));
 
     // The right column stands a little left of where it was drawn, so its captions ("Previous
     // Amount" the longest) stay whole in the window's font before the banner.

@@ -13,6 +13,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -64,10 +65,8 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     txtpurpose->setGeometry(kv::pxRect(1800, 890, 3700, 480));
     txtpurpose->setTabChangesFocus(true);
     captionAt(this, "Expense  Date", 120, 1450);
-    txtsexdate = new QDateEdit(this);
-    txtsexdate->setObjectName(QStringLiteral("txtsexdate"));
-    txtsexdate->setGeometry(kv::pxRect(1800, 1420, 1500, 315));
-    txtsexdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    txtsexdate = kv::ui::dateBox(this, QStringLiteral("txtsexdate"), QRect(1800, 1420, 1500, 315),
+                                 kv::ui::Calendar::None);
     kv::ui::label(this, QString(), QStringLiteral("Amount"), QRect(3400, 1450, 750, 300));
     txtexamount = new kv::ui::AmountBox(this, QStringLiteral("txtexamount"), 8);
     txtexamount->setGeometry(kv::pxRect(4200, 1420, 1300, 315));

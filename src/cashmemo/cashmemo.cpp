@@ -6,6 +6,7 @@
 #include "core/zunik.h"
 
 #include "platform/clock.h"
+#include "platform/db/storedtime.h"
 #include "platform/programfolder.h"
 #include "platform/report/render.h"
 
@@ -64,13 +65,8 @@ QString numberText(const QVariant &v)
 
 QDate dateOf(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString t = v.toString().trimmed();
-    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    return d.isValid() ? d : kv::designs::ShopReport::parameterDate(t);
+    const QDate d = kv::db::readDate(v);
+    return d.isValid() ? d : kv::designs::ShopReport::parameterDate(v.toString());
 }
 
 QTime timeOf(const QVariant &v)

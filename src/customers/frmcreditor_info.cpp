@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
@@ -60,10 +61,8 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
                                     QStringLiteral("Debtors Information"),
                                     QRect(120, 60, 5000, 400));
     kv::ui::useFont(heading, QStringLiteral("Times New Roman"), 14, true, false);
-    dtppanaltydate = new QDateEdit(this);
-    dtppanaltydate->setObjectName(QStringLiteral("dtppanaltydate"));
-    dtppanaltydate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtppanaltydate->setGeometry(kv::pxRect(6400, 80, 1800, 315));
+    dtppanaltydate = kv::ui::dateBox(this, QStringLiteral("dtppanaltydate"),
+                                     QRect(6400, 80, 1800, 315), kv::ui::Calendar::None);
 
     auto caption = [this](const char *text, int left, int top) {
         kv::ui::label(this, QString(), QLatin1String(text), QRect(left, top + 30, 1500, 300));

@@ -12,6 +12,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
@@ -97,10 +98,8 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     txtreference_no->setMaxLength(30);
     kv::ui::EntryFilter::install(txtreference_no, kv::ui::EntryFilter::NoApostrophe);
     caption("Receive Date", 4500, 2550);
-    dtpreceivedate = new QDateEdit(this);
-    dtpreceivedate->setObjectName(QStringLiteral("dtpreceivedate"));
-    dtpreceivedate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpreceivedate->setGeometry(kv::pxRect(5800, 2550, 1700, 315));
+    dtpreceivedate = kv::ui::dateBox(this, QStringLiteral("dtpreceivedate"),
+                                     QRect(5800, 2550, 1700, 315), kv::ui::Calendar::None);
     caption("Due Amount", L, 2950);
     txtdue_amount
         = kv::ui::lineBox(this, QStringLiteral("txtdue_amount"), QRect(LB, 2950, 1800, 315));

@@ -20,6 +20,7 @@
 #include "platform/entryfilter.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
@@ -221,10 +222,8 @@ void frmchangeproduct::buildHeading()
 {
     Label6
         = kv::ui::label(this, "Label6", QStringLiteral("Change Date"), QRect(120, 180, 1300, 300));
-    changedate = new QDateEdit(this);
-    changedate->setObjectName(QStringLiteral("changedate"));
-    changedate->setCalendarPopup(true);
-    changedate->setGeometry(pxRect(1440, 140, 1700, 340));
+    changedate = kv::ui::dateBox(this, QStringLiteral("changedate"), QRect(1440, 140, 1700, 340),
+                                 kv::ui::Calendar::PopUp, kv::ui::DateForm::ComputerShort);
     Label14 = kv::ui::label(
         this, "Label14", QStringLiteral("Bill Number "), QRect(120, 600, 1300, 300));
     lblcrbiino = kv::ui::label(this, "lblcrbiino", QString(), QRect(1440, 560, 1700, 360));

@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -30,15 +31,6 @@ const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3, 3);
 bool reportMode()
 {
     return gCurrentScreen == QLatin1String("User Log");
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name, const QRect &twips)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    d->setCalendarPopup(true);
-    return d;
 }
 
 QString shortDate(const QDate &d)
@@ -74,8 +66,10 @@ frmdate_interval::frmdate_interval(QWidget *parent)
     setFixedSize(kv::pxSize(4800, 2160));
     Label1 = kv::ui::label(this, QStringLiteral("Label1"), QStringLiteral("Start Date"), QRect(240, 300, 1200, 285));
     Label2 = kv::ui::label(this, QStringLiteral("Label2"), QStringLiteral("End Date"), QRect(240, 840, 1200, 285));
-    dtpstartdate = datePicker(this, "dtpstartdate", QRect(1560, 240, 2880, 375));
-    dtpenddate = datePicker(this, "dtpenddate", QRect(1560, 780, 2880, 375));
+    dtpstartdate = kv::ui::dateBox(this, QStringLiteral("dtpstartdate"), QRect(1560, 240, 2880, 375),
+                                   kv::ui::Calendar::PopUp, kv::ui::DateForm::ComputerShort);
+    dtpenddate = kv::ui::dateBox(this, QStringLiteral("dtpenddate"), QRect(1560, 780, 2880, 375),
+                                 kv::ui::Calendar::PopUp, kv::ui::DateForm::ComputerShort);
     btninv_set = kv::ui::button(this, QStringLiteral("btninv_set"), QStringLiteral("&Send"), QRect(1560, 1440, 1320, 420));
     btnivcancel = kv::ui::button(this, QStringLiteral("btnivcancel"), QStringLiteral("&Cancel"), QRect(3120, 1440, 1320, 420));
     kv::ui::onClicked(btninv_set, this, &frmdate_interval::btninv_set_Click);

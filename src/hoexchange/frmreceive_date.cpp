@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -22,10 +23,9 @@ frmreceive_date::frmreceive_date(QWidget *parent)
     setWindowTitle(QStringLiteral("Receive Date"));
     setFixedSize(kv::pxSize(3960, 1560));
     Label1 = kv::ui::label(this, QStringLiteral("Label1"), QStringLiteral("Receive Date"), QRect(240, 300, 1200, 285));
-    dtpdata_receive_date = new QDateEdit(this);
-    dtpdata_receive_date->setObjectName(QStringLiteral("dtpdata_receive_date"));
-    dtpdata_receive_date->setGeometry(kv::pxRect(1500, 240, 2160, 375));
-    dtpdata_receive_date->setCalendarPopup(true);
+    dtpdata_receive_date = kv::ui::dateBox(this, QStringLiteral("dtpdata_receive_date"),
+                                           QRect(1500, 240, 2160, 375), kv::ui::Calendar::PopUp,
+                                           kv::ui::DateForm::ComputerShort);
     dtpdata_receive_date->setDate(kv::clock::today());
     chameleonButton1 = kv::ui::button(this, QStringLiteral("chameleonButton1"), QStringLiteral("Ok"),
                                       QRect(2460, 840, 1200, 375));

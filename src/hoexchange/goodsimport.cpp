@@ -4,6 +4,7 @@
 
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
+#include "platform/db/storedtime.h"
 #include "platform/money.h"
 #include "platform/privatefiles.h"
 
@@ -114,22 +115,6 @@ QString asText(const QVariant &v)
     return textOf(v).trimmed();
 }
 
-QDateTime readDateTime(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = asText(v);
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        if (const QDate d = QDate::fromString(s, Qt::ISODate); d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    return dt;
-}
-
 // The dates of one packet as read: a packet repeats a few dates (the challan's day) over
 // every piece, and a date and time read as local time costs far more than a look-up.
 class DateReader
@@ -141,7 +126,7 @@ public:
         const auto it = m_read.constFind(text);
         if (it != m_read.cend())
             return it.value();
-        const QDateTime dt = readDateTime(text);
+        const QDateTime dt = kv::db::readDateTime(text);
         if (m_read.size() < 4096)
             m_read.insert(text, dt);
         return dt;
@@ -150,7 +135,7 @@ public:
     QDate date(const QString &text)
     {
         if (text.size() == 10)
-            if (const QDate d = QDate::fromString(text, Qt::ISODate); d.isValid())
+            if (const QDate d = kv::db::readDate(text); d.isValid())
                 return d;
         const QDateTime dt = dateTime(text);
         return dt.isValid() ? dt.date() : QDate();
@@ -214,7 +199,7 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out, DateReade
     case K::Date:
     case K::DateTime: {
         if (in.typeId() == QMetaType::QDateTime || in.typeId() == QMetaType::QDate) {
-            const QDateTime dt = readDateTime(in);
+            const QDateTime dt = kv::db::readDateTime(in);
             if (!dt.isValid())
                 return false;
             out = c.kind == K::Date ? QVariant(dt.date()) : QVariant(dt);
@@ -236,9 +221,9 @@ bool convert(const QVariant &in, const PacketColumn &c, QVariant &out, DateReade
         const QString s = asText(in);
         if (s.isEmpty())
             return true;
-        QTime t = QTime::fromString(s, Qt::ISODate);
+        QTime t = kv::db::readTime(s);
         if (!t.isValid())
-            t = readDateTime(in).time();
+            t = kv::db::readDateTime(in).time(); // a time kept with a date before it
         out = t;
         return t.isValid();
     }

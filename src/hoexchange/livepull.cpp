@@ -1,6 +1,7 @@
 #include "livepull.h"
 
 #include "exchangefiles.h"
+#include "packetvalue.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -79,42 +80,6 @@ bool isNullText(const QVariant &v)
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString() == QLatin1String("Null"));
 }
 
-QDateTime asDateTime(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid())
-        if (const QDate d = QDate::fromString(s.left(10), Qt::ISODate); d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
-    return dt;
-}
-
-// A head-office value as the packet keeps it: dates as ISO text, texts as text, numbers as
-// they came.
-QVariant packetValue(const QVariant &v, K kind)
-{
-    if (v.isNull())
-        return {};
-    switch (kind) {
-    case K::Date:
-    case K::DateTime: {
-        const QDateTime dt = asDateTime(v);
-        if (!dt.isValid())
-            return v.toString();
-        return kind == K::Date ? dt.date().toString(Qt::ISODate) : dt.toString(Qt::ISODate);
-    }
-    case K::Text:
-    case K::Code:
-        return v.toString();
-    default:
-        return v;
-    }
-}
-
 K packetKind(const QString &table, const QString &column)
 {
     for (const PacketColumn &c : goodsPacketTable(table).columns)
@@ -147,7 +112,7 @@ public:
             QVariantList values;
             values.reserve(f.columns.size());
             for (int i = 0; i < f.columns.size(); ++i)
-                values << packetValue(r.field(f.from[size_t(i)]), kind(f, i));
+                values << packetValue(r.field(f.from[size_t(i)]), kind(f, i), PacketForm::Pulled);
             if (f.key >= 0) {
                 // The packet holds one row of a key: a later one is left out.
                 QSet<QString> &seen = m_keys[f.table];
@@ -255,7 +220,7 @@ void copyChallanLines(Database &headOffice, Database &shop, const QStringList &c
                 const QVariant date = r.field(ChallanLineColumns::receiveDate);
                 shop.exec(insert, {r.field(0).toString(), r.field(1).toString(), r.field(2),
                                    r.field(3), r.field(4), r.field(5).toString(),
-                                   date.isNull() ? QVariant() : QVariant(asDateTime(date)),
+                                   date.isNull() ? QVariant() : QVariant(kv::db::readDateTime(date)),
                                    r.field(ChallanLineColumns::designNo).toString(),
                                    r.field(8).toString(), r.field(9).toString(), r.field(10).toString()});
             }

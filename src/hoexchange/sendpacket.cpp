@@ -1,5 +1,7 @@
 #include "sendpacket.h"
 
+#include "packetvalue.h"
+
 #include "core/daybook.h"
 #include "core/daysales.h"
 #include "core/zunik.h"
@@ -37,50 +39,6 @@ namespace {
 PacketTable table(const QString &name, std::vector<PacketColumn> columns)
 {
     return PacketTable {name, std::move(columns)};
-}
-
-QDate readDate(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
-// A shop value as the packet keeps it: dates as ISO text, amounts as numbers.
-QVariant packetValue(const QVariant &v, K kind)
-{
-    if (v.isNull())
-        return v;
-    switch (kind) {
-    case K::Date: {
-        const QDate d = readDate(v);
-        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(v.toString());
-    }
-    case K::DateTime:
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return v.toString();
-    case K::Time:
-        if (v.typeId() == QMetaType::QTime)
-            return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-        if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-        if (const QTime t = QTime::fromString(v.toString(), Qt::ISODateWithMs); t.isValid())
-            return t.toString(QStringLiteral("HH:mm:ss"));
-        return v.toString();
-    case K::Number:
-    case K::Money:
-        return v.toDouble();
-    case K::Integer:
-    case K::YesNo:
-        return v.toLongLong();
-    default:
-        return v.toString();
-    }
 }
 
 struct Gathering
@@ -149,7 +107,7 @@ void soldPieces(const Gathering &g, const std::function<void(const Row &)> &writ
             QVariant payment = QStringLiteral("Cash");
             std::optional<QVariantList> found = retail.first({r.at(0), r.at(1)});
             if (!found)
-                found = wholesale.first({r.at(4), readDate(r.at(3))});
+                found = wholesale.first({r.at(4), kv::db::readDate(r.at(3))});
             if (found) {
                 discount = found->at(0).toDouble();
                 payment = found->at(1);
@@ -162,7 +120,7 @@ void soldPieces(const Gathering &g, const std::function<void(const Row &)> &writ
 Row shapeDayBookRow(const Gathering &g, const Row &r)
 {
     // r: PreviousAmount, RestAmount, RecordDate, VatAmount
-    const QDate day = readDate(r.at(2));
+    const QDate day = kv::db::readDate(r.at(2));
     const kv::core::DayFigures f = kv::core::computeDaySales(g.shop, day);
     return {r.at(0),
             f.total.toDouble(),
@@ -321,14 +279,14 @@ void runStep(const Gathering &g, const Step &step)
         for (qsizetype i = 0; i < row.size(); ++i) {
             const K kind = t.columns[size_t(i)].kind;
             if (kind != K::Date) {
-                values[i] = packetValue(row.at(i), kind);
+                values[i] = packetValue(row.at(i), kind, PacketForm::Sent);
                 continue;
             }
             const QVariant &in = row.at(i);
             if (!(in.typeId() == QMetaType::QString && lastIn[i].typeId() == QMetaType::QString
                   && in.toString() == lastIn[i].toString())) {
                 lastIn[i] = in;
-                lastOut[i] = packetValue(in, kind);
+                lastOut[i] = packetValue(in, kind, PacketForm::Sent);
             }
             values[i] = lastOut[i];
         }

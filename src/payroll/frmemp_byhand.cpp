@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -76,11 +77,8 @@ frmemp_byhand::frmemp_byhand(Kind kind, QWidget *parent)
     setWindowTitle(title);
     setFixedSize(kv::pxSize(8400, 6000));
     kv::ui::label(this, QStringLiteral("Label1"), title, QRect(120, 60, 4000, 400));
-    dtpatten_date = new QDateEdit(this);
-    dtpatten_date->setObjectName(QStringLiteral("dtpatten_date"));
-    dtpatten_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpatten_date->setCalendarPopup(true);
-    dtpatten_date->setGeometry(kv::pxRect(120, 600, 1800, 345));
+    dtpatten_date
+        = kv::ui::dateBox(this, QStringLiteral("dtpatten_date"), QRect(120, 600, 1800, 345));
     kv::ui::label(this, QStringLiteral("Label5"),
                   arrival ? QStringLiteral("Arrived Time ") : QStringLiteral("Leave Time "),
                   QRect(4400, 630, 1300, 285));

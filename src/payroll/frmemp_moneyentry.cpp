@@ -11,6 +11,7 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/amountbox.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
@@ -82,11 +83,8 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
     txtpanalty_reason->setMaxLength(45);
 
     caption("Label8", noun + QStringLiteral(" Date"), 4400, 720);
-    dtppanaltydate = new QDateEdit(this);
-    dtppanaltydate->setObjectName(QStringLiteral("dtppanaltydate"));
-    dtppanaltydate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtppanaltydate->setCalendarPopup(true);
-    dtppanaltydate->setGeometry(kv::pxRect(6000, 690, 2500, 345));
+    dtppanaltydate
+        = kv::ui::dateBox(this, QStringLiteral("dtppanaltydate"), QRect(6000, 690, 2500, 345));
     caption("Label9", noun + QStringLiteral(" Month"), 4400, 1200);
     salarymonth = new kv::ui::PickBox(this);
     salarymonth->setObjectName(QStringLiteral("salarymonth"));

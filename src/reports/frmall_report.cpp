@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
@@ -36,16 +37,6 @@ QComboBox *keyBox(QWidget *parent, const QString &name, const QRect &twips)
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
     return box;
-}
-
-QDateEdit *datePicker(QWidget *parent, const QString &name, const QRect &twips)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    picker->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return picker;
 }
 
 QFrame *roundedFrame(QWidget *parent, const QString &name, const QRect &twips, const char *colour)
@@ -102,9 +93,9 @@ frmall_report::frmall_report(QWidget *parent)
     kv::ui::label(this, QStringLiteral("lblto"), QStringLiteral("To"), QRect(4000, 2280, 400, 300));
     cmbshop_no2 = keyBox(this, QStringLiteral("cmbshop_no2"), QRect(4500, 2250, 2900, 315));
     kv::ui::label(this, QStringLiteral("lblstart_date"), QStringLiteral("Start Date"), QRect(120, 2730, 1100, 300));
-    dtpstartdate = datePicker(this, QStringLiteral("dtpstartdate"), QRect(1260, 2700, 2000, 315));
+    dtpstartdate = kv::ui::dateBox(this, QStringLiteral("dtpstartdate"), QRect(1260, 2700, 2000, 315));
     kv::ui::label(this, QStringLiteral("lblend_date"), QStringLiteral("End Date"), QRect(4000, 2730, 900, 300));
-    dtpenddate = datePicker(this, QStringLiteral("dtpenddate"), QRect(5000, 2700, 2000, 315));
+    dtpenddate = kv::ui::dateBox(this, QStringLiteral("dtpenddate"), QRect(5000, 2700, 2000, 315));
     btnrpprint = kv::ui::button(this, QStringLiteral("btnrpprint"), QStringLiteral("&Show"), QRect(3900, 3060, 1500, 360));
     btnrpprint->setDefault(true);
     btnprcancel = kv::ui::button(this, QStringLiteral("btnprcancel"), QStringLiteral("&Cancel"), QRect(5600, 3060, 1500, 360));

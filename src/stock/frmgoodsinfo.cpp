@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
 #include "platform/ui/net.h"
@@ -43,16 +44,6 @@ const QStringList StockHeads {QStringLiteral("Description          "), QStringLi
 const QStringList SaleHeads {QStringLiteral("Bill Number    "), QStringLiteral(" Product Name             "),
                              QStringLiteral(" Product Description"), QStringLiteral("Unit Price    ")};
 
-QDateEdit *datePicker(QWidget *parent, const char *name, const QRect &twips)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 } // namespace
 
 frmgoodsinfo::frmgoodsinfo(QWidget *parent)
@@ -78,7 +69,7 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
     optselctive->setObjectName(QStringLiteral("optselctive"));
     optselctive->setGeometry(kv::pxRect(760, 80, 1200, 280));
     kv::ui::label(salefrm, QString(), QStringLiteral("Stock Date"), QRect(1980, 100, 1270, 240));
-    lblstockdate = datePicker(salefrm, "lblstockdate", QRect(3250, 60, 1500, 300));
+    lblstockdate = kv::ui::dateBox(salefrm, QStringLiteral("lblstockdate"), QRect(3250, 60, 1500, 300));
     kv::ui::label(salefrm, QString(), QStringLiteral("Goods Type"), QRect(100, 420, 1280, 240));
     cmbpro_type = new kv::ui::PickBox(salefrm);
     cmbpro_type->setObjectName(QStringLiteral("cmbpro_type"));
@@ -92,7 +83,7 @@ frmgoodsinfo::frmgoodsinfo(QWidget *parent)
 
     stockfrm = kv::ui::frame(this, QStringLiteral("stockfrm"), QRect(60, 420, 4800, 1100));
     kv::ui::label(stockfrm, QString(), QStringLiteral("Sale Date"), QRect(300, 420, 1000, 240));
-    txtgoodsdate = datePicker(stockfrm, "txtgoodsdate", QRect(1400, 400, 1500, 300));
+    txtgoodsdate = kv::ui::dateBox(stockfrm, QStringLiteral("txtgoodsdate"), QRect(1400, 400, 1500, 300));
     txtgoodsdate->setToolTip(QStringLiteral("Date Fotmat is DD/MM/YY"));
     stockfrm->hide();
 

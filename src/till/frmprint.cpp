@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
@@ -69,11 +70,7 @@ frmprint::frmprint(QWidget *parent)
         return false;
     });
 
-    dtpexpdate = new QDateEdit(this);
-    dtpexpdate->setObjectName(QStringLiteral("dtpexpdate"));
-    dtpexpdate->setGeometry(pxRect(1860, 570, 1800, 420));
-    dtpexpdate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpexpdate->setCalendarPopup(true);
+    dtpexpdate = kv::ui::dateBox(this, QStringLiteral("dtpexpdate"), QRect(1860, 570, 1800, 420));
     dtpexpdate->hide();
     kv::ui::onKey(dtpexpdate, [this](QKeyEvent *key) { return isTabKey(key) && nextTab(key); });
 

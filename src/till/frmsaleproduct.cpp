@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
 #include "platform/ui/net.h"
@@ -128,10 +129,8 @@ void frmsaleproduct::buildHeading()
     lblheader->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
 
     kv::ui::label(this, "Label1", QStringLiteral("Sale Date :"), QRect(240, 600, 1200, 300));
-    saledate = new QDateEdit(this);
-    saledate->setObjectName(QStringLiteral("saledate"));
-    saledate->setCalendarPopup(true);
-    saledate->setGeometry(pxRect(1500, 560, 1800, 340));
+    saledate = kv::ui::dateBox(this, QStringLiteral("saledate"), QRect(1500, 560, 1800, 340),
+                               kv::ui::Calendar::PopUp, kv::ui::DateForm::ComputerShort);
     kv::ui::label(this, "Label2", QStringLiteral("Bill No :"), QRect(3600, 600, 1000, 300));
     salebillno = kv::ui::label(this, "salebillno", QString(), QRect(4600, 600, 1800, 300));
 }

@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
@@ -56,11 +57,8 @@ frmconditionsale::frmconditionsale(QWidget *parent)
         return kv::ui::lineBox(this, QLatin1String(name), QRect(left, top, width, 315));
     };
     auto date = [this](const char *name, int left, int top) {
-        auto *d = new QDateEdit(this);
-        d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setGeometry(kv::pxRect(left, top, 1700, 315));
-        return d;
+        return kv::ui::dateBox(this, QLatin1String(name), QRect(left, top, 1700, 315),
+                               kv::ui::Calendar::None);
     };
     const int L = 240, LB = 1800, R = 4300, RB = 5900;
     caption("Invoice Number", L, 650);

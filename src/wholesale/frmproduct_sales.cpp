@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/listgrid.h"
 #include "platform/ui/net.h"
@@ -71,16 +72,6 @@ QLineEdit *box(QWidget *parent, const char *name, int left, int top, int width, 
     if (locked)
         b->setFocusPolicy(Qt::ClickFocus);
     return b;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setGeometry(kv::pxRect(left, top, 1500, 315));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
 }
 
 QGroupBox *group(QWidget *parent, const char *caption, const QRect &twips)
@@ -166,7 +157,7 @@ void frmproduct_sales::buildCustomerFrame()
     caption(g, "Area Name", 3000, 300);
     txtteri = box(g, "txtteri", 4300, 270, 2500, true);
     caption(g, "Invoice Date", 7000, 300);
-    txtinvoice_date = datePicker(g, "txtinvoice_date", 8300, 270);
+    txtinvoice_date = kv::ui::dateBox(g, QStringLiteral("txtinvoice_date"), QRect(8300, 270, 1500, 315));
     caption(g, "Invoice No", 120, 700);
     cmborder_no = new QComboBox(g);
     cmborder_no->setObjectName(QStringLiteral("cmborder_no"));
@@ -178,7 +169,7 @@ void frmproduct_sales::buildCustomerFrame()
     cmdadd_cus = kv::ui::button(
         g, QStringLiteral("cmdadd_cus"), QStringLiteral("Add"), QRect(6350, 650, 600, 350));
     caption(g, "Delivary Date", 7000, 700);
-    txtdeli_date = datePicker(g, "txtdeli_date", 8300, 670);
+    txtdeli_date = kv::ui::dateBox(g, QStringLiteral("txtdeli_date"), QRect(8300, 670, 1500, 315));
     caption(g, "Customer Name", 120, 1100, 1500);
     txtcus_name = box(g, "txtcus_name", 1650, 1070, 5150, true);
     caption(g, "Reference", 7000, 1100);

@@ -4,6 +4,7 @@
 #include "support/shops/cleanslate.h"
 #include "support/shops/shopsession.h"
 
+#include "hoexchange/packetvalue.h"
 #include "hoexchange/sendpacket.h"
 
 #include <QFile>
@@ -72,6 +73,9 @@ void addPiece(ShopSession &shop, const char *challan, const char *piece, const c
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(kv::db::ColumnKind)
+Q_DECLARE_METATYPE(kv::hoexchange::PacketForm)
 
 class tst_sendpacket : public QObject
 {
@@ -220,6 +224,49 @@ private slots:
         QCOMPARE(packetRows(path, QStringLiteral("BranchChange")).size(), 2);
         QVERIFY(packetRows(path, QStringLiteral("BranchChange")).at(0).startsWith(QStringLiteral("L|T1|")));
         QCOMPARE(packetRows(path, QStringLiteral("SaleCondition")), QStringList());
+    }
+
+    // The two packets keep dates and times in their own forms: the pull as ISO text with a
+    // 'T', the send as the head office reads it (a file's text as it is kept).
+    void packetFormsOfDatesAndTimes_data()
+    {
+        using K = kv::db::ColumnKind;
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<K>("kind");
+        QTest::addColumn<PacketForm>("form");
+        QTest::addColumn<QVariant>("written");
+        const QDateTime at(D1, QTime(14, 30, 5));
+        const PacketForm pulled = PacketForm::Pulled, sent = PacketForm::Sent;
+        const auto text = [](const char *t) { return QVariant(QString::fromLatin1(t)); };
+        // clang-format off
+        QTest::newRow("pulled date and time")       << QVariant(at) << K::DateTime << pulled << text("2024-05-14T14:30:05");
+        QTest::newRow("pulled date as midnight")    << QVariant(D1) << K::DateTime << pulled << text("2024-05-14T00:00:00");
+        QTest::newRow("pulled text date and time")  << text(" 2024-05-14 14:30:05 ") << K::DateTime << pulled << text("2024-05-14T14:30:05");
+        QTest::newRow("pulled text day and more")   << text("2024-05-14 noon") << K::DateTime << pulled << text("2024-05-14T00:00:00");
+        QTest::newRow("pulled no date")             << text("soon") << K::DateTime << pulled << text("soon");
+        QTest::newRow("pulled day of a date-time")  << QVariant(at) << K::Date << pulled << text("2024-05-14");
+        QTest::newRow("pulled time as it came")     << QVariant(QTime(9, 5)) << K::Time << pulled << QVariant(QTime(9, 5));
+        QTest::newRow("pulled number as it came")   << text("12.50") << K::Money << pulled << text("12.50");
+        QTest::newRow("sent date and time")         << QVariant(at) << K::DateTime << sent << text("2024-05-14 14:30:05");
+        QTest::newRow("sent file's midnight kept")  << text("2024-05-14") << K::DateTime << sent << text("2024-05-14");
+        QTest::newRow("sent file's text kept")      << text("2024-05-14 14:30:05") << K::DateTime << sent << text("2024-05-14 14:30:05");
+        QTest::newRow("sent day of a date-time")    << QVariant(at) << K::Date << sent << text("2024-05-14");
+        QTest::newRow("sent file's day")            << text("2024-05-14") << K::Date << sent << text("2024-05-14");
+        QTest::newRow("sent time")                  << QVariant(QTime(9, 5, 7, 250)) << K::Time << sent << text("09:05:07");
+        QTest::newRow("sent file's time")           << text("09:05:07") << K::Time << sent << text("09:05:07");
+        QTest::newRow("sent long time kept")        << text("9:05:07 AM") << K::Time << sent << text("9:05:07 AM");
+        QTest::newRow("sent number typed")          << text("12.50") << K::Money << sent << QVariant(12.5);
+        // clang-format on
+    }
+    void packetFormsOfDatesAndTimes()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(kv::db::ColumnKind, kind);
+        QFETCH(PacketForm, form);
+        QFETCH(QVariant, written);
+        const QVariant out = packetValue(value, kind, form);
+        QCOMPARE(out.typeId(), written.typeId());
+        QCOMPARE(out, written);
     }
 
     void failingStepLeavesNoPacket_data() { kv::test::engineRowsOnly(); }

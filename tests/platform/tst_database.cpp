@@ -6,6 +6,7 @@
 
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
+#include "platform/db/storedtime.h"
 #include "platform/money.h"
 
 #include <QDir>
@@ -95,6 +96,73 @@ private slots:
                            {day})
                      .toInt(),
                  0);
+    }
+
+    // Dates and times written through the layer read back as written, whichever engine keeps
+    // them (a server's typed values, a file's texts).
+    void storedDatesReadBack_data() { kv::test::engineRowsOnly(); }
+    void storedDatesReadBack()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QDate day(2026, 2, 28);
+        const QTime at(18, 5, 9);
+        const QDateTime received(day, at), midnight(day, QTime(0, 0));
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, SaleDate, SaleTime, Status) "
+                               "VALUES (?, ?, ?, ?)"),
+                {41, day, at, QStringLiteral("1")});
+        const QString receipt = QStringLiteral("INSERT INTO ReceiveProduct (Billno, Pid, ReciveDate) VALUES (?, ?, ?)");
+        db.exec(receipt, {QStringLiteral("A"), QStringLiteral("P1"), received});
+        db.exec(receipt, {QStringLiteral("B"), QStringLiteral("P1"), midnight});
+
+        const auto sale = db.query(QStringLiteral("SELECT SaleDate, SaleTime FROM SaleAccount"));
+        QCOMPARE(kv::db::readDate(sale.field(0)), day);
+        QCOMPARE(kv::db::readDateTime(sale.field(0)), midnight);
+        QCOMPARE(kv::db::readTime(sale.field(1)), at);
+        auto dates = db.query(QStringLiteral("SELECT ReciveDate FROM ReceiveProduct ORDER BY Billno"));
+        QCOMPARE(kv::db::readDateTime(dates.field(0)), received);
+        QCOMPARE(kv::db::readDate(dates.field(0)), day);
+        QCOMPARE(kv::db::readDateTime(dates.field(0)).time(), at);
+        dates.moveNext();
+        QCOMPARE(kv::db::readDateTime(dates.field(0)), midnight);
+        QCOMPARE(kv::db::readDate(dates.field(0)), day);
+    }
+
+    // The texts a file, a packet or a head office keeps, each read as one date, date and
+    // time, and time of day (or as none).
+    void storedTextsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QDateTime>("dateTime");
+        QTest::addColumn<QTime>("time");
+        const QDate day(2026, 2, 28);
+        const QTime at(18, 5, 9);
+        const QDateTime received(day, at), midnight(day, QTime(0, 0));
+        // clang-format off
+        QTest::newRow("a file's date")           << "2026-02-28" << day << midnight << QTime();
+        QTest::newRow("a file's date and time")  << "2026-02-28 18:05:09" << day << received << QTime();
+        QTest::newRow("a packet's ISO form")     << "2026-02-28T18:05:09" << day << received << QTime();
+        QTest::newRow("milliseconds, spaces")    << " 2026-02-28T18:05:09.250 " << day << received.addMSecs(250) << QTime();
+        QTest::newRow("a day and no time")       << "2026-02-28 noon" << day << midnight << QTime();
+        QTest::newRow("a file's time")           << "18:05:09" << QDate() << QDateTime() << at;
+        QTest::newRow("a time to the minute")    << "18:05" << QDate() << QDateTime() << QTime(18, 5);
+        QTest::newRow("not a date")              << "28/02/2026" << QDate() << QDateTime() << QTime();
+        QTest::newRow("empty")                   << "" << QDate() << QDateTime() << QTime();
+        // clang-format on
+    }
+    void storedTextsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QFETCH(QDateTime, dateTime);
+        QFETCH(QTime, time);
+        QCOMPARE(kv::db::readDate(QVariant(text)), date);
+        QCOMPARE(kv::db::readDateTime(QVariant(text)), dateTime);
+        QCOMPARE(kv::db::readTime(QVariant(text)), time);
+        QCOMPARE(kv::db::readDate(text), date);
+        QCOMPARE(kv::db::readDateTime(text), dateTime);
+        QCOMPARE(kv::db::readTime(text), time);
     }
 
     // A NUL inside a bound text is refused with one message on every engine, before the

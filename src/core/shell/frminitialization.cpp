@@ -11,6 +11,7 @@
 #include "platform/entryfilter.h"
 #include "platform/programend.h"
 #include "platform/twips.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -129,10 +130,9 @@ frminitialization::frminitialization(QWidget *parent)
     txtchangedate->setAlignment(Qt::AlignRight);
     EntryFilter::install(txtchangedate, EntryFilter::DigitsOnly);
     lb = label(QStringLiteral("Opening Date"), 3350, 1350);
-    dtpstartdate = new QDateEdit(Frame2);
-    dtpstartdate->setObjectName(QStringLiteral("dtpstartdate"));
-    dtpstartdate->setCalendarPopup(true);
-    dtpstartdate->setGeometry(pxRect(4800, 1350, 1700, 315));
+    dtpstartdate = kv::ui::dateBox(Frame2, QStringLiteral("dtpstartdate"),
+                                   QRect(4800, 1350, 1700, 315), kv::ui::Calendar::PopUp,
+                                   kv::ui::DateForm::ComputerShort);
     rightColumn.append({lb, dtpstartdate});
     chkduplicate = new QCheckBox(QStringLiteral("Print Duplicate Memo"), Frame2);
     chkduplicate->setObjectName(QStringLiteral("chkduplicate"));

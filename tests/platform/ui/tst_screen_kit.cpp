@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/entryfilter.h"
 #include "platform/ui/amountbox.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -334,6 +336,24 @@ private slots:
         QTest::keyClick(&box, Qt::Key_Delete);
         QCOMPARE(opened, 1);
         QCOMPARE(cleared, 1);
+    }
+
+    // A date box stands where its twips say under its name, showing "dd/MM/yyyy" or, where
+    // asked, the computer's short date as a plain date box does, its calendar where asked.
+    void dateBoxesShowTheirForm()
+    {
+        QWidget w;
+        const QDateEdit plain;
+        QDateEdit *day = kv::ui::dateBox(&w, QStringLiteral("txtday"), QRect(1500, 600, 1800, 315));
+        QDateEdit *shortDay = kv::ui::dateBox(&w, QStringLiteral("saledate"), QRect(0, 0, 1500, 300),
+                                              kv::ui::Calendar::None, kv::ui::DateForm::ComputerShort);
+        QCOMPARE(day->objectName(), QStringLiteral("txtday"));
+        QCOMPARE(day->geometry(), kv::pxRect(1500, 600, 1800, 315));
+        QCOMPARE(day->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        QVERIFY(day->calendarPopup());
+        QCOMPARE(shortDay->displayFormat(), plain.displayFormat());
+        QVERIFY(!shortDay->calendarPopup());
+        QCOMPARE(w.findChildren<QDateEdit *>().size(), 2);
     }
 
     void amountBoxKeys_data()

@@ -12,7 +12,8 @@
 // window's opening, a second before the rebuild starts, and prints how long the bar stood at
 // 99 before the end and how far it strayed from the share of the time gone. Beside them, what
 // no rebuild can do without: a bare read of every piece's columns, and a bare write of the
-// finished lines (delete, INSERT ... SELECT from a copy of them, commit).
+// finished lines (delete, INSERT ... SELECT from a copy of them, commit), run just before the
+// one-reader rebuild and paired with it, so that their ratio holds whatever the load.
 
 #include "fresh.h"
 #include "paired.h"
@@ -209,6 +210,8 @@ struct Shop
     QString file;
     double piecesPerLine = 0;
     kv::bench::TookPairs oneReader, fourReaders;
+    // the one-reader rebuild against the bare write of its lines just before it, same round
+    kv::bench::TookPairs oneAgainstWrite;
     std::vector<double> bare, at99One, at99Four, strayedOne, strayedFour, read, write;
     int differing = 0;
 };
@@ -232,6 +235,9 @@ void BM_StockRebuild(benchmark::State &state)
         const FreshRun bare = kv::bench::runFresh("bare", {shop.file});
         shop.bare.push_back(bare.took.at("bare").wall);
         const quint64 bareLines = stockLines(shop.file);
+        // What no rebuild can do without, just before the rebuild it is paired with.
+        const FreshRun write = kv::bench::runFresh("write floor", {shop.file});
+        shop.write.push_back(write.took.at("write").wall);
         for (int readers : {1, 4}) {
             const FreshRun ours = kv::bench::runFresh("rebuild", {shop.file, QString::number(readers)});
             const Took took = ours.took.at("rebuild");
@@ -242,12 +248,12 @@ void BM_StockRebuild(benchmark::State &state)
             (readers == 1 ? shop.strayedOne : shop.strayedFour)
                 .push_back(ours.numbers.at("bar strayed"));
             if (readers == 1) {
+                shop.oneAgainstWrite.add(took, write.took.at("write"));
                 state.SetIterationTime(took.wall);
                 state.counters["lines"] = ours.numbers.at("lines");
             }
         }
         shop.read.push_back(kv::bench::runFresh("read floor", {shop.file}).took.at("read").wall);
-        shop.write.push_back(kv::bench::runFresh("write floor", {shop.file}).took.at("write").wall);
     }
 }
 
@@ -320,6 +326,12 @@ int main(int argc, char **argv)
                         what, pairs->wall().medianOurs(), pairs->wall().medianRatio(),
                         pairs->cpu().medianOurs(), median(*at99), median(*strayed));
         }
+        std::printf("  rebuild, one reader, against the bare write of its lines in the same round: "
+                    "clock %.2fx, CPU %.2fx (the write %.3f s clock, %.3f s CPU)\n",
+                    shop.oneAgainstWrite.wall().medianRatio(),
+                    shop.oneAgainstWrite.cpu().medianRatio(),
+                    shop.oneAgainstWrite.wall().medianBare(),
+                    shop.oneAgainstWrite.cpu().medianBare());
         std::printf("  same lines as the bare statement: %s\n", shop.differing ? "NO" : "yes");
         std::printf("  bare floor: read every piece %.3f s, write the lines %.3f s\n",
                     median(shop.read), median(shop.write));

@@ -175,6 +175,10 @@ kv::db::RecordSet latestVat(kv::db::Database &db)
         1, QStringLiteral("VatAmount FROM AccountRecord ORDER BY RecordDate DESC")));
 }
 
+// The rest of the latest day-book row of a range of days, as the tail of a one-row select.
+const char *const kRestBefore
+    = "RestAmount FROM AccountRecord WHERE RecordDate BETWEEN ? AND ? ORDER BY RecordDate DESC";
+
 bool vatPercentIsZero(const QString &vatPercent)
 {
     return vatPercent.trimmed().isEmpty() || vatPercent.trimmed().toDouble() == 0;
@@ -194,11 +198,8 @@ Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openi
         if (opening)
             return Money::fromVariant(opening->at(0));
     }
-    const auto rest = db.firstRow(
-        db.dialect().selectFirst(1, QStringLiteral("RestAmount FROM AccountRecord WHERE "
-                                                   "RecordDate BETWEEN ? AND ? ORDER BY "
-                                                   "RecordDate DESC")),
-        {date.addDays(-16), date.addDays(-1)});
+    const auto rest = db.firstRow(db.dialect().selectFirst(1, QLatin1String(kRestBefore)),
+                                  {date.addDays(-16), date.addDays(-1)});
     return rest ? Money::fromVariant(rest->at(0)) : Money();
 }
 
@@ -207,14 +208,32 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     ShowResult r;
     // the day's figures read on one state of the file
     const kv::db::ReadSnapshot snapshot(db);
-    const auto sms = db.firstRow(db.dialect().selectFirst(1, QStringLiteral("SMSHost FROM MediaSetup")));
-    const QString smsHost = sms ? sms->at(0).toString() : QString();
-    if (!korv_DayHasTransactions(date)) {
+    // The day's one-row figures in one reading: the SMS host, whether the day has sales, the
+    // previous rest as previousAmount() reads it off the opening date, and the wholesale
+    // invoices (condition sales apart) with the condition invoices.
+    const auto &d = db.dialect();
+    const auto inner = [&d](const char *tail) -> QString {
+        return QLatin1Char('(') + d.selectFirst(1, QLatin1String(tail)) + QLatin1Char(')');
+    };
+    const std::optional<QVariantList> day = db.firstRow(
+        QStringLiteral("SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM SaleAccount WHERE SaleDate = ?) "
+                       "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName <> ? THEN TotalAmount END), "
+                       "SUM(CASE WHEN CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
+                       "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN "
+                       "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
+            .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore)),
+        {date, date.addDays(-16), date.addDays(-1), kPreCondition, kPreCondition, kPreCondition,
+         kPreCondition, date});
+    const QString smsHost = day ? day->at(0).toString() : QString();
+    if (!(day && day->at(1).toInt() == 1) && !korv_DayHasTransactions(date)) {
         r.refused = true;
         return r;
     }
+    const std::optional<QVariantList> invoices
+        = day ? std::optional<QVariantList>(day->mid(3)) : std::nullopt;
 
-    const Money previous = previousAmount(db, date, openingDate);
+    const Money previous = date == openingDate || !day ? previousAmount(db, date, openingDate)
+                                                       : Money::fromVariant(day->at(2));
     // The day's bills read once, for the retail figures and the items sold alike.
     const kv::core::DayBills bills = kv::core::readDayBills(db, date);
     Sales s = retailSales(db, bills, date);
@@ -231,14 +250,8 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     const Money &advance = sums.advances;
     const Money refund = dayFigure(zunik_ExchangeExtraAmount(date).toDouble());
 
-    // Wholesale invoices (condition sales apart) and the condition invoices, in one reading;
-    // then customers' payments.
-    const std::optional<QVariantList> invoices = db.firstRow(
-        QStringLiteral("SELECT SUM(CASE WHEN CardName <> ? THEN TotalAmount END), SUM(CASE WHEN "
-                       "CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN CardName = ? THEN "
-                       "DueAmount END), COUNT(CASE WHEN CardName = ? THEN SBillno END) FROM "
-                       "CustomerAccount WHERE InvoiceDate = ?"),
-        {kPreCondition, kPreCondition, kPreCondition, kPreCondition, date});
+    // Wholesale invoices (condition sales apart) and the condition invoices, read above; then
+    // customers' payments.
     if (invoices) {
         s.total += Money::fromVariant(invoices->at(0));
         s.discount += Money::fromVariant(invoices->at(1));

@@ -178,6 +178,11 @@ void readDayNative(kv::db::Database &db, DayBills &out,
 
 namespace kv::core {
 
+namespace {
+// The bills of a day the day's reading makes room for before it reads them.
+constexpr size_t kDayBillsAhead = 1024;
+} // namespace
+
 DayFigures computeDaySales(kv::db::Database &db, const QDate &day)
 {
     return computeDaySalesRange(db, day, day)[day];
@@ -197,6 +202,11 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
     DayBills out;
     out.day = day;
     std::vector<std::pair<std::int32_t, qint64>> pieces;
+    // Room for a busy day at once: grown a bill at a time, the lists are copied into fresh
+    // memory again and again, and memory a process touches for the first time is what a
+    // Show just after login pays most for. Room never written costs nothing.
+    out.bills.reserve(kDayBillsAhead);
+    pieces.reserve(kDayBillsAhead);
     if (kv::db::NativeStatement::available(db))
         readDayNative(db, out, pieces);
     else

@@ -369,41 +369,6 @@ private slots:
         QVERIFY(!db.inTransaction());
     }
 
-    // A file connection reads through a mapping of the file: what another connection wrote
-    // and moved into the file after the mapping was made (the file grown past it, and a row
-    // read before changed in place) is what the next reading gives, and the other way round.
-    void mappedFileSeesWhatOthersWrote()
-    {
-        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        auto &db = shop.db();
-        QVERIFY(db.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong() > 0);
-        kv::db::Database other;
-        QVERIFY(other.open(shop.spec()));
-        const QString ins = QStringLiteral(
-            "INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, ChangeDate) VALUES (?, ?, ?)");
-        const QString sums = QStringLiteral("SELECT COUNT(*), SUM(CurBillNo) FROM ChangeProduct");
-        const QDate day(2024, 1, 1);
-        db.exec(ins, {1, 1, day});
-        QCOMPARE(db.firstRow(sums)->at(0).toInt(), 1);
-        const qint64 before = QFileInfo(shop.spec().database).size();
-        {
-            kv::db::Transaction tx(other);
-            for (int i = 2; i <= 3000; ++i)
-                other.exec(ins, {i, i, day.addDays(i % 300)});
-            other.exec(QStringLiteral("UPDATE ChangeProduct SET CurBillNo = 5 WHERE PrevBillNo = 1"));
-            tx.commit();
-        }
-        other.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        QVERIFY(QFileInfo(shop.spec().database).size() > before);
-        const auto seen = db.firstRow(sums);
-        QCOMPARE(seen->at(0).toInt(), 3000);
-        QCOMPARE(seen->at(1).toLongLong(), 3000ll * 3001 / 2 - 1 + 5);
-        db.exec(QStringLiteral("DELETE FROM ChangeProduct WHERE PrevBillNo > 10"));
-        db.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        QCOMPARE(other.firstRow(sums)->at(0).toInt(), 10);
-    }
-
     // Writers on their own connections whose units read before they write: each waits for
     // the other instead of failing with "database is locked", and no change is lost.
     void writersReadingFirstWaitForEachOther_data() { kv::test::engineRowsOnly(); }

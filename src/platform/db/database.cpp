@@ -27,10 +27,6 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
-// How much of a database file a connection reads through a mapping of it (a shop of a
-// million pieces whole).
-constexpr qint64 kMappedFileBytes = 512ll * 1024 * 1024;
-
 QString errorOf(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
@@ -325,11 +321,9 @@ bool Database::open(const ConnectionSpec &spec)
             // A report's DISTINCT and ORDER BY keep their rows in memory rather than in a
             // temporary file they would write and read back.
             exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-            // The file is read through a mapping of it rather than copied page by page into
-            // memory of the connection's own: a window's first reading after login then
-            // touches far less fresh memory (the cost that dominates it), and every reading
-            // saves the copy. Writes still go through the journal as before.
-            query(QStringLiteral("PRAGMA mmap_size=%1").arg(kMappedFileBytes));
+            // The file is read with ordinary reads, never through a mapping of it: a read
+            // error on a mapped page would end the program with a signal instead of coming
+            // back as an error the net can tell.
         } else if (spec.engine == Engine::Postgres) {
             exec(QStringLiteral("SET client_min_messages TO WARNING"));
         }

@@ -4,7 +4,9 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
+#include "platform/clock.h"
 #include "platform/money.h"
 
 #include <QLocale>
@@ -52,8 +54,10 @@ protected:
         switchOffToolB(0);
         switchOffPrint();
         const QLocale locale = QLocale::system();
-        label(QStringLiteral("lblstart_date")).setCaption(locale.toString(m_start, QLocale::LongFormat));
-        label(QStringLiteral("lblend_date")).setCaption(locale.toString(m_end, QLocale::LongFormat));
+        label(QStringLiteral("lblstart_date"))
+            .setCaption(kv::designs::regionalLongDate(m_start, locale));
+        label(QStringLiteral("lblend_date"))
+            .setCaption(kv::designs::regionalLongDate(m_end, locale));
         groups = openKeysInRange(scans());
     }
 
@@ -112,8 +116,8 @@ protected:
                      + QStringLiteral(" Act.: ") + row.field(4).toString());
         field(QStringLiteral("txtterminal")).setText(row.field(5).toString());
         label(QStringLiteral("lblatten_date"))
-            .setCaption(bodyDate(row.field(6).toDate()) + QLatin1Char(' ')
-                        + QLocale::c().toString(row.field(7).toTime(), QStringLiteral("h:mm:ss AP")));
+            .setCaption(kv::designs::bodyDate(row.field(6).toDate()) + QLatin1Char(' ')
+                        + kv::clock::longTimeText(row.field(7).toTime()));
     }
 
     void pageFooterFormat() override { fillPrintedOn(); }

@@ -9,7 +9,6 @@
 #include "designs/design.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QString>
 #include <QTime>
 
@@ -47,14 +46,5 @@ std::unique_ptr<kv::report::Report> makeShopExpense(const QString &dayText);
 std::unique_ptr<kv::report::Report> makeAllExpense(const PrintPeriod &period);
 std::unique_ptr<kv::report::Report> makeBankDeposit(const PrintPeriod &period);
 std::unique_ptr<kv::report::Report> makeCardReceive(const PrintPeriod &period);
-
-// ---- What the designs share
-
-// "##,##": a whole number, thousands grouped, no decimals ("12,346"); empty for 0.
-QString groupedWhole(double value);
-// Two decimals, grouped, a negative in parentheses ("12,500.00", "(5.00)").
-QString groupedAmount(const kv::Money &amount);
-// Times and grouped numbers are printed the US-English way.
-QLocale english();
 
 } // namespace kv::cashbook

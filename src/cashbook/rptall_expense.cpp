@@ -4,6 +4,7 @@
 
 #include "core/shopprofile.h"
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 namespace kv::cashbook {
 
@@ -123,8 +124,8 @@ protected:
             const Money amount = Money::fromVariant(m_lines.field(1));
             setLine({m_lines.field(0).toString(),
                      amount.toPlainString(),
-                     bodyDate(m_lines.field(2).toDate()),
-                     m_lines.field(3).toTime().toString(QStringLiteral("HH:mm"))},
+                     kv::designs::bodyDate(m_lines.field(2).toDate()),
+                     kv::designs::hourMinuteTime(m_lines.field(3).toTime())},
                     false);
             m_total += amount;
             field(QStringLiteral("txtgross")).setText(m_total.toPlainString());

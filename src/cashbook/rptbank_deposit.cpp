@@ -3,6 +3,10 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
+
+#include "platform/clock.h"
+
 namespace kv::cashbook {
 
 namespace {
@@ -84,18 +88,19 @@ protected:
     {
         field(QStringLiteral("lbldepo_slipno")).setText(row.field(2).toString());
         field(QStringLiteral("txttotal_deposit"))
-            .setText(groupedAmount(Money::fromVariant(row.field(3))));
+            .setText(kv::designs::cashBookAmount(Money::fromVariant(row.field(3))));
         field(QStringLiteral("txtdepo_amount"))
-            .setText(groupedAmount(Money::fromVariant(row.field(4))));
-        field(QStringLiteral("txtdeposit_date")).setText(bodyDate(row.field(5).toDate()));
+            .setText(kv::designs::cashBookAmount(Money::fromVariant(row.field(4))));
+        field(QStringLiteral("txtdeposit_date"))
+            .setText(kv::designs::bodyDate(row.field(5).toDate()));
         field(QStringLiteral("txtdeposit_time"))
-            .setText(english().toString(row.field(6).toTime(), QStringLiteral("h:mm:ss AP")));
+            .setText(kv::clock::longTimeText(row.field(6).toTime()));
         m_sum += Money::fromVariant(row.field(4));
     }
     void endGroup() override
     {
         label(QStringLiteral("lbladvance_amount")).setVisible(true);
-        field(QStringLiteral("txttotal_receive")).setText(groupedAmount(m_sum));
+        field(QStringLiteral("txttotal_receive")).setText(kv::designs::cashBookAmount(m_sum));
         field(QStringLiteral("txttotal_receive")).setVisible(true);
     }
 

@@ -3,6 +3,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/shopprofile.h"
 
@@ -78,7 +79,8 @@ protected:
         field(QStringLiteral("txtrefence")).setText(row.field(2).toString());
         field(QStringLiteral("txtreceive_amount"))
             .setText(Money::fromVariant(row.field(3)).toPlainString());
-        label(QStringLiteral("lblreceive_date")).setText(bodyDate(row.field(4).toDate()));
+        label(QStringLiteral("lblreceive_date"))
+            .setText(kv::designs::bodyDate(row.field(4).toDate()));
     }
     void addToTotals(const RecordSet &row) override
     {

@@ -4,6 +4,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/shopprofile.h"
 
@@ -86,8 +87,8 @@ protected:
         label(QStringLiteral("lblbranch"))
             .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
         const QDate start = m_period.start, end = m_period.end;
-        label(QStringLiteral("lblstart_date")).setText(bodyDate(start));
-        label(QStringLiteral("lblend_date")).setText(bodyDate(end));
+        label(QStringLiteral("lblstart_date")).setText(kv::designs::bodyDate(start));
+        label(QStringLiteral("lblend_date")).setText(kv::designs::bodyDate(end));
         m_days = openRecordSet(QStringLiteral("SELECT DISTINCT RecordDate FROM AccountRecord "
                                               "WHERE RecordDate BETWEEN ? AND ? ORDER BY "
                                               "RecordDate"),
@@ -123,7 +124,7 @@ protected:
         const auto row = m_records.find(day);
         auto &prev = label(QStringLiteral("lblprevious_balance"));
         auto &rest = label(QStringLiteral("lblrest_amount"));
-        label(QStringLiteral("lblsale_date")).setText(bodyDate(day));
+        label(QStringLiteral("lblsale_date")).setText(kv::designs::bodyDate(day));
         if (row == m_records.end()) {
             for (auto *l : {&prev, &rest}) {
                 l->setForeColor(kRed);
@@ -164,9 +165,9 @@ protected:
             const double stored = Money::fromVariant(row->second.second).toDouble();
             rest.setForeColor(std::abs(stored - recomputed) > 1e-6 ? kRed : kBlack);
             if (previous > 0)
-                prev.setText(groupedWhole(previous));
+                prev.setText(kv::designs::cashBookWhole(previous));
             if (recomputed > 0)
-                rest.setText(groupedWhole(recomputed));
+                rest.setText(kv::designs::cashBookWhole(recomputed));
         }
         m_days.moveNext();
         detail().setBackColor(m_rowCounter % 2 == 0 ? QColor(255, 255, 255)

@@ -3,6 +3,9 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
+
+#include "platform/clock.h"
 
 #include <utility>
 
@@ -48,11 +51,10 @@ protected:
     void reportStart() override
     {
         kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
-        label(QStringLiteral("lblsale_time"))
-            .setText(english().toString(m_sheet.printedAt, QStringLiteral("h:mm:ss AP")));
+        label(QStringLiteral("lblsale_time")).setText(kv::clock::longTimeText(m_sheet.printedAt));
         if (!m_sheet.day.isValid())
             return;
-        label(QStringLiteral("lblsaledate")).setText(bodyDate(m_sheet.day));
+        label(QStringLiteral("lblsaledate")).setText(kv::designs::bodyDate(m_sheet.day));
         const DayFigures &f = m_sheet.figures;
         const std::pair<QString, QString> rows[] = {
             {QStringLiteral("Total Sales"), f.totalSale},

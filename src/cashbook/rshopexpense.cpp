@@ -3,6 +3,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 namespace kv::cashbook {
 
@@ -46,7 +47,7 @@ protected:
     {
         switchOffToolA(0);
         const QDate day = parameterDate(m_dayText);
-        label(QStringLiteral("lblexpdate")).setText(bodyDate(day));
+        label(QStringLiteral("lblexpdate")).setText(kv::designs::bodyDate(day));
         rows = openRecordSet(
             QStringLiteral("SELECT Purpose, ExpenseAmount FROM ShopExpense WHERE ExpDate = ?"),
             {day});

@@ -2,15 +2,13 @@
 
 #include "memopictures.h"
 
+#include "designs/printedforms.h"
+
 #include "core/session.h"
 #include "core/zunik.h"
 
-#include "platform/clock.h"
-#include "platform/db/storedtime.h"
 #include "platform/programfolder.h"
 #include "platform/report/render.h"
-
-#include <QTime>
 
 namespace kv::cashmemo {
 
@@ -43,63 +41,12 @@ Font arial(double size)
     return Font {QStringLiteral("Arial"), size};
 }
 
-// The plain text of a stored value: null prints empty, numbers in their shortest form
-// without grouping.
+// The plain text of a stored value: null prints empty.
 QString textOf(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
     return v.toString();
-}
-
-QString numberText(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString) {
-        const auto m = kv::Money::parse(v.toString());
-        return m ? m->toPlainString() : v.toString();
-    }
-    return kv::Money::fromVariant(v).toPlainString();
-}
-
-QDate dateOf(const QVariant &v)
-{
-    const QDate d = kv::db::readDate(v);
-    return d.isValid() ? d : kv::designs::ShopReport::parameterDate(v.toString());
-}
-
-QTime timeOf(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    const QString t = v.toString().trimmed();
-    for (const char *f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "h:mm:ss AP", "h:mm:ss ap"}) {
-        const QTime time = QTime::fromString(t, QLatin1String(f));
-        if (time.isValid())
-            return time;
-    }
-    return {};
-}
-
-// Dates print as DD/MM/YYYY, times in the long time format; a value that is not one
-// prints as stored.
-QString dateText(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    const QDate d = dateOf(v);
-    return d.isValid() ? kv::designs::ShopReport::bodyDate(d) : v.toString();
-}
-
-QString timeText(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    const QTime t = timeOf(v);
-    return t.isValid() ? kv::clock::longTimeText(t) : v.toString();
 }
 
 // A number compared with 0: null is neither 0 nor anything else.
@@ -436,8 +383,8 @@ void CashMemo::reportStart()
     }
 
     label(QStringLiteral("lbluser_name")).setCaption(textOf(m_bill.field(10)));
-    label(QStringLiteral("lbltime")).setCaption(timeText(m_bill.field(11)));
-    label(QStringLiteral("lblcmdate")).setCaption(dateText(m_bill.field(7)));
+    label(QStringLiteral("lbltime")).setCaption(kv::designs::memoTime(m_bill.field(11)));
+    label(QStringLiteral("lblcmdate")).setCaption(kv::designs::memoDate(m_bill.field(7)));
     label(QStringLiteral("lblsbinnno")).setCaption(textOf(profile(6)) + m_order.billNo);
     label(QStringLiteral("lbltotal_amount"))
         .setCaption(QString::number(kv::Money::fromVariant(m_bill.field(1)).toWholeBanker()));
@@ -448,18 +395,19 @@ void CashMemo::reportStart()
     arrangeFooter(fc, cash);
 
     if (fc == 1 || fc == 2)
-        field(QStringLiteral("totaldiscount")).setText(numberText(m_bill.field(2)));
+        field(QStringLiteral("totaldiscount")).setText(kv::designs::memoNumber(m_bill.field(2)));
     if (fc == 1 || fc == 3) {
         label(QStringLiteral("lblvatregno"))
             .setCaption(QStringLiteral("VAT Registration No. : ") + textOf(profile(8)));
         label(QStringLiteral("lblvat"))
-            .setCaption(QStringLiteral("Total VAT (") + numberText(vatPercent)
+            .setCaption(QStringLiteral("Total VAT (") + kv::designs::memoNumber(vatPercent)
                         + QStringLiteral("%)"));
     }
     field(QStringLiteral("txtpament_type")).setText(textOf(m_bill.field(4)));
     if (cash) {
-        field(QStringLiteral("txtreceive_amount")).setText(numberText(m_bill.field(8)));
-        field(QStringLiteral("txtchange_amount")).setText(numberText(m_bill.field(9)));
+        field(QStringLiteral("txtreceive_amount"))
+            .setText(kv::designs::memoNumber(m_bill.field(8)));
+        field(QStringLiteral("txtchange_amount")).setText(kv::designs::memoNumber(m_bill.field(9)));
     } else {
         label(QStringLiteral("lblrecvamount")).setAlignment(Align::Left);
         label(QStringLiteral("lblrecvamount")).setCaption(QStringLiteral("Card Name"));
@@ -565,7 +513,7 @@ void CashMemo::detailFormat()
     const kv::Money price = kv::Money::fromVariant(m_lines.field(2));
     const kv::Money discount = kv::Money::fromVariant(m_lines.field(3));
     label(QStringLiteral("lblgoods_name")).setCaption(textOf(m_lines.field(0)));
-    label(QStringLiteral("lblquantity")).setCaption(numberText(m_lines.field(1)));
+    label(QStringLiteral("lblquantity")).setCaption(kv::designs::memoNumber(m_lines.field(1)));
     label(QStringLiteral("lblunit_price")).setCaption(QString::number(price.toWholeBanker()));
     label(QStringLiteral("lblstyle_no")).setCaption(textOf(style.field(0)));
     label(QStringLiteral("lblamount"))

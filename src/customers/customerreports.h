@@ -24,9 +24,6 @@ namespace kv::customers {
 using kv::designs::addGrid;
 using kv::designs::addTotalCaption;
 using kv::designs::addTotalFigure;
-using kv::designs::lineAmount;
-using kv::designs::lineDate;
-using kv::designs::regionalAmount;
 using kv::designs::showControls;
 
 using DesignPtr = std::unique_ptr<kv::report::Report>;

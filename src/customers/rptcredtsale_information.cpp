@@ -4,10 +4,10 @@
 
 #include "designs.h"
 
+#include "designs/printedforms.h"
+
 #include "core/shopprofile.h"
 #include "core/zunik.h"
-
-#include <QLocale>
 
 namespace kv::customers {
 
@@ -71,8 +71,8 @@ protected:
                            "CreditorsInfo.sandry_type = ? AND CreditSale.Reference <> ? AND "
                            "CreditSale.SaleDate BETWEEN ? AND ? ORDER BY SaleAccount.SBillNo"),
             {m_request.debtorType, QStringLiteral("0"), m_request.start, m_request.end});
-        label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_request.start));
-        label(QStringLiteral("lblend_date")).setCaption(periodDate(m_request.end));
+        label(QStringLiteral("lblstart_date")).setCaption(kv::designs::periodDate(m_request.start));
+        label(QStringLiteral("lblend_date")).setCaption(kv::designs::periodDate(m_request.end));
         label(QStringLiteral("Label8"))
             .setCaption(QStringLiteral("Credit Sales Information ") + m_request.debtorType);
         m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
@@ -93,7 +93,7 @@ protected:
         field(QStringLiteral("txtquantity")).setText(QString::number(m_pieces));
         field(QStringLiteral("txttotal_amount"))
             .setText(Money::fromVariant(row.field(4)).toPlainString());
-        field(QStringLiteral("txtsale_date")).setText(bodyDate(row.field(5).toDate()));
+        field(QStringLiteral("txtsale_date")).setText(kv::designs::bodyDate(row.field(5).toDate()));
     }
 
     void addToTotals(const RecordSet &row) override
@@ -105,8 +105,7 @@ protected:
 
     void finishTotals() override
     {
-        field(QStringLiteral("txttotal"))
-            .setText(QLocale(QLocale::English).toString(double(m_totalWhole), 'f', 2));
+        field(QStringLiteral("txttotal")).setText(kv::designs::englishWholeAmount(m_totalWhole));
         for (const char *name : TotalsLine)
             control(QLatin1String(name)).setVisible(true);
     }

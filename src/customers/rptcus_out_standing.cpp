@@ -5,7 +5,9 @@
 // closing balance marked; at the end the sum of all closing balances.
 
 #include "customerreports.h"
+
 #include "designs.h"
+#include "designs/printedforms.h"
 
 #include "wholesale/accounts.h"
 
@@ -109,7 +111,7 @@ public:
         addTotalFigure(e,
                        QStringLiteral("txtgrand_total_cus"),
                        {8730, 450, 1350, 270},
-                       regionalAmount(Money(), m_request.locale));
+                       kv::designs::regionalAmount(Money(), m_request.locale));
     }
 
 protected:
@@ -160,7 +162,7 @@ protected:
         m_invoiced = Money();
         m_paid = Money();
         field(QStringLiteral("txtdepo_amount"))
-            .setText(regionalAmount(m_balance, m_request.locale));
+            .setText(kv::designs::regionalAmount(m_balance, m_request.locale));
         for (const char *name : {"txttotal_deposit",
                                  "txttotal_quantity",
                                  "txtpaid_amount",
@@ -195,19 +197,20 @@ protected:
         m_line = takeLine();
         const Money previous = m_balance;
         m_balance = previous + m_line.invoiced - m_line.paid;
-        field(QStringLiteral("txtdeposit_date")).setText(lineDate(m_line.day, m_request.locale));
+        field(QStringLiteral("txtdeposit_date"))
+            .setText(kv::designs::lineDate(m_line.day, m_request.locale));
         label(QStringLiteral("lbldepo_slipno")).setCaption(m_line.reference);
         if (!m_firstLine)
             field(QStringLiteral("txtdepo_amount"))
-                .setText(regionalAmount(previous, m_request.locale));
+                .setText(kv::designs::regionalAmount(previous, m_request.locale));
         m_firstLine = false;
         field(QStringLiteral("txtinvoice_quantity")).setText(QString::number(m_line.pieces));
         field(QStringLiteral("txttotal_deposit"))
-            .setText(m_line.invoice ? regionalAmount(m_line.invoiced, m_request.locale)
+            .setText(m_line.invoice ? kv::designs::regionalAmount(m_line.invoiced, m_request.locale)
                                     : QStringLiteral("0"));
-        field(QStringLiteral("txtpaid_amount")).setText(lineAmount(m_line.paid));
+        field(QStringLiteral("txtpaid_amount")).setText(kv::designs::lineAmount(m_line.paid));
         field(QStringLiteral("txtcurrent_balance"))
-            .setText(regionalAmount(m_balance, m_request.locale));
+            .setText(kv::designs::regionalAmount(m_balance, m_request.locale));
     }
 
     void addToTotals(const RecordSet &) override
@@ -226,11 +229,12 @@ protected:
             .setBackColor(kClosingMark);
         field(QStringLiteral("txttotal_quantity")).setText(QString::number(m_pieces));
         field(QStringLiteral("txttotal_receive"))
-            .setText(regionalAmount(m_invoiced, m_request.locale));
-        field(QStringLiteral("txtpaidamount")).setText(regionalAmount(m_paid, m_request.locale));
+            .setText(kv::designs::regionalAmount(m_invoiced, m_request.locale));
+        field(QStringLiteral("txtpaidamount"))
+            .setText(kv::designs::regionalAmount(m_paid, m_request.locale));
         m_grandTotal += m_balance;
         field(QStringLiteral("txtgrand_total_cus"))
-            .setText(regionalAmount(m_grandTotal, m_request.locale));
+            .setText(kv::designs::regionalAmount(m_grandTotal, m_request.locale));
     }
 
 private:

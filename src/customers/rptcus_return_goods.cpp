@@ -3,6 +3,8 @@
 // and the amount, and under the last line the customer's quantity and amount.
 
 #include "customerreports.h"
+
+#include "designs/printedforms.h"
 #include "vatprice.h"
 
 namespace kv::customers {
@@ -101,14 +103,14 @@ protected:
         m_lineQuantity = row.field(7).toLongLong();
         m_lineAmount = Money::whole(price.toWholeBanker() * m_lineQuantity);
         field(QStringLiteral("txtdeposit_date"))
-            .setText(lineDate(row.field(9).toDate(), m_request.locale));
+            .setText(kv::designs::lineDate(row.field(9).toDate(), m_request.locale));
         label(QStringLiteral("lbldepo_slipno")).setCaption(row.field(0).toString());
         field(QStringLiteral("txtdepo_amount"))
             .setText(row.field(5).toString() + QStringLiteral(" - ") + row.field(6).toString());
         field(QStringLiteral("txttotal_deposit")).setText(row.field(4).toString());
         field(QStringLiteral("txtpaid_amount")).setText(QString::number(m_lineQuantity));
-        field(QStringLiteral("txtcurrent_balance")).setText(lineAmount(price));
-        field(QStringLiteral("txtreturn_amount")).setText(lineAmount(m_lineAmount));
+        field(QStringLiteral("txtcurrent_balance")).setText(kv::designs::lineAmount(price));
+        field(QStringLiteral("txtreturn_amount")).setText(kv::designs::lineAmount(m_lineAmount));
     }
 
     void addToTotals(const RecordSet &) override
@@ -121,8 +123,9 @@ protected:
     {
         showTotals(true);
         field(QStringLiteral("txttotal_receive"))
-            .setText(regionalAmount(Money::whole(m_quantity), m_request.locale));
-        field(QStringLiteral("txtpaidamount")).setText(regionalAmount(m_amount, m_request.locale));
+            .setText(kv::designs::regionalAmount(Money::whole(m_quantity), m_request.locale));
+        field(QStringLiteral("txtpaidamount"))
+            .setText(kv::designs::regionalAmount(m_amount, m_request.locale));
     }
 
 private:

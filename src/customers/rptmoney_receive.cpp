@@ -4,6 +4,8 @@
 
 #include "customerreports.h"
 
+#include "designs/printedforms.h"
+
 namespace kv::customers {
 
 namespace {
@@ -98,13 +100,13 @@ protected:
     {
         label(QStringLiteral("lbldepo_slipno")).setCaption(row.field(3).toString());
         field(QStringLiteral("txtpaid_amount"))
-            .setText(lineAmount(Money::fromVariant(row.field(4))));
+            .setText(kv::designs::lineAmount(Money::fromVariant(row.field(4))));
         field(QStringLiteral("txtless_amount"))
-            .setText(lineAmount(Money::fromVariant(row.field(5))));
+            .setText(kv::designs::lineAmount(Money::fromVariant(row.field(5))));
         field(QStringLiteral("txtpayment_type")).setText(row.field(6).toString());
         field(QStringLiteral("txtreceive_by")).setText(row.field(7).toString());
         field(QStringLiteral("txtdeposit_date"))
-            .setText(m_request.locale.toString(row.field(8).toDate(), QLocale::ShortFormat));
+            .setText(kv::designs::regionalShortDate(row.field(8).toDate(), m_request.locale));
     }
 
     void addToTotals(const RecordSet &row) override { m_paid += Money::fromVariant(row.field(4)); }
@@ -112,7 +114,8 @@ protected:
     void endGroup() override
     {
         showControls(*this, {"Line21", "lblpaid_amount", "txtpaidamount"}, true);
-        field(QStringLiteral("txtpaidamount")).setText(regionalAmount(m_paid, m_request.locale));
+        field(QStringLiteral("txtpaidamount"))
+            .setText(kv::designs::regionalAmount(m_paid, m_request.locale));
     }
 
 private:

@@ -4,7 +4,9 @@
 // opens nothing.
 
 #include "customerreports.h"
+
 #include "designs.h"
+#include "designs/printedforms.h"
 
 namespace kv::customers {
 
@@ -118,7 +120,7 @@ protected:
             .setForeColor(saleType == QLatin1String("Card") ? kCardSale : QColor(Qt::black));
         field(QStringLiteral("txtsub_total")).setText((m_price * m_quantity).format());
         label(QStringLiteral("lblsale_date"))
-            .setCaption(lineDate(row.field(6).toDate(), m_request.locale));
+            .setCaption(kv::designs::lineDate(row.field(6).toDate(), m_request.locale));
     }
 
     void addToTotals(const RecordSet &) override

@@ -1,5 +1,7 @@
 #include "design.h"
 
+#include "printedforms.h"
+
 #include "core/screens.h"
 #include "core/session.h"
 
@@ -35,24 +37,6 @@ PrintDialogHook &printDialogHook()
 ShopReport::ShopReport(const QString &name)
     : Report(name)
 {
-}
-
-QString ShopReport::printedOnText(const QDateTime &at, const QString &user)
-{
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("Printed On: ") + en.toString(at.time(), QStringLiteral("h:mm:ss AP"))
-        + QLatin1Char(' ') + en.toString(at.date(), QStringLiteral("dddd, MMMM d, yyyy"))
-        + QStringLiteral(" Printed By : ") + user;
-}
-
-QString ShopReport::bodyDate(const QDate &date)
-{
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-QString ShopReport::periodDate(const QDate &date)
-{
-    return QLocale(QLocale::English).toString(date, QStringLiteral("d MMMM yyyy"));
 }
 
 QDate ShopReport::parameterDate(const QString &text)

@@ -31,12 +31,6 @@ public:
 
     explicit ShopReport(const QString &name);
 
-    // "Printed On: <long time> <long date> Printed By : <user>"
-    static QString printedOnText(const QDateTime &at, const QString &user);
-    // Body dates: "DD/MM/YYYY".
-    static QString bodyDate(const QDate &date);
-    // Periods: the day, the month's name and the four-digit year ("5 March 2026").
-    static QString periodDate(const QDate &date);
     // A short-date parameter (gStartDate, gEndDate) read back as a date.
     static QDate parameterDate(const QString &text);
 

@@ -1,5 +1,7 @@
 #include "listkit.h"
 
+#include "printedforms.h"
+
 #include "core/shopprofile.h"
 
 #include <algorithm>
@@ -406,7 +408,7 @@ void addRounded(kv::report::Field &field, const QVariant &amount, bool withCents
 {
     const std::int64_t sum = kv::Money::parse(field.text()).value_or(kv::Money()).toWholeBanker()
                            + kv::Money::fromVariant(amount).toWholeBanker();
-    field.setText(QString::number(sum) + (withCents ? QStringLiteral(".00") : QString()));
+    field.setText(withCents ? wholeWithCents(sum) : QString::number(sum));
 }
 
 // ---------------------------------------------------------------- the page footer
@@ -437,38 +439,6 @@ PageCount ruledFooter(int printWidth)
             .top = 60,
             .ruleWidth = printWidth,
             .dateWidth = printWidth - 2200};
-}
-
-// ---------------------------------------------------------------- text forms
-
-QString plainAmount(const QVariant &amount)
-{
-    return amount.isNull() ? QString() : kv::Money::fromVariant(amount).toPlainString();
-}
-
-QString lineAmount(const kv::Money &amount)
-{
-    return amount.hasFraction() ? amount.format()
-                                : QString::number(amount.units() / kv::Money::Scale);
-}
-
-QString regionalAmount(const kv::Money &amount, const QLocale &locale)
-{
-    return locale.toString(amount.roundCents().toDouble(), 'f', 2);
-}
-
-QString lineDate(const QDate &date, const QLocale &locale)
-{
-    // The separator of the short date form ("M/d/yy" gives "/", "dd.MM.yyyy" gives ".").
-    QChar separator = QLatin1Char('/');
-    for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
-        if (!c.isLetter()) {
-            separator = c;
-            break;
-        }
-    }
-    return date.toString(QStringLiteral("dd") + separator + QStringLiteral("MM") + separator
-                         + QStringLiteral("yyyy"));
 }
 
 } // namespace kv::designs

@@ -2,8 +2,8 @@
 
 // The list-design kit: what every list design is laid out with. A design declares its page
 // (a print width on A4), its columns as data (caption, field name, width or edges,
-// alignment), its page footer, and turns amounts and dates into text here; it never keeps
-// helpers of its own for these.
+// alignment) and its page footer here, and turns amounts and dates into text through the
+// printed forms (printedforms.h); it never keeps helpers of its own for these.
 //
 // Which head layout for a new list: take the look of the printed form you are matching.
 //   the form shows                                  use                          e.g.
@@ -293,16 +293,5 @@ void addPageFooter(kv::report::Report &design, const PageCount &footer);
 // The footer under a rule across the print width: the printed-on line at the left, the page
 // count at the right.
 PageCount ruledFooter(int printWidth);
-
-// ---- Text forms
-
-// A stored amount as a line prints it: "10.5", "100"; nothing for no value.
-QString plainAmount(const QVariant &amount);
-// A whole amount as its number, an amount with a fraction with two decimals: "1150", "12.50".
-QString lineAmount(const kv::Money &amount);
-// Two decimals with the regional leading digit, sign and digit grouping: "3,452.00".
-QString regionalAmount(const kv::Money &amount, const QLocale &locale);
-// Day, month and four-digit year joined by the regional date separator: "05/03/2026".
-QString lineDate(const QDate &date, const QLocale &locale);
 
 } // namespace kv::designs

@@ -1,6 +1,7 @@
 #include "rptchange_goods.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -143,8 +144,8 @@ void rptchange_goods::reportStart()
     m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
     const QDate start = parameterDate(gStartDate);
     const QDate end = parameterDate(gEndDate);
-    label(QStringLiteral("lblstart_date")).setText(periodDate(start));
-    label(QStringLiteral("lblend_date")).setText(periodDate(end));
+    label(QStringLiteral("lblstart_date")).setText(kv::designs::periodDate(start));
+    label(QStringLiteral("lblend_date")).setText(kv::designs::periodDate(end));
     m_exchanges = openRecordSet(
         QStringLiteral("SELECT PrevBillNo, CurBillNo FROM ChangeProduct WHERE ChangeDate BETWEEN "
                        "? AND ? ORDER BY ChangeDate, CurBillNo"),
@@ -190,7 +191,7 @@ void rptchange_goods::fillLine(const RecordSet &piece, const QVariant &billNo, c
     const auto set = [this, &colour](const char *name, const QString &text) {
         field(QLatin1String(name)).setText(text).setForeColor(colour);
     };
-    set("lblsale_date", bodyDate(piece.field(5).toDate()));
+    set("lblsale_date", kv::designs::bodyDate(piece.field(5).toDate()));
     set("txtproduct_name", piece.field(0).toString());
     set("txtmodel_no", m_initial + kv::till::padBillNumber(billNo.toLongLong()));
     set("txtbarcode_no", piece.field(1).toString() + piece.field(2).toString());

@@ -1,5 +1,8 @@
 #include "entrylist.h"
+
 #include "staffreport.h"
+
+#include "designs/printedforms.h"
 
 namespace kv::payroll {
 
@@ -83,7 +86,8 @@ protected:
 
     void fillRow(const RecordSet &row) override
     {
-        label(QStringLiteral("lblatten_date")).setCaption(bodyDate(row.field(3).toDate()));
+        label(QStringLiteral("lblatten_date"))
+            .setCaption(kv::designs::bodyDate(row.field(3).toDate()));
         field(QStringLiteral("txtadvance_amount")).setText(kv::designs::plainAmount(row.field(4)));
         field(QStringLiteral("txtadvance_remarks")).setText(row.field(5).toString());
     }

@@ -2,7 +2,9 @@
 // by code, and under the last of them, in its frame, how many they are.
 
 #include "attendance_rules.h"
+
 #include "designs.h"
+#include "designs/printedforms.h"
 
 namespace kv::payroll {
 
@@ -61,7 +63,7 @@ public:
 protected:
     void reportStart() override
     {
-        label(QStringLiteral("lblattendance_date")).setCaption(bodyDate(m_date));
+        label(QStringLiteral("lblattendance_date")).setCaption(kv::designs::bodyDate(m_date));
         groups = openRecordSet(QStringLiteral("SELECT Sname FROM AppConfigure"));
     }
 

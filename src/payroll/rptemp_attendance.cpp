@@ -3,6 +3,8 @@
 // the number of days present under the last line.
 
 #include "staffreport.h"
+
+#include "designs/printedforms.h"
 #include "workinghours.h"
 
 #include "platform/clock.h"
@@ -90,7 +92,8 @@ protected:
     {
         const QTime arrived = row.field(4).toTime();
         const WorkingHours hours = workingHours(arrived, row.field(5).toTime());
-        label(QStringLiteral("lblatten_date")).setCaption(bodyDate(row.field(3).toDate()));
+        label(QStringLiteral("lblatten_date"))
+            .setCaption(kv::designs::bodyDate(row.field(3).toDate()));
         field(QStringLiteral("txtarrived_time"))
             .setText(arrived.isValid() ? kv::clock::longTimeText(arrived) : QString());
         field(QStringLiteral("txtleave_time")).setText(hours.leave);

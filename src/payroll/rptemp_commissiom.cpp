@@ -4,6 +4,8 @@
 
 #include "staffreport.h"
 
+#include "designs/printedforms.h"
+
 namespace kv::payroll {
 
 namespace {
@@ -107,7 +109,7 @@ protected:
         fillParticulars(group);
         const QDate joined = rows.field(3).toDate();
         label(QStringLiteral("lbljoning_date"))
-            .setCaption(joined.isValid() ? bodyDate(joined) : QString());
+            .setCaption(joined.isValid() ? kv::designs::bodyDate(joined) : QString());
         label(QStringLiteral("lblwork_days")).setCaption(QString::number(daysPresent(group.field(0))));
     }
 
@@ -127,7 +129,8 @@ protected:
             m_quantity = connection().scalar(
                 QStringLiteral("SELECT SUM(Quantity) FROM SaleDetail WHERE SBillno = ?"), {bill});
         }
-        label(QStringLiteral("lblatten_date")).setCaption(bodyDate(row.field(9).toDate()));
+        label(QStringLiteral("lblatten_date"))
+            .setCaption(kv::designs::bodyDate(row.field(9).toDate()));
         field(QStringLiteral("txtbillno")).setText(row.field(4).toString());
         field(QStringLiteral("txttotal_amount")).setText(kv::designs::plainAmount(row.field(5)));
         field(QStringLiteral("txttotal_discount")).setText(kv::designs::plainAmount(row.field(6)));

@@ -3,6 +3,8 @@
 
 #include "designs.h"
 
+#include "designs/printedforms.h"
+
 namespace kv::payroll {
 
 namespace {
@@ -90,7 +92,8 @@ protected:
         field(QStringLiteral("txtname")).setText(r.field(1).toString());
         field(QStringLiteral("txtpost")).setText(r.field(2).toString());
         field(QStringLiteral("txtphone")).setText(r.field(4).toString());
-        field(QStringLiteral("txtjoining_date")).setText(joined.isValid() ? bodyDate(joined) : QString());
+        field(QStringLiteral("txtjoining_date"))
+            .setText(joined.isValid() ? kv::designs::bodyDate(joined) : QString());
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "billlist.h"
 
+#include "designs/printedforms.h"
+
 #include "core/shopprofile.h"
 
 #include <algorithm>
@@ -143,7 +145,7 @@ void BillListReport::openBills(const QString &select, const QVariantList &values
 
 QString BillListReport::billTime() const
 {
-    return storedTimeText(m_held ? m_held->storedTime() : rows.field(7));
+    return kv::designs::storedTimeText(m_held ? m_held->storedTime() : rows.field(7));
 }
 
 AccountRow BillListReport::currentBill()

@@ -1,4 +1,4 @@
-// What the sales designs share: bill numbers, row colours, stored times and the PDF save.
+// What the sales designs share: bill numbers, row colours and the PDF save.
 
 #include "designs.h"
 
@@ -6,14 +6,12 @@
 #include "core/shopprofile.h"
 #include "core/zunik.h"
 
-#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/report/render.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QTime>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -61,28 +59,6 @@ QColor saleTypeColour(const QString &saleType)
     if (saleType == QLatin1String("Card"))
         return QColor(224, 224, 224);
     return QColor(255, 224, 192);
-}
-
-QString storedTimeText(const QVariant &time)
-{
-    if (time.isNull())
-        return QString();
-    // A time the database keeps as a time of day (the server's time column) is written back in
-    // the long form the till stores, so a bill prints alike on either database.
-    if (time.typeId() == QMetaType::QTime)
-        return kv::clock::longTimeText(time.toTime());
-    return time.toString();
-}
-
-QString PlainAmountTexts::text(const kv::Money &amount)
-{
-    auto found = m_byUnits.constFind(amount.units());
-    if (found != m_byUnits.cend())
-        return *found;
-    // Amounts that never repeat would only fill the memory: a long list starts afresh.
-    if (m_byUnits.size() >= 1 << 16)
-        m_byUnits.clear();
-    return *m_byUnits.insert(amount.units(), amount.toPlainString());
 }
 
 QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start)

@@ -10,7 +10,6 @@
 
 #include <QColor>
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -51,22 +50,6 @@ QString printedBillNumber(const QVariant &billNo);
 QString printedBillNumber(const QString &shopInitial, const QVariant &billNo);
 // The row colour of a sale type: "Cash" white, "Card" light grey, any other pale orange.
 QColor saleTypeColour(const QString &saleType);
-// A stored time as text, as it is stored: a time kept as text (the till keeps the long form,
-// "1:05:09 PM") as that text; a time the database keeps as a time of day (the server) in
-// that long form; nothing when there is none.
-QString storedTimeText(const QVariant &time);
-
-// Money::toPlainString for a list of many rows: a shop's amounts repeat (prices, their sums,
-// their VAT), so each amount is turned into text once and its rows share that text.
-class PlainAmountTexts
-{
-public:
-    QString text(const kv::Money &amount);
-
-private:
-    QHash<qint64, QString> m_byUnits;
-};
-
 // The PDF file of a VAT report on the desktop: "<shop><title>_<Month>-<yyyy>.pdf", where the
 // shop name's characters a file name cannot hold become "_".
 QString vatPdfFileName(const QString &shopName, const QString &title, const QDate &start);

@@ -5,6 +5,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 #include "exchangerule.h"
 
 #include "wholesale/invoiceamount.h"
@@ -158,7 +159,7 @@ private:
         field(QStringLiteral("lblsale_amount")).setText(amount.toPlainString());
         field(QStringLiteral("lbltotal_discount")).setText(discount.toPlainString());
         field(QStringLiteral("gross_amount")).setText(gross.toPlainString());
-        field(QStringLiteral("txtsale_date")).setText(bodyDate(date));
+        field(QStringLiteral("txtsale_date")).setText(kv::designs::bodyDate(date));
         field(QStringLiteral("txtsale_time")).setText(time);
     }
 
@@ -178,7 +179,7 @@ private:
         const QDate date = m_bills.field(3).toDate();
         const QString type = m_bills.field(6).toString();
         const QString billNo = printedBillNumber(m_bills.field(0));
-        const QString time = storedTimeText(m_bills.field(4));
+        const QString time = kv::designs::storedTimeText(m_bills.field(4));
         std::optional<BillAccount> prev;
         if (m_bills.field(5).toString() == QLatin1String("2"))
             if (const auto p = m_lookup->replacedBill(number))
@@ -224,7 +225,8 @@ private:
             {invoice});
         // No receipt: no less amount and no time to show.
         const Money less = receipt.eof() ? Money() : Money::fromVariant(receipt.field(0));
-        const QString time = receipt.eof() ? QString() : storedTimeText(receipt.field(1));
+        const QString time
+            = receipt.eof() ? QString() : kv::designs::storedTimeText(receipt.field(1));
         Money vat, discountVat;
         if (m_request.wholesaleVat) {
             vat = kv::wholesale::invoiceLineAmount(connection(), invoice, QStringLiteral("Unit"), m_request.vatRate);

@@ -4,11 +4,10 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 #include "exchangerule.h"
 
 #include "core/shopprofile.h"
-
-#include <QHash>
 
 #include <optional>
 #include <vector>
@@ -16,23 +15,6 @@
 namespace kv::reports {
 
 namespace {
-
-// Unit prices as printed, each amount formatted once a run: the same goods' prices come back
-// on many rows.
-class PriceTexts
-{
-public:
-    const QString &text(const Money &price)
-    {
-        auto found = m_texts.constFind(price.units());
-        if (found == m_texts.cend())
-            found = m_texts.insert(price.units(), price.format());
-        return *found;
-    }
-
-private:
-    QHash<qint64, QString> m_texts;
-};
 
 class RptDailySales : public kv::designs::ListReport
 {
@@ -87,8 +69,8 @@ protected:
                                  "txtunit_discount", "txtsale_type", "txtsale_date", "txtsale_time"})
             m_cells.push_back(&field(QLatin1String(name)));
         label(QStringLiteral("lblshop_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
-        label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
-        label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
+        label(QStringLiteral("lblstart_date")).setCaption(kv::designs::periodDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(kv::designs::periodDate(m_end));
         rows = openForwardOnly(dailySalesRowsQuery(), {m_start, m_end});
         if (rows.eof())
             emptyResult();
@@ -115,9 +97,9 @@ protected:
                 m_billText = printedBillNumber(m_shopInitial, rows.field(0));
                 if (m_dateText.isNull() || m_day != line.bill.saleDate) {
                     m_day = line.bill.saleDate;
-                    m_dateText = bodyDate(m_day);
+                    m_dateText = kv::designs::bodyDate(m_day);
                 }
-                m_timeText = storedTimeText(rows.field(8));
+                m_timeText = kv::designs::storedTimeText(rows.field(8));
             }
             m_cells[0]->setText(m_billText);
             m_cells[1]->setText(rows.field(3).toString() + QLatin1Char(' ') + rows.field(4).toString());
@@ -175,7 +157,7 @@ private:
     QDate m_day; // of m_dateText
     QString m_dateText;
     QString m_timeText;
-    PriceTexts m_prices;
+    kv::designs::PriceTexts m_prices;
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "billlist.h"
 
+#include "designs/printedforms.h"
+
 namespace kv::reports {
 
 namespace {
@@ -68,8 +70,8 @@ protected:
         switchOffToolA(0);
         switchOffPrint();
         label(QStringLiteral("lblshop_name")).setCaption(m_computer);
-        label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
-        label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
+        label(QStringLiteral("lblstart_date")).setCaption(kv::designs::periodDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(kv::designs::periodDate(m_end));
         m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<AccountBillRule>(*m_lookup);
         rows = openForwardOnly(
@@ -105,8 +107,8 @@ protected:
         field(QStringLiteral("txtrecv_amount"))
             .setText(rows.field(8).isNull() ? QStringLiteral("0") : Money::fromVariant(rows.field(8)).toPlainString());
         field(QStringLiteral("txtuser_name")).setText(rows.field(9).toString());
-        field(QStringLiteral("lblsale_date")).setText(bodyDate(row.bill.saleDate));
-        field(QStringLiteral("txtsaletime")).setText(storedTimeText(rows.field(7)));
+        field(QStringLiteral("lblsale_date")).setText(kv::designs::bodyDate(row.bill.saleDate));
+        field(QStringLiteral("txtsaletime")).setText(kv::designs::storedTimeText(rows.field(7)));
         detail().setBackColor(saleTypeColour(o.saleType));
         return true;
     }

@@ -3,6 +3,8 @@
 
 #include "billlist.h"
 
+#include "designs/printedforms.h"
+
 #include "core/shopprofile.h"
 
 #include <vector>
@@ -59,8 +61,8 @@ protected:
             switchOffToolB(tool);
         toolbar().insertTool(3, QStringLiteral("Save"));
         fillVatHeading(*this);
-        label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
-        label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
+        label(QStringLiteral("lblstart_date")).setCaption(kv::designs::periodDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(kv::designs::periodDate(m_end));
         m_shopInitial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
         m_totals = {};
         m_cells.clear();
@@ -98,7 +100,7 @@ protected:
             return false;
         if (row.bill.saleDate != m_shownDay || m_shownDayText.isNull()) {
             m_shownDay = row.bill.saleDate;
-            m_shownDayText = bodyDate(m_shownDay);
+            m_shownDayText = kv::designs::bodyDate(m_shownDay);
         }
         m_cells[0]->setText(m_shownDayText);
         m_cells[1]->setText(billTime());
@@ -140,7 +142,7 @@ private:
     // The row's cells, in the column order.
     std::vector<kv::report::Field *> m_cells;
     QString m_shopInitial;
-    PlainAmountTexts m_amounts;
+    kv::designs::PlainAmountTexts m_amounts;
     QDate m_shownDay;
     QString m_shownDayText;
 };

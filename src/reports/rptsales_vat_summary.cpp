@@ -3,10 +3,10 @@
 
 #include "billlist.h"
 
+#include "designs/printedforms.h"
+
 #include "core/daysales.h"
 #include "core/session.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <map>
@@ -57,9 +57,8 @@ protected:
         for (int tool : {0, 2, 3, 4})
             switchOffToolB(tool);
         toolbar().insertTool(3, QStringLiteral("Save"));
-        const QLocale en(QLocale::English, QLocale::UnitedStates);
-        label(QStringLiteral("lblstart_date")).setCaption(en.toString(m_start, QStringLiteral("dddd, MMMM d, yyyy")));
-        label(QStringLiteral("lblend_date")).setCaption(en.toString(m_end, QStringLiteral("dddd, MMMM d, yyyy")));
+        label(QStringLiteral("lblstart_date")).setCaption(kv::designs::longEnglishDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(kv::designs::longEnglishDate(m_end));
         rows = openForwardOnly(QStringLiteral("SELECT DISTINCT SaleDate FROM SaleAccount WHERE SaleDate "
                                               "BETWEEN ? AND ? ORDER BY SaleDate"),
                                {m_start, m_end});
@@ -90,7 +89,7 @@ protected:
         const Money net = f.total - f.discount;
         const Money vat = net * m_vatRate;
         field(QStringLiteral("lblsale_date")).setText(QString::number(m_serial) + QLatin1Char('.'));
-        field(QStringLiteral("txtproduct_name")).setText(bodyDate(day));
+        field(QStringLiteral("txtproduct_name")).setText(kv::designs::bodyDate(day));
         field(QStringLiteral("txtgross_amount")).setText(f.total.toPlainString());
         field(QStringLiteral("txtdiscount")).setText(f.discount.toPlainString());
         field(QStringLiteral("txtquantity")).setText(QString::number(quantity));

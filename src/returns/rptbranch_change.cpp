@@ -5,6 +5,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 namespace kv::returns {
 
@@ -100,7 +101,8 @@ protected:
                                          "StyleNo = ?"),
                           {row.field(1), row.field(4)})
                   .toLongLong();
-        label(QStringLiteral("lblatten_date")).setCaption(bodyDate(row.field(0).toDate()));
+        label(QStringLiteral("lblatten_date"))
+            .setCaption(kv::designs::bodyDate(row.field(0).toDate()));
         label(QStringLiteral("lblreference")).setCaption(row.field(1).toString());
         field(QStringLiteral("txtgoods_name"))
             .setText(row.field(2).toString() + QLatin1Char(' ') + row.field(3).toString());

@@ -5,6 +5,7 @@
 
 #include "core/shopprofile.h"
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 namespace kv::returns {
 
@@ -110,8 +111,10 @@ protected:
                 ++m_count;
                 m_value += Money::parse(piece.field(0).toString()).value_or(Money());
             });
-        field(QStringLiteral("txtreturn_date")).setText(bodyDate(row.field(3).toDate()));
-        label(QStringLiteral("lblsale_date")).setCaption(bodyDate(row.field(4).toDate()));
+        field(QStringLiteral("txtreturn_date"))
+            .setText(kv::designs::bodyDate(row.field(3).toDate()));
+        label(QStringLiteral("lblsale_date"))
+            .setCaption(kv::designs::bodyDate(row.field(4).toDate()));
         field(QStringLiteral("txtproduct_name"))
             .setText(names.eof() ? QString()
                                  : names.field(0).toString() + QLatin1Char(' ')

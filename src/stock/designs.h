@@ -68,7 +68,5 @@ DesignPtr makeStyleTopSheet(const QString &styleNo, const QString &received, con
 
 // The narrow stock lists' page header down to the rule over the column heads.
 kv::report::Section &addStockHeading(kv::report::Report &report, const kv::designs::ListPage &page);
-// A whole amount followed by ".00".
-QString wholeAmount(std::int64_t amount);
 
 } // namespace kv::stock

@@ -4,6 +4,8 @@
 #include "frmgoodsinfo_rules.h"
 #include "windows.h"
 
+#include "designs/printedforms.h"
+
 #include "core/businessday.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -273,7 +275,7 @@ void frmgoodsinfo::print_shop_stock()
 void frmgoodsinfo::print_sold_product()
 {
     const QDate day = txtgoodsdate->date();
-    gNextBillNo = kv::designs::ShopReport::bodyDate(day);
+    gNextBillNo = kv::designs::bodyDate(day);
     const QString quantity = lbltsquantity->text();
     const QString amount = lblsaleamount->text();
     kv::designs::printReportNow(QStringLiteral("rsalesgoods"), [=] {

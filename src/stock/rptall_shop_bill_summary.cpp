@@ -4,10 +4,9 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/shopprofile.h"
-
-#include <QLocale>
 
 namespace kv::stock {
 
@@ -54,9 +53,8 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        const QLocale en(QLocale::English, QLocale::UnitedStates);
-        label(QStringLiteral("lblstart_date")).setCaption(en.toString(m_start, QStringLiteral("dddd, MMMM d, yyyy")));
-        label(QStringLiteral("lblend_date")).setCaption(en.toString(m_end, QStringLiteral("dddd, MMMM d, yyyy")));
+        label(QStringLiteral("lblstart_date")).setCaption(kv::designs::longEnglishDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(kv::designs::longEnglishDate(m_end));
         // The windows follow the challans' dates.
         m_challans = openRecordSet(
             QStringLiteral("SELECT Billno, SUM(Quantity), SUM(Totalprice), MIN(ReciveDate) FROM "
@@ -87,7 +85,7 @@ protected:
         const QDate from = m_windowTo.addDays(1);
         const qint64 qty = m_challans.field(1).toLongLong();
         const Money amount = Money::fromVariant(m_challans.field(2));
-        field(QStringLiteral("txtdeposit_date")).setText(bodyDate(challanDate));
+        field(QStringLiteral("txtdeposit_date")).setText(kv::designs::bodyDate(challanDate));
         field(QStringLiteral("lbldepo_slipno")).setText(m_challans.field(0).toString());
         field(QStringLiteral("txtinvoice_quantity")).setText(QString::number(qty));
         field(QStringLiteral("txttotal_deposit")).setText(amount.toPlainString());
@@ -117,9 +115,9 @@ protected:
         m_totalSold += sold;
         m_totalReturn += sentBack;
         if (last) {
-            const QLocale en(QLocale::English, QLocale::UnitedStates);
             field(QStringLiteral("txttotal_quantity")).setText(QString::number(m_totalQuantity));
-            field(QStringLiteral("txttotal_receive")).setText(en.toString(double(m_totalAmount), 'f', 2));
+            field(QStringLiteral("txttotal_receive"))
+                .setText(kv::designs::englishWholeAmount(m_totalAmount));
             field(QStringLiteral("txtpaidamount")).setText(QString::number(m_totalSold));
             field(QStringLiteral("txttotal_return")).setText(QString::number(m_totalReturn));
             for (const char *name : {"Line3", "lbladvance_amount", "txttotal_quantity",

@@ -4,6 +4,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/screens.h"
 #include "core/session.h"
@@ -201,7 +202,8 @@ private:
         label(QStringLiteral("shopadd1")).setCaption(kv::core::shopProfileText(QStringLiteral("Saddress")));
         label(QStringLiteral("sphone")).setCaption(kv::core::shopProfileText(QStringLiteral("Sphone")));
         field(QStringLiteral("lblsb")).setText(m_challans.field(0).toString());
-        label(QStringLiteral("lblbilldate")).setCaption(bodyDate(m_challans.field(1).toDate()));
+        label(QStringLiteral("lblbilldate"))
+            .setCaption(kv::designs::bodyDate(m_challans.field(1).toDate()));
         // Every slot is emptied: a challan never shows a line of the one before it.
         for (int n = 1; n <= Slots; ++n)
             for (const char *c : SlotColumns)
@@ -235,16 +237,16 @@ private:
                                          : l.field(0).toString() + QLatin1Char(' ') + l.field(6).toString());
         text("q", QString::number(qty));
         text("deg", l.field(7).toString());
-        text("p", Money::fromVariant(l.field(4)).toPlainString() + QStringLiteral(".00"));
-        text("t", total.toPlainString() + QStringLiteral(".00"));
-        text("v", QString::number(vat) + QStringLiteral(".00"));
-        text("tv", withVat.toPlainString() + QStringLiteral(".00"));
+        text("p", kv::designs::challanAmount(Money::fromVariant(l.field(4))));
+        text("t", kv::designs::challanAmount(total));
+        text("v", kv::designs::wholeWithCents(vat));
+        text("tv", kv::designs::challanAmount(withVat));
         m_quantity += qty;
         m_total += total;
         m_totalVat += withVat;
         field(QStringLiteral("tquantity")).setText(QString::number(m_quantity));
-        label(QStringLiteral("totalamount")).setCaption(m_total.toPlainString() + QStringLiteral(".00"));
-        label(QStringLiteral("lbltotal_vat")).setCaption(m_totalVat.toPlainString() + QStringLiteral(".00"));
+        label(QStringLiteral("totalamount")).setCaption(kv::designs::challanAmount(m_total));
+        label(QStringLiteral("lbltotal_vat")).setCaption(kv::designs::challanAmount(m_totalVat));
     }
 
     ChallanRequest m_request;

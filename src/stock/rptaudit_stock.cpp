@@ -3,10 +3,9 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "platform/clock.h"
-
-#include <QLocale>
 
 namespace kv::stock {
 
@@ -53,11 +52,10 @@ public:
 protected:
     void reportStart() override
     {
-        const QLocale en(QLocale::English, QLocale::UnitedStates);
         const QDateTime now = kv::clock::now();
         label(QStringLiteral("lblstockdate"))
-            .setCaption(bodyDate(now.date()) + QLatin1Char(' ')
-                        + en.toString(now.time(), QStringLiteral("h:mm:ss AP")));
+            .setCaption(kv::designs::bodyDate(now.date()) + QLatin1Char(' ')
+                        + kv::clock::longTimeText(now.time()));
         if (m_byModel) {
             label(QStringLiteral("Label10")).setCaption(QStringLiteral("Model No."));
             rows = openRecordSet(QStringLiteral(

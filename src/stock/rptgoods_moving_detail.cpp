@@ -3,6 +3,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/shopprofile.h"
 
@@ -66,8 +67,8 @@ protected:
         switchOffPrint();
         field(QStringLiteral("txtcompany_name")).setText(kv::core::shopProfileText(QStringLiteral("Sname")));
         label(QStringLiteral("lblreport_date"))
-            .setCaption(QStringLiteral("From : ") + periodDate(m_start) + QStringLiteral(" To : ")
-                        + periodDate(m_end));
+            .setCaption(QStringLiteral("From : ") + kv::designs::periodDate(m_start)
+                        + QStringLiteral(" To : ") + kv::designs::periodDate(m_end));
         connection().forEachRow(
             QStringLiteral("SELECT StyleNo, Pid, Unitprice, COUNT(Pid) FROM Barcode WHERE Status "
                            "= '0' AND SaleDate BETWEEN ? AND ? GROUP BY StyleNo, Pid, Unitprice "

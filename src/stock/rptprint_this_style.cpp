@@ -11,6 +11,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/session.h"
 
@@ -166,7 +167,8 @@ protected:
 
     void pageFooterFormat() override
     {
-        label(QStringLiteral("lblDate")).setCaption(printedOnText(kv::clock::now(), m_user));
+        label(QStringLiteral("lblDate"))
+            .setCaption(kv::designs::printedOnText(kv::clock::now(), m_user));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/shopprofile.h"
 
@@ -52,8 +53,8 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        field(QStringLiteral("txtstart_date")).setText(periodDate(m_request.start));
-        field(QStringLiteral("txtend_date")).setText(periodDate(m_request.end));
+        field(QStringLiteral("txtstart_date")).setText(kv::designs::periodDate(m_request.start));
+        field(QStringLiteral("txtend_date")).setText(kv::designs::periodDate(m_request.end));
         label(QStringLiteral("lblexpoter_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
         QString sql = QStringLiteral(
             "SELECT DISTINCT ShopStock.StyleNo, ShopStock.SalePrice, ShopStock.Pid, "
@@ -115,7 +116,7 @@ protected:
                                 "txttotal_reject", "txttotalreturn", "txttotal_lost"};
         for (int c = 0; c < 6; ++c)
             addToWholeTotal(QLatin1String(totals[c]), m_counts[c]);
-        field(QStringLiteral("txtcurrentbill")).setText(wholeAmount(m_stockValue));
+        field(QStringLiteral("txtcurrentbill")).setText(kv::designs::wholeWithCents(m_stockValue));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/shopprofile.h"
 #include "core/zunik.h"
@@ -76,7 +77,8 @@ protected:
         switchOffToolA(0);
         switchOffPrint();
         label(QStringLiteral("lblbranch")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
-        label(QStringLiteral("lblstart_date")).setCaption(bodyDate(kv::clock::today()));
+        label(QStringLiteral("lblstart_date"))
+            .setCaption(kv::designs::bodyDate(kv::clock::today()));
         m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
         groups = openRecordSet(
             QStringLiteral("SELECT DISTINCT Barcode.StyleNo FROM (SaleDetail INNER JOIN SaleAccount "
@@ -125,14 +127,15 @@ protected:
                            "ON EmployeeInfo.emp_code = SalesCommision.emp_code WHERE "
                            "SalesCommision.SBillNo = ? ORDER BY EmployeeInfo.emp_name"),
             {bill});
-        const QString values[] = {bill,
-                                  row.field(1).toString() + QLatin1Char(' ') + row.field(2).toString(),
-                                  row.field(3).toString(),
-                                  Money::fromVariant(row.field(4)).toPlainString(),
-                                  Money::fromVariant(row.field(5)).toPlainString(),
-                                  row.field(6).toString(),
-                                  bodyDate(row.field(7).toDate()),
-                                  bodyDate(row.field(8).toDate())};
+        const QString values[]
+            = {bill,
+               row.field(1).toString() + QLatin1Char(' ') + row.field(2).toString(),
+               row.field(3).toString(),
+               Money::fromVariant(row.field(4)).toPlainString(),
+               Money::fromVariant(row.field(5)).toPlainString(),
+               row.field(6).toString(),
+               kv::designs::bodyDate(row.field(7).toDate()),
+               kv::designs::bodyDate(row.field(8).toDate())};
         const bool replaced = row.field(9).toString() == QLatin1String("0");
         for (int c = 0; c < 8; ++c)
             label(QLatin1String(RowLabels[c])).setCaption(values[c]).setForeColor(replaced ? QColor(255, 0, 0) : QColor(0, 0, 0));

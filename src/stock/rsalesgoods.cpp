@@ -3,14 +3,13 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "core/zunik.h"
 
 #include "platform/clock.h"
-
-#include <QLocale>
 
 namespace kv::stock {
 
@@ -53,10 +52,9 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        const QLocale en(QLocale::English, QLocale::UnitedStates);
         label(QStringLiteral("lblsaledate"))
-            .setCaption(bodyDate(m_day) + QLatin1Char('-')
-                        + en.toString(kv::clock::now().time(), QStringLiteral("h:mm:ss AP")));
+            .setCaption(kv::designs::bodyDate(m_day) + QLatin1Char('-')
+                        + kv::clock::longTimeText(kv::clock::now().time()));
         kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
         rows = openForwardOnly(

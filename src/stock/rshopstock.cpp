@@ -3,6 +3,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "platform/clock.h"
 
@@ -16,11 +17,6 @@ kv::report::Section &addStockHeading(kv::report::Report &r, const kv::designs::L
                                  {.height = 180, .gap = 90});
     h.addLine(QStringLiteral("Line1"), 0, 1080, 3150, 1080);
     return h;
-}
-
-QString wholeAmount(std::int64_t amount)
-{
-    return QString::number(amount) + QStringLiteral(".00");
 }
 
 namespace {
@@ -55,7 +51,7 @@ public:
 protected:
     void reportStart() override
     {
-        label(QStringLiteral("lblstockdate")).setCaption(bodyDate(kv::clock::today()));
+        label(QStringLiteral("lblstockdate")).setCaption(kv::designs::bodyDate(kv::clock::today()));
         kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         static const QString head = QStringLiteral(
             "SELECT Product.Modelno, ShopStock.QuantityonHand, ShopStock.SalePrice FROM "

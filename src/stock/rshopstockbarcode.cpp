@@ -3,6 +3,7 @@
 #include "designs.h"
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include "platform/clock.h"
 
@@ -39,7 +40,7 @@ public:
 protected:
     void reportStart() override
     {
-        label(QStringLiteral("lblstockdate")).setCaption(bodyDate(kv::clock::today()));
+        label(QStringLiteral("lblstockdate")).setCaption(kv::designs::bodyDate(kv::clock::today()));
         kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         static const QString head = QStringLiteral(
             "SELECT Product.Modelno, Barcode.Unitprice, Barcode.Billno, Barcode.Barcodenum FROM "

@@ -1,5 +1,7 @@
 #include "rptdiscount_detail.h"
 
+#include "designs/printedforms.h"
+
 #include "core/session.h"
 #include "core/shopprofile.h"
 
@@ -122,7 +124,7 @@ void rptdiscount_detail::fillRow(const RecordSet &row)
     for (int i = 0; i < 7; ++i) {
         QString text;
         if (i == 6)
-            text = bodyDate(row.field(6).toDate());
+            text = kv::designs::bodyDate(row.field(6).toDate());
         else if (i == 4 || i == 5)
             text = Money::fromVariant(row.field(i)).toPlainString();
         else
@@ -139,7 +141,7 @@ void rptdiscount_detail::addToTotals(const RecordSet &row)
         auto &f = field(QString::fromLatin1(total));
         const std::int64_t sum = Money::fromVariant(f.text()).toWholeBanker()
                                + Money::fromVariant(amount).toWholeBanker();
-        f.setText(QString::number(sum) + QStringLiteral(".00"));
+        f.setText(kv::designs::wholeWithCents(sum));
     };
     add("txttotal_discount", row.field(5));
     add("txttotal_advance", row.field(4));

@@ -5,11 +5,12 @@
 #include "accounts.h"
 #include "designs.h"
 
+#include "designs/printedforms.h"
+
 #include "cashmemo/memopictures.h"
 
 #include "core/zunik.h"
 
-#include <QLocale>
 #include <QPainter>
 
 namespace kv::wholesale {
@@ -69,12 +70,6 @@ QImage emblem(const QSize &twips)
     return image;
 }
 
-// Two decimals, grouped as the computer's regional settings group (12,345.00).
-QString groupedAmount(const Money &amount, const QLocale &locale)
-{
-    return locale.toString(amount.roundCents().toDouble(), 'f', 2);
-}
-
 class RptAllInvoice : public kv::designs::ListReport
 {
 public:
@@ -130,7 +125,7 @@ protected:
         set("txtcus_name", rows.value(0, 8).toString());
         set("txtaddress", rows.value(0, 9).toString());
         set("txtinvoice_no", header.field(1).toString());
-        set("txtinvoice_date", bodyDate(header.field(2).toDate()));
+        set("txtinvoice_date", kv::designs::bodyDate(header.field(2).toDate()));
         set("txtmpo_name", rows.value(0, 4).toString());
         set("txtsale_type", header.field(5).toString());
         set("txtcard_name", header.field(6).toString());
@@ -178,9 +173,9 @@ protected:
         field(QStringLiteral("txttotal_amount")).setText(m_amount.toPlainString());
         field(QStringLiteral("txtdiscount")).setText(m_discount.toPlainString());
         field(QStringLiteral("txttotal_pay_amount"))
-            .setText(groupedAmount(payable, m_request.locale));
+            .setText(kv::designs::regionalAmount(payable, m_request.locale));
         field(QStringLiteral("txtpaidamount"))
-            .setText(groupedAmount(m_figures.paid(), m_request.locale));
+            .setText(kv::designs::regionalAmount(m_figures.paid(), m_request.locale));
         field(QStringLiteral("txtless_amount")).setText(m_less.toPlainString());
         field(QStringLiteral("txtdueamount")).setText(m_figures.owed().toPlainString());
         field(QStringLiteral("txtword"))

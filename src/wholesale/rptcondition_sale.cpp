@@ -4,6 +4,8 @@
 
 #include "rptcondition_sale.h"
 
+#include "designs/printedforms.h"
+
 #include "accounts.h"
 
 #include "core/session.h"
@@ -83,8 +85,8 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        label(QStringLiteral("lblstart_date")).setCaption(periodDate(m_start));
-        label(QStringLiteral("lblend_date")).setCaption(periodDate(m_end));
+        label(QStringLiteral("lblstart_date")).setCaption(kv::designs::periodDate(m_start));
+        label(QStringLiteral("lblend_date")).setCaption(kv::designs::periodDate(m_end));
         rows = openRecordSet(
             QStringLiteral("SELECT SaleCondition.ConditionNo, SaleCondition.cus_code, "
                            "SaleCondition.invoice_no, customer_info.cus_name, "
@@ -114,7 +116,8 @@ protected:
         m_open = invoiceNetAmount(connection(), invoice, gVatRate)
             - invoiceDue(connection(), invoice, gVatRate);
         field(QStringLiteral("txtinvoice_amount")).setText(m_open.toPlainString());
-        field(QStringLiteral("txtdelivary_date")).setText(bodyDate(row.field(8).toDate()));
+        field(QStringLiteral("txtdelivary_date"))
+            .setText(kv::designs::bodyDate(row.field(8).toDate()));
     }
 
     void addToTotals(const RecordSet &) override

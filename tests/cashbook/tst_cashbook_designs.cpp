@@ -6,6 +6,7 @@
 #include "cashbook/register.h"
 
 #include "designs/design.h"
+#include "designs/printedforms.h"
 
 #include "platform/dialogs.h"
 #include "platform/report/report.h"
@@ -187,9 +188,9 @@ private slots:
 
     void amountFormats()
     {
-        QCOMPARE(kv::cashbook::groupedWhole(12345.6), QStringLiteral("12,346"));
-        QCOMPARE(kv::cashbook::groupedWhole(0.4), QString());
-        QCOMPARE(kv::cashbook::groupedAmount(kv::Money::whole(-5)), QStringLiteral("(5.00)"));
+        QCOMPARE(kv::designs::cashBookWhole(12345.6), QStringLiteral("12,346"));
+        QCOMPARE(kv::designs::cashBookWhole(0.4), QString());
+        QCOMPARE(kv::designs::cashBookAmount(kv::Money::whole(-5)), QStringLiteral("(5.00)"));
     }
 };
 

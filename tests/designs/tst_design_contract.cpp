@@ -4,6 +4,7 @@
 #include "support/databases/fixture.h"
 
 #include "designs/design.h"
+#include "designs/printedforms.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -423,8 +424,8 @@ private slots:
 
     void dateTexts()
     {
-        QCOMPARE(ShopReport::bodyDate(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
-        QCOMPARE(ShopReport::periodDate(QDate(2026, 3, 5)), QStringLiteral("5 March 2026"));
+        QCOMPARE(bodyDate(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
+        QCOMPARE(periodDate(QDate(2026, 3, 5)), QStringLiteral("5 March 2026"));
         QCOMPARE(ShopReport::parameterDate(QStringLiteral("05/03/2026")), QDate(2026, 3, 5));
         QVERIFY(!ShopReport::parameterDate(QStringLiteral("nonsense")).isValid());
         // The computer's own short date (possibly with a two-digit year) reads back too.

@@ -2,6 +2,7 @@
 // laid out from the right edge, and a row of heads over cells that stand apart from them.
 
 #include "designs/listkit.h"
+#include "designs/printedforms.h"
 
 #include <QTest>
 

@@ -6,6 +6,7 @@
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
 
+#include "designs/printedforms.h"
 #include "reports/designs.h"
 #include "reports/exchangerule.h"
 #include "wholesale/invoiceamount.h"
@@ -405,7 +406,7 @@ private slots:
                                             "BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
                              {from, to}, [&](const kv::db::RecordSet &row) {
                                  expected << kv::Money::fromVariant(row.field(3)).toPlainString();
-                                 times << storedTimeText(row.field(7));
+                                 times << kv::designs::storedTimeText(row.field(7));
                              });
         QCOMPARE(expected.size(), 9);
         const auto r = run(makeSalesVat(from, to, money("0.15")));

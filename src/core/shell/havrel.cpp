@@ -61,16 +61,6 @@ private:
     QPixmap m_picture;
 };
 
-// Keeps a toolbar button without a tooltip of its own from showing its caption as one.
-class NoToolTip : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::ToolTip; }
-};
-
 QString thisComputer()
 {
     return gComputerName.isEmpty() ? kv::clock::computerName() : gComputerName;
@@ -266,7 +256,7 @@ void havrel::buildToolbar()
         if (!tooltip.isEmpty())
             a->setToolTip(tooltip);
         else if (QWidget *b = m_toolbar->widgetForAction(a))
-            b->installEventFilter(new NoToolTip(b));
+            kv::ui::noToolTip(b); // not its caption as a tooltip either
         const int index = int(m_buttons.size()) + 1;
         kv::ui::on(a, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
         m_buttons.append(a);

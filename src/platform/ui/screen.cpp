@@ -334,6 +334,11 @@ void onHover(QWidget *w, std::function<void()> handler)
     }
 }
 
+void noToolTip(QWidget *w)
+{
+    new Adapter(w, QEvent::ToolTip, [](QEvent *) { return true; });
+}
+
 // ---- Builders
 
 QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips)

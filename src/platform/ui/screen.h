@@ -180,6 +180,8 @@ inline QString digits()
 }
 // The mouse coming over a control or moving on it.
 void onHover(QWidget *w, std::function<void()> handler);
+// A control that shows no tooltip (not even its caption, as a toolbar button would).
+void noToolTip(QWidget *w);
 
 // A sunken label that shows a value, and a framed panel, both placed in twips.
 QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips);

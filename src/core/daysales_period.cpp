@@ -319,9 +319,11 @@ struct KeptSums
 {
     Money cashGross, cashDisc, otherGross, otherDisc;
     bool cash = false, other = false;
+    bool any = false; // a kept bill was added, of whatever type
 
     void add(PayType type, const Money &gross, const Money &disc, bool grossNull)
     {
+        any = true;
         if (type == PayType::None)
             return;
         const bool isCash = type == PayType::Cash;
@@ -342,6 +344,15 @@ struct KeptSums
             f.discount += otherDisc;
             f.total += otherGross + otherDisc;
         }
+    }
+
+    // The end of a day in a pass over the period: a day with a kept bill gets its figures,
+    // and the sums start again for the next day.
+    void endDay(std::map<QDate, Figures> &days, const QDate &date)
+    {
+        if (any)
+            addTo(days[date]);
+        *this = KeptSums();
     }
 };
 
@@ -684,25 +695,17 @@ void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
     QDate date;
     qint64 *dayCount = nullptr; // the count of the bill's day, once it has one
     KeptSums sums;
-    bool anyKept = false;
-    const auto endOfDay = [&] {
-        if (anyKept)
-            sums.addTo(out.kept[date]);
-        sums = KeptSums();
-        anyKept = false;
-    };
     auto line = pieces.cbegin();
     for (const PeriodBill &b : bills) {
         if (b.key.day != lastDay || date.isNull()) {
             if (withSums)
-                endOfDay();
+                sums.endDay(out.kept, date);
             lastDay = b.key.day;
             date = QVariant(QString::fromStdString(lastDay)).toDate();
             dayCount = nullptr;
         }
         const bool isKept = b.kept;
         if (withSums && isKept) {
-            anyKept = true;
             sums.add(b.type, b.gross, b.disc, b.grossNull);
         }
         if (withSums && b.replaced)
@@ -722,7 +725,7 @@ void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
         }
     }
     if (withSums)
-        endOfDay();
+        sums.endDay(out.kept, date);
 }
 
 // The same pass on the file database in one go: the bills stepped through in the order of
@@ -801,13 +804,6 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
     std::optional<std::int32_t> lastBill; // of the day
     qint64 *dayCount = nullptr;
     KeptSums sums;
-    bool anyKept = false;
-    const auto endOfDay = [&] {
-        if (anyKept)
-            sums.addTo(out.kept[date]);
-        sums = KeptSums();
-        anyKept = false;
-    };
     while (bills.step()) {
         const kv::db::StoredValue day = bills.column(0);
         if (day.type != Type::Text || day.bytes != dayText) {
@@ -815,7 +811,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
             if (!n || *n <= dayNumber || !dayLinesInOrder())
                 return false;
             if (withSums)
-                endOfDay();
+                sums.endDay(out.kept, date);
             dayNumber = *n;
             dayText.assign(day.bytes);
             date = QVariant(QString::fromLatin1(dayText.data(), qsizetype(dayText.size()))).toDate();
@@ -839,7 +835,6 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
             const Money disc = storedMoney(bills.column(5), bills, 5);
             const bool grossNull = g.type == Type::Null;
             if (status.kept) {
-                anyKept = true;
                 sums.add(type, gross, disc, grossNull);
             } else {
                 PeriodBill &b = out.replaced.emplace_back(dayText, bill, status);
@@ -874,7 +869,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
     if (!dayLinesInOrder())
         return false;
     if (withSums)
-        endOfDay();
+        sums.endDay(out.kept, date);
     return true;
 }
 

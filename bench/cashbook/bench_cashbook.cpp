@@ -8,9 +8,10 @@
 // lines a bill, 4 % exchanged, half of them on their own day), with a day-book row a day.
 // On each: the operation summary report over the year, run alone and until its preview's
 // first page is shown and painted; on the cash book's own year also one day's Show, with the
-// rules alone and in the window until its figures are painted. The medians of the pairs are
-// printed at the end. KELVORA_BENCH_SCALE scales both (the cash book's year: 800 bills a day
-// at 1, 250 at 0.3125).
+// rules alone, in the window until its figures are painted, and its own statements alone
+// through the C API, with the pages of the file each read and what a page of memory touched
+// the first time costs a fresh process. The medians of the pairs are printed at the end.
+// KELVORA_BENCH_SCALE scales both (the cash book's year: 800 bills a day at 1, 250 at 0.3125).
 
 #include "fresh.h"
 #include "paired.h"
@@ -39,12 +40,14 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -61,6 +64,7 @@ constexpr int kDays = 365;
 int g_billsPerDay = 800;
 std::map<std::string, kv::bench::TookPairs> g_pairs;
 std::map<std::string, kv::bench::Pairs> g_statements; // own rows, each statement against the bare query
+std::map<std::string, std::vector<double>> g_counts;   // plain numbers of fresh runs, by name
 
 // ---------------------------------------------------------------- the saved years
 
@@ -287,6 +291,14 @@ int warmRuns(const QStringList &args, int at)
     return args.size() > at ? args.at(at).toInt() : 0;
 }
 
+// The pages of the file a connection has read into its cache so far.
+int pagesRead(sqlite3 *db)
+{
+    int misses = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+    return misses;
+}
+
 // A connection of its own on the file, its schema read (as the program's opening reads it).
 sqlite3 *openBare(const QString &file)
 {
@@ -305,6 +317,7 @@ void bareSums(const QStringList &args, FreshRun &run)
     sqlite3 *db = openBare(args.at(0));
     sqlite3_stmt *st = nullptr;
     const QByteArray from = args.at(1).toLatin1(), to = args.at(2).toLatin1();
+    const int pages = pagesRead(db);
     timeRuns(run, warmRuns(args, 3), [&] {
         if (!st && sqlite3_prepare_v2(db, kBareSums, -1, &st, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
@@ -321,6 +334,7 @@ void bareSums(const QStringList &args, FreshRun &run)
         benchmark::DoNotOptimize(sum);
         run.numbers["rows"] = rows;
     });
+    run.numbers["pages read"] = pagesRead(db) - pages;
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
@@ -358,6 +372,29 @@ sqlite3 *shopHandle()
 {
     const QVariant h = gShopConnection.handle().driver()->handle();
     return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+// Every column of the statement's current row read by its type; a sum of what was read, for
+// the compiler to keep the reading.
+qint64 readColumns(sqlite3_stmt *st)
+{
+    qint64 seen = 0;
+    const int columns = sqlite3_column_count(st);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+            seen += sqlite3_column_int64(st, c);
+            break;
+        case SQLITE_FLOAT:
+            seen += qint64(sqlite3_column_double(st, c));
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            seen += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c);
+        }
+    }
+    return seen;
 }
 
 // The rows the operation summary reads over a period, read bare: each of its own statements
@@ -442,23 +479,8 @@ public:
                                       SQLITE_STATIC);
                 }
             }
-            const int columns = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        seen += sqlite3_column_int64(st, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        seen += qint64(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        seen += *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c);
-                    }
-                }
-            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                seen += readColumns(st);
             out.took[kNames[i++]] = watch.took();
         }
         benchmark::DoNotOptimize(seen);
@@ -488,10 +510,12 @@ void showRules(const QStringList &args, FreshRun &run)
     openShop(args.at(0));
     const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
     const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
+    const int pages = pagesRead(shopHandle());
     timeRuns(run, warmRuns(args, 3), [&] {
         if (kv::cashbook::showDay(gShopConnection, day, opening).refused)
             throw std::runtime_error("the day was refused");
     });
+    run.numbers["pages read"] = pagesRead(shopHandle()) - pages;
 }
 
 // The same in the operation summary's window, shown: Show clicked, until its figures are
@@ -521,6 +545,198 @@ void showWindow(const QStringList &args, FreshRun &run)
     w->close();
 }
 
+// The rows one day's Show reads, read bare on the shop connection's own handle: the Show's
+// own statements, each prepared the first time it runs, stepped through with every column
+// read by its type and nothing done with the values but what picks the next statement's
+// bills (the day's exchange bills, its replaced bills, the bills the links name). What is left
+// beside these is our layer and our C++.
+class ShowRows
+{
+public:
+    explicit ShowRows(const QByteArray &day)
+        : m_db(shopHandle())
+        , m_day(day)
+    {
+        const QDate d = QDate::fromString(QString::fromLatin1(day), Qt::ISODate);
+        m_from = d.addDays(-16).toString(Qt::ISODate).toLatin1();
+        m_to = d.addDays(-1).toString(Qt::ISODate).toLatin1();
+    }
+    ~ShowRows()
+    {
+        for (sqlite3_stmt *st : m_kept)
+            sqlite3_finalize(st);
+    }
+    ShowRows(const ShowRows &) = delete;
+    ShowRows &operator=(const ShowRows &) = delete;
+
+    void run()
+    {
+        exec("BEGIN DEFERRED");
+        // the one-row figures
+        step(statement(0, "SELECT (SELECT SMSHost FROM MediaSetup LIMIT 1), CASE WHEN EXISTS "
+                          "(SELECT 1 FROM SaleAccount WHERE SaleDate = ?1) THEN 1 ELSE 0 END, "
+                          "(SELECT RestAmount FROM AccountRecord WHERE RecordDate BETWEEN ?2 AND "
+                          "?3 ORDER BY RecordDate DESC LIMIT 1), SUM(CASE WHEN CardName <> "
+                          "'Pre-Condition' THEN TotalAmount END), SUM(CASE WHEN CardName <> "
+                          "'Pre-Condition' THEN TotalDiscount END), SUM(CASE WHEN CardName = "
+                          "'Pre-Condition' THEN DueAmount END), COUNT(CASE WHEN CardName = "
+                          "'Pre-Condition' THEN SBillno END) FROM CustomerAccount WHERE "
+                          "InvoiceDate = ?1", "dft"));
+        // the day's bills, their lines and the wholesale quantity
+        std::vector<std::int32_t> exchanges, replaced, kept;
+        sqlite3_stmt *bills = statement(1, "SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, "
+            "a.GrossAmount, a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = ?1 "
+            "UNION ALL SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL FROM SaleDetail WHERE "
+            "SaleDate = ?1 AND SBillno IS NOT NULL UNION ALL SELECT 2, NULL, "
+            "CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, NULL FROM product_sales WHERE "
+            "invoice_date = ?1", "d");
+        while (sqlite3_step(bills) == SQLITE_ROW) {
+            m_seen += readColumns(bills);
+            if (sqlite3_column_int(bills, 0) != 0)
+                continue;
+            const char *status = reinterpret_cast<const char *>(sqlite3_column_text(bills, 6));
+            const std::int32_t bill = sqlite3_column_int(bills, 1);
+            (status && *status == '2' ? exchanges : status && *status == '0' ? replaced : kept)
+                .push_back(bill);
+        }
+        // the bills the day's exchange bills replaced, and the day's bills replaced later
+        m_list = jsonList(exchanges);
+        step(statement(2, "SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+                          "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount "
+                          "p ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (SELECT value FROM "
+                          "json_each(?1)) ORDER BY c.CurBillNo, c.PrevBillNo", "j"));
+        m_list = jsonList(replaced);
+        step(statement(3, "SELECT SUM(CASE WHEN PaymentType IN ('Cash') THEN GrossAmount END), "
+                          "SUM(CASE WHEN PaymentType IN ('Cash') THEN TotalDiscount END), "
+                          "SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN GrossAmount END), "
+                          "SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN TotalDiscount "
+                          "END) FROM ChangeProduct INNER JOIN SaleAccount ON "
+                          "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                          "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE "
+                          "SaleAccount.SBillNo IN (SELECT value FROM json_each(?1))", "j"));
+        // the day book's four sums
+        step(statement(4, "SELECT 0, DepositDate, SUM(DepositAmount) FROM Bank INNER JOIN "
+            "BankAccount ON Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> 'Vat Acc' AND "
+            "DepositDate BETWEEN ?1 AND ?1 GROUP BY DepositDate UNION ALL SELECT 1, ExpDate, "
+            "SUM(ExpenseAmount) FROM ShopExpense WHERE ExpDate BETWEEN ?1 AND ?1 GROUP BY ExpDate "
+            "UNION ALL SELECT 2, AdvanceDate, SUM(AdvanceAmount) FROM EmployeeAdvance WHERE "
+            "AdvanceDate BETWEEN ?1 AND ?1 GROUP BY AdvanceDate UNION ALL SELECT 3, Recivedate, "
+            "SUM(Reciveamount) FROM ReciveCardCash WHERE Recivedate BETWEEN ?1 AND ?1 GROUP BY "
+            "Recivedate", "d"));
+        // the exchange links of the day's exchange and replaced bills, then the lines of the
+        // bills they name
+        std::vector<std::int32_t> named = exchanges;
+        sqlite3_stmt *links = statement(5, "SELECT 0, CurBillNo, PrevBillNo FROM ChangeProduct "
+            "WHERE CurBillNo BETWEEN ?1 AND ?2 UNION ALL SELECT 1, PrevBillNo, CurBillNo FROM "
+            "ChangeProduct WHERE PrevBillNo BETWEEN ?3 AND ?4", "");
+        bindRange(links, 1, exchanges);
+        bindRange(links, 3, replaced);
+        while (sqlite3_step(links) == SQLITE_ROW) {
+            m_seen += readColumns(links);
+            named.push_back(sqlite3_column_int(links, 2));
+        }
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        m_list = jsonList(named);
+        step(statement(6, "SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 END FROM "
+                          "SaleDetail WHERE SBillno IN (SELECT value FROM json_each(?1))", "j"));
+        // the refund
+        step(statement(7, "SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM "
+                          "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
+                          "INNER JOIN SaleAccount n ON n.SBillNo = c.CurBillNo WHERE c.ChangeDate "
+                          "BETWEEN ?1 AND ?1 AND n.GrossAmount <= p.GrossAmount AND n.SaleDate <> "
+                          "p.SaleDate GROUP BY c.ChangeDate", "d"));
+        // the customers' payments
+        step(statement(8, "SELECT amount, lessamount, payment_type FROM money_received WHERE "
+                          "m_date = ?1", "d"));
+        exec("COMMIT");
+        benchmark::DoNotOptimize(m_seen);
+    }
+
+private:
+    sqlite3_stmt *statement(size_t at, const char *sql, const char *binds)
+    {
+        if (m_kept.size() <= at)
+            m_kept.resize(at + 1, nullptr);
+        sqlite3_stmt *&st = m_kept[at];
+        if (!st && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("the Show's rows: ") + sqlite3_errmsg(m_db));
+        sqlite3_reset(st);
+        // d: the day, f and t: the previous rest's first and last day, j: the list of bills
+        for (int p = 0; binds[p]; ++p) {
+            const QByteArray &value = binds[p] == 'd' ? m_day : binds[p] == 'f' ? m_from
+                                    : binds[p] == 't' ? m_to : m_list;
+            sqlite3_bind_text(st, p + 1, value.constData(), int(value.size()), SQLITE_STATIC);
+        }
+        return st;
+    }
+
+    void step(sqlite3_stmt *st)
+    {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            m_seen += readColumns(st);
+    }
+
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("the Show's rows: ") + sqlite3_errmsg(m_db));
+    }
+
+    static void bindRange(sqlite3_stmt *st, int at, const std::vector<std::int32_t> &bills)
+    {
+        sqlite3_reset(st);
+        if (bills.empty()) {
+            sqlite3_bind_null(st, at);
+            sqlite3_bind_null(st, at + 1);
+            return;
+        }
+        const auto [low, high] = std::minmax_element(bills.begin(), bills.end());
+        sqlite3_bind_int64(st, at, *low);
+        sqlite3_bind_int64(st, at + 1, *high);
+    }
+
+    static QByteArray jsonList(const std::vector<std::int32_t> &bills)
+    {
+        QByteArray out("[");
+        for (size_t i = 0; i < bills.size(); ++i)
+            out += (i ? "," : "") + QByteArray::number(bills[i]);
+        return out + ']';
+    }
+
+    sqlite3 *m_db;
+    QByteArray m_day, m_from, m_to, m_list;
+    std::vector<sqlite3_stmt *> m_kept;
+    qint64 m_seen = 0;
+};
+
+// args: the file, the day (twice) and the warm runs. The rows the Show reads, read bare.
+void showStatements(const QStringList &args, FreshRun &run)
+{
+    openShop(args.at(0));
+    ShowRows rows(args.at(1).toLatin1());
+    const int pages = pagesRead(shopHandle());
+    timeRuns(run, warmRuns(args, 3), [&] { rows.run(); });
+    run.numbers["pages read"] = pagesRead(shopHandle()) - pages;
+}
+
+// args: none. What a fresh process pays for a page of memory it touches for the first time
+// (a page of the file read into the connection's cache is one), in microseconds of CPU.
+void freshPages(const QStringList &, FreshRun &run)
+{
+    constexpr size_t kPages = 64, kPage = 4096;
+    void *memory = mmap(nullptr, kPages * kPage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::runtime_error("no memory to touch");
+    auto *bytes = static_cast<volatile char *>(memory);
+    const Stopwatch watch;
+    for (size_t i = 0; i < kPages; ++i)
+        bytes[i * kPage] = 1;
+    run.numbers["us a page"] = watch.took().cpu * 1e6 / kPages;
+    munmap(memory, kPages * kPage);
+}
+
 // ---------------------------------------------------------------- the pairs
 
 // Runs the bare query and then each of ours, each in a process of its own; pairs each of
@@ -539,9 +755,16 @@ void measure(const QString &file, const QDate &from, const QDate &to, const std:
     const QStringList args {file, from.toString(Qt::ISODate), to.toString(Qt::ISODate),
                             QString::number(warm)};
     const FreshRun bare = kv::bench::runFresh("bare sums", args);
+    const auto countPages = [&](const FreshRun &r, const std::string &work) {
+        if (const auto found = r.numbers.find("pages read"); found != r.numbers.end())
+            g_counts[prefix + "pages of the file read into the cache, " + work].push_back(found->second);
+    };
+    countPages(bare, "bare query");
     for (const Ours &o : ours) {
         const FreshRun r = kv::bench::runFresh(o.work, args);
         g_pairs[prefix + o.pair].add(r.took.at(o.mark), bare.took.at(o.bareMark));
+        if (std::strcmp(o.mark, "first") == 0)
+            countPages(r, o.work);
     }
 }
 
@@ -577,14 +800,19 @@ void BM_SummaryShopYear(benchmark::State &state)
 void BM_ShowOneDay(benchmark::State &state)
 {
     const QDate day = kFirst.addDays(180);
-    for (auto _ : state)
+    for (auto _ : state) {
+        g_counts["a page of memory touched for the first time in a fresh process, us"].push_back(
+            kv::bench::runFresh("fresh pages", {}).numbers.at("us a page"));
         measure(ownYear(), day, day, "one day's Show: ",
                 {{"show", "first", "rules, first"},
                  {"show", "again", "rules again in the same process", "again"},
                  {"show", "warm", "rules, the process settled (median of 21)", "warm"},
+                 {"show statements", "first", "its statements alone, C API, first"},
+                 {"show statements", "warm", "its statements alone, C API, settled", "warm"},
                  {"show window", "first", "in the window, painted"},
                  {"show window", "again", "in the window again, painted", "again"}},
                 21);
+    }
 }
 
 BENCHMARK(BM_SummaryYear)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -607,6 +835,8 @@ int main(int argc, char **argv)
     kv::bench::addFreshWork("own rows", ownRows);
     kv::bench::addFreshWork("show", showRules);
     kv::bench::addFreshWork("show window", showWindow);
+    kv::bench::addFreshWork("show statements", showStatements);
+    kv::bench::addFreshWork("fresh pages", freshPages);
     if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
         return *status;
 
@@ -619,5 +849,10 @@ int main(int argc, char **argv)
         pairs.print(name);
     for (const auto &[name, pairs] : g_statements)
         pairs.print(name.c_str());
+    for (auto &[name, counts] : g_counts) {
+        std::sort(counts.begin(), counts.end());
+        std::printf("%s: %.3g (median of %zu)\n", name.c_str(), counts[counts.size() / 2],
+                    counts.size());
+    }
     return 0;
 }

@@ -254,6 +254,22 @@ void bindPeriod(const kv::db::Database &db, kv::db::NativeStatement &st, const Q
     }
 }
 
+// Steps straight off the file through a statement over a period whose first column is the
+// day: `row` is given the statement, its columns and the row's day.
+template <class Row>
+void forEachPeriodRow(kv::db::Database &db, const QString &sql, const QVariant &first,
+                      const QVariant &last, const Row &row)
+{
+    kv::db::NativeStatement st(db, sql);
+    bindPeriod(db, st, first, last);
+    const NativeColumns columns {st};
+    std::string day;
+    while (st.step()) {
+        columns.day(0, day);
+        row(st, columns, day);
+    }
+}
+
 // The day and bill of each of the period's lines with a bill number, in the order read.
 template <class Add>
 void readPeriodLines(kv::db::Database &db, const QVariant &first, const QVariant &last,
@@ -267,15 +283,12 @@ void readPeriodLines(kv::db::Database &db, const QVariant &first, const QVariant
         });
         return;
     }
-    kv::db::NativeStatement st(db, sql);
-    bindPeriod(db, st, first, last);
-    const NativeColumns row {st};
-    std::string day;
-    while (st.step()) {
-        row.day(0, day);
-        if (const std::optional<std::int32_t> bill = row.bill(1))
-            add(day, *bill);
-    }
+    forEachPeriodRow(db, sql, first, last,
+                     [&](const kv::db::NativeStatement &, const NativeColumns &row,
+                         const std::string &day) {
+                         if (const std::optional<std::int32_t> bill = row.bill(1))
+                             add(day, *bill);
+                     });
 }
 
 // The lines of the days from first to last counted by day and bill, in that order: read
@@ -650,19 +663,16 @@ std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first
         });
         return bills;
     }
-    kv::db::NativeStatement st(db, sql);
-    bindPeriod(db, st, first, last);
-    const NativeColumns row {st};
-    std::string day;
-    while (st.step()) {
-        row.day(0, day);
-        PeriodBill b(day, row.bill(1), billStatus(row, 2));
-        if (withSums && b.withSums())
-            b.setSums(payType(row, 3), st, 4, 5);
-        bills.push_back(std::move(b));
-        if (changes)
-            changes->take(st, 1, 2, 3, 4, 5, 0, true);
-    }
+    forEachPeriodRow(db, sql, first, last,
+                     [&](const kv::db::NativeStatement &st, const NativeColumns &row,
+                         const std::string &day) {
+                         PeriodBill b(day, row.bill(1), billStatus(row, 2));
+                         if (withSums && b.withSums())
+                             b.setSums(payType(row, 3), st, 4, 5);
+                         bills.push_back(std::move(b));
+                         if (changes)
+                             changes->take(st, 1, 2, 3, 4, 5, 0, true);
+                     });
     return bills;
 }
 

@@ -21,7 +21,8 @@ QStringList resetTables()
             QStringLiteral("DiscountCard"),    QStringLiteral("ReciveCardCash"),
             QStringLiteral("ScanData"),        QStringLiteral("product_sales"),
             QStringLiteral("money_received"),  QStringLiteral("ReceiptSettlement"),
-            QStringLiteral("SaleCondition"),   QStringLiteral("CustomerAccount")};
+            QStringLiteral("SaleCondition"),   QStringLiteral("CustomerAccount"),
+            QStringLiteral("ReceiptVat"),      QStringLiteral("ReceiptKey")};
 }
 
 void resetShopData(kv::db::Database &db)

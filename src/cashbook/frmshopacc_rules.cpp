@@ -269,6 +269,15 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
             s.card += amount;
         s.discount += Money::fromVariant(payments.field(1));
     }
+    // The part of a receipt that brought an invoice's VAT into the day book is counted there.
+    kv::db::RecordSet receiptVat = db.query(
+        QStringLiteral("SELECT payment_type, vatamount FROM ReceiptVat WHERE book_date = ?"),
+        {date});
+    for (; !receiptVat.eof(); receiptVat.moveNext()) {
+        const QString type = receiptVat.field(0).toString();
+        (type == kCash || type == QLatin1String("Condition") ? s.cash : s.card)
+            -= Money::fromVariant(receiptVat.field(1));
+    }
 
     DayFigures &f = r.figures;
     if (invoices && !invoices->at(2).isNull()) {

@@ -125,6 +125,8 @@ bool dayHasTransactions(Database &db, const QDate &day)
         "DepositDate FROM BankAccount WHERE DepositDate = ?",
         "AdvanceAmount FROM EmployeeAdvance WHERE AdvanceDate = ?",
         "SBillNo FROM CustomerAccount WHERE InvoiceDate = ?",
+        // money a customer paid in: the day's cash
+        "cus_code FROM money_received WHERE m_date = ?",
     };
     const auto &d = db.dialect();
     for (const char *tail : tails)

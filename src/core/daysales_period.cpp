@@ -199,6 +199,17 @@ void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const Q
                f.cash += money(rs.field(1));
                f.discount += money(rs.field(2));
            });
+    // The part of a receipt that brought an invoice's VAT into the day book is that VAT, not
+    // money of the day's sales: taken off on the day it was booked.
+    perDay(QStringLiteral("SELECT book_date, SUM(CASE WHEN (payment_type || '') = ? THEN "
+                          "vatamount ELSE 0 END), SUM(CASE WHEN (payment_type || '') = ? THEN 0 "
+                          "ELSE vatamount END) FROM ReceiptVat WHERE book_date BETWEEN ? AND ? "
+                          "GROUP BY book_date"),
+           QVariantList {kCard, kCard} + range,
+           [](Figures &f, const DayRow &rs) {
+               f.card -= money(rs.field(0));
+               f.cash -= money(rs.field(1));
+           });
 }
 
 } // namespace

@@ -366,6 +366,12 @@ private:
 
 std::unique_ptr<PageCheck> g_pageCheck;
 
+std::vector<std::function<void(kv::db::Database &)>> &openingSteps()
+{
+    static std::vector<std::function<void(kv::db::Database &)>> steps;
+    return steps;
+}
+
 // Lets a running page check go (the program ends, or its verdict is known).
 void endPageCheck()
 {
@@ -472,6 +478,8 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
             awaitPageCheck();
         upgradeShopSchema(gShopConnection);
+        for (const auto &step : openingSteps())
+            step(gShopConnection);
     } catch (const kv::db::DbError &e) {
         failOpening(failure(e.text()));
     }
@@ -500,3 +508,8 @@ bool pageCheckRunning()
 }
 
 } // namespace kv::core
+
+void kv::core::addOpeningStep(std::function<void(kv::db::Database &)> step)
+{
+    openingSteps().push_back(std::move(step));
+}

@@ -59,6 +59,10 @@ const std::vector<IndexDef> &shopIndexes()
         {"uxCusReturnScanLine", "CusReturnScan", {"StyleNo", "invoice_no"}, true},
         {"ixReceiptSettlementInvoice", "ReceiptSettlement", {"invoice_no"}, false},
         {"ixReceiptSettlementCustomer", "ReceiptSettlement", {"cus_code"}, false},
+        {"ixReceiptSettlementKey", "ReceiptSettlement", {"receipt_key"}, false},
+        {"ixReceiptKeyKey", "ReceiptKey", {"receipt_key"}, false},
+        {"ixReceiptKeyCustomer", "ReceiptKey", {"cus_code"}, false},
+        {"ixReceiptVatDate", "ReceiptVat", {"book_date"}, false},
     };
     return idx;
 }
@@ -226,6 +230,41 @@ void dayRowsByDay(Database &db)
     }
 }
 
+bool hasColumn(Database &db, const QString &table, const QString &column)
+{
+    const QString sql = db.dialect().engine() == kv::db::Engine::Sqlite
+        ? QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE")
+        : QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                         "LOWER(table_name) = LOWER(?) AND LOWER(column_name) = LOWER(?)");
+    return db.scalar(sql, {table, column}).toInt() > 0;
+}
+
+// Each receipt gets a key of its own (ReceiptKey, beside the receipt rows, which keep their
+// columns), which the parts it settled carry; the VAT a receipt's money brought into the day
+// book is kept apart from the day's cash. The receipts already stored are listed without a
+// key: they are settled on their invoices, and get their keys, when the shop is next opened
+// (kv::wholesale::settleEarlierReceipts).
+void receiptKeys(Database &db)
+{
+    if (!hasColumn(db, QStringLiteral("ReceiptSettlement"), QStringLiteral("receipt_key")))
+        db.exec(QStringLiteral("ALTER TABLE ReceiptSettlement ADD COLUMN receipt_key %1")
+                    .arg(db.dialect().columnType(ColumnKind::Text)));
+    const bool listed = db.tableExists(QStringLiteral("ReceiptKey"));
+    for (const char *table : {"ReceiptKey", "ReceiptVat"})
+        db.exec(createTableSql(db.dialect(), *findTable(QLatin1String(table)), true));
+    if (!listed)
+        db.exec(QStringLiteral("INSERT INTO ReceiptKey (cus_code, Reference, m_date, m_time, "
+                               "amount, lessamount, payment_type) SELECT cus_code, Reference, "
+                               "m_date, m_time, amount, lessamount, payment_type FROM "
+                               "money_received"));
+    for (const IndexDef &i : shopIndexes())
+        if (QLatin1String(i.name).startsWith(QLatin1String("ixReceiptKey"))
+            || QLatin1String(i.name).startsWith(QLatin1String("ixReceiptVat"))
+            || qstrcmp(i.name, "ixReceiptSettlementKey") == 0)
+            db.exec(db.dialect().createIndex(QLatin1String(i.name), QLatin1String(i.table),
+                                             i.columns, i.unique));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -239,6 +278,7 @@ const std::vector<Migration> &migrations()
         {9, saleLinesByDayAndBill},
         {10, receiptSettlements},
         {11, dayRowsByDay},
+        {12, receiptKeys},
     };
     return m;
 }

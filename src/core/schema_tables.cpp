@@ -429,8 +429,25 @@ const std::vector<TableDef> &shopTables()
              {"m_time", K::Time},
              {"received_by", K::Text},
          }},
+        // Each receipt's key, one row beside each receipt row: the receipt as it came in (its
+        // customer, reference, date, minute, amounts and type) under a key of its own, also
+        // when two receipts are alike in all of these. A row without a key is a receipt
+        // stored before receipts had keys, not settled on its invoices yet.
+        {"ReceiptKey",
+         {
+             {"receipt_key", K::Text},
+             {"cus_code", K::Text},
+             {"Reference", K::Text},
+             {"m_date", K::Date},
+             {"m_time", K::Time},
+             {"amount", K::Money},
+             {"lessamount", K::Money},
+             {"payment_type", K::Text},
+         }},
         // What a receipt that names no invoice (a payment on account, a condition receipt)
-        // settled on each invoice it paid: one row per receipt and invoice.
+        // settled on each invoice it paid: one row per receipt and invoice. A credit that a
+        // return left on an invoice and that paid another one is kept here too: the amount
+        // taken off the one and put on the other under one key of its own.
         {"ReceiptSettlement",
          {
              {"cus_code", K::Text},
@@ -440,6 +457,19 @@ const std::vector<TableDef> &shopTables()
              {"invoice_no", K::Text},
              {"amount", K::Money},
              {"lessamount", K::Money},
+             {"receipt_key", K::Text},
+         }},
+        // The VAT of an invoice that a receipt's money brought into the day book, on the
+        // business day it was booked: that part of the money is the VAT the day book holds,
+        // not cash of the day.
+        {"ReceiptVat",
+         {
+             {"cus_code", K::Text},
+             {"receipt_key", K::Text},
+             {"invoice_no", K::Text},
+             {"book_date", K::Date},
+             {"vatamount", K::Money},
+             {"payment_type", K::Text}, // the receipt's
          }},
         {"SaleCondition",
          {

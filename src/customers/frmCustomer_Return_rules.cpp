@@ -8,6 +8,7 @@
 #include "core/daybook.h"
 #include "core/goodsinstock.h"
 
+#include "platform/clock.h"
 #include "platform/db/retry.h"
 
 #include "till/salefinish.h"
@@ -442,14 +443,21 @@ namespace {
 void finishReturnsOnce(Database &db, const ReturnShop &shop, FinishedReturns &finished)
 {
     kv::db::Transaction tx(db);
+    std::set<QString> customers;
     for (const PendingRow &row : pendingRows(db)) {
         if (row.quantity > 0 && !takeBack(db, shop, row, finished.mirror)) {
             finished.held.push_back({row.styleNo, row.invoiceNo});
             continue;
         }
+        customers.insert(row.customerCode);
         db.exec(QStringLiteral("DELETE FROM CusReturnScan WHERE StyleNo = ? AND invoice_no = ?"),
                 {row.styleNo, row.invoiceNo});
     }
+    // What the returns gave back pays what the customers' other invoices owe.
+    for (const QString &customer : customers)
+        kv::wholesale::applyCustomerCredit(db, customer, shop.vatRate,
+                                           shop.bookDay.isValid() ? shop.bookDay : shop.today,
+                                           kv::clock::now(), finished.mirror);
     tx.commit();
 }
 

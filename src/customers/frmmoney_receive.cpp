@@ -2,6 +2,7 @@
 
 #include "frmmoney_receive_rules.h"
 
+#include "core/businessday.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/headofficeindicator.h"
@@ -100,6 +101,7 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     caption("Receive Date", 4500, 2550);
     dtpreceivedate = kv::ui::dateBox(this, QStringLiteral("dtpreceivedate"),
                                      QRect(5800, 2550, 1700, 315), kv::ui::Calendar::None);
+    dtpreceivedate->setEnabled(false); // shows the day the money counts on
     caption("Due Amount", L, 2950);
     txtdue_amount
         = kv::ui::lineBox(this, QStringLiteral("txtdue_amount"), QRect(LB, 2950, 1800, 315));
@@ -174,7 +176,8 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
 
 void frmmoney_receive::Form_Load()
 {
-    dtpreceivedate->setDate(kv::clock::today());
+    // A receipt is dated the business day its money comes in: its cash counts on that day.
+    dtpreceivedate->setDate(kv::core::businessDay(kv::clock::now()));
     m_link = kv::core::HeadOfficeLink::atLoad();
     kv::core::paintIndicator(HOServer, m_link);
 }
@@ -261,14 +264,10 @@ void frmmoney_receive::txtreference_no_LostFocus()
         txtreference_no->setFocus();
         return;
     }
-    if (check.invoiceDate) {
+    if (check.invoiceDate)
         txtreference_no->setText(txtreference_no->text().toUpper());
-        dtpreceivedate->setDate(*check.invoiceDate);
-        dtpreceivedate->setEnabled(false);
-    } else if (check.today) {
-        dtpreceivedate->setEnabled(true);
-        dtpreceivedate->setDate(kv::clock::today());
-    }
+    if (check.invoiceDate || check.today)
+        dtpreceivedate->setDate(kv::core::businessDay(kv::clock::now()));
     m_conditionDue = check.conditionDue;
     m_invoiceDue = check.invoiceDue;
 }
@@ -285,7 +284,6 @@ void frmmoney_receive::txtpaidamount_LostFocus()
 void frmmoney_receive::btnadd_Click()
 {
     txtpaidamount->setReadOnly(false);
-    dtpreceivedate->setEnabled(true);
     btnadd->setEnabled(false);
     btnsave->setEnabled(true);
     btnrevert->setEnabled(true);
@@ -302,7 +300,6 @@ void frmmoney_receive::btnsave_Click()
     entry.paid = txtpaidamount->text();
     entry.less = txtlessamount->text();
     entry.due = txtdue_amount->text();
-    entry.date = dtpreceivedate->date();
     entry.conditionDue = m_conditionDue;
     entry.invoiceDue = m_invoiceDue;
     entry.partialConfirmed = m_partialConfirmed;

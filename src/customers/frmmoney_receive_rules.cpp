@@ -3,7 +3,6 @@
 #include "wholesale/accounts.h"
 
 #include "core/businessday.h"
-#include "core/daybook.h"
 
 #include "core/session.h"
 
@@ -141,7 +140,10 @@ std::optional<Notice> checkPaidAmount(const QString &paid, const QString &limit)
 
 QString receiptLimit(const QString &due, const std::optional<Money> &invoiceDue)
 {
-    return invoiceDue ? plain(*invoiceDue) : due;
+    if (!invoiceDue)
+        return due;
+    const std::optional<Money> outstanding = Money::parse(due.trimmed());
+    return plain(outstanding ? std::min(*invoiceDue, *outstanding) : *invoiceDue);
 }
 
 ReceiptCheck checkReceipt(const ReceiptEntry &e)
@@ -182,41 +184,6 @@ Notice partialQuestion()
 
 namespace {
 
-// The account row of an invoice the receipt pays on raised by what it pays, as a receipt
-// naming it does, with the head office's call.
-void payOnInvoice(kv::db::Database &db,
-                  const QString &invoice,
-                  const kv::wholesale::InvoiceFigures &figures,
-                  const Money &paid,
-                  const Money &less,
-                  std::vector<HeadOfficeCall> &calls)
-{
-    const kv::db::RecordSet row = db.query(
-        QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, InvoiceDate FROM "
-                       "CustomerAccount WHERE SBillno = ?"),
-        {invoice});
-    const Money total = Money::fromVariant(row.field(0));
-    const Money discount = Money::fromVariant(row.field(1)) + less;
-    const Money paidSoFar = Money::fromVariant(row.field(2)) + paid;
-    const Money due = figures.owed() - paid - less;
-    db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
-                           "DueAmount = ? WHERE SBillno = ?"),
-            {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), invoice});
-    calls.push_back({QStringLiteral("CustomAccount"),
-                     {invoice,
-                      QString(),
-                      QString(),
-                      total.toVariant(),
-                      discount.toVariant(),
-                      paidSoFar.toVariant(),
-                      due.toVariant(),
-                      row.field(3).toDate(),
-                      QString(),
-                      QString(),
-                      QString(),
-                      QStringLiteral("money")}});
-}
-
 SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const ReceiptContext &c)
 {
     using kv::wholesale::CustomerInvoice;
@@ -226,6 +193,9 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     const std::int64_t owing = less.toWholeBanker() + paidWhole;
     SavedReceipt saved;
     kv::db::Transaction tx(db);
+    kv::wholesale::settleEarlierReceipts(db);
+    const QDate day = kv::core::businessDay(c.now);
+    const QString key = kv::wholesale::newReceiptKey();
 
     // The customer's invoices are locked in number order before anything is read: the
     // limit and what the payment settles are decided on the rows as they stand, not on what
@@ -269,6 +239,10 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
                 - kv::wholesale::unsettledReceipts(db, e.customerCode);
         }
     }
+    // Nor more than the customer owes in all.
+    const Money outstanding
+        = kv::wholesale::customerOutstanding(db, e.customerCode, gVatRate);
+    limit = std::min(limit, outstanding);
     // A condition without an invoice has no limit of its own; a condition receipt of 0
     // only closes the condition.
     const bool limited = e.type != kCondition || !invoices.empty();
@@ -292,18 +266,20 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
         });
         if (!kv::wholesale::vatInDayBook(db, part.invoiceNo))
             firstPaid.emplace_back(part.invoiceNo, invoice->figures.vat);
-        payOnInvoice(db, part.invoiceNo, invoice->figures, part.amount, part.less, saved.calls);
+        kv::wholesale::payOnAccountRow(
+            db, part.invoiceNo, invoice->figures, part.amount, part.less, saved.calls);
         if (!named)
             db.exec(QStringLiteral("INSERT INTO ReceiptSettlement (cus_code, Reference, m_date, "
-                                   "m_time, invoice_no, amount, lessamount) VALUES (?, ?, ?, ?, "
-                                   "?, ?, ?)"),
+                                   "m_time, invoice_no, amount, lessamount, receipt_key) VALUES "
+                                   "(?, ?, ?, ?, ?, ?, ?, ?)"),
                     {e.customerCode,
                      e.reference,
-                     e.date,
+                     day,
                      at,
                      part.invoiceNo,
                      part.amount.toVariant(),
-                     part.less.toVariant()});
+                     part.less.toVariant(),
+                     key});
     }
 
     if (e.type == kCondition) {
@@ -333,9 +309,10 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
                  e.type,
                  bank,
                  e.reference,
-                 e.date,
+                 day,
                  at,
                  c.user});
+        kv::wholesale::keepReceiptKey(db, {key, e.customerCode, e.reference, day, at, paid, less, e.type});
         saved.calls.push_back({QStringLiteral("MoneyRecive"),
                                {e.customerCode,
                                 plain(paid),
@@ -343,18 +320,16 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
                                 e.type,
                                 bank,
                                 e.reference,
-                                e.date,
+                                day,
                                 at,
                                 c.user}});
     }
 
     // An invoice's first payment brings its VAT into the day book, on the business day the
-    // money comes in (the receipt's own date may be the invoice's): the day book carries its
-    // VAT on from day to day, so an earlier day's row would keep it from the days after.
-    const QDate bookDay = kv::core::businessDay(c.now);
+    // money comes in: that part of the receipt is the VAT, the rest the day's cash.
     for (const auto &[invoice, vat] : firstPaid)
-        if (!vat.isZero() && kv::wholesale::vatInDayBook(db, invoice))
-            kv::core::addVatToDayBook(db, vat, bookDay);
+        if (kv::wholesale::vatInDayBook(db, invoice))
+            kv::wholesale::bookReceiptVat(db, e.customerCode, key, e.type, invoice, vat, day);
     tx.commit();
     return saved;
 }

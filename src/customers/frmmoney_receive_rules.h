@@ -47,9 +47,9 @@ ReferenceCheck checkReference(kv::db::Database &db,
 // The paid amount leaving its box: above the limit (receiptLimit) is refused.
 std::optional<kv::ui::Notice> checkPaidAmount(const QString &paid, const QString &limit);
 
-// The most a receipt may pay with its Less, as text: what the invoice the reference names
-// (or the condition's invoice) still owes; the customer's whole outstanding (the due box)
-// only for a payment on account.
+// The most a receipt may pay with its Less, as text: the customer's whole outstanding (the
+// due box), and no more than the invoice the reference names (or the condition's invoices)
+// still owes.
 QString receiptLimit(const QString &due, const std::optional<kv::Money> &invoiceDue);
 
 struct ReceiptEntry
@@ -61,7 +61,6 @@ struct ReceiptEntry
     QString paid;
     QString less = QStringLiteral("0");
     QString due;
-    QDate date;
     kv::Money conditionDue;
     std::optional<kv::Money> invoiceDue; // the reference names an invoice or a condition
     bool partialConfirmed = false;
@@ -85,13 +84,16 @@ struct ReceiptContext
     QDateTime now;
 };
 // Stores the receipt in one transaction after the checks, run again when another till's
-// write is in the way. The receipt pays on the invoice it names; a condition receipt on its
+// write is in the way. The receipt is dated the business day of `now`, the day its money
+// comes in, whatever it pays on, and gets a key of its own; receipts stored before receipts
+// had keys are settled first (kv::wholesale::settleEarlierReceipts). The receipt pays on the invoice it names; a condition receipt on its
 // condition's invoices and a payment on account on the customer's open invoices, each
 // oldest first as far as it owes, those parts kept beside the receipt (ReceiptSettlement).
 // Each invoice paid on has its account row raised as a receipt naming it does; the
 // condition gets its status; a receipt with something paid is a row of its own. The limit
 // is checked again on the rows as they stand. An invoice's first payment brings its VAT
-// into the day book of the business day of `now`, a card sale's apart. Gives the head
+// into the day book of the business day of `now`, a card sale's apart, kept beside the
+// receipt as the part of its money that is VAT (kv::wholesale::bookReceiptVat). Gives the head
 // office's calls in order. Throws kv::db::DbError.
 struct SavedReceipt
 {

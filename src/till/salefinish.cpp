@@ -246,12 +246,14 @@ void postCard(Database &db, const SaleBill &bill, const FinishInput &in, StoredS
     appendCardRunningRow(db, bankId, amount, net, in.saleDate);
 }
 
+// The debtor owes what the memo asks: the goods after discount and their VAT.
 void postCredit(Database &db, const SaleBill &bill, const FinishInput &in, StoredSale &sale)
 {
+    const Money owed = bill.amountDue();
     const int debtors = db.exec(QStringLiteral("UPDATE CreditorsInfo SET actual_balance = "
                                                "COALESCE(actual_balance, 0) + ? "
                                                "WHERE emp_code = ?"),
-                                {bill.gross().toDouble(), bill.paymentName});
+                                {owed.toDouble(), bill.paymentName});
     if (debtors == 0)
         throw FinishRefused({QStringLiteral("Debtor %1 is not found.").arg(bill.paymentName),
                              QStringLiteral("Employee ID"),
@@ -261,7 +263,7 @@ void postCredit(Database &db, const SaleBill &bill, const FinishInput &in, Store
                            "CreditMonth, SaleDate) VALUES (?, ?, ?, ?, ?)"),
             {bill.paymentName,
              padBillNumber(sale.billNumber),
-             bill.gross().toVariant(),
+             owed.toVariant(),
              QLocale::system().monthName(in.saleDate.month(), QLocale::LongFormat),
              in.saleDate});
 }
@@ -715,7 +717,10 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
         sale.warnings.push_back(
             processError(QStringLiteral("Data processing error.style not found in shop stock.")));
 
-    if (bill.paymentType == PaymentType::Cash && bill.settings().hasVat())
+    // The VAT of a sale for cash or on credit is owed on the sale: the day book keeps it from
+    // the sale's day (the debtor is charged it with the goods). A card sale's is not kept.
+    if ((bill.paymentType == PaymentType::Cash || bill.paymentType == PaymentType::Credit)
+        && bill.settings().hasVat())
         kv::core::addVatToDayBook(db, bill.vat(), in.saleDate);
 
     if (!in.salesperson.isEmpty())

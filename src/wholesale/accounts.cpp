@@ -1,10 +1,15 @@
 #include "accounts.h"
 
+#include "core/businessday.h"
+#include "core/daybook.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 
+#include <QUuid>
+
 #include <algorithm>
+#include <set>
 
 namespace kv::wholesale {
 
@@ -187,6 +192,273 @@ bool vatInDayBook(Database &db, const QString &invoiceNo)
                          "ReceiptSettlement.m_date = money_received.m_date))"),
                      {invoiceNo, invoiceNo, invoiceNo})
                 .eof();
+}
+
+QString newReceiptKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void payOnAccountRow(Database &db,
+                     const QString &invoice,
+                     const InvoiceFigures &figures,
+                     const Money &paid,
+                     const Money &less,
+                     std::vector<kv::core::HeadOfficeCall> &calls)
+{
+    const RecordSet row = db.query(
+        QStringLiteral("SELECT TotalAmount, TotalDiscount, PaidAmount, InvoiceDate FROM "
+                       "CustomerAccount WHERE SBillno = ?"),
+        {invoice});
+    const Money total = Money::fromVariant(row.field(0));
+    const Money discount = Money::fromVariant(row.field(1)) + less;
+    const Money paidSoFar = Money::fromVariant(row.field(2)) + paid;
+    const Money due = figures.owed() - paid - less;
+    db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
+                           "DueAmount = ? WHERE SBillno = ?"),
+            {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), invoice});
+    calls.push_back({QStringLiteral("CustomAccount"),
+                     {invoice,
+                      QString(),
+                      QString(),
+                      total.toVariant(),
+                      discount.toVariant(),
+                      paidSoFar.toVariant(),
+                      due.toVariant(),
+                      row.field(3).toDate(),
+                      QString(),
+                      QString(),
+                      QString(),
+                      QStringLiteral("money")}});
+}
+
+void keepReceiptKey(Database &db, const ReceiptIdentity &r)
+{
+    db.exec(QStringLiteral("INSERT INTO ReceiptKey (receipt_key, cus_code, Reference, m_date, "
+                           "m_time, amount, lessamount, payment_type) VALUES (?, ?, ?, ?, ?, ?, "
+                           "?, ?)"),
+            {r.key, r.customerCode, r.reference, r.date, r.time, r.amount.toVariant(),
+             r.less.toVariant(), r.type});
+}
+
+void bookReceiptVat(Database &db,
+                    const QString &customerCode,
+                    const QString &receiptKey,
+                    const QString &paymentType,
+                    const QString &invoiceNo,
+                    const Money &vat,
+                    const QDate &day)
+{
+    if (vat.isZero())
+        return;
+    kv::core::addVatToDayBook(db, vat, day);
+    db.exec(QStringLiteral("INSERT INTO ReceiptVat (cus_code, receipt_key, invoice_no, book_date, "
+                           "vatamount, payment_type) VALUES (?, ?, ?, ?, ?, ?)"),
+            {customerCode, receiptKey, invoiceNo, day, vat.toVariant(), paymentType});
+}
+
+namespace {
+
+void keepSettlement(Database &db,
+                    const QString &customerCode,
+                    const QString &reference,
+                    const QVariant &date,
+                    const QVariant &time,
+                    const QString &invoice,
+                    const Money &amount,
+                    const Money &less,
+                    const QString &key)
+{
+    db.exec(QStringLiteral("INSERT INTO ReceiptSettlement (cus_code, Reference, m_date, m_time, "
+                           "invoice_no, amount, lessamount, receipt_key) VALUES (?, ?, ?, ?, ?, "
+                           "?, ?, ?)"),
+            {customerCode, reference, date, time, invoice, amount.toVariant(), less.toVariant(),
+             key});
+}
+
+const CustomerInvoice *findInvoice(const std::vector<CustomerInvoice> &invoices,
+                                   const QString &number)
+{
+    for (const CustomerInvoice &i : invoices)
+        if (i.invoiceNo == number)
+            return &i;
+    return nullptr;
+}
+
+bool anyOwing(const std::vector<CustomerInvoice> &invoices)
+{
+    return std::any_of(invoices.begin(), invoices.end(), [](const CustomerInvoice &i) {
+        return i.figures.owed() > Money();
+    });
+}
+
+// The receipts of the customer that name no invoice of theirs, with what is left of each
+// once its kept parts are taken off, in the order they came in.
+struct Leftover
+{
+    QString key, reference, type;
+    QVariant date, time;
+    Money amount, less;
+};
+std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &customerCode)
+{
+    std::vector<Leftover> left;
+    db.forEachRow(
+        QStringLiteral("SELECT ReceiptKey.receipt_key, ReceiptKey.Reference, ReceiptKey.m_date, "
+                       "ReceiptKey.m_time, ReceiptKey.amount, ReceiptKey.lessamount, (SELECT "
+                       "SUM(amount) FROM ReceiptSettlement WHERE ReceiptSettlement.receipt_key = "
+                       "ReceiptKey.receipt_key), (SELECT SUM(lessamount) FROM ReceiptSettlement "
+                       "WHERE ReceiptSettlement.receipt_key = ReceiptKey.receipt_key), "
+                       "ReceiptKey.payment_type FROM ReceiptKey WHERE ReceiptKey.cus_code = ? "
+                       "AND ReceiptKey.receipt_key IS NOT NULL AND "
+                       "(COALESCE(ReceiptKey.payment_type, '') = 'Condition' OR NOT EXISTS "
+                       "(SELECT 1 FROM CustomerAccount WHERE CustomerAccount.SBillno = "
+                       "ReceiptKey.Reference AND CustomerAccount.cus_code = ReceiptKey.cus_code)) "
+                       "ORDER BY ReceiptKey.m_date, ReceiptKey.m_time"),
+        {customerCode},
+        [&](const RecordSet &r) {
+            const Money amount = Money::fromVariant(r.field(4)) - Money::fromVariant(r.field(6));
+            const Money less = Money::fromVariant(r.field(5)) - Money::fromVariant(r.field(7));
+            if (amount > Money() || less > Money())
+                left.push_back({r.field(0).toString(), r.field(1).toString(),
+                                r.field(8).toString(), r.field(2), r.field(3), amount, less});
+        });
+    return left;
+}
+
+} // namespace
+
+void applyCustomerCredit(Database &db,
+                         const QString &customerCode,
+                         const Money &vatRate,
+                         const std::optional<QDate> &vatDay,
+                         const QDateTime &now,
+                         std::vector<kv::core::HeadOfficeCall> &calls)
+{
+    std::vector<CustomerInvoice> invoices = customerInvoices(db, customerCode, vatRate);
+    if (!anyOwing(invoices))
+        return;
+    // What receipts left unsettled, each receipt's part under its own key; an invoice it pays
+    // first brings its VAT in as the receipt's.
+    for (const Leftover &receipt : receiptsWithSomethingLeft(db, customerCode)) {
+        const std::vector<Settlement> parts = settleInOrder(invoices, receipt.amount, receipt.less);
+        for (const Settlement &part : parts) {
+            const CustomerInvoice *invoice = findInvoice(invoices, part.invoiceNo);
+            const bool first = vatDay && !vatInDayBook(db, part.invoiceNo);
+            payOnAccountRow(db, part.invoiceNo, invoice->figures, part.amount, part.less, calls);
+            keepSettlement(db, customerCode, receipt.reference, receipt.date, receipt.time,
+                           part.invoiceNo, part.amount, part.less, receipt.key);
+            if (first && vatInDayBook(db, part.invoiceNo))
+                bookReceiptVat(db, customerCode, receipt.key, receipt.type, part.invoiceNo,
+                               invoice->figures.vat, *vatDay);
+        }
+        if (!parts.empty())
+            invoices = customerInvoices(db, customerCode, vatRate);
+        if (!anyOwing(invoices))
+            return;
+    }
+    // The credit a return left on an invoice, moved onto the invoices that owe, oldest from
+    // oldest. No money moves: an invoice it pays first brings its VAT in as goods paid for.
+    const QDate day = kv::core::businessDay(now);
+    const QTime at(now.time().hour(), now.time().minute());
+    for (;;) {
+        const auto credit = std::find_if(invoices.begin(), invoices.end(), [](const auto &i) {
+            return i.figures.owed() < Money();
+        });
+        const auto owing = std::find_if(invoices.begin(), invoices.end(), [](const auto &i) {
+            return i.figures.owed() > Money();
+        });
+        if (credit == invoices.end() || owing == invoices.end())
+            return;
+        const Money amount = std::min(Money() - credit->figures.owed(), owing->figures.owed());
+        const QString key = newReceiptKey();
+        const bool first = vatDay && !vatInDayBook(db, owing->invoiceNo);
+        payOnAccountRow(db, credit->invoiceNo, credit->figures, Money() - amount, Money(), calls);
+        payOnAccountRow(db, owing->invoiceNo, owing->figures, amount, Money(), calls);
+        keepSettlement(db, customerCode, credit->invoiceNo, day, at, credit->invoiceNo,
+                       Money() - amount, Money(), key);
+        keepSettlement(db, customerCode, credit->invoiceNo, day, at, owing->invoiceNo, amount,
+                       Money(), key);
+        if (first && vatInDayBook(db, owing->invoiceNo) && !owing->figures.vat.isZero())
+            kv::core::addVatToDayBook(db, owing->figures.vat, *vatDay);
+        invoices = customerInvoices(db, customerCode, vatRate);
+    }
+}
+
+void settleEarlierReceipts(Database &db)
+{
+    const bool postgres = db.dialect().engine() == kv::db::Engine::Postgres;
+    const QString rowId = postgres ? QStringLiteral("CAST(ctid AS TEXT)") : db.dialect().rowId();
+    const QString byRow = postgres ? QStringLiteral("ctid = CAST(? AS tid)")
+                                   : db.dialect().rowId() + QStringLiteral(" = ?");
+    kv::db::Transaction tx(db);
+    struct Earlier
+    {
+        QVariant row;
+        QString customer, reference, type;
+        QVariant date, time;
+        Money amount, less;
+    };
+    std::vector<Earlier> earlier;
+    // Locked as read: of two tills that open the shop at once, one settles them.
+    db.forEachRow(db.dialect().selectForUpdate(
+                      QStringLiteral("%1, cus_code, Reference, payment_type, m_date, m_time, "
+                                     "amount, lessamount FROM ReceiptKey WHERE receipt_key IS "
+                                     "NULL ORDER BY cus_code, m_date, m_time, %1")
+                          .arg(rowId)),
+                  {},
+                  [&](const RecordSet &r) {
+                      earlier.push_back({r.field(0), r.field(1).toString(), r.field(2).toString(),
+                                         r.field(3).toString(), r.field(4), r.field(5),
+                                         Money::fromVariant(r.field(6)),
+                                         Money::fromVariant(r.field(7))});
+                  });
+    if (earlier.empty()) {
+        tx.commit();
+        return;
+    }
+    std::set<QString> customers;
+    std::vector<kv::core::HeadOfficeCall> calls; // the head office learns at the next change
+    for (const Earlier &receipt : earlier) {
+        const QString key = newReceiptKey();
+        db.exec(QStringLiteral("UPDATE ReceiptKey SET receipt_key = ? WHERE %1").arg(byRow),
+                {key, receipt.row});
+        customers.insert(receipt.customer);
+        const bool condition = receipt.type == QLatin1String("Condition");
+        if (!condition
+            && !db.query(QStringLiteral("SELECT 1 FROM CustomerAccount WHERE SBillno = ? AND "
+                                        "cus_code = ?"),
+                         {receipt.reference, receipt.customer})
+                    .eof())
+            continue; // it names its invoice, which counted it when it came in
+        // Parts kept beside it by customer, reference, date and minute: it was settled when
+        // it came in, and those parts are its own.
+        const int adopted = db.exec(
+            QStringLiteral("UPDATE ReceiptSettlement SET receipt_key = ? WHERE receipt_key IS "
+                           "NULL AND cus_code = ? AND Reference = ? AND m_date = ? AND m_time = ?"),
+            {key, receipt.customer, receipt.reference, receipt.date, receipt.time});
+        const bool settledBefore
+            = adopted > 0
+            || !db.query(QStringLiteral("SELECT 1 FROM ReceiptSettlement WHERE cus_code = ? AND "
+                                        "Reference = ? AND m_date = ? AND m_time = ?"),
+                         {receipt.customer, receipt.reference, receipt.date, receipt.time})
+                    .eof();
+        if (settledBefore)
+            continue;
+        const std::vector<CustomerInvoice> invoices = condition
+            ? conditionInvoices(db, receipt.customer, receipt.reference, Money())
+            : customerInvoices(db, receipt.customer, Money());
+        for (const Settlement &part : settleInOrder(invoices, receipt.amount, receipt.less)) {
+            payOnAccountRow(db, part.invoiceNo, findInvoice(invoices, part.invoiceNo)->figures,
+                            part.amount, part.less, calls);
+            keepSettlement(db, receipt.customer, receipt.reference, receipt.date, receipt.time,
+                           part.invoiceNo, part.amount, part.less, key);
+        }
+    }
+    // What the earlier receipts and returns left as credit pays what is still owed.
+    for (const QString &customer : customers)
+        applyCustomerCredit(db, customer, Money(), std::nullopt, kv::clock::now(), calls);
+    tx.commit();
 }
 
 QString invoicePrefix(const QString &shopNo)

@@ -5,12 +5,16 @@
 // routine reads the connection it is given and writes nothing; the korv_ names below run
 // them on the shop connection at the shop's VAT rate.
 
+#include "core/headofficelink.h"
+
 #include "platform/db/database.h"
 #include "platform/money.h"
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
+#include <optional>
 #include <vector>
 
 namespace kv::wholesale {
@@ -110,6 +114,69 @@ struct Settlement
 std::vector<Settlement> settleInOrder(const std::vector<CustomerInvoice> &invoices,
                                       const kv::Money &paid,
                                       const kv::Money &less);
+
+// A new receipt's key, told apart from every other receipt's (ReceiptKey.receipt_key and the
+// parts it settled, ReceiptSettlement.receipt_key).
+QString newReceiptKey();
+
+// The receipt as it came in, kept under its key beside its row (ReceiptKey).
+struct ReceiptIdentity
+{
+    QString key;
+    QString customerCode;
+    QString reference;
+    QDate date;
+    QTime time;
+    kv::Money amount;
+    kv::Money less;
+    QString type;
+};
+void keepReceiptKey(kv::db::Database &db, const ReceiptIdentity &receipt);
+
+// The account row of an invoice a payment settled on, raised by what it paid and its Less as
+// a receipt naming it raises it, with the head office's call ("money").
+void payOnAccountRow(kv::db::Database &db,
+                     const QString &invoiceNo,
+                     const InvoiceFigures &figures,
+                     const kv::Money &paid,
+                     const kv::Money &less,
+                     std::vector<kv::core::HeadOfficeCall> &calls);
+
+// The invoice's VAT brought into the day book of `day` by a receipt's money: the day book's
+// VAT rises and the part is kept beside the receipt (ReceiptVat), so the day's cash counts
+// the receipt less it: the money is counted once, as cash or as VAT.
+void bookReceiptVat(kv::db::Database &db,
+                    const QString &customerCode,
+                    const QString &receiptKey,
+                    const QString &paymentType,
+                    const QString &invoiceNo,
+                    const kv::Money &vat,
+                    const QDate &day);
+
+// Money the customer holds on account settles the customer's open invoices, oldest first
+// (by invoice date, then number), as a payment on account does: first what receipts that
+// name no invoice left unsettled (oldest receipt first), then the credit a return left on an
+// invoice (oldest invoice first). A receipt's part is kept under the receipt's key; a credit
+// moved from one invoice to another is kept as the amount taken off the one and put on the
+// other under a key of its own. Each invoice paid on has its account row raised and its
+// call given. With `vatDay`, an invoice's first payment brings its VAT into that day's book
+// (as the receipt's VAT when a receipt's money paid it). Run it inside the writer's
+// transaction, after its own writes.
+void applyCustomerCredit(kv::db::Database &db,
+                         const QString &customerCode,
+                         const kv::Money &vatRate,
+                         const std::optional<QDate> &vatDay,
+                         const QDateTime &now,
+                         std::vector<kv::core::HeadOfficeCall> &calls);
+
+// Receipts stored before receipts had keys (by an earlier version of the program, or in a
+// shop database taken over as it stands) are settled once: each one that names no invoice
+// of its customer (a payment on account, a condition receipt) settles, in the order they
+// came in, its condition's invoices or the customer's open invoices oldest first, as today's
+// receipts do, and every receipt listed without a key (ReceiptKey) gets its key. The day book is left as it stands (the
+// money of those receipts is in the days they came in already). One transaction; nothing to
+// do when every receipt has its key.
+void settleEarlierReceipts(kv::db::Database &db);
 
 // Whether the invoice's VAT stands in the day book: from its first payment on (a receipt
 // naming it, or a receipt on account or of its condition that settled part of it), never for

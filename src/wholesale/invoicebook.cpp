@@ -518,9 +518,11 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                                 paymentType,
                                 bank,
                                 saved.invoiceNo,
-                                entry.invoiceDate,
+                                bookDay(),
                                 now,
                                 m_shop.user}});
+        // Dated the day the money comes in, also when the invoice is dated earlier: its cash
+        // counts on that day.
         m_db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
                                  "payment_type, bank_name, Reference, m_date, m_time, "
                                  "received_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -530,9 +532,12 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                    paymentType,
                    bank,
                    saved.invoiceNo,
-                   entry.invoiceDate,
+                   bookDay(),
                    now,
                    m_shop.user});
+        keepReceiptKey(m_db,
+                       {newReceiptKey(), entry.customerCode, saved.invoiceNo, bookDay(), now,
+                        paid, entry.less, paymentType});
         // The invoice's VAT counts in the day book from its first payment, here, on the
         // business day the money comes in (also when the invoice is dated earlier); a card
         // sale's is not kept there.
@@ -562,6 +567,9 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                                            entry.invoiceDate);
         }
     }
+    // What the customer holds on account pays the new invoice as far as it reaches.
+    applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, bookDay(), kv::clock::now(),
+                        sale.mirror);
     saved.mirror = std::move(sale.mirror);
 }
 
@@ -770,6 +778,8 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
                            m_shop.user,
                            QStringLiteral("insert")}});
     }
+    // What the return gave back pays what the customer's other invoices owe.
+    applyCustomerCredit(m_db, customerCode, m_shop.vatRate, bookDay(), kv::clock::now(), mirror);
     tx.commit();
 }
 
@@ -854,6 +864,9 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
                       sale.mirror);
         if (!added.vat.isZero() && vatInDayBook(m_db, invoiceNo))
             kv::core::addVatToDayBook(m_db, added.vat, bookDay());
+        // What the customer holds on account pays the added lines as far as it reaches.
+        applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, bookDay(),
+                            kv::clock::now(), sale.mirror);
         saved.mirror = std::move(sale.mirror);
         tx.commit();
     }

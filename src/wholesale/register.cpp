@@ -10,7 +10,10 @@
 #include "frmproduct_sales.h"
 #include "rptcondition_sale.h"
 
+#include "accounts.h"
+
 #include "designs/design.h"
+#include "core/opendatabase.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -26,6 +29,9 @@ void registerScreens()
     registerScreen(QStringLiteral("frmcus_sales"), &showCustomerList);
     registerScreen(QStringLiteral("frmScanBarcode"), &showScanBarcode);
     registerScreen(QStringLiteral("frmconditionsale"), std::function<void()>(&showConditionSale));
+    // Receipts stored before receipts had keys are settled on their invoices once, when the
+    // shop is opened.
+    kv::core::addOpeningStep(&settleEarlierReceipts);
 }
 
 void registerDesigns()

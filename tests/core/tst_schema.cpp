@@ -51,7 +51,9 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"product_sales", "invoice_no, invoice_date, deli_date, market_code, pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, cus_code, discount, cur_date, prepared_by, delevered"},
     {"CustomerAccount", "SBillno, market_code, cus_code, TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, Reference, PaymentType, CardName"},
     {"money_received", "cus_code, amount, lessamount, payment_type, bank_name, Reference, m_date, m_time, received_by"},
-    {"ReceiptSettlement", "cus_code, Reference, m_date, m_time, invoice_no, amount, lessamount"},
+    {"ReceiptKey", "receipt_key, cus_code, Reference, m_date, m_time, amount, lessamount, payment_type"},
+    {"ReceiptSettlement", "cus_code, Reference, m_date, m_time, invoice_no, amount, lessamount, receipt_key"},
+    {"ReceiptVat", "cus_code, receipt_key, invoice_no, book_date, vatamount, payment_type"},
     {"SaleCondition", "ConditionNo, cus_code, invoice_no, BookingBy, BookingDate, BookingFrom, Delivarydate, DelivaryFrom, Transpoter, Status"},
     {"CustomerReturn", "invoice_no, market_code, cus_code, pro_code, StyleNo, return_qnty, UnitPrice, return_date, return_by"},
     {"CusReturnScan", "StyleNo, Pid, UnitPrice, Quantity, invoice_no, cus_code, invoice_date, Status"},
@@ -81,8 +83,8 @@ private slots:
     void everyTableHasItsColumnsInStoredOrder()
     {
         KV_OPEN_SHOP_DB(shop);
-        QCOMPARE(expectedColumns.size(), size_t(48));
-        QCOMPARE(kv::core::shopTables().size(), size_t(48));
+        QCOMPARE(expectedColumns.size(), size_t(50));
+        QCOMPARE(kv::core::shopTables().size(), size_t(50));
         for (const auto &[table, columns] : expectedColumns) {
             const auto rs = shop.db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             QStringList got;
@@ -333,6 +335,37 @@ private slots:
         QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
         QVERIFY(db.tableExists(QStringLiteral("ReceiptSettlement")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptSettlement")).toInt(), 0);
+    }
+
+    // A database from before receipts had keys: its settled parts get the column, and every
+    // receipt it holds is listed without a key (to be settled when the shop is opened); the
+    // receipts' own rows keep their columns.
+    void upgradeListsEarlierReceipts_data() { kv::test::engineRowsOnly(); }
+    void upgradeListsEarlierReceipts()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        for (const char *table : {"ReceiptKey", "ReceiptVat", "ReceiptSettlement"})
+            db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        db.exec(QStringLiteral("CREATE TABLE ReceiptSettlement (cus_code %1, Reference %1)")
+                    .arg(db.dialect().columnType(kv::db::ColumnKind::Text)));
+        const QDate d(2026, 5, 4);
+        for (int i = 0; i < 2; ++i) // two receipts alike in every column
+            db.exec(QStringLiteral("INSERT INTO money_received VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {"C1", 10.0, 0.0, "Cash", "B", "ADVANCE", d, QTime(11, 30), "AD"});
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 11"));
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptKey WHERE receipt_key IS "
+                                          "NULL AND cus_code = 'C1' AND Reference = 'ADVANCE'"))
+                     .toInt(),
+                 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(receipt_key) FROM ReceiptSettlement")).toInt(), 0);
+        QCOMPARE(indexCount(db, "ixReceiptKeyCustomer"), 1);
+        // Run again, it lists nothing twice.
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 11"));
+        kv::core::upgradeShopSchema(db);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptKey")).toInt(), 2);
     }
 
     // A database from before the day's deposits, advances, invoices and payments were indexed

@@ -6,13 +6,15 @@
 // balance, the day's VAT and the printed invoices' totals, against figures worked out by hand.
 // The roads beside it, walked the same way: an invoice paid on a later day, a condition paid
 // by a condition receipt and then paid again, invoices settled by payments on account, a
-// Cash and a Cheque receipt on one day. And a customer in credit paying a new invoice.
+// Cash and a Cheque receipt on one day. A customer's credit paying new invoices. And a shop
+// file from before receipts were settled, opened by this program, with the days after it.
 
 #include "support/databases/fixture.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopsession.h"
 #include "support/shops/wholesale_seed.h"
 
+#include "cashbook/frmshopacc_rules.h"
 #include "customers/customerreports.h"
 #include "customers/frmCustomer_Return_rules.h"
 #include "customers/frmmoney_receive_rules.h"
@@ -21,6 +23,8 @@
 #include "wholesale/designs.h"
 #include "wholesale/invoicebook.h"
 
+#include "core/daysales.h"
+#include "core/schema.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -124,7 +128,6 @@ QString receive(kv::db::Database &db, const QString &reference, const char *paid
     e.reference = reference;
     e.paid = QLatin1String(paid);
     e.due = customerDue(db, kCustomer);
-    e.date = check.invoiceDate.value_or(kv::clock::today());
     e.conditionDue = check.conditionDue;
     e.invoiceDue = check.invoiceDue;
     if (const auto refusal = checkReceipt(e).refusal)
@@ -214,6 +217,22 @@ QString statementBalance(const QDate &from)
     return statement->field(QStringLiteral("txtcurrent_balance")).text();
 }
 
+// An invoice as worked out by hand: its account row and its printed figures (these only when
+// given).
+struct Invoice
+{
+    const QString *number;
+    Account account;
+    Printed print;
+};
+
+// The step, the invoices as worked out, and the customer's balance and statement from `from`.
+void checkAccounts(ShopSession &shop,
+                   const QByteArray &at,
+                   const std::vector<Invoice> &invoices,
+                   const char *outstandingText,
+                   const QDate &from);
+
 // The running VAT of the day book's latest row.
 Money latestDayVat(ShopSession &shop)
 {
@@ -227,6 +246,25 @@ QStringList texts(const kv::report::Report &r)
     for (const auto &page : r.renderedPages().pages)
         out += page.texts();
     return out;
+}
+
+void checkAccounts(ShopSession &shop,
+                   const QByteArray &at,
+                   const std::vector<Invoice> &invoices,
+                   const char *outstandingText,
+                   const QDate &from)
+{
+    for (const Invoice &invoice : invoices) {
+        const QByteArray which = at + " on " + invoice.number->toLatin1();
+        QVERIFY2(accountRow(shop, *invoice.number) == expectedRow(invoice.account),
+                 which.constData());
+        if (invoice.print.payable)
+            QVERIFY2(printedTotals(*invoice.number) == expectedPrint(invoice.print),
+                     which.constData());
+    }
+    const Money outstanding = m(outstandingText);
+    QVERIFY2(customerOutstanding(shop.db(), kCustomer, m("0.15")) == outstanding, at.constData());
+    QVERIFY2(statementBalance(from) == kUs.toString(outstanding.toDouble(), 'f', 2), at.constData());
 }
 
 } // namespace
@@ -369,12 +407,6 @@ private slots:
                       kG = QStringLiteral("0726050005"), kH = QStringLiteral("0726050006");
         const QString over = QStringLiteral("Paid amoun may not be grather than due amount.");
 
-        struct Invoice
-        {
-            const QString *number;
-            Account account;
-            Printed print;
-        };
         struct Beside
         {
             const char *name;
@@ -403,7 +435,7 @@ private slots:
                  return refusal;
              },
              nullptr, {cOwing}, "1150", "0"},
-            {"C paid in full today (the receipt dated on the invoice's day)",
+            {"C paid in full today",
              [&] { return receive(db, kC, "1150"); },
              // C's 150 goes into today's row, carried on from yesterday's
              nullptr, {cPaid}, "0", "150"},
@@ -473,17 +505,9 @@ private slots:
         for (const Beside &step : steps) {
             const QByteArray at = QByteArray("after \"") + step.name + '"';
             QCOMPARE(step.action(), step.refusal ? *step.refusal : QString());
-            for (const Invoice &invoice : step.invoices) {
-                const QByteArray which = at + " on " + invoice.number->toLatin1();
-                QVERIFY2(accountRow(shop, *invoice.number) == expectedRow(invoice.account),
-                         which.constData());
-                QVERIFY2(printedTotals(*invoice.number) == expectedPrint(invoice.print),
-                         which.constData());
-            }
-            const Money outstanding = m(step.outstanding);
-            QVERIFY2(customerOutstanding(db, kCustomer, m("0.15")) == outstanding, at.constData());
-            QVERIFY2(statementBalance(D.addDays(-2)) == kUs.toString(outstanding.toDouble(), 'f', 2),
-                     at.constData());
+            checkAccounts(shop, at, step.invoices, step.outstanding, D.addDays(-2));
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY2(latestDayVat(shop) == m(step.latestVat), at.constData());
         }
         // The running VAT is that of every invoice paid, whichever road paid it:
@@ -492,10 +516,12 @@ private slots:
         QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
                             {D.addDays(-2)}).toInt(), 0);
         QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM AccountRecord")).toInt(), 3);
-        // C's receipt keeps the invoice's date; the two receipts on G keep their own kinds.
-        QCOMPARE(shop.value(QStringLiteral("SELECT m_date FROM money_received WHERE Reference = ?"), {kC})
-                     .toDate(),
-                 D.addDays(-2));
+        // C's receipt and H's are dated the day their money came in; the two receipts on G
+        // keep their own kinds.
+        for (const QString *invoice : {&kC, &kH})
+            QCOMPARE(shop.value(QStringLiteral("SELECT m_date FROM money_received WHERE Reference = ?"), {*invoice})
+                         .toDate(),
+                     D);
         const kv::db::RecordSet onG = db.query(
             QStringLiteral("SELECT amount, payment_type, bank_name FROM money_received WHERE Reference = ? "
                            "ORDER BY amount"),
@@ -515,54 +541,258 @@ private slots:
                  m("920"));
     }
 
-    // A customer in credit pays a new invoice: the receipt is held to what the invoice owes,
-    // not to the balance; a payment on account is held to the balance; the invoice's VAT
-    // enters the day book with its first payment.
-    void creditCustomerPaysAnInvoice_data() { kv::test::engineRowsOnly(); }
-    void creditCustomerPaysAnInvoice()
+    // A shop file from before receipts were settled on invoices, opened by this program, and
+    // the days after: old receipts settled once (a second payment of what they paid is
+    // refused), a receipt's cash counted on the day it came in and its VAT once, a credit
+    // from a return paying a new invoice. After each step: the invoices touched, the
+    // customer's balance and statement, the day's Cash Amount in the cash book and in the
+    // packet, and the latest VAT. At the end: the days' Rest + V grew by the money received
+    // and the closed days read as they did.
+    void oldShopAndTheDays_data() { kv::test::engineRowsOnly(); }
+    void oldShopAndTheDays()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        // A style the customer buys on one invoice only, for the return below.
+        const QString kStyle5 = QStringLiteral("AB0000000005");
+        kv::test::addProduct(db, QStringLiteral("P05"), QStringLiteral("Cap"));
+        kv::test::wholesale::receive(db, kStyle5, 1, QDate(2026, 1, 1), QStringLiteral("P05"));
+        kv::core::HeadOfficeLink link;
+        const QDate opening = D.addDays(-30);
+        shop.insert(QStringLiteral("AccountRecord"),
+                    {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                    {5000.0, 5000.0, D.addDays(-3), 0.0});
+        const auto saveOn = [&](const QString &type, const InvoiceLine &l, const char *paid) {
+            return refusalOf(book().save(entry({l}, type, paid), link));
+        };
+        const QString kP = QStringLiteral("0726050001"), kK = QStringLiteral("0726050002"),
+                      kC = QStringLiteral("0726050003"), kN = QStringLiteral("0726050004"),
+                      kH = QStringLiteral("0726050005"), kG = QStringLiteral("0726050006"),
+                      kR = QStringLiteral("0726050007"), kS = QStringLiteral("0726050008");
+        const QString over = QStringLiteral("Paid amoun may not be grather than due amount.");
+
+        // Two days ago, by the earlier program: P (1 x 1000, VAT 150) on credit, 500 paid
+        // naming it and 650 on account; K (1 x 800, VAT 120) on condition 4711, paid by a
+        // condition receipt of 920; C (1 x 1000) on credit. Only the receipt naming P moved
+        // an account row; none of them has a key or settled parts.
+        kv::clock::setFixed(QDateTime(D.addDays(-2), QTime(10, 30)));
+        const auto saveOld = [&](const QString &type, const InvoiceLine &l) {
+            InvoiceEntry e = entry({l}, type, "0");
+            e.invoiceDate = e.deliveryDate = D.addDays(-2);
+            return refusalOf(book().save(e, link));
+        };
+        QCOMPARE(saveOld(kCash, line(QStringLiteral("P01"), kStyle1, 1, "1000")), QString());
+        QCOMPARE(saveOld(kCondition, line(QStringLiteral("P02"), kStyle2, 1, "800")), QString());
+        QVERIFY(!std::holds_alternative<kv::ui::Notice>(kv::wholesale::saveBooking(
+            db, {kK, kCustomer, QStringLiteral("Bus"), QStringLiteral("A"), QStringLiteral("B"),
+                 QStringLiteral("4711"), QStringLiteral("clerk"), D.addDays(-2), D}, kShopNo)));
+        QCOMPARE(saveOld(kCash, line(QStringLiteral("P03"), kStyle3, 1, "1000")), QString());
+        const auto oldReceipt = [&](const QString &reference, double amount, const char *type) {
+            shop.insert(QStringLiteral("money_received"),
+                        {"cus_code", "amount", "lessamount", "payment_type", "bank_name",
+                         "Reference", "m_date", "m_time", "received_by"},
+                        {kCustomer, amount, 0.0, QLatin1String(type),
+                         QStringLiteral("Alpha-Uttara Bangladesh"), reference, D.addDays(-2),
+                         QTime(11, 0), QStringLiteral("clerk")});
+        };
+        oldReceipt(kP, 500, "Cash");
+        db.exec(QStringLiteral("UPDATE CustomerAccount SET PaidAmount = 350, DueAmount = 650 "
+                               "WHERE SBillno = ?"), {kP});
+        oldReceipt(QStringLiteral("ADVANCE"), 650, "Cash");
+        oldReceipt(QStringLiteral("4711"), 920, "Condition");
+        db.exec(QStringLiteral("UPDATE SaleCondition SET Status = '0' WHERE ConditionNo = '4711'"));
+        // Those days closed: two days ago the 2070 received came into the drawer.
+        const auto show = [&](const QDate &day) {
+            return kv::cashbook::showDay(db, day, opening);
+        };
+        QVERIFY(kv::cashbook::closeDay(db, D.addDays(-2), show(D.addDays(-2)).figures, Money(), "15"));
+        shop.insert(QStringLiteral("AccountRecord"),
+                    {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                    {7070.0, 7070.0, D.addDays(-1), 0.0});
+        const kv::cashbook::DayFigures closed2 = show(D.addDays(-2)).figures;
+        QCOMPARE(closed2.cash, QStringLiteral("2070"));
+        QCOMPARE(closed2.rest, QStringLiteral("7070"));
+        // The file as the earlier program left it: no keys, no settled parts.
+        for (const char *table : {"ReceiptKey", "ReceiptSettlement", "ReceiptVat"})
+            db.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 9"));
+        const auto closedRows = [&] {
+            return db.query(QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount FROM "
+                                           "AccountRecord WHERE RecordDate < ? ORDER BY RecordDate"),
+                            {D})
+                .recordCount();
+        };
+        const QVariantList rowsBefore = {
+            shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"), {D.addDays(-2)}),
+            shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"), {D.addDays(-1)})};
+
+        // Opened by this program today.
+        kv::clock::setFixed(QDateTime(D, QTime(10, 30)));
+        kv::core::upgradeShopSchema(db);
+        kv::wholesale::settleEarlierReceipts(db);
+        kv::wholesale::settleEarlierReceipts(db); // once only
+
+        struct Day
+        {
+            const char *name;
+            std::function<QString()> action;
+            const QString *refusal;
+            std::vector<Invoice> invoices;
+            const char *outstanding;
+            const char *cash; // today's Cash Amount, in the cash book and in the packet
+            const char *latestVat;
+        };
+        const Invoice pPaid {&kP, {"1000", "0", "1000", "0"}, {"1,150.00", "1,150.00", "0"}};
+        const Invoice kPaid {&kK, {"800", "0", "800", "0"}, {"920.00", "920.00", "0"}};
+        const Invoice sPaid {&kS, {"800", "0", "800", "0"}, {"920.00", "920.00", "0"}};
+        // clang-format off
+        const Day steps[] = {
+            {"the old file opened", [] { return QString(); }, nullptr,
+             {pPaid, kPaid, {&kC, {"1000", "0", "-150", "1150"}, {"1,150.00", "0.00", "1150"}}},
+             "1150", "0", "0"},
+            {"P's 650 a second time", [&] { return receive(db, kP, "650"); }, &over,
+             {pPaid}, "1150", "0", "0"},
+            {"the condition's 920 a second time",
+             [&] { return receive(db, QStringLiteral("4711"), "920", kCondition); }, &over,
+             {kPaid}, "1150", "0", "0"},
+            {"C, two days old, paid today",
+             [&] { return receive(db, kC, "1150"); }, nullptr,
+             // 1000 of it is cash, 150 the VAT that comes into the day book
+             {{&kC, {"1000", "0", "1000", "0"}, {"1,150.00", "1,150.00", "0"}}}, "0", "1000", "150"},
+            {"N on credit, then 920 on account",
+             [&] {
+                 const QString saved = saveOn(kCash, line(QStringLiteral("P04"), kStyle4, 1, "800"), "0");
+                 return saved + receive(db, QStringLiteral("ADVANCE"), "920");
+             }, nullptr,
+             {pPaid, {&kN, {"800", "0", "800", "0"}, {"920.00", "920.00", "0"}}}, "0", "1800", "270"},
+            {"H paid at the invoice, G by Money Receive",
+             [&] {
+                 QString refused = saveOn(kCash, line(QStringLiteral("P01"), kStyle1, 1, "1000"), "1150");
+                 refused += saveOn(kCash, line(QStringLiteral("P02"), kStyle2, 1, "1000"), "0");
+                 return refused + receive(db, kG, "1150");
+             }, nullptr,
+             {{&kH, {"1000", "0", "1000", "0"}, {"1,150.00", "1,150.00", "0"}},
+              {&kG, {"1000", "0", "1000", "0"}, {"1,150.00", "1,150.00", "0"}}}, "0", "3800", "570"},
+            {"R paid at the invoice, its piece brought back",
+             [&] {
+                 const QString saved = saveOn(kCash, line(QStringLiteral("P05"), kStyle5, 1, "800"), "920");
+                 const auto scan = kv::customers::scanReturn(db, kCustomer, kStyle5, m("0.15"));
+                 if (scan.refusal)
+                     return saved + scan.refusal->text;
+                 kv::customers::finishReturns(db, {kShopNo, QStringLiteral("clerk"), D, m("0.15"), D});
+                 return saved;
+             }, nullptr,
+             {{&kR, {"0", "0", "920", "-920"}, {}}}, "-920", "4600", "570"},
+            {"S on credit: the credit pays it",
+             [&] { return saveOn(kCash, line(QStringLiteral("P04"), kStyle4, 1, "800"), "0"); }, nullptr,
+             {{&kR, {"0", "0", "0", "0"}, {}}, sPaid}, "0", "4600", "690"},
+            {"S paid again", [&] { return receive(db, kS, "920"); }, &over, {sPaid}, "0", "4600", "690"},
+        };
+        // clang-format on
+        for (const Day &step : steps) {
+            const QByteArray at = QByteArray("after \"") + step.name + '"';
+            const QString refused = step.action();
+            QVERIFY2(refused == (step.refusal ? *step.refusal : QString()), (at + " refused: " + refused.toUtf8()).constData());
+            checkAccounts(shop, at, step.invoices, step.outstanding, D.addDays(-2));
+            if (QTest::currentTestFailed())
+                return;
+            const kv::cashbook::ShowResult today = show(D);
+            QVERIFY2((today.refused ? QStringLiteral("0") : today.figures.cash) == QLatin1String(step.cash),
+                     at.constData());
+            QVERIFY2(kv::core::computeDaySales(db, D).cash == m(step.cash), at.constData());
+            QVERIFY2(latestDayVat(shop) == m(step.latestVat), at.constData());
+            // The closed days read as they did (what the day's conditions still owe aside:
+            // it is their due as it stands).
+            kv::cashbook::DayFigures again = show(D.addDays(-2)).figures;
+            again.condAmount = closed2.condAmount;
+            QVERIFY2(again == closed2, at.constData());
+            QVERIFY2(kv::core::computeDaySales(db, D.addDays(-2)).cash == m("2070"), at.constData());
+        }
+        // Received today 1150 + 920 + 1150 + 1150 + 920 = 5290, nothing paid out: Rest + V
+        // grew from yesterday's 7070 by exactly that; over the walk, from the 5000 before it,
+        // by the 2070 two days ago as well.
+        const kv::cashbook::DayFigures last = show(D).figures;
+        QCOMPARE(last.previous, QStringLiteral("7070"));
+        QCOMPARE(m(qPrintable(last.rest)) + latestDayVat(shop), m("12360"));
+        QCOMPARE(m("12360") - m("5000"), m("2070") + m("5290"));
+        QCOMPARE(closedRows(), 3);
+        QCOMPARE((QVariantList {
+                     shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"), {D.addDays(-2)}),
+                     shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord WHERE RecordDate = ?"), {D.addDays(-1)})}),
+                 rowsBefore);
+        // Every receipt is dated the day its money came in and has its own key.
+        QCOMPARE(shop.value(QStringLiteral("SELECT m_date FROM money_received WHERE Reference = ?"), {kC}).toDate(), D);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM ReceiptKey WHERE receipt_key IS NULL")).toInt(), 0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(DISTINCT receipt_key) FROM ReceiptKey")).toInt(),
+                 shop.value(QStringLiteral("SELECT COUNT(*) FROM money_received")).toInt());
+    }
+
+    // A customer's credit from a return pays the customer's new invoices, oldest first, as a
+    // payment on account does: each invoice it pays brings its VAT into the day book; no
+    // receipt takes more than the invoice it names still owes, nor more than the customer
+    // owes in all; the limit the screen saw is checked again on the rows.
+    void creditPaysNewInvoices_data() { kv::test::engineRowsOnly(); }
+    void creditPaysNewInvoices()
     {
         KV_OPEN_SHOP(shop);
         seed(shop);
         auto &db = shop.db();
         kv::core::HeadOfficeLink link;
+        const QString kC = QStringLiteral("0726050003");
+        const auto dayVat = [&] {
+            return shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord")).toInt();
+        };
         // 2 x 1000 paid 2300 at the invoice, then the line returned: a credit of 2300.
         QCOMPARE(refusalOf(book().save(entry({line(QStringLiteral("P01"), kStyle1, 2, "1000")}, kCash, "2300"), link)),
                  QString());
         QCOMPARE(refusalOf(book().returnLine(kA, QStringLiteral("M1"), kCustomer,
                                              line(QStringLiteral("P01"), kStyle1, 2, "1000", "0", false), link)),
                  QString());
-        // A new invoice on credit: 1 x 1400 charging 1610 (VAT 210); the balance -690.
+        QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("-2300"));
+        QCOMPARE(dayVat(), 0); // 300 in, 300 given back
+
+        // B, 1 x 1400 charging 1610: the credit pays it whole, and B's VAT comes in.
         QCOMPARE(refusalOf(book().save(entry({line(QStringLiteral("P02"), kStyle2, 1, "1400")}, kCash, "0"), link)),
                  QString());
+        QCOMPARE(accountRow(shop, kB), expectedRow({"1400", "0", "1400", "0"}));
+        QCOMPARE(accountRow(shop, kA), expectedRow({"0", "0", "690", "-690"}));
+        QCOMPARE(printedTotals(kB), expectedPrint({"1,610.00", "1,610.00", "0"}));
         QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("-690"));
-        // The day's VAT: 300 in, 300 given back; B's not yet paid.
-        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord")).toInt(), 0);
-
-        QCOMPARE(receive(db, kB, "1"), QString());
-        QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("-691"));
-        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord")).toInt(), 210);
+        QCOMPARE(dayVat(), 210);
         const QString over = QStringLiteral("Paid amoun may not be grather than due amount.");
-        QCOMPARE(receive(db, kB, "1610"), over); // it owes 1609
-        QCOMPARE(receive(db, QStringLiteral("ADVANCE"), "1"), over); // the balance is a credit
-        // The window's own check on leaving the paid box holds to the same limit.
-        const auto check = kv::customers::checkReference(db, kCustomer, QStringLiteral("Cash"), kB, kShopNo);
-        const QString limit = kv::customers::receiptLimit(QStringLiteral("-691"), check.invoiceDue);
-        QCOMPARE(limit, QStringLiteral("1609"));
-        QVERIFY(!kv::customers::checkPaidAmount(QStringLiteral("1609"), limit));
-        QVERIFY(kv::customers::checkPaidAmount(QStringLiteral("1609.5"), limit));
+        QCOMPARE(receive(db, kB, "1"), over);
+        QCOMPARE(receive(db, QStringLiteral("ADVANCE"), "1"), over);
+
+        // C, 1 x 1000 charging 1150: the 690 left pays part of it.
+        QCOMPARE(refusalOf(book().save(entry({line(QStringLiteral("P03"), kStyle3, 1, "1000")}, kCash, "0"), link)),
+                 QString());
+        QCOMPARE(accountRow(shop, kC), expectedRow({"1000", "0", "540", "460"}));
+        QCOMPARE(accountRow(shop, kA), expectedRow({"0", "0", "0", "0"}));
+        QCOMPARE(printedTotals(kC), expectedPrint({"1,150.00", "690.00", "460"}));
+        QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("460"));
+        QCOMPARE(dayVat(), 360);
+
+        // The window's own check on leaving the paid box holds to what C owes.
+        const auto check = kv::customers::checkReference(db, kCustomer, QStringLiteral("Cash"), kC, kShopNo);
+        const QString limit = kv::customers::receiptLimit(QStringLiteral("460"), check.invoiceDue);
+        QCOMPARE(limit, QStringLiteral("460"));
+        QVERIFY(!kv::customers::checkPaidAmount(QStringLiteral("460"), limit));
+        QVERIFY(kv::customers::checkPaidAmount(QStringLiteral("460.5"), limit));
         // A limit seen by the screen is checked again on the rows: another till took 9.
-        QCOMPARE(receive(db, kB, "9"), QString());
+        QCOMPARE(receive(db, kC, "9"), QString());
         kv::customers::ReceiptEntry stale;
         stale.customerCode = kCustomer;
         stale.type = QStringLiteral("Cash");
-        stale.reference = kB;
-        stale.paid = QStringLiteral("1609");
-        stale.date = D;
+        stale.reference = kC;
+        stale.paid = QStringLiteral("460");
         stale.invoiceDue = check.invoiceDue;
         QCOMPARE(kv::customers::saveReceipt(db, stale, {kShopNo, QString(), QStringLiteral("clerk"), kv::clock::now()})
                      .refusal->text,
                  over);
-        QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("-700"));
+        QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("451"));
+        // The 9 is all cash: C's VAT came in with the credit.
+        QCOMPARE(kv::core::computeDaySales(db, D).cash, m("2000") + m("9"));
     }
 };
 

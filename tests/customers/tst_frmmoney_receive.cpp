@@ -89,7 +89,6 @@ receipt(const char *type, const QString &reference, const char *paid, const char
     e.reference = reference;
     e.paid = QLatin1String(paid);
     e.due = QLatin1String(due);
-    e.date = D;
     return e;
 }
 
@@ -375,7 +374,8 @@ private slots:
     }
 
     // The window: Condition 0 against a due asks, Yes and Save again close the condition;
-    // an own invoice sets the date and disables the picker; 1500.50 against 1500 is emptied.
+    // the picker shows the day the money comes in, also for an invoice of an earlier day, and
+    // takes no other; 1500.50 against 1500 is emptied.
     void window_data() { engines_data(); }
     void window()
     {
@@ -386,6 +386,7 @@ private slots:
         QPointer<frmmoney_receive> s = kv::ui::openedOne<frmmoney_receive>();
         QVERIFY(s);
         QCOMPARE(s->dtpreceivedate->date(), D);
+        QVERIFY(!s->dtpreceivedate->isEnabled());
         s->txtcustomer_code->setText(kCustomer);
         s->cmbtype->addItems(paymentTypes());
         s->cmbtype->setCurrentIndex(0);
@@ -393,7 +394,7 @@ private slots:
         QCOMPARE(s->txtdue_amount->text(), QStringLiteral("2300"));
         s->txtreference_no->setText(kInvoice);
         s->txtreference_no_LostFocus();
-        QCOMPARE(s->dtpreceivedate->date(), D.addDays(-10));
+        QCOMPARE(s->dtpreceivedate->date(), D);
         QVERIFY(!s->dtpreceivedate->isEnabled());
         // A pasted amount keeps its digits and its first point.
         QGuiApplication::clipboard()->setText(QStringLiteral("1,2a0.5.5"));

@@ -102,9 +102,10 @@ private slots:
 
     // At 15 % VAT, with the program's clock at 14:00: an invoice of two days ago on credit
     // (1 x 1000, charging 1150), the day book open on both days since (no VAT yet). Money
-    // Receive: the customer, Cash, the invoice's number (the receipt takes the invoice's date)
-    // and 1150, Save. The invoice owes nothing, and its VAT of 150 is in today's day-book row,
-    // the latest, carried on from yesterday's; the invoice's own day keeps none.
+    // Receive: the customer, Cash, the invoice's number and 1150, Save: the receipt is dated
+    // today, the day its money came in. The invoice owes nothing, and its VAT of 150 is in
+    // today's day-book row, the latest, carried on from yesterday's; the invoice's own day
+    // keeps none.
     void laterDayPaymentInTodaysDayBook()
     {
         Road road(display());
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("money_received"),
                            QStringLiteral("amount = 1150 AND Reference = '26120001' AND m_date = "
                                           "'%1'")
-                               .arg(today.addDays(-2).toString(Qt::ISODate))),
+                               .arg(today.toString(Qt::ISODate))),
                  1);
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
@@ -149,6 +150,49 @@ private slots:
                            QStringLiteral("VatAmount = 0 AND RecordDate < '%1'")
                                .arg(today.toString(Qt::ISODate))),
                  2);
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // A shop file from before receipts were settled on invoices: the invoice (1 x 1000 at
+    // 15 % VAT, charging 1150) was paid 500 naming it and 650 on account. The program opens
+    // it and settles the 650 on the invoice once; Money Receive then refuses a second 650
+    // naming the invoice, and nothing is stored.
+    void oldPaymentOnAccountSettledAtOpening()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        const QDate day = QDate::currentDate().addDays(-3);
+        seedInvoice(road, day, 1, 350, 650);
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("UPDATE AppConfigure SET VatRate = 15, Slicensesno = "
+                                    "'00000126'"));
+            for (const auto &[reference, amount] :
+                 {std::pair {"26120001", 500}, std::pair {"ADVANCE", 650}})
+                db->exec(QStringLiteral("INSERT INTO money_received VALUES ('1712345678', ?, 0, "
+                                        "'Cash', 'Pintrov-Central Bangladesh', ?, ?, ?, "
+                                        "'clerk')"),
+                         {amount, QLatin1String(reference), day, QTime(11, 0)});
+            for (const char *table : {"ReceiptKey", "ReceiptSettlement", "ReceiptVat"})
+                db->exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+            db->exec(QStringLiteral("UPDATE SchemaVersion SET Version = 9"));
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
+                 1);
+        QVERIFY(!road.receiveCash(main, QStringLiteral("26120001"), QStringLiteral("650")));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 3000); // if still up
+        QCOMPARE(road.rows(QStringLiteral("money_received")), 2);
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("ReceiptSettlement"),
+                           QStringLiteral("invoice_no = '26120001' AND amount = 650")),
+                 1);
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }

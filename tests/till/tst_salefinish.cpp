@@ -252,17 +252,20 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO CreditorsInfo (emp_code, emp_name, actual_balance) "
                                "VALUES ('AB0001', 'Debtor', 50)"));
 
-        // Credit at 15 % VAT: the debtor is charged the gross, without VAT.
+        // Credit at 15 % VAT: the debtor owes what the memo asks, 1000 and its VAT of 150;
+        // the VAT is in the day book of the sale's day, as a cash sale's.
         SaleBill credit = scan(db, settings(15), {kStyleA});
         credit.paymentType = PaymentType::Credit;
         credit.paymentName = QStringLiteral("AB0001");
+        QCOMPARE(credit.amountDue(), Money::whole(1150));
         QCOMPARE(storeSale(db, credit, input()).billNumber, 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT actual_balance FROM CreditorsInfo")).toDouble(),
-                 1050.0);
+                 1200.0);
         const kv::db::RecordSet cs = db.query(
             QStringLiteral("SELECT Reference, PurcaseAmount, CreditMonth FROM CreditSale"));
         QCOMPARE(cs.field(0).toString(), QStringLiteral("0000001"));
-        QCOMPARE(Money::fromVariant(cs.field(1)), Money::whole(1000));
+        QCOMPARE(Money::fromVariant(cs.field(1)), Money::whole(1150));
+        QCOMPARE(money(db, QStringLiteral("SELECT VatAmount FROM AccountRecord")), Money::whole(150));
         QCOMPARE(cs.field(2).toString(), QLocale::system().monthName(5));
 
         // A debtor who is gone by Finish: refused, nothing stored.

@@ -408,6 +408,11 @@ void CashMemo::reportStart()
         field(QStringLiteral("txtreceive_amount"))
             .setText(kv::designs::memoNumber(m_bill.field(8)));
         field(QStringLiteral("txtchange_amount")).setText(kv::designs::memoNumber(m_bill.field(9)));
+        // A bill made by an exchange that paid the customer back received nothing: its change
+        // is the refund.
+        if (textOf(m_bill.field(6)).trimmed() == QLatin1String("2")
+            && kv::Money::fromVariant(m_bill.field(8)).isZero())
+            label(QStringLiteral("lblchange_amount")).setCaption(QStringLiteral("Refund Amount"));
     } else {
         label(QStringLiteral("lblrecvamount")).setAlignment(Align::Left);
         label(QStringLiteral("lblrecvamount")).setCaption(QStringLiteral("Card Name"));

@@ -145,12 +145,18 @@ private:
                                        {qlonglong(m_oldNumber)});
         if (replaced != 1)
             throw ExchangeRefused(billDamagedMessage());
+        // What changed hands: cash paid in, the amount received and the change; a refund,
+        // nothing received and the refund paid back (the memo prints it); else the gross.
         const bool cashPaid = m_bill.payable && m_bill.paymentIndex == PaymentIndex::Cash;
-        const QVariant received = cashPaid
-            ? Money::parse(m_bill.received).value_or(Money()).toVariant()
-            : m_bill.grossAmount.toVariant();
-        const QVariant change = cashPaid ? Money::parse(m_bill.change).value_or(Money()).toVariant()
-                                         : Money().toVariant();
+        QVariant received = m_bill.grossAmount.toVariant();
+        QVariant change = Money().toVariant();
+        if (cashPaid) {
+            received = Money::parse(m_bill.received).value_or(Money()).toVariant();
+            change = Money::parse(m_bill.change).value_or(Money()).toVariant();
+        } else if (!m_bill.payable) {
+            received = Money().toVariant();
+            change = m_bill.balance.toVariant();
+        }
         m_out.billNumber = kv::till::insertSaleAccountRow(
             m_db,
             kv::till::shownBillNumber(m_bill.newBill, m_ctx.initial, m_ctx.serverDatabase),

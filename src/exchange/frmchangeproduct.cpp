@@ -1109,9 +1109,18 @@ void frmchangeproduct::finishExchange()
 
 bool frmchangeproduct::Form_QueryUnload()
 {
-    // Closing a started exchange finishes it; a refused Finish keeps the screen.
-    if (!m_finished && sbuttonfinish->text() != kCancel && m_state->exchangePending())
+    // Closing a started exchange finishes it. When Finish stores nothing, the clerk may still
+    // leave: the pieces taken back go on the old bill again and nothing of the exchange stays.
+    if (!m_finished && sbuttonfinish->text() != kCancel && m_state->exchangePending()) {
         kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
+        if (!m_finished && m_state->exchangePending()
+            && kv::ui::msgBox(kv::exchange::leaveUnfinishedQuestion().text,
+                              kv::ui::Icon::Question,
+                              kv::ui::Buttons::YesNo,
+                              kv::exchange::leaveUnfinishedQuestion().title)
+                == kv::ui::Answer::Yes)
+            kv::ui::guardedAt(sbuttonfinish, this, [&] { m_state->abandon(); });
+    }
     return m_finished || !m_state->exchangePending();
 }
 

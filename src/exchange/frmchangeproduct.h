@@ -132,6 +132,9 @@ public:
     int lineCount() const override;
     kv::Money unitPrice(int line) const override;
     void setUnitDiscount(int line, std::int64_t amount) override;
+    int firstDiscountLine() const override { return m_state->firstDiscountLine(); }
+    kv::Money discountableTotal() const override { return m_state->newGoodsTotal(); }
+    kv::Money discountableDiscount() const override { return m_state->newGoodsDiscount(); }
     kv::Money totalAmount() const override;
     kv::Money totalDiscount() const override;
     void discountsApplied() override;

@@ -54,6 +54,15 @@ Notice billDamagedMessage()
         QStringLiteral("This bill number allrady damaged."), QString(), Icon::Critical, QString()};
 }
 
+Notice leaveUnfinishedQuestion()
+{
+    return Notice {QStringLiteral("This exchange is not finished.Leave it and put the goods taken "
+                                  "back on the old bill again?"),
+                   QStringLiteral("Change Goods"),
+                   Icon::Question,
+                   QString()};
+}
+
 ExchangeSettings ExchangeSettings::fromSession()
 {
     const kv::till::TillSettings till = kv::till::TillSettings::fromProfile();
@@ -625,8 +634,9 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
         // finds no row. A piece already at "9" was counted back by a take-back that never
         // finished.
         bool stockFound = false;
+        bool counted = false;
         if (price && status == QLatin1String("0"))
-            stockFound = kv::till::countPieceBackIntoStock(m_db, style, *price);
+            counted = stockFound = kv::till::countPieceBackIntoStock(m_db, style, *price);
         else if (price)
             stockFound = !m_db.query(m_db.dialect().selectFirst(
                                          1,
@@ -652,6 +662,7 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
             throw kv::db::DbError(
                 QStringLiteral("The piece %1 could not be taken back.").arg(key));
         tx.commit();
+        m_takenBack.push_back({key, counted});
     }
 
     m_exchangePending = true;
@@ -678,6 +689,63 @@ ExchangeState::RemoveResult ExchangeState::removeNewLine(int row)
         recomputeVat();
     r.done = true;
     return r;
+}
+
+void ExchangeState::abandon()
+{
+    if (!m_takenBack.empty()) {
+        kv::db::Transaction tx(m_db);
+        // The old bill first, as a take-back and Finish lock it: a Finish of the same bill on
+        // another till waits for this, or this finds the bill replaced.
+        const kv::db::RecordSet bill = m_db.query(
+            m_db.dialect().selectForUpdate(QStringLiteral("Status FROM SaleAccount "
+                                                          "WHERE SBillNo = ?")),
+            {oldBillDigits().toLongLong()});
+        if (!bill.eof() && bill.field(0).toString().trimmed() == QLatin1String("1")) {
+            // Pieces in the order a till locks them: by style, then barcode number, then challan.
+            QVariantList keys;
+            for (const TakenBack &t : m_takenBack)
+                keys << t.key.left(7) << t.key.mid(7);
+            const kv::db::RecordSet pieces = m_db.query(
+                m_db.dialect().selectForUpdate(
+                    QStringLiteral("Billno, Barcodenum, StyleNo, Unitprice FROM Barcode WHERE ")
+                    + kv::till::pieceKeysWhere(int(m_takenBack.size()))
+                    + QStringLiteral(" AND Status = '9' ORDER BY StyleNo, Barcodenum, Billno")),
+                keys);
+            std::vector<kv::till::StyleAndPrice> counted;
+            for (int row = 0; row < pieces.recordCount(); ++row) {
+                const QString billNo = pieces.value(row, 0).toString();
+                const QString barcode = pieces.value(row, 1).toString();
+                const auto taken = std::find_if(m_takenBack.begin(), m_takenBack.end(),
+                                                [&](const TakenBack &t) {
+                                                    return t.key == billNo + barcode;
+                                                });
+                const int unmarked = m_db.exec(
+                    QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE SBillno = ? "
+                                   "AND Billno = ? AND Barcodenum = ? AND ChangeStatus = ?"),
+                    {false, oldBillDigits().toLongLong(), billNo, barcode, true});
+                if (unmarked < 1)
+                    continue; // not on this bill's marked lines: not ours to put back
+                if (m_db.exec(QStringLiteral("UPDATE Barcode SET Status = '0' WHERE Billno = ? "
+                                             "AND Barcodenum = ? AND Status = '9'"),
+                              {billNo, barcode})
+                    != 1)
+                    throw kv::db::DbError(
+                        QStringLiteral("The piece %1 could not be put back on the bill.")
+                            .arg(billNo + barcode));
+                const std::optional<Money> price = Money::parse(pieces.value(row, 3).toString());
+                if (taken != m_takenBack.end() && taken->counted && price)
+                    counted.emplace_back(pieces.value(row, 2).toString(), *price);
+            }
+            // Then the stock lines, by style and price.
+            std::sort(counted.begin(), counted.end());
+            for (const auto &[style, price] : counted)
+                kv::till::countPieceOutOfStockAgain(m_db, style, price);
+        }
+        tx.commit();
+        m_takenBack.clear();
+    }
+    m_exchangePending = false;
 }
 
 // ---- Settlement
@@ -799,9 +867,25 @@ Money ExchangeState::unitPrice(int line) const
     return amountOf(m_lines[size_t(line)].unitPrice);
 }
 
+Money ExchangeState::newGoodsTotal() const
+{
+    Money total;
+    for (int i = firstDiscountLine(); i < lineCount(); ++i)
+        total += unitPrice(i);
+    return total;
+}
+
+Money ExchangeState::newGoodsDiscount() const
+{
+    Money total;
+    for (int i = firstDiscountLine(); i < lineCount(); ++i)
+        total += amountOf(m_lines[size_t(i)].unitDiscount);
+    return total;
+}
+
 void ExchangeState::setUnitDiscount(int line, std::int64_t amount)
 {
-    if (line < 0 || line >= lineCount())
+    if (line < firstDiscountLine() || line >= lineCount())
         return;
     ExchangeLine &l = m_lines[size_t(line)];
     l.unitDiscount = QString::number(amount);
@@ -814,6 +898,9 @@ void ExchangeState::discountsApplied()
     for (const ExchangeLine &l : m_lines)
         total += amountOf(l.unitDiscount);
     m_totalDiscount = total;
+    // The new goods' net prices follow their new discounts, so that a line removed or added
+    // afterwards moves the balance and the VAT by what it really carries.
+    gExchangeNewTotal = newGoodsTotal() - newGoodsDiscount();
     grossChanged();
 }
 

@@ -50,6 +50,9 @@ struct ExchangeSettings
 
 // A bill replaced by an exchange meanwhile, or one that no bill has.
 Notice billDamagedMessage();
+// Asked when the screen closes on an exchange that Finish did not store: Yes leaves it and
+// puts the pieces taken back on the old bill again.
+Notice leaveUnfinishedQuestion();
 
 // ---- Opening
 
@@ -95,7 +98,9 @@ class ExchangeState
 {
 public:
     static constexpr int GridRows = 25; // rows 1 to 25 take lines
-    static constexpr int NewGoodsCap = 22; // no new line once serialnum reaches it
+    // A bill holds at most the till's 23 lines: new goods may fill the grid up to them, so
+    // that a bill of 22 or 23 lines can be exchanged piece for piece.
+    static constexpr int NewGoodsCap = kv::till::SaleBill::MaxLines + 1; // serialnum refused
 
     explicit ExchangeState(kv::db::Database &db,
                            ExchangeSettings settings = ExchangeSettings::fromSession());
@@ -225,6 +230,12 @@ public:
     RemoveResult shopReturn(int row);
     // Delete on a new line: the line leaves the grid, the totals and the balance move back.
     RemoveResult removeNewLine(int row);
+    // Leaving the screen without storing the exchange: every piece this screen took back is
+    // sold on the old bill again (its line unmarked, the piece back from "9" to "0", the stock
+    // it was counted into counts it out again), in one transaction. Nothing of the exchange
+    // stays: the old bill is as it was before the screen opened. A bill replaced meanwhile
+    // keeps what its exchange did. Afterwards nothing is pending.
+    void abandon();
 
     // ---- Settlement
 
@@ -267,8 +278,14 @@ public:
 
     int lineCount() const { return int(m_lines.size()); }
     kv::Money unitPrice(int line) const;
+    // A percent goes on the new goods only (lines from prevRows() on, from 0); a line kept
+    // from the old bill keeps the discount it was sold with, and setUnitDiscount leaves it.
+    int firstDiscountLine() const { return m_prevRows; }
+    kv::Money newGoodsTotal() const;    // the new lines' prices
+    kv::Money newGoodsDiscount() const; // the new lines' discounts
     void setUnitDiscount(int line, std::int64_t amount);
-    void discountsApplied(); // the total discount is the sum of column 5
+    // The total discount is the sum of column 5; gExchangeNewTotal the new lines' net prices.
+    void discountsApplied();
     void showBalance(const kv::till::ExchangeBalance &balance);
 
     QString discountCard() const { return m_discountCard; }
@@ -328,6 +345,15 @@ private:
     bool m_goodsFound = true;
     bool m_started = false;
     bool m_exchangePending = false;
+
+    // The pieces this screen took back, in order: their keys, and whether the take-back
+    // counted the piece into stock (a piece already held at "9" was not counted again).
+    struct TakenBack
+    {
+        QString key;
+        bool counted = false;
+    };
+    std::vector<TakenBack> m_takenBack;
 
     std::optional<kv::till::Piece> m_lookedUp;
     // The stock test read with the piece, while the press that found it appends it at once.

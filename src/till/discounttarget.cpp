@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kv::till {
 
 using kv::Money;
@@ -51,15 +53,14 @@ std::int64_t lineDiscount(const Money &price, const Money &percent)
     return price.percentOf(percent).toWholeBanker();
 }
 
-ExchangeBalance exchangeBalance(const Money &percent,
+ExchangeBalance exchangeBalance(const Money &newDiscount,
                                 const Money &newTotal,
                                 const Money &changeAmount,
                                 bool payableState,
                                 const Money &currentReturn,
                                 const VatSettings &vat)
 {
-    const Money d = Money::whole(lineDiscount(newTotal, percent));
-    const Money taxable = newTotal - d - changeAmount;
+    const Money taxable = newTotal - newDiscount - changeAmount;
     const Money tax = vat.hasVat ? (vat.rate * taxable).roundUp() : Money();
 
     ExchangeBalance b;
@@ -78,11 +79,17 @@ ExchangeBalance exchangeBalance(const Money &percent,
 void applyDiscountPercent(DiscountTarget &target, const Money &percent, const VatSettings &vat)
 {
     // Every line is worked out afresh from its price: applying again never accumulates.
-    for (int i = 0; i < target.lineCount(); ++i)
-        target.setUnitDiscount(i, lineDiscount(target.unitPrice(i), percent));
+    Money discount;
+    for (int i = std::max(0, target.firstDiscountLine()); i < target.lineCount(); ++i) {
+        const std::int64_t amount = lineDiscount(target.unitPrice(i), percent);
+        target.setUnitDiscount(i, amount);
+        discount += Money::whole(amount);
+    }
+    // The new goods' prices, read before the screen takes the discount in.
+    const Money newTotal = target.discountableTotal();
     target.discountsApplied();
     if (target.isExchange())
-        target.showBalance(exchangeBalance(percent, gExchangeNewTotal, target.changeAmount(),
+        target.showBalance(exchangeBalance(discount, newTotal, target.changeAmount(),
                                            target.balancePayable(), target.returnAmount(), vat));
 }
 

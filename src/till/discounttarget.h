@@ -57,6 +57,14 @@ public:
     // The card dialog hides its caller while it is open.
     virtual void setScreenVisible(bool visible) = 0;
 
+    // The lines a percent goes on: from this line to the last. On the exchange screen only
+    // the new goods take it; the lines kept from the old bill keep the discount they were
+    // sold with.
+    virtual int firstDiscountLine() const { return 0; }
+    // The price and the discount of those lines: what an amount discount is a share of.
+    virtual kv::Money discountableTotal() const { return totalAmount(); }
+    virtual kv::Money discountableDiscount() const { return totalDiscount(); }
+
     // ---- The exchange screen only
     virtual bool isExchange() const { return false; }
     virtual kv::Money changeAmount() const { return {}; } // lblchangeamount
@@ -89,13 +97,15 @@ struct VatSettings
 // The discount of one line at a percent: the price's share, a half to the even one.
 std::int64_t lineDiscount(const kv::Money &price, const kv::Money &percent);
 
-// Spreads a percent over every line of the target and brings its totals up to date; on
-// the exchange screen also its balance, worked out on the new goods only.
+// Spreads a percent over the target's discountable lines (every line of a sale, the new
+// goods of an exchange) and brings its totals up to date; on the exchange screen also its
+// balance, worked out on the new goods only.
 void applyDiscountPercent(DiscountTarget &target, const kv::Money &percent, const VatSettings &vat);
 
-// The exchange balance after a percent on the new goods (gExchangeNewTotal) taken as one
-// amount, less the credit for the pieces taken back.
-ExchangeBalance exchangeBalance(const kv::Money &percent,
+// The exchange balance after a discount on the new goods: their prices less the discount
+// their lines now carry (the sum of the lines' discounts, so that the balance is what the
+// stored lines add up to), less the credit for the pieces taken back.
+ExchangeBalance exchangeBalance(const kv::Money &newDiscount,
                                 const kv::Money &newTotal,
                                 const kv::Money &changeAmount,
                                 bool payableState,

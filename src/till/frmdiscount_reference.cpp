@@ -94,7 +94,7 @@ DiscountTarget *frmdiscount_reference::target() const
 Money frmdiscount_reference::callerTotal() const
 {
     const DiscountTarget *t = target();
-    return t ? t->totalAmount() : Money();
+    return t ? t->discountableTotal() : Money();
 }
 
 void frmdiscount_reference::Form_Load()
@@ -108,7 +108,7 @@ void frmdiscount_reference::Form_Load()
     DiscountTarget *t = target();
     if (!t)
         return;
-    txtref_discount->setText(t->totalDiscount().toPlainString());
+    txtref_discount->setText(t->discountableDiscount().toPlainString());
     if (t->isExchange()) {
         // The earlier bill's reference stays as it was given.
         txtdiscount_name->setReadOnly(true);
@@ -136,7 +136,7 @@ void frmdiscount_reference::btnsave_data_Click()
     }
     const kv::till::ReferenceEntries e {txtdiscount_name->text(), txtdiscount_contact->text(),
                                         txtapproved_by->text(), txtref_discount->text()};
-    const kv::till::ReferenceResult r = kv::till::checkReference(e, t->totalAmount());
+    const kv::till::ReferenceResult r = kv::till::checkReference(e, t->discountableTotal());
     if (r.refusal) {
         kv::ui::tell(this, *r.refusal);
         return;

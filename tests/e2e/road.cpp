@@ -1,6 +1,7 @@
 #include "road.h"
 
 #include "support/shops/shopgoods.h"
+#include "support/shops/soldbills.h"
 
 #include "core/shell/frminitialization_rules.h"
 #include "core/opendatabase.h"
@@ -326,6 +327,21 @@ void Road::seedGoods(const std::vector<Goods> &goods)
                                      .unitPrice = style.price});
         kv::test::addStock(*db, style.styleNo, style.price, int(style.barcodes.size()));
     }
+}
+
+void Road::seedSoldBill(int number, const std::vector<Goods> &goods) const
+{
+    const auto db = database();
+    if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM Product WHERE Pid = 'P01'")).toInt() == 0)
+        kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+    std::vector<kv::test::SoldLine> lines;
+    for (const Goods &style : goods) {
+        kv::test::addStock(*db, style.styleNo, style.price, 0);
+        for (const QString &barcode : style.barcodes)
+            lines.push_back(
+                {.piece = {.barcodeNum = barcode, .styleNo = style.styleNo, .unitPrice = style.price}});
+    }
+    kv::test::addSoldBill(*db, number, QDate::currentDate(), lines);
 }
 
 QString Road::seedTransferDrive() const
@@ -659,6 +675,34 @@ bool Road::openSaleGoods(const WindowId &main) const
     clickFrame(main); // the frame takes the keys
     key(QStringLiteral("alt+f Right Down Down Down Return"));
     return poll([&] { return windowName(main).contains(QLatin1String("Sale Goods")); }, 15000);
+}
+
+bool Road::openChangeGoods(const WindowId &main, const QString &bill) const
+{
+    clickFrame(main);
+    key(QStringLiteral("alt+f Right Return")); // the bill check
+    type(bill);
+    key(QStringLiteral("Return"));
+    return poll([&] { return windowName(main).contains(QLatin1String("Change Goods")); }, 15000);
+}
+
+int Road::shopReturnFirstLine(const WindowId &main) const
+{
+    // Line 1 of the grid, which starts at (6900, 2500) twips on the exchange screen under its
+    // header row: a click selects it, the right button opens havrel's pop-up "Change" on it.
+    // The screen starts below the menu bar and toolbar, whose height is found by trying.
+    const QPoint firstLine = twips(6900 + 150, 2500) + QPoint(0, 20 + 8);
+    for (int top = 24; top <= 136; top += 14) {
+        const QPoint at = firstLine + QPoint(0, top);
+        clickIn(main, at);
+        rightClickIn(main, at);
+        if (waitWindow(QStringLiteral("^Change$"), 1000).isEmpty())
+            continue;
+        // Delete is greyed on a line of the old bill: Down lands on Shop Return.
+        key(QStringLiteral("Down Return"));
+        return answer(QStringLiteral("^Return Goods$"), QStringLiteral("Return")) ? top : -1;
+    }
+    return -1;
 }
 
 QPoint Road::openSaleGoodsAt(const WindowId &main) const

@@ -103,6 +103,10 @@ public:
         QStringList barcodes;
     };
     void seedGoods(const std::vector<Goods> &goods);
+    // A cash bill of today, without discounts, of the given pieces (product "P01", added when
+    // seedGoods has not), sold in the order given; each style has a stock row with nothing
+    // left on hand. Called after seedGoods.
+    void seedSoldBill(int number, const std::vector<Goods> &goods) const;
     // A folder beside the program folder standing in for the shop's registered transfer drive
     // ([Exchange] TransferDrive; its volume "drive" in MSysDV), and the shop's medium set to
     // "By Pen Drive". Returns the folder.
@@ -197,6 +201,14 @@ public:
     // discount), then Cash, BDT and the amount received; true once the bill is stored. Without
     // a printer the memo's refusal is answered.
     bool sellForCash(const QStringList &styles, const QString &received) const;
+    // File, Open, Change Goods, the bill's number and Open: true once the exchange screen is
+    // up in the main window in place of any other screen.
+    bool openChangeGoods(const WindowId &main, const QString &bill) const;
+    // On the open exchange screen: the grid's first line selected and taken back through the
+    // right-click menu "Change" (Shop Return, answered Yes). Returns how far below the
+    // main window's top the exchange screen starts (the menu bar and toolbar, in pixels), or
+    // -1 when no line could be taken back. The keys stay with the exchange screen.
+    int shopReturnFirstLine(const WindowId &main) const;
     // Account, Money Receive: Receive opens the customer list, Enter takes its first customer
     // and the type list drops down with Cash marked; Enter takes it, then the reference, the
     // amount and Save. True once a receipt row more is stored.

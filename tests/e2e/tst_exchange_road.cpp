@@ -1,7 +1,8 @@
-// The exchange road in the real `kelvora`: a cash sale of two styles, then Change Goods from
+// The exchange roads in the real `kelvora`: a cash sale of two styles, then Change Goods from
 // the File menu, the bill, Open; the first line taken back by the grid's right-click menu, a
 // piece of the other style added by its code, cash received, Finish. The old bill is
-// replaced by the new one and the pieces move.
+// replaced by the new one and the pieces move. A member card on the exchange screen takes its
+// percent off the new goods only; a bill of 22 lines is exchanged piece for piece.
 
 #include "road.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 const QString kStyleA = QStringLiteral("ST0000000001"); // 1000
 const QString kStyleB = QStringLiteral("ST0000000002"); // 800
+const QString kStyleP = QStringLiteral("ST0000000003"); // a Panjabi of 2500
+const QString kStyleT = QStringLiteral("ST0000000004"); // a Trouser of 2000
 
 } // namespace
 
@@ -38,29 +41,11 @@ private slots:
 
         // File, Open, Change Goods: the bill check; bill 1 and Open bring the exchange screen
         // up maximised in place of the sale screen.
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+f Right Return"));
-        road.type(QStringLiteral("1"));
-        road.key(QStringLiteral("Return"));
-        QVERIFY(kv::e2e::poll(
-            [&] { return road.windowName(main).contains(QLatin1String("Change Goods")); }, 15000));
+        QVERIFY(road.openChangeGoods(main, QStringLiteral("1")));
         QVERIFY(!road.windowName(main).contains(QLatin1String("Sale Goods")));
 
-        // Line 1 (B1) of the grid, which starts at (6900, 2500) twips on the screen under its
-        // header row, below the main window's menu bar and toolbar: a click selects it, the
-        // right button opens havrel's pop-up "Change" on it.
-        QString popup;
-        const QPoint firstLine = kv::e2e::twips(6900 + 150, 2500) + QPoint(0, 20 + 8);
-        for (int top = 24; top <= 136 && popup.isEmpty(); top += 14) {
-            const QPoint at = firstLine + QPoint(0, top);
-            road.clickIn(main, at);
-            road.rightClickIn(main, at);
-            popup = road.waitWindow(QStringLiteral("^Change$"), 1000);
-        }
-        QVERIFY(!popup.isEmpty());
-        // Delete is greyed on a line of the old bill: Down lands on Shop Return.
-        road.key(QStringLiteral("Down Return"));
-        QVERIFY(road.answer(QStringLiteral("^Return Goods$"), QStringLiteral("Return")));
+        // Line 1 (B1) taken back through the grid's right-click menu.
+        QVERIFY(road.shopReturnFirstLine(main) >= 0);
         QVERIFY(kv::e2e::poll(
             [&] {
                 return road.rows(QStringLiteral("Barcode"),
@@ -99,6 +84,142 @@ private slots:
                            QStringLiteral("Barcodenum = 'B1' AND Status = '1'")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2); // A1, A2
+
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Bill 1: a Shirt 1000 and a Panjabi 2500 in cash. The Shirt comes back, a Trouser 2000
+    // goes out, and a click on the total discount opens "Discount Card": the 10 % card takes
+    // 200 off the Trouser, the Panjabi keeps its price, 800 is paid.
+    void cardOnTheExchangeScreen()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("UPDATE AppConfigure SET DiscountType = 2"));
+            if (db->exec(QStringLiteral("UPDATE sysinfo SET hoInitial = 'HK'")) < 1)
+                db->exec(QStringLiteral("INSERT INTO sysinfo (hoName, hoInitial) "
+                                        "VALUES ('Head Office', 'HK')"));
+        }
+        road.seedGoods({{kStyleT, QStringLiteral("2000"), {QStringLiteral("T1")}}});
+        road.seedSoldBill(1, {{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1")}},
+                              {kStyleP, QStringLiteral("2500"), {QStringLiteral("P1")}}});
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        QVERIFY(road.openChangeGoods(main, QStringLiteral("1")));
+        const int top = road.shopReturnFirstLine(main);
+        QVERIFY(top >= 0);
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("Barcode"),
+                                 QStringLiteral("Barcodenum = 'A1' AND Status = '9'"))
+                    == 1;
+            },
+            15000));
+        // Outside the unit-discount mode Enter adds the Trouser at once: 1000 payable.
+        road.type(kStyleT);
+        road.key(QStringLiteral("Return"));
+
+        // The total discount's box sits at (120 + 1580, 4700 + 130) twips, 1450 x 340, on the
+        // exchange screen: a click opens the card dialog.
+        QString dialog;
+        for (int dy = -14; dy <= 14 && dialog.isEmpty(); dy += 7) {
+            road.clickIn(main, kv::e2e::twips(120 + 1580 + 725, 4700 + 130 + 170)
+                                   + QPoint(0, top + dy));
+            dialog = road.waitWindow(QStringLiteral("^Discount Card$"), 1500);
+        }
+        QVERIFY(!dialog.isEmpty());
+        road.type(QStringLiteral("501500060362421")); // 10 %, the chain "HK", until 2030
+        road.key(QStringLiteral("Return"));
+        QVERIFY(road.waitNoWindow(QStringLiteral("^Discount Card$")));
+
+        // Cash, 1000 received for 800: from the code box, "c" goes to the payment type.
+        road.clickIn(main, kv::e2e::twips(120 + 1500 + 1400, 1950 + 140 + 170) + QPoint(0, top));
+        road.key(QStringLiteral("c Return Return"));
+        road.type(QStringLiteral("1000"));
+        road.key(QStringLiteral("Return space"));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 2")) == 1;
+            },
+            15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
+                           QStringLiteral("SBillNo = 2 AND TotalAmount = 4500 AND "
+                                          "TotalDiscount = 200 AND GrossAmount = 4300 AND "
+                                          "ReceiveAmount = 1000 AND ChangeAmount = 200")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail"),
+                           QStringLiteral("SBillno = 2 AND Barcodenum = 'P1' AND UnitDiscount = 0")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail"),
+                           QStringLiteral("SBillno = 2 AND Barcodenum = 'T1' AND "
+                                          "UnitDiscount = 200")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("DiscountCard"),
+                           QStringLiteral("CardNo = '501500060362421' AND PurchaseAmount = 4500 "
+                                          "AND DiscountAmount = 200")),
+                 1);
+
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Bill 1 holds 22 lines: one comes back and a new piece takes its place, Finish stores a
+    // bill of 22 lines.
+    void exchangeOfA22LineBill()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        QStringList sold;
+        for (int i = 1; i <= 22; ++i)
+            sold << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        road.seedGoods({{kStyleB, QStringLiteral("100"), {QStringLiteral("N1")}}});
+        road.seedSoldBill(1, {{kStyleA, QStringLiteral("100"), sold}});
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        QVERIFY(road.openChangeGoods(main, QStringLiteral("1")));
+        QVERIFY(road.shopReturnFirstLine(main) >= 0);
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("Barcode"),
+                                 QStringLiteral("Barcodenum = 'S01' AND Status = '9'"))
+                    == 1;
+            },
+            15000));
+
+        // N1 by its style number, no discount: nothing to pay either way. In the refund the
+        // payment is off, so "c" goes to Finish.
+        road.type(kStyleB);
+        road.key(QStringLiteral("Return Return"));
+        QVERIFY(road.windows(QStringLiteral("^Kelvora$")).isEmpty()); // not refused
+        road.key(QStringLiteral("c space"));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 2")) == 1;
+            },
+            15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QVERIFY(kv::e2e::poll(
+            [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); }, 15000));
+
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 2")), 22);
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail"),
+                           QStringLiteral("SBillno = 2 AND Barcodenum = 'N1'")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
+                           QStringLiteral("SBillNo = 1 AND Status = '0'")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"),
+                           QStringLiteral("Barcodenum = 'S01' AND Status = '1'")),
+                 1);
 
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);

@@ -323,14 +323,19 @@ private slots:
         QCOMPARE(menuFor(s, 2), std::make_pair(false, true));
         QVERIFY(kv::test::keepPicture(QStringLiteral("frmchangeproduct"), s->grab().toImage()));
 
-        // Closing a started exchange runs Finish; refused, the screen stays.
+        // Closing a started exchange runs Finish; refused, the clerk is asked whether to leave
+        // it: No, the screen stays.
         s->pamenttype->setCurrentIndex(1);
         s->pamenttype_Click();
         s->cmbptname->setCurrentIndex(0);
         emit s->cmbptname->activated(0);
         answers.clear();
+        answers.queue(kv::ui::Answer::Ok);
+        answers.queue(kv::ui::Answer::No);
         QVERIFY(!kv::ui::closeChild(s));
-        QCOMPARE(answers.lastText(), QStringLiteral("Please insert received amount."));
+        QCOMPARE(answers.messages.size(), size_t(2));
+        QCOMPARE(answers.messages[0].text, QStringLiteral("Please insert received amount."));
+        QCOMPARE(answers.lastText(), kv::exchange::leaveUnfinishedQuestion().text);
         s->txtgsreceiveamount->setText(QStringLiteral("100"));
         QVERIFY(s->txtgsgetback->text().isEmpty());
         s->sbuttonfinish_Click();
@@ -394,9 +399,12 @@ private slots:
         QCOMPARE(cell(s, 3, 7), QStringLiteral("C000001A3"));
 
         answers.clear();
+        answers.queue(kv::ui::Answer::Ok);
+        answers.queue(kv::ui::Answer::No);
         QVERIFY(!kv::ui::closeChild(s));
-        QCOMPARE(answers.messages.size(), size_t(1));
-        QCOMPARE(answers.last()->title, QStringLiteral("Process Error"));
+        QCOMPARE(answers.messages.size(), size_t(2));
+        QCOMPARE(answers.messages[0].title, QStringLiteral("Process Error"));
+        QCOMPARE(answers.last()->title, kv::exchange::leaveUnfinishedQuestion().title);
         QVERIFY(s);
 
         gShopConnection.exec(QStringLiteral("DROP TRIGGER kv_refuse_INSERT_ChangeProduct"));
@@ -407,6 +415,28 @@ private slots:
                       QStringLiteral("PrevBillNo = 12 AND CurBillNo = 13")),
                  1);
         QCOMPARE(pieceStatus(QStringLiteral("A3")), QStringLiteral("0"));
+    }
+
+    // An exchange Finish cannot store (nothing new against the piece taken back) can still be
+    // left: Yes puts the piece back on the old bill and the screen closes with nothing stored.
+    void leavingAnUnfinishedExchange()
+    {
+        openShop();
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        QVERIFY(s);
+        selectRow(s, 2);
+        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
+        QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("9"));
+        answers.clear();
+        QVERIFY(kv::ui::closeChild(s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(s.isNull());
+        QCOMPARE(answers.lastText(), kv::exchange::leaveUnfinishedQuestion().text);
+        QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("0"));
+        QCOMPARE(rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 12 AND ChangeStatus = 1")), 0);
+        QCOMPARE(rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 12 AND Status = '1'")), 1);
+        QCOMPARE(rows(QStringLiteral("SaleAccount")), 1);
     }
 
     // In the unit-discount mode a new piece without a discount, on the row of an old line
@@ -806,15 +836,17 @@ private slots:
         s->sbuttoadd_Click();
         QCOMPARE(cell(s, 3, 7), QStringLiteral("C000001B2"));
 
-        // A discount dialog's percent rewrites every line and the totals through the screen.
+        // A discount dialog's percent rewrites the new goods and the totals through the
+        // screen; the lines kept from the old bill keep their discount.
         kv::till::DiscountTarget *target = kv::till::discountTarget(s->windowTitle());
         QVERIFY(target);
         kv::till::applyDiscountPercent(*target, kv::Money::whole(10), kv::till::VatSettings {});
-        QCOMPARE(cell(s, 1, 5), QStringLiteral("80"));
-        QCOMPARE(cell(s, 1, 6), QStringLiteral("720.00"));
+        QCOMPARE(cell(s, 1, 5), QStringLiteral("0"));
+        QCOMPARE(cell(s, 1, 6), QStringLiteral("800.00"));
         QCOMPARE(cell(s, 3, 5), QStringLiteral("80"));
-        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("260"));
-        QCOMPARE(s->lblgrossamount->text(), QStringLiteral("2340"));
+        QCOMPARE(cell(s, 3, 6), QStringLiteral("720.00"));
+        QCOMPARE(s->lbltotaldis->text(), QStringLiteral("80"));
+        QCOMPARE(s->lblgrossamount->text(), QStringLiteral("2520"));
     }
 };
 

@@ -3,6 +3,7 @@
 // discount dialogs' side.
 
 #include "support/databases/fixture.h"
+#include "support/shops/exchange_target.h"
 #include "support/shops/shopgoods.h"
 #include "support/databases/refusewrites.h"
 #include "support/shops/shopprofile.h"
@@ -157,36 +158,7 @@ QStringList keys(const ExchangeState &state)
 }
 
 // The exchange screen seen by the discount dialogs.
-class Target : public kv::till::DiscountTarget
-{
-public:
-    explicit Target(ExchangeState &s)
-        : m_s(s)
-    {
-    }
-    int lineCount() const override { return m_s.lineCount(); }
-    Money unitPrice(int line) const override { return m_s.unitPrice(line); }
-    void setUnitDiscount(int line, std::int64_t amount) override
-    {
-        m_s.setUnitDiscount(line, amount);
-    }
-    Money totalAmount() const override { return m_s.totalAmount(); }
-    Money totalDiscount() const override { return m_s.totalDiscount(); }
-    void discountsApplied() override { m_s.discountsApplied(); }
-    QString discountCard() const override { return m_s.discountCard(); }
-    void setDiscountCard(const QString &n) override { m_s.setDiscountCard(n); }
-    QString discountReference() const override { return m_s.discountReference(); }
-    void setDiscountReference(const QString &t) override { m_s.setDiscountReference(t); }
-    void setScreenVisible(bool) override { }
-    bool isExchange() const override { return true; }
-    Money changeAmount() const override { return m_s.changeAmount(); }
-    bool balancePayable() const override { return m_s.payable(); }
-    Money returnAmount() const override { return m_s.returnAmount(); }
-    void showBalance(const kv::till::ExchangeBalance &b) override { m_s.showBalance(b); }
-
-private:
-    ExchangeState &m_s;
-};
+using Target = kv::test::ExchangeTarget;
 
 } // namespace
 
@@ -615,7 +587,7 @@ private slots:
         Shop shop;
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         auto &db = shop.db();
-        const QString style = addNewGoods(db, 100, 20);
+        const QString style = addNewGoods(db, 100, 25);
         db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = 0 WHERE StyleNo = ?"),
                 {style});
         ExchangeState state(db, settings());
@@ -634,14 +606,14 @@ private slots:
                 {style});
         QCOMPARE(state.pressAdd(QString(), QString(), true).outcome, Outcome::Appended);
 
-        // Rows up to 21 take new lines; serialnum 22 refuses.
+        // New lines fill the grid up to the 23 lines a bill holds; the 24th is refused.
         while (state.serialnum() < ExchangeState::NewGoodsCap)
             QCOMPARE(add(state, style).outcome, Outcome::Appended);
-        QCOMPARE(state.lines().size(), size_t(21));
+        QCOMPARE(state.lines().size(), size_t(23));
         r = add(state, style);
         QCOMPARE(r.outcome, Outcome::Kept);
         QCOMPARE(r.message->text, QStringLiteral("You allrady taken the maxium number of goods."));
-        QCOMPARE(state.lines().size(), size_t(21));
+        QCOMPARE(state.lines().size(), size_t(23));
     }
 
     // Discount modes 1 and 2: the look-up appends the piece at once, without a discount.
@@ -1042,11 +1014,13 @@ private slots:
 
         Target target(state);
         kv::till::applyDiscountPercent(target, whole(10), {});
-        // Every line: 800 -> 80, 500 -> 50, 2000 -> 200.
-        QCOMPARE(state.lines()[0].unitDiscount, QStringLiteral("80"));
+        // The new goods only: 2000 -> 200; the kept 800 and 500 keep 0 and 50.
+        QCOMPARE(state.lines()[0].unitDiscount, QStringLiteral("0"));
+        QCOMPARE(state.lines()[1].unitDiscount, QStringLiteral("50"));
         QCOMPARE(state.lines()[2].subTotal, QStringLiteral("1800.00"));
-        QCOMPARE(state.totalDiscount(), whole(330));
-        QCOMPARE(state.grossAmount(), whole(2970));
+        QCOMPARE(state.totalDiscount(), whole(250));
+        QCOMPARE(state.grossAmount(), whole(3050));
+        QCOMPARE(gExchangeNewTotal, whole(1800));
         QVERIFY(state.payable());
         QCOMPARE(state.returnAmount(), whole(800)); // 2000 - 200 - 1000
         QCOMPARE(state.change(), QStringLiteral("200"));

@@ -138,7 +138,6 @@ private slots:
         m_screen = std::make_unique<StandInScreen>(std::vector<int> {1000});
         m_screen->exchange = true;
         m_screen->change = Money::whole(950);
-        gExchangeNewTotal = Money::whole(1000);
         setUpShop(15, QStringLiteral("Change Goods"));
         frmdiscount_card d(QStringLiteral("Change Goods"));
         d.txtbarcode->setText(kTenPercentCard);

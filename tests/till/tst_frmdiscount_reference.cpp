@@ -160,14 +160,16 @@ private slots:
 
     void referenceOnTheExchangeScreen()
     {
-        // New goods 1000 against a credit of 600: 10 % gives d = 100 and 300 payable; against
-        // a credit of 950 the balance turns into a refund of 50.
+        // A kept line of 600 sold with 30 off, new goods 1000 against a credit of 600: 10 %
+        // goes on the new goods only (100) and 300 is payable; against a credit of 950 the
+        // balance turns into a refund of 50. The kept line keeps its 30.
         for (const auto &[credit, refund, amount] :
              {std::tuple {600, false, 300}, std::tuple {950, true, 50}}) {
-            m_screen = std::make_unique<StandInScreen>(std::vector<int> {1000, 600});
+            m_screen = std::make_unique<StandInScreen>(std::vector<int> {600, 1000});
+            m_screen->discounts = {30, 0};
             m_screen->exchange = true;
+            m_screen->keptLines = 1;
             m_screen->change = Money::whole(credit);
-            gExchangeNewTotal = Money::whole(1000);
             clearDiscountTargets();
             setUpShop(0, QStringLiteral("Change Goods"));
 
@@ -176,7 +178,7 @@ private slots:
             QVERIFY(d.txtdiscount_name->isReadOnly()); // the earlier bill's reference
             d.txtref_discount->setText(QStringLiteral("10%"));
             d.btnsave_data_Click();
-            QCOMPARE(m_screen->discounts, (std::vector<std::int64_t> {100, 60}));
+            QCOMPARE(m_screen->discounts, (std::vector<std::int64_t> {30, 100}));
             QVERIFY(m_screen->balance);
             QCOMPARE(m_screen->balance->refund, refund);
             QCOMPARE(m_screen->balance->returnAmount, Money::whole(amount));
@@ -189,7 +191,7 @@ private slots:
     {
         VatSettings vat {true, Money::whole(15) / 100};
         // 10 % of 1000 is 100; VAT on 1000 - 100 - 333 = 567 is 85.05, raised to 86.
-        const ExchangeBalance b = exchangeBalance(Money::whole(10), Money::whole(1000),
+        const ExchangeBalance b = exchangeBalance(Money::whole(100), Money::whole(1000),
                                                   Money::whole(333), true, Money(), vat);
         QCOMPARE(b, (ExchangeBalance {Money::whole(567), false, Money::whole(86), Money::whole(653)}));
     }

@@ -41,6 +41,7 @@ public:
 
     // exchange screen
     bool exchange = false;
+    int keptLines = 0; // the old bill's lines kept: a percent leaves them
     Money change;
     bool payableState = true;
     Money currentReturn;
@@ -82,6 +83,21 @@ public:
     void setDiscountReference(const QString &t) override { reference = t; }
     void setScreenVisible(bool v) override { visible = v; }
 
+    int firstDiscountLine() const override { return keptLines; }
+    Money discountableTotal() const override
+    {
+        Money t;
+        for (size_t i = size_t(keptLines); i < prices.size(); ++i)
+            t += prices[i];
+        return t;
+    }
+    Money discountableDiscount() const override
+    {
+        Money t;
+        for (size_t i = size_t(keptLines); i < discounts.size(); ++i)
+            t += Money::whole(discounts[i]);
+        return t;
+    }
     bool isExchange() const override { return exchange; }
     Money changeAmount() const override { return change; }
     bool balancePayable() const override { return payableState; }

@@ -53,7 +53,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixChangeProductDate", "ChangeProduct", {"ChangeDate"}, false},
         {"ixProductSalesInvoice", "product_sales", {"invoice_no"}, false},
         {"ixAttendanceEmp", "EmployeeAttendance", {"emp_code", "AttendanceDate"}, false},
-        {"uxBranchChangeLine", "BranchChange", {"Billno", "StyleNo"}, true},
+        {"uxBranchChangeLinePrice", "BranchChange", {"Billno", "StyleNo", "Unitprice"}, true},
         {"uxBranchScanStyle", "BranchScanData", {"StyleNo"}, true},
         {"uxCustomerAccountBill", "CustomerAccount", {"SBillno"}, true},
         {"uxCusReturnScanLine", "CusReturnScan", {"StyleNo", "invoice_no"}, true},
@@ -265,6 +265,22 @@ void receiptKeys(Database &db)
                                              i.columns, i.unique));
 }
 
+// A transfer records a style once per price its pieces carry: the line of one reference is
+// its style at one price (two tills that take the same reference at once still meet there).
+void oneTransferLinePerStyleAndPrice(Database &db)
+{
+    const QStringList line {QStringLiteral("Billno"), QStringLiteral("StyleNo"),
+                            QStringLiteral("Unitprice")};
+    const bool duplicates = !db.query(db.dialect().selectFirst(
+                                          1, QStringLiteral("1 FROM BranchChange GROUP BY "
+                                                            "Billno, StyleNo, Unitprice HAVING "
+                                                            "COUNT(*) > 1")))
+                                 .eof();
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS uxBranchChangeLine"));
+    db.exec(db.dialect().createIndex(QStringLiteral("uxBranchChangeLinePrice"),
+                                     QStringLiteral("BranchChange"), line, !duplicates));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -279,6 +295,7 @@ const std::vector<Migration> &migrations()
         {10, receiptSettlements},
         {11, dayRowsByDay},
         {12, receiptKeys},
+        {13, oneTransferLinePerStyleAndPrice},
     };
     return m;
 }

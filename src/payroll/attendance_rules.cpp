@@ -1,5 +1,7 @@
 #include "attendance_rules.h"
 
+#include "platform/db/retry.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -38,6 +40,15 @@ bool hasOpenRow(kv::db::Database &db, const QString &code, const QDate &date)
                                     "emp_code = ? AND AttendanceDate = ? AND AttendanceStatus = ?"),
                      {code, date, true})
                 .eof();
+}
+
+// Holds the employee while his arrival is decided: two arrivals of one employee (a card
+// tapped while a by-hand save runs) wait for each other, and the later one finds him in.
+void lockEmployee(kv::db::Database &db, const QString &code)
+{
+    db.query(db.dialect().selectForUpdate(
+                 QStringLiteral("emp_code FROM EmployeeInfo WHERE emp_code = ?")),
+             {code});
 }
 
 void insertArrival(kv::db::Database &db, const QString &code, const QTime &time,
@@ -108,6 +119,7 @@ std::optional<HeadOfficeCall> recordArrival(kv::db::Database &db, const QString 
     const QTime time = toSecond(now.time());
     const QString kept = remark.trimmed();
     kv::db::Transaction tx(db);
+    lockEmployee(db, checkedCode);
     if (hasOpenRow(db, checkedCode, now.date()))
         return std::nullopt;
     insertArrival(db, checkedCode, time, kept, now.date());
@@ -199,13 +211,43 @@ std::vector<HeadOfficeCall> saveBottomUp(kv::db::Database &db, const QStringList
 
 } // namespace
 
-std::vector<HeadOfficeCall> saveArrivalsByHand(kv::db::Database &db, const QStringList &codes,
-                                               const QDate &date, const QDateTime &now)
+ArrivalsByHand saveArrivalsByHand(kv::db::Database &db, const QStringList &codes,
+                                  const QDate &date, const QDateTime &now)
 {
-    return saveBottomUp(db, codes, date, now, "Arrive", [&](const QString &code, const QTime &t) {
-        insertArrival(db, code, t, kNone, date);
-        return true;
+    // Employees are held in the list's order: two saves that meet in another order wait,
+    // deadlock or not, and the loser runs again from the start.
+    return kv::db::retryTransientFor<ArrivalsByHand>(db, [&] {
+        ArrivalsByHand saved;
+        saved.calls = saveBottomUp(db, codes, date, now, "Arrive",
+                               [&](const QString &code, const QTime &t) {
+                                   lockEmployee(db, code);
+                                   if (hasOpenRow(db, code, date)) {
+                                       saved.skipped.push_back(
+                                           {code, db.scalar(QStringLiteral("SELECT emp_name FROM "
+                                                                           "EmployeeInfo WHERE "
+                                                                           "emp_code = ?"),
+                                                            {code})
+                                                      .toString()});
+                                       return false;
+                                   }
+                                   insertArrival(db, code, t, kNone, date);
+                                   return true;
+                               });
+        return saved;
     });
+}
+
+std::optional<Notice> skippedArrivalsNotice(const std::vector<Listed> &skipped, const QDate &date)
+{
+    if (skipped.empty())
+        return std::nullopt;
+    QStringList names;
+    for (const Listed &l : skipped)
+        names << l.code + QStringLiteral("  ") + l.name;
+    return Notice {QStringLiteral("Already arrived on %1, not saved again:\n")
+                           .arg(date.toString(QStringLiteral("dd/MM/yyyy")))
+                       + names.join(QLatin1Char('\n')),
+                   QStringLiteral("Employee Arrival"), Icon::Information, {}};
 }
 
 std::vector<HeadOfficeCall> saveDeparturesByHand(kv::db::Database &db, const QStringList &codes,

@@ -76,12 +76,22 @@ std::vector<Listed> notInOn(kv::db::Database &db, const QString &shopName, const
 // Everyone with an open arrival on the date, by code.
 std::vector<Listed> inOn(kv::db::Database &db, const QDate &date);
 
+struct ArrivalsByHand
+{
+    std::vector<kv::core::HeadOfficeCall> calls; // one per arrival stored, in that order
+    std::vector<Listed> skipped; // already in on the date: nothing stored, nothing sent
+};
 // The right list's arrivals, stored from its last row to its first in one transaction; the
-// head-office calls in that order.
-std::vector<kv::core::HeadOfficeCall> saveArrivalsByHand(kv::db::Database &db,
-                                                         const QStringList &codes,
-                                                         const QDate &date,
-                                                         const QDateTime &now);
+// head-office calls in that order. An employee in on the date (arrived by card since the
+// list was filled, or listed twice) is checked under the lock every arrival takes and
+// skipped.
+ArrivalsByHand saveArrivalsByHand(kv::db::Database &db,
+                                  const QStringList &codes,
+                                  const QDate &date,
+                                  const QDateTime &now);
+// What the clerk is told of the employees a save skipped; nothing when none was.
+std::optional<kv::ui::Notice> skippedArrivalsNotice(const std::vector<Listed> &skipped,
+                                                    const QDate &date);
 // The right list's departures, last row first, in one transaction: only rows still open on
 // the date are closed, and only a row closed gives a call.
 std::vector<kv::core::HeadOfficeCall> saveDeparturesByHand(kv::db::Database &db,

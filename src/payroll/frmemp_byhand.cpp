@@ -14,6 +14,7 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
 #include <QCheckBox>
@@ -181,11 +182,19 @@ void frmemp_byhand::btneasave_Click()
     // A save the database refuses stores nothing and leaves the rows in the right list (the
     // net tells the failure).
     const QDateTime now = kv::clock::now();
-    const auto calls = m_kind == Kind::Arrival
-                           ? saveArrivalsByHand(gShopConnection, codes, dtpatten_date->date(), now)
-                           : saveDeparturesByHand(gShopConnection, codes, dtpatten_date->date(), now);
+    const QDate date = dtpatten_date->date();
+    if (m_kind == Kind::Departure) {
+        const auto calls = saveDeparturesByHand(gShopConnection, codes, date, now);
+        present_listview->clear();
+        mirror(calls);
+        return;
+    }
+    const ArrivalsByHand saved = saveArrivalsByHand(gShopConnection, codes, date, now);
     present_listview->clear();
-    mirror(calls);
+    mirror(saved.calls);
+    // Whoever came in by card since the list was filled was not entered twice.
+    if (const auto notice = skippedArrivalsNotice(saved.skipped, date))
+        kv::ui::tell(this, *notice);
 }
 
 void frmemp_byhand::mirror(const std::vector<kv::core::HeadOfficeCall> &calls)

@@ -74,6 +74,13 @@ std::optional<QString> styleShortOfStock(Database &db, const std::vector<Pending
     return std::nullopt;
 }
 
+// The price a taken piece is recorded at: its own; the style's pending price when the piece
+// carries none.
+kv::Money recordedPrice(const kv::core::TakenPiece &piece, const PendingLine &line)
+{
+    return kv::Money::parse(piece.unitPrice).value_or(line.price);
+}
+
 StoredTransfer storeTransfer(Database &db,
                              const TransferInput &input,
                              const std::vector<PendingLine> &lines,
@@ -81,19 +88,6 @@ StoredTransfer storeTransfer(Database &db,
 {
     StoredTransfer stored;
     stored.reference = reference;
-    for (const PendingLine &line : lines) {
-        const kv::Money total = kv::Money::whole(line.price.toWholeBanker() * line.quantity);
-        db.exec(QStringLiteral("INSERT INTO BranchChange (Slicensesno, Billno, Pid, Quantity, "
-                               "Unitprice, Totalprice, StyleNo, SendDate, DesignNo) VALUES "
-                               "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {input.receiverShopNo, stored.reference, line.pid, line.quantity,
-                 line.price.toVariant(), total.toVariant(), line.styleNo, input.sendDate,
-                 line.designNo});
-        stored.mirror.push_back({QStringLiteral("InterBranchChange"),
-                                 {input.shopNo, input.receiverShopNo, stored.reference, line.pid,
-                                  QString::number(line.quantity), line.price.toVariant(),
-                                  line.styleNo, input.sendDate, line.designNo}});
-    }
     // The pieces first, styles in order, then the stock lines of the prices of the pieces
     // taken: the lock order of every writer of pieces and stock lines.
     std::vector<const PendingLine *> byStyle;
@@ -114,6 +108,25 @@ StoredTransfer storeTransfer(Database &db,
     }
     for (const PendingLine *line : byStyle)
         kv::core::takeOffStockOfPieces(db, line->styleNo, taken[line]);
+    // One row per style and price, lowest price first, each with the pieces that left at it.
+    for (const PendingLine &line : lines) {
+        std::map<kv::Money, qint64> byPrice;
+        for (const kv::core::TakenPiece &p : taken[&line])
+            ++byPrice[recordedPrice(p, line)];
+        for (const auto &[price, quantity] : byPrice) {
+            const kv::Money total = kv::Money::whole(price.toWholeBanker() * quantity);
+            db.exec(QStringLiteral("INSERT INTO BranchChange (Slicensesno, Billno, Pid, Quantity, "
+                                   "Unitprice, Totalprice, StyleNo, SendDate, DesignNo) VALUES "
+                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {input.receiverShopNo, stored.reference, line.pid, quantity,
+                     price.toVariant(), total.toVariant(), line.styleNo, input.sendDate,
+                     line.designNo});
+            stored.mirror.push_back({QStringLiteral("InterBranchChange"),
+                                     {input.shopNo, input.receiverShopNo, stored.reference,
+                                      line.pid, QString::number(quantity), price.toVariant(),
+                                      line.styleNo, input.sendDate, line.designNo}});
+        }
+    }
     for (const PendingLine &line : lines)
         for (const kv::core::TakenPiece &p : taken[&line])
             stored.mirror.push_back({QStringLiteral("CenteralReturn"),

@@ -91,9 +91,11 @@ struct StoredTransfer
     std::vector<kv::core::HeadOfficeCall> mirror; // in order, for after the commit
 };
 
-// The pending list becomes a transfer, all or nothing: one BranchChange row per style under
-// the day's next reference, the stock lines lowered oldest first, the pieces given status "3"
-// and the reference, and the list emptied. Refused, with nothing written, when a style's
+// The pending list becomes a transfer, all or nothing: the pieces given status "3" and the
+// day's next reference, the stock lines of their prices lowered oldest first, one
+// BranchChange row per style and price of the pieces taken under that reference (a style
+// whose pieces carry two prices gives two rows and two head-office lines), and the list
+// emptied. Refused, with nothing written, when a style's
 // pieces in stock or its open stock do not cover its pending quantity. A reference another
 // till stored meanwhile is passed over for the next one.
 std::variant<kv::ui::Notice, StoredTransfer> finishTransfer(kv::db::Database &db,

@@ -7,6 +7,8 @@
 #include "designs/listkit.h"
 #include "designs/printedforms.h"
 
+#include "core/goodsinstock.h"
+
 namespace kv::returns {
 
 namespace {
@@ -95,12 +97,7 @@ protected:
     void fillRow(const RecordSet &row) override
     {
         const qint64 quantity = row.field(6).toLongLong();
-        const qint64 carrying
-            = connection()
-                  .scalar(QStringLiteral("SELECT COUNT(Pid) FROM Barcode WHERE SBillNo = ? AND "
-                                         "StyleNo = ?"),
-                          {row.field(1), row.field(4)})
-                  .toLongLong();
+        const qint64 carrying = piecesCarrying(row);
         label(QStringLiteral("lblatten_date"))
             .setCaption(kv::designs::bodyDate(row.field(0).toDate()));
         label(QStringLiteral("lblreference")).setCaption(row.field(1).toString());
@@ -115,6 +112,34 @@ protected:
             cell.setCaption(QStringLiteral("%1.%2").arg(quantity).arg(carrying)).setForeColor(kMismatch);
         else
             cell.setCaption(QString::number(quantity)).setForeColor(Qt::black);
+    }
+
+    // The pieces that carry the line's reference: of its style, and at its price where the
+    // transfer sent the style at more than one price (one line per price).
+    qint64 piecesCarrying(const RecordSet &row)
+    {
+        const QVariantList line {row.field(1), row.field(4)};
+        const qint64 prices
+            = connection()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM BranchChange WHERE Billno = ? AND "
+                                         "StyleNo = ?"),
+                          line)
+                  .toLongLong();
+        if (prices <= 1)
+            return connection()
+                .scalar(QStringLiteral("SELECT COUNT(Pid) FROM Barcode WHERE SBillNo = ? AND "
+                                       "StyleNo = ?"),
+                        line)
+                .toLongLong();
+        const Money price = Money::fromVariant(row.field(7));
+        qint64 count = 0;
+        connection().forEachRow(QStringLiteral("SELECT Unitprice FROM Barcode WHERE SBillNo = ? "
+                                               "AND StyleNo = ? AND Pid IS NOT NULL"),
+                                line, [&](const RecordSet &piece) {
+                                    if (kv::core::piecePrice(piece.field(0).toString()) == price)
+                                        ++count;
+                                });
+        return count;
     }
 
     void addToTotals(const RecordSet &row) override

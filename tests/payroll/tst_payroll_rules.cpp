@@ -204,7 +204,8 @@ private slots:
                  QStringList({"AB0001", "AB0002", "AB0003"}));
 
         const auto calls = saveArrivalsByHand(shop.db(), {"AB0003", "AB0001", "AB0002"}, D,
-                                              QDateTime(D, QTime(10, 15, 30)));
+                                              QDateTime(D, QTime(10, 15, 30)))
+                               .calls;
         QStringList order;
         for (const auto &c : calls)
             order << c.arguments.at(0).toString() + c.arguments.at(4).toString();
@@ -222,6 +223,44 @@ private slots:
                                              "AB0002|out|09:00:00|||",
                                              "AB0002|out|10:15:00|18:30|None|None",
                                              "AB0003|in|10:15:00||None|"}));
+    }
+
+    // The by-hand list was filled before Karim tapped his card: the save skips him (no second
+    // open arrival, no second 'Arrive' call) and names him; the by-hand departure then closes
+    // his one row, so his day's hours count once.
+    void byHandAfterCard_data() { engines_data(); }
+    void byHandAfterCard()
+    {
+        KV_OPEN_SHOP(shop);
+        employee(shop, "AB0001", "Rahim");
+        employee(shop, "AB0002", "Karim");
+        QCOMPARE(codes(notInOn(shop.db(), QStringLiteral("Main"), D)),
+                 QStringList({"AB0001", "AB0002"}));
+        QVERIFY(recordArrival(shop.db(), "AB0002", {}, QDateTime(D, QTime(9, 0))));
+
+        const ArrivalsByHand saved = saveArrivalsByHand(shop.db(), {"AB0001", "AB0002"}, D,
+                                                        QDateTime(D, QTime(10, 0)));
+        QCOMPARE(saved.calls.size(), size_t(1));
+        QCOMPARE(saved.calls.front().arguments.at(0).toString(), QStringLiteral("AB0001"));
+        QCOMPARE(saved.skipped, std::vector<Listed>({{"AB0002", "Karim"}}));
+        const auto notice = skippedArrivalsNotice(saved.skipped, D);
+        QVERIFY(notice);
+        QCOMPARE(notice->text,
+                 QStringLiteral("Already arrived on 14/05/2024, not saved again:\nAB0002  Karim"));
+        QVERIFY(!skippedArrivalsNotice({}, D));
+        QCOMPARE(rows(shop, D), QStringList({"AB0001|in|10:00:00||None|",
+                                             "AB0002|in|09:00:00|||"}));
+
+        // Listed twice (two saves of one stale list): the second finds both in.
+        const ArrivalsByHand again = saveArrivalsByHand(shop.db(), {"AB0001", "AB0002"}, D,
+                                                        QDateTime(D, QTime(10, 5)));
+        QVERIFY(again.calls.empty());
+        QCOMPARE(again.skipped.size(), size_t(2));
+
+        QCOMPARE(saveDeparturesByHand(shop.db(), {"AB0002"}, D, QDateTime(D, QTime(18, 0))).size(),
+                 size_t(1));
+        QCOMPARE(rows(shop, D), QStringList({"AB0001|in|10:00:00||None|",
+                                             "AB0002|out|09:00:00|18:00||None"}));
     }
 
     void absentList_data() { engines_data(); }

@@ -7,6 +7,7 @@
 #include "support/screens/keeppicture.h"
 #include "support/shops/shopprofile.h"
 
+#include "payroll/attendance_rules.h"
 #include "payroll/frmemp_byhand.h"
 #include "payroll/frmemp_cardattendance.h"
 #include "payroll/frmemp_moneyentry.h"
@@ -324,6 +325,24 @@ private slots:
         out->btneasave_Click();
         QCOMPARE(attendance(shop), QStringLiteral("AB0001|out|08:30|None|2024-05-14"));
         kv::ui::closeWhole(out);
+
+        // Salma taps her card while she stands in the right list: Save skips her and says so.
+        QTRY_VERIFY(!s);
+        s = frmemp_atten_manual::open();
+        QCOMPARE(listed(s->absent_listview), QStringList({"AB0001", "AB0002", "AB0003"}));
+        tick(s->absent_listview, 2);
+        s->btnep_forad_Click();
+        QVERIFY(kv::payroll::recordArrival(gShopConnection, QStringLiteral("AB0003"), {},
+                                           QDateTime(D, QTime(8, 29))));
+        s->btneasave_Click();
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("Already arrived on 14/05/2024, not saved again:\nAB0003  Salma"));
+        QCOMPARE(s->present_listview->topLevelItemCount(), 0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM EmployeeAttendance WHERE "
+                                           "emp_code = 'AB0003'"))
+                     .toInt(),
+                 1);
+        kv::ui::closeWhole(s);
     }
 
     // An advance found by its short code, refused above the cash in hand, then saved: the

@@ -63,12 +63,14 @@ void transferLine(ShopSession &s, const char *shop, const char *reference, const
               double(price), double(price * quantity), style, day, QStringLiteral("D1")});
 }
 
-void carrying(ShopSession &s, const char *reference, const QString &style, int pieces, int first)
+void carrying(ShopSession &s, const char *reference, const QString &style, int pieces, int first,
+              const char *price = "1000")
 {
     for (int i = 0; i < pieces; ++i) {
         kv::test::GoodsPiece p;
         p.barcodeNum = QString::number(first + i);
         p.styleNo = style;
+        p.unitPrice = QLatin1String(price);
         p.status = QStringLiteral("3");
         p.headOfficeBill = QLatin1String(reference);
         kv::test::addPiece(s.db(), p);
@@ -172,6 +174,33 @@ private slots:
             QVERIFY2(second.contains(QLatin1String(t)), t);
         QVERIFY(!second.contains(QStringLiteral("4200")));
         kv::test::keepPicture(QStringLiteral("rptbranch_change"), kv::report::renderPage(pages, 0));
+    }
+
+    // A style sent at two prices under one reference: a line per price, each checked
+    // against the pieces of its own price; the sub-total is what the pieces were worth.
+    void branchTransferAtTwoPrices_data() { engines_data(); }
+    void branchTransferAtTwoPrices()
+    {
+        KV_OPEN_SHOP(shop);
+        profile();
+        kv::test::addProduct(shop.db(), QStringLiteral("P01"), QStringLiteral("Shirt"));
+        const QString a = QStringLiteral("AB0000000001");
+        transferLine(shop, "S011", "2403070101", a, 1, 500);
+        transferLine(shop, "S011", "2403070101", a, 2, 700);
+        carrying(shop, "2403070101", a, 1, 1, "500");
+        carrying(shop, "2403070101", a, 2, 2, "700");
+        gStartDate = gEndDate = QStringLiteral("01/03/2024");
+        registerDesigns();
+        const auto r = kv::designs::createDesign(QStringLiteral("rptbranch_change"));
+        r->run();
+        const auto &page = r->renderedPages().pages.at(0);
+        const QStringList texts = page.texts();
+        for (const char *t : {"1", "2", "500", "700", "1400", "3", "1900"})
+            QVERIFY2(texts.contains(QLatin1String(t)), t);
+        // Before, each line counted every piece of the style: "1.3" and "2.3".
+        QVERIFY(!texts.contains(QStringLiteral("1.3")));
+        QVERIFY(!texts.contains(QStringLiteral("2.3")));
+        QCOMPARE(page.findText(QStringLiteral("2"))->color, QColor(Qt::black));
     }
 };
 

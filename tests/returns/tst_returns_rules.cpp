@@ -459,7 +459,9 @@ private slots:
 
     // A style at two prices, the lower barcodes at the newer price: a central return or a
     // transfer lowers the line of each piece's own price, so every (style, price) line keeps
-    // as many on hand as it has pieces in stock.
+    // as many on hand as it has pieces in stock. The transfer records the style once per
+    // price, each row and head-office line with the pieces that left at it, under one
+    // reference.
     void twoPrices_data()
     {
         kv::test::addEngineColumn();
@@ -478,8 +480,31 @@ private slots:
         line(shop, A, 2, "1200", QDate(2024, 2, 1));
         if (transfer) {
             scanTimes(shop, A, 3);
-            QVERIFY(std::holds_alternative<StoredTransfer>(finishTransfer(shop.db(), toNorth())));
+            const auto result = finishTransfer(shop.db(), toNorth());
+            QVERIFY(std::holds_alternative<StoredTransfer>(result));
+            const StoredTransfer &stored = std::get<StoredTransfer>(result);
             QCOMPARE(withStatus(shop, A, "3"), QStringList({"1", "2", "3"}));
+            QStringList rows;
+            shop.db().forEachRow(QStringLiteral("SELECT Billno, StyleNo, Quantity, Unitprice, "
+                                                "Totalprice FROM BranchChange ORDER BY Unitprice"),
+                                 {}, [&](const kv::db::RecordSet &r) {
+                                     rows << QStringLiteral("%1 %2 %3x%4=%5")
+                                                 .arg(r.field(0).toString(), r.field(1).toString(),
+                                                      r.field(2).toString(),
+                                                      kv::Money::fromVariant(r.field(3)).toPlainString(),
+                                                      kv::Money::fromVariant(r.field(4)).toPlainString());
+                                 });
+            QCOMPARE(rows, QStringList({"1607120401 AB0000000001 1x1000=1000",
+                                        "1607120401 AB0000000001 2x1200=2400"}));
+            QStringList sent;
+            for (const auto &call : stored.mirror)
+                sent << call.procedure + QLatin1Char(' ')
+                            + (call.procedure == QLatin1String("InterBranchChange")
+                                   ? call.arguments.at(4).toString() + QLatin1Char('x')
+                                         + kv::Money::fromVariant(call.arguments.at(5)).toPlainString()
+                                   : call.arguments.at(1).toString());
+            QCOMPARE(sent, QStringList({"InterBranchChange 1x1000", "InterBranchChange 2x1200",
+                                        "CenteralReturn 1", "CenteralReturn 2", "CenteralReturn 3"}));
         } else {
             QCOMPARE(std::get<ReturnDone>(commitReturn(shop.db(), entry("Return", A, "4"))).changed, 4);
         }

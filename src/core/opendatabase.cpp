@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "session.h"
+#include "shopserverfailure.h"
 
 #include "platform/dialogs.h"
 #include "platform/net/ipaddress.h"
@@ -454,12 +455,17 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
     }
 
     const bool file = spec.engine == kv::db::Engine::Sqlite;
-    // The file's failures say what they mean (a full disk, a file that may not be read).
+    const ShopServerPlace place {spec.host, spec.port, spec.database, spec.user};
+    ShopServerStep step = ShopServerStep::Connect;
+    // The file's failures say what they mean (a full disk, a file that may not be read); the
+    // server's what to check (the server, the login, the database, its set-up).
     const auto failure = [&](const QString &engineText) {
-        return file ? failureMessage(spec.database, engineText) : engineText;
+        return file ? failureMessage(spec.database, engineText)
+                    : shopServerFailure(place, step, engineText).text;
     };
     if (!gShopConnection.open(spec))
         failOpening(failure(gShopConnection.errorText()));
+    step = ShopServerStep::Open;
 
     try {
         // The file was looked at already: a failure to read its tables now is told as such.
@@ -473,7 +479,9 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
             if (file || !empty)
                 failOpening(file ? notOursMessage(spec.database)
                                  : QStringLiteral("'%1' is not a shop database.").arg(spec.database));
+            step = ShopServerStep::SetUp;
             createShopSchema(gShopConnection);
+            step = ShopServerStep::Open;
         }
         if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
             awaitPageCheck();

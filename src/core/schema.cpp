@@ -342,10 +342,11 @@ QString createTableSql(const Dialect &dialect, const TableDef &table, bool ifMis
 void createShopSchema(Database &db)
 {
     const Dialect &d = db.dialect();
+    // One transaction, the extension included: a set-up the server refuses part of the way
+    // (no right to make tables, say) leaves nothing behind.
+    Transaction tx(db);
     if (d.engine() == kv::db::Engine::Postgres)
         db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-
-    Transaction tx(db);
     for (const TableDef &t : shopTables())
         db.exec(createTableSql(d, t, true));
     for (const IndexDef &i : shopIndexes())

@@ -5,6 +5,7 @@
 #include "receivecommand.h"
 #include "senddispatch.h"
 #include "transferdrive.h"
+#include "transportfailure.h"
 
 #include "core/hoaddress.h"
 #include "core/session.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 using namespace kv::hoexchange;
 
@@ -119,7 +122,7 @@ void frmsendinformation::timercopy_Timer()
             kv::ui::fitCaption(lblctdisplay);
             return;
         }
-        kv::ui::closeWhole(this);
+        finish();
         return;
     }
     ProgressBar1->setValue(int(m_pacer->bar()));
@@ -168,6 +171,11 @@ void frmsendinformation::dispatch()
         } else if (!copyFolderInto(outgoingFolder(m_job.shopName), m_job.driveRoot, &error)) {
             m_keepOutgoing = true;
             kv::ui::msgBox(error, kv::ui::Icon::Critical);
+        } else {
+            m_sent = driveSentMessage(
+                m_job.range.first, m_job.range.last,
+                QDir(m_job.driveRoot)
+                    .filePath(m_job.shopName + QLatin1Char('/') + sendPacketFileName()));
         }
     } else if (medium == QLatin1String("By FTP")) {
         kv::ui::msgBox(gNotReadyMessage, kv::ui::Icon::Information);
@@ -219,7 +227,15 @@ void frmsendinformation::transferEnded()
     else if (const std::function<void()> done = m_transferDone)
         done();
     if (self && barFull)
-        kv::ui::closeWhole(this);
+        finish();
+}
+
+void frmsendinformation::finish()
+{
+    const QString sent = std::exchange(m_sent, QString());
+    kv::ui::closeWhole(this);
+    if (!sent.isEmpty())
+        kv::ui::msgBox(sent, kv::ui::Icon::Information);
 }
 
 void frmsendinformation::upload()
@@ -270,7 +286,9 @@ void frmsendinformation::upload()
             if (outcome->delivered)
                 removeStaging(staged);
         },
-        [outcome, read] {
+        [this, outcome, read, server] {
+            if (outcome->delivered)
+                m_sent = uploadSentMessage(m_job.range.first, m_job.range.last, server);
             if (read && !outcome->delivered && !outcome->cancelled)
                 kv::ui::msgBox(outcome->failure,
                                kv::ui::Icon::Exclamation,
@@ -303,6 +321,8 @@ void frmsendinformation::mail()
         bool sent = false;
         bool cancelled = false;
         QString error;
+        // None: the mail never went to the server (its staging failed), told as it is.
+        kv::mail::TransportFault fault = kv::mail::TransportFault::None;
     };
     auto sent = std::make_shared<Sent>();
     transfer(
@@ -313,16 +333,21 @@ void frmsendinformation::mail()
                 return;
             if (!read)
                 return; // told already
-            sent->sent = kv::mail::sendMail(
-                account, message, &sent->error, &job.cancelFlag(), &sent->cancelled);
+            sent->sent = kv::mail::sendMail(account, message, &sent->error, &job.cancelFlag(),
+                                            &sent->cancelled, &sent->fault);
             if (sent->sent)
                 removeStaging(staged);
         },
-        [sent, read] {
+        [sent, read, account] {
             if (sent->cancelled || !read)
                 return;
             if (!sent->sent)
-                kv::ui::msgBox(sent->error, kv::ui::Icon::Critical);
+                kv::ui::msgBox(sent->fault == kv::mail::TransportFault::None
+                                   ? sent->error
+                                   : mailFailureMessage(MailRoad::Send, account.host,
+                                                        account.port, account.user, sent->fault,
+                                                        sent->error),
+                               kv::ui::Icon::Critical);
             else
                 kv::ui::msgBox(mailSentMessage(), kv::ui::Icon::Information);
         });

@@ -73,11 +73,14 @@ private:
     // Runs the transfer off the window's thread; `done` follows on it (not after a Cancel).
     void transfer(const QString &waitingFor, kv::net::OffThread::Work work, std::function<void()> done);
     void transferEnded();
+    // The send is over: the window closes, then a send that went out is told.
+    void finish();
 
     kv::net::OffThread *m_transfer = nullptr;
     QString m_waitingFor;
     std::function<void()> m_transferDone;
     bool m_barFull = false;
+    QString m_sent; // what a send that went out says once the window has closed
     bool m_keepOutgoing = false; // the drive copy failed: the packet stays beside the program
     kv::hoexchange::SendJob m_job;
     std::unique_ptr<kv::hoexchange::SendPacer> m_pacer;

@@ -1,5 +1,7 @@
 #include "packetfetch.h"
 
+#include "transportfailure.h"
+
 #include "platform/mail/mimemessage.h"
 #include "platform/net/netmodule.h"
 #include "platform/privatefiles.h"
@@ -69,9 +71,11 @@ FetchResult downloadGoodsArchive(const QString &url, const QString &target, qint
                           .arg(address.authority())
                           .arg((got.stop == Stop::Silent ? waits.silenceMs : waits.connectMs) / 1000));
     if (got.status == 404)
-        return {FetchResult::Status::NoData, {}};
+        return {FetchResult::Status::NoData,
+                {},
+                QStringLiteral("The exchange web server has no %1.").arg(url)};
     if (got.failed)
-        return failed(got.error);
+        return failed(downloadFailureMessage(address.authority(), url, got.cut, got.error));
     return save(target, got.body);
 }
 
@@ -90,13 +94,20 @@ FetchResult receiveGoodsMail(const kv::mail::Pop3Account &account, const QString
                              const QDate &day, const QString &dateFormat, const QString &target,
                              qint64 maxBytes, const std::atomic<bool> *cancel)
 {
+    const FetchResult noData {
+        FetchResult::Status::NoData,
+        {},
+        QStringLiteral("The exchange mailbox %1 holds no mail with the subject \"%2~G~%3\" and "
+                       "the attachment %4.")
+            .arg(account.host, shopName, day.toString(dateFormat), goodsArchiveName(shopName))};
     kv::mail::Pop3Mailbox box(account, cancel);
     auto stopped = [&box, &account] {
         if (box.cancelled())
             return FetchResult {FetchResult::Status::Cancelled, {}};
         if (box.tlsRefused())
             return failed(noSecureMailMessage(account.host));
-        return failed(box.error());
+        return failed(mailFailureMessage(MailRoad::Receive, account.host, account.port,
+                                         account.user, box.fault(), box.error()));
     };
     const std::optional<int> count = box.messageCount();
     if (!count)
@@ -114,7 +125,7 @@ FetchResult receiveGoodsMail(const kv::mail::Pop3Account &account, const QString
             return stopped();
         const std::optional<kv::mail::MimeMessage> mail = kv::mail::parseMessage(*raw);
         if (!mail)
-            return {FetchResult::Status::NoData, {}};
+            return noData;
         for (const kv::mail::Attachment &a : mail->attachments) {
             if (a.fileName.compare(goodsArchiveName(shopName), Qt::CaseInsensitive) != 0)
                 continue;
@@ -122,9 +133,9 @@ FetchResult receiveGoodsMail(const kv::mail::Pop3Account &account, const QString
                 return failed(archiveTooLargeMessage(maxBytes));
             return save(target, a.content);
         }
-        return {FetchResult::Status::NoData, {}};
+        return noData;
     }
-    return {FetchResult::Status::NoData, {}};
+    return noData;
 }
 
 } // namespace kv::hoexchange

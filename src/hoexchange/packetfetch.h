@@ -20,6 +20,7 @@ struct FetchResult
     enum class Status { Fetched, NoData, Failed, Cancelled };
     Status status = Status::NoData;
     QString error; // the transport's own wording (Failed)
+    QString lookedFor; // NoData: what was looked for, as a sentence (the address, the mail)
 };
 
 // "The received archive is larger than <n> MiB."

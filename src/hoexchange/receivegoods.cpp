@@ -24,9 +24,15 @@ Medium mediumOf(const QString &transferMedia)
     return Medium::Http;
 }
 
-QString noDataMessage(const QString &shopName)
+QString noDataMessage(const QString &shopName, const QString &lookedFor)
 {
-    return QStringLiteral("There is no data for ") + shopName + QLatin1Char('.');
+    QString text = QStringLiteral("There is no data for ") + shopName + QLatin1Char('.');
+    if (!lookedFor.isEmpty())
+        text += QStringLiteral("\n\n") + lookedFor
+              + QStringLiteral("\n\nThe shop's name is written exactly as this program keeps it "
+                               "(Application Initialization shows it); the head office must "
+                               "use the same name, letter for letter.");
+    return text;
 }
 
 QString noInternetMessage()
@@ -126,7 +132,11 @@ std::optional<Notice> copyFromDrive(const QString &driveRoot, const QString &sho
     const QString folder = QDir(driveRoot).filePath(shopName + QLatin1Char('G'));
     const QFileInfo packet(QDir(folder).filePath(goodsPacketFileName()));
     if (!QFileInfo(folder).isDir() || !packet.isFile() || packet.isSymLink())
-        return Notice {noDataMessage(shopName), {}, Icon::Information, {}};
+        return Notice {noDataMessage(shopName,
+                                     QStringLiteral("No %2 was found in the folder %1 on the drive.")
+                                         .arg(QDir::toNativeSeparators(folder),
+                                              goodsPacketFileName())),
+                       {}, Icon::Information, {}};
     if (packet.size() > packetLimits().maxEntryBytes)
         return Notice {QStringLiteral("The received packet is larger than %1 MiB.")
                            .arg(packetLimits().maxEntryBytes / (1024 * 1024)),
@@ -182,7 +192,7 @@ std::optional<Notice> fetchGoodsPacket(const QString &shopName, const QString &s
         return Notice {fetched.error, {}, Icon::Critical, {}};
     }
     if (!QFileInfo(archive).isFile())
-        return Notice {noDataMessage(shopName), {}, Icon::Information, {}};
+        return Notice {noDataMessage(shopName, fetched.lookedFor), {}, Icon::Information, {}};
     if (checking)
         checking();
     const std::optional<Notice> unpacked = unpackGoodsArchive(archive, shopName, limits, &cancel, cancelled);

@@ -33,7 +33,9 @@ enum class Medium { PenDrive, Email, Http };
 // "By Pen Drive", "By E-mail"; every other medium ("By HTTP", "By FTP", …) receives by HTTP.
 Medium mediumOf(const QString &transferMedia);
 
-QString noDataMessage(const QString &shopName);      // "There is no data for <shop>."
+// "There is no data for <shop>.", then what was looked for (a sentence) and how the shop's
+// name is kept, which the head office's names must match.
+QString noDataMessage(const QString &shopName, const QString &lookedFor);
 QString noInternetMessage();                         // "There is no available internet conection to receive data."
 QString notForShopMessage(const QString &shopName);  // "The received packet is not for <shop>."
 QString damagedPacketMessage();                      // "The received packet is damaged."

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -194,6 +195,32 @@ kv::mail::OutgoingMail packetMail(kv::db::Database &shop, const QString &shopNam
 QString mailSentMessage()
 {
     return QStringLiteral("Sending mail successfully.");
+}
+
+namespace {
+
+QString daysOf(const QDate &first, const QDate &last)
+{
+    const QLocale here;
+    return first == last ? QStringLiteral("of %1").arg(here.toString(first, QLocale::ShortFormat))
+                         : QStringLiteral("from %1 to %2")
+                               .arg(here.toString(first, QLocale::ShortFormat),
+                                    here.toString(last, QLocale::ShortFormat));
+}
+
+} // namespace
+
+QString driveSentMessage(const QDate &first, const QDate &last, const QString &packet)
+{
+    return QStringLiteral("The records %1 are on the drive: %2.\n\nTake the drive to the head "
+                          "office.")
+        .arg(daysOf(first, last), QDir::toNativeSeparators(packet));
+}
+
+QString uploadSentMessage(const QDate &first, const QDate &last, const QString &server)
+{
+    return QStringLiteral("The records %1 were sent to the exchange web server %2.")
+        .arg(daysOf(first, last), server);
 }
 
 } // namespace kv::hoexchange

@@ -80,5 +80,9 @@ kv::mail::OutgoingMail packetMail(kv::db::Database &shop, const QString &shopNam
 kv::mail::SmtpAccount packetMailAccount(kv::db::Database &shop);
 
 QString mailSentMessage(); // "Sending mail successfully."
+// What a finished send says: the records of the days from `first` to `last` are on the drive,
+// in the packet named; or the exchange web server `server` took them.
+QString driveSentMessage(const QDate &first, const QDate &last, const QString &packet);
+QString uploadSentMessage(const QDate &first, const QDate &last, const QString &server);
 
 } // namespace kv::hoexchange

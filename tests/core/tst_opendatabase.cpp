@@ -8,6 +8,7 @@
 #include "core/opendatabase.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "core/shopserverfailure.h"
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTest>
 
 #include <functional>
@@ -197,6 +199,57 @@ const std::vector<BadFile> &badFiles()
     return rows;
 }
 // clang-format on
+
+// A port on 127.0.0.1 where nothing listens: the server machine is off.
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A login role on the test server, dropped when it goes: it may log in, and nothing more.
+class PlainRole
+{
+public:
+    explicit PlainRole(const kv::test::PgServer &server)
+        : m_server(server)
+    {
+        kv::db::Database admin;
+        if (admin.open(m_server.spec(QStringLiteral("postgres"))))
+            admin.exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                      "rolname = 'kvtill') THEN CREATE ROLE kvtill LOGIN; END IF; "
+                                      "END $$"));
+    }
+    ~PlainRole()
+    {
+        kv::db::Database admin;
+        try {
+            if (admin.open(m_server.spec(QStringLiteral("postgres"))))
+                admin.exec(QStringLiteral("DROP ROLE IF EXISTS kvtill"));
+        } catch (const kv::db::DbError &e) {
+            qWarning().noquote() << "the role kvtill stays:" << e.text();
+        }
+    }
+    static QString name() { return QStringLiteral("kvtill"); }
+
+private:
+    kv::test::PgServer m_server;
+};
+
+// What a start against the server left in the database: its tables and extensions.
+int madeIn(const kv::test::PgDatabase &pg)
+{
+    kv::db::Database db;
+    if (!db.open(pg.spec()))
+        return -1;
+    return db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM pg_tables WHERE schemaname = "
+                                    "'public') + (SELECT COUNT(*) FROM pg_extension WHERE "
+                                    "extname = 'citext')"))
+        .toInt();
+}
 
 } // namespace
 
@@ -491,12 +544,110 @@ private slots:
                  1);
         gShopConnection.close();
 
-        // a last line of blanks tries a server of that name and fails
+        // a last line of blanks tries a server of that name and fails (not a host name)
         folder.writeServerFile(pg.server().host.toUtf8() + "\r\n   ");
         QVERIFY(open());
         QCOMPARE(gServerName, QStringLiteral("   "));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
         QVERIFY(!answers.lastText().isEmpty());
+    }
+
+    // A server shop that cannot be opened or set up is told in the program's words, naming
+    // what to check; the engine's words come last as Details; the program ends and leaves
+    // nothing half made in the database.
+    void serverFailuresAreToldInTheProgramsWords_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("says");
+        // clang-format off
+        QTest::newRow("server down") << "down"
+            << QStringList {"cannot be reached", "switched on", "Help/APPCONFIG.dat", "[ShopServer] Port"};
+        QTest::newRow("login refused") << "no role"
+            << QStringList {"refused the login kvnosuchrole", "[ShopServer]", "Shop server"};
+        QTest::newRow("database missing") << "no database"
+            << QStringList {"does not exist on the server", "[ShopServer] Database", "Shop server"};
+        QTest::newRow("login without the right to set it up") << "plain role"
+            << QStringList {"The login kvtill may not set up", "nothing was made", "OWNER TO", "Shop server"};
+        QTest::newRow("citext there, tables refused") << "plain role, citext"
+            << QStringList {"The login kvtill may not set up", "nothing was made", "Shop server"};
+        QTest::newRow("owner sets it up") << "owner" << QStringList {};
+        // clang-format on
+    }
+    void serverFailuresAreToldInTheProgramsWords()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, says);
+        KV_REQUIRE_PG();
+        PlainRole role(kv::test::PgServer::fromEnvironment());
+        kv::test::PgDatabase pg; // dropped before the role
+        QVERIFY2(pg.ok(), qPrintable(pg.error()));
+        kv::test::ProgramFolder folder;
+        pg.writeSettings(folder, QStringLiteral("ShopServer"));
+        folder.writeServerFile(pg.server().host.toUtf8() + "\r\n");
+        kv::db::Database admin;
+        QVERIFY(admin.open(pg.spec()));
+        if (setup == QLatin1String("down"))
+            folder.setSetting(QStringLiteral("ShopServer/Port"), closedPort());
+        else if (setup == QLatin1String("no role"))
+            folder.setSetting(QStringLiteral("ShopServer/Login"), QStringLiteral("kvnosuchrole"));
+        else if (setup == QLatin1String("no database"))
+            folder.setSetting(QStringLiteral("ShopServer/Database"), pg.name() + QStringLiteral("_gone"));
+        if (setup.startsWith(QLatin1String("plain role")) || setup == QLatin1String("owner"))
+            folder.setSetting(QStringLiteral("ShopServer/Login"), PlainRole::name());
+        if (setup.endsWith(QLatin1String("citext")))
+            admin.exec(QStringLiteral("CREATE EXTENSION citext"));
+        if (setup == QLatin1String("owner"))
+            admin.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO kvtill").arg(pg.name()));
+        const int before = madeIn(pg);
+        admin.close();
+
+        kv::ui::ScriptedAnswerer answers;
+        const bool ended = open();
+        if (says.isEmpty()) {
+            QVERIFY2(!ended, qPrintable(answers.lastText()));
+            QVERIFY(kv::core::isShopDatabase(gShopConnection));
+            gShopConnection.close();
+            return;
+        }
+        QVERIFY(ended);
+        QCOMPARE(m_ends, 1);
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+        const QString text = answers.lastText();
+        for (const QString &words : says)
+            QVERIFY2(text.contains(words), qPrintable(text));
+        // the engine's words only last, as Details, on one line
+        const qsizetype details = text.indexOf(QLatin1String("\n\nDetails: "));
+        QVERIFY2(details > 0, qPrintable(text));
+        QVERIFY2(!text.left(details).contains(QLatin1String("FATAL")), qPrintable(text));
+        QVERIFY(!text.mid(details + 2).contains(QLatin1Char('\n')));
+        QVERIFY(!gShopConnection.isOpen());
+        QCOMPARE(madeIn(pg), before);
+    }
+
+    // A server without PostgreSQL's contrib package: the engine's words for an extension it
+    // does not have, as a real server gives them, are told as the missing citext.
+    void missingExtensionIsNamed()
+    {
+        KV_REQUIRE_PG();
+        kv::test::PgDatabase pg;
+        QVERIFY2(pg.ok(), qPrintable(pg.error()));
+        kv::db::Database db;
+        QVERIFY(db.open(pg.spec()));
+        QString engineText;
+        try {
+            db.exec(QStringLiteral("CREATE EXTENSION kvtest_not_installed"));
+        } catch (const kv::db::DbError &e) {
+            engineText = e.text();
+        }
+        QVERIFY(!engineText.isEmpty());
+        const kv::ui::Notice told = kv::core::shopServerFailure(
+            {QStringLiteral("shopsrv"), 5432, QStringLiteral("Kelvora"), QStringLiteral("till")},
+            kv::core::ShopServerStep::SetUp, engineText);
+        for (const char *words : {"lacks PostgreSQL's extension citext", "postgresql-contrib",
+                                  "nothing was made", "Shop server", "Details: "})
+            QVERIFY2(told.text.contains(QLatin1String(words)), qPrintable(told.text));
+        QCOMPARE(told.icon, kv::ui::Icon::Critical);
     }
 };
 

@@ -1,7 +1,7 @@
 // The program's start-up roads, run in the real `kelvora` on a display of its own: first start
 // and set-up, the ordinary user, the administrator, the master user's two passwords and the
 // administrative tool's two ways back, and the refusals that end the program (a newer
-// database, a full disk).
+// database, a full disk, a server shop's server down or its login refused).
 
 #include "road.h"
 
@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -245,6 +246,31 @@ private slots:
         road.start();
         QVERIFY(road.answer(kMessage));
         QCOMPARE(road.waitExit(), 1);
+        QVERIFY(road.windows(kLogin).isEmpty());
+    }
+
+    // A server shop whose server is down, and then one whose login the server refuses: each
+    // start tells it in one message and ends with status 1 before any login.
+    void serverDownOrLoginRefusedEndsTheProgram()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        road.seedShop(kUsers);
+        QVERIFY2(road.server().stop(), qPrintable(road.serverError()));
+        road.start();
+        QVERIFY(road.answer(kMessage));
+        QCOMPARE(road.waitExit(), 1);
+        QVERIFY(road.windows(kLogin).isEmpty());
+
+        QVERIFY2(road.server().start(), qPrintable(road.serverError()));
+        {
+            QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("ShopServer/Login"), QStringLiteral("kvnosuchrole"));
+        }
+        const int refused = road.start();
+        QVERIFY(road.answer(kMessage));
+        QCOMPARE(road.waitExit(refused), 1);
         QVERIFY(road.windows(kLogin).isEmpty());
     }
 

@@ -96,7 +96,8 @@ void WebStandIn::take()
             int status = m_status.value(path, m_bodies.contains(path) ? 200 : 404);
             const QByteArray body = status == 200 ? m_bodies.value(path) : QByteArray("no");
             s->write("HTTP/1.0 " + QByteArray::number(status) + " X\r\nContent-Length: "
-                     + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                     + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+                     + (m_cut.contains(path) ? body.left(body.size() / 2) : body));
             s->disconnectFromHost();
         });
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);

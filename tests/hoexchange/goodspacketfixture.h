@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QVariantList>
@@ -68,6 +69,9 @@ public:
     QString hostAndPort() const;
     void serve(const QString &path, const QByteArray &body) { m_bodies.insert(path, body); }
     void answer(const QString &path, int status) { m_status.insert(path, status); }
+    // The path's body is announced whole but only its first half sent before the connection
+    // is closed: a download cut off.
+    void cutOff(const QString &path) { m_cut.insert(path); }
     QStringList requested() const { return m_requested; }
 
 private:
@@ -75,6 +79,7 @@ private:
     QTcpServer m_server;
     QHash<QString, QByteArray> m_bodies;
     QHash<QString, int> m_status;
+    QSet<QString> m_cut;
     QStringList m_requested;
 };
 

@@ -209,7 +209,10 @@ private slots:
             QTRY_COMPARE(silent.closed(), 1);
         } else if (!message.isEmpty()) {
             QTRY_VERIFY(w.isNull());
-            QCOMPARE(answers.lastText(), message);
+            // the message names what was looked for
+            QVERIFY2(answers.lastText().startsWith(message), qPrintable(answers.lastText()));
+            QVERIFY2(answers.lastText().contains(QStringLiteral("http://%1/HO/Shop-1G.rar").arg(address)),
+                     qPrintable(answers.lastText()));
         } else {
             QTRY_VERIFY(!w->waiting());
             QCOMPARE(w->lblctdisplay->text(), QStringLiteral("10 Seceond Remaining"));

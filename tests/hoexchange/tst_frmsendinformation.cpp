@@ -15,6 +15,7 @@
 #include "hoexchange/exchangefiles.h"
 #include "hoexchange/frmreciveproduct.h"
 #include "hoexchange/frmsendinformation.h"
+#include "hoexchange/senddispatch.h"
 #include "core/session.h"
 #include "core/shell/havrel.h"
 #include "platform/archive/archive.h"
@@ -158,7 +159,11 @@ private slots:
             QVERIFY(!QFile::exists(sent));
             return;
         }
-        QVERIFY(answers.messages.empty());
+        // the finished send is told once the window has gone, naming the packet on the drive
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
+        QCOMPARE(answers.lastText(), driveSentMessage(Day.addDays(-3), Day, sent));
+        QVERIFY2(answers.lastText().contains(QDir::toNativeSeparators(sent)), qPrintable(answers.lastText()));
         kv::db::Database packet;
         QVERIFY(openPacket(packet, sent));
         QCOMPARE(packet.scalar(QStringLiteral("SELECT Barcodenum FROM Barcode")).toString(), QStringLiteral("P1"));
@@ -286,7 +291,9 @@ private slots:
                 QVERIFY(web.request.isEmpty());
             return;
         }
-        QVERIFY(answers.messages.empty());
+        QTRY_COMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
+        QCOMPARE(answers.lastText(), uploadSentMessage(Day.addDays(-3), Day, server));
         QVERIFY(!QDir(staging.filePath(Shop)).exists());
         const kv::test::UploadParts up = kv::test::splitUpload(web.request);
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{32}$")).match(QString::fromLatin1(up.boundary)).hasMatch());
@@ -349,30 +356,53 @@ private slots:
     // The mail of the staged archive from the shop's mailbox to the head office's: the
     // staging removed after "Sending mail successfully."; a refused login says why and keeps
     // the staging for a retry.
+    // A mail the server took is told; each failure names the server and what to check, says
+    // nothing was sent and the packet is kept, the transport's words last as Details (never
+    // the password).
     void mailBySmtp_data()
     {
         kv::test::addEngineColumn();
         QTest::addColumn<QString>("password");
-        kv::test::addEngineRows("sent", [](QTestData &d) { d << QStringLiteral("secret"); });
-        kv::test::addEngineRows("login refused", [](QTestData &d) { d << QStringLiteral("wrong-one"); });
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("says");
+        kv::test::addEngineRows("sent", [](QTestData &d) { d << QStringLiteral("secret") << QString() << QStringList(); });
+        kv::test::addEngineRows("login refused", [](QTestData &d) {
+            d << QStringLiteral("wrong-one") << QString()
+              << QStringList {"refused the login shop@example.com", "SMTP password in Data Transfer Media Setup"};
+        });
+        kv::test::addEngineRows("certificate not trusted", [](QTestData &d) {
+            d << QStringLiteral("secret") << QStringLiteral("no ca")
+              << QStringList {"certificate could not be verified", "[Exchange] SmtpCaFile"};
+        });
+        kv::test::addEngineRows("plain server on the port", [](QTestData &d) {
+            d << QStringLiteral("secret") << QStringLiteral("starttls port")
+              << QStringList {"does not speak TLS from the first byte", "host:465"};
+        });
     }
     void mailBySmtp()
     {
         QFETCH(QString, password);
+        QFETCH(QString, road);
+        QFETCH(QStringList, says);
         KV_OPEN_SHOP(shop);
         kv::test::ProgramFolder folder;
         kv::ui::ScriptedAnswerer answers;
         QTemporaryDir staging;
         kv::test::SmtpStandIn smtp;
         QVERIFY2(smtp.ok(), qPrintable(smtp.error()));
+        // a server that greets in plain text, waiting for STARTTLS
+        kv::test::Pop3StandIn plain({}, kv::test::Pop3StandIn::Tls::Stls);
+        QVERIFY2(plain.ok(), qPrintable(plain.error()));
         const kv::mail::SmtpAccount server = smtp.account();
+        const int port = road == QLatin1String("starttls port") ? plain.account().port : server.port;
         folder.setSetting(QStringLiteral("Exchange/Staging"), staging.path());
-        folder.setSetting(QStringLiteral("Exchange/SmtpCaFile"), server.caFile);
+        if (road != QLatin1String("no ca"))
+            folder.setSetting(QStringLiteral("Exchange/SmtpCaFile"), server.caFile);
         folder.setSetting(QStringLiteral("Exchange/MailDateFormat"), QStringLiteral("dd-MM-yyyy"));
         kv::clock::setFixed(QDateTime(QDate(2024, 5, 20), QTime(18, 0)));
         shop.db().exec(QStringLiteral("DELETE FROM MediaSetup"));
         shop.insert(QStringLiteral("MediaSetup"), {QStringLiteral("SMTPHost"), QStringLiteral("SenderEmail"), QStringLiteral("RecipientEmail"), QStringLiteral("SMTPPassword")},
-                    {QStringLiteral("%1:%2").arg(server.host).arg(server.port), server.user, QStringLiteral("ho@example.com"), password});
+                    {QStringLiteral("%1:%2").arg(server.host).arg(port), server.user, QStringLiteral("ho@example.com"), password});
         const QString archive = staging.filePath(QStringLiteral("Shop 1.rar"));
 
         QPointer<frmsendinformation> w = openSendingWindow(soldPieceJob(shop, QStringLiteral("By E-mail")));
@@ -380,10 +410,15 @@ private slots:
         QVERIFY(!w);
         QCOMPARE(answers.messages.size(), size_t(1));
 
-        if (password != QLatin1String("secret")) {
+        if (!says.isEmpty()) {
+            const QString text = answers.lastText();
             QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
-            QVERIFY(!answers.lastText().isEmpty());
-            QVERIFY(!answers.lastText().contains(password));
+            QVERIFY2(text.startsWith(QStringLiteral("The records could not be sent through the mail server %1 (port %2).")
+                                         .arg(server.host).arg(port)),
+                     qPrintable(text));
+            for (const QString &words : says + QStringList {"Nothing was sent. The packet is kept for the next send.", "\n\nDetails: "})
+                QVERIFY2(text.contains(words), qPrintable(text));
+            QVERIFY(!text.contains(password));
             QVERIFY(smtp.mails().isEmpty());
             QVERIFY(QFile::exists(archive));
             return;

@@ -182,7 +182,10 @@ private slots:
         kv::db::Database packet;
         const ReceiveOutcome out = receiveGoods(shop.db(), packet, roads);
         QVERIFY(out.notice);
-        QCOMPARE(out.notice->text, message);
+        QVERIFY2(out.notice->text.startsWith(message), qPrintable(out.notice->text));
+        if (!withFolder) // the folder looked for, named after the shop as stored
+            QVERIFY2(out.notice->text.contains(QDir(dir.path()).filePath(QStringLiteral("Shop-1G"))),
+                     qPrintable(out.notice->text));
         QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
     }
 
@@ -233,6 +236,9 @@ private slots:
         } else {
             QVERIFY(out.notice);
             QVERIFY2(out.notice->text.contains(message), qPrintable(out.notice->text));
+            if (status == 404) // the address looked at
+                QVERIFY2(out.notice->text.contains(QStringLiteral("http://%1/HO/Shop-1G.rar").arg(web.hostAndPort())),
+                         qPrintable(out.notice->text));
             QVERIFY(!QFileInfo::exists(incomingFolder(kShop)));
         }
         // The staging folder keeps nothing.
@@ -341,9 +347,64 @@ private slots:
         QFile::remove(target);
         const FetchResult none = receiveGoodsMail(box.account(), kShop, day.addDays(1), QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
         QCOMPARE(int(none.status), int(FetchResult::Status::NoData));
+        QVERIFY2(none.lookedFor.contains(QStringLiteral("\"Shop-1~G~%1\"").arg(day.addDays(1).toString(QStringLiteral("dd/MM/yyyy"))))
+                     && none.lookedFor.contains(QStringLiteral("Shop-1G.rar")),
+                 qPrintable(none.lookedFor));
         QVERIFY(!QFile::exists(target));
         QCOMPARE(box.commands().filter(QStringLiteral("RETR")).size(), 1);
         QCOMPARE(box.commands().filter(QStringLiteral("TOP")).size(), 6);
+    }
+
+    // A mailbox or web server that fails the transfer is told in the program's words: which
+    // server, what to check, that nothing was imported and the packet stays on the server,
+    // the transport's words last as Details (never the password); nothing is left behind.
+    void transportFailuresAreToldInTheProgramsWords_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("says");
+        // clang-format off
+        QTest::newRow("POP3 login refused") << "wrong password"
+            << QStringList {"exchange mailbox 127.0.0.1 (port", "refused the login box", "POP3 password in Data Transfer Media Setup"};
+        QTest::newRow("POP3 certificate not trusted") << "no ca"
+            << QStringList {"certificate could not be verified", "[Exchange] Pop3CaFile"};
+        QTest::newRow("POP3 TLS on a STLS port") << "implicit on stls"
+            << QStringList {"does not speak TLS from the first byte", "host:995", "host:110"};
+        QTest::newRow("download cut off") << "cut"
+            << QStringList {"exchange web server 127.0.0.1:", "broke off before the whole of http://127.0.0.1:", "/HO/Shop-1G.rar"};
+        // clang-format on
+    }
+    void transportFailuresAreToldInTheProgramsWords()
+    {
+        QFETCH(QString, road);
+        QFETCH(QStringList, says);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("Shop-1G.rar"));
+        FetchResult r;
+        if (road == QLatin1String("cut")) {
+            kv::test::WebStandIn web;
+            QVERIFY(web.ok());
+            web.serve(QStringLiteral("/HO/Shop-1G.rar"), QByteArray(64 * 1024, 'r'));
+            web.cutOff(QStringLiteral("/HO/Shop-1G.rar"));
+            r = downloadGoodsArchive(goodsArchiveUrl(web.hostAndPort(), QStringLiteral("HO"), kShop), target, 1 << 20);
+        } else {
+            kv::test::Pop3StandIn box({kv::test::goodsMail(QStringLiteral("Shop-1~G~14/05/2024"), {{QStringLiteral("Shop-1G.rar"), "rar"}})},
+                                      kv::test::Pop3StandIn::Tls::Stls);
+            QVERIFY2(box.ok(), qPrintable(box.error()));
+            kv::mail::Pop3Account account = box.account();
+            if (road == QLatin1String("wrong password"))
+                account.password = QStringLiteral("wrong-one");
+            else if (road == QLatin1String("no ca"))
+                account.caFile.clear();
+            else
+                account.implicitTls = true;
+            r = receiveGoodsMail(account, kShop, R, QStringLiteral("dd/MM/yyyy"), target, 1 << 20);
+            QVERIFY(!r.error.contains(QLatin1String("wrong-one")));
+            QVERIFY(!r.error.contains(QLatin1String("secret")));
+        }
+        QCOMPARE(int(r.status), int(FetchResult::Status::Failed));
+        for (const QString &words : says + QStringList {"could not be received", "Nothing was imported. The packet stays on the server", "\n\nDetails: "})
+            QVERIFY2(r.error.contains(words), qPrintable(r.error));
+        QVERIFY(!QFile::exists(target));
     }
 
     // The exchange mailbox demands TLS unless the settings allow plain POP3: the delivered

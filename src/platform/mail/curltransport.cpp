@@ -59,4 +59,41 @@ QString errorText(CURLcode rc, const char *errorBuffer, const QString &password)
     return text;
 }
 
+TransportFault faultOf(CURLcode rc, const char *errorBuffer)
+{
+    switch (rc) {
+    case CURLE_OK:
+        return TransportFault::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return TransportFault::Unreachable;
+    case CURLE_LOGIN_DENIED:
+        return TransportFault::LoginDenied;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return TransportFault::Certificate;
+    case CURLE_SSL_CONNECT_ERROR: {
+        // A server that answers a TLS greeting in plain text (a STARTTLS port): OpenSSL reads
+        // its first line as a record of an unknown version.
+        const QByteArray said = QByteArray(errorBuffer).toLower();
+        if (said.contains("wrong version number") || said.contains("packet length too long")
+            || said.contains("record layer failure") || said.contains("unknown protocol"))
+            return TransportFault::NotTls;
+        return TransportFault::Other;
+    }
+    case CURLE_WEIRD_SERVER_REPLY:
+        return TransportFault::Other;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+        return TransportFault::Cut;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransportFault::Silent;
+    default:
+        return TransportFault::Other;
+    }
+}
+
 } // namespace kv::mail::detail

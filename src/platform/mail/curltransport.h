@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include "platform/lazylib.h"
+#include "transportfault.h"
 
 #define KV_CURL(name) KV_LAZY("libcurl.so.4", name)
 #define curl_global_init KV_CURL(curl_global_init)
@@ -59,5 +60,7 @@ void setLogin(CURL *c, const Login &login, const Timing &timing, char *errorBuff
 // Forgets the password and the error buffer on the handle.
 void clearLogin(CURL *c);
 QString errorText(CURLcode rc, const char *errorBuffer, const QString &password);
+// What the failure `rc` (with libcurl's words in `errorBuffer`) means for the user.
+TransportFault faultOf(CURLcode rc, const char *errorBuffer);
 
 } // namespace kv::mail::detail

@@ -42,6 +42,7 @@ std::optional<QByteArray> Pop3Mailbox::run(const QString &path, const QByteArray
     CURL *c = m_handle->curl;
     if (!c) {
         m_error = QStringLiteral("The mail transport could not start.");
+        m_fault = TransportFault::Other;
         return std::nullopt;
     }
     // The host goes through the URL's own encoding; the login travels beside it.
@@ -72,9 +73,11 @@ std::optional<QByteArray> Pop3Mailbox::run(const QString &path, const QByteArray
         m_cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
         m_tlsRefused = rc == CURLE_USE_SSL_FAILED;
         m_error = detail::errorText(rc, errorBuffer, m_account.password);
+        m_fault = detail::faultOf(rc, errorBuffer);
         return std::nullopt;
     }
     m_error.clear();
+    m_fault = TransportFault::None;
     m_tlsRefused = false;
     return body;
 }

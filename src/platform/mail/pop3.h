@@ -7,6 +7,8 @@
 // verified. The password travels only to the server: no error text, log line or URL carries
 // it. Calls block; run them off the window's thread, with a flag that stops them.
 
+#include "transportfault.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -47,6 +49,8 @@ public:
     std::optional<QByteArray> message(int number);
 
     QString error() const { return m_error; }
+    // What the last call's failure means for the user.
+    TransportFault fault() const { return m_fault; }
     bool cancelled() const { return m_cancelled; }
     // The last call failed because the server offers no TLS while the account demands it
     // (nothing, the login least of all, was sent in clear).
@@ -60,6 +64,7 @@ private:
     QString m_error;
     bool m_cancelled = false;
     bool m_tlsRefused = false;
+    TransportFault m_fault = TransportFault::None;
     struct Handle;
     std::unique_ptr<Handle> m_handle;
 };

@@ -29,10 +29,12 @@ bool fail(QString *error, const QString &text)
 } // namespace
 
 bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *error,
-              const std::atomic<bool> *cancel, bool *cancelled)
+              const std::atomic<bool> *cancel, bool *cancelled, TransportFault *fault)
 {
     if (cancelled)
         *cancelled = false;
+    if (fault)
+        *fault = TransportFault::Other;
     std::unique_ptr<CURL, decltype(curl_easy_cleanup)> handle(detail::newHandle(), curl_easy_cleanup);
     CURL *c = handle.get();
     if (!c)
@@ -86,8 +88,12 @@ bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *err
     if (rc != CURLE_OK) {
         if (cancelled)
             *cancelled = rc == CURLE_ABORTED_BY_CALLBACK;
+        if (fault)
+            *fault = detail::faultOf(rc, errorBuffer);
         return fail(error, detail::errorText(rc, errorBuffer, account.password));
     }
+    if (fault)
+        *fault = TransportFault::None;
     return true;
 }
 

@@ -5,6 +5,8 @@
 // error text, log line or URL carries it. The call blocks; run it off the window's thread, with
 // a flag that stops it.
 
+#include "transportfault.h"
+
 #include <QString>
 
 #include <atomic>
@@ -32,9 +34,11 @@ struct OutgoingMail
     QString attachmentName; // its name in the mail
 };
 
-// True when the server took the mail; otherwise false with the transport's reason. A set
-// `cancel` stops the sending (false, *cancelled true).
+// True when the server took the mail; otherwise false with the transport's reason (and in
+// *fault what it means for the user). A set `cancel` stops the sending (false, *cancelled
+// true).
 bool sendMail(const SmtpAccount &account, const OutgoingMail &mail, QString *error = nullptr,
-              const std::atomic<bool> *cancel = nullptr, bool *cancelled = nullptr);
+              const std::atomic<bool> *cancel = nullptr, bool *cancelled = nullptr,
+              TransportFault *fault = nullptr);
 
 } // namespace kv::mail

@@ -87,6 +87,7 @@ public:
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.failed = reply->error() != QNetworkReply::NoError;
         result.error = reply->errorString();
+        result.cut = reply->error() == QNetworkReply::RemoteHostClosedError;
         if (result.stop == Download::Stop::None && !result.failed)
             result.body = reply->readAll();
         delete reply;

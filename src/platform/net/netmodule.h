@@ -24,6 +24,7 @@ struct Download
     int status = 0;         // the HTTP status, 0 without one
     bool failed = false;    // the transport reported an error
     QString error;          // its wording
+    bool cut = false;       // the server closed the connection before the whole answer came
     QByteArray body;
 };
 
@@ -39,7 +40,7 @@ class NetModule
 {
 public:
     static constexpr const char *kModule = "kelvora_net";
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     // The answer to a GET of a short text, or "" with *answered false when there was none
     // within timeoutMs (or an error).

@@ -58,14 +58,6 @@ QString withoutSecrets(QString text)
     return text.trimmed();
 }
 
-// The engine's own words on one line: without the indents and line breaks of a server's
-// report, and without an empty "()" where a driver had no code to give.
-QString engineWords(const QString &text)
-{
-    QString words = withoutSecrets(text);
-    words.remove(QStringLiteral("()"));
-    return words.simplified();
-}
 
 // The DbError a failure is, or carries as the exception it was thrown around.
 std::optional<kv::db::DbError> dbErrorOf(const std::exception &failure)
@@ -276,6 +268,13 @@ FailureText ownTextFor(QObject *control, QWidget *window)
 }
 
 } // namespace
+
+QString engineWords(const QString &text)
+{
+    QString words = withoutSecrets(text);
+    words.remove(QStringLiteral("()"));
+    return words.simplified();
+}
 
 FailureText finishFailed(const QString &what, const QString &work)
 {

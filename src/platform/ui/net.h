@@ -121,6 +121,11 @@ QString failureMessage(QWidget *window, const QString &what, const std::exceptio
 // with std::throw_with_nested around a kv::db::DbError is worded by the DbError.
 QString plainReason(const std::exception &failure);
 
+// The engine's own words on one line, as a message gives them after "Details:": without the
+// indents and line breaks of a server's report, an empty "()" where a driver had no code to
+// give, or anything that could be a password.
+QString engineWords(const QString &text);
+
 // A window's (or one control's) own wording for its actions' failures, set once where the
 // window is built; the control's wins over its window's for that control's action. Without a
 // title the message carries the program's.

@@ -2,6 +2,7 @@
 
 #include "core/schema.h"
 
+#include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/storedtime.h"

@@ -7,7 +7,7 @@
 
 #include "daysales.h"
 
-#include "platform/db/rowinserter.h"
+#include "platform/db/nativestatement.h"
 
 #include <QHash>
 #include <QString>

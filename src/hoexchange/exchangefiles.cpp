@@ -68,10 +68,18 @@ QString stagingFolder()
 
 namespace {
 
-// The master lists travel with the shop table's own columns, in its order.
-PacketTable shopShaped(const char *name)
+// The master lists travel with the shop table's own columns, in its order, keyed on one of
+// them.
+PacketTable masterList(const char *name, const char *key, bool currentOnly = false)
 {
-    return shopShapedPacketTable(QLatin1String(name));
+    PacketTable t = shopShapedPacketTable(QLatin1String(name));
+    for (size_t i = 0; i < t.columns.size() && t.key < 0; ++i)
+        if (t.columns[i].name == QLatin1String(key))
+            t.key = int(i);
+    if (t.key < 0)
+        throw std::out_of_range("no such key column");
+    t.currentOnly = currentOnly;
+    return t;
 }
 
 std::vector<PacketTable> makeTables()
@@ -98,14 +106,15 @@ std::vector<PacketTable> makeTables()
                   {QStringLiteral("DesignNo"), K::Text},
                   {QStringLiteral("SaleDate"), K::Date},
                   {QStringLiteral("SBillNo"), K::Text}}});
-    t.push_back(shopShaped("Product"));
-    t.push_back(shopShaped("EmployeeInfo"));
-    PacketTable promotion = shopShaped("Emp_Promotion");
+    t.push_back(masterList("Product", "Pid"));
+    t.push_back(masterList("EmployeeInfo", "emp_code"));
+    // Only the employee's current posting (Status "1") is overwritten.
+    PacketTable promotion = masterList("Emp_Promotion", "emp_code", true);
     promotion.columns.push_back({QStringLiteral("Photo"), K::Text, true});
     t.push_back(promotion);
-    t.push_back(shopShaped("AccountsName"));
-    t.push_back(shopShaped("Bank"));
-    t.push_back(shopShaped("customer_info"));
+    t.push_back(masterList("AccountsName", "AccountsCode"));
+    t.push_back(masterList("Bank", "BankID"));
+    t.push_back(masterList("customer_info", "cus_code"));
     return t;
 }
 

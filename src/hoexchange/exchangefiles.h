@@ -41,13 +41,26 @@ struct PacketColumn
     bool blob = false; // holds bytes (the employee's photo)
 };
 
+// A packet table, declared once: what makes it, fills it, reads it and stores it reads this.
 struct PacketTable
 {
     QString name;
     std::vector<PacketColumn> columns;
+    // A master list: the position of the column it is keyed on, -1 for none. A master list is
+    // read in the order of its key, and each of its rows overwrites the first shop row of its
+    // key (or is added); the pull puts one row of a key into the packet.
+    int key = -1;
+    // Only the shop's current row of a key is overwritten (an employee's posting with Status
+    // "1"); the packet then holds every row of a key (each posting of an employee).
+    bool currentOnly = false;
+
+    bool isMasterList() const { return key >= 0; }
+    // The key column's name; empty for none.
+    QString keyColumn() const { return key >= 0 ? columns.at(size_t(key)).name : QString(); }
 };
 
-// The eight tables of the goods packet, in the order the import reads them.
+// The eight tables of the goods packet, in the order the import reads them: the challan's
+// lines and pieces, then the master lists, stored in this order.
 const std::vector<PacketTable> &goodsPacketTables();
 const PacketTable &goodsPacketTable(const QString &name);
 

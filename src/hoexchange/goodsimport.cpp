@@ -2,6 +2,7 @@
 
 #include "core/schema.h"
 
+#include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/storedtime.h"
@@ -86,21 +87,6 @@ int photoByte(QChar c)
 }
 
 // ---------------------------------------------------------------- reading
-
-QString positionKey(const PacketTable &t)
-{
-    // The master lists are read in the order of their key; the goods in the packet's order.
-    static const std::map<QString, QString> keys = {
-        {QStringLiteral("Product"), QStringLiteral("Pid")},
-        {QStringLiteral("EmployeeInfo"), QStringLiteral("emp_code")},
-        {QStringLiteral("Emp_Promotion"), QStringLiteral("emp_code")},
-        {QStringLiteral("AccountsName"), QStringLiteral("AccountsCode")},
-        {QStringLiteral("Bank"), QStringLiteral("BankID")},
-        {QStringLiteral("customer_info"), QStringLiteral("cus_code")},
-    };
-    const auto it = keys.find(t.name);
-    return it == keys.end() ? QString() : it->second;
-}
 
 // A text value as read (a null one reads as no text), without going through a conversion.
 QString textOf(const QVariant &v)
@@ -408,36 +394,29 @@ void checkGoodsValues(const GoodsPacket &packet)
     }
 }
 
-struct MasterList
+int writeMasterList(kv::db::Database &shop, const PacketTable &m, const PacketRows &rows)
 {
-    QString table;
-    int keyPosition;
-    bool currentPostingOnly; // Emp_Promotion: the posting with Status "1"
-};
-
-int writeMasterList(kv::db::Database &shop, const MasterList &m, const PacketRows &rows)
-{
-    const QStringList cols = shopColumns(m.table);
+    const QStringList cols = shopColumns(m.name);
     const kv::db::Dialect &d = shop.dialect();
     QStringList sets;
     for (int i = 1; i < cols.size(); ++i)
         sets << cols.at(i) + QStringLiteral(" = ?");
-    QString where = cols.at(m.keyPosition) + QStringLiteral(" = ?");
-    if (m.currentPostingOnly)
+    QString where = cols.at(m.key) + QStringLiteral(" = ?");
+    if (m.currentOnly)
         where += QStringLiteral(" AND Status = ?");
     // The first row the key finds is the one overwritten.
     const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = (%4)")
-                               .arg(m.table, sets.join(QStringLiteral(", ")), d.rowId(),
-                                    d.selectFirst(1, d.rowId() + QStringLiteral(" FROM ") + m.table
+                               .arg(m.name, sets.join(QStringLiteral(", ")), d.rowId(),
+                                    d.selectFirst(1, d.rowId() + QStringLiteral(" FROM ") + m.name
                                                          + QStringLiteral(" WHERE ") + where));
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(m.table, cols.join(u','),
+                               .arg(m.name, cols.join(u','),
                                     QStringList(cols.size(), QStringLiteral("?")).join(u','));
     for (size_t i = 0; i < rows.size(); ++i) {
         const PacketRow row = rows[i];
         QVariantList values = row.mid(1, int(cols.size()) - 1);
-        values << row.at(m.keyPosition);
-        if (m.currentPostingOnly)
+        values << row.at(m.key);
+        if (m.currentOnly)
             values << QStringLiteral("1");
         if (shop.exec(update, values) == 0)
             shop.exec(insert, row.mid(0, int(cols.size())));
@@ -567,13 +546,9 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     result.challanLines = int(lines.size());
     result.pieces = int(pieces.size());
 
-    static const MasterList masters[] = {
-        {QStringLiteral("Product"), 0, false},      {QStringLiteral("EmployeeInfo"), 0, false},
-        {QStringLiteral("Emp_Promotion"), 0, true}, {QStringLiteral("AccountsName"), 0, false},
-        {QStringLiteral("Bank"), 0, false},         {QStringLiteral("customer_info"), 1, false},
-    };
-    for (const MasterList &m : masters)
-        result.masterRows += writeMasterList(shop, m, packet.table(m.table));
+    for (const PacketTable &m : goodsPacketTables())
+        if (m.isMasterList())
+            result.masterRows += writeMasterList(shop, m, packet.table(m.name));
     tx.commit();
 }
 
@@ -619,7 +594,8 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
     for (const PacketTable &t : goodsPacketTables()) {
         if (!packet.tableExists(t.name))
             throw PacketRefused(damaged(QStringLiteral("no table %1").arg(t.name)));
-        const QString key = positionKey(t);
+        // The master lists are read in the order of their key; the goods in the packet's order.
+        const QString key = t.keyColumn();
         const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2rowid")
                                 .arg(t.name, key.isEmpty() ? QString() : key + QStringLiteral(", "));
         PacketRows &rows = out.rows.insert_or_assign(t.name, PacketRows(int(t.columns.size()))).first->second;

@@ -22,14 +22,12 @@ using kv::db::RecordSet;
 namespace {
 
 // One packet table as the pull fills it: the packet's columns written, each from a position
-// of the head office's row; `key` (a position in `columns`) names the column the packet is
-// keyed on, -1 for none.
+// of the head office's row.
 struct Filling
 {
     QString table;
     QStringList columns;
     std::vector<int> from;
-    int key = -1;
 };
 
 // clang-format off
@@ -45,21 +43,21 @@ const Filling kPieces {QStringLiteral("Barcode"),
 const Filling kGoods {QStringLiteral("Product"),
     {QStringLiteral("Pid"), QStringLiteral("Pname"), QStringLiteral("Pdiscription"), QStringLiteral("Psize"),
      QStringLiteral("Modelno"), QStringLiteral("CreationDate")},
-    {0, 1, 2, 3, 4, 5}, 0};
+    {0, 1, 2, 3, 4, 5}};
 const Filling kBanks {QStringLiteral("Bank"),
     {QStringLiteral("BankID"), QStringLiteral("AccTitle"), QStringLiteral("BankType"), QStringLiteral("ServiceType"),
      QStringLiteral("BankName"), QStringLiteral("BranchName"), QStringLiteral("BPhone"), QStringLiteral("BAddress"),
      QStringLiteral("Percentage"), QStringLiteral("AddDate")},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0};
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
 const Filling kCustomers {QStringLiteral("customer_info"),
     {QStringLiteral("market_code"), QStringLiteral("cus_code"), QStringLiteral("cus_name"), QStringLiteral("cus_address"),
      QStringLiteral("contact_person"), QStringLiteral("contract_no"), QStringLiteral("cus_grade"),
      QStringLiteral("openbalance"), QStringLiteral("add_date")},
-    {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1};
+    {0, 1, 2, 3, 4, 5, 6, 7, 8}};
 const Filling kEmployees {QStringLiteral("EmployeeInfo"),
     {QStringLiteral("emp_code"), QStringLiteral("emp_name"), QStringLiteral("contact_no"), QStringLiteral("joint_date"),
      QStringLiteral("Status")},
-    {0, 1, 9, 10, 11}, 0};
+    {0, 1, 9, 10, 11}};
 const Filling kPostings {QStringLiteral("Emp_Promotion"),
     {QStringLiteral("emp_code"), QStringLiteral("designation"), QStringLiteral("work_on"), QStringLiteral("emp_salary"),
      QStringLiteral("s_date"), QStringLiteral("e_date"), QStringLiteral("Status")},
@@ -72,12 +70,23 @@ const Filling kOpenPostings {QStringLiteral("Emp_Promotion"),
 const Filling kHeads {QStringLiteral("AccountsName"),
     {QStringLiteral("AccountsCode"), QStringLiteral("AccountsName"), QStringLiteral("AccountsType"),
      QStringLiteral("CreationDate")},
-    {0, 1, 2, 3}, 0};
+    {0, 1, 2, 3}};
 // clang-format on
 
 bool isNullText(const QVariant &v)
 {
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString() == QLatin1String("Null"));
+}
+
+// Where in the filling's columns the packet's table is keyed, so that the packet holds one row
+// of a key; -1 where it holds them all: the goods, and a list whose every row of a key comes
+// (an employee's postings).
+int keyPosition(const Filling &f)
+{
+    const PacketTable &t = goodsPacketTable(f.table);
+    if (!t.isMasterList() || t.currentOnly)
+        return -1;
+    return int(f.columns.indexOf(t.keyColumn()));
 }
 
 K packetKind(const QString &table, const QString &column)
@@ -105,18 +114,21 @@ public:
     // Every row of the answer into its table; returns the rows read.
     int write(const RecordSet &answer, const Filling &filling, const Filling *withoutEndDate = nullptr)
     {
+        const int filledKey = keyPosition(filling);
+        const int openKey = withoutEndDate ? keyPosition(*withoutEndDate) : -1;
         int n = 0;
         for (RecordSet r = answer; !r.eof(); r.moveNext(), ++n) {
             yield();
-            const Filling &f = withoutEndDate && isNullText(r.field(5)) ? *withoutEndDate : filling;
+            const bool open = withoutEndDate && isNullText(r.field(5));
+            const Filling &f = open ? *withoutEndDate : filling;
             QVariantList values;
             values.reserve(f.columns.size());
             for (int i = 0; i < f.columns.size(); ++i)
                 values << packetValue(r.field(f.from[size_t(i)]), kind(f, i), PacketForm::Pulled);
-            if (f.key >= 0) {
+            if (const int at = open ? openKey : filledKey; at >= 0) {
                 // The packet holds one row of a key: a later one is left out.
                 QSet<QString> &seen = m_keys[f.table];
-                const QString key = values.at(f.key).toString();
+                const QString key = values.at(at).toString();
                 if (seen.contains(key))
                     continue;
                 seen.insert(key);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The send packet: the shop's records of a date range, table after table, in the 22 tables
-// the head office reads by position. A SQLite file made afresh for every send; dates travel
+// The send packet: the shop's records of a date range, table after table, in the tables the
+// head office reads by position (each declared once, with the step that fills it, in
+// sendpacket.cpp). A SQLite file made afresh for every send; dates travel
 // as ISO text, amounts as numbers.
 
 #include "exchangefiles.h"
@@ -39,7 +40,7 @@ private:
     QString m_reason;
 };
 
-// The 22 packet tables, in the order the gathering fills them.
+// The packet tables as their steps declare them, in the order the gathering fills them.
 const std::vector<PacketTable> &sendPacketTables();
 
 // The initial followed by the bill number completed to seven digits (123 -> "XY0000123");

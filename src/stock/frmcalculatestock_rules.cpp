@@ -1,7 +1,7 @@
 #include "frmcalculatestock_rules.h"
 
 #include "platform/db/retry.h"
-#include "platform/db/rowinserter.h"
+#include "platform/db/nativestatement.h"
 #include "platform/largeblocks.h"
 
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "support/databases/fixture.h"
 #include "support/databases/statementlog.h"
 
+#include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/storedtime.h"

@@ -12,7 +12,7 @@
 #include "stock/frmgoodsinfo_rules.h"
 #include "stock/frmvelto_search_rules.h"
 
-#include "platform/db/rowinserter.h"
+#include "platform/db/nativestatement.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "database.h"
+#include "boundstatement.h"
 #include "recordstore.h"
-#include "rowinserter.h"
 #include "statementcache.h"
 
 #include <QAtomicInt>
@@ -52,15 +52,6 @@ bool changesSchema(const QString &sql)
         if (text.startsWith(w, Qt::CaseInsensitive))
             return true;
     return false;
-}
-
-sqlite3 *sqliteOf(const QSqlDatabase &db)
-{
-    const QSqlDriver *driver = db.driver();
-    const QVariant h = driver ? driver->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
 }
 
 std::mutex g_observerLock;
@@ -227,6 +218,15 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_name, false);
 }
 
+sqlite3 *sqliteHandle(const Database &db)
+{
+    const QSqlDriver *driver = db.handle().driver();
+    const QVariant h = driver ? driver->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
 bool Database::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && handle().isOpen();
@@ -305,12 +305,10 @@ bool Database::open(const ConnectionSpec &spec)
     }
     db.setPassword(QString());
     if (spec.engine == Engine::Sqlite) {
-        if (sqlite3 *file = sqliteOf(db))
+        if (sqlite3 *file = sqliteHandle(*this))
             sqlite3_busy_handler(file, &Database::onBusy, this);
     }
     m_statements = std::make_shared<StatementCache>(StatementCacheSize);
-    if (spec.engine == Engine::Sqlite)
-        StatementCache::attach(this, m_statements);
 
     try {
         if (spec.engine == Engine::Sqlite) {
@@ -367,8 +365,6 @@ void Database::reconnectIfLost() const
 
 void Database::close()
 {
-    StatementCache::detach(this);
-    m_firstRows.clear();
     if (m_statements) {
         m_statements->clear();
         m_statements.reset();
@@ -477,16 +473,17 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 std::optional<QVariantList> Database::firstRow(const QString &sql, const QVariantList &values) const
 {
     const StatementWait through(*this);
-    // A handful of look-ups use this; a text never seen before past that many starts afresh.
-    constexpr size_t kKept = 32;
-    if (engine() == Engine::Sqlite && isOpen()) {
-        auto at = m_firstRows.find(sql);
-        if (at == m_firstRows.end()) {
-            if (m_firstRows.size() >= kKept)
-                m_firstRows.clear();
-            at = m_firstRows.emplace(sql, std::make_unique<FirstRowQuery>(*this, sql)).first;
+    if (engine() == Engine::Sqlite && isOpen() && m_statements) {
+        BoundStatement *kept = m_statements->firstRowStatement(sql);
+        if (!kept)
+            if (sqlite3 *file = sqliteHandle(*this))
+                kept = &m_statements->keepFirstRowStatement(
+                    sql, std::make_unique<BoundStatement>(file, sql));
+        if (kept) {
+            std::optional<QVariantList> row;
+            kept->run(values, dialect(), &row);
+            return row;
         }
-        return at->second->first(values);
     }
     const RecordSet rs = query(sql, values);
     if (rs.eof())

@@ -126,7 +126,7 @@ void setBusyWaitLimitMs(int limitMs);
 class RecordStore;
 class ForwardCursor;
 class StatementCache;
-class FirstRowQuery;
+class KeptNativeStatement;
 
 // A read-only view of a query's rows, read by position and by name.
 // Walks like the record sets the screens were written against: eof(), moveNext().
@@ -259,8 +259,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     // The first row of a query run again and again with other values (a look-up on every
     // scan), or nothing. On SQLite the statement is kept prepared on the connection and bound
-    // and read straight through the engine (kv::db::FirstRowQuery), without QtSql's binding
-    // and result header; the values are bound and the row read as query() binds and reads
+    // and read straight through the engine, without QtSql's binding and result header; the values are bound and the row read as query() binds and reads
     // them. Elsewhere it runs as query(). Throws DbError.
     std::optional<QVariantList> firstRow(const QString &sql, const QVariantList &values = {}) const;
     // Runs a statement without rows; returns the rows it touched. Throws DbError.
@@ -293,6 +292,10 @@ public:
     bool busyWaitSpent() const { return m_wait.spent; }
 
 private:
+    // A native statement is kept in the connection's cache between uses.
+    friend class KeptNativeStatement;
+    const std::shared_ptr<StatementCache> &statementCache() const { return m_statements; }
+
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
     // The engine's failure as a DbError; a lost connection is remembered for the next
@@ -321,9 +324,9 @@ private:
 
     QString m_name;
     Dialect m_dialect;
+    // Every statement kept on the connection (QtSql's, firstRow()'s, the native ones); freed
+    // before the connection closes.
     std::shared_ptr<StatementCache> m_statements;
-    // firstRow()'s statements on SQLite, by their text; freed before the connection closes.
-    mutable std::map<QString, std::unique_ptr<FirstRowQuery>> m_firstRows;
     QString m_error;
     // How the connection was opened, kept in memory only, to connect again after it was lost.
     ConnectionSpec m_spec;

@@ -1,16 +1,19 @@
 #pragma once
 
-// Prepared statements of one connection, kept by their SQL text for the next call.
+// Prepared statements of one connection, kept by their SQL text for the next call. The
+// Database owns the one cache of its connection from its opening to its closing, so a
+// statement kept for one connection is never met on another.
+
+#include "boundstatement.h"
 
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
 
 #include <list>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,46 +82,35 @@ public:
         m_native.emplace_back(sql, std::move(st));
     }
 
+    // Database::firstRow()'s statements on the embedded database, bound and run where they
+    // are kept (a run reads its first row and resets): a handful of look-ups, so a text never
+    // seen before past that many starts them afresh.
+    BoundStatement *firstRowStatement(const QString &sql) const
+    {
+        const auto at = m_firstRows.find(sql);
+        return at == m_firstRows.end() ? nullptr : at->second.get();
+    }
+    // `st` is prepared from `sql` on this cache's connection.
+    BoundStatement &keepFirstRowStatement(const QString &sql, std::unique_ptr<BoundStatement> st)
+    {
+        if (m_firstRows.size() >= FirstRowCapacity)
+            m_firstRows.clear();
+        return *(m_firstRows[sql] = std::move(st));
+    }
+
     void clear()
     {
         m_index.clear();
         m_lru.clear();
         m_native.clear();
+        m_firstRows.clear();
     }
 
     int size() const { return int(m_lru.size()); }
 
-    // The cache of the connection `owner` (its Database) holds, from its opening to its
-    // closing: a statement kept for one connection is never met on another.
-    static void attach(const void *owner, const std::shared_ptr<StatementCache> &cache)
-    {
-        const std::lock_guard lock(registryLock());
-        registry()[owner] = cache;
-    }
-    static void detach(const void *owner)
-    {
-        const std::lock_guard lock(registryLock());
-        registry().erase(owner);
-    }
-    static std::shared_ptr<StatementCache> of(const void *owner)
-    {
-        const std::lock_guard lock(registryLock());
-        const auto found = registry().find(owner);
-        return found == registry().end() ? nullptr : found->second.lock();
-    }
-
 private:
     static constexpr int NativeCapacity = 16;
-    static std::mutex &registryLock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::unordered_map<const void *, std::weak_ptr<StatementCache>> &registry()
-    {
-        static std::unordered_map<const void *, std::weak_ptr<StatementCache>> caches;
-        return caches;
-    }
+    static constexpr size_t FirstRowCapacity = 32;
 
     struct Entry
     {
@@ -130,6 +122,7 @@ private:
     QHash<QString, std::list<Entry>::iterator> m_index;
     // freed with the connection's other statements, before it closes
     std::vector<std::pair<QString, std::shared_ptr<NativeStatement>>> m_native;
+    std::map<QString, std::unique_ptr<BoundStatement>> m_firstRows;
 };
 
 } // namespace kv::db

@@ -17,6 +17,34 @@ const QString kStyleB = QStringLiteral("ST0000000002"); // 800
 const QString kStyleP = QStringLiteral("ST0000000003"); // a Panjabi of 2500
 const QString kStyleT = QStringLiteral("ST0000000004"); // a Trouser of 2000
 
+// Waits until the piece is taken back (held by the exchange at "9").
+bool takenBack(const Road &road, const char *barcode)
+{
+    return kv::e2e::poll(
+        [&] {
+            return road.rows(QStringLiteral("Barcode"),
+                             QStringLiteral("Barcodenum = '%1' AND Status = '9'")
+                                 .arg(QLatin1String(barcode)))
+                == 1;
+        },
+        15000);
+}
+
+// Waits until Finish has stored the new bill 2 and the exchange screen is gone; the memo's
+// refusal (no printer) is answered on the way.
+bool finished(const Road &road, const kv::e2e::WindowId &main)
+{
+    if (!kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 2")) == 1;
+            },
+            15000))
+        return false;
+    road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+    return kv::e2e::poll(
+        [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); }, 15000);
+}
+
 } // namespace
 
 class TestExchangeRoad : public kv::e2e::RoadTest
@@ -46,13 +74,7 @@ private slots:
 
         // Line 1 (B1) taken back through the grid's right-click menu.
         QVERIFY(road.shopReturnFirstLine(main) >= 0);
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.rows(QStringLiteral("Barcode"),
-                                 QStringLiteral("Barcodenum = 'B1' AND Status = '9'"))
-                    == 1;
-            },
-            15000));
+        QVERIFY(takenBack(road, "B1"));
 
         // A2 by its style number, no discount; the customer pays 200 in cash.
         road.type(kStyleA);
@@ -60,14 +82,7 @@ private slots:
         road.key(QStringLiteral("c Return Return"));
         road.type(QStringLiteral("500"));
         road.key(QStringLiteral("Return space"));
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 2")) == 1;
-            },
-            15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
-        QVERIFY(kv::e2e::poll(
-            [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); }, 15000));
+        QVERIFY(finished(road, main));
 
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
                            QStringLiteral("SBillNo = 1 AND Status = '0'")),
@@ -113,13 +128,7 @@ private slots:
         QVERIFY(road.openChangeGoods(main, QStringLiteral("1")));
         const int top = road.shopReturnFirstLine(main);
         QVERIFY(top >= 0);
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.rows(QStringLiteral("Barcode"),
-                                 QStringLiteral("Barcodenum = 'A1' AND Status = '9'"))
-                    == 1;
-            },
-            15000));
+        QVERIFY(takenBack(road, "A1"));
         // Outside the unit-discount mode Enter adds the Trouser at once: 1000 payable.
         road.type(kStyleT);
         road.key(QStringLiteral("Return"));
@@ -142,12 +151,7 @@ private slots:
         road.key(QStringLiteral("c Return Return"));
         road.type(QStringLiteral("1000"));
         road.key(QStringLiteral("Return space"));
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 2")) == 1;
-            },
-            15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QVERIFY(finished(road, main));
 
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
                            QStringLiteral("SBillNo = 2 AND TotalAmount = 4500 AND "
@@ -187,13 +191,7 @@ private slots:
 
         QVERIFY(road.openChangeGoods(main, QStringLiteral("1")));
         QVERIFY(road.shopReturnFirstLine(main) >= 0);
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.rows(QStringLiteral("Barcode"),
-                                 QStringLiteral("Barcodenum = 'S01' AND Status = '9'"))
-                    == 1;
-            },
-            15000));
+        QVERIFY(takenBack(road, "S01"));
 
         // N1 by its style number, no discount: nothing to pay either way. In the refund the
         // payment is off, so "c" goes to Finish.
@@ -201,14 +199,7 @@ private slots:
         road.key(QStringLiteral("Return Return"));
         QVERIFY(road.windows(QStringLiteral("^Kelvora$")).isEmpty()); // not refused
         road.key(QStringLiteral("c space"));
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                return road.rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 2")) == 1;
-            },
-            15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
-        QVERIFY(kv::e2e::poll(
-            [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); }, 15000));
+        QVERIFY(finished(road, main));
 
         QCOMPARE(road.rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 2")), 22);
         QCOMPARE(road.rows(QStringLiteral("SaleDetail"),

@@ -171,25 +171,28 @@ private slots:
     void discountOnTheNewGoods_data()
     {
         kv::test::addEngineColumn();
-        QTest::addColumn<bool>("card"); // else the reference at 25 %
+        QTest::addColumn<bool>("card"); // else the reference, 25 % of the new goods
+        QTest::addColumn<QString>("typed"); // the reference's discount as typed
         QTest::addColumn<int>("vat");
         QTest::addColumn<bool>("sameDay");
         QTest::addColumn<int>("kept");
-        const auto rows = [](const char *name, bool card, int vat, bool sameDay, int kept) {
+        const auto rows = [](const char *name, bool card, const char *typed, int vat,
+                             bool sameDay, int kept) {
             kv::test::addEngineRows(name, [=](QTestData &row) {
-                row << card << vat << sameDay << kept;
+                row << card << QString::fromLatin1(typed) << vat << sameDay << kept;
             });
         };
-        rows("card, VAT 0, same day", true, 0, true, 0);
-        rows("card, VAT 15, earlier day", true, 15, false, 0);
-        rows("card, VAT 0, earlier day, kept line with discount", true, 0, false, 125);
-        rows("reference, VAT 0, earlier day", false, 0, false, 100);
-        rows("reference, VAT 15, same day", false, 15, true, 100);
-        rows("reference, VAT 15, earlier day", false, 15, false, 0);
+        rows("card, VAT 0, same day", true, "", 0, true, 0);
+        rows("card, VAT 15, earlier day", true, "", 15, false, 0);
+        rows("card, VAT 0, earlier day, kept line with discount", true, "", 0, false, 125);
+        rows("reference, VAT 0, earlier day", false, "25%", 0, false, 100);
+        rows("reference as an amount, VAT 15, same day", false, "500", 15, true, 100);
+        rows("reference, VAT 15, earlier day", false, "25%", 15, false, 0);
     }
     void discountOnTheNewGoods()
     {
         QFETCH(bool, card);
+        QFETCH(QString, typed);
         QFETCH(int, vat);
         QFETCH(bool, sameDay);
         QFETCH(int, kept);
@@ -229,7 +232,7 @@ private slots:
             const kv::till::ReferenceEntries e {QStringLiteral("Guest"),
                                                 QStringLiteral("017"),
                                                 QStringLiteral("BOSS"),
-                                                QStringLiteral("25%")};
+                                                typed};
             const kv::till::ReferenceResult r
                 = kv::till::checkReference(e, target.discountableTotal());
             QVERIFY(!r.refusal);

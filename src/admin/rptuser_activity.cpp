@@ -24,11 +24,12 @@ public:
         , m_end(end)
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Scan Goods Information"), 10740});
+        kv::designs::setUpPage(*this, {10740});
         kv::designs::addTitle(h, {0, 0, 10740, 400}, QStringLiteral("Scan Goods Information"));
         // clang-format off
         kv::designs::addHeadingPairs(h, {
-            {"User ID :", "lblcode_no", 0, 480, 1100, 2400}, {"Designation :", "lblemp_desination", 3600, 480, 1100, 2400}, {"From :", "lblstart_date", 7200, 480, 1100, 2400},
-            {"Name :", "lbldemp_name", 0, 780, 1100, 2400},  {"Work At :", "lblemp_work_on", 3600, 780, 1100, 2400},         {"To :", "lblend_date", 7200, 780, 1100, 2400},
+            {"User ID :", "lblcode_no", 0, 480, 1100, 2400}, {"Designation :", "lblemp_desination", 3600, 480, 1100, 2400}, {"From :", "lblstart_date", 7200, 480, 1100, 2390},
+            {"Name :", "lbldemp_name", 0, 780, 1100, 2400},  {"Work At :", "lblemp_work_on", 3600, 780, 1100, 2400},         {"To :", "lblend_date", 7200, 780, 1100, 2390},
         }, {.height = 270, .gap = 50, .boldCaptions = true});
         // clang-format on
         const std::vector<int> edges {0, 1440, 6480, 8280, 10740};

@@ -44,7 +44,7 @@ public:
             .setVisible(false);
         d.addField(QStringLiteral("txtgross"), {4230, 630, 1400, 240}, QStringLiteral("0"))
             .setVisible(false);
-        kv::designs::addPageFooter(*this, {.right = 14400, .countWidth = 690});
+        kv::designs::addPageFooter(*this, {.right = 9720, .countWidth = 690});
     }
 
 protected:

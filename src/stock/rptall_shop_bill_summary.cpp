@@ -12,6 +12,9 @@ namespace kv::stock {
 
 namespace {
 
+// Heads and cells stand this far in from their columns' edges, so neighbours never touch.
+const int kInset = 60;
+
 class RptAllShopBillSummary : public kv::designs::ShopReport
 {
 public:
@@ -21,6 +24,7 @@ public:
         , m_end(end)
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Shop Challan Information"), 10800});
+        kv::designs::setUpPage(*this, {10800});
         h.addLabel(QStringLiteral("Label1"), {3000, 0, 4800, 400}, QStringLiteral("Shop Challan Information"));
         kv::designs::addHeadingPairs(h,
                                      {{"Shop Code  :", "txtcus_code", 0, 450, 1200, 2400},
@@ -29,21 +33,32 @@ public:
                                      {.valueFields = true});
         h.addLabel(QStringLiteral("lblstart_date"), {7200, 450, 3600, 240});
         h.addLabel(QStringLiteral("lblend_date"), {7200, 700, 3600, 240});
-        h.addLine(QStringLiteral("Line1"), 0, 1250, 10800, 1250);
+        const std::vector<int> edges {0, 1260, 2520, 4050, 5310, 6840, 8100, 9270, 10800};
+        // clang-format off
+        const std::vector<kv::designs::ListColumn> columns {
+            {"Challan Date", "txtdeposit_date"},        {"Challan No.", "lbldepo_slipno"},
+            {"Previous Quantity", "txtdepo_amount"},    {"Challan Qty.", "txtinvoice_quantity"},
+            {"Challan Amount", "txttotal_deposit"},     {"Sale Qty.", "txtpaid_amount"},
+            {"C. Return", "txtcenteral_return"},        {"Balance Quantity", "txtcurrent_balance"},
+        };
+        // clang-format on
+        kv::designs::addHeadRow(h, {.top = 1250, .width = 10800, .height = 300, .inset = 30,
+                                    .headHeight = 240, .sideInset = kInset, .topRule = "Line1",
+                                    .bottomRule = "Line2"},
+                                edges, columns);
         auto &d = addSection(SectionKind::Detail, QStringLiteral("Detail"));
-        kv::designs::addHeadsOverFields(h, 1280, d, {
-            {"Challan Date", "txtdeposit_date", 1200}, {"Challan No.", "lbldepo_slipno", 1200},
-            {"Previous Quantity", "txtdepo_amount", 1500}, {"Challan Qty.", "txtinvoice_quantity", 1200},
-            {"Challan Amount", "txttotal_deposit", 1500}, {"Sale Qty.", "txtpaid_amount", 1200},
-            {"C. Return", "txtcenteral_return", 1200}, {"Balance Quantity", "txtcurrent_balance", 1500}});
-        h.addLine(QStringLiteral("Line2"), 0, 1550, 10800, 1550);
+        kv::designs::addCellsBetween(d, edges, columns, kInset, 0, 240);
         d.addLine(QStringLiteral("Line3"), 0, 300, 10800, 300).setVisible(false);
-        d.addLabel(QStringLiteral("lbladvance_amount"), {2400, 330, 1500, 240}, QStringLiteral("Gross Total ="))
+        // The grand totals under their columns.
+        const auto under = [&](size_t c) {
+            return QRect {edges[c] + kInset, 330, edges[c + 1] - edges[c] - 2 * kInset, 240};
+        };
+        d.addLabel(QStringLiteral("lbladvance_amount"), under(2), QStringLiteral("Gross Total ="))
             .setVisible(false);
-        d.addField(QStringLiteral("txttotal_quantity"), {3900, 330, 1200, 240}).setVisible(false);
-        d.addField(QStringLiteral("txttotal_receive"), {5100, 330, 1500, 240}).setVisible(false);
-        d.addField(QStringLiteral("txtpaidamount"), {6600, 330, 1200, 240}).setVisible(false);
-        d.addField(QStringLiteral("txttotal_return"), {7800, 330, 1200, 240}).setVisible(false);
+        d.addField(QStringLiteral("txttotal_quantity"), under(3)).setVisible(false);
+        d.addField(QStringLiteral("txttotal_receive"), under(4)).setVisible(false);
+        d.addField(QStringLiteral("txtpaidamount"), under(5)).setVisible(false);
+        d.addField(QStringLiteral("txttotal_return"), under(6)).setVisible(false);
         kv::designs::addPageFooter(*this, {.right = 10650, .pageWidth = 450, .numberWidth = 450,
                                            .countWidth = 450, .dateWidth = 7000});
     }

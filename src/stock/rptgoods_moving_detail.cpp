@@ -30,6 +30,7 @@ public:
         , m_end(end)
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Goods Moving Detail Information"), 10800});
+        kv::designs::setUpPage(*this, {10800});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Moving Detail Information"));
         kv::designs::addHeadingPairs(h, {{"Name:", "txtcompany_name", 0, 450, 700, 4000, "Label2"}},
                                      {.valueFields = true});

@@ -30,6 +30,7 @@ public:
         , m_to(to)
     {
         auto &h = kv::designs::startList(*this, {QStringLiteral("Goods Style Sales Information"), 10890});
+        kv::designs::setUpPage(*this, {10890});
         h.addLabel(QStringLiteral("Label1"), {2700, 0, 5400, 400}, QStringLiteral("Goods Style Sales Information"));
         // clang-format off
         kv::designs::addHeadingPairs(h, {

@@ -1,5 +1,6 @@
 #include "rptdiscount_detail.h"
 
+#include "designs/listkit.h"
 #include "designs/printedforms.h"
 
 #include "core/session.h"
@@ -42,7 +43,7 @@ rptdiscount_detail::rptdiscount_detail()
     : ListReport(designName())
 {
     setTitle(QStringLiteral("Discount Sale  Detail Information"));
-    setPrintWidth(10695);
+    kv::designs::setUpPage(*this, {10695});
 
     auto &header = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
     auto &title = header.addLabel(QStringLiteral("lblTitle"), {0, 0, 10695, 400},

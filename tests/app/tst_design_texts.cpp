@@ -1,5 +1,6 @@
 // Every registered design printed over one small shop: its pages' texts must stay as kept in
-// design_texts.txt, and nothing filled may be painted over a text.
+// design_texts.txt, nothing filled may be painted over a text, and nothing is printed past
+// the paper's edge.
 //
 // The shop holds three rows in every table, made from the schema: row n has the text "n" in
 // every text column, so keys join across tables (a bill's lines, a customer's sales, an
@@ -107,6 +108,32 @@ QStringList hiddenTexts(const kv::report::Report &design)
     return hidden;
 }
 
+// What is printed past the paper's left or right edge (a printer drops it), as
+// "page: text" (a rule or a box by its place).
+QStringList pastThePage(const kv::report::Report &design)
+{
+    QStringList past;
+    const auto &pages = design.renderedPages();
+    for (size_t p = 0; p < pages.pages.size(); ++p) {
+        const int width = pages.paperOf(int(p)).width();
+        const auto off = [&](int left, int right) { return left < 0 || right > width; };
+        for (const auto &item : pages.pages[p].items) {
+            if (const auto *text = std::get_if<kv::report::TextItem>(&item)) {
+                const QRect r = text->textRect();
+                if (!text->text.trimmed().isEmpty() && off(r.left(), r.left() + r.width()))
+                    past << QStringLiteral("%1: %2").arg(p + 1).arg(text->text);
+            } else if (const auto *line = std::get_if<kv::report::LineItem>(&item)) {
+                if (off(std::min(line->from.x(), line->to.x()), std::max(line->from.x(), line->to.x())))
+                    past << QStringLiteral("%1: line to x %2").arg(p + 1).arg(std::max(line->from.x(), line->to.x()));
+            } else if (const auto *box = std::get_if<kv::report::BoxItem>(&item)) {
+                if (off(box->rect.left(), box->rect.left() + box->rect.width()))
+                    past << QStringLiteral("%1: box to x %2").arg(p + 1).arg(box->rect.left() + box->rect.width());
+            }
+        }
+    }
+    return past;
+}
+
 // The kept copy, split into one block per design.
 QHash<QString, QStringList> readKept(const QString &path)
 {
@@ -138,7 +165,7 @@ private slots:
         kv::test::EveryDesignShop shop(seedValue);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         const auto kept = readKept(QStringLiteral(KELVORA_SOURCE_DIR "/tests/app/design_texts.txt"));
-        QStringList recorded, changed, hidden;
+        QStringList recorded, changed, hidden, past;
         const int designs = shop.runEveryDesign([&](const QString &name, const kv::report::Report &design, bool ran) {
             const QStringList now = keptForm(name, design, ran);
             recorded += now;
@@ -146,6 +173,8 @@ private slots:
                 changed << name;
             for (const QString &h : hiddenTexts(design))
                 hidden << name + QStringLiteral(" page ") + h;
+            for (const QString &t : pastThePage(design))
+                past << name + QStringLiteral(" page ") + t;
         });
         QVERIFY(designs >= 40);
 
@@ -158,6 +187,8 @@ private slots:
                                                + changed.join(QStringLiteral(", "))));
         QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("texts under a filled box: ")
                                               + hidden.join(QStringLiteral("; "))));
+        QVERIFY2(past.isEmpty(), qPrintable(QStringLiteral("printed past the page: ")
+                                            + past.join(QStringLiteral("; "))));
     }
 };
 

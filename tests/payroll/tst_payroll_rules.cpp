@@ -3,6 +3,7 @@
 // and the penalty's checks, totals and day book, and saves whose last statement fails.
 
 #include "support/shops/cashbook_seed.h"
+#include "support/databases/othertill.h"
 #include "support/databases/refusewrites.h"
 
 #include "core/businessday.h"
@@ -261,6 +262,48 @@ private slots:
                  size_t(1));
         QCOMPARE(rows(shop, D), QStringList({"AB0001|in|10:00:00||None|",
                                              "AB0002|out|09:00:00|18:00||None"}));
+    }
+
+    // Two tills mark one employee in at once (server database): the arrival that comes
+    // second waits for the first and then finds him in, by card as by hand.
+    void arrivalsAtOnce_data()
+    {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("by hand waits") << true;
+        QTest::newRow("card waits") << false;
+    }
+    void arrivalsAtOnce()
+    {
+        QFETCH(bool, byHand);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        employee(shop, "AB0001", "Rahim");
+        size_t stored = 0, skipped = 0;
+        kv::test::OtherTill second(shop.spec(), [](kv::db::Database &) {},
+                                   [&](kv::db::Database &own) {
+                                       const QDateTime at(D, QTime(10, 0));
+                                       if (byHand) {
+                                           const auto saved = saveArrivalsByHand(own, {"AB0001"}, D, at);
+                                           stored = saved.calls.size();
+                                           skipped = saved.skipped.size();
+                                       } else {
+                                           stored = recordArrival(own, "AB0001", {}, at) ? 1 : 0;
+                                       }
+                                   });
+        {
+            // The first arrival, as either writer makes it: the employee held, his row added.
+            kv::db::Transaction tx(shop.db());
+            shop.db().query(QStringLiteral("SELECT emp_code FROM EmployeeInfo WHERE emp_code = "
+                                           "'AB0001' FOR UPDATE"));
+            arrived(shop, "AB0001", D);
+            QVERIFY(second.startUntilLockedOut(shop.db()));
+            tx.commit();
+        }
+        QCOMPARE(second.join(), QString());
+        QCOMPARE(stored, size_t(0));
+        QCOMPARE(skipped, size_t(byHand ? 1 : 0));
+        QCOMPARE(rows(shop, D), QStringList({"AB0001|in|09:00:00|||"}));
     }
 
     void absentList_data() { engines_data(); }

@@ -174,6 +174,13 @@ private slots:
         QCOMPARE(r->field(QStringLiteral("txtpaid_amount")).text(), QStringLiteral("2"));
         QCOMPARE(r->field(QStringLiteral("txttotal_receive")).text(), QStringLiteral("22.00"));
         QCOMPARE(r->field(QStringLiteral("txtcurrent_balance")).text(), QStringLiteral("0"));
+        // The heads stand apart, none running into the next ("Previous QuantityChallan Qty.").
+        const QStringList heads {"Challan Date", "Challan No.", "Previous Quantity", "Challan Qty.",
+                                 "Challan Amount", "Sale Qty.", "C. Return", "Balance Quantity"};
+        for (qsizetype i = 0; i + 1 < heads.size(); ++i)
+            QVERIFY2(detail.findText(heads[i])->textRect().right() + 60
+                         < detail.findText(heads[i + 1])->textRect().left(),
+                     qPrintable(heads[i]));
     }
 
     void goodsMovingRanks_data() { engines_data(); }

@@ -1,6 +1,11 @@
 #pragma once
 
 // The day's sale figures: what the shop sold on one day, read from the shop database.
+//
+// An exchange is counted here by the day figures' own rule, from the day's bills with the
+// links of its exchanged bills. The sales reports count an exchange by theirs, bill by bill
+// against its partner (reports/exchangerule.h). The two rules are kept apart; a change to how
+// one counts an exchange is weighed against the other.
 
 #include "platform/db/database.h"
 #include "platform/money.h"

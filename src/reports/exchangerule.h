@@ -2,12 +2,19 @@
 
 // How the sales reports count an exchange. An exchange leaves two bills: the replaced bill P
 // (status "0", or any status other than "1" and "2") and the exchange bill E (status "2")
-// that ChangeProduct links to it. Each listed bill is classified against its partner, and by
-// its case its lines are shown in full, shown as "DUAL", or passed over with the difference
-// added to the report's totals once per bill.
+// that ChangeProduct links to it. Each listed bill is classified against its partner
+// (classify), and by its case its lines are shown in full, shown as "DUAL", or passed over
+// with the difference added to the report's totals once per bill: line by line in the daily
+// sales (LineRule), bill by bill in the sales VAT and the sales account (VatBillRule,
+// AccountBillRule).
 //
-// The rule reads its partners through BillLookup: bound statements on a connection
-// (SqlBillLookup), or rows held in memory (tests).
+// The rule reads its partners through BillLookup: a statement per look-up (SqlBillLookup),
+// a period's exchanges read a stretch of days at a time as the report reaches them
+// (PeriodBillLookup, which the reports use), or rows held in memory (tests).
+//
+// The day figures count an exchange by a rule of their own, day by day (core/daysales.h:
+// the operation summary, the sales VAT summary, the send packet's day rows). The two rules are kept
+// apart; a change to how one counts an exchange is weighed against the other.
 
 #include "platform/db/database.h"
 #include "platform/money.h"

@@ -7,11 +7,13 @@
 #include "support/standins/headoffice_standin.h"
 
 #include "core/headoffice.h"
+#include "core/headofficeindicator.h"
 #include "core/screens.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 
+#include <QLabel>
 #include <QTcpServer>
 #include <QTest>
 
@@ -63,10 +65,32 @@ private slots:
         QCOMPARE(kv::core::syncMinute(date, revision), minute);
     }
 
+    // The lamp as a window paints it: hidden while the link is not shown, else green or red
+    // in the middle of the label.
     void colours()
     {
-        QCOMPARE(kv::core::headOfficeGreen(), QColor(0, 192, 0));
-        QCOMPARE(kv::core::headOfficeRed(), QColor(255, 0, 0));
+        struct Case
+        {
+            kv::core::HeadOfficeLink link;
+            bool visible;
+            QColor middle;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {.link = {.shown = true,  .green = true},  .visible = true,  .middle = QColor(0, 192, 0)},
+            {.link = {.shown = true,  .green = false}, .visible = true,  .middle = QColor(255, 0, 0)},
+            {.link = {.shown = false, .green = false}, .visible = false, .middle = QColor(255, 0, 0)},
+        };
+        // clang-format on
+        QWidget window;
+        QLabel lamp(&window);
+        lamp.setGeometry(0, 0, 16, 16);
+        window.show();
+        for (const Case &c : cases) {
+            kv::core::paintIndicator(&lamp, c.link);
+            QCOMPARE(lamp.isVisible(), c.visible);
+            QCOMPARE(lamp.grab().toImage().pixelColor(8, 8), c.middle);
+        }
     }
 
     void connectsOnceAndSendsBoundArguments()

@@ -85,8 +85,8 @@ public:
     QString trueLiteral() const;
     QString falseLiteral() const;
 
-    // The delimiter the original program put around dates in SQL text. Nothing in this
-    // program splices dates; the value is kept because screens show it.
+    // The delimiter a date takes in SQL text on this engine, kept in the session as
+    // gDateDelimiter. Nothing in this program splices dates: every date is bound.
     QString dateDelimiter() const;
 
     // The value as it is bound and stored. A SQLite file keeps dates and times as text, and

@@ -3,28 +3,37 @@
 // A report design is a subclass of Report: its constructor builds the stored layout
 // (sections and controls), its overridden handlers fill the controls while the engine runs.
 //
+// clang-format off
 //     class DailyList : public kv::report::Report
 //     {
 //     public:
-//         DailyList() : Report(QStringLiteral("rptdaily"))
+//         explicit DailyList(std::vector<QString> names)
+//             : Report(QStringLiteral("rptdaily"))
+//             , m_names(std::move(names))
 //         {
 //             setTitle(QStringLiteral("Daily List"));
 //             setPrintWidth(9000);
 //             auto &header = addSection(SectionKind::PageHeader, QStringLiteral("PageHeader"));
-//             header.addLabel(QStringLiteral("lblTitle"), {0, 0, 9000, 300},
-//             QStringLiteral("Daily")); auto &detail = addSection(SectionKind::Detail,
-//             QStringLiteral("Detail")); detail.addField(QStringLiteral("txtName"), {0, 0, 3000,
-//             240});
+//             header.addLabel(QStringLiteral("lblTitle"), {0, 0, 9000, 300}, QStringLiteral("Daily"));
+//             auto &detail = addSection(SectionKind::Detail, QStringLiteral("Detail"));
+//             detail.addField(QStringLiteral("txtName"), {0, 0, 3000, 240});
 //         }
+//
 //     protected:
-//         void reportStart() override { ... toolbar().tool(2).setEnabled(false); ... }
+//         void reportStart() override { toolbar().tool(Tools::Print).setEnabled(false); }
 //         void detailFormat() override
 //         {
-//             if (atEnd) return;                          // no copy: the band ends
-//             field(QStringLiteral("txtName")).setText(...);
-//             detail().emitSection();                     // one copy, taken on return
+//             if (m_next == m_names.size())
+//                 return;                                   // no copy: the band ends
+//             field(QStringLiteral("txtName")).setText(m_names[m_next++]);
+//             detail().emitSection();                       // one copy, taken on return
 //         }
+//
+//     private:
+//         std::vector<QString> m_names;
+//         size_t m_next = 0;
 //     };
+// clang-format on
 //
 // Every open uses a fresh instance: a Report runs once (see run()). Open it as a preview
 // with showPreview (preview.h), print it at once with printNow(), or run() it and export

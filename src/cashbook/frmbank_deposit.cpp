@@ -1,6 +1,6 @@
 #include "frmbank_deposit.h"
 
-#include "cashwindow.h"
+#include "cashentry.h"
 #include "frmbank_deposit_rules.h"
 #include "frmsupplier_list.h"
 
@@ -29,12 +29,7 @@ using namespace kv::cashbook;
 
 namespace {
 
-// A caption beside its box, and the sunken label a chosen bank fills.
-QLabel *caption(QWidget *parent, const char *text, int left, int top)
-{
-    return kv::ui::label(parent, QString(), QLatin1String(text), QRect(left, top, 1300, 300));
-}
-
+// The sunken label a chosen bank fills.
 QLabel *bankField(QWidget *parent, const char *name, int left, int top, int width)
 {
     return kv::ui::sunkenLabel(parent, QLatin1String(name), QRect(left, top, width, 315));
@@ -55,29 +50,28 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
         this, QString(), QStringLiteral("Account Deposit "), QRect(120, 60, 3000, 360));
     heading->setStyleSheet(QStringLiteral("font: bold 12pt;"));
 
-    caption(this, "Bank ID", 120, 600);
+    kv::ui::caption(this, "Bank ID", 120, 600);
     txtbankid = kv::ui::lineBox(this, QStringLiteral("txtbankid"), QRect(1500, 570, 1400, 315));
     txtbankid->setAlignment(Qt::AlignCenter);
     txtbankid->setMaxLength(8);
-    caption(this, "Deposit  Date", 3100, 600);
+    kv::ui::caption(this, "Deposit  Date", 3100, 600);
     txtdpacdate = kv::ui::dateBox(this, QStringLiteral("txtdpacdate"), QRect(4400, 570, 1700, 315),
                                   kv::ui::Calendar::None);
-    caption(this, "Acc. Title", 120, 1000);
+    kv::ui::caption(this, "Acc. Title", 120, 1000);
     lblacc_title = bankField(this, "lblacc_title", 1500, 970, 4600);
-    caption(this, "Bank Name", 120, 1400);
+    kv::ui::caption(this, "Bank Name", 120, 1400);
     lblbankname = bankField(this, "lblbankname", 1500, 1370, 4600);
-    caption(this, "Reference", 120, 1800);
+    kv::ui::caption(this, "Reference", 120, 1800);
     txtslipnumber
         = kv::ui::lineBox(this, QStringLiteral("txtslipnumber"), QRect(1500, 1770, 1400, 315));
     txtslipnumber->setMaxLength(16);
     kv::ui::EntryFilter::install(txtslipnumber, kv::ui::EntryFilter::NoApostrophe);
-    caption(this, "Acc. Number", 3100, 1800);
+    kv::ui::caption(this, "Acc. Number", 3100, 1800);
     lblaccuntnumber = bankField(this, "lblaccuntnumber", 4400, 1770, 1700);
-    caption(this, "Deposit Amount", 120, 2200);
+    kv::ui::caption(this, "Deposit Amount", 120, 2200);
     txtdipamount = new kv::ui::AmountBox(this, QStringLiteral("txtdipamount"), 9);
     txtdipamount->setGeometry(kv::pxRect(1500, 2170, 1400, 315));
-    depam = caption(this, "Total  Deposit", 3100, 2200);
-    depam->setObjectName(QStringLiteral("depam"));
+    depam = kv::ui::namedCaption(this, QStringLiteral("depam"), "Total  Deposit", 3100, 2200);
     lbltotaldepamount = bankField(this, "lbltotaldepamount", 4400, 2170, 1700);
     lbltotaldepamount->setStyleSheet(QStringLiteral("font-weight: bold;"));
 
@@ -89,7 +83,7 @@ frmbank_deposit::frmbank_deposit(QWidget *parent)
                                    QStringLiteral("btndpcccancel"),
                                    QStringLiteral("&Cancel"),
                                    QRect(4800, 2800, 1300, 420));
-    HOServer = makeIndicator(this, 5950, 80);
+    HOServer = kv::ui::headOfficeLamp(this, 5950, 80);
 
     // The bank is chosen in the bank list, whole or not at all: Enter opens the list while no
     // bank is chosen, Delete empties the bank.
@@ -173,7 +167,7 @@ void frmbank_deposit::btnsvebnk_Click()
                               txtdipamount->text(), txtdpacdate->date()};
     const auto saved = saveDeposit(gShopConnection, entry, gUserStatus, kv::clock::now());
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-        refuse(this, *refusal);
+        kv::ui::refuse(this, {*refusal, kv::ui::BoxRefusal::Box::Trim});
         return;
     }
     const QString shopName = kv::core::shopProfileText(QStringLiteral("Sname"));

@@ -1,6 +1,6 @@
 #include "frmcardrecive.h"
 
-#include "cashwindow.h"
+#include "cashentry.h"
 #include "frmcardrecive_rules.h"
 #include "frmsupplier_list.h"
 
@@ -32,11 +32,6 @@ namespace {
 // A third of the frame's width and height from its top left corner.
 const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3, 3);
 
-QLabel *captionAt(QWidget *parent, const char *text, const QRect &twips)
-{
-    return kv::ui::label(parent, QString(), QLatin1String(text), twips);
-}
-
 QLineEdit *idBox(QWidget *parent, const char *name, int left, int top)
 {
     auto *box = kv::ui::lineBox(parent, QLatin1String(name), QRect(left, top, 1200, 315));
@@ -54,29 +49,30 @@ frmcardrecive::frmcardrecive(QWidget *parent)
     setObjectName(QStringLiteral("frmcardrecive"));
     setWindowTitle(QStringLiteral("Recive Card Amount"));
     setFixedSize(kv::pxSize(6840, 3345));
-    QLabel *heading = captionAt(this, "Receive Card Amount", QRect(120, 60, 3500, 360));
+    QLabel *heading = kv::ui::label(
+        this, QString(), QStringLiteral("Receive Card Amount"), QRect(120, 60, 3500, 360));
     heading->setStyleSheet(QStringLiteral("font: bold 12pt;"));
 
     // Each caption ends where its box begins, so that it is fitted to the room it has.
-    captionAt(this, "Bank ID", QRect(120, 600, 1300, 300));
+    kv::ui::caption(this, "Bank ID", 120, 600);
     txtrccbid = idBox(this, "txtrccbid", 1500, 570);
     txtdeposit_id = idBox(this, "txtdeposit_id", 2800, 570);
-    captionAt(this, "Receive Date", QRect(4080, 600, 1270, 300));
+    kv::ui::caption(this, "Receive Date", 4080, 600, 1270);
     txtrccdate = kv::ui::dateBox(this, QStringLiteral("txtrccdate"), QRect(5400, 570, 1340, 315),
                                  kv::ui::Calendar::None);
-    captionAt(this, "Bank Name", QRect(120, 1000, 1300, 300));
+    kv::ui::caption(this, "Bank Name", 120, 1000);
     lblrccbankname
         = kv::ui::sunkenLabel(this, QStringLiteral("lblrccbankname"), QRect(1500, 970, 5200, 315));
-    captionAt(this, "Card Name", QRect(120, 1400, 1300, 300));
+    kv::ui::caption(this, "Card Name", 120, 1400);
     lblcardnmae
         = kv::ui::sunkenLabel(this, QStringLiteral("lblcardnmae"), QRect(1500, 1370, 2500, 315));
-    captionAt(this, "Refence", QRect(120, 1800, 1300, 300));
+    kv::ui::caption(this, "Refence", 120, 1800);
     txtrefenceno
         = kv::ui::lineBox(this, QStringLiteral("txtrefenceno"), QRect(1500, 1770, 2500, 315));
     txtrefenceno->setMaxLength(15);
     kv::ui::EntryFilter::install(
         txtrefenceno, kv::ui::EntryFilter::NoApostrophe | kv::ui::EntryFilter::UpperOnLeave);
-    captionAt(this, "Amount", QRect(4100, 1800, 1050, 300));
+    kv::ui::caption(this, "Amount", 4100, 1800, 1050);
     txtrcamount = new kv::ui::AmountBox(this, QStringLiteral("txtrcamount"), 9);
     txtrcamount->setGeometry(kv::pxRect(5200, 1770, 1500, 315));
 
@@ -92,7 +88,7 @@ frmcardrecive::frmcardrecive(QWidget *parent)
                                  QStringLiteral("btnrccancel"),
                                  QStringLiteral("&Cancel"),
                                  QRect(5300, 2500, 1300, 420));
-    HOServer = makeIndicator(this, 6450, 80);
+    HOServer = kv::ui::headOfficeLamp(this, 6450, 80);
 
     // The banks are chosen in the bank list, whole or not at all. Enter in the card bank's
     // box opens the list while no card bank is chosen; in the deposit bank's box, once one
@@ -182,7 +178,7 @@ void frmcardrecive::btnrccrecive_Click()
                                   txtrccdate->date(),    txtdeposit_id->text()};
     const auto saved = saveCardReceipt(gShopConnection, entry, gUserStatus, kv::clock::now());
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-        refuse(this, *refusal);
+        kv::ui::refuse(this, {*refusal, kv::ui::BoxRefusal::Box::Trim});
         return;
     }
     const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));

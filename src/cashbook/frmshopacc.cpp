@@ -1,6 +1,6 @@
 #include "frmshopacc.h"
 
-#include "cashwindow.h"
+#include "cashentry.h"
 #include "designs.h"
 #include "smssender.h"
 
@@ -134,7 +134,7 @@ frmshopacc::frmshopacc(QWidget *parent)
                                QRect(5000, buttonsTop, 1300, 420));
     btnsashow->setDefault(true);
     btnsashow->setAutoDefault(true);
-    HOServer = kv::cashbook::makeIndicator(this, 7000, 100);
+    HOServer = kv::ui::headOfficeLamp(this, 7000, 100);
     banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setGeometry(kv::pxRect(6240, 960, 1110, 4155));

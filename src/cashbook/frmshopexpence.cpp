@@ -1,6 +1,6 @@
 #include "frmshopexpence.h"
 
-#include "cashwindow.h"
+#include "cashentry.h"
 #include "frmshopexpence_rules.h"
 
 #include "core/headofficeindicator.h"
@@ -33,16 +33,6 @@ namespace {
 // A third of the frame's width and height from its top left corner.
 const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3, 3);
 
-QLabel *captionAt(QWidget *parent, const char *text, int left, int top)
-{
-    return kv::ui::label(parent, QString(), QLatin1String(text), QRect(left, top, 1400, 300));
-}
-
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 frmshopexpence::frmshopexpence(QWidget *parent)
@@ -55,16 +45,16 @@ frmshopexpence::frmshopexpence(QWidget *parent)
         this, QString(), QStringLiteral("Daily Expense "), QRect(120, 60, 3000, 360));
     heading->setStyleSheet(QStringLiteral("font: bold 12pt;"));
 
-    captionAt(this, "Ledger Head", 120, 540);
+    kv::ui::caption(this, "Ledger Head", 120, 540, 1400);
     cmbaccount_head = new QComboBox(this);
     cmbaccount_head->setObjectName(QStringLiteral("cmbaccount_head"));
     cmbaccount_head->setGeometry(kv::pxRect(1800, 500, 3700, 315));
-    captionAt(this, "Expense  Purpose", 120, 930);
+    kv::ui::caption(this, "Expense  Purpose", 120, 930, 1400);
     txtpurpose = new QPlainTextEdit(this);
     txtpurpose->setObjectName(QStringLiteral("txtpurpose"));
     txtpurpose->setGeometry(kv::pxRect(1800, 890, 3700, 480));
     txtpurpose->setTabChangesFocus(true);
-    captionAt(this, "Expense  Date", 120, 1450);
+    kv::ui::caption(this, "Expense  Date", 120, 1450, 1400);
     txtsexdate = kv::ui::dateBox(this, QStringLiteral("txtsexdate"), QRect(1800, 1420, 1500, 315),
                                  kv::ui::Calendar::None);
     kv::ui::label(this, QString(), QStringLiteral("Amount"), QRect(3400, 1450, 750, 300));
@@ -82,7 +72,7 @@ frmshopexpence::frmshopexpence(QWidget *parent)
                                    QStringLiteral("btnsexccancel"),
                                    QStringLiteral("&Cancel"),
                                    QRect(4200, 1900, 1200, 400));
-    HOServer = makeIndicator(this, 5350, 80);
+    HOServer = kv::ui::headOfficeLamp(this, 5350, 80);
 
     kv::ui::onClicked(btnsexp, this, &frmshopexpence::btnsexp_Click);
     kv::ui::onClicked(btnsexpcall, this, &frmshopexpence::btnsexpcall_Click);
@@ -95,7 +85,7 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     });
     // Save is the default button: Enter in any box saves.
     kv::ui::onKey(this, [this](QKeyEvent *key) {
-        if (!isEnter(key))
+        if (!kv::ui::isEnter(key))
             return false;
         btnsexp_Click();
         return true;
@@ -119,7 +109,7 @@ void frmshopexpence::btnsexp_Click()
                               txtexamount->text(),
                               txtsexdate->date()};
     if (const auto refusal = checkExpense(entry)) {
-        refuse(this, *refusal);
+        kv::ui::refuse(this, {*refusal, kv::ui::BoxRefusal::Box::Trim});
         return;
     }
     if (expenseNeedsConfirmation(entry, gUserStatus)
@@ -131,7 +121,7 @@ void frmshopexpence::btnsexp_Click()
     }
     const auto saved = saveExpense(gShopConnection, entry, gUserStatus, kv::clock::now());
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved)) {
-        refuse(this, *refusal);
+        kv::ui::refuse(this, {*refusal, kv::ui::BoxRefusal::Box::Trim});
         return;
     }
     const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
@@ -160,7 +150,7 @@ void frmshopexpence::btnsexccancel_Click()
 // apostrophe is dropped, and it takes at most 150 characters.
 bool frmshopexpence::txtpurpose_KeyPress(QKeyEvent *key)
 {
-    if (isEnter(key)) {
+    if (kv::ui::isEnter(key)) {
         btnsexp_Click();
         return true;
     }

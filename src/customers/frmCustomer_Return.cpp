@@ -48,13 +48,6 @@ kv::Money vatRate()
     return percent > kv::Money() ? gVatRate : kv::Money();
 }
 
-QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top,
-                int width = 1100)
-{
-    return kv::ui::label(parent, QLatin1String(name), QLatin1String(text),
-                         QRect(left, top, width, 285));
-}
-
 QLabel *goodsField(QWidget *parent, const char *name, int left, int top, int width)
 {
     return kv::ui::sunkenLabel(parent, QLatin1String(name), QRect(left, top, width, 285));
@@ -89,15 +82,12 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     underline(dtinfor);
     dtinfor->setAlignment(Qt::AlignCenter);
     kv::ui::setForeground(dtinfor, QColor(0x00, 0x40, 0x40));
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(7050, 120, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 7050, 120);
 
     kv::ui::frame(this, QStringLiteral("Frame1"), QRect(120, 600, 7260, 1560));
     kv::ui::label(this, QStringLiteral("Frame1Caption"), QStringLiteral("Customer Infromation"),
                   QRect(240, 520, 1900, 240));
-    caption(this, "Label7", " Code", 240, 840);
+    kv::ui::namedCaption(this, "Label7", " Code", 240, 840, 1100);
     txtcus_code = kv::ui::lineBox(this, QStringLiteral("txtcus_code"), QRect(1200, 810, 1800, 315));
     // Filled by the customer list only: "c" opens it, every other key is dropped.
     txtcus_code->setReadOnly(true);
@@ -110,11 +100,11 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     txtteri->setReadOnly(true);
     txtteri->setAlignment(Qt::AlignCenter);
     kv::ui::setBackground(txtteri, kListColour);
-    caption(this, "Label8", "Name", 240, 1200);
+    kv::ui::namedCaption(this, "Label8", "Name", 240, 1200, 1100);
     txtcus_name = kv::ui::lineBox(this, QStringLiteral("txtcus_name"), QRect(1200, 1170, 6000, 315));
     txtcus_name->setReadOnly(true);
     bold(txtcus_name);
-    underline(caption(this, "Label9", "Address", 240, 1560));
+    underline(kv::ui::namedCaption(this, "Label9", "Address", 240, 1560, 1100));
     txtcus_address = new QPlainTextEdit(this);
     txtcus_address->setObjectName(QStringLiteral("txtcus_address"));
     txtcus_address->setGeometry(kv::pxRect(1200, 1530, 6000, 500));
@@ -125,23 +115,23 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     kv::ui::frame(this, QStringLiteral("ame2"), QRect(120, 2300, 7260, 1740));
     kv::ui::label(this, QStringLiteral("ame2Caption"), QStringLiteral("Goods Information"),
                   QRect(240, 2220, 1800, 240));
-    caption(this, "Label17", "Barcode No.", 240, 2540);
+    kv::ui::namedCaption(this, "Label17", "Barcode No.", 240, 2540, 1100);
     txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(1500, 2510, 2100, 315));
     txtbarcode->setMaxLength(12);
     bold(txtbarcode);
-    caption(this, "Label13", "Goods Name", 240, 2940);
+    kv::ui::namedCaption(this, "Label13", "Goods Name", 240, 2940, 1100);
     lblproductname = goodsField(this, "lblproductname", 1500, 2910, 2100);
-    caption(this, "Label3", "Description", 240, 3310);
+    kv::ui::namedCaption(this, "Label3", "Description", 240, 3310, 1100);
     lbldiscription = goodsField(this, "lbldiscription", 1500, 3280, 2100);
-    caption(this, "Label2", "Model No.", 240, 3680);
+    kv::ui::namedCaption(this, "Label2", "Model No.", 240, 3680, 1100);
     lblmodelno = goodsField(this, "lblmodelno", 1500, 3650, 2100);
-    caption(this, "Label5", "Invoice", 3800, 2940, 900);
+    kv::ui::namedCaption(this, "Label5", "Invoice", 3800, 2940, 900);
     lbldesign = goodsField(this, "lbldesign", 4800, 2910, 2400);
     lbldesign->setAlignment(Qt::AlignCenter);
-    caption(this, "Label1", " Price", 3800, 3310, 900);
+    kv::ui::namedCaption(this, "Label1", " Price", 3800, 3310, 900);
     lblprice = goodsField(this, "lblprice", 4800, 3280, 2400);
     lblprice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption(this, "Label4", "Total Quantity = ", 3800, 3680, 1600);
+    kv::ui::namedCaption(this, "Label4", "Total Quantity = ", 3800, 3680, 1600);
     lblquantity = kv::ui::label(this, QStringLiteral("lblquantity"), QStringLiteral("0"),
                                 QRect(5400, 3680, 1800, 285));
     lblquantity->setAlignment(Qt::AlignCenter);

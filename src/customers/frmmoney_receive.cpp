@@ -59,10 +59,7 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
                                     QStringLiteral("Money Receive Information"),
                                     QRect(120, 60, 6000, 400));
     kv::ui::useFont(heading, QStringLiteral("Times New Roman"), 14, true, false);
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(7350, 100, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 7350, 100);
 
     auto caption = [this](const char *text, int left, int top) {
         return kv::ui::label(

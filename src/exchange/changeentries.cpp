@@ -11,7 +11,7 @@ void setChangeGoodsEntriesEnabled(bool enabled)
     havrel *main = havrel_instance(false);
     if (!main)
         return;
-    if (QAction *button = main->toolButton(7))
+    if (QAction *button = main->toolButton(havrel::ChangeButton))
         button->setEnabled(enabled);
     if (QAction *item = main->menuItem(QStringLiteral("mChangeGoods")))
         item->setEnabled(enabled);
@@ -22,7 +22,7 @@ bool changeGoodsEntriesEnabled()
     havrel *main = havrel_instance(false);
     if (!main)
         return true;
-    const QAction *button = main->toolButton(7);
+    const QAction *button = main->toolButton(havrel::ChangeButton);
     const QAction *item = main->menuItem(QStringLiteral("mChangeGoods"));
     return (!button || button->isEnabled()) && (!item || item->isEnabled());
 }

@@ -88,25 +88,7 @@ constexpr double kDisplayPoints = 19.5;
 
 using kv::ui::setForeground;
 
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 using kv::ui::useFont;
-
-// A panel without a border of its own (its style sheet draws one).
-QFrame *bareFrame(QWidget *parent, const char *name, const QRect &twips)
-{
-    QFrame *f = kv::ui::frame(parent, QLatin1String(name), twips);
-    f->setFrameShape(QFrame::NoFrame);
-    return f;
-}
-
-QFrame *frame(QWidget *parent, const char *name, const QRect &twips)
-{
-    return kv::ui::frame(parent, QLatin1String(name), twips);
-}
 
 QLabel *bordered(QWidget *parent, const char *name, const QString &caption, const QRect &twips)
 {
@@ -234,7 +216,7 @@ void frmchangeproduct::buildHeading()
     setForeground(lblprebillno, kDarkRed);
     lblprebillno->hide();
 
-    Shape3 = bareFrame(this, "Shape3", QRect(3300, 120, 3400, 820));
+    Shape3 = kv::ui::bareFrame(this, "Shape3", QRect(3300, 120, 3400, 820));
     Shape3->setStyleSheet(QStringLiteral("#Shape3 { border: 2px solid %1; border-radius: 12px; }")
                               .arg(kOrange.name()));
     lblheader = kv::ui::label(
@@ -247,7 +229,7 @@ void frmchangeproduct::buildHeading()
     emp_image = kv::ui::label(this, "emp_image", QString(), QRect(6840, 100, 1440, 1575));
     emp_image->setScaledContents(true);
 
-    Frame4 = bareFrame(this, "Frame4", QRect(8460, 100, 5000, 760));
+    Frame4 = kv::ui::bareFrame(this, "Frame4", QRect(8460, 100, 5000, 760));
     Frame4->setStyleSheet(QStringLiteral("#Frame4 { background: black; border-radius: 10px; }"));
     const char *clockNames[] = {"p2", "p1", "dot1", "p3", "p4", "dot2", "p5", "p6", "p7"};
     int left = 120;
@@ -270,7 +252,7 @@ void frmchangeproduct::buildHeading()
 
 void frmchangeproduct::buildGoodsEntry()
 {
-    Frame1 = frame(this, "Frame1", QRect(120, 1950, 6600, 2650));
+    Frame1 = kv::ui::frame(this, "Frame1", QRect(120, 1950, 6600, 2650));
     lblchange_barcode_no = kv::ui::label(
         Frame1, "lblchange_barcode_no", QStringLiteral("Barcode No."), QRect(120, 180, 1300, 300));
     txtbarcode = kv::ui::lineBox(Frame1, QStringLiteral("txtbarcode"), QRect(1500, 140, 2800, 340));
@@ -299,7 +281,7 @@ void frmchangeproduct::buildGoodsEntry()
 
 void frmchangeproduct::buildTotals()
 {
-    Frame2 = frame(this, "Frame2", QRect(120, 4700, 3300, 2350));
+    Frame2 = kv::ui::frame(this, "Frame2", QRect(120, 4700, 3300, 2350));
     kv::till::figureRows(
         Frame2,
         {.top = 150, .rowStep = 430, .captionWidth = 1500, .value = QRect(1580, -20, 1450, 340),
@@ -318,7 +300,7 @@ void frmchangeproduct::buildTotals()
 // The payment's picks, the cash received and the money to give back.
 void frmchangeproduct::buildPayment()
 {
-    Frame3 = frame(this, "Frame3", QRect(3500, 4700, 3220, 1150));
+    Frame3 = kv::ui::frame(this, "Frame3", QRect(3500, 4700, 3220, 1150));
     const kv::till::PaymentPicks picks = kv::till::paymentPicks(
         Frame3, {.typeCaptionName = QStringLiteral("Label26"), .typeTop = 180, .nameTop = 640,
                  .boxRaise = 40});
@@ -328,7 +310,7 @@ void frmchangeproduct::buildPayment()
     cmbptname = picks.name;
     cmbptname->setEnabled(false);
 
-    framecalculateprice = frame(this, "framecalculateprice", QRect(3500, 5900, 3220, 1150));
+    framecalculateprice = kv::ui::frame(this, "framecalculateprice", QRect(3500, 5900, 3220, 1150));
     lblgsreceivedamount = kv::ui::label(framecalculateprice,
                                         "lblgsreceivedamount",
                                         QStringLiteral("Received Amount"),
@@ -349,12 +331,12 @@ void frmchangeproduct::buildPayment()
 // The amount in words, and the VAT frame over it.
 void frmchangeproduct::buildWordsAndVat()
 {
-    Frame5 = frame(this, "Frame5", QRect(120, 7150, 6600, 950));
+    Frame5 = kv::ui::frame(this, "Frame5", QRect(120, 7150, 6600, 950));
     display = kv::ui::label(Frame5, "display", QString(), QRect(100, 60, 6400, 830));
     display->setWordWrap(true);
     useFont(display, kDisplayFamily, kDisplayPoints, true);
     setForeground(display, kRed);
-    framevat = frame(this, "framevat", QRect(120, 7150, 6600, 950));
+    framevat = kv::ui::frame(this, "framevat", QRect(120, 7150, 6600, 950));
     kv::ui::label(framevat, "Label4", QStringLiteral("Total Vat"), QRect(120, 320, 1100, 300));
     txttotal_vat
         = kv::ui::lineBox(framevat, QStringLiteral("txttotal_vat"), QRect(1250, 280, 1500, 340));
@@ -1187,7 +1169,7 @@ bool frmchangeproduct::txtbarcode_KeyPress(QKeyEvent *key)
     case kv::exchange::CodeKey::Pass:
         break;
     }
-    if (isEnter(key)) {
+    if (kv::ui::isEnter(key)) {
         sbuttoadd_Click();
         return true;
     }
@@ -1196,7 +1178,7 @@ bool frmchangeproduct::txtbarcode_KeyPress(QKeyEvent *key)
 
 bool frmchangeproduct::txtdiscount_KeyPress(QKeyEvent *key)
 {
-    if (isEnter(key)) {
+    if (kv::ui::isEnter(key)) {
         sbuttoadd_Click();
         return true;
     }
@@ -1213,7 +1195,7 @@ bool frmchangeproduct::txtdiscount_KeyPress(QKeyEvent *key)
 
 bool frmchangeproduct::txtgsreceiveamount_KeyPress(QKeyEvent *key)
 {
-    if (isEnter(key)) {
+    if (kv::ui::isEnter(key)) {
         sbuttonfinish->setFocus();
         return true;
     }

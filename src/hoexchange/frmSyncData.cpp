@@ -58,10 +58,7 @@ frmSyncData::frmSyncData(QWidget *parent)
     setWindowTitle(QStringLiteral("Please Wait"));
     setFixedSize(kv::pxSize(4350, 1890));
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::NoFrame);
-    Frame1->setGeometry(kv::pxRect(0, 0, 4350, 1890));
+    Frame1 = kv::ui::bareFrame(this, QStringLiteral("Frame1"), QRect(0, 0, 4350, 1890));
     Frame1->hide();
 
     chkshop_challan = new QListWidget(Frame1);

@@ -263,7 +263,7 @@ void frmreciveproduct::closeEvent(QCloseEvent *event)
         QDir(kv::hoexchange::incomingFolder(m_session.shopName)).removeRecursively();
     kv::hoexchange::setExchangeControlsEnabled(true);
     if (havrel *main = havrel_instance(false))
-        if (QAction *challans = main->toolButton(18))
+        if (QAction *challans = main->toolButton(havrel::ChallanButton))
             challans->setVisible(false);
     m_importDone = false;
     event->accept();
@@ -309,7 +309,8 @@ void setExchangeControlsEnabled(bool enabled)
     havrel *main = havrel_instance(false);
     if (!main)
         return;
-    for (QAction *a : {main->toolButton(2), main->toolButton(5), main->menuItem(QStringLiteral("mSendInfomation")),
+    for (QAction *a : {main->toolButton(havrel::ReceiveButton), main->toolButton(havrel::InvoiceButton),
+                       main->menuItem(QStringLiteral("mSendInfomation")),
                        main->menuItem(QStringLiteral("mRecieveProduct"))})
         if (a)
             a->setEnabled(enabled);

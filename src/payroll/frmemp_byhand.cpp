@@ -104,10 +104,7 @@ frmemp_byhand::frmemp_byhand(Kind kind, QWidget *parent)
                                QRect(5200, 5100, 1400, 420));
     btnsexccancel = kv::ui::button(this, QStringLiteral("btnsexccancel"), QStringLiteral("&Cancel"),
                                    QRect(6800, 5100, 1400, 420));
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(7900, 120, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 7900, 120);
     timarrive = new QTimer(this);
     timarrive->setInterval(1000);
 

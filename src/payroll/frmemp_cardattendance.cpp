@@ -109,10 +109,7 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
                                   QRect(3060, 3360, 1300, 420));
     btnbnkcancel = kv::ui::button(this, QStringLiteral("btnbnkcancel"), QStringLiteral("&Cancel"),
                                   QRect(4440, 3360, 1300, 420));
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(6000, 120, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 6000, 120);
 
     timarrive = new QTimer(this);
     timarrive->setInterval(1000);

@@ -105,10 +105,7 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
                                   QRect(5200, 3600, 1500, 420));
     btnsave_panalty = kv::ui::button(this, QStringLiteral("btnsave_panalty"), QStringLiteral("&Save"),
                                      QRect(6800, 3600, 1500, 420));
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(8300, 120, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 8300, 120);
 
     // The keys go down the left column to the month, then the amount and the reason: the
     // reason box comes last so that Tab leaves it for the buttons, not back into the month

@@ -41,8 +41,7 @@ QComboBox *keyBox(QWidget *parent, const QString &name, const QRect &twips)
 
 QFrame *roundedFrame(QWidget *parent, const QString &name, const QRect &twips, const char *colour)
 {
-    QFrame *f = kv::ui::frame(parent, name, twips);
-    f->setFrameShape(QFrame::NoFrame);
+    QFrame *f = kv::ui::bareFrame(parent, name, twips);
     f->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; }")
                          .arg(name, QLatin1String(colour)));
     return f;

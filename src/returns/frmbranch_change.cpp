@@ -62,10 +62,7 @@ frmbranch_change::frmbranch_change(QWidget *parent)
     lblheader->setFont(underlined);
     lblheader->setAlignment(Qt::AlignCenter);
     kv::ui::setForeground(lblheader, QColor(0x40, 0x00, 0x00));
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(6800, 120, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 6800, 120);
 
     QFrame *shop = kv::ui::frame(this, QStringLiteral("Frame1"), QRect(120, 600, 7000, 1300));
     shop->setToolTip(QString());

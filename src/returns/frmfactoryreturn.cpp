@@ -30,12 +30,6 @@ namespace {
 // A third of the frame's width from its left, a quarter of its height from its top.
 const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(3, 4);
 
-QLabel *caption(QWidget *parent, const char *name, const char *text, int left, int top)
-{
-    return kv::ui::label(parent, QLatin1String(name), QLatin1String(text),
-                         QRect(left, top, 1300, 285));
-}
-
 QLineEdit *shownBox(QWidget *parent, const char *name, const QRect &twips)
 {
     QLineEdit *box = kv::ui::lineBox(parent, QLatin1String(name), twips);
@@ -61,22 +55,22 @@ frmfactoryreturn::frmfactoryreturn(QWidget *parent)
     Label5->setFont(underlined);
     kv::ui::setForeground(Label5, QColor(0xC0, 0x40, 0x00));
 
-    caption(this, "Label1", "Return Type", 120, 480);
+    kv::ui::namedCaption(this, "Label1", "Return Type", 120, 480);
     cmbreturn_type = new kv::ui::PickBox(this);
     cmbreturn_type->setObjectName(QStringLiteral("cmbreturn_type"));
     cmbreturn_type->setGeometry(kv::pxRect(1440, 450, 1800, 315));
-    lblfrbarcode_no = caption(this, "lblfrbarcode_no", "Barcode No.", 3400, 480);
+    lblfrbarcode_no = kv::ui::namedCaption(this, "lblfrbarcode_no", "Barcode No.", 3400, 480);
     txtbarcode = kv::ui::lineBox(this, QStringLiteral("txtbarcode"), QRect(4680, 450, 2000, 315));
     txtbarcode->setMaxLength(13);
     txtbarcode->setToolTip(QStringLiteral("Barcode number"));
-    caption(this, "lblcatagory", "Description", 120, 860);
+    kv::ui::namedCaption(this, "lblcatagory", "Description", 120, 860);
     sprodiscription = shownBox(this, "sprodiscription", QRect(1440, 830, 1800, 315));
-    caption(this, "Label2", "Design No.", 3400, 860);
+    kv::ui::namedCaption(this, "Label2", "Design No.", 3400, 860);
     spsize = shownBox(this, "spsize", QRect(4680, 830, 2000, 315));
     spsize->setAlignment(Qt::AlignCenter);
-    caption(this, "Label4", "Goods name", 120, 1240);
+    kv::ui::namedCaption(this, "Label4", "Goods name", 120, 1240);
     sproname = shownBox(this, "sproname", QRect(1440, 1210, 1800, 315));
-    caption(this, "Label3", "Quantity", 3400, 1240);
+    kv::ui::namedCaption(this, "Label3", "Quantity", 3400, 1240);
     txtquantity = kv::ui::lineBox(this, QStringLiteral("txtquantity"), QRect(4680, 1210, 2000, 315));
     txtquantity->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtquantity->setMaxLength(kQuantityDigits);
@@ -94,10 +88,7 @@ frmfactoryreturn::frmfactoryreturn(QWidget *parent)
                               QRect(3780, 1980, 1400, 400));
     buttoncancel = kv::ui::button(this, QStringLiteral("buttoncancel"), QStringLiteral("&Cancel"),
                                   QRect(5280, 1980, 1400, 400));
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(6400, 120, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 6400, 120);
 
     kv::ui::on(cmbreturn_type, &QComboBox::activated, this, &frmfactoryreturn::cmbreturn_type_Click);
     cmbreturn_type->setMoveOn([this] { txtbarcode->setFocus(); });

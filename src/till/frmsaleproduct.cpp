@@ -65,11 +65,6 @@ QString terminalName()
     return kv::clock::computerName();
 }
 
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 // The printable character a key types, or a null one.
 QChar typedChar(const QKeyEvent *key)
 {
@@ -295,14 +290,14 @@ void frmsaleproduct::wire()
             kv::core::openScreen(QStringLiteral("frmbarcodeentry"));
             return true;
         }
-        if (isEnter(key)) {
+        if (kv::ui::isEnter(key)) {
             sbuttoadd_Click();
             return true;
         }
         return false;
     });
     kv::ui::onKey(txtdiscount, [this](QKeyEvent *key) {
-        if (isEnter(key)) {
+        if (kv::ui::isEnter(key)) {
             sbuttoadd_Click();
             return true;
         }
@@ -335,7 +330,7 @@ void frmsaleproduct::wire()
                                                 QStringLiteral("bill")));
 
     kv::ui::onKey(txtgsreceiveamount, [this](QKeyEvent *key) {
-        if (isEnter(key)) {
+        if (kv::ui::isEnter(key)) {
             sbuttonfinish->setFocus();
             return true;
         }

@@ -1,11 +1,16 @@
-// The till's screens and designs, registered by name for the main window and other screens.
+// The till's screens, dialogs and designs, registered by name for the main window and other
+// screens.
 
 #include "register.h"
 
 #include "frmbarcodeentry.h"
+#include "frmdiscount_card.h"
+#include "frmdiscount_reference.h"
+#include "frmprint.h"
 #include "frmsaleproduct.h"
-#include "register_dialogs.h"
+#include "rptdiscount_detail.h"
 
+#include "designs/design.h"
 #include "core/screens.h"
 
 #include "platform/ui/screen.h"
@@ -40,9 +45,20 @@ void registerScreens()
     registerDialogs();
 }
 
+void registerDialogs()
+{
+    kv::core::registerScreen(QStringLiteral("frmdiscount_reference"),
+                             [] { frmdiscount_reference::showOverActiveScreen(); });
+    kv::core::registerScreen(QStringLiteral("frmdiscount_card"), [] { frmdiscount_card::showOverActiveScreen(); });
+    // The memo designs reopen it on their tab when the bill is not on file.
+    kv::core::registerScreen(QStringLiteral("frmprint"),
+                             [](const QVariant &tab) { frmprint::open(tab); });
+}
+
 void registerDesigns()
 {
-    registerDiscountReport();
+    kv::designs::registerDesign(rptdiscount_detail::designName(),
+                                 [] { return std::make_unique<rptdiscount_detail>(); });
 }
 
 } // namespace kv::till

@@ -119,9 +119,7 @@ SalespersonBox salespersonBox(QWidget *screen, int left)
     s.salesperson->setObjectName(QStringLiteral("cmbemp_code"));
     s.salesperson->setGeometry(kv::pxRect(left, 1000, 2200, 340));
     s.salesperson->hide();
-    s.headOffice = kv::ui::label(
-        screen, QStringLiteral("HOServer"), QString(), QRect(left + 2400, 1050, 240, 240));
-    s.headOffice->hide();
+    s.headOffice = kv::ui::headOfficeLamp(screen, left + 2400, 1050, 240);
     return s;
 }
 

@@ -44,10 +44,7 @@ frmconditionsale::frmconditionsale(QWidget *parent)
                                     QStringLiteral("Condition Sale Information"),
                                     QRect(120, 60, 6000, 400));
     kv::ui::useFont(heading, QStringLiteral("Times New Roman"), 14, true, false);
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(7950, 100, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 7950, 100);
 
     auto caption = [this](const char *text, int left, int top) {
         return kv::ui::label(

@@ -59,11 +59,6 @@ const QStringList kHeads = {QStringLiteral("SL"),
                             QStringLiteral("Sub Total "),
                             QString()};
 
-QLabel *caption(QWidget *parent, const char *text, int left, int top, int width = 1300)
-{
-    return kv::ui::label(parent, QString(), QLatin1String(text), QRect(left, top, width, 285));
-}
-
 QLineEdit *box(QWidget *parent, const char *name, int left, int top, int width, bool locked = false)
 {
     QLineEdit *b = kv::ui::lineBox(parent, QLatin1String(name), QRect(left, top, width, 315));
@@ -110,10 +105,7 @@ frmproduct_sales::frmproduct_sales(QWidget *parent)
     Label21 = kv::ui::label(this, QStringLiteral("Label21"), kTitle, QRect(4200, 60, 3600, 450));
     kv::ui::useFont(Label21, QStringLiteral("Times New Roman"), 18, true);
     Label21->setAlignment(Qt::AlignCenter);
-    HOServer = new QLabel(this);
-    HOServer->setObjectName(QStringLiteral("HOServer"));
-    HOServer->setGeometry(kv::pxRect(11500, 120, 255, 255));
-    HOServer->hide();
+    HOServer = kv::ui::headOfficeLamp(this, 11500, 120);
 
     buildCustomerFrame();
     buildProductFrame();
@@ -152,32 +144,32 @@ frmproduct_sales::frmproduct_sales(QWidget *parent)
 void frmproduct_sales::buildCustomerFrame()
 {
     QGroupBox *g = group(this, "Customer Information", QRect(120, 550, 11760, 2050));
-    caption(g, "Area Code", 120, 300);
+    kv::ui::caption(g, "Area Code", 120, 300);
     txtterri_code = box(g, "txtterri_code", 1650, 270, 1150);
-    caption(g, "Area Name", 3000, 300);
+    kv::ui::caption(g, "Area Name", 3000, 300);
     txtteri = box(g, "txtteri", 4300, 270, 2500, true);
-    caption(g, "Invoice Date", 7000, 300);
+    kv::ui::caption(g, "Invoice Date", 7000, 300);
     txtinvoice_date = kv::ui::dateBox(g, QStringLiteral("txtinvoice_date"), QRect(8300, 270, 1500, 315));
-    caption(g, "Invoice No", 120, 700);
+    kv::ui::caption(g, "Invoice No", 120, 700);
     cmborder_no = new QComboBox(g);
     cmborder_no->setObjectName(QStringLiteral("cmborder_no"));
     cmborder_no->setEditable(true);
     cmborder_no->setInsertPolicy(QComboBox::NoInsert);
     cmborder_no->setGeometry(kv::pxRect(1650, 670, 1650, 315));
-    caption(g, "Customer Code", 3380, 700, 1450);
+    kv::ui::caption(g, "Customer Code", 3380, 700, 1450);
     txtcus_code = box(g, "txtcus_code", 4850, 670, 1450);
     cmdadd_cus = kv::ui::button(
         g, QStringLiteral("cmdadd_cus"), QStringLiteral("Add"), QRect(6350, 650, 600, 350));
-    caption(g, "Delivary Date", 7000, 700);
+    kv::ui::caption(g, "Delivary Date", 7000, 700);
     txtdeli_date = kv::ui::dateBox(g, QStringLiteral("txtdeli_date"), QRect(8300, 670, 1500, 315));
-    caption(g, "Customer Name", 120, 1100, 1500);
+    kv::ui::caption(g, "Customer Name", 120, 1100, 1500);
     txtcus_name = box(g, "txtcus_name", 1650, 1070, 5150, true);
-    caption(g, "Reference", 7000, 1100);
+    kv::ui::caption(g, "Reference", 7000, 1100);
     txtreference = box(g, "txtreference", 8300, 1070, 3300);
     txtreference->setText(QStringLiteral("None"));
-    caption(g, "Address", 120, 1500);
+    kv::ui::caption(g, "Address", 120, 1500);
     txtcus_address = box(g, "txtcus_address", 1650, 1470, 5150, true);
-    caption(g, "Amount Due", 7000, 1500);
+    kv::ui::caption(g, "Amount Due", 7000, 1500);
     txtamount_due = box(g, "txtamount_due", 8300, 1470, 1800, true);
     txtamount_due->setAlignment(Qt::AlignRight);
     txtamount_due->setText(QStringLiteral("0"));
@@ -186,29 +178,29 @@ void frmproduct_sales::buildCustomerFrame()
 void frmproduct_sales::buildProductFrame()
 {
     QGroupBox *g = group(this, "Product Inforamtion", QRect(120, 2650, 11760, 1500));
-    caption(g, "Product Code", 120, 300);
+    kv::ui::caption(g, "Product Code", 120, 300);
     txtpro_code = box(g, "txtpro_code", 1500, 270, 1500);
     btnscanbarcode = kv::ui::button(
         g, QStringLiteral("btnscanbarcode"), QString(), QRect(3050, 270, 350, 315));
     btnscanbarcode->setToolTip(QStringLiteral("Scean Barcode"));
     btnscanbarcode->setText(QStringLiteral("…"));
-    caption(g, "Product Name", 3500, 300, 1350);
+    kv::ui::caption(g, "Product Name", 3500, 300, 1350);
     txtpro_name = box(g, "txtpro_name", 4950, 270, 2800, true);
-    caption(g, "Sale Price", 7850, 300, 950);
+    kv::ui::caption(g, "Sale Price", 7850, 300, 950);
     txtrate = box(g, "txtrate", 8800, 270, 900, true);
     txtrate->setMaxLength(7);
-    caption(g, "Stock Qnty", 9800, 300, 1100);
+    kv::ui::caption(g, "Stock Qnty", 9800, 300, 1100);
     txtstock_qnty = box(g, "txtstock_qnty", 10900, 270, 750, true);
     txtstock_qnty->setMaxLength(6);
-    caption(g, "Order Quentity", 120, 800);
+    kv::ui::caption(g, "Order Quentity", 120, 800);
     txtorder_qnty = box(g, "txtorder_qnty", 1600, 770, 900);
     txtorder_qnty->setMaxLength(6);
     digitsOnly(txtorder_qnty, true);
-    caption(g, "Invoice Qnty", 2700, 800, 1200);
+    kv::ui::caption(g, "Invoice Qnty", 2700, 800, 1200);
     txtinvoice_qnty = box(g, "txtinvoice_qnty", 3900, 770, 1000);
     txtinvoice_qnty->setMaxLength(6);
     digitsOnly(txtinvoice_qnty, false);
-    caption(g, "Discount ", 5100, 800, 1000);
+    kv::ui::caption(g, "Discount ", 5100, 800, 1000);
     txtdis_per = box(g, "txtdis_per", 6100, 770, 1000);
     txtdis_per->setMaxLength(5);
     cmdadd_pro = kv::ui::button(g,
@@ -223,24 +215,24 @@ void frmproduct_sales::buildProductFrame()
 void frmproduct_sales::buildTotalFrame()
 {
     QGroupBox *g = group(this, "Total Value", QRect(120, 6800, 11760, 2200));
-    caption(g, "TP Value", 120, 300, 1100);
+    kv::ui::caption(g, "TP Value", 120, 300, 1100);
     txttp_val = box(g, "txttp_val", 1350, 270, 1300, true);
-    caption(g, "T. Discount", 2800, 300, 1100);
+    kv::ui::caption(g, "T. Discount", 2800, 300, 1100);
     lbldiscount
         = kv::ui::sunkenLabel(g, QStringLiteral("lbldiscount"), QRect(3950, 270, 1400, 315));
-    caption(g, "Net Value", 5500, 300, 1000);
+    kv::ui::caption(g, "Net Value", 5500, 300, 1000);
     txtnet_val = box(g, "txtnet_val", 6550, 270, 1400, true);
-    caption(g, "T.Quantity", 120, 700, 1100);
+    kv::ui::caption(g, "T.Quantity", 120, 700, 1100);
     txttotal_quqntity = box(g, "txttotal_quqntity", 1350, 670, 1300, true);
-    caption(g, "Total VAT", 2800, 700, 1100);
+    kv::ui::caption(g, "Total VAT", 2800, 700, 1100);
     txttotal_vat = box(g, "txttotal_vat", 3950, 670, 1400, true);
-    caption(g, "Net Payable", 5420, 700, 1120);
+    kv::ui::caption(g, "Net Payable", 5420, 700, 1120);
     txt_net_payable = box(g, "txt_net_payable", 6550, 670, 1400, true);
     for (QWidget *w : QList<QWidget *> {
              txttp_val, lbldiscount, txtnet_val, txttotal_quqntity, txttotal_vat, txt_net_payable})
         w->setProperty("alignment", int(Qt::AlignRight | Qt::AlignVCenter));
 
-    caption(g, "Paid By :", 8150, 300, 1000);
+    kv::ui::caption(g, "Paid By :", 8150, 300, 1000);
     pamenttype = new kv::ui::PickBox(g);
     pamenttype->setObjectName(QStringLiteral("pamenttype"));
     pamenttype->setGeometry(kv::pxRect(9200, 270, 2400, 315));
@@ -249,17 +241,17 @@ void frmproduct_sales::buildTotalFrame()
     pamenttype->setCurrentIndex(-1);
     // The payment type's click takes the focus on to the paid amount itself.
     pamenttype->setMoveOn([] {});
-    lblpayment_type = caption(g, "Name :", 8150, 700, 1000);
+    lblpayment_type = kv::ui::caption(g, "Name :", 8150, 700, 1000);
     lblpayment_type->setObjectName(QStringLiteral("lblpayment_type"));
     cmbptname = new kv::ui::PickBox(g);
     cmbptname->setObjectName(QStringLiteral("cmbptname"));
     cmbptname->setGeometry(kv::pxRect(9200, 670, 2400, 315));
-    caption(g, "Paid Amount", 120, 1200, 1220);
+    kv::ui::caption(g, "Paid Amount", 120, 1200, 1220);
     txtpaidamount = box(g, "txtpaidamount", 1350, 1170, 1300);
     txtpaidamount->setMaxLength(8);
     txtpaidamount->setText(QStringLiteral("0"));
     digitsOnly(txtpaidamount, false);
-    caption(g, "Less", 2800, 1200, 1100);
+    kv::ui::caption(g, "Less", 2800, 1200, 1100);
     txtless = box(g, "txtless", 3950, 1170, 1400);
     txtless->setMaxLength(8);
     txtless->setText(QStringLiteral("0"));

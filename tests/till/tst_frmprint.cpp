@@ -7,7 +7,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 #include "till/frmprint.h"
-#include "till/register_dialogs.h"
+#include "till/register.h"
 
 #include "platform/clock.h"
 #include "platform/report/preview.h"

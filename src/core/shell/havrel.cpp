@@ -298,7 +298,7 @@ void havrel::buildToolbar()
     QAction *challan = m_toolbar->addAction(QString()); // 18
     challan->setIcon(kv::core::toolbarPicture(11));
     challan->setToolTip(QStringLiteral("Preview Shop Challan"));
-    kv::ui::on(challan, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(18); });
+    kv::ui::on(challan, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(ChallanButton); });
     m_buttons.append(challan);
     challan->setVisible(false);
 
@@ -399,16 +399,16 @@ QMenu *havrel::contextMenu(const QString &name) const
     return m_contextMenus.value(name);
 }
 
-QAction *havrel::toolButton(int index) const
+QAction *havrel::toolButton(int button) const
 {
-    if (index < 1 || index > m_buttons.size())
+    if (button < 1 || button > m_buttons.size())
         return nullptr;
-    return m_buttons.at(index - 1);
+    return m_buttons.at(button - 1);
 }
 
 void havrel::showChallanButton()
 {
-    if (QAction *b = toolButton(18))
+    if (QAction *b = toolButton(ChallanButton))
         b->setVisible(true);
 }
 
@@ -536,31 +536,31 @@ void havrel::Toolbar1_ButtonClick(int index)
 {
     // Most buttons do what a menu item does.
     static const QHash<int, QString> sameAsItem = {
-        {2, QStringLiteral("mRecieveProduct")},
-        {5, QStringLiteral("mWholeSale")},
-        {6, QStringLiteral("mGoodsSale")},
-        {7, QStringLiteral("mChangeGoods")},
-        {9, QStringLiteral("mGoodsInformation")},
-        {11, QStringLiteral("mShopAccount")},
-        {14, QStringLiteral("mSendInfomation")},
-        {17, QStringLiteral("mCalendar")},
+        {ReceiveButton, QStringLiteral("mRecieveProduct")},
+        {InvoiceButton, QStringLiteral("mWholeSale")},
+        {SaleButton, QStringLiteral("mGoodsSale")},
+        {ChangeButton, QStringLiteral("mChangeGoods")},
+        {GoodsButton, QStringLiteral("mGoodsInformation")},
+        {AccountButton, QStringLiteral("mShopAccount")},
+        {SendButton, QStringLiteral("mSendInfomation")},
+        {CalendarButton, QStringLiteral("mCalendar")},
     };
     if (const auto it = sameAsItem.constFind(index); it != sameAsItem.constEnd()) {
         m_items.value(it.value())->trigger();
         return;
     }
     switch (index) {
-    case 1:
+    case AttendanceButton:
         // Borderless, a fifth of the frame's width in and a quarter of its height down; shown
         // again where it was left while it is open.
         kv::ui::openOne(m_chooser,
                         kv::ui::Placement::frameShare(5, 4).withFlags(Qt::FramelessWindowHint),
                         [] { return new frmselected; });
         break;
-    case 16:
+    case ReportButton:
         open(QStringLiteral("frmall_report")); // the report centre keeps its tab
         break;
-    case 18:
+    case ChallanButton:
         // The sale screen gives way to the challan preview.
         if (QMdiSubWindow *active = m_mdi->activeSubWindow(); active && active->widget()
             && active->widget()->objectName() == QLatin1String("frmsaleproduct"))

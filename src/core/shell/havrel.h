@@ -32,8 +32,23 @@ public:
     // One of the five context menus: "mSelected", "mChange", "mPrintSale", "mShopStock",
     // "mcheckbarcod".
     QMenu *contextMenu(const QString &name) const;
-    // Toolbar button by its 1-based index (1 to 18), as other screens address it.
-    QAction *toolButton(int index) const;
+    // The toolbar's buttons by what they do; each is numbered by its place on the toolbar
+    // (1 to 18, separators counted), the number its click handler gets.
+    enum ToolButton : int {
+        AttendanceButton = 1,
+        ReceiveButton = 2,
+        InvoiceButton = 5,
+        SaleButton = 6,
+        ChangeButton = 7,
+        GoodsButton = 9,
+        AccountButton = 11,
+        SendButton = 14,
+        ReportButton = 16,
+        CalendarButton = 17,
+        ChallanButton = 18,
+    };
+    // A toolbar button by its name (or its number); nullptr past the last one.
+    QAction *toolButton(int button) const;
 
     // Makes toolbar button 18 "Preview Shop Challan" visible (the new-challan check).
     void showChallanButton();

@@ -6,6 +6,8 @@
 #include "platform/entryfilter.h"
 #include "platform/twips.h"
 
+#include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +125,72 @@ void fillBackground(QWidget *widget, const QColor &colour)
 QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width)
 {
     return label(parent, QString(), text, QRect(left, top, width, 285));
+}
+
+QLabel *namedCaption(QWidget *parent, const QString &name, const QString &text, int left, int top,
+                     int width)
+{
+    return label(parent, name, text, QRect(left, top, width, 285));
+}
+
+QLabel *headOfficeLamp(QWidget *parent, int leftTwips, int topTwips, int sizeTwips)
+{
+    QLabel *lamp = label(parent, QStringLiteral("HOServer"), QString(),
+                         QRect(leftTwips, topTwips, sizeTwips, sizeTwips));
+    lamp->hide();
+    return lamp;
+}
+
+QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips)
+{
+    QLabel *l = label(parent, name, QString(), twips);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+QFrame *frame(QWidget *parent, const QString &name, const QRect &twips)
+{
+    auto *f = new QFrame(parent);
+    if (!name.isEmpty())
+        f->setObjectName(name);
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return f;
+}
+
+QFrame *bareFrame(QWidget *parent, const QString &name, const QRect &twips)
+{
+    QFrame *f = frame(parent, name, twips);
+    f->setFrameShape(QFrame::NoFrame);
+    return f;
+}
+
+QGroupBox *titledFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &twips)
+{
+    auto *g = new QGroupBox(caption, parent);
+    if (!name.isEmpty())
+        g->setObjectName(name);
+    g->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return g;
+}
+
+void setForeground(QWidget *w, const QColor &colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    pal.setColor(QPalette::ButtonText, colour);
+    w->setPalette(pal);
+}
+
+void setBackground(QWidget *w, const QColor &colour)
+{
+    fillBackground(w, colour);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, colour);
+    pal.setColor(QPalette::Button, colour);
+    w->setPalette(pal);
 }
 
 } // namespace kv::ui

@@ -1,7 +1,8 @@
 #pragma once
 
-// The few building blocks every window is made of: controls placed in twips under their
-// object names, a picture background with its hidden picture box, centring on the screen.
+// The kit's builders, the blocks every window is made of: controls placed in twips under their
+// object names (labels, captions, sunken labels, line boxes, buttons, frames), their colours, a
+// picture background with its hidden picture box, centring on the screen.
 
 #include <QImage>
 #include <QRect>
@@ -12,6 +13,8 @@
 #include <future>
 
 class QColor;
+class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,8 +28,27 @@ QLabel *label(QWidget *parent, const QString &name, const QString &caption, cons
 QLineEdit *lineBox(QWidget *parent, const QString &name, const QRect &twips);
 // An unnamed caption beside a box, one line (285 twips) tall.
 QLabel *caption(QWidget *parent, const QString &text, int left, int top, int width = 1300);
+// The same under an object name (a caption the window changes or the tests look for).
+QLabel *namedCaption(QWidget *parent, const QString &name, const QString &text, int left, int top,
+                     int width = 1300);
 QPushButton *
 button(QWidget *parent, const QString &name, const QString &caption, const QRect &twips);
+// A sunken label that shows a value, and a framed panel, both placed in twips.
+QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips);
+QFrame *frame(QWidget *parent, const QString &name, const QRect &twips);
+// A panel with no border of its own (its style sheet draws one, or none).
+QFrame *bareFrame(QWidget *parent, const QString &name, const QRect &twips);
+// A frame with its caption along its top edge; what it holds is placed below the caption.
+QGroupBox *titledFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &twips);
+// A control's text colour (and, when given, its background).
+void setForeground(QWidget *w, const QColor &colour);
+void setBackground(QWidget *w, const QColor &colour);
+
+
+// The head office's lamp: the small round indicator under the name "HOServer" at a window's
+// top right (painted by kv::core::paintIndicator), `sizeTwips` square, hidden until the link
+// is shown.
+QLabel *headOfficeLamp(QWidget *parent, int leftTwips, int topTwips, int sizeTwips = 255);
 
 // Covers the whole window with the picture and keeps a copy in a hidden picture box named
 // "picBox" beside the visible area (the window's outline is taken from it). Returns the

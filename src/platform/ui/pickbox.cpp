@@ -102,9 +102,36 @@ void PickBox::focusInEvent(QFocusEvent *event)
     const Qt::FocusReason r = event->reason();
     const bool byKeyboard = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason
                          || r == Qt::OtherFocusReason || r == Qt::ShortcutFocusReason;
-    // At once, while the focus arrives: the next key typed goes to the open list.
-    if (m_opensOnFocus && byKeyboard && count() > 0 && isEnabled() && isVisible() && !listOpen())
+    // At once, while the focus arrives: the next key typed goes to the open list. A window
+    // being placed is not where it will stay yet: its list opens when it is (`place`).
+    if (m_opensOnFocus && byKeyboard && count() > 0 && isEnabled() && isVisible() && !listOpen()) {
+        if (beingPlaced(this))
+            m_openPutOff = true;
+        else
+            showPopup();
+    }
+}
+
+void PickBox::focusOutEvent(QFocusEvent *event)
+{
+    m_openPutOff = false;
+    QComboBox::focusOutEvent(event);
+}
+
+void PickBox::openPutOff()
+{
+    if (!std::exchange(m_openPutOff, false))
+        return;
+    if (hasFocus() && count() > 0 && isEnabled() && isVisible() && !listOpen())
         showPopup();
+}
+
+void openListPutOff(QWidget *window)
+{
+    if (!window)
+        return;
+    for (PickBox *box : window->findChildren<PickBox *>())
+        box->openPutOff();
 }
 
 void PickBox::keyPressEvent(QKeyEvent *event)

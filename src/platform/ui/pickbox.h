@@ -2,7 +2,8 @@
 
 // Pick-only lists. A PickBox is a drop-down list the clerk picks from and never types into:
 // it drops down when the keyboard brings the focus to it (not when the list itself hands the
-// focus back), showing its current row highlighted (the chosen one, else the first), and Enter
+// focus back; while its window is being placed, once the window stands where it stays, so the
+// list opens under the box), showing its current row highlighted (the chosen one, else the first), and Enter
 // takes the row shown. A pick, by Enter or the mouse, closes the list, runs the box's handler
 // and moves on, all while the key or click is handled: a key typed ahead of a slow screen
 // lands where the keys before it left the focus, never in a list that opens or closes late.
@@ -40,12 +41,17 @@ public:
 
     void moveOn();
 
+    // Opens the list the focus would have opened while the box's window was being placed
+    // (`place` calls it once the window stands where it stays).
+    void openPutOff();
+
 signals:
     // Delete emptied the choice.
     void cleared();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -66,7 +72,12 @@ private:
     bool m_opensOnFocus = true;
     bool m_clearable = false;
     bool m_pressedInList = false;
+    bool m_openPutOff = false;
 };
+
+// Opens the list of the pick box of `window` that has the focus, when its opening was put off
+// while the window was being placed.
+void openListPutOff(QWidget *window);
 
 // A line box whose value is only chosen from a look-up: Enter calls `open`, Delete calls
 // `clear`, typed characters are dropped.

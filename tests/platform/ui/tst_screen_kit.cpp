@@ -55,6 +55,21 @@ public:
     }
 };
 
+// A window whose first control is a pick box: the focus comes to it as the window opens.
+class PickFirst : public QWidget
+{
+public:
+    PickFirst()
+    {
+        resize(kv::pxSize(6000, 3000));
+        pick = new kv::ui::PickBox(this);
+        pick->setGeometry(kv::pxRect(1500, 480, 1800, 315));
+        pick->addItems({QStringLiteral("Gift"), QStringLiteral("Return")});
+        new QLineEdit(this);
+    }
+    kv::ui::PickBox *pick;
+};
+
 class Big : public QWidget
 {
 public:
@@ -171,6 +186,26 @@ private slots:
         QMdiSubWindow *sub = kv::ui::childOf(child.form);
         QVERIFY(frame.area->viewport()->rect().contains(sub->geometry()));
         kv::ui::closeWhole(child.form);
+    }
+
+    // A pick box that takes the focus as its window opens drops its list under the box once
+    // the window stands at its place, before the opening returns (not where the window was
+    // shown first, at the frame's corner).
+    void pickListOfAWindowOpeningDropsUnderItsBox()
+    {
+        Frame frame;
+        QVERIFY(QTest::qWaitForWindowActive(&frame.main));
+        auto opened = kv::ui::openOne<PickFirst>(kv::ui::Placement::at(4000, 3000));
+        kv::ui::PickBox *pick = opened.form->pick;
+        QVERIFY(pick->view()->isVisible());
+        const QRect list = pick->view()->window()->geometry();
+        const QPoint box = pick->mapToGlobal(QPoint(0, 0));
+        QVERIFY2(std::abs(list.left() - box.x()) <= 8 && list.top() <= box.y() + pick->height() + 8
+                     && list.bottom() >= box.y() - 8,
+                 qPrintable(QStringLiteral("list at (%1, %2), box at (%3, %4)")
+                                .arg(list.left()).arg(list.top()).arg(box.x()).arg(box.y())));
+        QTest::keyClick(pick->view(), Qt::Key_Escape);
+        kv::ui::closeWhole(opened.form);
     }
 
     void pickBoxLetsTheMouseMoveOnAndEscapeStay()

@@ -1,0 +1,155 @@
+#include "adapters.h"
+
+#include "net.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <memory>
+
+namespace kv::ui {
+
+namespace {
+
+class Adapter : public QObject
+{
+public:
+    Adapter(QWidget *w, QEvent::Type type, std::function<bool(QEvent *)> handler)
+        : QObject(w)
+        , m_type(type)
+        , m_handler(std::move(handler))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != m_type)
+            return false;
+        return m_handler(event);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<bool(QEvent *)> m_handler;
+};
+
+} // namespace
+
+void onClick(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::MouseButtonRelease, [w, handler = std::move(handler)](QEvent *e) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (m->button() != Qt::LeftButton || !w->rect().contains(m->position().toPoint()))
+            return false;
+        guardedAt(w, handler);
+        return true;
+    });
+}
+
+void onDoubleClick(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::MouseButtonDblClick, [w, handler = std::move(handler)](QEvent *) {
+        guardedAt(w, handler);
+        return true;
+    });
+}
+
+void onRightPress(QWidget *w, std::function<void(const QPoint &)> handler)
+{
+    new Adapter(w, QEvent::MouseButtonPress, [w, handler = std::move(handler)](QEvent *e) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (m->button() != Qt::RightButton)
+            return false;
+        const QPoint at = m->position().toPoint();
+        guardedAt(w, [&] { handler(at); });
+        return true;
+    });
+}
+
+void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler)
+{
+    new Adapter(w, QEvent::KeyPress, [w, handler = std::move(handler)](QEvent *e) {
+        bool taken = true; // a key whose handler failed goes no further
+        guardedAt(w, [&] { taken = handler(static_cast<QKeyEvent *>(e)); });
+        return taken;
+    });
+}
+
+void onFocusOut(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::FocusOut, [w, handler = std::move(handler)](QEvent *) {
+        guardedAt(w, handler);
+        return false;
+    });
+}
+
+void onLeave(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::FocusOut, [w, handler = std::move(handler)](QEvent *e) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason
+            || why == Qt::MouseFocusReason || why == Qt::OtherFocusReason)
+            guardedAt(w, handler);
+        return false;
+    });
+}
+
+void onFocusIn(QWidget *w, std::function<void()> handler)
+{
+    new Adapter(w, QEvent::FocusIn, [w, handler = std::move(handler)](QEvent *e) {
+        // Not when the box's own list or a message hands the focus back.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+            guardedAt(w, handler);
+        return false;
+    });
+}
+
+void keepOnly(QWidget *lineBox, const QString &allowed)
+{
+    onKey(lineBox, [allowed](QKeyEvent *e) {
+        const QString t = e->text();
+        if (t.isEmpty() || e->key() == Qt::Key_Backspace || isEnter(e) || !t.at(0).isPrint())
+            return false;
+        return !allowed.contains(t.at(0));
+    });
+    if (auto *box = qobject_cast<QLineEdit *>(lineBox))
+        QObject::connect(box, &QLineEdit::textEdited, box, [box, allowed](const QString &text) {
+            // A pasted amount keeps its first point only.
+            QString kept;
+            for (const QChar c : text)
+                if (allowed.contains(c) && (c != QLatin1Char('.') || !kept.contains(c)))
+                    kept += c;
+            if (kept != text)
+                box->setText(kept);
+        });
+}
+
+void onHover(QWidget *w, std::function<void()> handler)
+{
+    w->setMouseTracking(true);
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    for (const QEvent::Type type : {QEvent::Enter, QEvent::MouseMove}) {
+        new Adapter(w, type, [w, shared](QEvent *) {
+            guardedAt(w, *shared);
+            return false;
+        });
+    }
+}
+
+void noToolTip(QWidget *w)
+{
+    new Adapter(w, QEvent::ToolTip, [](QEvent *) { return true; });
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace kv::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+// Clicks, keys, focus and hovering reach a control's handler through these adapters, in place
+// of per-window event filters; every handler runs inside the kit's net (net.h).
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace kv::ui {
+
+// Click, double-click and key adapters in place of per-window event filters. The key
+// handler returns true when it took the key (the box then never sees it).
+void onClick(QWidget *w, std::function<void()> handler);
+void onDoubleClick(QWidget *w, std::function<void()> handler);
+// The right button's press at a point of the control, taken there (the control never sees
+// it, so its current row stays the one before the click).
+void onRightPress(QWidget *w, std::function<void(const QPoint &)> handler);
+void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler);
+// Enter or Return.
+bool isEnter(const QKeyEvent *key);
+// Focus leaving a box.
+void onFocusOut(QWidget *w, std::function<void()> handler);
+// The user leaving a box by Tab, Backtab or the mouse (not a message box or another window
+// taking the focus).
+void onLeave(QWidget *w, std::function<void()> handler);
+// The box getting the focus from the user (not back from its own list or a message box).
+void onFocusIn(QWidget *w, std::function<void()> handler);
+// Lets only the characters of `allowed` (and Backspace, Enter and the editing keys) reach
+// the box; pasted text keeps only those characters too (and its first point).
+void keepOnly(QWidget *lineBox, const QString &allowed);
+inline QString digits()
+{
+    return QStringLiteral("0123456789");
+}
+// The mouse coming over a control or moving on it.
+void onHover(QWidget *w, std::function<void()> handler);
+// A control that shows no tooltip (not even its caption, as a toolbar button would).
+void noToolTip(QWidget *w);
+
+} // namespace kv::ui

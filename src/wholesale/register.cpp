@@ -18,6 +18,8 @@
 #include "core/session.h"
 #include "core/shopprofile.h"
 
+#include "platform/db/retry.h"
+
 namespace kv::wholesale {
 
 void registerScreens()
@@ -31,7 +33,9 @@ void registerScreens()
     registerScreen(QStringLiteral("frmconditionsale"), std::function<void()>(&showConditionSale));
     // Receipts stored before receipts had keys are settled on their invoices once, when the
     // shop is opened.
-    kv::core::addOpeningStep(&settleEarlierReceipts);
+    kv::core::addOpeningStep([](kv::db::Database &db) {
+        kv::db::retryTransient(db, [&] { settleEarlierReceipts(db); });
+    });
 }
 
 void registerDesigns()

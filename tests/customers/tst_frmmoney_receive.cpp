@@ -468,6 +468,7 @@ private slots:
                                       "",
                                       "",
                                       "money"}}));
+        // The receipt goes dated the day its money came in.
         QCOMPARE(office.calls(QStringLiteral("MoneyRecive")),
                  QList<QStringList>({{kCustomer,
                                       "500",
@@ -475,7 +476,7 @@ private slots:
                                       "D.D",
                                       "City Bank",
                                       kInvoice,
-                                      "2026-11-25",
+                                      "2026-12-05",
                                       "11:30:00",
                                       "CLERK"}}));
         receive(1, QString(), QStringLiteral("4711"), "800");

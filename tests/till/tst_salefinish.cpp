@@ -265,7 +265,10 @@ private slots:
             QStringLiteral("SELECT Reference, PurcaseAmount, CreditMonth FROM CreditSale"));
         QCOMPARE(cs.field(0).toString(), QStringLiteral("0000001"));
         QCOMPARE(Money::fromVariant(cs.field(1)), Money::whole(1150));
-        QCOMPARE(money(db, QStringLiteral("SELECT VatAmount FROM AccountRecord")), Money::whole(150));
+        QCOMPARE(money(db,
+                       QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
+                       {kSaleDay}),
+                 Money::whole(150));
         QCOMPARE(cs.field(2).toString(), QLocale::system().monthName(5));
 
         // A debtor who is gone by Finish: refused, nothing stored.

@@ -232,8 +232,9 @@ private slots:
                  (QVariantList {1000, 0, 1000, 0, "Cash", "BDT", "None", kInvoiceDay}));
         QCOMPARE(row(shop, QStringLiteral("SELECT cus_code, amount, lessamount, payment_type, bank_name, "
                                           "Reference, m_date, received_by FROM money_received")),
-                 (QVariantList {kCustomer, 1000, 0, "Cash", "Alpha-Uttara Bangladesh", kFirst, kInvoiceDay, "clerk"}));
-        // The VAT of the money paid goes to the business day it came in, not to the invoice's.
+                 (QVariantList {kCustomer, 1000, 0, "Cash", "Alpha-Uttara Bangladesh", kFirst, kToday, "clerk"}));
+        // The receipt is dated, and the VAT of the money paid goes to, the business day the
+        // money came in, not the invoice's.
         QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {kToday}).toInt(), 150);
         QCOMPARE(countRows(shop.db(), QStringLiteral("AccountRecord")), 1);
         QCOMPARE(row(shop, QStringLiteral("SELECT invoice_date, deli_date, pro_code, order_qnty, invoice_qnty, "
@@ -695,7 +696,7 @@ private slots:
                                       "O'Hara's order", "Cash", "BDT", "insert"}}));
         QCOMPARE(office.calls(QStringLiteral("MoneyRecive")),
                  QList<QStringList>({{kCustomer, "957", "5", "Cash", "Alpha-Uttara Bangladesh", kFirst,
-                                      "2026-05-13", "10:30:00", "clerk"}}));
+                                      "2026-05-14", "10:30:00", "clerk"}}));
 
         InvoiceLine sold = line(QStringLiteral("ST1"), 1, "1000", "50");
         QVERIFY(std::holds_alternative<ReturnedLine>(book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, sold, link)));
@@ -717,17 +718,24 @@ private slots:
         QCOMPARE(savedNumber(book().resave(QStringLiteral("0726050002"), again, link)), QStringLiteral("0726050002"));
         QCOMPARE(office.calls(QStringLiteral("CustReturn")).last(),
                  (QStringList {"0726050002", "", "", "", "ST2", "2", "0", "", "", "update"}));
-        // The added line owes its 1000 with its VAT 150.
-        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).last(),
-                 (QStringList {"0726050002", "", kCustomer, "2000", "0", "0", "2300", "2026-05-13", "", "", "", "update"}));
+        // The added line owes its 1000 with its VAT 150: 1195 with the 45 the condition sale
+        // still owed once the 1105 the return left to the customer's credit paid on it at its
+        // save (told by calls of their own).
+        QStringList update;
+        for (const QStringList &call : office.calls(QStringLiteral("CustomAccount")))
+            if (call.last() == QLatin1String("update"))
+                update = call;
+        QCOMPARE(update,
+                 (QStringList {"0726050002", "", kCustomer, "2000", "0", "0", "1195", "2026-05-13", "", "", "", "update"}));
         // Its piece carries the word of a type not chosen: "Card".
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).last().at(4), QStringLiteral("Card"));
         QVERIFY(link.green);
 
         kv::test::HeadOfficeStandIn::stopAnswering(folder);
+        const qsizetype told = office.calls(QStringLiteral("CustomAccount")).size();
         QCOMPARE(savedNumber(book().save(e, link)), QStringLiteral("0726050003"));
         QVERIFY(!link.green);
-        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), 4);
+        QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), told);
         QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerAccount")), 3);
         gHeadOfficeConnection.close();
     }

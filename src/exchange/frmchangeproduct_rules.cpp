@@ -6,6 +6,7 @@
 #include "core/zunik.h"
 #include "till/salefinish.h"
 
+#include "platform/db/retry.h"
 #include "platform/programfolder.h"
 
 #include <QRegularExpression>
@@ -694,15 +695,29 @@ ExchangeState::RemoveResult ExchangeState::removeNewLine(int row)
 void ExchangeState::abandon()
 {
     if (!m_takenBack.empty()) {
+        // A busy file or a deadlock is tried again before the clerk hears of it.
+        kv::db::retryTransient(m_db, [&] { putTakenBackPiecesBack(); });
+        m_takenBack.clear();
+    }
+    m_exchangePending = false;
+}
+
+void ExchangeState::putTakenBackPiecesBack()
+{
+    {
         kv::db::Transaction tx(m_db);
         // The old bill first, as a take-back and Finish lock it: a Finish of the same bill on
         // another till waits for this, or this finds the bill replaced.
-        const kv::db::RecordSet bill = m_db.query(
-            m_db.dialect().selectForUpdate(QStringLiteral("Status FROM SaleAccount "
-                                                          "WHERE SBillNo = ?")),
-            {oldBillDigits().toLongLong()});
+        const kv::db::RecordSet bill
+            = m_db.query(m_db.dialect().selectForUpdate(QStringLiteral("Status FROM SaleAccount "
+                                                                       "WHERE SBillNo = ?")),
+                         {oldBillDigits().toLongLong()});
         if (!bill.eof() && bill.field(0).toString().trimmed() == QLatin1String("1")) {
-            // Pieces in the order a till locks them: by style, then barcode number, then challan.
+            // Its lines next, as Finish locks them; then the pieces in the order a till locks
+            // them: by style, then barcode number, then challan.
+            m_db.query(m_db.dialect().selectForUpdate(QStringLiteral("ChangeStatus FROM SaleDetail "
+                                                                     "WHERE SBillno = ?")),
+                       {oldBillDigits().toLongLong()});
             QVariantList keys;
             for (const TakenBack &t : m_takenBack)
                 keys << t.key.left(7) << t.key.mid(7);
@@ -716,10 +731,10 @@ void ExchangeState::abandon()
             for (int row = 0; row < pieces.recordCount(); ++row) {
                 const QString billNo = pieces.value(row, 0).toString();
                 const QString barcode = pieces.value(row, 1).toString();
-                const auto taken = std::find_if(m_takenBack.begin(), m_takenBack.end(),
-                                                [&](const TakenBack &t) {
-                                                    return t.key == billNo + barcode;
-                                                });
+                const auto taken
+                    = std::find_if(m_takenBack.begin(), m_takenBack.end(), [&](const TakenBack &t) {
+                          return t.key == billNo + barcode;
+                      });
                 const int unmarked = m_db.exec(
                     QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE SBillno = ? "
                                    "AND Billno = ? AND Barcodenum = ? AND ChangeStatus = ?"),
@@ -743,9 +758,7 @@ void ExchangeState::abandon()
                 kv::till::countPieceOutOfStockAgain(m_db, style, price);
         }
         tx.commit();
-        m_takenBack.clear();
     }
-    m_exchangePending = false;
 }
 
 // ---- Settlement

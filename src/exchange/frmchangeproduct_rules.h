@@ -281,7 +281,7 @@ public:
     // A percent goes on the new goods only (lines from prevRows() on, from 0); a line kept
     // from the old bill keeps the discount it was sold with, and setUnitDiscount leaves it.
     int firstDiscountLine() const { return m_prevRows; }
-    kv::Money newGoodsTotal() const;    // the new lines' prices
+    kv::Money newGoodsTotal() const; // the new lines' prices
     kv::Money newGoodsDiscount() const; // the new lines' discounts
     void setUnitDiscount(int line, std::int64_t amount);
     // The total discount is the sum of column 5; gExchangeNewTotal the new lines' net prices.
@@ -305,6 +305,7 @@ private:
     AddResult lookUp(const QString &code);
     AddResult append(const QString &discountText, bool noDiscountConfirmed);
     void removeRow(int row); // shift-up, totals, VAT and balance
+    void putTakenBackPiecesBack(); // abandon's transaction
     void turnRefund();
     void recomputeVat(); // the VAT on the difference and its shade
     void renumber(); // serials and column 8 follow the rows

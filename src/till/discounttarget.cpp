@@ -89,8 +89,12 @@ void applyDiscountPercent(DiscountTarget &target, const Money &percent, const Va
     const Money newTotal = target.discountableTotal();
     target.discountsApplied();
     if (target.isExchange())
-        target.showBalance(exchangeBalance(discount, newTotal, target.changeAmount(),
-                                           target.balancePayable(), target.returnAmount(), vat));
+        target.showBalance(exchangeBalance(discount,
+                                           newTotal,
+                                           target.changeAmount(),
+                                           target.balancePayable(),
+                                           target.returnAmount(),
+                                           vat));
 }
 
 } // namespace kv::till

@@ -339,7 +339,8 @@ void Road::seedSoldBill(int number, const std::vector<Goods> &goods) const
         kv::test::addStock(*db, style.styleNo, style.price, 0);
         for (const QString &barcode : style.barcodes)
             lines.push_back(
-                {.piece = {.barcodeNum = barcode, .styleNo = style.styleNo, .unitPrice = style.price}});
+                {.piece
+                 = {.barcodeNum = barcode, .styleNo = style.styleNo, .unitPrice = style.price}});
     }
     kv::test::addSoldBill(*db, number, QDate::currentDate(), lines);
 }

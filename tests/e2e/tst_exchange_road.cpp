@@ -119,8 +119,9 @@ private slots:
                                         "VALUES ('Head Office', 'HK')"));
         }
         road.seedGoods({{kStyleT, QStringLiteral("2000"), {QStringLiteral("T1")}}});
-        road.seedSoldBill(1, {{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1")}},
-                              {kStyleP, QStringLiteral("2500"), {QStringLiteral("P1")}}});
+        road.seedSoldBill(1,
+                          {{kStyleA, QStringLiteral("1000"), {QStringLiteral("A1")}},
+                           {kStyleP, QStringLiteral("2500"), {QStringLiteral("P1")}}});
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
@@ -137,8 +138,8 @@ private slots:
         // exchange screen: a click opens the card dialog.
         QString dialog;
         for (int dy = -14; dy <= 14 && dialog.isEmpty(); dy += 7) {
-            road.clickIn(main, kv::e2e::twips(120 + 1580 + 725, 4700 + 130 + 170)
-                                   + QPoint(0, top + dy));
+            road.clickIn(main,
+                         kv::e2e::twips(120 + 1580 + 725, 4700 + 130 + 170) + QPoint(0, top + dy));
             dialog = road.waitWindow(QStringLiteral("^Discount Card$"), 1500);
         }
         QVERIFY(!dialog.isEmpty());
@@ -158,9 +159,10 @@ private slots:
                                           "TotalDiscount = 200 AND GrossAmount = 4300 AND "
                                           "ReceiveAmount = 1000 AND ChangeAmount = 200")),
                  1);
-        QCOMPARE(road.rows(QStringLiteral("SaleDetail"),
-                           QStringLiteral("SBillno = 2 AND Barcodenum = 'P1' AND UnitDiscount = 0")),
-                 1);
+        QCOMPARE(
+            road.rows(QStringLiteral("SaleDetail"),
+                      QStringLiteral("SBillno = 2 AND Barcodenum = 'P1' AND UnitDiscount = 0")),
+            1);
         QCOMPARE(road.rows(QStringLiteral("SaleDetail"),
                            QStringLiteral("SBillno = 2 AND Barcodenum = 'T1' AND "
                                           "UnitDiscount = 200")),

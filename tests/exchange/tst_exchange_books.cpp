@@ -3,13 +3,13 @@
 // drawer took must be what the books say.
 
 #include "support/databases/fixture.h"
+#include "support/screens/reporttexts.h"
 #include "support/shops/discount_fixture.h"
 #include "support/shops/exchange_target.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
 #include "support/shops/shopsession.h"
 #include "support/shops/soldbills.h"
-#include "support/screens/reporttexts.h"
 
 #include "cashbook/frmshopacc_rules.h"
 #include "cashmemo/cashmemo.h"
@@ -70,15 +70,15 @@ FinishContext context(int vat)
 // The shop's profile (VAT registered when it charges VAT) and the chain code of the cards.
 void setUpShop(kv::db::Database &db, int vat, int discountMode)
 {
-    gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S01"),
-                                        .name = QStringLiteral("Vantu-Main"),
-                                        .initial = QStringLiteral("S"),
-                                        .vatRegNo = vat == 0 ? QStringLiteral("0")
-                                                             : QStringLiteral("77"),
-                                        .vatRate = vat,
-                                        .commissionRate = 0,
-                                        .discountType = discountMode}
-                     .insert(db);
+    gAppConfig
+        = kv::test::ShopProfile {.licence = QStringLiteral("S01"),
+                                 .name = QStringLiteral("Vantu-Main"),
+                                 .initial = QStringLiteral("S"),
+                                 .vatRegNo = vat == 0 ? QStringLiteral("0") : QStringLiteral("77"),
+                                 .vatRate = vat,
+                                 .commissionRate = 0,
+                                 .discountType = discountMode}
+              .insert(db);
     gShopNameParts = QStringList {QStringLiteral("Vantu"), QStringLiteral("Main")};
     gVatRate = whole(vat) / 100;
     db.exec(QStringLiteral("DELETE FROM sysinfo"));
@@ -117,7 +117,8 @@ Taken addOldBill(kv::db::Database &db,
     Money gross;
     int n = 0;
     for (const auto &[pid, price, discount] : lines) {
-        const QString style = QStringLiteral("OS%1%2").arg(number, 4, 10, QLatin1Char('0'))
+        const QString style = QStringLiteral("OS%1%2")
+                                  .arg(number, 4, 10, QLatin1Char('0'))
                                   .arg(++n, 6, 10, QLatin1Char('0'));
         kv::test::addStock(db, style, QString::number(price), 0, pid);
         sold.push_back({.piece = {.barcodeNum = QStringLiteral("%1%2").arg(number).arg(
@@ -176,12 +177,12 @@ private slots:
         QTest::addColumn<int>("vat");
         QTest::addColumn<bool>("sameDay");
         QTest::addColumn<int>("kept");
-        const auto rows = [](const char *name, bool card, const char *typed, int vat,
-                             bool sameDay, int kept) {
-            kv::test::addEngineRows(name, [=](QTestData &row) {
-                row << card << QString::fromLatin1(typed) << vat << sameDay << kept;
-            });
-        };
+        const auto rows
+            = [](const char *name, bool card, const char *typed, int vat, bool sameDay, int kept) {
+                  kv::test::addEngineRows(name, [=](QTestData &row) {
+                      row << card << QString::fromLatin1(typed) << vat << sameDay << kept;
+                  });
+              };
         rows("card, VAT 0, same day", true, "", 0, true, 0);
         rows("card, VAT 15, earlier day", true, "", 15, false, 0);
         rows("card, VAT 0, earlier day, kept line with discount", true, "", 0, false, 125);
@@ -204,10 +205,12 @@ private slots:
         kv::test::addProduct(db, QStringLiteral("P02"), QStringLiteral("Panjabi"));
         kv::test::addProduct(db, QStringLiteral("P03"), QStringLiteral("Trouser"));
         const QDate oldDay = sameDay ? kDay : kDay.addDays(-1);
-        const Taken old = addOldBill(db, 1, oldDay,
-                                     {{QStringLiteral("P01"), 1000, 0},
-                                      {QStringLiteral("P02"), 2500, kept}},
-                                     vat);
+        const Taken old
+            = addOldBill(db,
+                         1,
+                         oldDay,
+                         {{QStringLiteral("P01"), 1000, 0}, {QStringLiteral("P02"), 2500, kept}},
+                         vat);
         const QString trouser = addNewPiece(db, QStringLiteral("7001"), 2000, "P03");
 
         ExchangeState state(db, settings(vat, mode));
@@ -229,10 +232,8 @@ private slots:
             target.setDiscountReference(QString());
             target.setDiscountCard(r.number);
         } else {
-            const kv::till::ReferenceEntries e {QStringLiteral("Guest"),
-                                                QStringLiteral("017"),
-                                                QStringLiteral("BOSS"),
-                                                typed};
+            const kv::till::ReferenceEntries e {
+                QStringLiteral("Guest"), QStringLiteral("017"), QStringLiteral("BOSS"), typed};
             const kv::till::ReferenceResult r
                 = kv::till::checkReference(e, target.discountableTotal());
             QVERIFY(!r.refusal);
@@ -267,17 +268,20 @@ private slots:
         QCOMPARE(Money::fromVariant(row[0]), whole(4500));
         QCOMPARE(Money::fromVariant(row[1]), discount);
         QCOMPARE(Money::fromVariant(row[2]), gross);
-        QCOMPARE(text(db, QStringLiteral("SELECT UnitDiscount FROM SaleDetail WHERE SBillno = ? "
-                                         "AND Pid = 'P02'"),
+        QCOMPARE(text(db,
+                      QStringLiteral("SELECT UnitDiscount FROM SaleDetail WHERE SBillno = ? "
+                                     "AND Pid = 'P02'"),
                       {qlonglong(stored.billNumber)}),
                  QString::number(kept));
-        QCOMPARE(text(db, QStringLiteral("SELECT UnitDiscount FROM SaleDetail WHERE SBillno = ? "
-                                         "AND Pid = 'P03'"),
+        QCOMPARE(text(db,
+                      QStringLiteral("SELECT UnitDiscount FROM SaleDetail WHERE SBillno = ? "
+                                     "AND Pid = 'P03'"),
                       {qlonglong(stored.billNumber)}),
                  QString::number(newDiscount));
 
         // The card or reference row and the head-office call carry the bill's discount.
-        const QString table = card ? QStringLiteral("DiscountCard") : QStringLiteral("DiscountReference");
+        const QString table
+            = card ? QStringLiteral("DiscountCard") : QStringLiteral("DiscountReference");
         const QVariantList discountRow
             = shop.row(QStringLiteral("SELECT PurchaseAmount, DiscountAmount FROM ") + table
                            + QStringLiteral(" WHERE SBillno = ?"),
@@ -285,11 +289,12 @@ private slots:
         QCOMPARE(discountRow.size(), 2);
         QCOMPARE(Money::fromVariant(discountRow[0]), whole(4500));
         QCOMPARE(Money::fromVariant(discountRow[1]), discount);
-        const QString procedure = card ? QStringLiteral("DisMember") : QStringLiteral("DisReference");
-        const auto call = std::find_if(stored.mirror.begin(), stored.mirror.end(),
-                                       [&](const HeadOfficeCall &c) {
-                                           return c.procedure == procedure;
-                                       });
+        const QString procedure
+            = card ? QStringLiteral("DisMember") : QStringLiteral("DisReference");
+        const auto call
+            = std::find_if(stored.mirror.begin(),
+                           stored.mirror.end(),
+                           [&](const HeadOfficeCall &c) { return c.procedure == procedure; });
         QVERIFY(call != stored.mirror.end());
         QCOMPARE(call->arguments[card ? 4 : 5].toDouble(), discount.toDouble());
 
@@ -335,7 +340,8 @@ private slots:
         auto &db = shop.db();
         setUpShop(db, 0, 0);
         kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
-        std::vector<std::tuple<QString, int, int>> sold(size_t(lines), {QStringLiteral("P01"), 100, 0});
+        std::vector<std::tuple<QString, int, int>> sold(size_t(lines),
+                                                        {QStringLiteral("P01"), 100, 0});
         addOldBill(db, 1, kDay.addDays(-1), sold, 0);
         QStringList styles;
         for (int i = 1; i <= 3; ++i)
@@ -389,9 +395,10 @@ private slots:
         const QString firstStyle = QStringLiteral("OS0001000001");
         const QString secondStyle = QStringLiteral("OS0001000002");
         const auto onHand = [&](const QString &style) {
-            return shop.value(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE "
-                                             "StyleNo = ?"),
-                              {style})
+            return shop
+                .value(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE "
+                                      "StyleNo = ?"),
+                       {style})
                 .toInt();
         };
 
@@ -413,9 +420,9 @@ private slots:
                             {true})
                      .toInt(),
                  0);
-        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status <> '0'"))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            shop.value(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status <> '0'")).toInt(),
+            0);
         QCOMPARE(shop.value(QStringLiteral("SELECT Status FROM SaleAccount WHERE SBillNo = 1"))
                      .toString(),
                  QStringLiteral("1"));
@@ -438,8 +445,11 @@ private slots:
         kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
         kv::test::addProduct(db, QStringLiteral("P02"), QStringLiteral("Saree"));
         kv::test::addProduct(db, QStringLiteral("P03"), QStringLiteral("Belt"));
-        addOldBill(db, 1, kDay.addDays(-1),
-                   {{QStringLiteral("P01"), 1000, 0}, {QStringLiteral("P02"), 1250, 0}}, 15);
+        addOldBill(db,
+                   1,
+                   kDay.addDays(-1),
+                   {{QStringLiteral("P01"), 1000, 0}, {QStringLiteral("P02"), 1250, 0}},
+                   15);
         const QString belt = addNewPiece(db, QStringLiteral("9001"), 800, "P03");
 
         ExchangeState state(db, settings(15, 0));

@@ -434,8 +434,12 @@ private slots:
         QVERIFY(s.isNull());
         QCOMPARE(answers.lastText(), kv::exchange::leaveUnfinishedQuestion().text);
         QCOMPARE(pieceStatus(QStringLiteral("B1")), QStringLiteral("0"));
-        QCOMPARE(rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 12 AND ChangeStatus = 1")), 0);
-        QCOMPARE(rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 12 AND Status = '1'")), 1);
+        QCOMPARE(
+            rows(QStringLiteral("SaleDetail"), QStringLiteral("SBillno = 12 AND ChangeStatus = 1")),
+            0);
+        QCOMPARE(
+            rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 12 AND Status = '1'")),
+            1);
         QCOMPARE(rows(QStringLiteral("SaleAccount")), 1);
     }
 

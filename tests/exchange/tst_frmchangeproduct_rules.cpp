@@ -3,9 +3,9 @@
 // discount dialogs' side.
 
 #include "support/databases/fixture.h"
+#include "support/databases/refusewrites.h"
 #include "support/shops/exchange_target.h"
 #include "support/shops/shopgoods.h"
-#include "support/databases/refusewrites.h"
 #include "support/shops/shopprofile.h"
 #include "support/shops/soldbills.h"
 

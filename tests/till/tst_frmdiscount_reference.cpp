@@ -191,8 +191,8 @@ private slots:
     {
         VatSettings vat {true, Money::whole(15) / 100};
         // 10 % of 1000 is 100; VAT on 1000 - 100 - 333 = 567 is 85.05, raised to 86.
-        const ExchangeBalance b = exchangeBalance(Money::whole(100), Money::whole(1000),
-                                                  Money::whole(333), true, Money(), vat);
+        const ExchangeBalance b = exchangeBalance(
+            Money::whole(100), Money::whole(1000), Money::whole(333), true, Money(), vat);
         QCOMPARE(b, (ExchangeBalance {Money::whole(567), false, Money::whole(86), Money::whole(653)}));
     }
 

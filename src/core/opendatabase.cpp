@@ -1,4 +1,5 @@
 #include "opendatabase.h"
+#include "schemanotice.h"
 
 #include "schema.h"
 #include "session.h"
@@ -455,6 +456,7 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
     if (!gShopConnection.open(spec))
         failOpening(failure(gShopConnection.errorText()));
 
+    SchemaNotice readiness;
     try {
         // The file was looked at already: a failure to read its tables now is told as such.
         const bool ours = file ? gShopConnection.tableExists(QStringLiteral("AppConfigure"))
@@ -467,11 +469,11 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
             if (file || !empty)
                 failOpening(file ? notOursMessage(spec.database)
                                  : QStringLiteral("'%1' is not a shop database.").arg(spec.database));
-            createShopSchema(gShopConnection);
+            createShopSchema(gShopConnection, readiness.observer());
         }
         if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
             awaitPageCheck();
-        upgradeShopSchema(gShopConnection);
+        upgradeShopSchema(gShopConnection, readiness.observer());
     } catch (const kv::db::DbError &e) {
         failOpening(failure(e.text()));
     }

@@ -33,8 +33,7 @@ const kv::ui::Placement kPlace = kv::ui::Placement::frameShare(4, 6);
 QLineEdit *box(QWidget *parent, const char *name, int left, int top, int width, int maxLength)
 {
     QLineEdit *b = kv::ui::lineBox(parent, QLatin1String(name), QRect(left, top, width, 315));
-    if (maxLength > 0)
-        b->setMaxLength(maxLength);
+    kv::ui::freeTextBox(b, maxLength > 0 ? maxLength : kv::ui::kTextColumnChars);
     return b;
 }
 
@@ -86,6 +85,7 @@ frmconfigure::frmconfigure(QWidget *parent)
     txtaddress->setObjectName(QStringLiteral("txtaddress"));
     txtaddress->setGeometry(kv::pxRect(1900, 1900, 6300, 660));
     txtaddress->setTabChangesFocus(true); // Tab moves on, as from every other box
+    kv::ui::freeTextBox(txtaddress);
     caption(this, QStringLiteral("E-mail Address"), 240, 2730);
     txtemail = box(this, "txtemail", 1900, 2700, 3300, 30);
     caption(this, QStringLiteral("VAT Percent"), 240, 3130);

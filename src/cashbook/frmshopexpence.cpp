@@ -54,6 +54,7 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     txtpurpose->setObjectName(QStringLiteral("txtpurpose"));
     txtpurpose->setGeometry(kv::pxRect(1800, 890, 3700, 480));
     txtpurpose->setTabChangesFocus(true);
+    kv::ui::freeTextBox(txtpurpose);
     kv::ui::caption(this, "Expense  Date", 120, 1450, 1400);
     txtsexdate = kv::ui::dateBox(this, QStringLiteral("txtsexdate"), QRect(1800, 1420, 1500, 315),
                                  kv::ui::Calendar::None);

@@ -1,4 +1,5 @@
 #include "opendatabase.h"
+#include "schemanotice.h"
 
 #include "schema.h"
 #include "session.h"
@@ -467,6 +468,7 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         failOpening(failure(gShopConnection.errorText()));
     step = ShopServerStep::Open;
 
+    SchemaNotice readiness;
     try {
         // The file was looked at already: a failure to read its tables now is told as such.
         const bool ours = file ? gShopConnection.tableExists(QStringLiteral("AppConfigure"))
@@ -480,14 +482,14 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
                 failOpening(file ? notOursMessage(spec.database)
                                  : QStringLiteral("'%1' is not a shop database.").arg(spec.database));
             step = ShopServerStep::SetUp;
-            createShopSchema(gShopConnection);
+            createShopSchema(gShopConnection, readiness.observer());
             step = ShopServerStep::Open;
         }
         if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
             awaitPageCheck();
-        upgradeShopSchema(gShopConnection);
-        for (const auto &step : openingSteps())
-            step(gShopConnection);
+        upgradeShopSchema(gShopConnection, readiness.observer());
+        for (const auto &opening : openingSteps())
+            opening(gShopConnection);
     } catch (const kv::db::DbError &e) {
         failOpening(failure(e.text()));
     }

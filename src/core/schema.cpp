@@ -1,7 +1,11 @@
 #include "schema.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace kv::core {
@@ -313,7 +317,69 @@ void recordVersion(Database &db, int version)
     db.exec(QStringLiteral("INSERT INTO SchemaVersion (Version) VALUES (?)"), {version});
 }
 
+std::atomic<int> g_schemaWaitLimitMs {0};
+
+// The server's lock of one till making the shop's tables, held while it lives.
+class SchemaLock
+{
+public:
+    SchemaLock(Database &db, const SchemaProgressObserver &progress)
+        : m_db(db)
+    {
+        const QString tryLock = db.dialect().trySessionLockSql();
+        if (tryLock.isEmpty())
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        qint64 toldAt = 0;
+        while (!db.scalar(tryLock, {name()}).toBool()) {
+            const qint64 ms = waited.elapsed();
+            if (ms >= schemaWaitLimitMs())
+                throw kv::db::DbError(
+                    QStringLiteral("Another till has been making the shop database ready for "
+                                   "this version of the program for more than %1 minutes. Start "
+                                   "the program again once it is done; if this goes on, call "
+                                   "your administrator.")
+                        .arg((schemaWaitLimitMs() + 30000) / 60000));
+            if (progress && ms >= toldAt + 1000) {
+                toldAt = ms - ms % 1000;
+                progress({true, int(ms), 0, 0});
+            }
+            QThread::msleep(50);
+        }
+        m_held = true;
+    }
+    ~SchemaLock()
+    {
+        if (!m_held)
+            return;
+        try {
+            m_db.scalar(m_db.dialect().sessionUnlockSql(), {name()});
+        } catch (const kv::db::DbError &) {
+            // A lost connection gave the lock back with it.
+        }
+    }
+    SchemaLock(const SchemaLock &) = delete;
+    SchemaLock &operator=(const SchemaLock &) = delete;
+
+private:
+    static QString name() { return QStringLiteral("shop schema"); }
+    Database &m_db;
+    bool m_held = false;
+};
+
 } // namespace
+
+int schemaWaitLimitMs()
+{
+    const int limit = g_schemaWaitLimitMs.load();
+    return limit > 0 ? limit : kSchemaWaitLimitMs;
+}
+
+void setSchemaWaitLimitMs(int limitMs)
+{
+    g_schemaWaitLimitMs.store(std::max(0, limitMs));
+}
 
 const TableDef *findTable(const QString &name)
 {
@@ -339,8 +405,11 @@ QString createTableSql(const Dialect &dialect, const TableDef &table, bool ifMis
     return dialect.createTable(QLatin1String(table.name), cols, ifMissing);
 }
 
-void createShopSchema(Database &db)
+void createShopSchema(Database &db, const SchemaProgressObserver &progress)
 {
+    const SchemaLock one(db, progress);
+    if (isShopDatabase(db))
+        return; // another till made it meanwhile
     const Dialect &d = db.dialect();
     // One transaction, the extension included: a set-up the server refuses part of the way
     // (no right to make tables, say) leaves nothing behind.
@@ -376,22 +445,37 @@ int storedSchemaVersion(const Database &db)
     return db.scalar(QStringLiteral("SELECT MAX(Version) FROM SchemaVersion")).toInt();
 }
 
-void upgradeShopSchema(Database &db)
+void upgradeShopSchema(Database &db, const SchemaProgressObserver &progress)
 {
+    if (storedSchemaVersion(db) >= currentSchemaVersion())
+        return;
+    const SchemaLock one(db, progress);
+    // Read again under the lock: another till may have done the steps meanwhile.
     int v = storedSchemaVersion(db);
     if (v == 0) {
         // A delivered database from before versioning: the tables are there.
         Transaction tx(db);
-        recordVersion(db, 1);
+        if (storedSchemaVersion(db) == 0)
+            recordVersion(db, 1);
         tx.commit();
         v = 1;
     }
+    const auto steps = int(std::count_if(migrations().begin(), migrations().end(),
+                                         [v](const Migration &m) { return m.version > v; }));
+    int step = 0;
     for (const Migration &m : migrations()) {
         if (m.version <= v)
             continue;
+        ++step;
         Transaction tx(db);
-        m.apply(db);
-        recordVersion(db, m.version);
+        // The file database has no lock of its own for this: a till that started at the same
+        // moment waited for this step's transaction, and finds it done.
+        if (storedSchemaVersion(db) < m.version) {
+            if (progress)
+                progress({false, 0, step, steps});
+            m.apply(db);
+            recordVersion(db, m.version);
+        }
         tx.commit();
         v = m.version;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/entryfilter.h"
 #include "platform/twips.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
@@ -95,6 +96,10 @@ frmcreditor_info::frmcreditor_info(QWidget *parent)
     caption("Area Name", R, 2200);
     txtarea_name
         = kv::ui::lineBox(this, QStringLiteral("txtarea_name"), QRect(RB, 2200, 2300, 315));
+    for (QLineEdit *text : {txtemp_name, txtarea_name})
+        kv::ui::freeTextBox(text);
+    for (QComboBox *text : {designation, txtwork_at})
+        kv::ui::freeTextBox(text);
     caption("Previous Balance ", L, 2700);
     lblpenalty = kv::ui::lineBox(this, QStringLiteral("lblpenalty"), QRect(LB, 2700, 2300, 315));
     for (QLineEdit *number : {txtgross_salary, txtactual_balance, lblpenalty}) {

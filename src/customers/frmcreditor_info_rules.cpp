@@ -112,7 +112,8 @@ std::optional<Notice> checkDebtorSave(kv::db::Database &db, const DebtorEntry &e
                        QStringLiteral("ID Number"),
                        Icon::Critical,
                        QStringLiteral("txtseid")};
-    if (e.name.isEmpty())
+    // A name of blanks names nobody: refused as an empty one.
+    if (e.name.trimmed().isEmpty())
         return Notice {QStringLiteral("Please insert a employee name."),
                        QStringLiteral("Employee Name"),
                        Icon::Critical,
@@ -183,7 +184,7 @@ updateDebtor(kv::db::Database &db, const DebtorEntry &e, const Money &recalledBa
 {
     for (const QString *text :
          {&e.previousBalance, &e.type, &e.area, &e.workOn, &e.designation, &e.name})
-        if (text->isEmpty())
+        if (text->isEmpty() || (text == &e.name && e.name.trimmed().isEmpty()))
             return Notice {QStringLiteral("Please fill all the information."),
                            QString(),
                            Icon::Information,

@@ -63,6 +63,7 @@ frmcustomer_info::frmcustomer_info(QWidget *parent)
     };
     auto box = [this, &top](const char *name, int width) {
         QLineEdit *b = kv::ui::lineBox(this, QLatin1String(name), QRect(2200, top, width, 315));
+        kv::ui::freeTextBox(b);
         top += 420;
         return b;
     };

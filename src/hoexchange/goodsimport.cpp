@@ -627,6 +627,13 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
                                                     .arg(rowNumber)
                                                     .arg(t.columns[size_t(i)].name,
                                                          kindWord(t.columns[size_t(i)].kind))));
+                // No text the head office writes holds a NUL: the packet was spoilt.
+                if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(u'\0')))
+                    throw PacketRefused(damaged(QStringLiteral("table %1, row %2: %3 holds a NUL "
+                                                               "character")
+                                                    .arg(t.name)
+                                                    .arg(rowNumber)
+                                                    .arg(t.columns[size_t(i)].name)));
                 rows.addValue(std::move(v));
                 last.keep(stored, rows.lastValue());
             }

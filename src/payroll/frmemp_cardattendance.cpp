@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/headofficeindicator.h"
 
+#include "platform/entryfilter.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
@@ -96,6 +97,7 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
     txtremarks = new QPlainTextEdit(this);
     txtremarks->setObjectName(QStringLiteral("txtremarks"));
     txtremarks->setGeometry(kv::pxRect(1680, 2280, 4260, 900));
+    kv::ui::freeTextBox(txtremarks);
     QLabel *legend = kv::ui::label(this, QStringLiteral("Label9"),
                                    QStringLiteral("* ") + (arrival ? QStringLiteral("Late Purpose")
                                                                    : QStringLiteral("Departure Purpose")),

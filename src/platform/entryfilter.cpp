@@ -4,14 +4,26 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTimer>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace kv::ui {
 
 namespace {
-// Takes the control characters out of the box's text wherever they came from, the cursor
-// staying behind what it was behind.
+// The marks that turn the direction of the text after them (embeddings, overrides, isolates
+// and their ends): typed or pasted into a name or a purpose they make it show as other text.
+bool turnsDirection(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// Takes the control characters and the direction marks out of the box's text wherever they
+// came from, the cursor staying behind what it was behind.
 class NoControlCharacters : public QValidator
 {
 public:
@@ -19,7 +31,7 @@ public:
     State validate(QString &text, int &cursor) const override
     {
         for (qsizetype i = text.size() - 1; i >= 0; --i) {
-            if (text.at(i).category() == QChar::Other_Control) {
+            if (text.at(i).category() == QChar::Other_Control || turnsDirection(text.at(i))) {
                 text.remove(i, 1);
                 if (cursor > i)
                     --cursor;
@@ -34,6 +46,92 @@ void dropControlCharacters(QLineEdit *box)
 {
     if (!box->validator())
         box->setValidator(new NoControlCharacters(box));
+}
+
+namespace {
+// What a multi-line box keeps: text and line breaks.
+bool keptInLines(QChar c)
+{
+    if (turnsDirection(c))
+        return false;
+    return c.category() != QChar::Other_Control || c == QLatin1Char('\n');
+}
+
+// Keeps a multi-line box's text plain and within its length: what an edit brought in that
+// the box does not take is taken out again at once, the rest of the text as it was.
+class PlainTextKeeper : public QObject
+{
+public:
+    PlainTextKeeper(QPlainTextEdit *box, int maxChars)
+        : QObject(box)
+        , m_box(box)
+        , m_max(maxChars)
+    {
+        connect(box, &QPlainTextEdit::textChanged, this, &PlainTextKeeper::keep);
+        keep();
+    }
+
+private:
+    void keep()
+    {
+        if (m_keeping)
+            return;
+        m_keeping = true;
+        const QString text = m_box->toPlainText();
+        QTextCursor at = m_box->textCursor();
+        int cursor = at.position();
+        QTextCursor edit(m_box->document());
+        edit.beginEditBlock();
+        int length = int(text.size());
+        for (int i = length - 1; i >= 0; --i) {
+            if (keptInLines(text.at(i)))
+                continue;
+            edit.setPosition(i);
+            edit.setPosition(i + 1, QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+            --length;
+            if (cursor > i)
+                --cursor;
+        }
+        // Past the length the characters just typed or pasted (those before the cursor) go.
+        if (length > m_max) {
+            const int excess = length - m_max;
+            const int from = std::max(0, cursor - excess);
+            const int to = from + excess;
+            edit.setPosition(from);
+            edit.setPosition(to, QTextCursor::KeepAnchor);
+            edit.removeSelectedText();
+            cursor = from;
+        }
+        edit.endEditBlock();
+        if (at.position() != cursor) {
+            at.setPosition(cursor);
+            m_box->setTextCursor(at);
+        }
+        m_keeping = false;
+    }
+
+    QPlainTextEdit *m_box;
+    int m_max;
+    bool m_keeping = false;
+};
+} // namespace
+
+void freeTextBox(QLineEdit *box, int maxChars)
+{
+    dropControlCharacters(box);
+    box->setMaxLength(std::min(box->maxLength(), maxChars));
+}
+
+void freeTextBox(QComboBox *editableList, int maxChars)
+{
+    if (QLineEdit *box = editableList->lineEdit())
+        freeTextBox(box, maxChars);
+}
+
+void freeTextBox(QPlainTextEdit *box, int maxChars)
+{
+    new PlainTextKeeper(box, maxChars);
 }
 
 EntryFilter::EntryFilter(QLineEdit *box, Rules rules)

@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QComboBox;
+class QPlainTextEdit;
 
 namespace kv::ui {
 
@@ -61,9 +62,21 @@ private:
     QHash<int, Refusal> m_refusals;
 };
 
-// The box drops control characters from whatever reaches it: typed, pasted, dropped or
-// committed by an input method. Every box the kit builds or filters does.
+// The box drops control characters and the marks that turn the text's direction from whatever
+// reaches it: typed, pasted, dropped or committed by an input method. Every box the kit builds
+// or filters does.
 void dropControlCharacters(QLineEdit *box);
+
+// How many characters a stored text may have: the head office keeps the shop's texts in
+// columns of that width, and a packet carries them there.
+inline constexpr int kTextColumnChars = 255;
+
+// A box whose text is stored as typed (a name, a purpose, an address, a remark): text only, as
+// a one-line box keeps it (or with line breaks, the multi-line box), at most maxChars
+// characters however it comes in (typed, pasted or dropped).
+void freeTextBox(QLineEdit *box, int maxChars = kTextColumnChars);
+void freeTextBox(QComboBox *editableList, int maxChars = kTextColumnChars);
+void freeTextBox(QPlainTextEdit *box, int maxChars = kTextColumnChars);
 
 } // namespace kv::ui
 

@@ -526,8 +526,29 @@ void frmsaleproduct::frmsaleproduct_find_goods()
 void frmsaleproduct::frmsaleproduct_add_selected_goods()
 {
     const UnitDiscount discount = unitDiscountFrom(txtdiscount->text(), lblprice->text());
+    // The line is on the bill with its scan-log row, or neither is.
+    kv::till::SaleBill before = m_bill;
     if (const auto refusal = m_bill.addLine(m_waiting, discount.amount)) {
         kv::ui::tell(this, *refusal);
+        return;
+    }
+    const bool logged = kv::ui::guarded(
+        this,
+        kv::ui::FailureText {QStringLiteral("The piece could not be added to the bill"),
+                             QStringLiteral("The piece is not on the bill: scan it again once "
+                                            "this is put right."),
+                             {}},
+        [&] {
+            logScan(gShopConnection,
+                    salebillno->text(),
+                    m_waiting,
+                    gCurrentUser,
+                    terminalName(),
+                    saledate->date(),
+                    kv::clock::time());
+        });
+    if (!logged) {
+        m_bill = std::move(before);
         return;
     }
     txtdiscount->setText(QString::number(discount.amount));
@@ -536,13 +557,6 @@ void frmsaleproduct::frmsaleproduct_add_selected_goods()
     showAmounts();
     txtdiscount->setReadOnly(true);
     sbuttonfinish->setText(kFinish);
-    logScan(gShopConnection,
-            salebillno->text(),
-            m_waiting,
-            gCurrentUser,
-            terminalName(),
-            saledate->date(),
-            kv::clock::time());
 }
 
 void frmsaleproduct::frmsaleproduct_reset_goods_entry()

@@ -5,7 +5,11 @@
 
 #include "core/schema.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
+
+#include <cstdio>
 
 
 namespace {
@@ -71,6 +75,20 @@ int indexCount(kv::db::Database &db, const char *name)
         : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
     const QString index = QLatin1String(name);
     return db.scalar(sql, {server ? index.toLower() : index}).toInt();
+}
+
+// The indexes of the last step of the upgrade.
+const char *const kDayIndexes[] = {"ixBankAccountDate", "ixEmployeeAdvanceDate",
+                                   "ixCustomerAccountDate", "ixProductSalesDate",
+                                   "ixMoneyReceivedDate"};
+
+// A shop one step behind: without the last step's indexes, at the version before it.
+void oneStepBehind(kv::db::Database &db)
+{
+    for (const char *name : kDayIndexes)
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name)));
+    db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = ?"),
+            {kv::core::currentSchemaVersion() - 1});
 }
 }
 
@@ -375,21 +393,90 @@ private slots:
     {
         KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
-        const char *const names[] = {"ixBankAccountDate", "ixEmployeeAdvanceDate",
-                                     "ixCustomerAccountDate", "ixProductSalesDate",
-                                     "ixMoneyReceivedDate"};
         const auto indexed = [&](const char *name) { return indexCount(db, name); };
-        for (const char *name : names) {
+        for (const char *name : kDayIndexes)
             QCOMPARE(indexed(name), 1); // a new shop has it
-            db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
-        }
-        db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 10"));
+        oneStepBehind(db);
+        for (const char *name : kDayIndexes)
+            QCOMPARE(indexed(name), 0);
         kv::core::upgradeShopSchema(db);
         QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
-        for (const char *name : names)
+        for (const char *name : kDayIndexes)
             QVERIFY2(indexed(name) == 1, name);
+    }
+
+    // Two tills started at the same moment against a shop one step behind, again and again:
+    // one of them upgrades it, the other waits for it and goes on; neither fails.
+    void twoTillsUpgradeTogether_data() { kv::test::engineRowsOnly(); }
+    void twoTillsUpgradeTogether()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString engineName
+            = engine == kv::test::EngineUnderTest::Postgres ? QStringLiteral("postgres")
+                                                            : QStringLiteral("sqlite");
+        for (int round = 0; round < 5; ++round) {
+            oneStepBehind(db);
+            QProcess tills[2];
+            for (QProcess &till : tills)
+                till.start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--upgrade"), engineName, shop.spec().database});
+            QStringList said;
+            for (QProcess &till : tills) {
+                QVERIFY(till.waitForFinished(60000));
+                const QString out = QString::fromLocal8Bit(till.readAllStandardOutput()).trimmed();
+                QVERIFY2(till.exitStatus() == QProcess::NormalExit && till.exitCode() == 0,
+                         qPrintable(out + QString::fromLocal8Bit(till.readAllStandardError())));
+                said << out;
+            }
+            said.sort();
+            QCOMPARE(said, (QStringList {QStringLiteral("steps 0"),
+                                         QStringLiteral("steps 1 (step 1 of 1)")}));
+            QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
+            QCOMPARE(indexCount(db, "ixBankAccountDate"), 1);
+        }
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchema)
+// A till's start against the shop: upgrades it and says how many steps it made itself.
+int upgradingTill(const QString &engine, const QString &database)
+{
+    kv::db::ConnectionSpec spec;
+    if (engine == QLatin1String("postgres")) {
+        spec = kv::test::PgServer::fromEnvironment().spec(database);
+    } else {
+        spec.engine = kv::db::Engine::Sqlite;
+        spec.database = database;
+    }
+    kv::db::Database db;
+    if (!db.open(spec)) {
+        std::printf("%s\n", qPrintable(db.errorText()));
+        return 2;
+    }
+    int steps = 0;
+    QString made;
+    try {
+        kv::core::upgradeShopSchema(db, [&](const kv::core::SchemaProgress &p) {
+            if (!p.otherTill) {
+                ++steps;
+                made += QStringLiteral(" (step %1 of %2)").arg(p.step).arg(p.steps);
+            }
+        });
+    } catch (const kv::db::DbError &e) {
+        std::printf("%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    std::printf("steps %d%s\n", steps, qPrintable(made));
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--upgrade") == 0)
+        return upgradingTill(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestSchema t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_schema.moc"

@@ -28,6 +28,8 @@
 #include "platform/ui/screen.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +358,66 @@ private slots:
         QCOMPARE(s->btnclear_all->text(), QStringLiteral("Clear &All"));
         s->btncancel_Click();
         QVERIFY(kv::test::gone(s));
+    }
+
+    // Hostile texts pasted into the debtor's free-text boxes are stored as text only, no longer
+    // than a text column; a name of blanks is refused as an empty one and nothing is stored.
+    void debtorBoxesTakeTextOnly_data() { engines_data(); }
+    void debtorBoxesTakeTextOnly()
+    {
+        KV_OPEN_SHOP(shop);
+        gUserStatus = 1;
+        kv::ui::ScriptedAnswerer answers;
+        showSundryDebtors();
+        QPointer<frmcreditor_info> s = kv::ui::openedOne<frmcreditor_info>();
+        const auto paste = [](QWidget *box, const QString &text) {
+            QGuiApplication::clipboard()->setText(text);
+            if (auto *list = qobject_cast<QComboBox *>(box)) {
+                list->clearEditText();
+                list->lineEdit()->paste();
+            } else {
+                auto *line = qobject_cast<QLineEdit *>(box);
+                line->clear();
+                line->paste();
+            }
+        };
+        const auto fill = [&](const QString &id) {
+            s->txtseid->setText(id);
+            s->salarymonth->setCurrentIndex(0);
+            s->txtgross_salary->setText(QStringLiteral("12000"));
+            s->lblpenalty->setText(QStringLiteral("0"));
+        };
+
+        fill(QStringLiteral("AB0001"));
+        paste(s->txtemp_name, QStringLiteral("   "));
+        s->designation->setEditText(QStringLiteral("Clerk"));
+        s->txtwork_at->setEditText(QStringLiteral("Accounts"));
+        s->btnsave_panalty_Click();
+        QCOMPARE(answers.lastText(), QStringLiteral("Please insert a employee name."));
+        QCOMPARE(shop.count(QStringLiteral("CreditorsInfo")), 0);
+
+        const QString nul(QChar(u'\0'));
+        // clang-format off
+        const struct { QWidget *box; const char *column; QString pasted, stored; } cases[] = {
+            {s->txtemp_name,  "emp_name",    QStringLiteral("Ka") + nul + QStringLiteral("rim\x01\x07"),     QStringLiteral("Karim")},
+            {s->designation,  "designation", QStringLiteral("Cl\u202Ekre\x1b\x7f"),                       QStringLiteral("Clkre")},
+            {s->txtwork_at,   "work_on",     QStringLiteral("Acc\r\nounts\t"),                            QStringLiteral("Accounts")},
+            {s->txtarea_name, "work_area",   QString(10000, QLatin1Char('N')),                         QString(255, QLatin1Char('N'))},
+        };
+        // clang-format on
+        fill(QStringLiteral("AB0002"));
+        for (const auto &c : cases)
+            paste(c.box, c.pasted);
+        answers.clear();
+        s->btnsave_panalty_Click();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        for (const auto &c : cases)
+            QCOMPARE(shop.value(QStringLiteral("SELECT %1 FROM CreditorsInfo WHERE emp_code = ?")
+                                    .arg(QLatin1String(c.column)),
+                                {QStringLiteral("AB0002")})
+                         .toString(),
+                     c.stored);
+        kv::ui::closeWhole(s);
     }
 };
 

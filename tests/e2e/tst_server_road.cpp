@@ -1,10 +1,14 @@
 // A server shop whose database server stops in the middle of the day: the clerk's Finish at the
 // till and Show in Goods Information each show a message, nothing is stored and the program
-// goes on; once the server is back the same Finish stores the bill.
+// goes on; once the server is back the same Finish stores the bill. The same when another till
+// holds the style's rows on the server.
 
 #include "road.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <memory>
 
 using kv::e2e::Road;
 using kv::e2e::twips;
@@ -71,6 +75,60 @@ private slots:
                            QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 1);
+
+        QVERIFY(road.running());
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Another till holds the style's stock line on the server while the clerk presses Finish:
+    // after the wait for it, one message, nothing stored, the program goes on; once the line
+    // is free, the same Finish stores the bill once.
+    void finishWhileAnotherTillHoldsTheStyle()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        road.seedShop({Road::kClerk});
+        road.seedGoods({{kStyle, QStringLiteral("1000"), {QStringLiteral("A1")}}});
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        const QPoint screen = road.openSaleGoodsAt(main);
+        QVERIFY(!screen.isNull());
+        road.type(kStyle);
+        road.key(QStringLiteral("Return Return"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
+        road.key(QStringLiteral("c Return Return"));
+        road.type(QStringLiteral("2000"));
+
+        const std::unique_ptr<kv::db::Database> otherTill = road.database();
+        QVERIFY(otherTill && otherTill->isOpen());
+        otherTill->beginTransaction();
+        otherTill->query(QStringLiteral("SELECT SalePrice FROM ShopStock WHERE StyleNo = ? FOR "
+                                        "UPDATE"),
+                         {kStyle});
+
+        QElapsedTimer waited;
+        waited.start();
+        road.key(QStringLiteral("Return"));
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$"), QStringLiteral("Return"), 30000),
+                 "Finish told nothing");
+        QVERIFY2(waited.elapsed() >= 14000 && waited.elapsed() < 25000,
+                 qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(road.running());
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 0);
+
+        otherTill->rollback();
+        road.clickIn(main, screen + twips(6450, 6600));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"),
+                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
+                 1);
 
         QVERIFY(road.running());
         QVERIFY(road.exitFromMainWindow(main));

@@ -261,6 +261,7 @@ private slots:
         QTest::newRow("a column missing") << "ALTER TABLE Barcode DROP COLUMN SBillNo" << "The received packet is damaged (table Barcode has 7 columns, not 8).";
         QTest::newRow("a date unreadable") << "INSERT INTO Barcode VALUES ('1','P','B2','9','S','D','14.05.2024','H')" << "The received packet is damaged (table Barcode, row 2: SaleDate is not a date).";
         QTest::newRow("a number unreadable") << "INSERT INTO ReceiveProduct VALUES ('1','P','five',9,9,'S','D','2024-05-14','','','')" << "The received packet is damaged (table ReceiveProduct, row 1: Quantity is not a number).";
+        QTest::newRow("a NUL in a name") << "INSERT INTO EmployeeInfo VALUES ('E1','Ra' || char(0) || 'him','','2024-01-02','1')" << "The received packet is damaged (table EmployeeInfo, row 1: emp_name holds a NUL character).";
         // clang-format on
     }
     void damagedPackets()

@@ -3,6 +3,7 @@
 
 #include "support/screens/captions.h"
 #include "support/databases/fixture.h"
+#include "support/databases/fulldisk.h"
 #include "support/screens/salescreen_fixture.h"
 #include "support/standins/headoffice_standin.h"
 #include "support/screens/mainframe.h"
@@ -34,6 +35,7 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -47,6 +49,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -686,6 +689,50 @@ private slots:
         QCOMPARE(s->selectedproduct->item(0, 7)->text(), QStringLiteral("C000001A1"));
         QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
         QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 1);
+    }
+
+    // The disk that holds the shop file fills while the clerk scans: the piece whose scan-log
+    // row could not be written is not on the bill, and the one message says so; the pieces
+    // scanned before stay, and the scan once there is room adds the piece once.
+    void scanOnAFullDisk()
+    {
+        openShop(0);
+        Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        scan(*s, kStyleA);
+        const QString file = m_fixture.spec().database;
+        gShopConnection.close();
+        std::optional<kv::test::FullDisk> disk(std::in_place, QFileInfo(file).absolutePath());
+        KV_REQUIRE_FULL_DISK(*disk);
+        QVERIFY(gShopConnection.open(m_fixture.spec()));
+        disk->fill();
+        answers.clear();
+
+        s->txtbarcode->setText(kStyleB);
+        s->sbuttoadd_Click();
+        s->sbuttoadd_Click();
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QVERIFY2(answers.lastText().startsWith(
+                     QStringLiteral("The piece could not be added to the bill: the disk that "
+                                    "holds the file '"))
+                     && answers.lastText().contains(
+                         QStringLiteral("The piece is not on the bill: scan it again")),
+                 qPrintable(answers.lastText()));
+        QCOMPARE(s->bill().lines().size(), size_t(1));
+        const QTableWidgetItem *second = s->selectedproduct->item(1, 7);
+        QVERIFY(!second || second->text().isEmpty());
+        QCOMPARE(s->sbuttoadd->text(), QStringLiteral("Add"));
+
+        // Room again: the same scan adds the piece, with its one scan-log row.
+        gShopConnection.close();
+        disk.reset();
+        QVERIFY(gShopConnection.open(m_fixture.spec()));
+        answers.clear();
+        scan(*s, kStyleB);
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        QCOMPARE(s->bill().lines().size(), size_t(2));
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("GoodsScan")), 2);
     }
 
     void clockFaces()

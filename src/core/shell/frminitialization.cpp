@@ -83,7 +83,7 @@ frminitialization::frminitialization(QWidget *parent)
         auto *b = new QLineEdit(Frame2);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(pxRect(l, t, w, 315));
-        b->setMaxLength(maxLength);
+        kv::ui::freeTextBox(b, maxLength > 0 ? maxLength : kv::ui::kTextColumnChars);
         return b;
     };
     using kv::ui::EntryFilter;
@@ -143,6 +143,7 @@ frminitialization::frminitialization(QWidget *parent)
     txtaddress->setObjectName(QStringLiteral("txtaddress"));
     txtaddress->setGeometry(pxRect(1450, 2150, 5100, 600));
     txtaddress->setTabChangesFocus(true);
+    kv::ui::freeTextBox(txtaddress);
     kv::ui::onFocusOut(txtaddress, [this] {
         txtaddress->setPlainText(kv::core::setupProperCase(txtaddress->toPlainText()));
     });

@@ -57,6 +57,39 @@ bool changesSchema(const QString &sql)
 std::mutex g_observerLock;
 BusyWaitObserver g_observer;
 std::atomic<int> g_busyLimitMs {0};
+std::atomic<int> g_idleLimitMs {0};
+
+// A connection that no longer answers is found out by the operating system's keepalive
+// probes: the first after 30 s of silence, then every 10 s, given up after 3 unanswered;
+// data sent and not taken for 30 s ends the connection as well. Both ends set them: the
+// server so that it rolls back a lost till's transaction in about a minute rather than its
+// operating system's two hours, the till so that it tells a lost server as soon.
+constexpr int kKeepaliveIdleSeconds = 30;
+constexpr int kKeepaliveIntervalSeconds = 10;
+constexpr int kKeepaliveCount = 3;
+constexpr int kUnacknowledgedMs = 30000;
+
+// The session's bounds on the server: a row another connection holds is waited for a slice at
+// a time (the waits are counted and told by the program), and the server's side of the
+// keepalive. A setting the server does not know (an older server) is left out.
+const QString &sessionBoundsSql()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT set_config(s.name, v.setting, false) FROM pg_settings s JOIN (VALUES "
+        "('lock_timeout', CAST(? AS text)), "
+        "('idle_in_transaction_session_timeout', CAST(? AS text)), "
+        "('tcp_keepalives_idle', CAST(? AS text)), "
+        "('tcp_keepalives_interval', CAST(? AS text)), "
+        "('tcp_keepalives_count', CAST(? AS text)), "
+        "('tcp_user_timeout', CAST(? AS text))) v(name, setting) ON v.name = s.name");
+    return sql;
+}
+
+// 55P03 (lock not available) after the session's lock timeout: a held row.
+bool isHeldRow(const DbError &e)
+{
+    return e.isTransient() && e.cause() == Cause::Held;
+}
 
 qint64 nowMs()
 {
@@ -93,6 +126,17 @@ int busyWaitLimitMs()
 void setBusyWaitLimitMs(int limitMs)
 {
     g_busyLimitMs.store(std::max(0, limitMs));
+}
+
+int idleInTransactionLimitMs()
+{
+    const int limit = g_idleLimitMs.load();
+    return limit > 0 ? limit : kIdleInTransactionLimitMs;
+}
+
+void setIdleInTransactionLimitMs(int limitMs)
+{
+    g_idleLimitMs.store(std::max(0, limitMs));
 }
 
 DbError engineFailure(Engine engine,
@@ -183,14 +227,50 @@ bool Database::waitForFile(int count) const
 
 void Database::endWait() const
 {
-    if (m_wait.told) {
+    // A wait for rows goes on in the unit's next run: it is over when the unit is.
+    if (m_wait.told && !(m_wait.rows && m_wait.spans > 0)) {
         m_wait.told = false;
-        tellWait({place(), int(nowMs() - m_wait.startedMs), busyWaitLimitMs(), true});
+        tellWait({place(), int(nowMs() - m_wait.startedMs), busyWaitLimitMs(), true, m_wait.rows});
     }
     if (m_wait.spans == 0) {
         m_wait.startedMs = -1;
         m_wait.spent = false;
+        m_wait.rows = false;
     }
+}
+
+bool Database::rowWaitGoesOn() const
+{
+    const qint64 now = nowMs();
+    const int limit = busyWaitLimitMs();
+    // The statement waited the whole lock timeout before it failed.
+    if (m_wait.startedMs < 0) {
+        m_wait.startedMs = now - m_lockTimeoutMs;
+        m_wait.spent = false;
+    }
+    m_wait.rows = true;
+    const qint64 waited = now - m_wait.startedMs;
+    // Another slice would end past the limit by more than half of one.
+    if (waited + kRowWaitSliceMs / 2 >= limit) {
+        m_wait.spent = true;
+        return false;
+    }
+    if (waited >= kBusyNoticeAfterMs) {
+        m_wait.told = true;
+        tellWait({place(), int(waited), limit, false, true});
+    }
+    return true;
+}
+
+void Database::setLockTimeoutFor(bool inSpan)
+{
+    if (engine() != Engine::Postgres)
+        return;
+    const int wanted = inSpan ? kRowWaitSliceMs : busyWaitLimitMs();
+    if (wanted == m_lockTimeoutMs)
+        return;
+    exec(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QString::number(wanted)});
+    m_lockTimeoutMs = wanted;
 }
 
 QString Database::place() const
@@ -241,6 +321,7 @@ bool Database::open(const ConnectionSpec &spec)
     m_error.clear();
     m_depth = 0;
     m_rollbackOnly = false;
+    m_lockTimeoutMs = 0;
     m_dialect = Dialect(spec.engine);
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
@@ -270,7 +351,14 @@ bool Database::open(const ConnectionSpec &spec)
         db.setUserName(spec.user);
         db.setPassword(spec.password);
         const int timeout = spec.connectTimeoutSeconds > 0 ? spec.connectTimeoutSeconds : 15;
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeout));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                            "keepalives_interval=%3;keepalives_count=%4;"
+                                            "tcp_user_timeout=%5")
+                                 .arg(timeout)
+                                 .arg(kKeepaliveIdleSeconds)
+                                 .arg(kKeepaliveIntervalSeconds)
+                                 .arg(kKeepaliveCount)
+                                 .arg(kUnacknowledgedMs));
         break;
     }
     case Engine::SqlServer: {
@@ -324,6 +412,14 @@ bool Database::open(const ConnectionSpec &spec)
             // back as an error the net can tell.
         } else if (spec.engine == Engine::Postgres) {
             exec(QStringLiteral("SET client_min_messages TO WARNING"));
+            query(sessionBoundsSql(),
+                  {QString::number(kRowWaitSliceMs),
+                   QString::number(idleInTransactionLimitMs()),
+                   QString::number(kKeepaliveIdleSeconds),
+                   QString::number(kKeepaliveIntervalSeconds),
+                   QString::number(kKeepaliveCount),
+                   QString::number(kUnacknowledgedMs)});
+            m_lockTimeoutMs = kRowWaitSliceMs;
         }
     } catch (const DbError &e) {
         m_error = e.text();
@@ -338,6 +434,8 @@ DbError Database::failed(const QSqlError &error) const
     DbError e = engineError(error, engine(), place());
     if (e.isConnectionLost())
         m_lost = true;
+    else if (engine() == Engine::Postgres && isHeldRow(e))
+        rowWaitGoesOn();
     return e;
 }
 
@@ -395,7 +493,21 @@ bool Database::cacheable(const QString &sql, const QVariantList &values) const
 
 // A statement with values is prepared and the values bound; one without values runs as it
 // is on a server engine (some statements, such as SET, cannot be prepared by every engine).
+// Outside a transaction a statement that met a held row is sent again while the wait for it
+// goes on.
 QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
+{
+    for (;;) {
+        try {
+            return runOnce(sql, values);
+        } catch (const DbError &e) {
+            if (m_depth > 0 || !isHeldRow(e) || !m_wait.rows || m_wait.spent)
+                throw;
+        }
+    }
+}
+
+QSqlQuery Database::runOnce(const QString &sql, const QVariantList &values) const
 {
     reconnectIfLost();
     if (!isOpen())
@@ -525,6 +637,7 @@ void Database::beginTransaction()
         reconnectIfLost();
         if (!isOpen())
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+        setLockTimeoutFor(m_wait.spans > 0);
         const QString begin = m_dialect.beginWriteTransactionSql();
         if (begin.isEmpty()) {
             QSqlDatabase db = handle();

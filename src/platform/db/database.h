@@ -56,6 +56,7 @@ public:
     QString file() const { return m_engine == Engine::Sqlite ? m_place : QString(); }
     // How the user knows the server that failed ("the head office's server"), or empty.
     QString server() const { return m_engine == Engine::Sqlite ? QString() : m_place; }
+    Engine engine() const { return m_engine; }
     bool isTransient() const { return m_failure == Failure::Transient; }
     bool isConnectionLost() const { return m_failure == Failure::ConnectionLost; }
 
@@ -107,21 +108,41 @@ struct ConnectionSpec
 // a statement has waited longer than kBusyNoticeAfter, the observer hears of it on every look
 // at the file, on the thread of the connection, so that the window can say what it waits for;
 // once the wait is over (the file came free, or the limit was reached) it hears `over`.
+//
+// A held row on the server is waited for alike. A statement waits for a row (or a named lock)
+// another connection holds at most kRowWaitSliceMs at a time (the server's lock timeout); a
+// unit of work run by retryTransient is then run again from its start, and a statement outside
+// a transaction is sent again, until the wait of all of them together reaches the limit. The
+// observer hears of each slice past kBusyNoticeAfter (with `rows` set) until the unit is
+// through. A transaction run outside retryTransient cannot be run again: its statements wait
+// up to the whole limit at once.
 struct BusyWait
 {
-    QString file; // the database file waited for
+    QString file; // the database file waited for; for rows, how the user knows the server
     int waitedMs = 0; // how long the statement (or the unit of work) has waited so far
     int limitMs = 0; // how long it waits at most
     bool over = false;
+    bool rows = false; // rows (or a named lock) on the database server, not a file
 };
 inline constexpr int kBusyNoticeAfterMs = 500;
 inline constexpr int kBusyWaitLimitMs = 15000;
+inline constexpr int kRowWaitSliceMs = 400;
 using BusyWaitObserver = std::function<void(const BusyWait &)>;
 // Sets the one observer; returns the one set before.
 BusyWaitObserver setBusyWaitObserver(BusyWaitObserver observer);
 // The longest wait for a held file: kBusyWaitLimitMs, unless a test set another (0 restores it).
 int busyWaitLimitMs();
 void setBusyWaitLimitMs(int limitMs);
+
+// How long the database server keeps a connection of this program that stopped in the middle
+// of a transaction (its till switched off, its program stopped, its network gone) before it
+// ends the connection and rolls the transaction back, so that the rows it holds come free for
+// the other tills: kIdleInTransactionLimitMs, unless a test set another (0 restores it). The
+// program itself never pauses inside a transaction; what waits there is a statement, which
+// the server does not count as idle.
+inline constexpr int kIdleInTransactionLimitMs = 30000;
+int idleInTransactionLimitMs();
+void setIdleInTransactionLimitMs(int limitMs);
 
 class RecordStore;
 class ForwardCursor;
@@ -287,8 +308,8 @@ public:
     private:
         const Database &m_db;
     };
-    // True when the last statement gave up waiting for a held file: the limit is reached, and
-    // running the work again would only wait longer.
+    // True when the last statement gave up waiting for a held file (or held rows): the limit is
+    // reached, and running the work again would only wait longer.
     bool busyWaitSpent() const { return m_wait.spent; }
 
 private:
@@ -298,6 +319,7 @@ private:
 
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
+    QSqlQuery runOnce(const QString &sql, const QVariantList &values) const;
     // The engine's failure as a DbError; a lost connection is remembered for the next
     // statement to connect again.
     DbError failed(const QSqlError &error) const;
@@ -313,14 +335,24 @@ private:
     void endWait() const;
     class StatementWait;
 
+    // The server gave up waiting for a row after its lock timeout: the wait goes on (true)
+    // or has reached the limit (false).
+    bool rowWaitGoesOn() const;
+    // The server's lock timeout for the transaction about to start (a slice inside a
+    // WaitSpan, else the whole limit), set when it differs from the one in force.
+    void setLockTimeoutFor(bool inSpan);
+
     struct Wait
     {
         qint64 startedMs = -1; // on the wait's clock; -1 while nothing waits
         bool told = false;
         bool spent = false;
+        bool rows = false; // the wait is for rows on the server
         int spans = 0;
     };
     mutable Wait m_wait;
+    // The server's lock timeout in force on this connection, in ms; 0 when not known.
+    mutable int m_lockTimeoutMs = 0;
 
     QString m_name;
     Dialect m_dialect;

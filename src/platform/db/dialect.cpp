@@ -217,7 +217,11 @@ Cause Dialect::causeOf(const QString &nativeCode, const QString &text, bool conn
     };
     switch (failureOf(nativeCode, text, connectionError)) {
     case Failure::Transient:
-        return m_engine == Engine::Sqlite ? Cause::Held : Cause::Contention;
+        // 55P03: a row (or named lock) another connection held past the lock timeout.
+        if (m_engine == Engine::Sqlite
+            || (m_engine == Engine::Postgres && code == QLatin1String("55P03")))
+            return Cause::Held;
+        return Cause::Contention;
     case Failure::ConnectionLost:
         return Cause::Unreachable;
     case Failure::Other:
@@ -626,6 +630,20 @@ QString Dialect::canonicalText(ColumnKind kind, const QString &stored)
     default:
         return stored;
     }
+}
+
+QString Dialect::trySessionLockSql() const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?))");
+    return {};
+}
+
+QString Dialect::sessionUnlockSql() const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))");
+    return {};
 }
 
 } // namespace kv::db

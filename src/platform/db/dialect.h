@@ -48,7 +48,8 @@ enum class Failure {
 enum class Cause {
     Refused, // the statement or its data: the engine refused it
     DiskFull, // no room left on the disk that holds the database
-    Held, // the database file is held by another connection (another program or till)
+    Held, // the database file, or rows on the server, held by another connection (another
+          // program or till) past the wait for them
     Contention, // other tills kept changing the same rows (a deadlock, a serialization failure)
     Unreachable, // the server cannot be reached (stopped, restarted, out of reach)
     ReadOnly, // the database takes no changes (a read-only file, folder or server)
@@ -167,6 +168,12 @@ public:
     // (the lock names no row: nothing else waits for it). Empty where a write transaction
     // holds the whole database from its start (SQLite).
     QString transactionLockSql() const;
+    // A statement that takes a lock of the name bound to it for the connection (until
+    // sessionUnlockSql() gives it back, or the connection ends) when no other connection has
+    // it, and yields whether it did; and the statement that gives it back. Empty where a write
+    // transaction holds the whole database from its start (SQLite).
+    QString trySessionLockSql() const;
+    QString sessionUnlockSql() const;
 
 private:
     Engine m_engine;

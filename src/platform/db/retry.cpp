@@ -7,6 +7,10 @@ namespace kv::db {
 
 namespace {
 
+// A bound on the runs of a unit waiting for a held row, should the server ever give up
+// waiting at once.
+constexpr int kHeldRowAttemptsAtMost = 200;
+
 void pauseBeforeAttempt(int attempt)
 {
     // 5–20 ms after the first failure, growing with each further one.
@@ -37,14 +41,21 @@ void retryTransient(Database &db, const std::function<void()> &unit, int attempt
     // once the limit is reached, not after a limit for each attempt.
     const Database::WaitSpan oneWait(db);
     for (int attempt = 1;; ++attempt) {
+        bool heldRow = false;
         try {
             unit();
             return;
         } catch (const DbError &e) {
-            if (!e.isTransient() || attempt >= attempts || db.inTransaction() || db.busyWaitSpent())
+            if (!e.isTransient() || db.inTransaction() || db.busyWaitSpent())
+                throw;
+            // A row held on the server is waited for until the wait's limit, however many
+            // runs that takes (each waited a slice for it); anything else has its attempts.
+            heldRow = e.cause() == Cause::Held && db.engine() != Engine::Sqlite;
+            if (heldRow ? attempt >= kHeldRowAttemptsAtMost : attempt >= attempts)
                 throw;
         }
-        pause()(attempt);
+        // A held row was waited for already: the next run goes after a short pause only.
+        pause()(heldRow ? 1 : attempt);
     }
 }
 

@@ -18,7 +18,8 @@ inline constexpr int kTransientAttempts = 5;
 // between attempts. Inside an outer transaction nothing is retried here: the outer unit is
 // what must run again, so the failure goes up to it. Any other failure, and the last
 // transient one, is thrown as it came. A file held past the wait for it (busyWaitLimitMs, for
-// all the attempts together) is not tried again.
+// all the attempts together) is not tried again. A row held on the server is waited for a
+// slice at a time, the unit run again after each, until the same limit (not `attempts`).
 void retryTransient(Database &db, const std::function<void()> &unit,
                     int attempts = kTransientAttempts);
 

@@ -96,6 +96,11 @@ QString wordsFor(const kv::db::DbError &e)
         return file.isEmpty() ? server + QStringLiteral(" has no room left on its disk")
                               : QStringLiteral("the disk that holds %1 is full").arg(quoted(file));
     case Cause::Held:
+        if (e.engine() != kv::db::Engine::Sqlite)
+            return QStringLiteral("records it needs are in use by another till on %1 and did not "
+                                  "come free within %2 seconds")
+                .arg(server)
+                .arg((kv::db::busyWaitLimitMs() + 500) / 1000);
         return QStringLiteral("%1 is held by another program (or another till) and did not come "
                               "free within %2 seconds")
             .arg(file.isEmpty() ? QStringLiteral("the database file") : quoted(file))
@@ -123,16 +128,19 @@ QString wordsFor(const kv::db::DbError &e)
 }
 
 // What the clerk can do about it.
-QString adviceFor(kv::db::Cause cause)
+QString adviceFor(const kv::db::DbError &e)
 {
     using kv::db::Cause;
-    switch (cause) {
+    switch (e.cause()) {
     case Cause::Refused:
         break;
     case Cause::DiskFull:
         return QStringLiteral(
             "Make room on that disk, or call your administrator, then try again.");
     case Cause::Held:
+        if (e.engine() != kv::db::Engine::Sqlite)
+            return QStringLiteral("Try again in a moment; if the records stay in use, call your "
+                                  "administrator.");
         return QStringLiteral("Close the other program that uses the file (a copy, a backup or a "
                               "database tool), then try again.");
     case Cause::Contention:
@@ -223,7 +231,7 @@ QString composed(QWidget *window,
     text += QStringLiteral("\n\n")
         + (own.afterwards.isEmpty() ? QStringLiteral("What you typed is still on the screen.")
                                     : own.afterwards)
-        + QLatin1Char(' ') + adviceFor(db->cause());
+        + QLatin1Char(' ') + adviceFor(*db);
     // The engine's words for whoever looks into it; a lost server or a held file is said whole.
     if (db->cause() != kv::db::Cause::Unreachable && db->cause() != kv::db::Cause::Held) {
         const QString detail = engineWords(dynamic_cast<const kv::db::DbError *>(&failure)

@@ -36,6 +36,12 @@ QWidget *windowWorkedIn()
 
 QString lineFor(const kv::db::BusyWait &wait)
 {
+    if (wait.rows)
+        return QStringLiteral("Please wait: records this work needs are in use by another till "
+                              "on %1. The program waits for them up to %2 seconds (%3 so far).")
+            .arg(wait.file.isEmpty() ? QStringLiteral("the database server") : wait.file)
+            .arg((wait.limitMs + 500) / 1000)
+            .arg(wait.waitedMs / 1000);
     const QString file = wait.file.isEmpty() ? QStringLiteral("the shop's database file")
                                              : QStringLiteral("the file '%1'").arg(wait.file);
     return QStringLiteral("Please wait: %1 is in use by another program (or another till). The "

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QHeaderView>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QScreen>
+#include <QTextCursor>
 #include <QtTest>
 
 namespace {
@@ -438,7 +440,57 @@ private slots:
         QCOMPARE(box.amount(), kv::Money::parse(QStringLiteral("12.35")));
     }
 
-    // Every box the kit builds or filters drops control characters, however they come in.
+    // A box whose text is stored takes text only, however it comes in: the one-line box and the
+    // editable list's box without line breaks, the multi-line box with them; no direction
+    // marks; no more characters than a text column holds (what was typed or pasted last is cut).
+    void freeTextBoxesTakeTextOnly()
+    {
+        QWidget window;
+        auto *line = new QLineEdit(&window);
+        kv::ui::freeTextBox(line);
+        auto *list = new QComboBox(&window);
+        list->setEditable(true);
+        kv::ui::freeTextBox(list);
+        auto *lines = new QPlainTextEdit(&window);
+        kv::ui::freeTextBox(lines);
+        const QString nul(QChar(u'\0'));
+        const QString longText(10000, QLatin1Char('x'));
+        // clang-format off
+        const struct { const char *name; QString in, oneLine, multiLine; } cases[] = {
+            {"controls",       QStringLiteral("Tea\x01\x07\x1b\x7f cups"),           QStringLiteral("Tea cups"),        QStringLiteral("Tea cups")},
+            {"NUL",            QStringLiteral("Ra") + nul + QStringLiteral("him"),    QStringLiteral("Rahim"),           QStringLiteral("Rahim")},
+            {"line breaks",    QStringLiteral("1 Lake Rd\r\nDhaka\tNorth"),         QStringLiteral("1 Lake RdDhakaNorth"), QStringLiteral("1 Lake Rd\nDhakaNorth")},
+            {"right-to-left",  QStringLiteral("Tea \u202Egpj.exE\u202C"),            QStringLiteral("Tea gpj.exE"),     QStringLiteral("Tea gpj.exE")},
+            {"isolates",       QStringLiteral("\u2066a\u2069\u2067b\u2068c\u202Bd"), QStringLiteral("abcd"),            QStringLiteral("abcd")},
+            {"too long",       longText,                                            longText.left(kv::ui::kTextColumnChars), longText.left(kv::ui::kTextColumnChars)},
+            {"letters beyond ASCII", QStringLiteral("\u00C6r\u00F8 caf\u00E9 \u03A9"), QStringLiteral("\u00C6r\u00F8 caf\u00E9 \u03A9"), QStringLiteral("\u00C6r\u00F8 caf\u00E9 \u03A9")},
+        };
+        // clang-format on
+        for (const auto &c : cases) {
+            QGuiApplication::clipboard()->setText(c.in);
+            line->clear();
+            line->paste();
+            QVERIFY2(line->text() == c.oneLine, c.name);
+            list->clearEditText();
+            list->lineEdit()->paste();
+            QVERIFY2(list->currentText() == c.oneLine, c.name);
+            lines->clear();
+            lines->paste();
+            QVERIFY2(lines->toPlainText() == c.multiLine, c.name);
+            QVERIFY2(lines->textCursor().position() == int(c.multiLine.size()), c.name);
+        }
+        // Typed in the middle of a full box: the typed letter is the one cut.
+        lines->setPlainText(longText.left(kv::ui::kTextColumnChars));
+        QTextCursor at = lines->textCursor();
+        at.setPosition(3);
+        lines->setTextCursor(at);
+        QTest::keyClicks(lines, QStringLiteral("ab"));
+        QCOMPARE(lines->toPlainText(), longText.left(kv::ui::kTextColumnChars));
+        QCOMPARE(lines->textCursor().position(), 3);
+    }
+
+    // Every box the kit builds or filters drops control characters and the marks that turn the
+    // text's direction, however they come in.
     void boxesDropControlCharacters()
     {
         QWidget window;
@@ -452,6 +504,7 @@ private slots:
             {plain,    "line box",   QStringLiteral("ST01") + nul + QStringLiteral("\t9\r\n"), QStringLiteral("ST019")},
             {filtered, "filtered",   QStringLiteral("Ra") + nul + QStringLiteral("him\x1b"),    QStringLiteral("Rahim")},
             {amount,   "amount box", QStringLiteral("12") + nul + QStringLiteral("5\x7f"),       QStringLiteral("125")},
+            {plain,    "direction marks", QStringLiteral("Tea \u202Egpj.exE\u202C \u2067x\u2069 \u202Ay"), QStringLiteral("Tea gpj.exE x y")},
         };
         // clang-format on
         for (const auto &c : cases) {

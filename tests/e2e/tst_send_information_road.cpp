@@ -1,6 +1,7 @@
 // Send Information by pen drive in the real `kelvora`: after a cash sale, the range dialog
 // takes the dates by keys, the sending window counts down to its close and leaves the packet
-// on a folder standing in for the drive; the packet holds the sale.
+// on a folder standing in for the drive, and the finished send is told; the packet holds the
+// sale.
 
 #include "road.h"
 
@@ -57,6 +58,8 @@ private slots:
         QVERIFY(kv::e2e::poll([&] { return road.exists(shop); }, 15000));
         QVERIFY(kv::e2e::poll([&] { return QFile::exists(sent); }, 60000));
         QVERIFY(kv::e2e::poll([&] { return !road.exists(shop); }, 60000));
+        // The finished send is told once the sending window has closed.
+        QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "the send was not told");
 
         kv::db::Database packet;
         kv::db::ConnectionSpec spec;

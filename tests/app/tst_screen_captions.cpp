@@ -1,5 +1,6 @@
-// Every registered screen, opened as the program opens it on the shop's desktop platform:
-// every caption (labels, buttons, check boxes, options, group titles, grid headers, the dates
+// Every registered screen, opened as the program opens it on the shop's desktop platform
+// (with a window manager, as at the counter): a pick box that has the focus as its window
+// opens shows its list under the box, and every caption (labels, buttons, check boxes, options, group titles, grid headers, the dates
 // of date boxes) is whole in its box, in a font that draws each of its characters, and no box
 // laid over it hides its end. The windows that show what they looked up are checked again
 // with it shown, over goods whose values are as long as a shop's get.
@@ -19,9 +20,11 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/programend.h"
+#include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -35,6 +38,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QProcess>
 #include <QRawFont>
 #include <QSet>
 #include <QStyleOptionTitleBar>
@@ -264,6 +269,66 @@ QStringList captionFaults(QWidget *window)
     return faults;
 }
 
+// A pick box that has the focus as its window opens drops its list at once: the list stands
+// under the box (as the style places it, over or below the box, starting at its left edge),
+// never where the box was before its window was moved to its place. Empty when no pick box of
+// the window has its list open.
+QString listAwayFromItsBox(QWidget *window, bool *open)
+{
+    kv::ui::PickBox *box = nullptr;
+    for (kv::ui::PickBox *b : window->findChildren<kv::ui::PickBox *>())
+        if (b->view()->isVisible())
+            box = b;
+    *open = box != nullptr;
+    if (!*open)
+        return {};
+    const QRect list = box->view()->window()->frameGeometry();
+    const QRect at(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const bool under = std::abs(list.left() - at.left()) <= 8 && list.top() <= at.bottom() + 8
+                    && list.bottom() >= at.top() - 8;
+    if (under)
+        return {};
+    return QStringLiteral("%1 %2 opens its list at (%3, %4), away from its box at (%5, %6)")
+        .arg(window->objectName(), box->objectName())
+        .arg(list.left())
+        .arg(list.top())
+        .arg(at.left())
+        .arg(at.top());
+}
+
+// What a window asks of the window manager and what it allows, as the X server holds them.
+QString windowProperty(const QWidget *window, const char *property)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QLatin1String(property)});
+    xprop.waitForFinished(10000);
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+// A box of fixed size asks for no minimise or maximise button (its Motif hints hold neither
+// function nor decoration), and the window manager allows no maximising. Empty when it does.
+QString minimiseOrMaximiseAskedFor(const QWidget *window)
+{
+    const QString name = window->objectName().isEmpty() ? window->windowTitle() : window->objectName();
+    if (window->minimumSize() != window->maximumSize())
+        return name + QStringLiteral(" is not of fixed size");
+    const QString motif = windowProperty(window, "_MOTIF_WM_HINTS").section(QLatin1Char('='), 1);
+    const QStringList fields = motif.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (fields.size() < 3)
+        return name + QStringLiteral(" holds no Motif hints: ") + motif;
+    bool ok = false;
+    const uint functions = fields.at(1).trimmed().toUInt(&ok, 16);
+    const uint decorations = fields.at(2).trimmed().toUInt(&ok, 16);
+    constexpr uint minimiseOrMaximiseFunction = 0x8 | 0x10;
+    constexpr uint minimiseOrMaximiseButton = 0x20 | 0x40;
+    if ((functions & minimiseOrMaximiseFunction) || (decorations & minimiseOrMaximiseButton))
+        return name + QStringLiteral(" asks for minimise or maximise: ") + motif.trimmed();
+    if (windowProperty(window, "_NET_WM_ALLOWED_ACTIONS").contains(QLatin1String("MAXIMIZE")))
+        return name + QStringLiteral(" may be maximised");
+    return {};
+}
+
 const QString LongStyle = QStringLiteral("AB1200000001");
 
 // Goods as long as the shop's get: a 12-character style, a long model number, a price of
@@ -319,6 +384,8 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        // The window manager makes the frame active: focus reaches the windows opened in it.
+        QVERIFY(QTest::qWaitForWindowActive(shop.area()->window()));
         seedLongGoods(gShopConnection);
         const QSet<QString> lookingUp {QStringLiteral("frmgoodsinfo"), QStringLiteral("frmvelto_search"),
                                        QStringLiteral("frmproduct_sales")};
@@ -327,9 +394,15 @@ private slots:
 
         QStringList faults;
         QStringList checked;
+        QStringList listsOpen;
         const QStringList ended = shop.eachScreen([&](const QString &,
                                                       const QList<QPointer<QWidget>> &opened) {
             for (const QPointer<QWidget> &w : opened) {
+                bool listOpen = false;
+                if (const QString away = listAwayFromItsBox(w, &listOpen); !away.isEmpty())
+                    faults << away;
+                if (listOpen)
+                    listsOpen << w->objectName();
                 faults << captionFaults(w);
                 checked << w->objectName();
                 if (!lookingUp.contains(w->objectName()))
@@ -363,6 +436,10 @@ private slots:
                                  "frmCustomer_Return"})
             QVERIFY2(checked.contains(QLatin1String(must)), must);
         QCOMPARE(QSet<QString>(loaded.cbegin(), loaded.cend()), lookingUp);
+        // The windows whose first focus is a pick box opened their lists.
+        qInfo() << "lists open:" << listsOpen;
+        for (const char *must : {"frmfactoryreturn", "frmmail_setup"})
+            QVERIFY2(listsOpen.contains(QLatin1String(must)), must);
         for (const QString &f : faults)
             qWarning().noquote() << f;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 captions cut or covered, listed above")
@@ -373,6 +450,35 @@ private slots:
                                               std::pair {"frmproduct_sales", "Customer Information"}})
             QVERIFY2(shownCaptions.value(QLatin1String(window)).contains(QLatin1String(caption)),
                      qPrintable(QStringLiteral("%1 shows no \"%2\"").arg(QLatin1String(window), QLatin1String(caption))));
+    }
+
+    // Under the window manager, the message boxes, the branch transfer and the calendar.
+    void fixedSizeBoxesAskForNoMinimiseOrMaximise()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        kv::test::EveryScreenShop shop(1);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QVERIFY(QTest::qWaitForWindowActive(shop.area()->window()));
+        const std::unique_ptr<QMessageBox> message = kv::ui::messageBoxFor(
+            {.text = QStringLiteral("Transfer saved."), .icon = kv::ui::Icon::Information});
+        message->show();
+        kv::core::openScreen(QStringLiteral("frmbranch_change"));
+        QPointer<frmCalendar> calendar = frmCalendar::showCalendar(shop.area()->window());
+        QList<QPointer<QWidget>> boxes {message.get(), calendar.data()};
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmbranch_change") && w->isVisible())
+                boxes << w;
+        QCOMPARE(boxes.size(), 3);
+        for (const QPointer<QWidget> &box : boxes) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            // The window manager has taken the window once it says what it allows.
+            QTRY_VERIFY(!windowProperty(box, "_NET_WM_ALLOWED_ACTIONS").contains(QLatin1String("not found")));
+            const QString asked = minimiseOrMaximiseAskedFor(box);
+            QVERIFY2(asked.isEmpty(), qPrintable(asked));
+        }
+        for (const QPointer<QWidget> &box : boxes)
+            if (box)
+                box->close();
     }
 };
 

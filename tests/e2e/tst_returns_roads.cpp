@@ -4,6 +4,7 @@
 
 #include "road.h"
 
+#include <QRect>
 #include <QTest>
 
 using kv::e2e::Road;
@@ -43,10 +44,24 @@ private slots:
         Road road(display());
         const auto main = openShop(road);
         QVERIFY(!main.isEmpty());
-        // The screen opens in the frame with its type list dropped down.
+        // The screen opens in the frame with its type list dropped down under its box: the
+        // window stands a third of the frame in and a quarter down, and the list with it, not
+        // at the frame's top left corner.
         const QStringList before = road.shownWindows();
         road.key(QStringLiteral("alt+f Right Down Return"));
-        QVERIFY(!road.waitNewWindow(before, 15000).isEmpty());
+        const auto list = road.waitNewWindow(before, 15000);
+        QVERIFY(!list.isEmpty());
+        const QRect frame = road.windowGeometry(main);
+        const QRect dropped = road.windowGeometry(list);
+        QVERIFY2(dropped.left() > frame.left() + frame.width() / 3
+                     && dropped.top() > frame.top() + frame.height() / 4,
+                 qPrintable(QStringLiteral("the list drops at (%1, %2) in a frame at (%3, %4), %5 x %6")
+                                .arg(dropped.left())
+                                .arg(dropped.top())
+                                .arg(frame.left())
+                                .arg(frame.top())
+                                .arg(frame.width())
+                                .arg(frame.height())));
         road.key(QStringLiteral("End Return"));
         road.type(kStyleA);
         road.key(QStringLiteral("Return"));

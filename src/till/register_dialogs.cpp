@@ -26,7 +26,9 @@ void registerDialogs()
 void registerDiscountReport()
 {
     kv::designs::registerDesign(rptdiscount_detail::designName(),
-                                 [] { return std::make_unique<rptdiscount_detail>(); });
+                                [](const kv::designs::DesignParameters &p) {
+                                    return std::make_unique<rptdiscount_detail>(p);
+                                });
 }
 
 } // namespace kv::till

@@ -27,10 +27,10 @@ void registerScreens()
 
 void registerDesigns()
 {
-    kv::designs::registerDesign(QStringLiteral("rptuser_activity"), [] {
-        return makeUserActivity(kv::designs::ShopReport::parameterDate(gStartDate),
-                                kv::designs::ShopReport::parameterDate(gEndDate));
-    });
+    kv::designs::registerDesign(QStringLiteral("rptuser_activity"),
+                                [](const kv::designs::DesignParameters &p) {
+                                    return makeUserActivity(p.start, p.end);
+                                });
 }
 
 } // namespace kv::admin

@@ -1,15 +1,10 @@
 #include "designs.h"
 
-#include "core/session.h"
-
 namespace kv::cashbook {
 
-PrintPeriod PrintPeriod::fromPrintDialog()
+PrintPeriod PrintPeriod::of(const kv::designs::DesignParameters &parameters)
 {
-    return {kv::designs::ShopReport::parameterDate(gStartDate),
-            kv::designs::ShopReport::parameterDate(gEndDate),
-            gReportKeyFrom,
-            gReportKeyTo};
+    return {parameters.start, parameters.end, parameters.keyFrom, parameters.keyTo};
 }
 
 } // namespace kv::cashbook

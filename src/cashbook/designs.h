@@ -24,8 +24,9 @@ struct PrintPeriod
     QString keyFrom;
     QString keyTo;
 
-    // The print dialog's parameters as it left them.
-    static PrintPeriod fromPrintDialog();
+    // The parameters the design is opened with (those the print dialog left, or the report
+    // centre's).
+    static PrintPeriod of(const kv::designs::DesignParameters &parameters);
 };
 
 // The day sheet printed from the operation summary: the day, its figures as shown, the Rest

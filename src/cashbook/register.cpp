@@ -33,20 +33,21 @@ void registerScreens()
 
 void registerDesigns()
 {
+    using kv::designs::DesignParameters;
     using kv::designs::registerDesign;
     // By name the day sheet has no day; the operation summary prints it with its figures.
     registerDesign(QStringLiteral("rshopaccount"),
                    [] { return makeShopAccount({.printedAt = kv::clock::time()}); });
     // The others print what the print dialog asked for.
     registerDesign(QStringLiteral("rptopration_summary"),
-                   [] { return makeOperationSummary(PrintPeriod::fromPrintDialog()); });
+                   [](const DesignParameters &p) { return makeOperationSummary(PrintPeriod::of(p)); });
     registerDesign(QStringLiteral("rshopexpense"), [] { return makeShopExpense(gNextBillNo); });
     registerDesign(QStringLiteral("rptall_expense"),
-                   [] { return makeAllExpense(PrintPeriod::fromPrintDialog()); });
+                   [](const DesignParameters &p) { return makeAllExpense(PrintPeriod::of(p)); });
     registerDesign(QStringLiteral("rptbank_deposit"),
-                   [] { return makeBankDeposit(PrintPeriod::fromPrintDialog()); });
+                   [](const DesignParameters &p) { return makeBankDeposit(PrintPeriod::of(p)); });
     registerDesign(QStringLiteral("rptdcardcrcive"),
-                   [] { return makeCardReceive(PrintPeriod::fromPrintDialog()); });
+                   [](const DesignParameters &p) { return makeCardReceive(PrintPeriod::of(p)); });
 }
 
 } // namespace kv::cashbook

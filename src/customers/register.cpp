@@ -19,20 +19,10 @@ namespace kv::customers {
 
 namespace {
 
-QDate parameterDate(const QString &text)
-{
-    return kv::designs::ShopReport::parameterDate(text);
-}
-
 // The report centre's key range and period, the shop's VAT and the computer's settings.
-CustomerPeriod handedOver()
+CustomerPeriod handedOver(const kv::designs::DesignParameters &p)
 {
-    return {gReportKeyFrom,
-            gReportKeyTo,
-            parameterDate(gStartDate),
-            parameterDate(gEndDate),
-            gVatRate,
-            QLocale::system()};
+    return {p.keyFrom, p.keyTo, p.start, p.end, gVatRate, QLocale::system()};
 }
 
 } // namespace
@@ -57,26 +47,24 @@ void registerScreens()
 
 void registerDesigns()
 {
+    using kv::designs::DesignParameters;
     using kv::designs::registerDesign;
     registerDesign(QStringLiteral("rptcredotor_information"),
-                   [] { return makeDebtorsInformation(gReportKeyFrom); });
-    registerDesign(QStringLiteral("rptcredtsale_information"), [] {
-        return makeCreditSales(
-            {gReportKeyFrom, parameterDate(gStartDate), parameterDate(gEndDate)});
+                   [](const DesignParameters &p) { return makeDebtorsInformation(p.keyFrom); });
+    registerDesign(QStringLiteral("rptcredtsale_information"), [](const DesignParameters &p) {
+        return makeCreditSales({p.keyFrom, p.start, p.end});
     });
     registerDesign(QStringLiteral("rptcus_return_goods"),
-                   [] { return makeCustomerReturns(handedOver()); });
+                   [](const DesignParameters &p) { return makeCustomerReturns(handedOver(p)); });
     registerDesign(QStringLiteral("rptcus_out_standing"),
-                   [] { return makeCustomerOutstanding(handedOver()); });
+                   [](const DesignParameters &p) { return makeCustomerOutstanding(handedOver(p)); });
     registerDesign(QStringLiteral("rptmoney_receive"),
-                   [] { return makeMoneyReceived(handedOver()); });
+                   [](const DesignParameters &p) { return makeMoneyReceived(handedOver(p)); });
     registerDesign(QStringLiteral("rptcustomer_info"),
-                   [] { return makeCustomerList(gReportKeyFrom, gReportKeyTo); });
+                   [](const DesignParameters &p) { return makeCustomerList(p.keyFrom, p.keyTo); });
     registerDesign(QStringLiteral("rptdues_info"), [] { return makeCustomerDues(gVatRate); });
-    registerDesign(QStringLiteral("rptwholesales"), [] {
-        return makeWholesales({parameterDate(gStartDate),
-                               parameterDate(gEndDate),
-                               kv::core::shopProfileText(QStringLiteral("Sname")),
+    registerDesign(QStringLiteral("rptwholesales"), [](const DesignParameters &p) {
+        return makeWholesales({p.start, p.end, kv::core::shopProfileText(QStringLiteral("Sname")),
                                QLocale::system()});
     });
 }

@@ -18,9 +18,9 @@ using kv::db::RecordSet;
 
 namespace {
 
-QHash<QString, DesignFactory> &designs()
+QHash<QString, ParameterisedDesign> &designs()
 {
-    static QHash<QString, DesignFactory> d;
+    static QHash<QString, ParameterisedDesign> d;
     return d;
 }
 
@@ -241,9 +241,25 @@ void GroupedListReport::detailFormat()
 
 // ---------------------------------------------------------------- opening by name
 
-void registerDesign(const QString &name, DesignFactory factory)
+DesignParameters DesignParameters::ofSession()
+{
+    return {gReportKeyFrom,
+            gReportKeyTo,
+            ShopReport::parameterDate(gStartDate),
+            ShopReport::parameterDate(gEndDate),
+            gReportMode};
+}
+
+void registerDesign(const QString &name, ParameterisedDesign factory)
 {
     designs().insert(name.toLower(), std::move(factory));
+}
+
+void registerDesign(const QString &name, DesignFactory factory)
+{
+    registerDesign(name, ParameterisedDesign([make = std::move(factory)](const DesignParameters &) {
+                       return make();
+                   }));
 }
 
 bool hasDesign(const QString &name)
@@ -258,12 +274,20 @@ QStringList registeredDesigns()
     return names;
 }
 
-std::unique_ptr<kv::report::Report> createDesign(const QString &name)
+std::unique_ptr<kv::report::Report> createDesign(const QString &name,
+                                                 const DesignParameters &parameters)
 {
     const auto it = designs().constFind(name.toLower());
     if (it == designs().constEnd())
         return nullptr;
-    return (*it)();
+    return (*it)(parameters);
+}
+
+std::unique_ptr<kv::report::Report> createDesign(const QString &name)
+{
+    if (!hasDesign(name))
+        return nullptr;
+    return createDesign(name, DesignParameters::ofSession());
 }
 
 namespace {
@@ -309,6 +333,11 @@ bool printReportNow(const QString &name, const DesignFactory &make)
 bool previewDesign(const QString &name)
 {
     return previewReport(name, registered(name));
+}
+
+bool previewDesignWith(const QString &name, const DesignParameters &parameters)
+{
+    return previewReport(name, [&] { return createDesign(name, parameters); });
 }
 
 bool printDesignNow(const QString &name)

@@ -31,7 +31,8 @@ public:
 
     explicit ShopReport(const QString &name);
 
-    // A short-date parameter (gStartDate, gEndDate) read back as a date.
+    // A short-date parameter (gStartDate, gEndDate) read back as a date
+    // (DesignParameters::ofSession() reads them so).
     static QDate parameterDate(const QString &text);
 
     // The connection the design reads its rows from: gShopConnection unless set (a design
@@ -167,18 +168,42 @@ private:
 
 // ---- Opening designs by name (gCashMemoReport holds a design's name)
 
+// What a design is made with: the key range, the dates and the mode word its caller chose.
+struct DesignParameters
+{
+    QString keyFrom;
+    QString keyTo;
+    QDate start;
+    QDate end;
+    QString mode;
+
+    // The parameters as the session holds them (gReportKeyFrom, gReportKeyTo, gStartDate,
+    // gEndDate, gReportMode), the short dates read back: what a window that hands over
+    // through the session gives.
+    static DesignParameters ofSession();
+};
+
 using DesignFactory = std::function<std::unique_ptr<kv::report::Report>()>;
+// A design made with the parameters it is opened with.
+using ParameterisedDesign
+    = std::function<std::unique_ptr<kv::report::Report>(const DesignParameters &)>;
 void registerDesign(const QString &name, DesignFactory factory);
+void registerDesign(const QString &name, ParameterisedDesign factory);
 bool hasDesign(const QString &name);
 // The names of every registered design, sorted.
 QStringList registeredDesigns();
-// A fresh instance of the design; nullptr for an unknown name.
+// A fresh instance of the design made with `parameters`; nullptr for an unknown name.
+std::unique_ptr<kv::report::Report> createDesign(const QString &name,
+                                                 const DesignParameters &parameters);
+// The same with the session's parameters.
 std::unique_ptr<kv::report::Report> createDesign(const QString &name);
 
 // Both below show the report's one fault message and return false when making the design
 // fails (as a fault in one of its handlers does).
 // Opens a fresh instance as a preview (the run follows once the caller has returned).
 bool previewDesign(const QString &name);
+// The same, made with `parameters` rather than the session's.
+bool previewDesignWith(const QString &name, const DesignParameters &parameters);
 // Runs a fresh instance and prints it on the default printer without a dialog. Returns
 // whether it printed; a design that abandons its run prints nothing.
 bool printDesignNow(const QString &name);

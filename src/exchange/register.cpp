@@ -54,7 +54,9 @@ void registerScreens()
 void registerDesigns()
 {
     kv::designs::registerDesign(rptchange_goods::designName(),
-                                 [] { return std::make_unique<rptchange_goods>(); });
+                                [](const kv::designs::DesignParameters &p) {
+                                    return std::make_unique<rptchange_goods>(p);
+                                });
 }
 
 } // namespace kv::exchange

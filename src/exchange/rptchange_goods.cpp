@@ -3,7 +3,6 @@
 #include "designs/listkit.h"
 #include "designs/printedforms.h"
 
-#include "core/session.h"
 #include "core/shopprofile.h"
 #include "till/frmsaleproduct_rules.h"
 
@@ -69,8 +68,9 @@ QString piecesSql(const QString &condition)
 
 } // namespace
 
-rptchange_goods::rptchange_goods()
+rptchange_goods::rptchange_goods(std::optional<kv::designs::DesignParameters> parameters)
     : ShopReport(designName())
+    , m_parameters(std::move(parameters))
 {
     auto &header
         = kv::designs::startList(*this, {QStringLiteral("Changes Goods Information"), kWidth});
@@ -142,8 +142,10 @@ void rptchange_goods::reportStart()
     label(QStringLiteral("lblshop_name"))
         .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
     m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
-    const QDate start = parameterDate(gStartDate);
-    const QDate end = parameterDate(gEndDate);
+    const kv::designs::DesignParameters p
+        = m_parameters ? *m_parameters : kv::designs::DesignParameters::ofSession();
+    const QDate start = p.start;
+    const QDate end = p.end;
     label(QStringLiteral("lblstart_date")).setText(kv::designs::periodDate(start));
     label(QStringLiteral("lblend_date")).setText(kv::designs::periodDate(end));
     m_exchanges = openRecordSet(

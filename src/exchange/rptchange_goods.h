@@ -7,12 +7,16 @@
 
 #include "designs/design.h"
 
+#include <optional>
+
 namespace kv::exchange {
 
 class rptchange_goods : public kv::designs::ShopReport
 {
 public:
-    rptchange_goods();
+    // With `parameters` the range it is made with; without, those the session
+    // holds when the run starts.
+    explicit rptchange_goods(std::optional<kv::designs::DesignParameters> parameters = {});
 
     static QString designName() { return QStringLiteral("rptchange_goods"); }
 
@@ -35,6 +39,7 @@ private:
     kv::Money m_returnedSum;
     kv::Money m_newSum;
     QString m_initial;
+    std::optional<kv::designs::DesignParameters> m_parameters;
 };
 
 } // namespace kv::exchange

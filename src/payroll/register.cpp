@@ -16,15 +16,10 @@ namespace kv::payroll {
 
 namespace {
 
-QDate parameterDate(const QString &text)
-{
-    return kv::designs::ShopReport::parameterDate(text);
-}
-
 // The report centre's hand-over values: the two employee codes and the two dates.
-StaffRange handedRange()
+StaffRange handedRange(const kv::designs::DesignParameters &p)
 {
-    return {gReportKeyFrom, gReportKeyTo, parameterDate(gStartDate), parameterDate(gEndDate)};
+    return {p.keyFrom, p.keyTo, p.start, p.end};
 }
 
 } // namespace
@@ -41,15 +36,20 @@ void registerScreens()
 
 void registerDesigns()
 {
+    using kv::designs::DesignParameters;
     using kv::designs::registerDesign;
-    registerDesign(QStringLiteral("rptemp_attendance"), [] { return makeAttendance(handedRange()); });
+    registerDesign(QStringLiteral("rptemp_attendance"),
+                   [](const DesignParameters &p) { return makeAttendance(handedRange(p)); });
     registerDesign(QStringLiteral("rptemp_absentlist"),
-                   [] { return makeAbsentList(parameterDate(gStartDate)); });
-    registerDesign(QStringLiteral("rptemp_commissiom"), [] { return makeCommission(handedRange()); });
-    registerDesign(QStringLiteral("rptemp_panalty"), [] { return makePenalties(handedRange()); });
-    registerDesign(QStringLiteral("rptemp_advance"), [] { return makeAdvances(handedRange()); });
-    registerDesign(QStringLiteral("rptemployee_info"), [] {
-        return makeEmployeeList(gReportKeyFrom, gReportKeyTo,
+                   [](const DesignParameters &p) { return makeAbsentList(p.start); });
+    registerDesign(QStringLiteral("rptemp_commissiom"),
+                   [](const DesignParameters &p) { return makeCommission(handedRange(p)); });
+    registerDesign(QStringLiteral("rptemp_panalty"),
+                   [](const DesignParameters &p) { return makePenalties(handedRange(p)); });
+    registerDesign(QStringLiteral("rptemp_advance"),
+                   [](const DesignParameters &p) { return makeAdvances(handedRange(p)); });
+    registerDesign(QStringLiteral("rptemployee_info"), [](const DesignParameters &p) {
+        return makeEmployeeList(p.keyFrom, p.keyTo,
                                 kv::core::shopProfileText(QStringLiteral("Sname")));
     });
 }

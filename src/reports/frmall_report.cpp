@@ -200,12 +200,14 @@ void frmall_report::btnrpprint_Click()
         kv::ui::tell(this, *order.refusal);
         return;
     }
+    // The session keeps them for the windows that read them there; the design is handed them.
     applyParameters(order.parameters);
     if (!kv::designs::hasDesign(order.design)) {
         kv::core::sayNotReady();
         return;
     }
-    kv::designs::previewDesign(order.design);
+    kv::designs::previewDesignWith(order.design,
+                                   order.handedOver(kv::designs::DesignParameters::ofSession()));
 }
 
 void frmall_report::keyPressEvent(QKeyEvent *event)

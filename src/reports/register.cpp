@@ -11,15 +11,6 @@
 
 namespace kv::reports {
 
-namespace {
-
-QDate parameterDate(const QString &text)
-{
-    return kv::designs::ShopReport::parameterDate(text);
-}
-
-} // namespace
-
 void registerScreens()
 {
     kv::core::registerScreen(QStringLiteral("frmall_report"), kv::core::ScreenOpener(&showAllReport));
@@ -27,22 +18,23 @@ void registerScreens()
 
 void registerDesigns()
 {
+    using kv::designs::DesignParameters;
     using kv::designs::registerDesign;
     registerDesign(QStringLiteral("rptdailysales"),
-                   [] { return makeDailySales(parameterDate(gStartDate), parameterDate(gEndDate)); });
-    registerDesign(QStringLiteral("rptcard_sale"), [] {
+                   [](const DesignParameters &p) { return makeDailySales(p.start, p.end); });
+    registerDesign(QStringLiteral("rptcard_sale"), [](const DesignParameters &p) {
         const QVariant percent = kv::core::shopProfile(QStringLiteral("VatRate"));
-        return makeCardSales({gReportKeyFrom, gReportKeyTo, parameterDate(gStartDate), parameterDate(gEndDate),
-                              gVatRate, percent.toString() != QLatin1String("0"), percent.toDouble() > 0});
+        return makeCardSales({p.keyFrom, p.keyTo, p.start, p.end, gVatRate,
+                              percent.toString() != QLatin1String("0"), percent.toDouble() > 0});
     });
-    registerDesign(QStringLiteral("rptsales_vat"), [] {
-        return makeSalesVat(parameterDate(gStartDate), parameterDate(gEndDate), gVatRate);
+    registerDesign(QStringLiteral("rptsales_vat"), [](const DesignParameters &p) {
+        return makeSalesVat(p.start, p.end, gVatRate);
     });
-    registerDesign(QStringLiteral("rptsales_vat_summary"), [] {
-        return makeSalesVatSummary(parameterDate(gStartDate), parameterDate(gEndDate), gVatRate);
+    registerDesign(QStringLiteral("rptsales_vat_summary"), [](const DesignParameters &p) {
+        return makeSalesVatSummary(p.start, p.end, gVatRate);
     });
-    registerDesign(QStringLiteral("rptsaleaccount"), [] {
-        return makeSalesAccount(parameterDate(gStartDate), parameterDate(gEndDate), gComputerName);
+    registerDesign(QStringLiteral("rptsaleaccount"), [](const DesignParameters &p) {
+        return makeSalesAccount(p.start, p.end, gComputerName);
     });
 }
 

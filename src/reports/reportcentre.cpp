@@ -168,6 +168,22 @@ void applyParameters(const ReportParameters &p)
         gReportMode = *p.mode;
 }
 
+kv::designs::DesignParameters ShowOrder::handedOver(kv::designs::DesignParameters session) const
+{
+    kv::designs::DesignParameters &p = session;
+    if (parameters.keyFrom)
+        p.keyFrom = *parameters.keyFrom;
+    if (parameters.keyTo)
+        p.keyTo = *parameters.keyTo;
+    if (start)
+        p.start = *start;
+    if (end)
+        p.end = *end;
+    if (parameters.mode)
+        p.mode = *parameters.mode;
+    return p;
+}
+
 QDate reportCentreDay(const QDateTime &now)
 {
     return kv::core::businessDay(now);
@@ -284,10 +300,14 @@ ShowOrder ReportCentre::show(const ShowRequest &request) const
     }
     if (row->pass & FirstKeyOnly)
         p.keyFrom = request.firstKey;
-    if (row->pass & (Dates | StartOnly))
+    if (row->pass & (Dates | StartOnly)) {
+        order.start = request.start;
         p.startDate = parameterDateText(request.start);
-    if (row->pass & Dates)
+    }
+    if (row->pass & Dates) {
+        order.end = request.end;
         p.endDate = parameterDateText(request.end);
+    }
     if (row->pass & ModeWord)
         p.mode = QLatin1String(row->mode);
     if (row->pass & ModeFirstKey)
@@ -314,8 +334,8 @@ ShowOrder ReportCentre::show(const ShowRequest &request) const
         const auto from = bankOf(request.firstKey);
         const auto to = bankOf(request.secondKey);
         if (!from || !to) {
+            order = {};
             order.refusal = fillAllFields();
-            order.parameters = {};
             return order;
         }
         p.keyFrom = *from;

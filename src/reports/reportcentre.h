@@ -4,6 +4,8 @@
 // tabs its set-up (Summary box, date pickers, second key box, key lists, preset first key)
 // and its Show rows (the condition, the report parameters set, the design opened).
 
+#include "designs/design.h"
+
 #include "platform/db/database.h"
 #include "platform/ui/notice.h"
 
@@ -67,7 +69,9 @@ std::vector<const ReportOption *> optionsOfTab(int tab);
 // Whether the shop profile lets the option be chosen (Sales VAT, Sales Commission).
 bool optionEnabled(const ReportOption &option, const QVariant &vatRate, const QVariant &commissionRate);
 
-// What the report centre hands to a design.
+// The report parameters a Show row sets, as the session keeps them for the windows that
+// read them there (dates as "dd/MM/yyyy" text); the design itself is handed them typed
+// (ShowOrder::handedOver).
 struct ReportParameters
 {
     std::optional<QString> keyFrom;
@@ -97,7 +101,14 @@ struct ShowOrder
 {
     std::optional<kv::ui::Notice> refusal;
     ReportParameters parameters;
+    // The days the row sets (those of parameters), as chosen.
+    std::optional<QDate> start;
+    std::optional<QDate> end;
     QString design;
+
+    // What the design is made with: what the row sets, the days as chosen, and the rest as
+    // `session` holds it.
+    kv::designs::DesignParameters handedOver(kv::designs::DesignParameters session) const;
 };
 
 class ReportCentre

@@ -16,15 +16,6 @@
 
 namespace kv::returns {
 
-namespace {
-
-QDate parameterDate(const QString &text)
-{
-    return kv::designs::ShopReport::parameterDate(text);
-}
-
-} // namespace
-
 void registerScreens()
 {
     kv::core::registerScreen(QStringLiteral("frmfactoryreturn"), [] { frmfactoryreturn::open(); });
@@ -44,12 +35,12 @@ void registerScreens()
 
 void registerDesigns()
 {
-    kv::designs::registerDesign(QStringLiteral("rptreturn_goods"), [] {
-        return makeReturnGoods({gReportMode, parameterDate(gStartDate), parameterDate(gEndDate)});
+    using kv::designs::DesignParameters;
+    kv::designs::registerDesign(QStringLiteral("rptreturn_goods"), [](const DesignParameters &p) {
+        return makeReturnGoods({p.mode, p.start, p.end});
     });
-    kv::designs::registerDesign(QStringLiteral("rptbranch_change"), [] {
-        return makeBranchChange(parameterDate(gStartDate), parameterDate(gEndDate));
-    });
+    kv::designs::registerDesign(QStringLiteral("rptbranch_change"),
+                                [](const DesignParameters &p) { return makeBranchChange(p.start, p.end); });
 }
 
 } // namespace kv::returns

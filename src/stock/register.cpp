@@ -37,10 +37,10 @@ void registerScreens()
 
 void registerDesigns()
 {
+    using kv::designs::DesignParameters;
     using kv::designs::registerDesign;
-    registerDesign(QStringLiteral("rshopstock"), [] {
-        return makeShopStockList(
-            {gStockListMode == QLatin1String("All"), gReportKeyFrom, gReportKeyTo});
+    registerDesign(QStringLiteral("rshopstock"), [](const DesignParameters &p) {
+        return makeShopStockList({gStockListMode == QLatin1String("All"), p.keyFrom, p.keyTo});
     });
     registerDesign(QStringLiteral("rsalesgoods"), [] {
         return makeSoldGoodsList(parameterDate(gNextBillNo), QStringLiteral("0"), QStringLiteral("0"));
@@ -49,26 +49,22 @@ void registerDesigns()
                    [] { return makeStockBarcodeList(gItemBarcode, gNextBillNo); });
     // The print dialog hands the challan number in gNextBillNo, the report centre the
     // mode "All" and its dates, the live pull the mode "SyncData".
-    registerDesign(QStringLiteral("rptall_shop_billno"), [] {
-        return makeChallanPrint({gReportMode, gNextBillNo, parameterDate(gStartDate),
-                                 parameterDate(gEndDate)});
+    registerDesign(QStringLiteral("rptall_shop_billno"), [](const DesignParameters &p) {
+        return makeChallanPrint({p.mode, gNextBillNo, p.start, p.end});
     });
-    registerDesign(QStringLiteral("rptall_shop_bill_summary"), [] {
-        return makeChallanSummary(parameterDate(gStartDate), parameterDate(gEndDate));
-    });
-    registerDesign(QStringLiteral("rptgoods_moving_detail"), [] {
-        return makeGoodsMoving(parameterDate(gStartDate), parameterDate(gEndDate));
-    });
-    registerDesign(QStringLiteral("rptshop_stock"), [] {
-        return makeStockGoods({gReportKeyFrom, gReportKeyTo, parameterDate(gStartDate),
-                               parameterDate(gEndDate), kv::clock::today()});
+    registerDesign(QStringLiteral("rptall_shop_bill_summary"),
+                   [](const DesignParameters &p) { return makeChallanSummary(p.start, p.end); });
+    registerDesign(QStringLiteral("rptgoods_moving_detail"),
+                   [](const DesignParameters &p) { return makeGoodsMoving(p.start, p.end); });
+    registerDesign(QStringLiteral("rptshop_stock"), [](const DesignParameters &p) {
+        return makeStockGoods({p.keyFrom, p.keyTo, p.start, p.end, kv::clock::today()});
     });
     registerDesign(QStringLiteral("rptaudit_stock"),
-                   [] { return makeAuditStock(gReportMode == QLatin1String("Code")); });
+                   [](const DesignParameters &p) { return makeAuditStock(p.mode == QLatin1String("Code")); });
     registerDesign(QStringLiteral("rptstyle_goods_detail"),
-                   [] { return makeStyleGoodsDetail(gReportKeyFrom, gReportKeyTo); });
-    registerDesign(QStringLiteral("rptprint_this_style"), [] {
-        return makeStyleTopSheet(gReportKeyFrom, gReportKeyTo, gCurrentUser);
+                   [](const DesignParameters &p) { return makeStyleGoodsDetail(p.keyFrom, p.keyTo); });
+    registerDesign(QStringLiteral("rptprint_this_style"), [](const DesignParameters &p) {
+        return makeStyleTopSheet(p.keyFrom, p.keyTo, gCurrentUser);
     });
 }
 

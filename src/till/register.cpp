@@ -58,7 +58,9 @@ void registerDialogs()
 void registerDesigns()
 {
     kv::designs::registerDesign(rptdiscount_detail::designName(),
-                                 [] { return std::make_unique<rptdiscount_detail>(); });
+                                [](const kv::designs::DesignParameters &p) {
+                                    return std::make_unique<rptdiscount_detail>(p);
+                                });
 }
 
 } // namespace kv::till

@@ -39,8 +39,9 @@ QString heading(int column)
 
 } // namespace
 
-rptdiscount_detail::rptdiscount_detail()
+rptdiscount_detail::rptdiscount_detail(std::optional<kv::designs::DesignParameters> parameters)
     : ListReport(designName())
+    , m_parameters(std::move(parameters))
 {
     setTitle(QStringLiteral("Discount Sale  Detail Information"));
     kv::designs::setUpPage(*this, {10695});
@@ -87,12 +88,14 @@ void rptdiscount_detail::reportStart()
     switchOffToolB(kv::report::Tools::Contents);
     switchOffPrint();
 
-    const bool member = gReportMode == QLatin1String("Member");
+    const kv::designs::DesignParameters p
+        = m_parameters ? *m_parameters : kv::designs::DesignParameters::ofSession();
+    const bool member = p.mode == QLatin1String("Member");
     label(heading(0)).setCaption(member ? QStringLiteral("Card No.") : QStringLiteral("Approved By"));
     label(heading(1)).setCaption(member ? QStringLiteral("Member Name")
                                         : QStringLiteral("Benefiter Name"));
 
-    const QVariantList range {parameterDate(gStartDate), parameterDate(gEndDate)};
+    const QVariantList range {p.start, p.end};
     if (member) {
         rows = openRecordSet(
             QStringLiteral("SELECT DiscountDetail.CardNo, DiscountHolderInfo.Name, "

@@ -8,12 +8,16 @@
 
 #include "designs/design.h"
 
+#include <optional>
+
 namespace kv::till {
 
 class rptdiscount_detail : public kv::designs::ListReport
 {
 public:
-    rptdiscount_detail();
+    // With `parameters` the range (and the mode) it is made with; without, those the session
+    // holds when the run starts.
+    explicit rptdiscount_detail(std::optional<kv::designs::DesignParameters> parameters = {});
 
     static QString designName() { return QStringLiteral("rptdiscount_detail"); }
 
@@ -23,6 +27,9 @@ protected:
     void addToTotals(const kv::db::RecordSet &row) override;
     void finishTotals() override;
     void pageFooterFormat() override;
+
+private:
+    std::optional<kv::designs::DesignParameters> m_parameters;
 };
 
 } // namespace kv::till

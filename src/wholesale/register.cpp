@@ -40,10 +40,10 @@ void registerScreens()
 
 void registerDesigns()
 {
-    kv::designs::registerDesign(QStringLiteral("rptcondition_sale"), [] {
-        return makeConditionSales(kv::designs::ShopReport::parameterDate(gStartDate),
-                                  kv::designs::ShopReport::parameterDate(gEndDate));
-    });
+    kv::designs::registerDesign(QStringLiteral("rptcondition_sale"),
+                                [](const kv::designs::DesignParameters &p) {
+                                    return makeConditionSales(p.start, p.end);
+                                });
     // The invoice save and the print dialog hand the invoice's number in gNextBillNo.
     kv::designs::registerDesign(QStringLiteral("rptall_invoice"), [] {
         return makeInvoicePrint(

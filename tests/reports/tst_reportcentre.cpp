@@ -151,6 +151,45 @@ private slots:
         QCOMPARE(gReportMode == QLatin1String("old"), !order.parameters.mode.has_value());
     }
 
+    // The design is handed the row's values typed, the days as picked (never read back from
+    // the session's text); what the row does not set stays as the session holds it.
+    void handedOverToTheDesign_data() { kv::test::engineRowsOnly(); }
+    void handedOverToTheDesign()
+    {
+        KV_OPEN_SHOP(shop);
+        banks(shop);
+        const ReportCentre centre(shop.db(), Shop);
+        const QDate start(2012, 1, 5), end(2012, 1, 7), held(2001, 2, 3);
+        const kv::designs::DesignParameters session {
+            QStringLiteral("K1"), QStringLiteral("K2"), held, held, QStringLiteral("M")};
+        struct Case
+        {
+            const char *option;
+            QString first, second;
+            QString keyFrom, keyTo;
+            QDate start, end;
+            QString mode;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {"optemp_absent",   QStringLiteral("E1"),   QStringLiteral("E2"),   QStringLiteral("K1"),  QStringLiteral("K2"),  start, held,  QStringLiteral("M")},
+            {"optcus_list",     QStringLiteral("C1"),   QStringLiteral("C2"),   QStringLiteral("C1"),  QStringLiteral("C2"),  held,  held,  QStringLiteral("M")},
+            {"optcard_sale",    QStringLiteral("AMEX"), QStringLiteral("VISA"), QStringLiteral("B02"), QStringLiteral("B01"), start, end,   QStringLiteral("M")},
+            {"optreject_goods", Shop,                   Shop,                   QStringLiteral("K1"),  QStringLiteral("K2"),  start, end,   QStringLiteral("Reject")},
+        };
+        // clang-format on
+        for (const Case &c : cases) {
+            const ShowOrder order = centre.show(request(c.option, c.first, c.second));
+            QVERIFY2(!order.refusal, c.option);
+            const kv::designs::DesignParameters p = order.handedOver(session);
+            QCOMPARE(p.keyFrom, c.keyFrom);
+            QCOMPARE(p.keyTo, c.keyTo);
+            QCOMPARE(p.start, c.start);
+            QCOMPARE(p.end, c.end);
+            QCOMPARE(p.mode, c.mode);
+        }
+    }
+
     void refusals_data() { kv::test::engineRowsOnly(); }
     void refusals()
     {

@@ -1,7 +1,8 @@
 // The customer accounts' roads in the real `kelvora`: a clerk registers a sundry debtor with
 // an opening balance by keys, receives cash from a wholesale customer against one of the
 // customer's invoices (also an invoice of two days ago, whose VAT reaches today's day book),
-// and takes back two pieces a customer returns.
+// is refused a second payment of what a shop file's earlier payment on account paid, and
+// takes back two pieces a customer returns.
 
 #include "road.h"
 

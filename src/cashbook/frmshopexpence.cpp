@@ -54,7 +54,7 @@ frmshopexpence::frmshopexpence(QWidget *parent)
     txtpurpose->setObjectName(QStringLiteral("txtpurpose"));
     txtpurpose->setGeometry(kv::pxRect(1800, 890, 3700, 480));
     txtpurpose->setTabChangesFocus(true);
-    kv::ui::freeTextBox(txtpurpose);
+    kv::ui::freeTextBox(txtpurpose, kv::cashbook::kPurposeChars);
     kv::ui::caption(this, "Expense  Date", 120, 1450, 1400);
     txtsexdate = kv::ui::dateBox(this, QStringLiteral("txtsexdate"), QRect(1800, 1420, 1500, 315),
                                  kv::ui::Calendar::None);
@@ -157,7 +157,7 @@ bool frmshopexpence::txtpurpose_KeyPress(QKeyEvent *key)
     }
     if (key->text() == QLatin1String("'"))
         return true;
-    return txtpurpose->toPlainText().size() >= 150 && !key->text().isEmpty()
+    return txtpurpose->toPlainText().size() >= kv::cashbook::kPurposeChars && !key->text().isEmpty()
         && key->key() != Qt::Key_Backspace;
 }
 

@@ -29,7 +29,7 @@ QString storedPurpose(const QString &purpose)
 {
     QString p = purpose;
     p.remove(QLatin1Char('\''));
-    return kv::ui::EntryFilter::properCase(p).left(150);
+    return kv::ui::EntryFilter::properCase(p).left(kPurposeChars);
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 
 namespace kv::cashbook {
 
+// The most characters a purpose is stored with.
+inline constexpr int kPurposeChars = 150;
+
 struct ExpenseEntry
 {
     QString head;    // the ledger head's name as chosen in the list

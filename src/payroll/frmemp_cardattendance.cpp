@@ -97,7 +97,7 @@ frmemp_cardattendance::frmemp_cardattendance(Kind kind, QWidget *parent)
     txtremarks = new QPlainTextEdit(this);
     txtremarks->setObjectName(QStringLiteral("txtremarks"));
     txtremarks->setGeometry(kv::pxRect(1680, 2280, 4260, 900));
-    kv::ui::freeTextBox(txtremarks);
+    kv::ui::freeTextBox(txtremarks, kRemarkLength);
     QLabel *legend = kv::ui::label(this, QStringLiteral("Label9"),
                                    QStringLiteral("* ") + (arrival ? QStringLiteral("Late Purpose")
                                                                    : QStringLiteral("Departure Purpose")),

@@ -19,6 +19,8 @@
 #include "platform/ui/screen.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -226,6 +228,46 @@ private slots:
                 QCOMPARE(line->text(), line->text().trimmed());
         }
         QCOMPARE(shop.count(QStringLiteral("ShopExpense")), 0);
+    }
+
+    // Hostile purposes pasted into the expense's purpose are stored as text and line breaks
+    // only, no longer than a purpose is kept.
+    void expensePurposeTakesTextOnly_data() { kv::test::engineRowsOnly(); }
+    void expensePurposeTakesTextOnly()
+    {
+        KV_FETCH_ENGINE();
+        kv::test::ShopSession shop(engine);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        loadProfile(shop);
+        head(shop, 1, "Office", 1);
+        dayRow(shop, D, "9000");
+        kv::ui::ScriptedAnswerer answers;
+        Frame frame;
+        // The purpose is stored in proper case.
+        // clang-format off
+        const struct { int amount; QString pasted, stored; } cases[] = {
+            {11, QStringLiteral("tea\x01\x07\x1b\x7f\r\nfor \u202Estseug\u202C"), QStringLiteral("Tea\nFor Stseug")},
+            {12, QString(10000, QLatin1Char('p')),                                   QLatin1Char('P') + QString(149, QLatin1Char('p'))},
+        };
+        // clang-format on
+        for (const auto &c : cases) {
+            QVERIFY(kv::core::openScreen(QStringLiteral("frmshopexpence")));
+            auto *e = static_cast<frmshopexpence *>(frame.child(QStringLiteral("frmshopexpence"))->widget());
+            e->cmbaccount_head->setCurrentIndex(0);
+            QGuiApplication::clipboard()->setText(c.pasted);
+            e->txtpurpose->clear();
+            e->txtpurpose->paste();
+            e->txtexamount->setText(QString::number(c.amount));
+            answers.clear();
+            e->btnsexp->click();
+            QVERIFY2(!answers.lastText().contains(QStringLiteral("could not")),
+                     qPrintable(answers.lastText()));
+            QCOMPARE(shop.value(QStringLiteral("SELECT Purpose FROM ShopExpense WHERE ExpenseAmount = ?"),
+                                {c.amount})
+                         .toString(),
+                     c.stored);
+            kv::ui::closeWhole(e);
+        }
     }
 };
 

@@ -143,7 +143,7 @@ frminitialization::frminitialization(QWidget *parent)
     txtaddress->setObjectName(QStringLiteral("txtaddress"));
     txtaddress->setGeometry(pxRect(1450, 2150, 5100, 600));
     txtaddress->setTabChangesFocus(true);
-    kv::ui::freeTextBox(txtaddress);
+    kv::ui::freeTextBox(txtaddress, kAddressLimit);
     kv::ui::onFocusOut(txtaddress, [this] {
         txtaddress->setPlainText(kv::core::setupProperCase(txtaddress->toPlainText()));
     });

@@ -77,18 +77,31 @@ int indexCount(kv::db::Database &db, const char *name)
     return db.scalar(sql, {server ? index.toLower() : index}).toInt();
 }
 
-// The indexes of the last step of the upgrade.
+// The indexes of the step that indexed the day rows by their day.
 const char *const kDayIndexes[] = {"ixBankAccountDate", "ixEmployeeAdvanceDate",
                                    "ixCustomerAccountDate", "ixProductSalesDate",
                                    "ixMoneyReceivedDate"};
 
-// A shop one step behind: without the last step's indexes, at the version before it.
-void oneStepBehind(kv::db::Database &db)
+// The version before the day rows were indexed by their day.
+constexpr int kBeforeDayIndexes = 10;
+
+// A shop from before the day indexes: they are dropped and the version taken back, so every
+// step from there on runs again.
+void backBeforeDayIndexes(kv::db::Database &db)
 {
     for (const char *name : kDayIndexes)
         db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name)));
-    db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = ?"),
-            {kv::core::currentSchemaVersion() - 1});
+    db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = ?"), {kBeforeDayIndexes});
+}
+
+// What the till that upgrades such a shop says: every step it made, numbered.
+QString stepsMadeFromBeforeDayIndexes()
+{
+    const int steps = kv::core::currentSchemaVersion() - kBeforeDayIndexes;
+    QString made = QStringLiteral("steps %1").arg(steps);
+    for (int i = 1; i <= steps; ++i)
+        made += QStringLiteral(" (step %1 of %2)").arg(i).arg(steps);
+    return made;
 }
 }
 
@@ -396,7 +409,7 @@ private slots:
         const auto indexed = [&](const char *name) { return indexCount(db, name); };
         for (const char *name : kDayIndexes)
             QCOMPARE(indexed(name), 1); // a new shop has it
-        oneStepBehind(db);
+        backBeforeDayIndexes(db);
         for (const char *name : kDayIndexes)
             QCOMPARE(indexed(name), 0);
         kv::core::upgradeShopSchema(db);
@@ -405,7 +418,7 @@ private slots:
             QVERIFY2(indexed(name) == 1, name);
     }
 
-    // Two tills started at the same moment against a shop one step behind, again and again:
+    // Two tills started at the same moment against a shop steps behind, again and again:
     // one of them upgrades it, the other waits for it and goes on; neither fails.
     void twoTillsUpgradeTogether_data() { kv::test::engineRowsOnly(); }
     void twoTillsUpgradeTogether()
@@ -416,7 +429,7 @@ private slots:
             = engine == kv::test::EngineUnderTest::Postgres ? QStringLiteral("postgres")
                                                             : QStringLiteral("sqlite");
         for (int round = 0; round < 5; ++round) {
-            oneStepBehind(db);
+            backBeforeDayIndexes(db);
             QProcess tills[2];
             for (QProcess &till : tills)
                 till.start(QCoreApplication::applicationFilePath(),
@@ -431,7 +444,7 @@ private slots:
             }
             said.sort();
             QCOMPARE(said, (QStringList {QStringLiteral("steps 0"),
-                                         QStringLiteral("steps 1 (step 1 of 1)")}));
+                                         stepsMadeFromBeforeDayIndexes()}));
             QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
             QCOMPARE(indexCount(db, "ixBankAccountDate"), 1);
         }

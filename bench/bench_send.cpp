@@ -1,9 +1,11 @@
-// The send packet of 31 days (the year's first month) made from the generated year shop (4 %
-// of its bills exchanged) by the sending windows' gathering, beside a bare SQLite C-API run of
-// the same reads and writes: the month's sold pieces, each piece's sale line and payment
-// looked up by a statement prepared once, the month's exchanges and their lines, and the
-// packet rows (read back from a first packet) inserted by statements prepared once, in one
-// transaction. Both write into a fresh packet file made before the clock starts. 15 pairs in
+// The send packet of 31 days (the year's first month) made from the generated year shop (1 to
+// 5 lines a bill, 4 % of its bills exchanged, an expense, a deposit and a day-book row a day)
+// by the sending windows' gathering, beside a bare SQLite C-API run of the same reads and
+// writes: the month's sold pieces, each piece's sale line and payment looked up by a statement
+// prepared once, the month's exchanges and their lines, the month's expenses, deposits,
+// card receipts and day-book rows, the day book's figures of each day by one grouped statement
+// a figure, and the packet rows (read back from a first packet) inserted by statements
+// prepared once, in one transaction. Both write into a fresh packet file made before the clock starts. 15 pairs in
 // this process (each side's connection kept from run to run), and 15 as the clerk meets it:
 // each side in a process of its own that opens the shop, makes the packet and ends.
 
@@ -40,6 +42,7 @@ QString g_shop;
 kv::hoexchange::SendRange g_range;
 kv::bench::Pairs g_pairs;
 qint64 g_packetRows = 0;
+qint64 g_dayBookRows = 0; // the packet's day-book rows: the day-book step ran for each
 
 using kv::bench::StoredTable;
 std::vector<StoredTable> g_stored;
@@ -69,6 +72,65 @@ void bindText(sqlite3_stmt *st, int at, const std::string &text)
     sqlite3_bind_text(st, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// Steps through a statement over the range (its ?s bound to the first and the last day in
+// turn), every column read; returns the rows.
+qint64 readRange(sqlite3 *shop, const char *sql, const std::string &first, const std::string &last)
+{
+    sqlite3_stmt *st = prepare(shop, sql);
+    for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p)
+        bindText(st, p, p % 2 ? first : last);
+    qint64 rows = 0, seen = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            seen += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
+                                                              : sqlite3_column_int64(st, c);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(seen);
+    return rows;
+}
+
+// The bare reads of the day book: the month's rows of the tables copied as they stand, and
+// each day's figures, a figure for the whole month by one grouped statement.
+qint64 bareDayBook(sqlite3 *shop, const std::string &first, const std::string &last)
+{
+    static const char *const statements[] = {
+        "SELECT * FROM ShopExpense WHERE ExpDate BETWEEN ? AND ?",
+        "SELECT * FROM EmployeeAdvance WHERE AdvanceDate BETWEEN ? AND ?",
+        "SELECT BankID, DpSlipNumber, DepositAmount, DepositDate, DepositTime FROM BankAccount "
+        "WHERE DepositDate BETWEEN ? AND ?",
+        "SELECT PreviousAmount, RestAmount, RecordDate, VatAmount FROM AccountRecord WHERE "
+        "RecordDate BETWEEN ? AND ?",
+        "SELECT * FROM ReciveCardCash WHERE Recivedate BETWEEN ? AND ?",
+        "SELECT * FROM ChangeProduct WHERE ChangeDate BETWEEN ? AND ?",
+        // the day's sales, discount, cash and card
+        "SELECT SaleDate, SUM(TotalAmount), SUM(TotalDiscount), SUM(CASE WHEN PaymentType = "
+        "'Cash' THEN GrossAmount END), SUM(CASE WHEN PaymentType <> 'Cash' THEN GrossAmount END) "
+        "FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? AND Status <> '0' GROUP BY SaleDate",
+        // the pieces sold
+        "SELECT SaleDate, SUM(Quantity) FROM SaleDetail WHERE SaleDate BETWEEN ? AND ? GROUP BY "
+        "SaleDate",
+        "SELECT ExpDate, SUM(ExpenseAmount) FROM ShopExpense WHERE ExpDate BETWEEN ? AND ? GROUP "
+        "BY ExpDate",
+        "SELECT AdvanceDate, SUM(AdvanceAmount) FROM EmployeeAdvance WHERE AdvanceDate BETWEEN ? "
+        "AND ? GROUP BY AdvanceDate",
+        "SELECT DepositDate, SUM(DepositAmount) FROM Bank INNER JOIN BankAccount ON Bank.BankID = "
+        "BankAccount.BankID WHERE Bank.BankType <> 'Vat Acc' AND DepositDate BETWEEN ? AND ? "
+        "GROUP BY DepositDate",
+        "SELECT Recivedate, SUM(Reciveamount) FROM ReciveCardCash WHERE Recivedate BETWEEN ? AND "
+        "? GROUP BY Recivedate",
+        // the exchanges' extra money
+        "SELECT c.ChangeDate, SUM(n.GrossAmount - p.GrossAmount) FROM ChangeProduct c INNER JOIN "
+        "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
+        "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? GROUP BY c.ChangeDate",
+    };
+    qint64 rows = 0;
+    for (const char *sql : statements)
+        rows += readRange(shop, sql, first, last);
+    return rows;
+}
+
 // A fresh, empty send packet at `path`.
 void freshPacket(const QString &path)
 {
@@ -84,6 +146,8 @@ void readPacketRows(const QString &path)
         const std::string name = t.name.toStdString();
         StoredTable stored = kv::bench::readStoredTable(db, name, "SELECT * FROM \"" + name + "\" ORDER BY rowid");
         g_packetRows += qint64(stored.rows.size());
+        if (name == "AccountRecord")
+            g_dayBookRows = qint64(stored.rows.size());
         g_stored.push_back(std::move(stored));
     }
     sqlite3_close(db);
@@ -145,7 +209,7 @@ qint64 bareReads(sqlite3 *shop)
     }
     sqlite3_finalize(exchanges);
     sqlite3_finalize(sold);
-    return rows;
+    return rows + bareDayBook(shop, first, last);
 }
 
 void bareWrites(sqlite3 *packet)
@@ -266,7 +330,7 @@ int main(int argc, char **argv)
         return *status;
     QTemporaryDir dir;
     g_folder = dir.path();
-    const kv::bench::ShopSize size = kv::bench::benchSize().withExchanges(0.04);
+    const kv::bench::ShopSize size = kv::bench::benchSize();
     g_range = {kv::bench::firstSaleDay(), kv::bench::firstSaleDay().addDays(kDays - 1),
                QStringLiteral("101"), QStringLiteral("DH")};
     try {
@@ -293,7 +357,10 @@ int main(int argc, char **argv)
 
     const QString what = QStringLiteral("send %1 days, %2-piece shop").arg(kDays).arg(size.pieces);
     g_pairs.print(qPrintable(what));
-    std::printf("%-34s %lld packet rows\n", "", g_packetRows);
+    std::printf("%-34s %lld packet rows, %lld of them day-book rows\n", "", g_packetRows,
+                g_dayBookRows);
+    if (g_dayBookRows != kDays)
+        std::fprintf(stderr, "send benchmark: %lld day-book rows for %d days\n", g_dayBookRows, kDays);
 
     // As the clerk meets it: each side in a process of its own, the bare one just before ours.
     kv::bench::TookPairs fresh;

@@ -23,14 +23,18 @@ using kv::db::DbError;
 namespace {
 
 // Bump when the generated rows change, so cached shops are made again.
-constexpr int GeneratorVersion = 1;
+constexpr int GeneratorVersion = 2;
 
 const char *const kGroups[] = {"KB", "KG", "KM", "KW", "KX"};
 const char *const kColours[] = {"Red", "Blue", "Black", "White", "Green", "Grey", "Navy", "Maroon"};
 const char *const kPatterns[] = {"Plain", "Check", "Stripe", "Print", "Denim"};
 const char *const kCards[] = {"", "VISA", "Master", "Amex"};
 const char *const kUsers[] = {"KARIM", "RAHIM", "SALMA", "NASIR"};
+const char *const kExpenses[] = {"Tea", "Transport", "Cleaning", "Stationery", "Electricity"};
 constexpr int kStylesPerChallan = 100;
+constexpr int kDaysOfSales = 365;
+// What the till keeps back each evening; the rest of the day's cash goes to the bank.
+constexpr qint64 kFloat = 5000;
 
 QString sqlError(const QSqlQuery &q)
 {
@@ -49,11 +53,42 @@ struct Layout
 {
     ShopSize size;
     qint64 piecesPerStyle;
+    // Bill b's lines are firstLine[b - 1] up to firstLine[b] (bills count from 1, lines from 0).
+    std::vector<qint64> firstLine;
 
     explicit Layout(const ShopSize &s)
         : size(s)
         , piecesPerStyle(std::max<qint64>(1, (s.pieces + s.styles - 1) / s.styles))
+        , firstLine(linesOfBills(s))
     {}
+
+    // 1 to 5 lines a bill, each size about as often, the running count of lines kept within
+    // ten of the even share so every day holds its share of the year's lines. A shop with as
+    // many bills as lines has one line a bill.
+    static std::vector<qint64> linesOfBills(const ShopSize &s)
+    {
+        std::vector<qint64> first(size_t(s.bills + 1), 0);
+        qint64 used = 0;
+        for (qint64 b = 1; b <= s.bills; ++b) {
+            const qint64 left = s.billLines - used, billsLeft = s.bills - b + 1;
+            const qint64 even = b * s.billLines / s.bills;
+            // a fixed scramble of the bill number: the same sizes for every run
+            quint64 h = quint64(b) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 31;
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+            qint64 want = 1 + qint64(h % 5);
+            if (used + want < even - 10)
+                ++want;
+            else if (used + want > even + 10)
+                --want;
+            const qint64 low = std::max<qint64>(1, left - 5 * (billsLeft - 1));
+            const qint64 high = std::max(low, std::min<qint64>(5, left - (billsLeft - 1)));
+            used += std::clamp(want, low, high);
+            first[size_t(b)] = used;
+        }
+        return first;
+    }
 
     qint64 styleOfPiece(qint64 p) const { return std::min(p / piecesPerStyle, size.styles - 1); }
     qint64 challanOfStyle(qint64 s) const { return s / kStylesPerChallan + 1; }
@@ -77,7 +112,10 @@ struct Layout
 
     // Line l sells piece pieceOfLine(l) on bill billOfLine(l) (bills count from 1).
     qint64 pieceOfLine(qint64 l) const { return l * size.pieces / size.billLines; }
-    qint64 billOfLine(qint64 l) const { return l * size.bills / size.billLines + 1; }
+    qint64 billOfLine(qint64 l) const
+    {
+        return std::upper_bound(firstLine.begin(), firstLine.end(), l) - firstLine.begin();
+    }
     // The line that sold piece p, or -1 when it is still in stock.
     qint64 lineOfPiece(qint64 p) const
     {
@@ -85,7 +123,8 @@ struct Layout
         const qint64 l = (p * size.billLines + size.pieces - 1) / size.pieces;
         return l < size.billLines && pieceOfLine(l) == p ? l : -1;
     }
-    QDate billDay(qint64 b) const { return firstSaleDay().addDays((b - 1) * 365 / size.bills); }
+    qint64 dayOfBill(qint64 b) const { return (b - 1) * kDaysOfSales / size.bills; }
+    QDate billDay(qint64 b) const { return firstSaleDay().addDays(dayOfBill(b)); }
     QTime billTime(qint64 b) const { return QTime(10, 0).addSecs(int(b * 7919 % 36000)); }
     qint64 discount(qint64 l) const { return l % 10 == 0 ? 50 : 0; }
     QString billText(qint64 b) const { return QStringLiteral("DH") + digits(b, 7); }
@@ -343,10 +382,13 @@ void generateSales(Database &db, const ShopSize &size)
                     "UnitDiscount", "SaleDate", "ChangeStatus"});
 
     qint64 gross = 0, discount = 0;
+    std::vector<qint64> cashOfDay(size_t(kDaysOfSales), 0);
     auto writeBill = [&](qint64 b) {
         const qint64 total = gross - discount;
         const qint64 received = (total + 499) / 500 * 500;
         const bool card = b % 4 == 0;
+        if (!card)
+            cashOfDay[size_t(at.dayOfBill(b))] += total;
         bills.add({b, kv::Money::whole(total).toVariant(), kv::Money::whole(discount).toVariant(),
                    kv::Money::whole(gross).toVariant(),
                    card ? QStringLiteral("Card") : QStringLiteral("Cash"),
@@ -379,6 +421,37 @@ void generateSales(Database &db, const ShopSize &size)
         if (const qint64 e = exchanges.replacedBy[size_t(b)])
             changes.add({b, e, at.billDay(e)});
     changes.finish();
+
+    // The day's money: an expense paid from the till, the cash banked but the float, and the
+    // day-book row the closing leaves.
+    RowBatch banks(db, QStringLiteral("Bank"), {"BankID", "BankName", "BankType"});
+    banks.add({QStringLiteral("B1"), QStringLiteral("Zeta"), QStringLiteral("Current")});
+    banks.finish();
+    RowBatch expenses(db, QStringLiteral("ShopExpense"),
+                      {"AccountsCode", "Purpose", "ExpenseAmount", "ExpDate", "ExpTime"});
+    RowBatch deposits(db, QStringLiteral("BankAccount"),
+                      {"BankID", "DpSlipNumber", "TotalDeposit", "DepositAmount", "Status",
+                       "DepositDate", "DepositTime"});
+    RowBatch days(db, QStringLiteral("AccountRecord"),
+                  {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"});
+    qint64 rest = kFloat;
+    for (int d = 0; d < kDaysOfSales; ++d) {
+        const QDate day = firstSaleDay().addDays(d);
+        const qint64 expense = 100 + d * 37 % 9 * 50;
+        const qint64 inTill = rest + cashOfDay[size_t(d)] - expense;
+        const qint64 banked = std::max<qint64>(0, inTill - kFloat);
+        expenses.add({1 + d % 5, QLatin1String(kExpenses[d % 5]),
+                      kv::Money::whole(expense).toVariant(), day, QTime(15, 0)});
+        deposits.add({QStringLiteral("B1"), QStringLiteral("S") + digits(d + 1, 6),
+                      kv::Money::whole(banked).toVariant(), kv::Money::whole(banked).toVariant(),
+                      QStringLiteral("0"), day, QTime(18, 0)});
+        days.add({kv::Money::whole(rest).toVariant(), kv::Money::whole(inTill - banked).toVariant(),
+                  day, kv::Money::whole(0).toVariant()});
+        rest = inTill - banked;
+    }
+    expenses.finish();
+    deposits.finish();
+    days.finish();
     tx.commit();
 }
 

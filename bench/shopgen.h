@@ -1,8 +1,9 @@
 #pragma once
 
 // A generated shop for the benchmarks: goods received on challans, pieces in stock, a year of
-// bills and their lines, written through the program's own schema on either engine. The same
-// size and seed always give the same rows, so runs compare.
+// bills of 1 to 5 lines, one bill in 25 exchanged, and each day an expense, a bank deposit and
+// its day-book row, written through the program's own schema on either engine. The same size
+// and seed always give the same rows, so runs compare.
 
 #include "platform/db/database.h"
 
@@ -22,13 +23,13 @@ struct ShopSize
     qint64 pieces = 1'000'000;  // Barcode rows
     qint64 styles = 50'000;     // Product, ShopStock and ReceiveProduct rows
     qint64 bills = 166'394;     // SaleAccount rows
-    qint64 billLines = 500'000; // SaleDetail rows (pieces sold)
+    qint64 billLines = 500'000; // SaleDetail rows (pieces sold), 1 to 5 a bill
     // Share of the bills replaced by an exchange (0.04: one bill in 25), half of them on the
     // bill's own day and half on a later day. The exchange bill is another bill of the year,
     // so the counts above stay; 0 leaves every bill an ordinary sale.
-    double exchanged = 0;
+    double exchanged = 0.04;
 
-    // The shop the record-set figures were measured on.
+    // The shop the figures are measured on: 1M pieces, shaped like a shop.
     static ShopSize measured() { return {}; }
     // The same shop shrunk (or grown) by a factor, at least one row of each.
     ShopSize scaled(double factor) const;
@@ -85,7 +86,8 @@ private:
 // Fills a shop database that holds the schema and nothing else. Each part runs in one
 // transaction. Throws kv::db::DbError.
 void generateGoods(kv::db::Database &db, const ShopSize &size); // groups, styles, challans, pieces
-void generateSales(kv::db::Database &db, const ShopSize &size); // bills, lines, exchanges
+// bills, lines, exchanges, and each day's expense, deposit and day-book row
+void generateSales(kv::db::Database &db, const ShopSize &size);
 void generateShop(kv::db::Database &db, const ShopSize &size);  // all of the above
 
 // A SQLite shop file of that size in `dir` (by default $KELVORA_BENCH_DIR, else

@@ -2,10 +2,11 @@
 // of its own that opens the saved year as the program does after login (fresh.h), beside a
 // bare grouped query making the same sums, run the same way just before it.
 //
-// Two years: the cash book's own (800 bills a day at scale 1, 5 % of them exchanged on the
-// next day, daily expenses, deposits and card receipts, a day-book row a day), kept in
-// $KELVORA_BENCH_DIR, and the generated shop's (shopgen.h: 166,394 bills at scale 1, three
-// lines a bill, 4 % exchanged, half of them on their own day), with a day-book row a day.
+// Two years, both shaped like a shop: the cash book's own (800 bills a day at scale 1 of 1 to
+// 5 lines, 4 % of them exchanged, half on their own day and half on the next, daily expenses,
+// deposits and card receipts, a day-book row a day), kept in $KELVORA_BENCH_DIR, and the
+// generated shop's (shopgen.h: 166,394 bills at scale 1 of 1 to 5 lines, 4 % exchanged, half
+// of them on their own day, an expense, a deposit and a day-book row a day).
 // On each: the operation summary report over the year, run alone and until its preview's
 // first page is shown and painted; on the cash book's own year also one day's Show, with the
 // rules alone, in the window until its figures are painted, and its own statements alone
@@ -92,28 +93,45 @@ void generateYear(kv::db::Database &db)
 {
     std::mt19937 rnd(7);
     std::uniform_int_distribution<int> price(2, 60);
+    std::uniform_int_distribution<int> linesOfBill(1, 5);
     kv::db::Transaction tx(db);
     addProfile(db, kFirst);
     db.exec(QStringLiteral("INSERT INTO Bank (BankID, BankName, BankType) VALUES "
                            "('B1', 'Zeta', 'Current'), ('C1', 'Cards', 'Card Holder')"));
     std::vector<QVariantList> bills, details, changes, expenses, deposits, receipts, days;
-    int bill = 0;
+    int bill = 0, piece = 0, sold = 0;
     double total = 0;
+    // The bill's lines, each a piece of its own; returns the bill's gross.
+    const auto addLines = [&](int of, const QDate &day, double extra) {
+        const int lines = linesOfBill(rnd);
+        double gross = extra;
+        for (int l = 0; l < lines; ++l) {
+            const double unit = price(rnd) * 50;
+            ++piece;
+            details.push_back({of, QStringLiteral("%1").arg(piece / 10000 + 1, 7, 10, QLatin1Char('0')),
+                               QStringLiteral("%1").arg(piece % 10000, 4, 10, QLatin1Char('0')),
+                               QStringLiteral("P%1").arg(piece % 5000), 1, unit + (l ? 0 : extra),
+                               0, day});
+            gross += unit;
+        }
+        return gross;
+    };
     for (int d = 0; d < kDays; ++d) {
         const QDate day = kFirst.addDays(d);
         for (int b = 0; b < g_billsPerDay; ++b) {
             ++bill;
-            const double gross = price(rnd) * 50;
-            const bool exchanged = b % 20 == 0 && d + 1 < kDays;
+            // One bill in 25 exchanged, alternately on its own day and on the next.
+            const bool exchanged = ++sold % 25 == 0 && d + 1 < kDays;
+            const QDate exchangeDay = sold % 50 == 0 ? day : day.addDays(1);
             const QString type = b % 3 == 0 ? QStringLiteral("Card") : QStringLiteral("Cash");
+            const double gross = addLines(bill, day, 0);
             bills.push_back({bill, gross + 10, 10, gross, type, exchanged ? "0" : "1", day});
-            details.push_back({bill, QStringLiteral("P%1").arg(bill), day});
             if (exchanged) {
-                // Exchanged the next day for goods of 100 more.
+                // Exchanged for goods of 100 more.
                 ++bill;
-                bills.push_back({bill, gross + 110, 10, gross + 100, type, "2", day.addDays(1)});
-                details.push_back({bill, QStringLiteral("P%1").arg(bill), day.addDays(1)});
-                changes.push_back({bill - 1, bill, day.addDays(1)});
+                const double more = addLines(bill, exchangeDay, 100);
+                bills.push_back({bill, more + 10, 10, more, type, "2", exchangeDay});
+                changes.push_back({bill - 1, bill, exchangeDay});
             }
         }
         expenses.push_back({1, QStringLiteral("Tea"), 150, day});
@@ -126,7 +144,9 @@ void generateYear(kv::db::Database &db)
                                   "GrossAmount, PaymentType, Status, SaleDate) VALUES "
                                   "(?,?,?,?,?,?,?)"),
                bills);
-    insertMany(db, QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, SaleDate) VALUES (?,?,?)"),
+    insertMany(db, QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, "
+                                  "Quantity, UnitPrice, UnitDiscount, SaleDate) VALUES "
+                                  "(?,?,?,?,?,?,?,?)"),
                details);
     insertMany(db, QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, ChangeDate) "
                                   "VALUES (?,?,?)"),
@@ -166,7 +186,7 @@ QString ownYearFile()
         = qEnvironmentVariable("KELVORA_BENCH_DIR", QStringLiteral("/tmp/kelvora-bench"));
     QDir().mkpath(folder);
     const QString path
-        = QDir(folder).filePath(QStringLiteral("cashbook-%1b-v1.db").arg(g_billsPerDay));
+        = QDir(folder).filePath(QStringLiteral("cashbook-%1b-v2.db").arg(g_billsPerDay));
     if (QFile::exists(path)) {
         upgrade(path);
         return path;
@@ -191,28 +211,18 @@ QString ownYearFile()
     return path;
 }
 
-// A copy of the generated shop (4 % exchanged) with the profile and a day-book row a day.
+// A copy of the generated shop with the profile.
 QString shopYearFile(const QTemporaryDir &dir)
 {
     const QString file = dir.filePath(QStringLiteral("shop.db"));
-    const kv::bench::ShopSize size = kv::bench::benchSize().withExchanges(0.04);
-    if (!QFile::copy(kv::bench::sqliteShopFile(size), file))
+    if (!QFile::copy(kv::bench::sqliteShopFile(kv::bench::benchSize()), file))
         throw std::runtime_error("cannot copy the shop");
     kv::db::Database db;
     kv::db::ConnectionSpec spec;
     spec.database = file;
     if (!db.open(spec))
         throw std::runtime_error(db.errorText().toStdString());
-    kv::db::Transaction tx(db);
-    const QDate first = kv::bench::firstSaleDay();
-    addProfile(db, first);
-    std::vector<QVariantList> days;
-    for (int d = 0; d < kDays; ++d)
-        days.push_back({1000.0 * d, 1000.0 * (d + 1), first.addDays(d), 0});
-    insertMany(db, QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
-                                  "RecordDate, VatAmount) VALUES (?,?,?,?)"),
-               days);
-    tx.commit();
+    addProfile(db, kv::bench::firstSaleDay());
     db.close();
     upgrade(file);
     return file;

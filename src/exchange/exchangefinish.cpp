@@ -650,11 +650,7 @@ FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
                         QStringLiteral("txtbarcode")});
     if (ctx.commissionPercent > Money() && bill.salesperson.isEmpty() && bill.salespersonEnabled
         && !bill.noCommissionOk)
-        return {O::AskCommission,
-                Notice {QStringLiteral("Are you sure no commision for this sale?"),
-                         QStringLiteral("Sales Commision"),
-                         Icon::Question,
-                         QStringLiteral("cmbemp_code")}};
+        return {O::AskCommission, kv::till::commissionQuestion()};
     return {O::Commit, std::nullopt};
 }
 

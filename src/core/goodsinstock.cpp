@@ -4,6 +4,7 @@
 
 namespace kv::core {
 
+using kv::Money;
 using kv::db::Database;
 
 namespace {
@@ -342,5 +343,155 @@ qint64 takeOffStock(Database &db,
     return rest;
 }
 
-} // namespace kv::core
+std::map<StyleAndPrice, int> countByStyleAndPrice(const std::vector<StyleAndPrice> &pieces)
+{
+    std::map<StyleAndPrice, int> counts;
+    for (const StyleAndPrice &piece : pieces)
+        ++counts[piece];
+    return counts;
+}
 
+// Every matching row is read and locked at once, so tills selling the same style wait for each
+// other and count from what the other stored. The groups travel as one list and the rows
+// changed as another, so the two statements read the same whatever the bill holds.
+int lowerStock(Database &db, const std::vector<StyleAndPrice> &pieces)
+{
+    const std::map<StyleAndPrice, int> wanted = countByStyleAndPrice(pieces);
+    if (wanted.empty())
+        return 0;
+    const std::vector<kv::db::ListKind> groupKinds {kv::db::ListKind::Text,
+                                                    kv::db::ListKind::Money};
+    std::vector<QVariantList> groups;
+    for (const auto &[group, n] : wanted)
+        groups.push_back({group.first, group.second.toVariant()});
+    const QString rowId = db.dialect().rowId();
+    // Each group's rows on hand, in stored order, each with its row id.
+    struct OnHand
+    {
+        QVariant id;
+        int quantity = 0;
+    };
+    std::map<StyleAndPrice, std::vector<OnHand>> onHand;
+    const kv::db::RecordSet rows = db.query(
+        db.dialect().selectForUpdate(
+            QStringLiteral("%1, StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (StyleNo, "
+                           "SalePrice) IN (SELECT l.c1, l.c2 FROM (%2) l) AND StockStatus = '1' "
+                           "AND QuantityonHand > 0 ORDER BY StyleNo, SalePrice, %1")
+                .arg(rowId, db.dialect().listRows(groupKinds))),
+        db.dialect().listValues(groupKinds, groups));
+    for (int row = 0; row < rows.recordCount(); ++row)
+        onHand[{rows.value(row, 1).toString(), Money::fromVariant(rows.value(row, 2))}].push_back(
+            {rows.value(row, 0), rows.value(row, 3).toInt()});
+    // The first row on hand of the group gives what it has, then the next. The rows are
+    // locked, so what each gives is known here and all of them change in one statement.
+    int missing = 0;
+    std::vector<QVariantList> taking;
+    for (const auto &[group, pieceCount] : wanted) {
+        int left = pieceCount;
+        for (const OnHand &row : onHand[group]) {
+            if (left == 0)
+                break;
+            const int taken = std::min(left, row.quantity);
+            taking.push_back({row.id, taken});
+            left -= taken;
+        }
+        missing += left;
+    }
+    if (taking.empty())
+        return missing;
+    const std::vector<kv::db::ListKind> takenKinds {kv::db::ListKind::RowId,
+                                                    kv::db::ListKind::Integer};
+    const int changed = db.exec(
+        QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - t.c2, "
+                       "SoldQuantity = COALESCE(SoldQuantity, 0) + t.c2, "
+                       "StockStatus = CASE WHEN QuantityonHand - t.c2 <= 0 THEN '0' "
+                       "ELSE StockStatus END FROM (%1) t WHERE ShopStock.%2 = t.c1")
+            .arg(db.dialect().listRows(takenKinds), rowId),
+        db.dialect().listValues(takenKinds, taking));
+    if (changed != int(taking.size()))
+        throw kv::db::DbError(QStringLiteral("The stock rows of the bill could not be updated."));
+    return missing;
+}
+
+namespace {
+
+// The first stock row of the style at the price, whatever its status, after every such row is
+// locked: nothing else changes them until this transaction ends, so the row picked here is the
+// row changed. Empty when the style has no row at that price.
+QString lockFirstStockRow(Database &db, const QString &styleNo, const Money &price)
+{
+    const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ?");
+    if (db.query(db.dialect().selectForUpdate(QStringLiteral("QuantityonHand FROM ShopStock "
+                                                             "WHERE ")
+                                              + where),
+                 {styleNo, price.toVariant()})
+            .eof())
+        return QString();
+    const QString rowId = db.dialect().rowId();
+    return QStringLiteral("%1 = (%2)").arg(
+        rowId,
+        db.dialect().selectFirst(1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where));
+}
+
+} // namespace
+
+namespace {
+
+bool changeFirstStockRow(Database &db,
+                         const QString &styleNo,
+                         const Money &price,
+                         const QString &assignments)
+{
+    const QString row = lockFirstStockRow(db, styleNo, price);
+    if (row.isEmpty())
+        return false;
+    if (db.exec(QStringLiteral("UPDATE ShopStock SET ") + assignments + QStringLiteral(" WHERE ")
+                    + row,
+                {styleNo, price.toVariant()})
+        != 1)
+        throw kv::db::DbError(
+            QStringLiteral("The stock row of style %1 could not be updated.").arg(styleNo));
+    return true;
+}
+
+} // namespace
+
+bool countPieceBackIntoStock(Database &db, const QString &styleNo, const Money &price)
+{
+    return changeFirstStockRow(db,
+                               styleNo,
+                               price,
+                               QStringLiteral("QuantityonHand = COALESCE(QuantityonHand, 0) + 1, "
+                                              "SoldQuantity = COALESCE(SoldQuantity, 0) - 1, "
+                                              "StockStatus = '1'"));
+}
+
+bool countPieceOutOfStockAgain(Database &db, const QString &styleNo, const Money &price)
+{
+    return changeFirstStockRow(db,
+                               styleNo,
+                               price,
+                               QStringLiteral("QuantityonHand = COALESCE(QuantityonHand, 0) - 1, "
+                                              "SoldQuantity = COALESCE(SoldQuantity, 0) + 1, "
+                                              "StockStatus = CASE WHEN COALESCE(QuantityonHand, "
+                                              "0) - 1 <= 0 THEN '0' ELSE StockStatus END"));
+}
+
+void addToOldestLine(Database &db, const QString &styleNo, qint64 q)
+{
+    const kv::db::Dialect &d = db.dialect();
+    const kv::db::RecordSet stock = db.query(
+        d.selectForUpdate(QStringLiteral("%1 FROM ShopStock WHERE StyleNo = ? ORDER BY "
+                                         "StockDate, %1")
+                              .arg(d.rowId())),
+        {styleNo});
+    if (stock.eof())
+        return;
+    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = COALESCE(QuantityonHand, 0) + "
+                           "?, SoldQuantity = COALESCE(SoldQuantity, 0) - ?, StockStatus = CASE "
+                           "WHEN StockStatus = '0' THEN '1' ELSE StockStatus END WHERE %1 = ?")
+                .arg(d.rowId()),
+            {q, q, stock.field(0)});
+}
+
+} // namespace kv::core

@@ -3,6 +3,29 @@
 // Pieces in the shop's stock: a typed code to its style, the style to the first piece in
 // stock that is not already taken, and the stock test before a piece goes on a bill. The till
 // and the exchange sell through these.
+//
+// Every writer of stock lines (ShopStock) lives here. Each window moves stock its own way,
+// always pieces first, then stock lines (style, price, stored order):
+//
+//   window                     out of stock                       back into stock
+//   -------------------------  ---------------------------------  ------------------------------
+//   till Finish                lowerStock (lines at the piece's   -
+//                              price, stored order)
+//   exchange, a sold piece     -                                  countPieceBackIntoStock (first
+//   taken back                                                    line at its price)
+//   exchange, a take-back      countPieceOutOfStockAgain (the     -
+//   undone or kept on the      same first line at its price)
+//   new bill
+//   exchange Finish            lowerStock for the pieces sold     -
+//   wholesale invoice          takePieces + takeOffStockOfPieces  putPiecesBackOnStock (line
+//                              (oldest StockDate first)           return)
+//   branch transfer,           takePieces + takeOffStockOfPieces  -
+//   central return
+//   customer return            -                                  putPiecesBackOnStock; what no
+//                                                                 piece was found for:
+//                                                                 addToOldestLine
+//
+// The stock count (stock/frmcalculatestock_rules) rebuilds the lines instead of moving them.
 
 #include "platform/db/database.h"
 #include "platform/money.h"
@@ -11,6 +34,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -135,5 +159,34 @@ bool putBackOnStock(kv::db::Database &db,
 bool putPiecesBackOnStock(kv::db::Database &db,
                           const QString &styleNo,
                           const std::vector<TakenPiece> &pieces);
+
+// ---- Stock lines moved by the till's and the exchange's Finish, and the customer return
+
+// A piece's style and price, as the stock counts it.
+using StyleAndPrice = std::pair<QString, kv::Money>;
+
+// How many of the pieces are of each style at each price.
+std::map<StyleAndPrice, int> countByStyleAndPrice(const std::vector<StyleAndPrice> &pieces);
+
+// One piece less on hand for each of the pieces: the current stock rows of its style at its
+// price are used up in their stored order, a row's status "0" once none is left on hand. The
+// rows are read and locked in one statement and each row changed once. Returns how many of the
+// pieces found no such row.
+int lowerStock(kv::db::Database &db, const std::vector<StyleAndPrice> &pieces);
+
+// A piece taken back by an exchange counted into the first stock row of its style at its
+// price (one more on hand, one less sold, the row in stock), and the undoing of that count.
+// The style's rows at the price are locked first, so a till or another exchange changing them
+// at the same moment waits or is waited for. False when the style has no row at that price;
+// kv::db::DbError when the row could not be changed.
+bool countPieceBackIntoStock(kv::db::Database &db, const QString &styleNo, const kv::Money &price);
+bool countPieceOutOfStockAgain(kv::db::Database &db,
+                               const QString &styleNo,
+                               const kv::Money &price);
+
+// A quantity counted back onto the style's oldest stock line (StockDate, then stored order),
+// as sold there no more; a closed line is open again. Nothing when the style has no line. Run
+// it inside the caller's transaction.
+void addToOldestLine(kv::db::Database &db, const QString &styleNo, qint64 q);
 
 } // namespace kv::core

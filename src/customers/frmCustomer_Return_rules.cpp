@@ -203,24 +203,6 @@ piecesBack(Database &db, const PendingRow &row, std::vector<HeadOfficeCall> &mir
     return back;
 }
 
-// A quantity counted back onto the style's oldest stock line, as sold there no more.
-void addToOldestLine(Database &db, const QString &styleNo, qint64 q)
-{
-    const kv::db::Dialect &d = db.dialect();
-    const RecordSet stock = db.query(
-        d.selectForUpdate(QStringLiteral("%1 FROM ShopStock WHERE StyleNo = ? ORDER BY "
-                                         "StockDate, %1")
-                              .arg(d.rowId())),
-        {styleNo});
-    if (stock.eof())
-        return;
-    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = COALESCE(QuantityonHand, 0) + "
-                           "?, SoldQuantity = COALESCE(SoldQuantity, 0) - ?, StockStatus = CASE "
-                           "WHEN StockStatus = '0' THEN '1' ELSE StockStatus END WHERE %1 = ?")
-                .arg(d.rowId()),
-            {q, q, stock.field(0)});
-}
-
 // The return recorded: a new row of the invoice and style, or its quantity raised.
 void recordReturn(Database &db, const ReturnShop &shop, const PendingRow &row,
                   const QString &marketCode, std::vector<HeadOfficeCall> &mirror)
@@ -285,7 +267,7 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
     const std::vector<kv::core::TakenPiece> pieces = piecesBack(db, row, mirror);
     kv::core::putPiecesBackOnStock(db, row.styleNo, pieces);
     if (const qint64 unfound = q - qint64(pieces.size()); unfound > 0)
-        addToOldestLine(db, row.styleNo, unfound);
+        kv::core::addToOldestLine(db, row.styleNo, unfound);
 
     // The pieces give back what they cost the customer, VAT included: the invoice's VAT
     // falls by theirs, what was paid on it does not, so its paid-less-VAT rises by it.

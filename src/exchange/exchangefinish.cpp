@@ -5,6 +5,7 @@
 
 #include "cashmemo/cashmemo.h"
 #include "core/daybook.h"
+#include "core/goodsinstock.h"
 #include "core/headoffice.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -298,7 +299,7 @@ private:
         // The take-back's stock row: the first of the style at the piece's price. A price that
         // is not a number, or no such row, means the take-back counted nothing.
         if (const std::optional<Money> price = Money::parse(piece.field(0).toString()))
-            kv::till::countPieceOutOfStockAgain(m_db, piece.field(1).toString(), *price);
+            kv::core::countPieceOutOfStockAgain(m_db, piece.field(1).toString(), *price);
     }
 
     // The new lines' pieces (status, style, price, head-office bill), read and locked at once.
@@ -333,7 +334,7 @@ private:
     void frmchangeproduct_update_shop_stock()
     {
         const std::map<QString, QStringList> pieces = lockNewPieces();
-        std::vector<kv::till::StyleAndPrice> sold;
+        std::vector<kv::core::StyleAndPrice> sold;
         int noStockRow = 0;
         for (const ExchangeLine &line : m_bill.lines) {
             if (isOldLine(line)) {
@@ -352,7 +353,7 @@ private:
             else
                 ++noStockRow;
         }
-        for (noStockRow += kv::till::lowerStock(m_db, sold); noStockRow > 0; --noStockRow)
+        for (noStockRow += kv::core::lowerStock(m_db, sold); noStockRow > 0; --noStockRow)
             m_out.warnings.push_back(processError(
                 QStringLiteral("Data processing error.style not found in shop stock.")));
     }
@@ -649,11 +650,7 @@ FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
                         QStringLiteral("txtbarcode")});
     if (ctx.commissionPercent > Money() && bill.salesperson.isEmpty() && bill.salespersonEnabled
         && !bill.noCommissionOk)
-        return {O::AskCommission,
-                Notice {QStringLiteral("Are you sure no commision for this sale?"),
-                         QStringLiteral("Sales Commision"),
-                         Icon::Question,
-                         QStringLiteral("cmbemp_code")}};
+        return {O::AskCommission, kv::till::commissionQuestion()};
     return {O::Commit, std::nullopt};
 }
 

@@ -1,6 +1,7 @@
 #include "frmchangeproduct_rules.h"
 
 #include "core/businessday.h"
+#include "core/goodsinstock.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "core/zunik.h"
@@ -637,7 +638,7 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
         bool stockFound = false;
         bool counted = false;
         if (price && status == QLatin1String("0"))
-            counted = stockFound = kv::till::countPieceBackIntoStock(m_db, style, *price);
+            counted = stockFound = kv::core::countPieceBackIntoStock(m_db, style, *price);
         else if (price)
             stockFound = !m_db.query(m_db.dialect().selectFirst(
                                          1,
@@ -727,7 +728,7 @@ void ExchangeState::putTakenBackPiecesBack()
                     + kv::till::pieceKeysWhere(int(m_takenBack.size()))
                     + QStringLiteral(" AND Status = '9' ORDER BY StyleNo, Barcodenum, Billno")),
                 keys);
-            std::vector<kv::till::StyleAndPrice> counted;
+            std::vector<kv::core::StyleAndPrice> counted;
             for (int row = 0; row < pieces.recordCount(); ++row) {
                 const QString billNo = pieces.value(row, 0).toString();
                 const QString barcode = pieces.value(row, 1).toString();
@@ -755,7 +756,7 @@ void ExchangeState::putTakenBackPiecesBack()
             // Then the stock lines, by style and price.
             std::sort(counted.begin(), counted.end());
             for (const auto &[style, price] : counted)
-                kv::till::countPieceOutOfStockAgain(m_db, style, price);
+                kv::core::countPieceOutOfStockAgain(m_db, style, price);
         }
         tx.commit();
     }

@@ -1,6 +1,7 @@
 #include "salefinish.h"
 
 #include "core/daybook.h"
+#include "core/goodsinstock.h"
 
 #include "platform/clock.h"
 #include "platform/db/retry.h"
@@ -172,14 +173,14 @@ Piece storedAs(const Piece &shown, const StoredPiece &stored)
 // a bill that was never finished, stay open. One statement whatever the styles on the bill:
 // the groups (style, price, pieces) travel as one list.
 void markScansSold(Database &db,
-                   const std::vector<StyleAndPrice> &pieces,
+                   const std::vector<kv::core::StyleAndPrice> &pieces,
                    const FinishInput &in,
                    const StoredSale &sale)
 {
     const std::vector<kv::db::ListKind> kinds {kv::db::ListKind::Text, kv::db::ListKind::Money,
                                                kv::db::ListKind::Integer};
     std::vector<QVariantList> groups;
-    for (const auto &[group, n] : countByStyleAndPrice(pieces))
+    for (const auto &[group, n] : kv::core::countByStyleAndPrice(pieces))
         groups.push_back({group.first, group.second.toVariant(), n});
     // The open rows of this till are found by the bill's index; each group's own are numbered
     // from the latest on, and as many as the group has pieces are taken.
@@ -371,14 +372,6 @@ insertSaleAccountRow(Database &db, std::int64_t candidate, const QVariantList &v
     throw kv::db::DbError(QStringLiteral("No free bill number could be taken."));
 }
 
-std::map<StyleAndPrice, int> countByStyleAndPrice(const std::vector<StyleAndPrice> &pieces)
-{
-    std::map<StyleAndPrice, int> counts;
-    for (const StyleAndPrice &piece : pieces)
-        ++counts[piece];
-    return counts;
-}
-
 QString pieceKeysWhere(int n)
 {
     return QLatin1Char('(')
@@ -417,132 +410,6 @@ void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn)
 {
     for (size_t from = 0; from < total; from += kRowsPerStatement)
         fn(from, std::min(kRowsPerStatement, total - from));
-}
-
-// Every matching row is read and locked at once, so tills selling the same style wait for each
-// other and count from what the other stored. The groups travel as one list and the rows
-// changed as another, so the two statements read the same whatever the bill holds.
-int lowerStock(Database &db, const std::vector<StyleAndPrice> &pieces)
-{
-    const std::map<StyleAndPrice, int> wanted = countByStyleAndPrice(pieces);
-    if (wanted.empty())
-        return 0;
-    const std::vector<kv::db::ListKind> groupKinds {kv::db::ListKind::Text,
-                                                    kv::db::ListKind::Money};
-    std::vector<QVariantList> groups;
-    for (const auto &[group, n] : wanted)
-        groups.push_back({group.first, group.second.toVariant()});
-    const QString rowId = db.dialect().rowId();
-    // Each group's rows on hand, in stored order, each with its row id.
-    struct OnHand
-    {
-        QVariant id;
-        int quantity = 0;
-    };
-    std::map<StyleAndPrice, std::vector<OnHand>> onHand;
-    const kv::db::RecordSet rows = db.query(
-        db.dialect().selectForUpdate(
-            QStringLiteral("%1, StyleNo, SalePrice, QuantityonHand FROM ShopStock WHERE (StyleNo, "
-                           "SalePrice) IN (SELECT l.c1, l.c2 FROM (%2) l) AND StockStatus = '1' "
-                           "AND QuantityonHand > 0 ORDER BY StyleNo, SalePrice, %1")
-                .arg(rowId, db.dialect().listRows(groupKinds))),
-        db.dialect().listValues(groupKinds, groups));
-    for (int row = 0; row < rows.recordCount(); ++row)
-        onHand[{rows.value(row, 1).toString(), Money::fromVariant(rows.value(row, 2))}].push_back(
-            {rows.value(row, 0), rows.value(row, 3).toInt()});
-    // The first row on hand of the group gives what it has, then the next. The rows are
-    // locked, so what each gives is known here and all of them change in one statement.
-    int missing = 0;
-    std::vector<QVariantList> taking;
-    for (const auto &[group, pieceCount] : wanted) {
-        int left = pieceCount;
-        for (const OnHand &row : onHand[group]) {
-            if (left == 0)
-                break;
-            const int taken = std::min(left, row.quantity);
-            taking.push_back({row.id, taken});
-            left -= taken;
-        }
-        missing += left;
-    }
-    if (taking.empty())
-        return missing;
-    const std::vector<kv::db::ListKind> takenKinds {kv::db::ListKind::RowId,
-                                                    kv::db::ListKind::Integer};
-    const int changed = db.exec(
-        QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - t.c2, "
-                       "SoldQuantity = COALESCE(SoldQuantity, 0) + t.c2, "
-                       "StockStatus = CASE WHEN QuantityonHand - t.c2 <= 0 THEN '0' "
-                       "ELSE StockStatus END FROM (%1) t WHERE ShopStock.%2 = t.c1")
-            .arg(db.dialect().listRows(takenKinds), rowId),
-        db.dialect().listValues(takenKinds, taking));
-    if (changed != int(taking.size()))
-        throw kv::db::DbError(QStringLiteral("The stock rows of the bill could not be updated."));
-    return missing;
-}
-
-namespace {
-
-// The first stock row of the style at the price, whatever its status, after every such row is
-// locked: nothing else changes them until this transaction ends, so the row picked here is the
-// row changed. Empty when the style has no row at that price.
-QString lockFirstStockRow(Database &db, const QString &styleNo, const Money &price)
-{
-    const QString where = QStringLiteral("StyleNo = ? AND SalePrice = ?");
-    if (db.query(db.dialect().selectForUpdate(QStringLiteral("QuantityonHand FROM ShopStock "
-                                                             "WHERE ")
-                                              + where),
-                 {styleNo, price.toVariant()})
-            .eof())
-        return QString();
-    const QString rowId = db.dialect().rowId();
-    return QStringLiteral("%1 = (%2)").arg(
-        rowId,
-        db.dialect().selectFirst(1, rowId + QStringLiteral(" FROM ShopStock WHERE ") + where));
-}
-
-} // namespace
-
-namespace {
-
-bool changeFirstStockRow(Database &db,
-                         const QString &styleNo,
-                         const Money &price,
-                         const QString &assignments)
-{
-    const QString row = lockFirstStockRow(db, styleNo, price);
-    if (row.isEmpty())
-        return false;
-    if (db.exec(QStringLiteral("UPDATE ShopStock SET ") + assignments + QStringLiteral(" WHERE ")
-                    + row,
-                {styleNo, price.toVariant()})
-        != 1)
-        throw kv::db::DbError(
-            QStringLiteral("The stock row of style %1 could not be updated.").arg(styleNo));
-    return true;
-}
-
-} // namespace
-
-bool countPieceBackIntoStock(Database &db, const QString &styleNo, const Money &price)
-{
-    return changeFirstStockRow(db,
-                               styleNo,
-                               price,
-                               QStringLiteral("QuantityonHand = COALESCE(QuantityonHand, 0) + 1, "
-                                              "SoldQuantity = COALESCE(SoldQuantity, 0) - 1, "
-                                              "StockStatus = '1'"));
-}
-
-bool countPieceOutOfStockAgain(Database &db, const QString &styleNo, const Money &price)
-{
-    return changeFirstStockRow(db,
-                               styleNo,
-                               price,
-                               QStringLiteral("QuantityonHand = COALESCE(QuantityonHand, 0) - 1, "
-                                              "SoldQuantity = COALESCE(SoldQuantity, 0) + 1, "
-                                              "StockStatus = CASE WHEN COALESCE(QuantityonHand, "
-                                              "0) - 1 <= 0 THEN '0' ELSE StockStatus END"));
 }
 
 // The bank's row is locked first, so two tills posting to one bank take turns.
@@ -699,7 +566,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
                 soldValues)
         != int(pieces.size()))
         throw FinishRefused(pieceNotFound());
-    std::vector<StyleAndPrice> sold;
+    std::vector<kv::core::StyleAndPrice> sold;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const StoredPiece &piece = pieces[i];
         sale.pieces.push_back(storedAs(bill.lines()[i].piece, piece));
@@ -713,7 +580,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
         sold.emplace_back(piece.styleNo, Money::parse(piece.unitPrice).value_or(Money()));
     }
 
-    for (int missing = lowerStock(db, sold); missing > 0; --missing)
+    for (int missing = kv::core::lowerStock(db, sold); missing > 0; --missing)
         sale.warnings.push_back(
             processError(QStringLiteral("Data processing error.style not found in shop stock.")));
 

@@ -124,18 +124,6 @@ std::int64_t insertSaleAccountRow(kv::db::Database &db,
                                   std::int64_t candidate,
                                   const QVariantList &valuesAfterNumber);
 
-// A piece's style and price, as the stock counts it.
-using StyleAndPrice = std::pair<QString, kv::Money>;
-
-// How many of the pieces are of each style at each price.
-std::map<StyleAndPrice, int> countByStyleAndPrice(const std::vector<StyleAndPrice> &pieces);
-
-// One piece less on hand for each of the pieces: the current stock rows of its style at its
-// price are used up in their stored order, a row's status "0" once none is left on hand. The
-// rows are read and locked in one statement and each row changed once. Returns how many of the
-// pieces found no such row.
-int lowerStock(kv::db::Database &db, const std::vector<StyleAndPrice> &pieces);
-
 // "(Billno, Barcodenum) is one of the keys" for a statement, whatever their number, and the
 // values to bind for it.
 QString pieceKeyIsOneOf(const kv::db::Database &db);
@@ -150,16 +138,6 @@ QString pieceKeysWhere(int n);
 constexpr size_t kRowsPerStatement = 100;
 // Calls fn(from, count) for consecutive slices of [0, total), each at most kRowsPerStatement.
 void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn);
-
-// A piece taken back by an exchange counted into the first stock row of its style at its
-// price (one more on hand, one less sold, the row in stock), and the undoing of that count.
-// The style's rows at the price are locked first, so a till or another exchange changing them
-// at the same moment waits or is waited for. False when the style has no row at that price;
-// kv::db::DbError when the row could not be changed.
-bool countPieceBackIntoStock(kv::db::Database &db, const QString &styleNo, const kv::Money &price);
-bool countPieceOutOfStockAgain(kv::db::Database &db,
-                               const QString &styleNo,
-                               const kv::Money &price);
 
 // Closes the card-holder bank's running CardAccount row and appends the next one with the
 // amount and net amount added (the first row of a bank starts the chain).

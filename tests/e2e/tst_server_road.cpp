@@ -17,6 +17,35 @@ namespace {
 
 const QString kStyle = QStringLiteral("ST0000000001");
 
+// The piece of a server shop on a cash bill in Sale Goods, 2000 typed as received (Enter
+// there finishes); the main window and the screen's place, or an empty window when a step
+// did not come.
+struct CashBill
+{
+    kv::e2e::WindowId main;
+    QPoint screen;
+};
+
+CashBill cashBillOnTheTill(Road &road)
+{
+    road.seedShop({Road::kClerk});
+    road.seedGoods({{kStyle, QStringLiteral("1000"), {QStringLiteral("A1")}}});
+    road.start();
+    CashBill bill {road.logInToMainWindow(), {}};
+    if (bill.main.isEmpty())
+        return {};
+    bill.screen = road.openSaleGoodsAt(bill.main);
+    if (bill.screen.isNull())
+        return {};
+    road.type(kStyle);
+    road.key(QStringLiteral("Return Return"));
+    if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000))
+        return {};
+    road.key(QStringLiteral("c Return Return"));
+    road.type(QStringLiteral("2000"));
+    return bill;
+}
+
 } // namespace
 
 class TestServerRoad : public kv::e2e::RoadTest
@@ -29,20 +58,11 @@ private slots:
         Road road(display());
         if (!road.useServer())
             QSKIP(qPrintable(road.serverError()));
-        road.seedShop({Road::kClerk});
-        road.seedGoods({{kStyle, QStringLiteral("1000"), {QStringLiteral("A1")}}});
-        road.start();
-        const auto main = road.logInToMainWindow();
-        QVERIFY(!main.isEmpty());
-
-        // The piece on the bill, paid in cash: 2000 typed as received (Enter there finishes).
-        const QPoint screen = road.openSaleGoodsAt(main);
-        QVERIFY(!screen.isNull());
-        road.type(kStyle);
-        road.key(QStringLiteral("Return Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
-        road.key(QStringLiteral("c Return Return"));
-        road.type(QStringLiteral("2000"));
+        // The piece on the bill, paid in cash.
+        const CashBill bill = cashBillOnTheTill(road);
+        QVERIFY(!bill.main.isEmpty());
+        const auto &main = bill.main;
+        const QPoint screen = bill.screen;
 
         QVERIFY2(road.server().stop(), qPrintable(road.serverError()));
 
@@ -89,19 +109,11 @@ private slots:
         Road road(display());
         if (!road.useServer())
             QSKIP(qPrintable(road.serverError()));
-        road.seedShop({Road::kClerk});
-        road.seedGoods({{kStyle, QStringLiteral("1000"), {QStringLiteral("A1")}}});
-        road.start();
-        const auto main = road.logInToMainWindow();
-        QVERIFY(!main.isEmpty());
-
-        const QPoint screen = road.openSaleGoodsAt(main);
-        QVERIFY(!screen.isNull());
-        road.type(kStyle);
-        road.key(QStringLiteral("Return Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
-        road.key(QStringLiteral("c Return Return"));
-        road.type(QStringLiteral("2000"));
+        // The piece on the bill, paid in cash.
+        const CashBill bill = cashBillOnTheTill(road);
+        QVERIFY(!bill.main.isEmpty());
+        const auto &main = bill.main;
+        const QPoint screen = bill.screen;
 
         const std::unique_ptr<kv::db::Database> otherTill = road.database();
         QVERIFY(otherTill && otherTill->isOpen());

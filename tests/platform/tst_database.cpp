@@ -4,6 +4,7 @@
 #include "support/databases/fixture.h"
 #include "support/databases/statementlog.h"
 
+#include "platform/db/cursor.h"
 #include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
@@ -780,6 +781,92 @@ private slots:
         // nothing left reading the table
         db.exec(QStringLiteral("DROP TABLE KeptRows"));
         QVERIFY(!db.tableExists(QStringLiteral("KeptRows")));
+    }
+
+    // The typed cursor reads every column as query()'s value converts it, on both engines
+    // (numbers, money kept as text or as a number, dates, nulls, texts beyond ASCII), binds
+    // as query() binds, and runs again from the first row when bound anew part-way.
+    void cursorReadsAsQueryReads_data() { kv::test::engineRowsOnly(); }
+    void cursorReadsAsQueryReads()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString ins = QStringLiteral(
+            "INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, CardName, Status, "
+            "SaleDate, UserName, SaleTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        // clang-format off
+        db.exec(ins, {1, 1250.5, QStringLiteral("Cash"), QString(""), QStringLiteral("1"), QDate(2026, 3, 1), QStringLiteral("KARIM AHMED CHOWDHURY"), QTime(12, 30, 15)});
+        db.exec(ins, {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        db.exec(ins, {3, -0.0001, QStringLiteral("Card"), QStringLiteral("Müller"), QStringLiteral("2"), QDate(2025, 12, 31), QStringLiteral("রহিম করিম"), QTime(0, 0)});
+        db.exec(ins, {4, 7, QStringLiteral("Cash"), QVariant(), QStringLiteral("1"), QDate(2026, 3, 1), QVariant(), QVariant()});
+        // clang-format on
+        const QString sql = QStringLiteral(
+            "SELECT SBillNo, TotalAmount, PaymentType, CardName, Status, SaleDate, UserName, "
+            "SaleTime FROM SaleAccount WHERE SBillNo >= ? AND (SaleDate = ? OR ? = 0) ORDER BY "
+            "SBillNo");
+        const auto readAlike = [&](kv::db::Cursor &c, const kv::db::RecordSet &want, int row) {
+            for (int col = 0; col < want.fieldCount(); ++col) {
+                const QVariant w = want.value(row, col);
+                const QString at = QStringLiteral("row %1 column %2").arg(row).arg(col);
+                QVERIFY2(c.isNull(col) == w.isNull(), qPrintable(at));
+                QVERIFY2(c.integer(col) == w.toLongLong(), qPrintable(at));
+                QVERIFY2(c.int32(col) == w.toInt(), qPrintable(at));
+                QVERIFY2(c.real(col) == w.toDouble(), qPrintable(at));
+                QVERIFY2(c.money(col) == Money::fromVariant(w), qPrintable(at));
+                QVERIFY2(c.text(col) == w.toString(), qPrintable(at));
+                QVERIFY2(c.date(col) == kv::db::readDate(w), qPrintable(at));
+                QVERIFY2(c.value(col) == w, qPrintable(at));
+                QVERIFY2(c.number(col) == (w.isNull() ? std::nullopt : std::optional(w.toInt())),
+                         qPrintable(at));
+                const QString asText = w.isNull() ? QString()
+                    : w.typeId() == QMetaType::QDate ? w.toDate().toString(Qt::ISODate)
+                                                     : w.toString();
+                const std::string_view bytes = c.utf8(col);
+                QVERIFY2(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())) == asText,
+                         qPrintable(at));
+            }
+        };
+        for (const auto keep : {kv::db::Cursor::Keep::No, kv::db::Cursor::Keep::Yes}) {
+            for (int round = 0; round < 2; ++round) { // a kept statement is taken again
+                kv::db::Cursor c(db, sql, keep);
+                QCOMPARE(c.isNative(), db.engine() == kv::db::Engine::Sqlite);
+                c.bind(1, 1);
+                c.bind(2, QDate(2026, 3, 1));
+                c.bind(3, QVariant(0));
+                const kv::db::RecordSet all = db.query(sql, {1, QDate(2026, 3, 1), 0});
+                QCOMPARE(all.recordCount(), 4);
+                int row = 0;
+                for (; c.next(); ++row)
+                    readAlike(c, all, row);
+                QCOMPARE(row, 4);
+                QVERIFY(!c.next()); // stays at the end
+
+                // bound anew part-way: the statement runs again with the new values
+                c.bind(1, 2);
+                QVERIFY(c.next());
+                QCOMPARE(c.int32(0), 2);
+                c.bind(3, QVariant(1));
+                c.bind(1, qint64(0));
+                const kv::db::RecordSet day = db.query(sql, {0, QDate(2026, 3, 1), 1});
+                QCOMPARE(day.recordCount(), 2);
+                for (row = 0; c.next(); ++row)
+                    readAlike(c, day, row);
+                QCOMPARE(row, 2);
+            }
+        }
+        kv::db::Cursor none(db, sql);
+        none.bind(1, 99);
+        none.bind(2, QString());
+        none.bind(3, QVariant(0));
+        QVERIFY(!none.next());
+        kv::db::Cursor nul(db, sql);
+        QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+            nul.bind(1, 1);
+            nul.bind(2, QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+            nul.bind(3, QVariant(0));
+            nul.next();
+        }());
+        QVERIFY_THROWS_EXCEPTION(DbError, kv::db::Cursor(db, QStringLiteral("SELECT * FROM Nowhere")).next());
     }
 
     // A walk sees every row once, in order, even when it looks other rows up as it goes,

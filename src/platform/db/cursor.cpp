@@ -1,0 +1,322 @@
+#include "cursor.h"
+
+#include "storedtime.h"
+
+#include <limits>
+
+namespace kv::db {
+
+namespace {
+
+bool fitsInt32(qint64 n)
+{
+    return n >= std::numeric_limits<std::int32_t>::min()
+        && n <= std::numeric_limits<std::int32_t>::max();
+}
+
+// "yyyy-MM-dd" as a day, or an invalid day.
+QDate isoDay(std::string_view t)
+{
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return {};
+    int parts[3] = {0, 0, 0};
+    const size_t from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+    for (int p = 0; p < 3; ++p)
+        for (size_t i = from[p]; i < to[p]; ++i) {
+            const unsigned digit = unsigned(t[i]) - unsigned('0');
+            if (digit > 9)
+                return {};
+            parts[p] = parts[p] * 10 + int(digit);
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+} // namespace
+
+Cursor::Cursor(const Database &db, const QString &sql, Keep keep)
+    : m_db(&db)
+    , m_sql(sql)
+{
+    if (NativeStatement::available(db)) {
+        if (keep == Keep::Yes) {
+            m_kept = std::make_unique<KeptNativeStatement>(db, sql);
+            m_native = &**m_kept;
+        } else {
+            m_own = std::make_unique<NativeStatement>(db, sql);
+            m_native = m_own.get();
+        }
+    } else if (!db.isOpen()) {
+        throw DbError(QStringLiteral("The database is not open."));
+    }
+}
+
+Cursor::Cursor(const NativeReader &reader, const QString &sql)
+    : m_sql(sql)
+    , m_own(std::make_unique<NativeStatement>(reader, sql))
+    , m_native(m_own.get())
+{
+}
+
+Cursor::~Cursor() = default;
+
+void Cursor::bind(int parameter, qint64 value)
+{
+    if (m_native) {
+        if (m_started) {
+            m_native->reset();
+            m_started = m_atRow = false;
+        }
+        m_native->bind(parameter, value);
+        return;
+    }
+    bind(parameter, QVariant(value));
+}
+
+void Cursor::bind(int parameter, const QString &text)
+{
+    if (m_native) {
+        if (text.isNull()) {
+            bind(parameter, QVariant(QMetaType::fromType<QString>()));
+            return;
+        }
+        if (text.contains(QChar(0)))
+            throw DbError(nulInTextMessage());
+        if (m_started) {
+            m_native->reset();
+            m_started = m_atRow = false;
+        }
+        const QByteArray bytes = text.toUtf8();
+        m_native->bind(parameter, std::string_view(bytes.constData(), size_t(bytes.size())));
+        return;
+    }
+    bind(parameter, QVariant(text));
+}
+
+void Cursor::bind(int parameter, const QDate &day)
+{
+    bind(parameter, QVariant(day));
+}
+
+void Cursor::bind(int parameter, const QVariant &value)
+{
+    if (!m_native) {
+        if (m_started) {
+            m_rows.reset();
+            m_started = m_atRow = false;
+        }
+        if (m_values.size() < parameter)
+            m_values.resize(parameter);
+        m_values[parameter - 1] = value;
+        return;
+    }
+    const QVariant stored = m_db ? m_db->dialect().storedForm(value) : value;
+    if (m_started) {
+        m_native->reset();
+        m_started = m_atRow = false;
+    }
+    if (stored.isNull()) {
+        m_native->bind(parameter, StoredValue {});
+        return;
+    }
+    switch (stored.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        m_native->bind(parameter, stored.toLongLong());
+        return;
+    case QMetaType::ULongLong: {
+        const qulonglong n = stored.toULongLong();
+        if (n > qulonglong(std::numeric_limits<qint64>::max()))
+            m_native->bind(parameter, StoredValue {StoredValue::Type::Real, 0, double(n), {}});
+        else
+            m_native->bind(parameter, qint64(n));
+        return;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        m_native->bind(parameter, StoredValue {StoredValue::Type::Real, 0, stored.toDouble(), {}});
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = stored.toByteArray();
+        m_native->bind(parameter, StoredValue {StoredValue::Type::Blob, 0, 0,
+                                               std::string_view(bytes.constData(), size_t(bytes.size()))});
+        return;
+    }
+    default:
+        bind(parameter, stored.toString());
+    }
+}
+
+void Cursor::run()
+{
+    m_started = true;
+    if (!m_native)
+        m_rows = m_db->query(m_sql, m_values);
+}
+
+bool Cursor::next()
+{
+    if (!m_started) {
+        run();
+    } else if (!m_native) {
+        if (m_atRow)
+            m_rows->moveNext();
+    } else if (!m_atRow) {
+        return false; // the rows are through; reading on would run the statement again
+    }
+    m_atRow = m_native ? m_native->step() : !m_rows->eof();
+    if (m_atRow) {
+        const size_t n = size_t(columnCount());
+        if (m_read.size() != n) {
+            m_read.assign(n, false);
+            m_row.assign(n, StoredValue {});
+            m_texts.resize(n);
+        } else {
+            std::fill(m_read.begin(), m_read.end(), false);
+        }
+    }
+    return m_atRow;
+}
+
+int Cursor::columnCount() const
+{
+    return m_native ? m_native->columnCount() : (m_rows ? m_rows->fieldCount() : 0);
+}
+
+const StoredValue &Cursor::stored(int c) const
+{
+    if (!m_read[size_t(c)]) {
+        m_row[size_t(c)] = m_native->column(c);
+        m_read[size_t(c)] = true;
+    }
+    return m_row[size_t(c)];
+}
+
+bool Cursor::isNull(int c) const
+{
+    if (!m_native)
+        return m_rows->isNull(c);
+    return stored(c).type == StoredValue::Type::Null;
+}
+
+qint64 Cursor::integer(int c) const
+{
+    if (!m_native)
+        return m_rows->integer(c);
+    const StoredValue &v = stored(c);
+    if (v.type == StoredValue::Type::Integer)
+        return v.integer;
+    if (v.type == StoredValue::Type::Null)
+        return 0;
+    return value(c).toLongLong();
+}
+
+std::int32_t Cursor::int32(int c) const
+{
+    if (m_native) {
+        const StoredValue &v = stored(c);
+        if (v.type == StoredValue::Type::Integer && fitsInt32(v.integer))
+            return std::int32_t(v.integer);
+        if (v.type == StoredValue::Type::Null)
+            return 0;
+    }
+    return value(c).toInt();
+}
+
+std::optional<std::int32_t> Cursor::number(int c) const
+{
+    if (isNull(c))
+        return std::nullopt;
+    return int32(c);
+}
+
+double Cursor::real(int c) const
+{
+    if (!m_native)
+        return m_rows->real(c);
+    const StoredValue &v = stored(c);
+    switch (v.type) {
+    case StoredValue::Type::Real:
+        return v.real;
+    case StoredValue::Type::Integer:
+        return double(v.integer);
+    case StoredValue::Type::Null:
+        return 0;
+    default:
+        return value(c).toDouble();
+    }
+}
+
+kv::Money Cursor::money(int c) const
+{
+    if (!m_native)
+        return m_rows->money(c);
+    const StoredValue &v = stored(c);
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        return {};
+    case StoredValue::Type::Integer:
+        return kv::Money::whole(v.integer);
+    case StoredValue::Type::Real:
+        return kv::Money::fromDouble(v.real);
+    default:
+        return kv::Money::fromVariant(value(c));
+    }
+}
+
+QString Cursor::text(int c) const
+{
+    if (!m_native)
+        return m_rows->text(c);
+    const StoredValue &v = stored(c);
+    if (v.type == StoredValue::Type::Text)
+        return QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
+    return value(c).toString();
+}
+
+QDate Cursor::date(int c) const
+{
+    if (m_native) {
+        const StoredValue &v = stored(c);
+        if (v.type == StoredValue::Type::Null)
+            return {};
+        if (v.type == StoredValue::Type::Text)
+            if (const QDate d = isoDay(v.bytes); d.isValid())
+                return d;
+    }
+    return readDate(value(c));
+}
+
+QVariant Cursor::value(int c) const
+{
+    return m_native ? m_native->value(c) : m_rows->field(c);
+}
+
+std::string_view Cursor::utf8(int c) const
+{
+    if (m_native) {
+        const StoredValue &v = stored(c);
+        if (v.type == StoredValue::Type::Text)
+            return v.bytes;
+        if (v.type == StoredValue::Type::Null)
+            return {};
+    }
+    const QVariant v = value(c);
+    std::string &kept = m_texts[size_t(c)];
+    if (v.isNull()) {
+        kept.clear();
+        return {};
+    }
+    const QByteArray bytes
+        = (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8();
+    kept.assign(bytes.constData(), size_t(bytes.size()));
+    return kept;
+}
+
+} // namespace kv::db

@@ -1,0 +1,103 @@
+#pragma once
+
+// One statement walked forward with its columns read by type, written once for both engines:
+// on the embedded database it steps the engine's own statement and reads each column where the
+// engine keeps it, with no QVariant and no allocation per row; on a server it runs through the
+// portable layer (Database::query) and reads the rows held there. Each typed read gives what
+// the value read by Database::query() gives through the QVariant conversion named beside it,
+// so a reader written on it reads alike on both engines.
+//
+//     kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+//     c.bind(1, day);
+//     while (c.next())
+//         total += c.money(2);
+
+#include "database.h"
+#include "nativestatement.h"
+
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::db {
+
+class Cursor
+{
+public:
+    // Keep::Yes keeps the statement prepared on the connection between uses (a long text run
+    // on every Show); a server keeps every statement with values anyway.
+    enum class Keep { No, Yes };
+
+    // Throws DbError (the statement rejected, no connection).
+    Cursor(const Database &db, const QString &sql, Keep keep = Keep::No);
+    // On a read-only connection beside the embedded database (NativeReader); the reader
+    // outlives the cursor. Only on SQLite.
+    Cursor(const NativeReader &reader, const QString &sql);
+    ~Cursor();
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+    // Whether the rows are read straight off the embedded database's statement.
+    bool isNative() const { return m_native != nullptr; }
+
+    // Parameters ('?') count from 1; each value is bound as Database::query() binds it (a
+    // date in the form the engine keeps). Binding after next() runs the statement again from
+    // its first row with the values then bound.
+    void bind(int parameter, qint64 value);
+    void bind(int parameter, int value) { bind(parameter, qint64(value)); }
+    void bind(int parameter, const QString &text);
+    void bind(int parameter, const QDate &day);
+    void bind(int parameter, const QVariant &value);
+
+    // The next row: true while there is one. The first call runs the statement.
+    bool next();
+
+    int columnCount() const;
+    // The current row's column c, from 0, as Database::query()'s value would give it:
+    bool isNull(int c) const;           // isNull()
+    qint64 integer(int c) const;        // toLongLong()
+    std::int32_t int32(int c) const;    // toInt()
+    double real(int c) const;           // toDouble()
+    kv::Money money(int c) const;       // Money::fromVariant()
+    QString text(int c) const;          // toString()
+    QDate date(int c) const;            // readDate()
+    QVariant value(int c) const;        // the value itself
+    // The value's text as UTF-8 (a date as "yyyy-MM-dd", whichever engine keeps it); empty
+    // for null. Lives until the next row is read.
+    std::string_view utf8(int c) const;
+    // A number column that holds an integer that fits in 32 bits, read without a conversion;
+    // nothing for null. Anything else as int32() reads it.
+    std::optional<std::int32_t> number(int c) const;
+
+private:
+    void run();
+    const StoredValue &stored(int c) const;
+
+    const Database *m_db = nullptr;
+    QString m_sql;
+    // the embedded database: its own statement, kept on the connection or owned here
+    std::unique_ptr<KeptNativeStatement> m_kept;
+    std::unique_ptr<NativeStatement> m_own;
+    NativeStatement *m_native = nullptr;
+    // a server: the values bound, and its rows once run
+    QVariantList m_values;
+    std::optional<RecordSet> m_rows;
+    bool m_started = false;
+    bool m_atRow = false;
+    // the current row's columns as the engine keeps them (read once a row, on demand)
+    mutable std::vector<StoredValue> m_row;
+    mutable std::vector<bool> m_read;
+    // texts made for utf8() where the engine does not keep the value as text
+    mutable std::vector<std::string> m_texts;
+};
+
+} // namespace kv::db

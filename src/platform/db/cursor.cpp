@@ -319,4 +319,33 @@ std::string_view Cursor::utf8(int c) const
     return kept;
 }
 
+StoredValue::Type Cursor::kind(int c) const
+{
+    if (m_native)
+        return stored(c).type;
+    const QVariant v = m_rows->field(c);
+    if (v.isNull())
+        return StoredValue::Type::Null;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return StoredValue::Type::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return StoredValue::Type::Real;
+    case QMetaType::QByteArray:
+        return StoredValue::Type::Blob;
+    default:
+        return StoredValue::Type::Text;
+    }
+}
+
 } // namespace kv::db

@@ -77,6 +77,11 @@ public:
     // A number column that holds an integer that fits in 32 bits, read without a conversion;
     // nothing for null. Anything else as int32() reads it.
     std::optional<std::int32_t> number(int c) const;
+    // The form the column's value is kept in, as the embedded database names them; a server's
+    // whole numbers are Integer, its other numbers Real, its bytes Blob, and anything else
+    // (texts, days, times) Text, with utf8() giving its text. For readers that take the
+    // common forms straight and leave the others to a longer road.
+    StoredValue::Type kind(int c) const;
 
 private:
     void run();

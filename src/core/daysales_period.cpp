@@ -1,7 +1,7 @@
 // The period readers: the four day figures, the items sold and the refunds of every day from
-// a first to a last, in a few grouped statements or, on the file database, one pass over the
-// period's bills and lines. What each day gives is what the day's reading gives for it
-// (daysales.cpp holds how exchanges count).
+// a first to a last, in a few grouped statements and one pass over the period's bills and
+// lines, each read once for both engines on the typed cursor. What each day gives is what the
+// day's reading gives for it (daysales.cpp holds how exchanges count).
 
 #include "daysales_internal.h"
 

@@ -833,6 +833,16 @@ private slots:
                     : w.typeId() == QMetaType::Double        ? Kind::Real
                                                              : Kind::Text;
                 QVERIFY2(c.kind(col) == kind, qPrintable(at));
+                const kv::db::StoredValue kept = c.column(col);
+                QVERIFY2(kept.type == kind, qPrintable(at));
+                if (kind == Kind::Integer)
+                    QVERIFY2(kept.integer == w.toLongLong(), qPrintable(at));
+                if (kind == Kind::Real)
+                    QVERIFY2(kept.real == w.toDouble(), qPrintable(at));
+                if (kind == Kind::Text)
+                    QVERIFY2(QString::fromUtf8(kept.bytes.data(), qsizetype(kept.bytes.size()))
+                                 == asText,
+                             qPrintable(at));
             }
         };
         for (const auto keep : {kv::db::Cursor::Keep::No, kv::db::Cursor::Keep::Yes}) {

@@ -82,10 +82,16 @@ public:
     // (texts, days, times) Text, with utf8() giving its text. For readers that take the
     // common forms straight and leave the others to a longer road.
     StoredValue::Type kind(int c) const;
+    // The column's value as the engine keeps it, read afresh on every call (for a reader that
+    // reads each column of a row once): on the embedded database straight off its statement;
+    // on a server made from the value, its texts and bytes as utf8() gives them. The bytes
+    // live until the next row is read.
+    StoredValue column(int c) const { return m_native ? m_native->column(c) : servedColumn(c); }
 
 private:
     void run();
     const StoredValue &stored(int c) const;
+    StoredValue servedColumn(int c) const;
 
     const Database *m_db = nullptr;
     QString m_sql;
@@ -101,6 +107,7 @@ private:
     // the current row's columns as the engine keeps them (read once a row, on demand)
     mutable std::vector<StoredValue> m_row;
     mutable std::vector<bool> m_read;
+    mutable bool m_anyRead = false; // a column of the row at hand is in m_row
     // texts made for utf8() where the engine does not keep the value as text
     mutable std::vector<std::string> m_texts;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -264,28 +265,42 @@ void bindPeriod(kv::db::Cursor &c, const QDate &first, const QDate &last)
 // "yyyy-MM-dd" without the long way.
 QDate dayOf(const kv::db::Cursor &c, int column)
 {
-    if (c.kind(column) == Kind::Text)
-        if (const std::optional<std::int32_t> n = isoDayNumber({Kind::Text, 0, 0, c.utf8(column)}))
-            return QDate(*n / 10000, *n / 100 % 100, *n % 100);
+    if (const std::optional<std::int32_t> n = isoDayNumber(c.column(column)))
+        return QDate(*n / 10000, *n / 100 % 100, *n % 100);
     return c.value(column).toDate();
 }
 
 // A day kept as "yyyy-MM-dd" (a server's day is), as a number in the same order.
 std::optional<std::int32_t> dayNumber(const kv::db::Cursor &c, int column)
 {
-    if (c.kind(column) != Kind::Text)
-        return std::nullopt;
-    return isoDayNumber({Kind::Text, 0, 0, c.utf8(column)});
+    return isoDayNumber(c.column(column));
 }
 
 // A number kept as a whole number that fits in 32 bits.
+bool whole(const kv::db::StoredValue &v)
+{
+    return v.type == Kind::Integer && v.integer >= std::numeric_limits<std::int32_t>::min()
+        && v.integer <= std::numeric_limits<std::int32_t>::max();
+}
+
 bool whole(const kv::db::Cursor &c, int column)
 {
-    if (c.kind(column) != Kind::Integer)
-        return false;
-    const qint64 n = c.integer(column);
-    return n >= std::numeric_limits<std::int32_t>::min()
-        && n <= std::numeric_limits<std::int32_t>::max();
+    return whole(c.column(column));
+}
+
+// An amount kept as v in column `column`, as Cursor::money reads it: the common forms straight.
+Money moneyOf(const kv::db::Cursor &c, const kv::db::StoredValue &v, int column)
+{
+    switch (v.type) {
+    case Kind::Null:
+        return {};
+    case Kind::Integer:
+        return Money::whole(v.integer);
+    case Kind::Real:
+        return Money::fromDouble(v.real);
+    default:
+        return c.money(column);
+    }
 }
 
 // The day and bill of each of the period's lines with a bill number, in the order read.
@@ -402,8 +417,9 @@ BillStatus billStatus(const QVariant &status)
 
 BillStatus billStatus(const kv::db::Cursor &c, int column)
 {
-    if (c.kind(column) == Kind::Text && c.utf8(column).size() == 1) {
-        switch (c.utf8(column).front()) {
+    const kv::db::StoredValue v = c.column(column);
+    if (v.type == Kind::Text && v.bytes.size() == 1) {
+        switch (v.bytes.front()) {
         case '0':
             return {false, true, 0};
         case '1':
@@ -428,11 +444,11 @@ PayType payType(const QVariant &type)
 
 PayType payType(const kv::db::Cursor &c, int column)
 {
-    const Kind kind = c.kind(column);
-    if (kind == Kind::Null)
+    const kv::db::StoredValue v = c.column(column);
+    if (v.type == Kind::Null)
         return PayType::None;
-    const std::string_view bytes = kind == Kind::Text ? c.utf8(column) : std::string_view();
-    if (kind != Kind::Text
+    const std::string_view bytes = v.bytes;
+    if (v.type != Kind::Text
         || !std::all_of(bytes.begin(), bytes.end(),
                         [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
         return payType(c.value(column));
@@ -482,15 +498,16 @@ public:
                                             "ChangeProduct WHERE ChangeDate BETWEEN ? AND ?"));
         bindPeriod(c, first, last);
         while (usable && c.next()) {
+            const kv::db::StoredValue cur = c.column(0), prev = c.column(1);
             // a row without one of its bills joins nothing
-            if (c.isNull(0) || c.isNull(1))
+            if (cur.type == Kind::Null || prev.type == Kind::Null)
                 continue;
             const std::optional<std::int32_t> day = dayNumber(c, 2);
-            if (!whole(c, 0) || !whole(c, 1) || !day) {
+            if (!whole(cur) || !whole(prev) || !day) {
                 usable = false;
                 break;
             }
-            rows.push_back({std::int32_t(c.integer(0)), std::int32_t(c.integer(1)), *day});
+            rows.push_back({std::int32_t(cur.integer), std::int32_t(prev.integer), *day});
         }
         if (!usable)
             return;
@@ -525,9 +542,24 @@ public:
     void take(const kv::db::Cursor &c, int number, int status, int type, int gross, int disc,
               int day, bool inPeriod)
     {
-        if (!mayName(c, number))
-            return;
-        ChangedBill *b = find(c.integer(number));
+        const kv::db::StoredValue n = c.column(number);
+        if (mayName(n))
+            take(c, n, status, type, gross, disc, day, inPeriod);
+    }
+    // Whether a ChangeProduct row may name the bill of that number (a quick test first).
+    bool mayName(const kv::db::StoredValue &n) const
+    {
+        if (n.type != Kind::Integer || m_numbers.empty())
+            return false; // no other stored number equals a whole number of the links
+        return m_named.empty()
+            || (n.integer >= m_low && n.integer - m_low < qint64(m_named.size())
+                && m_named[size_t(n.integer - m_low)]);
+    }
+    // The same with the bill's number read already.
+    void take(const kv::db::Cursor &c, const kv::db::StoredValue &n, int status, int type,
+              int gross, int disc, int day, bool inPeriod)
+    {
+        ChangedBill *b = find(n.integer);
         if (!b)
             return;
         const std::optional<std::int32_t> when = dayNumber(c, day);
@@ -537,26 +569,20 @@ public:
         }
         b->found = true;
         b->inPeriod = inPeriod;
-        b->exchange = c.kind(status) == Kind::Text && c.utf8(status) == "2";
+        const kv::db::StoredValue s = c.column(status);
+        b->exchange = s.type == Kind::Text && s.bytes == "2";
         b->dayNull = !when;
         b->day = when.value_or(0);
-        const std::string_view t = c.kind(type) == Kind::Text ? c.utf8(type) : std::string_view();
-        b->type = t == "Cash" ? kCash : t == "Card" ? kCard : c.text(type);
-        b->grossNull = c.isNull(gross);
-        if (c.kind(gross) == Kind::Integer)
-            b->wholeGross = c.integer(gross);
-        b->gross = c.money(gross);
-        b->disc = c.money(disc);
-    }
-    // Whether a ChangeProduct row may name the bill of the number in that column (a quick
-    // test first).
-    bool mayName(const kv::db::Cursor &c, int column) const
-    {
-        if (m_numbers.empty() || c.kind(column) != Kind::Integer)
-            return false; // no other stored number equals a whole number of the links
-        const qint64 n = c.integer(column);
-        return m_named.empty()
-            || (n >= m_low && n - m_low < qint64(m_named.size()) && m_named[size_t(n - m_low)]);
+        const kv::db::StoredValue t = c.column(type);
+        b->type = t.type == Kind::Text && t.bytes == "Cash" ? kCash
+            : t.type == Kind::Text && t.bytes == "Card"     ? kCard
+                                                            : c.text(type);
+        const kv::db::StoredValue g = c.column(gross);
+        b->grossNull = g.type == Kind::Null;
+        if (g.type == Kind::Integer)
+            b->wholeGross = g.integer;
+        b->gross = moneyOf(c, g, gross);
+        b->disc = moneyOf(c, c.column(disc), disc);
     }
 
     // The named bills the period's own bills did not hold (sold before or after the period).
@@ -619,9 +645,10 @@ struct PeriodBill
     void setSums(PayType t, const kv::db::Cursor &c, int grossColumn, int discColumn)
     {
         type = t;
-        grossNull = c.isNull(grossColumn);
-        gross = c.money(grossColumn);
-        disc = c.money(discColumn);
+        const kv::db::StoredValue g = c.column(grossColumn);
+        grossNull = g.type == Kind::Null;
+        gross = moneyOf(c, g, grossColumn);
+        disc = moneyOf(c, c.column(discColumn), discColumn);
     }
 };
 
@@ -718,62 +745,137 @@ void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
         sums.endDay(out.kept, date);
 }
 
+// The bill numbers of the lines of one day at a time, in the order of their bills (lines
+// without a bill passed by). On the embedded database a day's lines are a statement of their
+// own, bound anew for each day: a short walk of the index on their day and bill. On a server
+// the period's lines come in one statement, in the order of their day and bill, read on to the
+// day asked for, so a period costs no round trip a day. A line of a day kept in another form
+// is of no day asked for. `usable` turns false on a bill number that is no whole number, or
+// on days that do not come in the order of their bytes.
+class DayLines
+{
+public:
+    DayLines(kv::db::Database &db, const QDate &first, const QDate &last)
+        : m_day(std::make_unique<kv::db::Cursor>(
+              db, QStringLiteral("SELECT SBillno FROM SaleDetail WHERE SaleDate = ?")))
+    {
+        if (m_day->isNative())
+            return;
+        m_day.reset();
+        m_period = std::make_unique<kv::db::Cursor>(
+            db, QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate BETWEEN "
+                               "? AND ? ORDER BY SaleDate, SBillno"));
+        bindPeriod(*m_period, first, last);
+        readPeriodLine();
+    }
+
+    bool usable = true;
+
+    // The lines of the day kept as `day` ("yyyy-MM-dd") from now on.
+    void startDay(const std::string &day)
+    {
+        m_today = day;
+        if (m_day)
+            m_day->bind(1, QString::fromLatin1(day.data(), qsizetype(day.size())));
+    }
+
+    // The next line's bill of the day, none once the day's lines are through.
+    std::optional<std::int32_t> next()
+    {
+        if (m_day) {
+            while (usable && m_day->next()) {
+                const kv::db::StoredValue bill = m_day->column(0);
+                if (bill.type == Kind::Null)
+                    continue;
+                if (!whole(bill))
+                    usable = false;
+                else
+                    return std::int32_t(bill.integer);
+            }
+            return std::nullopt;
+        }
+        while (m_atLine && m_lineDay < m_today)
+            readPeriodLine();
+        if (!m_atLine || m_lineDay != m_today)
+            return std::nullopt;
+        const std::int32_t bill = m_lineBill;
+        readPeriodLine();
+        return bill;
+    }
+
+private:
+    // The period's next line of a day kept as text and with a bill.
+    void readPeriodLine()
+    {
+        while (usable && m_period->next()) {
+            const kv::db::StoredValue day = m_period->column(0), bill = m_period->column(1);
+            if (day.type != Kind::Text || bill.type == Kind::Null)
+                continue;
+            if (!whole(bill) || (m_atLine && day.bytes < m_lineDay)) {
+                usable = false;
+                break;
+            }
+            if (day.bytes != m_lineDay)
+                m_lineDay.assign(day.bytes);
+            m_lineBill = std::int32_t(bill.integer);
+            m_atLine = true;
+            return;
+        }
+        m_atLine = false;
+    }
+
+    std::unique_ptr<kv::db::Cursor> m_day, m_period;
+    std::string m_today;
+    // the period's line at hand
+    bool m_atLine = false;
+    std::string m_lineDay;
+    std::int32_t m_lineBill = 0;
+};
+
 // The same pass in one go: the bills stepped through in the order of their day's index, each
-// summed into its day as it comes, and the period's lines stepped beside them in the order of
-// their day and bill (off the index on both), so nothing of the period is held but the few
-// bills weighed later. Only for the common stored forms in the common order: every bill's day
-// kept as "yyyy-MM-dd" (or a server's day), every bill number a whole number, a day's bills
-// in the order of their numbers (as the till writes them), no number twice on a day. A line
-// counts only with a bill of the very same day and number, so the lines of a day kept in
-// another form, which no such bill has, are passed by. Returns false when the rows are
+// summed into its day as it comes, and each day's lines stepped beside them in the order of
+// their bills (DayLines), so nothing of the period is held but the few bills weighed later.
+// Only for the common stored forms in the common order: every bill's day kept as
+// "yyyy-MM-dd" (or a server's day), every bill number a whole number, a day's bills in the
+// order of their numbers (as the till writes them), no number twice on a day. A line counts
+// only with a bill of the very same day and number, so the lines of a day kept in another
+// form, which no such bill has, are rightly never read. Returns false when the rows are
 // otherwise; `out` and the bills taken by `changes` are then to be made again.
 bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, bool withSums,
                   PeriodChanges *changes, PeriodPass &out)
 {
     kv::db::Cursor bills(db, periodBillsSql());
     bindPeriod(bills, first, last);
-    kv::db::Cursor lines(db, QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE "
-                                            "SaleDate BETWEEN ? AND ? ORDER BY SaleDate, "
-                                            "SBillno"));
-    bindPeriod(lines, first, last);
+    DayLines lines(db, first, last);
     if (changes) {
         out.linked.reserve(2 * changes->rows.size());
         if (withSums)
             out.replaced.reserve(changes->rows.size());
     }
 
-    // The line at hand, of a day kept as text and with a bill (none once the lines are read),
-    // the lines taken in the order of their days' bytes and then of their bills.
-    bool atLine = false, linesUsable = true;
-    std::string lineDay;
-    std::int32_t lineBill = 0;
-    const auto readLine = [&] {
-        while (lines.next()) {
-            if (lines.kind(0) != Kind::Text || lines.isNull(1))
-                continue; // of no bill's day, or of no bill
-            const std::string_view day = lines.utf8(0);
-            if (!whole(lines, 1)) {
-                linesUsable = false;
-                break;
-            }
-            const std::int32_t bill = std::int32_t(lines.integer(1));
-            if (day != lineDay) {
-                if (atLine && day < lineDay) {
-                    linesUsable = false;
-                    break;
-                }
-                lineDay.assign(day);
-            } else if (bill < lineBill) {
-                linesUsable = false;
-                break;
-            }
-            lineBill = bill;
-            atLine = true;
+    // The lines of the day at hand, a bill at a time: the bill of the group at hand and its
+    // lines (none once the day's lines are read), and the first line of the next group.
+    std::optional<std::int32_t> lineBill, nextBill;
+    qint64 linePieces = 0;
+    const auto nextGroup = [&] {
+        lineBill = nextBill;
+        linePieces = 0;
+        if (!lineBill)
             return;
-        }
-        atLine = false;
+        do {
+            ++linePieces;
+            nextBill = lines.next();
+        } while (nextBill && *nextBill == *lineBill);
+        if (nextBill && *nextBill < *lineBill)
+            lines.usable = false;
     };
-    readLine();
+    // The rest of the day's lines read for their order: a line out of order would have been
+    // passed by before its bill came.
+    const auto dayLinesInOrder = [&] {
+        while (lineBill && lines.usable)
+            nextGroup();
+        return lines.usable;
+    };
 
     std::int32_t lastDay = -1;
     std::string dayText;
@@ -782,61 +884,68 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
     qint64 *dayCount = nullptr;
     KeptSums sums;
     while (bills.next()) {
-        if (bills.kind(0) != Kind::Text || bills.utf8(0) != dayText) {
-            const std::optional<std::int32_t> n = dayNumber(bills, 0);
-            if (!n || *n <= lastDay)
+        const kv::db::StoredValue day = bills.column(0);
+        if (day.type != Kind::Text || day.bytes != dayText) {
+            const std::optional<std::int32_t> n = isoDayNumber(day);
+            if (!n || *n <= lastDay || !dayLinesInOrder())
                 return false;
             if (withSums)
                 sums.endDay(out.kept, date);
             lastDay = *n;
-            dayText.assign(bills.utf8(0));
+            dayText.assign(day.bytes);
             date = QDate(*n / 10000, *n / 100 % 100, *n % 100);
             dayCount = nullptr;
             lastBill.reset();
+            lines.startDay(dayText);
+            nextBill = lines.next();
+            nextGroup();
         }
-        const bool numbered = !bills.isNull(1);
-        if (numbered && !whole(bills, 1))
+        const kv::db::StoredValue number = bills.column(1);
+        const bool numbered = number.type != Kind::Null;
+        if (numbered && !whole(number))
             return false;
-        const std::int32_t bill = numbered ? std::int32_t(bills.integer(1)) : 0;
+        const std::int32_t bill = std::int32_t(number.integer);
         const BillStatus status = billStatus(bills, 2);
         if (withSums && (status.kept || (status.zero && numbered))) {
             const PayType type = payType(bills, 3);
+            const kv::db::StoredValue g = bills.column(4);
+            const Money gross = moneyOf(bills, g, 4);
+            const Money disc = moneyOf(bills, bills.column(5), 5);
+            const bool grossNull = g.type == Kind::Null;
             if (status.kept) {
-                sums.add(type, bills.money(4), bills.money(5), bills.isNull(4));
+                sums.add(type, gross, disc, grossNull);
             } else {
                 PeriodBill &b = out.replaced.emplace_back(dayText, bill, status);
-                b.setSums(type, bills, 4, 5);
+                b.type = type;
+                b.gross = gross;
+                b.disc = disc;
+                b.grossNull = grossNull;
             }
         }
-        if (changes)
-            changes->take(bills, 1, 2, 3, 4, 5, 0, true);
+        if (changes && changes->mayName(number))
+            changes->take(bills, number, 2, 3, 4, 5, 0, true);
         if (!numbered)
             continue; // no lines
         if (lastBill && bill <= *lastBill)
             return false;
         lastBill = bill;
-        // the lines of the days and bills before this one are of no bill read
-        while (atLine && (lineDay != dayText ? lineDay < dayText : lineBill < bill))
-            readLine();
-        if (!linesUsable)
+        while (lineBill && *lineBill < bill)
+            nextGroup();
+        if (!lines.usable)
             return false;
-        if (!atLine || lineBill != bill || lineDay != dayText)
+        if (!lineBill || *lineBill != bill)
             continue;
-        qint64 pieces = 0;
-        do {
-            ++pieces;
-            readLine();
-        } while (atLine && lineBill == bill && lineDay == dayText);
-        if (!linesUsable)
-            return false;
         if (status.kept) {
             if (!dayCount)
                 dayCount = &out.counts[date];
-            *dayCount += pieces;
+            *dayCount += linePieces;
         } else {
-            out.linked.push_back({date, {bill, status.number, pieces, {}}, dayText});
+            out.linked.push_back({date, {bill, status.number, linePieces, {}}, dayText});
         }
+        nextGroup();
     }
+    if (!dayLinesInOrder())
+        return false;
     if (withSums)
         sums.endDay(out.kept, date);
     return true;
@@ -943,11 +1052,11 @@ void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, co
     c.bind(3, QStringLiteral("2"));
     // A payment type as its text: the two usual ones shared, any other made.
     const auto typeOf = [&](int column) {
-        if (c.kind(column) == Kind::Text) {
-            const std::string_view type = c.utf8(column);
-            if (type == "Cash")
+        const kv::db::StoredValue type = c.column(column);
+        if (type.type == Kind::Text) {
+            if (type.bytes == "Cash")
                 return kCash;
-            if (type == "Card")
+            if (type.bytes == "Card")
                 return kCard;
         }
         return c.text(column);
@@ -956,15 +1065,17 @@ void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, co
     Figures *f = nullptr;
     while (c.next()) {
         // the day as the row's value gives it, worked out once a day
-        if (c.kind(0) != Kind::Text) {
+        const kv::db::StoredValue day = c.column(0);
+        if (day.type != Kind::Text) {
             f = &days[c.value(0).toDate()];
             lastDay.clear();
-        } else if (!f || lastDay.empty() || c.utf8(0) != lastDay) {
-            lastDay = c.utf8(0);
+        } else if (!f || lastDay.empty() || day.bytes != lastDay) {
+            lastDay = day.bytes;
             f = &days[dayOf(c, 0)];
         }
-        addExchange(*f, c.money(1), c.money(2), typeOf(3), c.money(4), c.money(5), typeOf(6),
-                    c.int32(7) == 1);
+        addExchange(*f, moneyOf(c, c.column(1), 1), moneyOf(c, c.column(2), 2), typeOf(3),
+                    moneyOf(c, c.column(4), 4), moneyOf(c, c.column(5), 5), typeOf(6),
+                    c.column(7).integer == 1);
     }
 }
 

@@ -143,23 +143,24 @@ public:
         read.bind(1, kv::core::numberList(db, m_named));
         using Kind = kv::db::StoredValue::Type;
         while (read.next()) {
-            Lines *l = linesOf(read.number(0).value_or(0));
+            const kv::db::StoredValue bill = read.column(0);
+            Lines *l = linesOf(bill.type == Kind::Integer
+                                       && bill.integer >= std::numeric_limits<std::int32_t>::min()
+                                       && bill.integer <= std::numeric_limits<std::int32_t>::max()
+                                   ? std::int32_t(bill.integer)
+                                   : read.number(0).value_or(0));
             if (!l)
                 continue;
             if (!l->found) {
                 l->found = true;
-                const std::string_view day = read.utf8(1); // as dayKey gives it
-                const std::optional<std::int32_t> n = read.kind(1) == Kind::Text
-                    ? isoDayNumber({Kind::Text, 0, 0, day})
-                    : std::nullopt;
-                if (n) {
+                if (const std::optional<std::int32_t> n = isoDayNumber(read.column(1))) {
                     l->firstDay = *n;
                 } else {
-                    m_otherDays.emplace_back(day);
+                    m_otherDays.emplace_back(read.utf8(1)); // as dayKey gives it
                     l->firstDay = -std::int32_t(m_otherDays.size());
                 }
             }
-            l->pieces += read.integer(2);
+            l->pieces += read.column(2).integer;
         }
     }
 

@@ -160,7 +160,7 @@ void Cursor::run()
         m_rows = m_db->query(m_sql, m_values);
 }
 
-bool Cursor::next()
+bool Cursor::nextRow()
 {
     if (!m_started) {
         run();

@@ -59,7 +59,13 @@ public:
     void bind(int parameter, const QVariant &value);
 
     // The next row: true while there is one. The first call runs the statement.
-    bool next();
+    bool next()
+    {
+        // the common step on the embedded database: the row before read through column() only
+        if (m_native && m_atRow && !m_anyRead)
+            return m_atRow = m_native->step();
+        return nextRow();
+    }
 
     int columnCount() const;
     // The current row's column c, from 0, as Database::query()'s value would give it:
@@ -90,6 +96,7 @@ public:
 
 private:
     void run();
+    bool nextRow();
     const StoredValue &stored(int c) const;
     StoredValue servedColumn(int c) const;
 

@@ -128,7 +128,7 @@ struct LinkedBill
 struct PeriodLinked
 {
     QDate date;
-    LinkedBill bill; // its day left empty where the links are read off the file's statements
+    LinkedBill bill; // its day left empty: the links read `day`
     std::string day;
 };
 
@@ -136,9 +136,9 @@ struct PeriodLinked
 // what numberList gives), written straight as the bytes bound.
 std::string numberListBytes(const std::vector<std::int32_t> &numbers);
 
-// The links of the bills of a period (or of a day), as readLinks reads them. Where the
-// connection has the file's own statements, read straight off them and kept by bill number in
-// sorted lists: the same links.
+// The links of the bills of a period (or of a day): for each bill not of status "1" its first
+// link by number, with the lines of the bills the links name, kept by bill number in sorted
+// lists.
 QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
                                            std::vector<PeriodLinked> &linked);
 

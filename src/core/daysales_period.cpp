@@ -1,15 +1,18 @@
 // The period readers: the four day figures, the items sold and the refunds of every day from
-// a first to a last, in a few grouped statements or, on the file database, one pass over the
-// period's bills and lines. What each day gives is what the day's reading gives for it
-// (daysales.cpp holds how exchanges count).
+// a first to a last, in a few grouped statements and one pass over the period's bills and
+// lines, each read once for both engines on the typed cursor. What each day gives is what the
+// day's reading gives for it (daysales.cpp holds how exchanges count).
 
 #include "daysales_internal.h"
+
+#include "platform/db/cursor.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -115,14 +118,6 @@ void addExchange(Figures &f, const Money &ng, const Money &nd, const QString &nT
     }
 }
 
-// The same from a row of exchangesSql.
-void addExchangeRow(Figures &f, const DayRow &rs)
-{
-    addExchange(f, money(rs.field(0)), money(rs.field(1)), rs.field(2).toString(),
-                money(rs.field(3)), money(rs.field(4)), rs.field(5).toString(),
-                rs.field(6).toInt() == 1);
-}
-
 // Bills made by an exchange on a day from the first to the last (the first two values), with
 // the bill each replaced, and the status "2" (the third): the new bill's day, gross, discount
 // and type, the replaced bill's gross, discount and type, whether both are of one day.
@@ -151,6 +146,9 @@ void addPerDay(kv::db::Database &db, std::map<QDate, Figures> &days, const QStri
         add(days[rs.field(0).toDate()], DayRow {rs});
 }
 
+void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
+                        const QDate &last);
+
 // Everything of the day figures but the bills of status "1": bills replaced on another
 // day, exchanges, wholesale invoices and customer payments.
 // With withReplaced false the bills replaced on another day are left to the caller, with
@@ -176,7 +174,7 @@ void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const Q
 
     // Bills made by an exchange on the day, with the bill each replaced.
     if (withExchanges)
-        perDay(exchangesSql(), range + QVariantList {QStringLiteral("2")}, addExchangeRow);
+        addPeriodExchanges(db, days, first, last);
 
     // Wholesale invoices and customer payments, added as currency.
     perDay(QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
@@ -254,59 +252,80 @@ struct DayBillPieces
     }
 };
 
-// Binds the first and the last day of a period as the connection stores them.
-void bindPeriod(const kv::db::Database &db, kv::db::NativeStatement &st, const QVariant &first,
-                const QVariant &last)
+using Kind = kv::db::StoredValue::Type;
+
+// Binds the first and the last day of a period (the first two values).
+void bindPeriod(kv::db::Cursor &c, const QDate &first, const QDate &last)
 {
-    int parameter = 0;
-    for (const QVariant &day : {first, last}) {
-        const QByteArray text = db.dialect().storedForm(day).toString().toUtf8();
-        st.bind(++parameter, std::string_view(text.constData(), size_t(text.size())));
-    }
+    c.bind(1, first);
+    c.bind(2, last);
 }
 
-// Steps straight off the file through a statement over a period whose first column is the
-// day: `row` is given the statement, its columns and the row's day.
-template <class Row>
-void forEachPeriodRow(kv::db::Database &db, const QString &sql, const QVariant &first,
-                      const QVariant &last, const Row &row)
+// The day of column `column` as the value read gives it (QVariant::toDate()): a day kept as
+// "yyyy-MM-dd" without the long way.
+QDate dayOf(const kv::db::Cursor &c, int column)
 {
-    kv::db::NativeStatement st(db, sql);
-    bindPeriod(db, st, first, last);
-    const NativeColumns columns {st};
-    std::string day;
-    while (st.step()) {
-        columns.day(0, day);
-        row(st, columns, day);
+    if (const std::optional<std::int32_t> n = isoDayNumber(c.column(column)))
+        return QDate(*n / 10000, *n / 100 % 100, *n % 100);
+    return c.value(column).toDate();
+}
+
+// A day kept as "yyyy-MM-dd" (a server's day is), as a number in the same order.
+std::optional<std::int32_t> dayNumber(const kv::db::Cursor &c, int column)
+{
+    return isoDayNumber(c.column(column));
+}
+
+// A number kept as a whole number that fits in 32 bits.
+bool whole(const kv::db::StoredValue &v)
+{
+    return v.type == Kind::Integer && v.integer >= std::numeric_limits<std::int32_t>::min()
+        && v.integer <= std::numeric_limits<std::int32_t>::max();
+}
+
+bool whole(const kv::db::Cursor &c, int column)
+{
+    return whole(c.column(column));
+}
+
+// An amount kept as v in column `column`, as Cursor::money reads it: the common forms straight.
+Money moneyOf(const kv::db::Cursor &c, const kv::db::StoredValue &v, int column)
+{
+    switch (v.type) {
+    case Kind::Null:
+        return {};
+    case Kind::Integer:
+        return Money::whole(v.integer);
+    case Kind::Real:
+        return Money::fromDouble(v.real);
+    default:
+        return c.money(column);
     }
 }
 
 // The day and bill of each of the period's lines with a bill number, in the order read.
 template <class Add>
-void readPeriodLines(kv::db::Database &db, const QVariant &first, const QVariant &last,
-                     const Add &add)
+void readPeriodLines(kv::db::Database &db, const QDate &first, const QDate &last, const Add &add)
 {
-    const QString sql = QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate "
-                                       "BETWEEN ? AND ? AND SBillno IS NOT NULL");
-    if (!kv::db::NativeStatement::available(db)) {
-        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
-            add(dayKey(row.field(0)).toStdString(), row.field(1).toInt());
-        });
-        return;
+    kv::db::Cursor c(db, QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE "
+                                        "SaleDate BETWEEN ? AND ? AND SBillno IS NOT NULL"));
+    bindPeriod(c, first, last);
+    std::string day; // as dayKey gives it; mostly the day of the line before
+    while (c.next()) {
+        const std::optional<std::int32_t> bill = c.number(1);
+        if (!bill)
+            continue;
+        if (const std::string_view d = c.utf8(0); d != day)
+            day.assign(d);
+        add(day, *bill);
     }
-    forEachPeriodRow(db, sql, first, last,
-                     [&](const kv::db::NativeStatement &, const NativeColumns &row,
-                         const std::string &day) {
-                         if (const std::optional<std::int32_t> bill = row.bill(1))
-                             add(day, *bill);
-                     });
 }
 
 // The lines of the days from first to last counted by day and bill, in that order: read
 // straight off the index on the lines' day and bill, and counted here (SQLite groups them
 // several times slower than it reads them).
-std::vector<DayBillPieces> piecesByDayAndBill(kv::db::Database &db, const QVariant &first,
-                                              const QVariant &last)
+std::vector<DayBillPieces> piecesByDayAndBill(kv::db::Database &db, const QDate &first,
+                                              const QDate &last)
 {
     std::vector<DayBillPieces> out;
     readPeriodLines(db, first, last, [&](const std::string &day, std::int32_t bill) {
@@ -396,10 +415,10 @@ BillStatus billStatus(const QVariant &status)
             kept ? 1 : text.trimmed().toInt()};
 }
 
-BillStatus billStatus(const NativeColumns &row, int column)
+BillStatus billStatus(const kv::db::Cursor &c, int column)
 {
-    const kv::db::StoredValue v = row.st.column(column);
-    if (v.type == kv::db::StoredValue::Type::Text && v.bytes.size() == 1) {
+    const kv::db::StoredValue v = c.column(column);
+    if (v.type == Kind::Text && v.bytes.size() == 1) {
         switch (v.bytes.front()) {
         case '0':
             return {false, true, 0};
@@ -411,7 +430,7 @@ BillStatus billStatus(const NativeColumns &row, int column)
             break;
         }
     }
-    return billStatus(row.st.value(column));
+    return billStatus(c.value(column));
 }
 
 // "Cash" in any capitals, as the column compares
@@ -423,16 +442,19 @@ PayType payType(const QVariant &type)
                                                                      : PayType::Other;
 }
 
-PayType payType(const NativeColumns &row, int column)
+PayType payType(const kv::db::Cursor &c, int column)
 {
-    const kv::db::StoredValue v = row.st.column(column);
-    if (v.type == kv::db::StoredValue::Type::Null)
+    const kv::db::StoredValue v = c.column(column);
+    if (v.type == Kind::Null)
         return PayType::None;
-    if (v.type != kv::db::StoredValue::Type::Text || !NativeColumns::ascii(v.bytes))
-        return payType(row.st.value(column));
+    const std::string_view bytes = v.bytes;
+    if (v.type != Kind::Text
+        || !std::all_of(bytes.begin(), bytes.end(),
+                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+        return payType(c.value(column));
     constexpr std::string_view cash = "cash";
-    const bool isCash = v.bytes.size() == cash.size()
-        && std::equal(v.bytes.begin(), v.bytes.end(), cash.begin(), [](char a, char b) {
+    const bool isCash = bytes.size() == cash.size()
+        && std::equal(bytes.begin(), bytes.end(), cash.begin(), [](char a, char b) {
                             return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
                         });
     return isCash ? PayType::Cash : PayType::Other;
@@ -472,22 +494,20 @@ public:
     // The ChangeProduct rows of the days from first to last.
     void read(kv::db::Database &db, const QDate &first, const QDate &last)
     {
-        kv::db::NativeStatement st(db, QStringLiteral("SELECT CurBillNo, PrevBillNo, ChangeDate "
-                                                      "FROM ChangeProduct WHERE ChangeDate "
-                                                      "BETWEEN ? AND ?"));
-        bindPeriod(db, st, first, last);
-        while (usable && st.step()) {
-            const kv::db::StoredValue cur = st.column(0), prev = st.column(1), day = st.column(2);
+        kv::db::Cursor c(db, QStringLiteral("SELECT CurBillNo, PrevBillNo, ChangeDate FROM "
+                                            "ChangeProduct WHERE ChangeDate BETWEEN ? AND ?"));
+        bindPeriod(c, first, last);
+        while (usable && c.next()) {
+            const kv::db::StoredValue cur = c.column(0), prev = c.column(1);
             // a row without one of its bills joins nothing
-            if (cur.type == kv::db::StoredValue::Type::Null
-                || prev.type == kv::db::StoredValue::Type::Null)
+            if (cur.type == Kind::Null || prev.type == Kind::Null)
                 continue;
-            const std::optional<std::int32_t> dayNumber = isoDayNumber(day);
-            if (!whole(cur) || !whole(prev) || !dayNumber) {
+            const std::optional<std::int32_t> day = dayNumber(c, 2);
+            if (!whole(cur) || !whole(prev) || !day) {
                 usable = false;
                 break;
             }
-            rows.push_back({std::int32_t(cur.integer), std::int32_t(prev.integer), *dayNumber});
+            rows.push_back({std::int32_t(cur.integer), std::int32_t(prev.integer), *day});
         }
         if (!usable)
             return;
@@ -519,51 +539,50 @@ public:
 
     // A bill row (number, status, type, gross, discount and day in these columns) kept when
     // a ChangeProduct row names it.
-    void take(const kv::db::NativeStatement &st, int number, int status, int type, int gross,
-              int disc, int day, bool inPeriod)
+    void take(const kv::db::Cursor &c, int number, int status, int type, int gross, int disc,
+              int day, bool inPeriod)
     {
-        const kv::db::StoredValue n = st.column(number);
+        const kv::db::StoredValue n = c.column(number);
         if (mayName(n))
-            take(n, st, status, type, gross, disc, day, inPeriod);
+            take(c, n, status, type, gross, disc, day, inPeriod);
     }
     // Whether a ChangeProduct row may name the bill of that number (a quick test first).
     bool mayName(const kv::db::StoredValue &n) const
     {
-        if (n.type != kv::db::StoredValue::Type::Integer || m_numbers.empty())
+        if (n.type != Kind::Integer || m_numbers.empty())
             return false; // no other stored number equals a whole number of the links
         return m_named.empty()
             || (n.integer >= m_low && n.integer - m_low < qint64(m_named.size())
                 && m_named[size_t(n.integer - m_low)]);
     }
     // The same with the bill's number read already.
-    void take(const kv::db::StoredValue &n, const kv::db::NativeStatement &st, int status,
-              int type, int gross, int disc, int day, bool inPeriod)
+    void take(const kv::db::Cursor &c, const kv::db::StoredValue &n, int status, int type,
+              int gross, int disc, int day, bool inPeriod)
     {
         ChangedBill *b = find(n.integer);
         if (!b)
             return;
-        const kv::db::StoredValue when = st.column(day);
-        const std::optional<std::int32_t> dayNumber = isoDayNumber(when);
-        if (b->found || (!dayNumber && when.type != kv::db::StoredValue::Type::Null)) {
+        const std::optional<std::int32_t> when = dayNumber(c, day);
+        if (b->found || (!when && !c.isNull(day))) {
             usable = false;
             return;
         }
         b->found = true;
         b->inPeriod = inPeriod;
-        const kv::db::StoredValue s = st.column(status);
-        b->exchange = s.type == kv::db::StoredValue::Type::Text && s.bytes == "2";
-        b->dayNull = !dayNumber;
-        b->day = dayNumber.value_or(0);
-        const kv::db::StoredValue t = st.column(type);
-        b->type = t.type == kv::db::StoredValue::Type::Text && t.bytes == "Cash" ? kCash
-            : t.type == kv::db::StoredValue::Type::Text && t.bytes == "Card"     ? kCard
-                                                                                 : st.value(type).toString();
-        const kv::db::StoredValue g = st.column(gross);
-        b->grossNull = g.type == kv::db::StoredValue::Type::Null;
-        if (g.type == kv::db::StoredValue::Type::Integer)
+        const kv::db::StoredValue s = c.column(status);
+        b->exchange = s.type == Kind::Text && s.bytes == "2";
+        b->dayNull = !when;
+        b->day = when.value_or(0);
+        const kv::db::StoredValue t = c.column(type);
+        b->type = t.type == Kind::Text && t.bytes == "Cash" ? kCash
+            : t.type == Kind::Text && t.bytes == "Card"     ? kCard
+                                                            : c.text(type);
+        const kv::db::StoredValue g = c.column(gross);
+        b->grossNull = g.type == Kind::Null;
+        if (g.type == Kind::Integer)
             b->wholeGross = g.integer;
-        b->gross = storedMoney(g, st, gross);
-        b->disc = storedMoney(st.column(disc), st, disc);
+        b->gross = moneyOf(c, g, gross);
+        b->disc = moneyOf(c, c.column(disc), disc);
     }
 
     // The named bills the period's own bills did not hold (sold before or after the period).
@@ -575,15 +594,12 @@ public:
                 missing.push_back(m_numbers[i]);
         if (missing.empty() || !usable)
             return;
-        // bound where it lies: it outlives the statement
-        const std::string list = numberListBytes(missing);
-        kv::db::NativeStatement st(db, QStringLiteral("SELECT SBillNo, Status, PaymentType, "
-                                                      "GrossAmount, TotalDiscount, SaleDate FROM "
-                                                      "SaleAccount WHERE %1")
-                                           .arg(kv::core::isOneOf(db, QStringLiteral("SBillNo"))));
-        st.bind(1, list, kv::db::NativeStatement::Bytes::Borrowed);
-        while (usable && st.step())
-            take(st, 0, 1, 2, 3, 4, 5, false);
+        kv::db::Cursor c(db, QStringLiteral("SELECT SBillNo, Status, PaymentType, GrossAmount, "
+                                            "TotalDiscount, SaleDate FROM SaleAccount WHERE %1")
+                                 .arg(kv::core::isOneOf(db, QStringLiteral("SBillNo"))));
+        c.bind(1, kv::core::numberList(db, missing));
+        while (usable && c.next())
+            take(c, 0, 1, 2, 3, 4, 5, false);
     }
 
     const ChangedBill *bill(std::int32_t number)
@@ -593,12 +609,6 @@ public:
     }
 
 private:
-    static bool whole(const kv::db::StoredValue &v)
-    {
-        return v.type == kv::db::StoredValue::Type::Integer
-            && v.integer >= std::numeric_limits<std::int32_t>::min()
-            && v.integer <= std::numeric_limits<std::int32_t>::max();
-    }
     ChangedBill *find(qint64 number)
     {
         const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), number,
@@ -632,24 +642,22 @@ struct PeriodBill
     {
     }
     bool withSums() const { return kept || replaced; }
-    void setSums(PayType t, const QVariant &grossAmount, const QVariant &discount)
+    void setSums(PayType t, const kv::db::Cursor &c, int grossColumn, int discColumn)
     {
         type = t;
-        grossNull = grossAmount.isNull();
-        gross = money(grossAmount);
-        disc = money(discount);
-    }
-    // The same off the file's statement, the amounts kept as whole or real numbers made into
-    // money straight.
-    void setSums(PayType t, const kv::db::NativeStatement &st, int grossColumn, int discColumn)
-    {
-        type = t;
-        const kv::db::StoredValue g = st.column(grossColumn);
-        grossNull = g.type == kv::db::StoredValue::Type::Null;
-        gross = storedMoney(g, st, grossColumn);
-        disc = storedMoney(st.column(discColumn), st, discColumn);
+        const kv::db::StoredValue g = c.column(grossColumn);
+        grossNull = g.type == Kind::Null;
+        gross = moneyOf(c, g, grossColumn);
+        disc = moneyOf(c, c.column(discColumn), discColumn);
     }
 };
+
+// The bills of the days from first to last: day, number, status, type, gross and discount.
+QString periodBillsSql()
+{
+    return QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, GrossAmount, "
+                          "TotalDiscount FROM SaleAccount WHERE SaleDate BETWEEN ? AND ?");
+}
 
 // The bills of the days from first to last, with their type and amounts when withSums (for
 // the bills of status "1" and "0" only).
@@ -659,31 +667,19 @@ std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first
 {
     std::vector<PeriodBill> bills;
     bills.reserve(expected);
-    const QString sql = QStringLiteral("SELECT SaleDate, SBillNo, Status, PaymentType, "
-                                       "GrossAmount, TotalDiscount FROM SaleAccount WHERE "
-                                       "SaleDate BETWEEN ? AND ?");
-    if (!kv::db::NativeStatement::available(db)) {
-        db.forEachRow(sql, {first, last}, [&](const kv::db::RecordSet &row) {
-            const QVariant bill = row.field(1);
-            PeriodBill b(dayKey(row.field(0)).toStdString(),
-                         bill.isNull() ? std::nullopt : std::optional(bill.toInt()),
-                         billStatus(row.field(2)));
-            if (withSums && b.withSums())
-                b.setSums(payType(row.field(3)), row.field(4), row.field(5));
-            bills.push_back(std::move(b));
-        });
-        return bills;
+    kv::db::Cursor c(db, periodBillsSql());
+    bindPeriod(c, first, last);
+    std::string day; // as dayKey gives it; mostly the day of the bill before
+    while (c.next()) {
+        if (const std::string_view d = c.utf8(0); d != day)
+            day.assign(d);
+        PeriodBill b(day, c.number(1), billStatus(c, 2));
+        if (withSums && b.withSums())
+            b.setSums(payType(c, 3), c, 4, 5);
+        bills.push_back(std::move(b));
+        if (changes)
+            changes->take(c, 1, 2, 3, 4, 5, 0, true);
     }
-    forEachPeriodRow(db, sql, first, last,
-                     [&](const kv::db::NativeStatement &st, const NativeColumns &row,
-                         const std::string &day) {
-                         PeriodBill b(day, row.bill(1), billStatus(row, 2));
-                         if (withSums && b.withSums())
-                             b.setSums(payType(row, 3), st, 4, 5);
-                         bills.push_back(std::move(b));
-                         if (changes)
-                             changes->take(st, 1, 2, 3, 4, 5, 0, true);
-                     });
     return bills;
 }
 
@@ -749,56 +745,118 @@ void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
         sums.endDay(out.kept, date);
 }
 
-// The same pass on the file database in one go: the bills stepped through in the order of
-// their day's index, each summed into its day as it comes, and each day's lines stepped
-// beside them off the index on their day and bill, so nothing of the period is held but the
-// few bills weighed later. Only for the common stored forms in the common order: every bill's
-// day kept as "yyyy-MM-dd", every bill number a whole number, a day's bills in the order of
-// their numbers (as the till writes them), no number twice on a day. A line counts only with
-// a bill of the very same day and number, so the lines of a day kept in another form, which
-// no such bill has, are rightly never read. Returns false when the rows are otherwise; `out`
-// and the bills taken by `changes` are then to be made again.
+// The bill numbers of the lines of one day at a time, in the order of their bills (lines
+// without a bill passed by). On the embedded database a day's lines are a statement of their
+// own, bound anew for each day: a short walk of the index on their day and bill. On a server
+// the period's lines come in one statement, in the order of their day and bill, read on to the
+// day asked for, so a period costs no round trip a day. A line of a day kept in another form
+// is of no day asked for. `usable` turns false on a bill number that is no whole number, or
+// on days that do not come in the order of their bytes.
+class DayLines
+{
+public:
+    DayLines(kv::db::Database &db, const QDate &first, const QDate &last)
+        : m_day(std::make_unique<kv::db::Cursor>(
+              db, QStringLiteral("SELECT SBillno FROM SaleDetail WHERE SaleDate = ?")))
+    {
+        if (m_day->isNative())
+            return;
+        m_day.reset();
+        m_period = std::make_unique<kv::db::Cursor>(
+            db, QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate BETWEEN "
+                               "? AND ? ORDER BY SaleDate, SBillno"));
+        bindPeriod(*m_period, first, last);
+        readPeriodLine();
+    }
+
+    bool usable = true;
+
+    // The lines of the day kept as `day` ("yyyy-MM-dd") from now on.
+    void startDay(const std::string &day)
+    {
+        m_today = day;
+        if (m_day)
+            m_day->bind(1, QString::fromLatin1(day.data(), qsizetype(day.size())));
+    }
+
+    // The next line's bill of the day, none once the day's lines are through.
+    std::optional<std::int32_t> next()
+    {
+        if (m_day) {
+            while (usable && m_day->next()) {
+                const kv::db::StoredValue bill = m_day->column(0);
+                if (bill.type == Kind::Null)
+                    continue;
+                if (!whole(bill))
+                    usable = false;
+                else
+                    return std::int32_t(bill.integer);
+            }
+            return std::nullopt;
+        }
+        while (m_atLine && m_lineDay < m_today)
+            readPeriodLine();
+        if (!m_atLine || m_lineDay != m_today)
+            return std::nullopt;
+        const std::int32_t bill = m_lineBill;
+        readPeriodLine();
+        return bill;
+    }
+
+private:
+    // The period's next line of a day kept as text and with a bill.
+    void readPeriodLine()
+    {
+        while (usable && m_period->next()) {
+            const kv::db::StoredValue day = m_period->column(0), bill = m_period->column(1);
+            if (day.type != Kind::Text || bill.type == Kind::Null)
+                continue;
+            if (!whole(bill) || (m_atLine && day.bytes < m_lineDay)) {
+                usable = false;
+                break;
+            }
+            if (day.bytes != m_lineDay)
+                m_lineDay.assign(day.bytes);
+            m_lineBill = std::int32_t(bill.integer);
+            m_atLine = true;
+            return;
+        }
+        m_atLine = false;
+    }
+
+    std::unique_ptr<kv::db::Cursor> m_day, m_period;
+    std::string m_today;
+    // the period's line at hand
+    bool m_atLine = false;
+    std::string m_lineDay;
+    std::int32_t m_lineBill = 0;
+};
+
+// The same pass in one go: the bills stepped through in the order of their day's index, each
+// summed into its day as it comes, and each day's lines stepped beside them in the order of
+// their bills (DayLines), so nothing of the period is held but the few bills weighed later.
+// Only for the common stored forms in the common order: every bill's day kept as
+// "yyyy-MM-dd" (or a server's day), every bill number a whole number, a day's bills in the
+// order of their numbers (as the till writes them), no number twice on a day. A line counts
+// only with a bill of the very same day and number, so the lines of a day kept in another
+// form, which no such bill has, are rightly never read. Returns false when the rows are
+// otherwise; `out` and the bills taken by `changes` are then to be made again.
 bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, bool withSums,
                   PeriodChanges *changes, PeriodPass &out)
 {
-    using Type = kv::db::StoredValue::Type;
-    kv::db::NativeStatement bills(db, QStringLiteral("SELECT SaleDate, SBillNo, Status, "
-                                                     "PaymentType, GrossAmount, TotalDiscount "
-                                                     "FROM SaleAccount WHERE SaleDate BETWEEN ? "
-                                                     "AND ?"));
-    bindPeriod(db, bills, first, last);
-    const NativeColumns row {bills};
-    // one day's lines at a time, in the order of their bills' numbers
-    kv::db::NativeStatement lines(db, QStringLiteral("SELECT SBillno FROM SaleDetail WHERE "
-                                                     "SaleDate = ?"));
+    kv::db::Cursor bills(db, periodBillsSql());
+    bindPeriod(bills, first, last);
+    DayLines lines(db, first, last);
     if (changes) {
         out.linked.reserve(2 * changes->rows.size());
         if (withSums)
             out.replaced.reserve(changes->rows.size());
     }
-    const auto whole = [](const kv::db::StoredValue &v) {
-        return v.type == Type::Integer && v.integer >= std::numeric_limits<std::int32_t>::min()
-            && v.integer <= std::numeric_limits<std::int32_t>::max();
-    };
 
     // The lines of the day at hand, a bill at a time: the bill of the group at hand and its
     // lines (none once the day's lines are read), and the first line of the next group.
     std::optional<std::int32_t> lineBill, nextBill;
     qint64 linePieces = 0;
-    bool linesUsable = true;
-    const auto readLine = [&]() -> std::optional<std::int32_t> {
-        while (lines.step()) {
-            const kv::db::StoredValue bill = lines.column(0);
-            if (bill.type == Type::Null)
-                continue; // a line without a bill: no bill's
-            if (!whole(bill)) {
-                linesUsable = false;
-                return std::nullopt;
-            }
-            return std::int32_t(bill.integer);
-        }
-        return std::nullopt;
-    };
     const auto nextGroup = [&] {
         lineBill = nextBill;
         linePieces = 0;
@@ -806,55 +864,54 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
             return;
         do {
             ++linePieces;
-            nextBill = readLine();
+            nextBill = lines.next();
         } while (nextBill && *nextBill == *lineBill);
         if (nextBill && *nextBill < *lineBill)
-            linesUsable = false;
+            lines.usable = false;
     };
     // The rest of the day's lines read for their order: a line out of order would have been
     // passed by before its bill came.
     const auto dayLinesInOrder = [&] {
-        while (lineBill)
+        while (lineBill && lines.usable)
             nextGroup();
-        return linesUsable;
+        return lines.usable;
     };
 
-    std::int32_t dayNumber = -1;
+    std::int32_t lastDay = -1;
     std::string dayText;
     QDate date;
     std::optional<std::int32_t> lastBill; // of the day
     qint64 *dayCount = nullptr;
     KeptSums sums;
-    while (bills.step()) {
+    while (bills.next()) {
         const kv::db::StoredValue day = bills.column(0);
-        if (day.type != Type::Text || day.bytes != dayText) {
+        if (day.type != Kind::Text || day.bytes != dayText) {
             const std::optional<std::int32_t> n = isoDayNumber(day);
-            if (!n || *n <= dayNumber || !dayLinesInOrder())
+            if (!n || *n <= lastDay || !dayLinesInOrder())
                 return false;
             if (withSums)
                 sums.endDay(out.kept, date);
-            dayNumber = *n;
+            lastDay = *n;
             dayText.assign(day.bytes);
-            date = QVariant(QString::fromLatin1(dayText.data(), qsizetype(dayText.size()))).toDate();
+            date = QDate(*n / 10000, *n / 100 % 100, *n % 100);
             dayCount = nullptr;
             lastBill.reset();
-            lines.reset();
-            lines.bind(1, std::string_view(dayText));
-            nextBill = readLine();
+            lines.startDay(dayText);
+            nextBill = lines.next();
             nextGroup();
         }
         const kv::db::StoredValue number = bills.column(1);
-        if (number.type != Type::Null && !whole(number))
+        const bool numbered = number.type != Kind::Null;
+        if (numbered && !whole(number))
             return false;
-        const bool numbered = number.type == Type::Integer;
         const std::int32_t bill = std::int32_t(number.integer);
-        const BillStatus status = billStatus(row, 2);
+        const BillStatus status = billStatus(bills, 2);
         if (withSums && (status.kept || (status.zero && numbered))) {
-            const PayType type = payType(row, 3);
+            const PayType type = payType(bills, 3);
             const kv::db::StoredValue g = bills.column(4);
-            const Money gross = storedMoney(g, bills, 4);
-            const Money disc = storedMoney(bills.column(5), bills, 5);
-            const bool grossNull = g.type == Type::Null;
+            const Money gross = moneyOf(bills, g, 4);
+            const Money disc = moneyOf(bills, bills.column(5), 5);
+            const bool grossNull = g.type == Kind::Null;
             if (status.kept) {
                 sums.add(type, gross, disc, grossNull);
             } else {
@@ -866,7 +923,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
             }
         }
         if (changes && changes->mayName(number))
-            changes->take(number, bills, 2, 3, 4, 5, 0, true);
+            changes->take(bills, number, 2, 3, 4, 5, 0, true);
         if (!numbered)
             continue; // no lines
         if (lastBill && bill <= *lastBill)
@@ -874,7 +931,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
         lastBill = bill;
         while (lineBill && *lineBill < bill)
             nextGroup();
-        if (!linesUsable)
+        if (!lines.usable)
             return false;
         if (!lineBill || *lineBill != bill)
             continue;
@@ -910,8 +967,7 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
     const QVariantList range {first, last};
 
     PeriodPass pass;
-    if (!kv::db::NativeStatement::available(db)
-        || !streamedPass(db, first, last, kept != nullptr, changes, pass)) {
+    if (!streamedPass(db, first, last, kept != nullptr, changes, pass)) {
         pass = PeriodPass();
         if (changes)
             changes->forgetTaken();
@@ -987,44 +1043,39 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
 namespace {
 
 // The exchanges made on the days from first to last into their days' figures (what
-// addOtherSales adds for them), read straight off the file's statement where the connection
-// has one.
+// addOtherSales adds for them).
 void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
                         const QDate &last)
 {
-    if (!kv::db::NativeStatement::available(db)) {
-        addPerDay(db, days, exchangesSql(), {first, last, QStringLiteral("2")}, addExchangeRow);
-        return;
-    }
-    kv::db::NativeStatement st(db, exchangesSql());
-    bindPeriod(db, st, first, last);
-    st.bind(3, std::string_view("2"));
+    kv::db::Cursor c(db, exchangesSql());
+    bindPeriod(c, first, last);
+    c.bind(3, QStringLiteral("2"));
     // A payment type as its text: the two usual ones shared, any other made.
     const auto typeOf = [&](int column) {
-        const kv::db::StoredValue v = st.column(column);
-        if (v.type == kv::db::StoredValue::Type::Text) {
-            if (v.bytes == "Cash")
+        const kv::db::StoredValue type = c.column(column);
+        if (type.type == Kind::Text) {
+            if (type.bytes == "Cash")
                 return kCash;
-            if (v.bytes == "Card")
+            if (type.bytes == "Card")
                 return kCard;
         }
-        return st.value(column).toString();
+        return c.text(column);
     };
-    std::string lastDay;
+    std::string lastDay; // the day of the figures at hand, when kept as text
     Figures *f = nullptr;
-    while (st.step()) {
+    while (c.next()) {
         // the day as the row's value gives it, worked out once a day
-        const kv::db::StoredValue day = st.column(0);
-        if (day.type != kv::db::StoredValue::Type::Text) {
-            f = &days[st.value(0).toDate()];
+        const kv::db::StoredValue day = c.column(0);
+        if (day.type != Kind::Text) {
+            f = &days[c.value(0).toDate()];
             lastDay.clear();
         } else if (!f || lastDay.empty() || day.bytes != lastDay) {
             lastDay = day.bytes;
-            f = &days[QVariant(QString::fromUtf8(day.bytes.data(), qsizetype(day.bytes.size())))
-                          .toDate()];
+            f = &days[dayOf(c, 0)];
         }
-        addExchange(*f, money(st.value(1)), money(st.value(2)), typeOf(3), money(st.value(4)),
-                    money(st.value(5)), typeOf(6), st.column(7).integer == 1);
+        addExchange(*f, moneyOf(c, c.column(1), 1), moneyOf(c, c.column(2), 2), typeOf(3),
+                    moneyOf(c, c.column(4), 4), moneyOf(c, c.column(5), 5), typeOf(6),
+                    c.column(7).integer == 1);
     }
 }
 
@@ -1087,14 +1138,12 @@ std::optional<std::map<QDate, Money>> changedRefunds(PeriodChanges &changes)
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last)
 {
     PeriodFigures out;
-    // On the file database the period's exchanges come from the bills read for the period.
+    // The period's exchanges come from the bills read for the period.
     std::optional<PeriodChanges> changes;
-    if (kv::db::NativeStatement::available(db)) {
-        changes.emplace();
-        changes->read(db, first, last);
-        if (!changes->usable || changes->empty())
-            changes.reset();
-    }
+    changes.emplace();
+    changes->read(db, first, last);
+    if (!changes->usable || changes->empty())
+        changes.reset();
     out.items = readPeriod(db, first, last, &out.sales, changes ? &*changes : nullptr);
     if (changes)
         changes->readOthers(db);
@@ -1118,22 +1167,13 @@ exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &
         "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
         "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
         "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate");
+    // kept prepared on the connection: every Show asks for its day's refund
+    kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+    bindPeriod(c, first, last);
     std::map<QDate, Money> days;
-    if (kv::db::NativeStatement::available(db)) {
-        // kept prepared on the connection: every Show asks for its day's refund
-        const kv::db::KeptNativeStatement kept(db, sql);
-        kv::db::NativeStatement &st = *kept;
-        bindPeriod(db, st, first, last);
-        while (st.step()) {
-            const kv::db::StoredValue refund = st.column(1);
-            if (refund.type != kv::db::StoredValue::Type::Null)
-                days[st.value(0).toDate()] = storedMoney(refund, st, 1);
-        }
-        return days;
-    }
-    for (kv::db::RecordSet rs = db.query(sql, {first, last}); !rs.eof(); rs.moveNext())
-        if (!rs.field(1).isNull())
-            days[rs.field(0).toDate()] = rs.money(1);
+    while (c.next())
+        if (!c.isNull(1))
+            days[c.value(0).toDate()] = c.money(1);
     return days;
 }
 

@@ -508,6 +508,49 @@ private slots:
         QCOMPARE(kv::core::countItemsSold(own, kDay1).toInt(), 3);
     }
 
+    // A line whose day is kept in another form is a piece of no bill's day, wherever it falls
+    // among the period's lines, and a line whose bill is named by a word sends the period the
+    // long way: either way the period gives each day what the day's own reading gives.
+    void periodPassesLinesOfNoBillsDay()
+    {
+        for (const bool word : {false, true}) {
+            kv::test::CleanSlate::clean();
+            QVERIFY(openShop(EngineUnderTest::Sqlite));
+            bill(1, kDay1, 500, 0, "Cash", "1", 2);
+            bill(2, kDay1, 300, 0, "Card", "1", 1);
+            bill(3, kDay2, 400, 0, "Cash", "1", 3);
+            bill(4, kDay2, 450, 0, "Cash", "2", 2);
+            exchange(2, 4, kDay2);
+            const QString line = QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, Quantity, "
+                                                "SaleDate) VALUES (?, ?, 1, ?)");
+            // kept between the two days' lines, for a bill of the first and of the second
+            const QString timed = kDay1.toString(Qt::ISODate) + QStringLiteral(" 10:00");
+            gShopConnection.exec(line, {1, QStringLiteral("P-timed1"), timed});
+            gShopConnection.exec(line, {3, QStringLiteral("P-timed3"), timed});
+            if (word)
+                gShopConnection.exec(line, {QStringLiteral("x"), QStringLiteral("P-word"), kDay1});
+
+            auto &db = gShopConnection;
+            const auto items = kv::core::countItemsSoldRange(db, kDay1, kDay2);
+            const kv::core::PeriodFigures period = kv::core::periodSalesAndItems(db, kDay1, kDay2);
+            const auto sales = kv::core::computeDaySalesRange(db, kDay1, kDay2);
+            for (const QDate &day : {kDay1, kDay2}) {
+                const int one = kv::core::countItemsSold(db, day).toInt();
+                QCOMPARE(items.at(day).items, one);
+                QCOMPARE(items.at(day).lastExchangeBill, gLastExchangeBill);
+                QCOMPARE(period.items.at(day).items, one);
+                QCOMPARE(period.items.at(day).lastExchangeBill, gLastExchangeBill);
+                const kv::core::DayFigures f = kv::core::computeDaySales(db, day);
+                for (const auto *range : {&period.sales, &sales}) {
+                    const kv::core::DayFigures &r = range->at(day);
+                    QVERIFY(r.total == f.total && r.cash == f.cash && r.card == f.card
+                            && r.discount == f.discount);
+                }
+            }
+            QCOMPARE(items.at(kDay1).items, 3);
+        }
+    }
+
     void missingReplacedBillIsSkipped()
     {
         QVERIFY(openShop(EngineUnderTest::Sqlite));

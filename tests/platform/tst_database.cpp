@@ -784,8 +784,9 @@ private slots:
     }
 
     // The typed cursor reads every column as query()'s value converts it, on both engines
-    // (numbers, money kept as text or as a number, dates, nulls, texts beyond ASCII), binds
-    // as query() binds, and runs again from the first row when bound anew part-way.
+    // (numbers, money kept as text or as a number, dates, nulls, texts beyond ASCII) and the
+    // form each is kept in, binds as query() binds, and runs again from the first row when
+    // bound anew part-way.
     void cursorReadsAsQueryReads_data() { kv::test::engineRowsOnly(); }
     void cursorReadsAsQueryReads()
     {
@@ -824,6 +825,24 @@ private slots:
                 const std::string_view bytes = c.utf8(col);
                 QVERIFY2(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())) == asText,
                          qPrintable(at));
+                // the form kept: what the value read is
+                using Kind = kv::db::StoredValue::Type;
+                const Kind kind = w.isNull()                 ? Kind::Null
+                    : w.typeId() == QMetaType::LongLong
+                        || w.typeId() == QMetaType::Int      ? Kind::Integer
+                    : w.typeId() == QMetaType::Double        ? Kind::Real
+                                                             : Kind::Text;
+                QVERIFY2(c.kind(col) == kind, qPrintable(at));
+                const kv::db::StoredValue kept = c.column(col);
+                QVERIFY2(kept.type == kind, qPrintable(at));
+                if (kind == Kind::Integer)
+                    QVERIFY2(kept.integer == w.toLongLong(), qPrintable(at));
+                if (kind == Kind::Real)
+                    QVERIFY2(kept.real == w.toDouble(), qPrintable(at));
+                if (kind == Kind::Text)
+                    QVERIFY2(QString::fromUtf8(kept.bytes.data(), qsizetype(kept.bytes.size()))
+                                 == asText,
+                             qPrintable(at));
             }
         };
         for (const auto keep : {kv::db::Cursor::Keep::No, kv::db::Cursor::Keep::Yes}) {

@@ -160,7 +160,7 @@ void Cursor::run()
         m_rows = m_db->query(m_sql, m_values);
 }
 
-bool Cursor::next()
+bool Cursor::nextRow()
 {
     if (!m_started) {
         run();
@@ -172,14 +172,17 @@ bool Cursor::next()
     }
     m_atRow = m_native ? m_native->step() : !m_rows->eof();
     if (m_atRow) {
-        const size_t n = size_t(columnCount());
-        if (m_read.size() != n) {
+        // the columns are the statement's: counted on its first row (a row read only
+        // through column() leaves nothing to forget)
+        if (m_read.empty()) {
+            const size_t n = size_t(columnCount());
             m_read.assign(n, false);
             m_row.assign(n, StoredValue {});
             m_texts.resize(n);
-        } else {
+        } else if (m_anyRead) {
             std::fill(m_read.begin(), m_read.end(), false);
         }
+        m_anyRead = false;
     }
     return m_atRow;
 }
@@ -194,6 +197,7 @@ const StoredValue &Cursor::stored(int c) const
     if (!m_read[size_t(c)]) {
         m_row[size_t(c)] = m_native->column(c);
         m_read[size_t(c)] = true;
+        m_anyRead = true;
     }
     return m_row[size_t(c)];
 }
@@ -317,6 +321,56 @@ std::string_view Cursor::utf8(int c) const
         = (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8();
     kept.assign(bytes.constData(), size_t(bytes.size()));
     return kept;
+}
+
+StoredValue::Type Cursor::kind(int c) const
+{
+    if (m_native)
+        return stored(c).type;
+    const QVariant v = m_rows->field(c);
+    if (v.isNull())
+        return StoredValue::Type::Null;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return StoredValue::Type::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return StoredValue::Type::Real;
+    case QMetaType::QByteArray:
+        return StoredValue::Type::Blob;
+    default:
+        return StoredValue::Type::Text;
+    }
+}
+
+StoredValue Cursor::servedColumn(int c) const
+{
+    StoredValue v;
+    v.type = kind(c);
+    switch (v.type) {
+    case StoredValue::Type::Integer:
+        v.integer = m_rows->integer(c);
+        break;
+    case StoredValue::Type::Real:
+        v.real = m_rows->real(c);
+        break;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        v.bytes = utf8(c);
+        break;
+    case StoredValue::Type::Null:
+        break;
+    }
+    return v;
 }
 
 } // namespace kv::db

@@ -59,7 +59,13 @@ public:
     void bind(int parameter, const QVariant &value);
 
     // The next row: true while there is one. The first call runs the statement.
-    bool next();
+    bool next()
+    {
+        // the common step on the embedded database: the row before read through column() only
+        if (m_native && m_atRow && !m_anyRead)
+            return m_atRow = m_native->step();
+        return nextRow();
+    }
 
     int columnCount() const;
     // The current row's column c, from 0, as Database::query()'s value would give it:
@@ -77,10 +83,22 @@ public:
     // A number column that holds an integer that fits in 32 bits, read without a conversion;
     // nothing for null. Anything else as int32() reads it.
     std::optional<std::int32_t> number(int c) const;
+    // The form the column's value is kept in, as the embedded database names them; a server's
+    // whole numbers are Integer, its other numbers Real, its bytes Blob, and anything else
+    // (texts, days, times) Text, with utf8() giving its text. For readers that take the
+    // common forms straight and leave the others to a longer road.
+    StoredValue::Type kind(int c) const;
+    // The column's value as the engine keeps it, read afresh on every call (for a reader that
+    // reads each column of a row once): on the embedded database straight off its statement;
+    // on a server made from the value, its texts and bytes as utf8() gives them. The bytes
+    // live until the next row is read.
+    StoredValue column(int c) const { return m_native ? m_native->column(c) : servedColumn(c); }
 
 private:
     void run();
+    bool nextRow();
     const StoredValue &stored(int c) const;
+    StoredValue servedColumn(int c) const;
 
     const Database *m_db = nullptr;
     QString m_sql;
@@ -96,6 +114,7 @@ private:
     // the current row's columns as the engine keeps them (read once a row, on demand)
     mutable std::vector<StoredValue> m_row;
     mutable std::vector<bool> m_read;
+    mutable bool m_anyRead = false; // a column of the row at hand is in m_row
     // texts made for utf8() where the engine does not keep the value as text
     mutable std::vector<std::string> m_texts;
 };

@@ -16,6 +16,8 @@
 
 #include "session.h"
 
+#include "platform/db/cursor.h"
+
 #include <algorithm>
 #include <string>
 
@@ -27,45 +29,6 @@ namespace {
 using kv::Money;
 using kv::core::DayBill;
 using kv::core::DayBills;
-using kv::db::StoredValue;
-
-// The day's bills, its lines counted by bill and its wholesale quantity, in one statement of
-// three parts told apart by the first column; each column has one type in all parts, as a
-// server wants.
-void readDayQueried(kv::db::Database &db, DayBills &out,
-                    std::vector<std::pair<std::int32_t, qint64>> &pieces)
-{
-    db.forEachRow(
-        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
-                       "a.PaymentType, a.Status, CAST(NULL AS BIGINT) FROM SaleAccount a "
-                       "WHERE a.SaleDate = ? "
-                       "UNION ALL "
-                       "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM "
-                       "SaleDetail WHERE SaleDate = ? AND SBillno IS NOT NULL GROUP BY SBillno "
-                       "UNION ALL "
-                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
-                       "NULL, NULL FROM product_sales WHERE invoice_date = ?"),
-        {out.day, out.day, out.day},
-        [&](const kv::db::RecordSet &row) {
-            switch (row.field(0).toInt()) {
-            case 0: {
-                const QVariant status = row.field(6);
-                // a bill without a number has no lines (marked until they are counted)
-                out.bills.push_back({row.field(1).toInt(), Money::fromVariant(row.field(2)),
-                                     Money::fromVariant(row.field(3)),
-                                     Money::fromVariant(row.field(4)), row.field(5).toString(),
-                                     status.toString(), status.isNull(),
-                                     row.field(1).isNull() ? -1 : 0});
-                break;
-            }
-            case 1:
-                pieces.emplace_back(row.field(1).toInt(), row.field(7).toLongLong());
-                break;
-            default:
-                out.wholesale = row.field(2);
-            }
-        });
-}
 
 // Texts of one column met again and again (payment types, statuses): each made once.
 class RepeatedTexts
@@ -81,95 +44,60 @@ public:
         m_seen.emplace_back(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
         return m_seen.back().second;
     }
+    // The column's text as Cursor::text() gives it (null for null).
+    QString column(const kv::db::Cursor &c, int column)
+    {
+        return c.isNull(column) ? QString() : text(c.utf8(column));
+    }
 
 private:
     std::vector<std::pair<std::string, QString>> m_seen;
 };
 
-QString storedText(const StoredValue &v, const kv::db::NativeStatement &st, int column,
-                   RepeatedTexts &texts)
-{
-    if (v.type == StoredValue::Type::Text)
-        return texts.text(v.bytes);
-    return st.value(column).toString();
-}
-
-std::int32_t storedInt(const StoredValue &v, const kv::db::NativeStatement &st, int column)
-{
-    return v.type == StoredValue::Type::Integer ? std::int32_t(v.integer)
-                                                : st.value(column).toInt();
-}
-
-// Two stored values alike, as SQLite's GROUP BY puts them together.
-bool sameStored(const StoredValue &a, const StoredValue &b)
-{
-    if (a.type != b.type)
-        return false;
-    switch (a.type) {
-    case StoredValue::Type::Integer:
-        return a.integer == b.integer;
-    case StoredValue::Type::Real:
-        return a.real == b.real;
-    case StoredValue::Type::Null:
-        return true;
-    default:
-        return a.bytes == b.bytes;
-    }
-}
-
-// The same on the embedded database, read straight through the engine: the day's lines are
-// read one by one off the index on their day and bill, in bill order, and counted here
+// The day's bills, its lines and its wholesale quantity, in one statement of three parts told
+// apart by the first column; each column has one type in all parts, as a server wants. The
+// lines come off the index on their day and bill, in bill order, and are counted here
 // (SQLite's grouping costs more than the reading).
-void readDayNative(kv::db::Database &db, DayBills &out,
-                   std::vector<std::pair<std::int32_t, qint64>> &pieces)
+void readDay(kv::db::Database &db, DayBills &out,
+             std::vector<std::pair<std::int32_t, qint64>> &pieces)
 {
     // kept prepared on the connection: the text is long and every Show runs it
-    const kv::db::KeptNativeStatement kept(
-        db, QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
-                           "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = :day "
-                           "UNION ALL "
-                           "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL FROM SaleDetail "
-                           "WHERE SaleDate = :day AND SBillno IS NOT NULL "
-                           "UNION ALL "
-                           "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, "
-                           "NULL, NULL FROM product_sales WHERE invoice_date = :day"));
-    kv::db::NativeStatement &st = *kept;
-    const QByteArray day = db.dialect().storedForm(out.day).toString().toUtf8();
-    st.bind(1, std::string_view(day.constData(), size_t(day.size())));
+    kv::db::Cursor c(
+        db,
+        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
+                       "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = ? "
+                       "UNION ALL "
+                       "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL FROM SaleDetail "
+                       "WHERE SaleDate = ? AND SBillno IS NOT NULL "
+                       "UNION ALL "
+                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
+                       "NULL FROM product_sales WHERE invoice_date = ?"),
+        kv::db::Cursor::Keep::Yes);
+    for (int parameter = 1; parameter <= 3; ++parameter)
+        c.bind(parameter, out.day);
     RepeatedTexts types, statuses;
-    StoredValue lastLine;
-    std::string lastBytes; // the last line's bill when it is text or bytes
-    bool inLine = false;
-    while (st.step()) {
-        switch (st.column(0).integer) {
+    while (c.next()) {
+        switch (c.int32(0)) {
         case 0: {
-            const StoredValue number = st.column(1), status = st.column(6);
-            const bool statusNull = status.type == StoredValue::Type::Null;
+            const bool numbered = !c.isNull(1);
+            const bool statusNull = c.isNull(6);
             // a bill without a number has no lines (marked until they are counted)
-            out.bills.push_back({storedInt(number, st, 1), storedMoney(st.column(2), st, 2),
-                                 storedMoney(st.column(3), st, 3), storedMoney(st.column(4), st, 4),
-                                 storedText(st.column(5), st, 5, types),
-                                 statusNull ? QString() : storedText(status, st, 6, statuses),
-                                 statusNull, number.type == StoredValue::Type::Null ? -1 : 0});
+            out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4),
+                                 types.column(c, 5),
+                                 statusNull ? QString() : statuses.column(c, 6), statusNull,
+                                 numbered ? 0 : -1});
             break;
         }
         case 1: {
-            StoredValue bill = st.column(1);
-            if (inLine && sameStored(bill, lastLine)) {
+            const std::int32_t bill = c.int32(1);
+            if (!pieces.empty() && pieces.back().first == bill)
                 ++pieces.back().second;
-                break;
-            }
-            pieces.emplace_back(storedInt(bill, st, 1), 1);
-            if (bill.type == StoredValue::Type::Text || bill.type == StoredValue::Type::Blob) {
-                lastBytes.assign(bill.bytes);
-                bill.bytes = lastBytes;
-            }
-            lastLine = bill;
-            inLine = true;
+            else
+                pieces.emplace_back(bill, 1);
             break;
         }
         default:
-            out.wholesale = st.value(2);
+            out.wholesale = c.value(2);
         }
     }
 }
@@ -207,15 +135,22 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
     // Show just after login pays most for. Room never written costs nothing.
     out.bills.reserve(kDayBillsAhead);
     pieces.reserve(kDayBillsAhead);
-    if (kv::db::NativeStatement::available(db))
-        readDayNative(db, out, pieces);
-    else
-        readDayQueried(db, out, pieces);
+    readDay(db, out, pieces);
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);
-    if (!std::is_sorted(pieces.begin(), pieces.end()))
+    if (!std::is_sorted(pieces.begin(), pieces.end())) {
+        // lines not in bill order (a server gives no order): one count a bill
         std::sort(pieces.begin(), pieces.end());
+        auto kept = pieces.begin();
+        for (auto line = pieces.begin() + 1; line != pieces.end(); ++line) {
+            if (line->first == kept->first)
+                kept->second += line->second;
+            else
+                *++kept = *line;
+        }
+        pieces.erase(kept + 1, pieces.end());
+    }
     // The pieces of the bills of status "1" counted together; every other bill keeps its own.
     auto line = pieces.cbegin();
     for (DayBill &b : out.bills) {
@@ -268,39 +203,16 @@ std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
                                        "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = "
                                        "c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, c.PrevBillNo")
                             .arg(isOneOf(db, QStringLiteral("c.CurBillNo")));
-    const QVariant list = numberList(db, exchanges);
-    // the first row of each exchange bill: the lowest replaced number
-    const auto add = [&](std::int32_t bill, auto &&read) {
+    kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+    c.bind(1, numberList(db, exchanges));
+    RepeatedTexts types;
+    while (c.next()) {
+        // the first row of each exchange bill: the lowest replaced number
+        const std::int32_t bill = c.int32(0);
         if (out.empty() || out.back().exchange != bill)
-            out.push_back(read(bill));
-    };
-    if (kv::db::NativeStatement::available(db)) {
-        const kv::db::KeptNativeStatement kept(db, sql);
-        kv::db::NativeStatement &st = *kept;
-        const QByteArray bytes = list.toString().toUtf8();
-        st.bind(1, std::string_view(bytes.constData(), size_t(bytes.size())));
-        RepeatedTexts types;
-        while (st.step())
-            add(storedInt(st.column(0), st, 0), [&](std::int32_t bill) {
-                return ReplacedBill {bill,
-                                     storedMoney(st.column(1), st, 1),
-                                     storedMoney(st.column(2), st, 2),
-                                     storedMoney(st.column(3), st, 3),
-                                     storedText(st.column(4), st, 4, types),
-                                     st.value(5).toDate()};
-            });
-        return out;
+            out.push_back({bill, c.money(1), c.money(2), c.money(3), types.column(c, 4),
+                           c.date(5)});
     }
-    db.forEachRow(sql, {list}, [&](const kv::db::RecordSet &rs) {
-        add(rs.field(0).toInt(), [&](std::int32_t bill) {
-            return ReplacedBill {bill,
-                                 Money::fromVariant(rs.field(1)),
-                                 Money::fromVariant(rs.field(2)),
-                                 Money::fromVariant(rs.field(3)),
-                                 rs.field(4).toString(),
-                                 rs.field(5).toDate()};
-        });
-    });
     return out;
 }
 
@@ -319,34 +231,16 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
               .arg(isOneOf(db, QStringLiteral("SaleAccount.SBillNo")));
     const QString cash = QStringLiteral("Cash"), card = QStringLiteral("Card"),
                   credit = QStringLiteral("Credit");
-    const QVariant list = numberList(db, bills);
-    if (kv::db::NativeStatement::available(db)) {
-        const kv::db::KeptNativeStatement kept(db, sql);
-        kv::db::NativeStatement &st = *kept;
-        int parameter = 0;
-        for (const QString *type : {&cash, &cash, &card, &credit, &card, &credit}) {
-            const QByteArray bytes = type->toUtf8();
-            st.bind(++parameter, std::string_view(bytes.constData(), size_t(bytes.size())));
-        }
-        const QByteArray bytes = list.toString().toUtf8();
-        st.bind(++parameter, std::string_view(bytes.constData(), size_t(bytes.size())));
-        if (st.step()) {
-            for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}}) {
-                const StoredValue gross = st.column(column);
-                if (gross.type == StoredValue::Type::Null)
-                    continue;
-                *sums = {storedMoney(gross, st, column),
-                         storedMoney(st.column(column + 1), st, column + 1)};
-            }
-        }
-        return out;
-    }
-    const kv::db::RecordSet rs = db.query(sql, {cash, cash, card, credit, card, credit, list});
-    if (rs.eof())
+    kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+    int parameter = 0;
+    for (const QString &type : {cash, cash, card, credit, card, credit})
+        c.bind(++parameter, type);
+    c.bind(++parameter, numberList(db, bills));
+    if (!c.next())
         return out;
     for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}})
-        if (!rs.field(column).isNull())
-            *sums = {Money::fromVariant(rs.field(column)), Money::fromVariant(rs.field(column + 1))};
+        if (!c.isNull(column))
+            *sums = {c.money(column), c.money(column + 1)};
     return out;
 }
 

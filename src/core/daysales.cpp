@@ -54,52 +54,140 @@ private:
     std::vector<std::pair<std::string, QString>> m_seen;
 };
 
-// The day's bills, its lines and its wholesale quantity, in one statement of three parts told
-// apart by the first column; each column has one type in all parts, as a server wants. The
-// lines come off the index on their day and bill, in bill order, and are counted here
-// (SQLite's grouping costs more than the reading).
-void readDay(kv::db::Database &db, DayBills &out,
-             std::vector<std::pair<std::int32_t, qint64>> &pieces)
+// The day's bills and its wholesale quantity, in one statement of two parts told apart by the
+// first column; each column has one type in both parts, as a server wants.
+QString dayBillsSql()
 {
-    // kept prepared on the connection: the text is long and every Show runs it
-    kv::db::Cursor c(
-        db,
-        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
-                       "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = ? "
-                       "UNION ALL "
-                       "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL FROM SaleDetail "
-                       "WHERE SaleDate = ? AND SBillno IS NOT NULL "
-                       "UNION ALL "
-                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
-                       "NULL FROM product_sales WHERE invoice_date = ?"),
-        kv::db::Cursor::Keep::Yes);
-    for (int parameter = 1; parameter <= 3; ++parameter)
-        c.bind(parameter, out.day);
+    return QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
+                          "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = ? "
+                          "UNION ALL "
+                          "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
+                          "NULL FROM product_sales WHERE invoice_date = ?");
+}
+
+void readDay(kv::db::Database &db, DayBills &out)
+{
+    // kept prepared on the connection: every Show runs it
+    kv::db::Cursor c(db, dayBillsSql(), kv::db::Cursor::Keep::Yes);
+    c.bind(1, out.day);
+    c.bind(2, out.day);
     RepeatedTexts types, statuses;
     while (c.next()) {
-        switch (c.int32(0)) {
-        case 0: {
-            const bool numbered = !c.isNull(1);
-            const bool statusNull = c.isNull(6);
-            // a bill without a number has no lines (marked until they are counted)
-            out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4),
-                                 types.column(c, 5),
-                                 statusNull ? QString() : statuses.column(c, 6), statusNull,
-                                 numbered ? 0 : -1});
-            break;
-        }
-        case 1: {
-            const std::int32_t bill = c.int32(1);
-            if (!pieces.empty() && pieces.back().first == bill)
-                ++pieces.back().second;
-            else
-                pieces.emplace_back(bill, 1);
-            break;
-        }
-        default:
+        if (c.int32(0) != 0) {
             out.wholesale = c.value(2);
+            continue;
         }
+        const bool numbered = !c.isNull(1);
+        const bool statusNull = c.isNull(6);
+        // a bill without a number has no lines (marked until they are counted)
+        out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4), types.column(c, 5),
+                             statusNull ? QString() : statuses.column(c, 6), statusNull,
+                             numbered ? 0 : -1});
     }
+}
+
+// Runs of bill numbers, each from its first to its last number.
+using BillRuns = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// A FROM item "r" of the runs bound as one value (runList), with columns lo and hi.
+QString runsOf(const kv::db::Database &db)
+{
+    return db.engine() == kv::db::Engine::Sqlite
+        ? QStringLiteral("(SELECT json_extract(value, '$[0]') AS lo, json_extract(value, '$[1]') "
+                         "AS hi FROM json_each(?)) r")
+        : QStringLiteral("(SELECT x.a[i][1] AS lo, x.a[i][2] AS hi FROM (SELECT CAST(? AS "
+                         "INTEGER[]) AS a) x, generate_subscripts(x.a, 1) AS i) r");
+}
+
+QVariant runList(const kv::db::Database &db, const BillRuns &runs)
+{
+    const bool server = db.engine() != kv::db::Engine::Sqlite;
+    QString list;
+    list.reserve(qsizetype(runs.size()) * 16 + 2);
+    list += QLatin1Char(server ? '{' : '[');
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QLatin1Char(server ? '{' : '[') + QString::number(runs[i].first) + QLatin1Char(',')
+            + QString::number(runs[i].second) + QLatin1Char(server ? '}' : ']');
+    }
+    list += QLatin1Char(server ? '}' : ']');
+    return list;
+}
+
+QString dayLinesSql(const kv::db::Database &db)
+{
+    return QStringLiteral("SELECT 0, NULL, COUNT(*) FROM %1 CROSS JOIN SaleDetail d WHERE "
+                          "d.SaleDate = ? AND d.SBillno BETWEEN r.lo AND r.hi "
+                          "UNION ALL "
+                          "SELECT 1, SBillno, COUNT(*) FROM SaleDetail WHERE SaleDate = ? AND %2 "
+                          "GROUP BY SBillno")
+        .arg(runsOf(db), kv::core::isOneOf(db, QStringLiteral("SBillno")));
+}
+
+// The day's lines of the day's bills (in bill order), counted inside the database: one count
+// over the day's index for the runs of consecutive numbers the bills make, and a count of its
+// own for each bill not of status "1", the few the items sold weigh one by one. A line of the
+// day whose bill is not one of the day's counts nowhere.
+void countDayLines(kv::db::Database &db, DayBills &out)
+{
+    BillRuns runs;
+    std::vector<std::int32_t> apart;
+    for (const DayBill &b : out.bills) {
+        if (b.pieces < 0)
+            continue;
+        if (!runs.empty() && qint64(runs.back().second) + 1 >= b.bill)
+            runs.back().second = b.bill;
+        else
+            runs.emplace_back(b.bill, b.bill);
+        if (!b.isKept())
+            apart.push_back(b.bill);
+    }
+    if (runs.empty())
+        return;
+    kv::db::Cursor c(db, dayLinesSql(db), kv::db::Cursor::Keep::Yes);
+    c.bind(1, runList(db, runs));
+    c.bind(2, out.day);
+    c.bind(3, out.day);
+    c.bind(4, kv::core::numberList(db, apart));
+    qint64 all = 0, own = 0;
+    const auto byBill = [](const DayBill &b, std::int32_t bill) { return b.bill < bill; };
+    while (c.next()) {
+        if (c.int32(0) == 0) {
+            all = c.integer(2);
+            continue;
+        }
+        const std::int32_t bill = c.int32(1);
+        const qint64 pieces = c.integer(2);
+        own += pieces;
+        for (auto b = std::lower_bound(out.bills.begin(), out.bills.end(), bill, byBill);
+             b != out.bills.end() && b->bill == bill; ++b)
+            if (b->pieces >= 0)
+                b->pieces = pieces;
+    }
+    out.keptPieces = all - own;
+}
+
+// The bill each exchange bill of a list replaced, by exchange bill and replaced number.
+QString replacedBillsSql(const kv::db::Database &db)
+{
+    return QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+                          "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount "
+                          "p ON p.SBillNo = c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, "
+                          "c.PrevBillNo")
+        .arg(kv::core::isOneOf(db, QStringLiteral("c.CurBillNo")));
+}
+
+// The sums of the bills of a list replaced on another day, by payment type.
+QString replacedSumsSql(const kv::db::Database &db)
+{
+    return QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
+                          "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
+                          "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
+                          "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
+                          "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                          "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
+        .arg(kv::core::isOneOf(db, QStringLiteral("SaleAccount.SBillNo")));
 }
 
 } // namespace
@@ -129,45 +217,26 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
 {
     DayBills out;
     out.day = day;
-    std::vector<std::pair<std::int32_t, qint64>> pieces;
-    // Room for a busy day at once: grown a bill at a time, the lists are copied into fresh
+    // Room for a busy day at once: grown a bill at a time, the list is copied into fresh
     // memory again and again, and memory a process touches for the first time is what a
     // Show just after login pays most for. Room never written costs nothing.
     out.bills.reserve(kDayBillsAhead);
-    pieces.reserve(kDayBillsAhead);
-    readDay(db, out, pieces);
+    readDay(db, out);
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);
-    if (!std::is_sorted(pieces.begin(), pieces.end())) {
-        // lines not in bill order (a server gives no order): one count a bill
-        std::sort(pieces.begin(), pieces.end());
-        auto kept = pieces.begin();
-        for (auto line = pieces.begin() + 1; line != pieces.end(); ++line) {
-            if (line->first == kept->first)
-                kept->second += line->second;
-            else
-                *++kept = *line;
-        }
-        pieces.erase(kept + 1, pieces.end());
-    }
-    // The pieces of the bills of status "1" counted together; every other bill keeps its own.
-    auto line = pieces.cbegin();
-    for (DayBill &b : out.bills) {
-        if (b.pieces < 0) {
-            b.pieces = 0;
-            continue;
-        }
-        while (line != pieces.cend() && line->first < b.bill)
-            ++line;
-        if (line == pieces.cend() || line->first != b.bill)
-            continue;
-        if (b.isKept())
-            out.keptPieces += line->second;
-        else
-            b.pieces = line->second;
-    }
+    countDayLines(db, out);
+    // a bill without a number has none
+    for (DayBill &b : out.bills)
+        b.pieces = std::max<std::int64_t>(b.pieces, 0);
     return out;
+}
+
+void prepareDayReading(kv::db::Database &db)
+{
+    for (const QString &sql :
+         {dayBillsSql(), dayLinesSql(db), replacedBillsSql(db), replacedSumsSql(db)})
+        const kv::db::Cursor kept(db, sql, kv::db::Cursor::Keep::Yes);
 }
 
 DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
@@ -198,12 +267,7 @@ std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
     std::vector<ReplacedBill> out;
     if (exchanges.empty())
         return out;
-    const QString sql = QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, "
-                                       "p.GrossAmount, p.PaymentType, p.SaleDate FROM "
-                                       "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = "
-                                       "c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, c.PrevBillNo")
-                            .arg(isOneOf(db, QStringLiteral("c.CurBillNo")));
-    kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+    kv::db::Cursor c(db, replacedBillsSql(db), kv::db::Cursor::Keep::Yes);
     c.bind(1, numberList(db, exchanges));
     RepeatedTexts types;
     while (c.next()) {
@@ -221,17 +285,9 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
     ReplacedSums out;
     if (bills.empty())
         return out;
-    const QString sql
-        = QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
-                         "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
-                         "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
-                         "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
-                         "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                         "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
-              .arg(isOneOf(db, QStringLiteral("SaleAccount.SBillNo")));
     const QString cash = QStringLiteral("Cash"), card = QStringLiteral("Card"),
                   credit = QStringLiteral("Credit");
-    kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+    kv::db::Cursor c(db, replacedSumsSql(db), kv::db::Cursor::Keep::Yes);
     int parameter = 0;
     for (const QString &type : {cash, cash, card, credit, card, credit})
         c.bind(++parameter, type);

@@ -528,6 +528,22 @@ void showRules(const QStringList &args, FreshRun &run)
     run.numbers["pages read"] = pagesRead(shopHandle()) - pages;
 }
 
+// The Show's rules after the operation summary's window was built, which prepares the Show's
+// statements (as the window's load does, not timed).
+void showPrepared(const QStringList &args, FreshRun &run)
+{
+    openShop(args.at(0));
+    const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
+    const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
+    const kv::cashbook::DayShow show(gShopConnection);
+    const int pages = pagesRead(shopHandle());
+    timeRuns(run, warmRuns(args, 3), [&] {
+        if (show.show(day, opening).refused)
+            throw std::runtime_error("the day was refused");
+    });
+    run.numbers["pages read"] = pagesRead(shopHandle()) - pages;
+}
+
 // The same in the operation summary's window, shown: Show clicked, until its figures are
 // painted; the first time and again (the date set to the day before and back in between, as
 // the clerk does, which blanks the figures).
@@ -817,6 +833,7 @@ void BM_ShowOneDay(benchmark::State &state)
                 {{"show", "first", "rules, first"},
                  {"show", "again", "rules again in the same process", "again"},
                  {"show", "warm", "rules, the process settled (median of 21)", "warm"},
+                 {"show prepared", "first", "rules, first after the window opened"},
                  {"show statements", "first", "its statements alone, C API, first"},
                  {"show statements", "warm", "its statements alone, C API, settled", "warm"},
                  {"show window", "first", "in the window, painted"},
@@ -844,6 +861,7 @@ int main(int argc, char **argv)
     kv::bench::addFreshWork("summary preview", summaryPreview);
     kv::bench::addFreshWork("own rows", ownRows);
     kv::bench::addFreshWork("show", showRules);
+    kv::bench::addFreshWork("show prepared", showPrepared);
     kv::bench::addFreshWork("show window", showWindow);
     kv::bench::addFreshWork("show statements", showStatements);
     kv::bench::addFreshWork("fresh pages", freshPages);

@@ -170,6 +170,7 @@ void frmshopacc::Form_Load()
     m_link = kv::core::HeadOfficeLink::atLoad();
     kv::core::paintIndicator(HOServer, m_link);
     showRestTooltip();
+    m_show.emplace(gShopConnection);
 }
 
 DayFigures frmshopacc::figures() const
@@ -202,8 +203,9 @@ void frmshopacc::setFigures(const DayFigures &f)
 void frmshopacc::btnsashow_Click()
 {
     const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
-    const kv::cashbook::ShowResult r =
-        kv::cashbook::showDay(gShopConnection, txtsasaledate->date(), opening);
+    const kv::cashbook::ShowResult r
+        = m_show ? m_show->show(txtsasaledate->date(), opening)
+                 : kv::cashbook::showDay(gShopConnection, txtsasaledate->date(), opening);
     if (r.refused) {
         kv::ui::msgBox(kv::cashbook::refusedDateText(), kv::ui::Icon::Information);
         const QString quantity = lblsalequantity->text(), advance = lblempadvance->text();

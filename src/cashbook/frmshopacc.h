@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -68,6 +70,8 @@ private:
 
     kv::Money m_addvat;
     kv::core::HeadOfficeLink m_link;
+    // made when the window loads: the Show's statements prepared then
+    std::optional<kv::cashbook::DayShow> m_show;
     bool m_unloaded = false;
 };
 

@@ -10,6 +10,8 @@
 #include "core/daysales.h"
 #include "core/session.h"
 
+#include "platform/db/nativestatement.h"
+
 #include <QHash>
 
 #include <optional>
@@ -179,6 +181,32 @@ kv::db::RecordSet latestVat(kv::db::Database &db)
 const char *const kRestBefore
     = "RestAmount FROM AccountRecord WHERE RecordDate BETWEEN ? AND ? ORDER BY RecordDate DESC";
 
+// The day's one-row figures in one reading: the SMS host, whether the day has sales, the
+// previous rest as previousAmount() reads it off the opening date, and the wholesale invoices
+// (condition sales apart) with the condition invoices.
+std::optional<QVariantList> dayRow(kv::db::Database &db, const QDate &date)
+{
+    const auto &d = db.dialect();
+    const auto inner = [&d](const char *tail) -> QString {
+        return QLatin1Char('(') + d.selectFirst(1, QLatin1String(tail)) + QLatin1Char(')');
+    };
+    return db.firstRow(
+        QStringLiteral("SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM SaleAccount WHERE SaleDate = ?) "
+                       "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName <> ? THEN TotalAmount END), "
+                       "SUM(CASE WHEN CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
+                       "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN "
+                       "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
+            .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore)),
+        {date, date.addDays(-16), date.addDays(-1), kPreCondition, kPreCondition, kPreCondition,
+         kPreCondition, date});
+}
+
+// The customers' payments of a day, and the receipts' VAT the day book counts.
+const char *const kPayments
+    = "SELECT amount, lessamount, payment_type FROM money_received WHERE m_date = ?";
+const char *const kReceiptVat
+    = "SELECT payment_type, vatamount FROM ReceiptVat WHERE book_date = ?";
+
 bool vatPercentIsZero(const QString &vatPercent)
 {
     return vatPercent.trimmed().isEmpty() || vatPercent.trimmed().toDouble() == 0;
@@ -208,22 +236,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     ShowResult r;
     // the day's figures read on one state of the file
     const kv::db::ReadSnapshot snapshot(db);
-    // The day's one-row figures in one reading: the SMS host, whether the day has sales, the
-    // previous rest as previousAmount() reads it off the opening date, and the wholesale
-    // invoices (condition sales apart) with the condition invoices.
-    const auto &d = db.dialect();
-    const auto inner = [&d](const char *tail) -> QString {
-        return QLatin1Char('(') + d.selectFirst(1, QLatin1String(tail)) + QLatin1Char(')');
-    };
-    const std::optional<QVariantList> day = db.firstRow(
-        QStringLiteral("SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM SaleAccount WHERE SaleDate = ?) "
-                       "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName <> ? THEN TotalAmount END), "
-                       "SUM(CASE WHEN CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
-                       "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN "
-                       "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
-            .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore)),
-        {date, date.addDays(-16), date.addDays(-1), kPreCondition, kPreCondition, kPreCondition,
-         kPreCondition, date});
+    const std::optional<QVariantList> day = dayRow(db, date);
     const QString smsHost = day ? day->at(0).toString() : QString();
     if (!(day && day->at(1).toInt() == 1) && !korv_DayHasTransactions(date)) {
         r.refused = true;
@@ -256,10 +269,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
         s.total += Money::fromVariant(invoices->at(0));
         s.discount += Money::fromVariant(invoices->at(1));
     }
-    kv::db::RecordSet payments = db.query(
-        QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
-                       "m_date = ?"),
-        {date});
+    kv::db::RecordSet payments = db.query(QLatin1String(kPayments), {date});
     for (; !payments.eof(); payments.moveNext()) {
         const QString type = payments.field(2).toString();
         const Money amount = Money::fromVariant(payments.field(0));
@@ -270,9 +280,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
         s.discount += Money::fromVariant(payments.field(1));
     }
     // The part of a receipt that brought an invoice's VAT into the day book is counted there.
-    kv::db::RecordSet receiptVat = db.query(
-        QStringLiteral("SELECT payment_type, vatamount FROM ReceiptVat WHERE book_date = ?"),
-        {date});
+    kv::db::RecordSet receiptVat = db.query(QLatin1String(kReceiptVat), {date});
     for (; !receiptVat.eof(); receiptVat.moveNext()) {
         const QString type = receiptVat.field(0).toString();
         (type == kCash || type == QLatin1String("Condition") ? s.cash : s.card)
@@ -301,6 +309,22 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     f.rest = plain(previous + s.cash + cardReceive - (deposit + expense + advance + refund));
     r.smsEnabled = smsHost.size() >= 11;
     return r;
+}
+
+DayShow::DayShow(kv::db::Database &db)
+    : m_db(db)
+{
+    if (!kv::db::NativeStatement::available(db))
+        return;
+    // Each run for no day finds no row; what the day's rows cost is left to the Show.
+    const kv::db::ReadSnapshot snapshot(db);
+    const QDate none;
+    dayRow(db, none);
+    kv::core::prepareDayReading(db);
+    kv::core::dayBookSumsRange(db, none, none);
+    kv::core::exchangeExtraAmountRange(db, none, none);
+    db.query(QLatin1String(kPayments), {none});
+    db.query(QLatin1String(kReceiptVat), {none});
 }
 
 QString RestToggle::tooltip() const

@@ -51,6 +51,23 @@ inline QString refusedDateText()
 // gShopConnection.
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate);
 
+// The Show of the operation summary on one connection, made where the window is built: it
+// prepares the statements every Show runs there and then, each run for no day (which reads no
+// row), so that the clerk's first Show finds them kept on the connection. A server prepares a
+// statement on its first use anyway: there nothing is done ahead.
+class DayShow
+{
+public:
+    explicit DayShow(kv::db::Database &db);
+    ShowResult show(const QDate &date, const QDate &openingDate) const
+    {
+        return showDay(m_db, date, openingDate);
+    }
+
+private:
+    kv::db::Database &m_db;
+};
+
 // The previous rest: the rest of the latest day book row before the date, looking back at
 // most 16 days; 0 when none is found. On the opening date it is the opening row's previous
 // amount, the opening amount.

@@ -16,6 +16,8 @@
 
 #include "session.h"
 
+#include "platform/db/cursor.h"
+
 #include <algorithm>
 #include <string>
 
@@ -27,45 +29,6 @@ namespace {
 using kv::Money;
 using kv::core::DayBill;
 using kv::core::DayBills;
-using kv::db::StoredValue;
-
-// The day's bills, its lines counted by bill and its wholesale quantity, in one statement of
-// three parts told apart by the first column; each column has one type in all parts, as a
-// server wants.
-void readDayQueried(kv::db::Database &db, DayBills &out,
-                    std::vector<std::pair<std::int32_t, qint64>> &pieces)
-{
-    db.forEachRow(
-        QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
-                       "a.PaymentType, a.Status, CAST(NULL AS BIGINT) FROM SaleAccount a "
-                       "WHERE a.SaleDate = ? "
-                       "UNION ALL "
-                       "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL, COUNT(*) FROM "
-                       "SaleDetail WHERE SaleDate = ? AND SBillno IS NOT NULL GROUP BY SBillno "
-                       "UNION ALL "
-                       "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
-                       "NULL, NULL FROM product_sales WHERE invoice_date = ?"),
-        {out.day, out.day, out.day},
-        [&](const kv::db::RecordSet &row) {
-            switch (row.field(0).toInt()) {
-            case 0: {
-                const QVariant status = row.field(6);
-                // a bill without a number has no lines (marked until they are counted)
-                out.bills.push_back({row.field(1).toInt(), Money::fromVariant(row.field(2)),
-                                     Money::fromVariant(row.field(3)),
-                                     Money::fromVariant(row.field(4)), row.field(5).toString(),
-                                     status.toString(), status.isNull(),
-                                     row.field(1).isNull() ? -1 : 0});
-                break;
-            }
-            case 1:
-                pieces.emplace_back(row.field(1).toInt(), row.field(7).toLongLong());
-                break;
-            default:
-                out.wholesale = row.field(2);
-            }
-        });
-}
 
 // Texts of one column met again and again (payment types, statuses): each made once.
 class RepeatedTexts
@@ -81,97 +44,150 @@ public:
         m_seen.emplace_back(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
         return m_seen.back().second;
     }
+    // The column's text as Cursor::text() gives it (null for null).
+    QString column(const kv::db::Cursor &c, int column)
+    {
+        return c.isNull(column) ? QString() : text(c.utf8(column));
+    }
 
 private:
     std::vector<std::pair<std::string, QString>> m_seen;
 };
 
-QString storedText(const StoredValue &v, const kv::db::NativeStatement &st, int column,
-                   RepeatedTexts &texts)
+// The day's bills and its wholesale quantity, in one statement of two parts told apart by the
+// first column; each column has one type in both parts, as a server wants.
+QString dayBillsSql()
 {
-    if (v.type == StoredValue::Type::Text)
-        return texts.text(v.bytes);
-    return st.value(column).toString();
+    return QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
+                          "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = ? "
+                          "UNION ALL "
+                          "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, "
+                          "NULL FROM product_sales WHERE invoice_date = ?");
 }
 
-std::int32_t storedInt(const StoredValue &v, const kv::db::NativeStatement &st, int column)
+void readDay(kv::db::Database &db, DayBills &out)
 {
-    return v.type == StoredValue::Type::Integer ? std::int32_t(v.integer)
-                                                : st.value(column).toInt();
-}
-
-// Two stored values alike, as SQLite's GROUP BY puts them together.
-bool sameStored(const StoredValue &a, const StoredValue &b)
-{
-    if (a.type != b.type)
-        return false;
-    switch (a.type) {
-    case StoredValue::Type::Integer:
-        return a.integer == b.integer;
-    case StoredValue::Type::Real:
-        return a.real == b.real;
-    case StoredValue::Type::Null:
-        return true;
-    default:
-        return a.bytes == b.bytes;
-    }
-}
-
-// The same on the embedded database, read straight through the engine: the day's lines are
-// read one by one off the index on their day and bill, in bill order, and counted here
-// (SQLite's grouping costs more than the reading).
-void readDayNative(kv::db::Database &db, DayBills &out,
-                   std::vector<std::pair<std::int32_t, qint64>> &pieces)
-{
-    // kept prepared on the connection: the text is long and every Show runs it
-    const kv::db::KeptNativeStatement kept(
-        db, QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, a.GrossAmount, "
-                           "a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = :day "
-                           "UNION ALL "
-                           "SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL FROM SaleDetail "
-                           "WHERE SaleDate = :day AND SBillno IS NOT NULL "
-                           "UNION ALL "
-                           "SELECT 2, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, "
-                           "NULL, NULL FROM product_sales WHERE invoice_date = :day"));
-    kv::db::NativeStatement &st = *kept;
-    const QByteArray day = db.dialect().storedForm(out.day).toString().toUtf8();
-    st.bind(1, std::string_view(day.constData(), size_t(day.size())));
+    // kept prepared on the connection: every Show runs it
+    kv::db::Cursor c(db, dayBillsSql(), kv::db::Cursor::Keep::Yes);
+    c.bind(1, out.day);
+    c.bind(2, out.day);
     RepeatedTexts types, statuses;
-    StoredValue lastLine;
-    std::string lastBytes; // the last line's bill when it is text or bytes
-    bool inLine = false;
-    while (st.step()) {
-        switch (st.column(0).integer) {
-        case 0: {
-            const StoredValue number = st.column(1), status = st.column(6);
-            const bool statusNull = status.type == StoredValue::Type::Null;
-            // a bill without a number has no lines (marked until they are counted)
-            out.bills.push_back({storedInt(number, st, 1), storedMoney(st.column(2), st, 2),
-                                 storedMoney(st.column(3), st, 3), storedMoney(st.column(4), st, 4),
-                                 storedText(st.column(5), st, 5, types),
-                                 statusNull ? QString() : storedText(status, st, 6, statuses),
-                                 statusNull, number.type == StoredValue::Type::Null ? -1 : 0});
-            break;
+    while (c.next()) {
+        if (c.int32(0) != 0) {
+            out.wholesale = c.value(2);
+            continue;
         }
-        case 1: {
-            StoredValue bill = st.column(1);
-            if (inLine && sameStored(bill, lastLine)) {
-                ++pieces.back().second;
-                break;
-            }
-            pieces.emplace_back(storedInt(bill, st, 1), 1);
-            if (bill.type == StoredValue::Type::Text || bill.type == StoredValue::Type::Blob) {
-                lastBytes.assign(bill.bytes);
-                bill.bytes = lastBytes;
-            }
-            lastLine = bill;
-            inLine = true;
-            break;
-        }
-        default:
-            out.wholesale = st.value(2);
-        }
+        const bool numbered = !c.isNull(1);
+        const bool statusNull = c.isNull(6);
+        // a bill without a number has no lines (marked until they are counted)
+        out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4), types.column(c, 5),
+                             statusNull ? QString() : statuses.column(c, 6), statusNull,
+                             numbered ? 0 : -1});
     }
+}
+
+// Runs of bill numbers, each from its first to its last number.
+using BillRuns = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// A FROM item "r" of the runs bound as one value (runList), with columns lo and hi.
+QString runsOf(const kv::db::Database &db)
+{
+    return db.engine() == kv::db::Engine::Sqlite
+        ? QStringLiteral("(SELECT json_extract(value, '$[0]') AS lo, json_extract(value, '$[1]') "
+                         "AS hi FROM json_each(?)) r")
+        : QStringLiteral("(SELECT x.a[i][1] AS lo, x.a[i][2] AS hi FROM (SELECT CAST(? AS "
+                         "INTEGER[]) AS a) x, generate_subscripts(x.a, 1) AS i) r");
+}
+
+QVariant runList(const kv::db::Database &db, const BillRuns &runs)
+{
+    const bool server = db.engine() != kv::db::Engine::Sqlite;
+    QString list;
+    list.reserve(qsizetype(runs.size()) * 16 + 2);
+    list += QLatin1Char(server ? '{' : '[');
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QLatin1Char(server ? '{' : '[') + QString::number(runs[i].first) + QLatin1Char(',')
+            + QString::number(runs[i].second) + QLatin1Char(server ? '}' : ']');
+    }
+    list += QLatin1Char(server ? '}' : ']');
+    return list;
+}
+
+QString dayLinesSql(const kv::db::Database &db)
+{
+    return QStringLiteral("SELECT 0, NULL, COUNT(*) FROM %1 CROSS JOIN SaleDetail d WHERE "
+                          "d.SaleDate = ? AND d.SBillno BETWEEN r.lo AND r.hi "
+                          "UNION ALL "
+                          "SELECT 1, SBillno, COUNT(*) FROM SaleDetail WHERE SaleDate = ? AND %2 "
+                          "GROUP BY SBillno")
+        .arg(runsOf(db), kv::core::isOneOf(db, QStringLiteral("SBillno")));
+}
+
+// The day's lines of the day's bills (in bill order), counted inside the database: one count
+// over the day's index for the runs of consecutive numbers the bills make, and a count of its
+// own for each bill not of status "1", the few the items sold weigh one by one. A line of the
+// day whose bill is not one of the day's counts nowhere.
+void countDayLines(kv::db::Database &db, DayBills &out)
+{
+    BillRuns runs;
+    std::vector<std::int32_t> apart;
+    for (const DayBill &b : out.bills) {
+        if (b.pieces < 0)
+            continue;
+        if (!runs.empty() && qint64(runs.back().second) + 1 >= b.bill)
+            runs.back().second = b.bill;
+        else
+            runs.emplace_back(b.bill, b.bill);
+        if (!b.isKept())
+            apart.push_back(b.bill);
+    }
+    if (runs.empty())
+        return;
+    kv::db::Cursor c(db, dayLinesSql(db), kv::db::Cursor::Keep::Yes);
+    c.bind(1, runList(db, runs));
+    c.bind(2, out.day);
+    c.bind(3, out.day);
+    c.bind(4, kv::core::numberList(db, apart));
+    qint64 all = 0, own = 0;
+    const auto byBill = [](const DayBill &b, std::int32_t bill) { return b.bill < bill; };
+    while (c.next()) {
+        if (c.int32(0) == 0) {
+            all = c.integer(2);
+            continue;
+        }
+        const std::int32_t bill = c.int32(1);
+        const qint64 pieces = c.integer(2);
+        own += pieces;
+        for (auto b = std::lower_bound(out.bills.begin(), out.bills.end(), bill, byBill);
+             b != out.bills.end() && b->bill == bill; ++b)
+            if (b->pieces >= 0)
+                b->pieces = pieces;
+    }
+    out.keptPieces = all - own;
+}
+
+// The bill each exchange bill of a list replaced, by exchange bill and replaced number.
+QString replacedBillsSql(const kv::db::Database &db)
+{
+    return QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+                          "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount "
+                          "p ON p.SBillNo = c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, "
+                          "c.PrevBillNo")
+        .arg(kv::core::isOneOf(db, QStringLiteral("c.CurBillNo")));
+}
+
+// The sums of the bills of a list replaced on another day, by payment type.
+QString replacedSumsSql(const kv::db::Database &db)
+{
+    return QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
+                          "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
+                          "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
+                          "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
+                          "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                          "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
+        .arg(kv::core::isOneOf(db, QStringLiteral("SaleAccount.SBillNo")));
 }
 
 } // namespace
@@ -201,38 +217,26 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
 {
     DayBills out;
     out.day = day;
-    std::vector<std::pair<std::int32_t, qint64>> pieces;
-    // Room for a busy day at once: grown a bill at a time, the lists are copied into fresh
+    // Room for a busy day at once: grown a bill at a time, the list is copied into fresh
     // memory again and again, and memory a process touches for the first time is what a
     // Show just after login pays most for. Room never written costs nothing.
     out.bills.reserve(kDayBillsAhead);
-    pieces.reserve(kDayBillsAhead);
-    if (kv::db::NativeStatement::available(db))
-        readDayNative(db, out, pieces);
-    else
-        readDayQueried(db, out, pieces);
+    readDay(db, out);
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);
-    if (!std::is_sorted(pieces.begin(), pieces.end()))
-        std::sort(pieces.begin(), pieces.end());
-    // The pieces of the bills of status "1" counted together; every other bill keeps its own.
-    auto line = pieces.cbegin();
-    for (DayBill &b : out.bills) {
-        if (b.pieces < 0) {
-            b.pieces = 0;
-            continue;
-        }
-        while (line != pieces.cend() && line->first < b.bill)
-            ++line;
-        if (line == pieces.cend() || line->first != b.bill)
-            continue;
-        if (b.isKept())
-            out.keptPieces += line->second;
-        else
-            b.pieces = line->second;
-    }
+    countDayLines(db, out);
+    // a bill without a number has none
+    for (DayBill &b : out.bills)
+        b.pieces = std::max<std::int64_t>(b.pieces, 0);
     return out;
+}
+
+void prepareDayReading(kv::db::Database &db)
+{
+    for (const QString &sql :
+         {dayBillsSql(), dayLinesSql(db), replacedBillsSql(db), replacedSumsSql(db)})
+        const kv::db::Cursor kept(db, sql, kv::db::Cursor::Keep::Yes);
 }
 
 DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
@@ -263,44 +267,16 @@ std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
     std::vector<ReplacedBill> out;
     if (exchanges.empty())
         return out;
-    const QString sql = QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, "
-                                       "p.GrossAmount, p.PaymentType, p.SaleDate FROM "
-                                       "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = "
-                                       "c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, c.PrevBillNo")
-                            .arg(isOneOf(db, QStringLiteral("c.CurBillNo")));
-    const QVariant list = numberList(db, exchanges);
-    // the first row of each exchange bill: the lowest replaced number
-    const auto add = [&](std::int32_t bill, auto &&read) {
+    kv::db::Cursor c(db, replacedBillsSql(db), kv::db::Cursor::Keep::Yes);
+    c.bind(1, numberList(db, exchanges));
+    RepeatedTexts types;
+    while (c.next()) {
+        // the first row of each exchange bill: the lowest replaced number
+        const std::int32_t bill = c.int32(0);
         if (out.empty() || out.back().exchange != bill)
-            out.push_back(read(bill));
-    };
-    if (kv::db::NativeStatement::available(db)) {
-        const kv::db::KeptNativeStatement kept(db, sql);
-        kv::db::NativeStatement &st = *kept;
-        const QByteArray bytes = list.toString().toUtf8();
-        st.bind(1, std::string_view(bytes.constData(), size_t(bytes.size())));
-        RepeatedTexts types;
-        while (st.step())
-            add(storedInt(st.column(0), st, 0), [&](std::int32_t bill) {
-                return ReplacedBill {bill,
-                                     storedMoney(st.column(1), st, 1),
-                                     storedMoney(st.column(2), st, 2),
-                                     storedMoney(st.column(3), st, 3),
-                                     storedText(st.column(4), st, 4, types),
-                                     st.value(5).toDate()};
-            });
-        return out;
+            out.push_back({bill, c.money(1), c.money(2), c.money(3), types.column(c, 4),
+                           c.date(5)});
     }
-    db.forEachRow(sql, {list}, [&](const kv::db::RecordSet &rs) {
-        add(rs.field(0).toInt(), [&](std::int32_t bill) {
-            return ReplacedBill {bill,
-                                 Money::fromVariant(rs.field(1)),
-                                 Money::fromVariant(rs.field(2)),
-                                 Money::fromVariant(rs.field(3)),
-                                 rs.field(4).toString(),
-                                 rs.field(5).toDate()};
-        });
-    });
     return out;
 }
 
@@ -309,44 +285,18 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
     ReplacedSums out;
     if (bills.empty())
         return out;
-    const QString sql
-        = QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
-                         "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
-                         "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
-                         "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
-                         "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                         "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
-              .arg(isOneOf(db, QStringLiteral("SaleAccount.SBillNo")));
     const QString cash = QStringLiteral("Cash"), card = QStringLiteral("Card"),
                   credit = QStringLiteral("Credit");
-    const QVariant list = numberList(db, bills);
-    if (kv::db::NativeStatement::available(db)) {
-        const kv::db::KeptNativeStatement kept(db, sql);
-        kv::db::NativeStatement &st = *kept;
-        int parameter = 0;
-        for (const QString *type : {&cash, &cash, &card, &credit, &card, &credit}) {
-            const QByteArray bytes = type->toUtf8();
-            st.bind(++parameter, std::string_view(bytes.constData(), size_t(bytes.size())));
-        }
-        const QByteArray bytes = list.toString().toUtf8();
-        st.bind(++parameter, std::string_view(bytes.constData(), size_t(bytes.size())));
-        if (st.step()) {
-            for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}}) {
-                const StoredValue gross = st.column(column);
-                if (gross.type == StoredValue::Type::Null)
-                    continue;
-                *sums = {storedMoney(gross, st, column),
-                         storedMoney(st.column(column + 1), st, column + 1)};
-            }
-        }
-        return out;
-    }
-    const kv::db::RecordSet rs = db.query(sql, {cash, cash, card, credit, card, credit, list});
-    if (rs.eof())
+    kv::db::Cursor c(db, replacedSumsSql(db), kv::db::Cursor::Keep::Yes);
+    int parameter = 0;
+    for (const QString &type : {cash, cash, card, credit, card, credit})
+        c.bind(++parameter, type);
+    c.bind(++parameter, numberList(db, bills));
+    if (!c.next())
         return out;
     for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}})
-        if (!rs.field(column).isNull())
-            *sums = {Money::fromVariant(rs.field(column)), Money::fromVariant(rs.field(column + 1))};
+        if (!c.isNull(column))
+            *sums = {c.money(column), c.money(column + 1)};
     return out;
 }
 

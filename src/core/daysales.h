@@ -69,8 +69,8 @@ struct DayBill
     bool isKept() const { return !statusNull && status == QLatin1String("1"); }
 };
 // Every bill of the day in bill order, the pieces of the day's bills of status "1" and the
-// day's wholesale quantity (null without wholesale), in one statement: what the day's
-// retail figures and items sold share.
+// day's wholesale quantity (null without wholesale): what the day's retail figures and items
+// sold share. Two statements: the bills, then their lines counted inside the database.
 struct DayBills
 {
     QDate day;
@@ -79,6 +79,10 @@ struct DayBills
     QVariant wholesale;
 };
 DayBills readDayBills(kv::db::Database &db, const QDate &day);
+// Prepares the statements of readDayBills, readReplacedBills and readReplacedSums on the
+// connection and keeps them there (on the embedded database; a server prepares on first use),
+// reading nothing.
+void prepareDayReading(kv::db::Database &db);
 // The items sold on the day from its bills read once; what countItemsSoldRange gives for
 // the day. The links of the day's exchanged bills are read in one statement more, only
 // when the day has such a bill.

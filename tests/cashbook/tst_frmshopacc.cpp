@@ -28,6 +28,9 @@
 #include "core/session.h"
 
 #include "platform/clock.h"
+#include "platform/db/boundstatement.h"
+
+#include <sqlite3.h>
 
 #include <QDateEdit>
 #include <QLabel>
@@ -409,6 +412,44 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(c.name);
         }
+    }
+
+    // The Show the window makes when it loads prepares the statements a Show runs on the
+    // embedded database: the first Show after it prepares none, and its figures are the day's.
+    void showPreparedWhenTheWindowLoads()
+    {
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        for (const auto &[bill, status, pieces] :
+             {std::tuple {1, "1", 2}, std::tuple {2, "1", 1}, std::tuple {3, "1", 3}}) {
+            shop.insert(QStringLiteral("SaleAccount"),
+                        {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType",
+                         "Status", "SaleDate"},
+                        {bill, m("110"), m("10"), m("100"), QStringLiteral("Cash"),
+                         QLatin1String(status), D});
+            for (int i = 0; i < pieces; ++i)
+                shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Pid", "SaleDate"},
+                            {bill, QStringLiteral("P%1-%2").arg(bill).arg(i), D});
+        }
+        // the statements kept prepared on the shop connection
+        const auto prepared = [&shop] {
+            int n = 0;
+            sqlite3 *handle = kv::db::sqliteHandle(shop.db());
+            for (sqlite3_stmt *st = sqlite3_next_stmt(handle, nullptr); st;
+                 st = sqlite3_next_stmt(handle, st))
+                ++n;
+            return n;
+        };
+        const int before = prepared();
+        const DayShow show(shop.db());
+        const int ready = prepared();
+        QVERIFY2(ready > before, "nothing prepared");
+        const ShowResult r = show.show(D, kOpening);
+        QCOMPARE(prepared(), ready);
+        QVERIFY(!r.refused);
+        QCOMPARE(r.figures.totalSale, QStringLiteral("330"));
+        QCOMPARE(r.figures.cash, QStringLiteral("300"));
+        QCOMPARE(r.figures.quantity, QStringLiteral("6"));
     }
 
     void showOnTheOpeningDate_data() { engines_data(); }

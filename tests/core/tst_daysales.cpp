@@ -551,6 +551,40 @@ private slots:
         }
     }
 
+    // The day's lines are counted by the day's bills alone: not a line of another day, nor a
+    // line of the day whose bill is another day's (in a gap of the day's numbers) or no bill
+    // at all; each bill not of status "1" keeps its own count, a bill without a number none.
+    void dayBillsCountTheirOwnLines_data() { kv::test::engineRowsOnly(); }
+    void dayBillsCountTheirOwnLines()
+    {
+        KV_FETCH_ENGINE();
+        QVERIFY(openShop(engine));
+        bill(10, kDay1, 100, 0, "Cash", "1", 2);
+        bill(11, kDay1, 100, 0, "Cash", "2", 3);
+        bill(12, kDay2, 100, 0, "Cash", "1", 1);
+        bill(13, kDay1, 100, 0, "Card", "1", 1);
+        bill(14, kDay1, 100, 0, "Cash", " 1", 2);
+        bill(20, kDay1, 100, 0, "Cash", "0", 0);
+        gShopConnection.exec(QStringLiteral("INSERT INTO SaleAccount (GrossAmount, PaymentType, "
+                                            "Status, SaleDate) VALUES (100, 'Cash', '1', ?)"),
+                             {kDay1});
+        for (const auto &[no, day] : {std::pair {QVariant(10), kDay2}, std::pair {QVariant(12), kDay1},
+                                      std::pair {QVariant(12), kDay1}, std::pair {QVariant(9), kDay1},
+                                      std::pair {QVariant(500), kDay1},
+                                      std::pair {QVariant(QMetaType::fromType<int>()), kDay1}})
+            gShopConnection.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Pid, SaleDate) "
+                                                "VALUES (?, 'X', ?)"),
+                                 {no, day});
+        const kv::core::DayBills day = kv::core::readDayBills(gShopConnection, kDay1);
+        QCOMPARE(day.keptPieces, 3); // bills 10 and 13
+        std::vector<std::pair<int, qint64>> pieces;
+        for (const kv::core::DayBill &b : day.bills)
+            pieces.emplace_back(b.bill, b.pieces);
+        const std::vector<std::pair<int, qint64>> expected {{0, 0},  {10, 0}, {11, 3}, {13, 0},
+                                                            {14, 2}, {20, 0}};
+        QCOMPARE(pieces, expected);
+    }
+
     void missingReplacedBillIsSkipped()
     {
         QVERIFY(openShop(EngineUnderTest::Sqlite));

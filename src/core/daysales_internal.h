@@ -1,9 +1,8 @@
 #pragma once
 
 // What the day's reading (daysales.cpp), the period readers (daysales_period.cpp) and the
-// period links (daysales_periodlinks.cpp) share: the stored forms read straight off the
-// file's statements, and the exchange links of the bills that are not of status "1". For
-// those three files only.
+// period links (daysales_periodlinks.cpp) share: a day's stored forms and the exchange links
+// of the bills that are not of status "1". For those three files only.
 
 #include "daysales.h"
 
@@ -22,23 +21,6 @@
 #include <vector>
 
 namespace kv::core::detail {
-
-// A column's stored value v made into what Database::query() and the day's reading make of
-// it; the unusual ones go the long way.
-inline kv::Money storedMoney(const kv::db::StoredValue &v, const kv::db::NativeStatement &st,
-                             int column)
-{
-    switch (v.type) {
-    case kv::db::StoredValue::Type::Null:
-        return {};
-    case kv::db::StoredValue::Type::Integer:
-        return kv::Money::whole(v.integer);
-    case kv::db::StoredValue::Type::Real:
-        return kv::Money::fromDouble(v.real);
-    default:
-        return kv::Money::fromVariant(st.value(column));
-    }
-}
 
 // A day as the engine gives it back: the text a file database keeps, or the server's date.
 // Two lines are of one day when these agree, as the engine compares the stored values.
@@ -64,45 +46,6 @@ inline std::optional<std::int32_t> isoDayNumber(const kv::db::StoredValue &v)
     }
     return n;
 }
-
-// A period's column read straight off the embedded database's statement, as the record set
-// would give it: the common stored forms without a QVariant, any other through one.
-struct NativeColumns
-{
-    const kv::db::NativeStatement &st;
-
-    static bool ascii(std::string_view bytes)
-    {
-        return std::all_of(bytes.begin(), bytes.end(),
-                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    }
-    // The day as dayKey gives it, into `day` (left as it is when it already holds it).
-    void day(int column, std::string &day) const
-    {
-        const kv::db::StoredValue v = st.column(column);
-        if (v.type == kv::db::StoredValue::Type::Text && ascii(v.bytes)) {
-            if (day != v.bytes)
-                day.assign(v.bytes);
-            return;
-        }
-        day = dayKey(st.value(column)).toStdString();
-    }
-    // A bill number: none when null, else as QVariant::toInt() gives it.
-    std::optional<std::int32_t> bill(int column) const
-    {
-        const kv::db::StoredValue v = st.column(column);
-        if (v.type == kv::db::StoredValue::Type::Null)
-            return std::nullopt;
-        if (v.type == kv::db::StoredValue::Type::Integer
-            && v.integer >= std::numeric_limits<std::int32_t>::min()
-            && v.integer <= std::numeric_limits<std::int32_t>::max())
-            return std::int32_t(v.integer);
-        const QVariant value = st.value(column);
-        if (value.isNull())
-            return std::nullopt;
-        return value.toInt();
-    }
-};
 
 // The exchange links of bills with pieces of their own day that are not of status "1": the
 // bill the first link names (none when it names none), as a number, and whether that bill's
@@ -131,10 +74,6 @@ struct PeriodLinked
     LinkedBill bill; // its day left empty: the links read `day`
     std::string day;
 };
-
-// Bill numbers as the one value of an isOneOf statement on the file database ("[1,2,3]",
-// what numberList gives), written straight as the bytes bound.
-std::string numberListBytes(const std::vector<std::int32_t> &numbers);
 
 // The links of the bills of a period (or of a day): for each bill not of status "1" its first
 // link by number, with the lines of the bills the links name, kept by bill number in sorted

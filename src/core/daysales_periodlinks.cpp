@@ -234,22 +234,6 @@ QHash<std::int32_t, Links> linksOf(const AskedBills &asked, NamedLines &lines)
 
 } // namespace
 
-std::string numberListBytes(const std::vector<std::int32_t> &numbers)
-{
-    std::string list;
-    list.reserve(numbers.size() * 8 + 2);
-    list += '[';
-    char digits[16];
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0)
-            list += ',';
-        const int n = std::snprintf(digits, sizeof digits, "%d", numbers[i]);
-        list.append(digits, size_t(n));
-    }
-    list += ']';
-    return list;
-}
-
 QHash<std::int32_t, Links> readPeriodLinks(kv::db::Database &db,
                                            std::vector<PeriodLinked> &linked)
 {

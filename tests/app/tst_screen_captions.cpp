@@ -306,11 +306,18 @@ QString windowProperty(const QWidget *window, const char *property)
     return QString::fromLatin1(xprop.readAllStandardOutput());
 }
 
+// A box by its object name, else by its class (a message box has no name).
+QString boxName(const QWidget *box)
+{
+    return box->objectName().isEmpty() ? QString::fromLatin1(box->metaObject()->className())
+                                       : box->objectName();
+}
+
 // A box of fixed size asks for no minimise or maximise button (its Motif hints hold neither
 // function nor decoration), and the window manager offers neither. Empty when it does.
 QString minimiseOrMaximiseAskedFor(const QWidget *window)
 {
-    const QString name = window->objectName().isEmpty() ? window->windowTitle() : window->objectName();
+    const QString name = boxName(window);
     if (window->minimumSize() != window->maximumSize())
         return name + QStringLiteral(" is not of fixed size");
     const QString motif = windowProperty(window, "_MOTIF_WM_HINTS").section(QLatin1Char('='), 1);
@@ -360,9 +367,7 @@ QString fixedBoxFault(QWidget *box, const QWidget *owner)
 {
     if (!box || !QTest::qWaitForWindowExposed(box))
         return QStringLiteral("a box did not show");
-    const QString name = box->objectName().isEmpty()
-                           ? QString::fromLatin1(box->metaObject()->className())
-                           : box->objectName();
+    const QString name = boxName(box);
     // The window manager has taken the window once it says what it allows.
     const auto taken = [&] {
         return !windowProperty(box, "_NET_WM_ALLOWED_ACTIONS").contains(QLatin1String("not found"));
@@ -524,6 +529,7 @@ private slots:
         typeKeys(QStringLiteral("Return"));
         QTRY_VERIFY(!message->isVisible());
         QCOMPARE(message->clickedButton(), message->button(QMessageBox::Ok));
+        QTRY_COMPARE(QApplication::activeWindow(), main); // the keys go back to the program
 
         kv::core::openScreen(QStringLiteral("frmbranch_change"));
         QPointer<QWidget> branch;
@@ -537,12 +543,14 @@ private slots:
                      QStringLiteral("42"));
         branch->close();
         QTRY_VERIFY(!branch);
+        QTRY_COMPARE(QApplication::activeWindow(), main);
 
         QPointer<frmCalendar> calendar = frmCalendar::showCalendar(main);
         const QString calendarFault = fixedBoxFault(calendar, main);
         QVERIFY2(calendarFault.isEmpty(), qPrintable(calendarFault));
         typeKeys(QStringLiteral("Escape")); // a key closes the calendar
         QTRY_VERIFY(!calendar);
+        QTRY_COMPARE(QApplication::activeWindow(), main);
     }
 };
 

@@ -306,8 +306,7 @@ void frmmoney_receive::btnsave_Click()
         return;
     }
     if (check.askPartial) {
-        const kv::ui::Notice q = partialQuestion();
-        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo) == kv::ui::Answer::Yes) {
+        if (kv::ui::ask(partialQuestion())) {
             m_partialConfirmed = true;
             btnsave->setFocus();
         }

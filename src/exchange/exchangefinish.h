@@ -5,6 +5,7 @@
 // the stock and the pieces, the commission, the day book's VAT, the card or credit side and
 // the discount record), then the head-office mirror of what was stored and the memo.
 
+#include "core/finishcheck.h"
 #include "exchange/exchangebill.h"
 #include "platform/db/database.h"
 #include "platform/money.h"
@@ -25,6 +26,7 @@
 
 namespace kv::exchange {
 
+using kv::core::FinishCheck;
 using kv::ui::Notice;
 using HeadOfficeCall = kv::till::HeadOfficeCall;
 using HeadOfficeCaller = kv::till::HeadOfficeCaller;
@@ -48,24 +50,10 @@ struct FinishContext
     static FinishContext fromSession();
 };
 
-// What a press of the closing button leads to.
-struct FinishCheck
-{
-    enum class Outcome {
-        Commit, // every check passed: store the exchange
-        Close, // "&Cancel" (or a total below 0): close the screen, write nothing
-        NeedGoods, // "Fi&nish" with a total of 0: the warning, pending left as it was
-        Refused, // a check failed: the message; the exchange stays pending
-        AskCommission, // the question; Yes: noCommissionOk and Finish again; No: focus
-    };
-    Outcome outcome = Outcome::Commit;
-    // The warning, refusal or question: text, title, icon and the control that takes the
-    // focus afterwards (for the question: the focus on No). The title is empty for the
-    // program's own title.
-    std::optional<Notice> message;
-};
-
-// The role of the button and the checks, in order; the first that fails is the answer.
+// The role of the closing button and the checks, in order; the first that fails is the answer:
+// Close ("&Cancel", or a total below 0), NeedGoods ("Fi&nish" with a total of 0, pending left
+// as it was), Refused (the exchange stays pending), AskCommission (Yes: noCommissionOk and
+// Finish again), or Commit.
 FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx);
 
 struct StoredExchange

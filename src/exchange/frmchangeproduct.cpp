@@ -663,9 +663,7 @@ void frmchangeproduct::sbuttoadd_Click()
     };
     auto result = press(false);
     if (result.outcome == Outcome::AskNoDiscount) {
-        const auto &q = *result.message;
-        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
-            == kv::ui::Answer::Yes) {
+        if (kv::ui::ask(*result.message)) {
             result = press(true);
         } else {
             txtdiscount->setText(result.discount.value_or(QStringLiteral("0")));
@@ -1046,8 +1044,7 @@ void frmchangeproduct::sbuttonfinish_Click()
         return;
     case Outcome::AskCommission: {
         const auto &q = *check.message;
-        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
-            == kv::ui::Answer::Yes) {
+        if (kv::ui::ask(q)) {
             m_state->setNoCommissionOk(true);
             sbuttonfinish_Click();
         } else {
@@ -1096,11 +1093,7 @@ bool frmchangeproduct::Form_QueryUnload()
     if (!m_finished && sbuttonfinish->text() != kCancel && m_state->exchangePending()) {
         kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
         if (!m_finished && m_state->exchangePending()
-            && kv::ui::msgBox(kv::exchange::leaveUnfinishedQuestion().text,
-                              kv::ui::Icon::Question,
-                              kv::ui::Buttons::YesNo,
-                              kv::exchange::leaveUnfinishedQuestion().title)
-                == kv::ui::Answer::Yes)
+            && kv::ui::ask(kv::exchange::leaveUnfinishedQuestion()))
             kv::ui::guardedAt(sbuttonfinish, this, [&] { m_state->abandon(); });
     }
     return m_finished || !m_state->exchangePending();

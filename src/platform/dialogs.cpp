@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "ui/windowmanager.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -30,6 +32,7 @@ std::unique_ptr<QMessageBox> messageBoxFor(const MessageShown &s)
     QMessageBox &box = *made;
     overTheActiveWindow(box);
     box.setWindowTitle(s.title);
+    offerNoMinimise(&box);
     box.setText(s.text);
     switch (s.icon) {
     case Icon::None:

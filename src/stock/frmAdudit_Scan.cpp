@@ -81,8 +81,7 @@ void frmAdudit_Scan::Command1_Click()
 
 void frmAdudit_Scan::btnreset_Click()
 {
-    const kv::ui::Notice q = resetQuestion();
-    if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo) != kv::ui::Answer::Yes)
+    if (!kv::ui::ask(resetQuestion()))
         return;
     // The scan buttons come back whatever became of the reset; a failed one keeps its total.
     if (kv::ui::guardedAt(btnreset, this, [&] { resetScanData(gShopConnection); }))

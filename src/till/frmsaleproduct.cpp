@@ -853,18 +853,23 @@ void frmsaleproduct::sbuttonfinish_Click()
     m_bill.paymentType = PaymentType(pamenttype->currentIndex());
     m_bill.paymentName = cmbptname->currentText();
     m_bill.received = txtgsreceiveamount->text();
-    if (const auto refusal = checkFinish(m_bill)) {
-        kv::ui::tell(this, *refusal);
+    const FinishCheck check = checkFinish(m_bill, cmbemp_code->currentText(), sal_com != 0);
+    switch (check.outcome) {
+    case FinishCheck::Outcome::Refused:
+        kv::ui::tell(this, *check.message);
         return;
-    }
-    if (needsCommissionQuestion(m_bill, cmbemp_code->currentText(), sal_com != 0)) {
-        const Notice q = commissionQuestion();
-        if (kv::ui::msgBox(q.text, q.icon, kv::ui::Buttons::YesNo, q.title)
-            != kv::ui::Answer::Yes) {
+    case FinishCheck::Outcome::AskCommission:
+        if (!kv::ui::ask(*check.message)) {
             cmbemp_code->setFocus();
             return;
         }
         sal_com = -1;
+        break;
+    case FinishCheck::Outcome::Commit:
+        break;
+    case FinishCheck::Outcome::Close:
+    case FinishCheck::Outcome::NeedGoods: // not among the till's checks
+        return;
     }
 
     FinishInput in;

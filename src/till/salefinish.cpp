@@ -466,7 +466,7 @@ std::optional<Notice> unsoundBill(const BillFigures &bill)
     return std::nullopt;
 }
 
-std::optional<Notice> checkFinish(const SaleBill &bill)
+std::optional<Notice> paymentRefusal(const SaleBill &bill)
 {
     if (bill.paymentType == PaymentType::None)
         return Notice {QStringLiteral("Please select a payment type."),
@@ -509,6 +509,16 @@ Notice commissionQuestion()
             QStringLiteral("Sales Commision"),
             Icon::Question,
             QStringLiteral("cmbemp_code")};
+}
+
+FinishCheck checkFinish(const SaleBill &bill, const QString &salesperson, bool noCommissionConfirmed)
+{
+    using O = FinishCheck::Outcome;
+    if (std::optional<Notice> refusal = paymentRefusal(bill))
+        return {O::Refused, std::move(refusal)};
+    if (needsCommissionQuestion(bill, salesperson, noCommissionConfirmed))
+        return {O::AskCommission, commissionQuestion()};
+    return {O::Commit, std::nullopt};
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "frmsaleproduct_rules.h"
 
+#include "core/finishcheck.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -20,8 +22,10 @@
 
 namespace kv::till {
 
-// The payment checks, in order; nothing when the bill may be stored.
-std::optional<kv::ui::Notice> checkFinish(const SaleBill &bill);
+using kv::core::FinishCheck;
+
+// The payment checks, in order; nothing when the payment may be stored.
+std::optional<kv::ui::Notice> paymentRefusal(const SaleBill &bill);
 
 // True when a commission is paid but no salesperson is chosen and nobody confirmed a sale
 // without commission yet.
@@ -29,6 +33,12 @@ bool needsCommissionQuestion(const SaleBill &bill,
                              const QString &salesperson,
                              bool noCommissionConfirmed);
 kv::ui::Notice commissionQuestion();
+
+// The checks of Finish, in order: the payment (Refused), then the commission question
+// (AskCommission); Commit when the bill may be stored.
+FinishCheck checkFinish(const SaleBill &bill,
+                        const QString &salesperson,
+                        bool noCommissionConfirmed);
 
 struct FinishInput
 {

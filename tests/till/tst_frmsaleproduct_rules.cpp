@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(bill.change(), QStringLiteral("999"));
         bill.received = QStringLiteral("1000");
         QCOMPARE(bill.change(), QString());
-        QCOMPARE(checkFinish(bill)->text,
+        QCOMPARE(paymentRefusal(bill)->text,
                  QStringLiteral("Received amount may not be less then total amount."));
         QVERIFY(receivedKeyRefusal(QLatin1Char('x')));
         QVERIFY(!receivedKeyRefusal(QLatin1Char('7')));
@@ -320,7 +320,7 @@ private slots:
             bill.paymentType = r.type;
             bill.paymentName = QLatin1String(r.name);
             bill.received = QLatin1String(r.received);
-            const auto refusal = checkFinish(bill);
+            const auto refusal = paymentRefusal(bill);
             QCOMPARE(refusal ? refusal->text : QString(), QLatin1String(r.message));
             QCOMPARE(refusal ? refusal->focus : QString(), QLatin1String(r.focus));
         }
@@ -331,6 +331,28 @@ private slots:
         QVERIFY(!needsCommissionQuestion(bill, QString(), true));
         QVERIFY(!needsCommissionQuestion(bill, QStringLiteral("S0001"), false));
         QVERIFY(!needsCommissionQuestion(billOf(withVat(0), {"1000"}), QString(), false));
+    }
+
+    // Finish refuses the payment before it asks about the commission, and asks only until
+    // the clerk confirmed a sale without commission.
+    void finishAsksTheCommissionAfterThePayment()
+    {
+        using O = FinishCheck::Outcome;
+        TillSettings paid = withVat(0);
+        paid.commissionPercent = Money::whole(3);
+        SaleBill bill = billOf(paid, {"1000"});
+        bill.paymentType = PaymentType::Cash;
+        bill.paymentName = QStringLiteral("BDT");
+        const FinishCheck unpaid = checkFinish(bill, QString(), false);
+        QCOMPARE(unpaid.outcome, O::Refused);
+        QCOMPARE(unpaid.message->text, QStringLiteral("Please insert received amount."));
+        bill.received = QStringLiteral("1000");
+        const FinishCheck asked = checkFinish(bill, QString(), false);
+        QCOMPARE(asked.outcome, O::AskCommission);
+        QVERIFY(asked.message == commissionQuestion());
+        QCOMPARE(checkFinish(bill, QString(), true).outcome, O::Commit);
+        QCOMPARE(checkFinish(bill, QStringLiteral("S0001"), false).outcome, O::Commit);
+        QVERIFY(!checkFinish(bill, QStringLiteral("S0001"), false).message);
     }
 
     // Two tills with open bills both read "TBA": Clear All on one leaves the other's rows.

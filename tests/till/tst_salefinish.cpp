@@ -119,7 +119,7 @@ private slots:
         SaleBill bill = scan(db, settings(15), {kStyleA, kStyleB});
         bill.setUnitDiscount(0, 100); // gross 1150, VAT 173, payable 1323
         bill.received = QStringLiteral("1500");
-        QVERIFY(!checkFinish(bill));
+        QVERIFY(!paymentRefusal(bill));
 
         const StoredSale sale = storeSale(db, bill, input());
         QCOMPARE(sale.billNumber, 1);

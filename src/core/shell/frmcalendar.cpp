@@ -4,6 +4,7 @@
 #include "platform/twips.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/windowmanager.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -50,6 +51,7 @@ frmCalendar::frmCalendar(QWidget *parent)
     // a left-aligned title bar would only push it out of this narrow one ("...ENDAR").
     setWindowTitle(QStringLiteral("CALENDAR"));
     setFixedSize(kv::pxSize(3300, 3900));
+    kv::ui::offerNoMinimise(this);
 
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));

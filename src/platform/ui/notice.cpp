@@ -17,6 +17,11 @@ void tell(QWidget *form, const Notice &notice)
         box->setFocus();
 }
 
+bool ask(const Notice &question)
+{
+    return msgBox(question.text, question.icon, Buttons::YesNo, question.title) == Answer::Yes;
+}
+
 void refuse(QWidget *form, const BoxRefusal &refusal)
 {
     if (refusal.box != BoxRefusal::Box::Keep && !refusal.notice.focus.isEmpty()) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the rules have to say to the clerk: a refusal or a piece of news, its title and icon,
-// and the box that gets the focus afterwards (by its object name; empty keeps the focus where
-// it is). Rules return a Notice without knowing any widget; the window shows it with `tell`.
+// What the rules have to say to the clerk: a refusal, a piece of news or a question, its title
+// and icon, and the box that gets the focus afterwards (by its object name; empty keeps the
+// focus where it is). Rules return a Notice without knowing any widget; the window shows it
+// with `tell`, or asks it with `ask`.
 
 #include "platform/dialogs.h"
 
@@ -35,6 +36,9 @@ struct BoxRefusal
 
 // Shows the notice through the dialog seam and gives the focus to its box of `form`.
 void tell(QWidget *form, const Notice &notice);
+// Asks the question with Yes and No through the dialog seam (its text, icon and title) and
+// returns whether the answer was Yes. What follows No (the focus, a box reset) is the window's.
+bool ask(const Notice &question);
 // Trims or empties the refusal's box (a line box or a text box), then tells its notice.
 void refuse(QWidget *form, const BoxRefusal &refusal);
 

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QTest>
 
 #include <functional>
 
@@ -80,6 +81,12 @@ public:
     QStringList eachScreen(const ScreenCheck &check)
     {
         const QSet<QString> startUp {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
+        // On a display the window manager hands the activation back to the frame a moment after
+        // a window of its own closed: the next screen opens once the frame is active again, as
+        // a clerk's next one does (else its first box never gets the focus).
+        QWidget *frame = m_area->window();
+        const bool frameActive = QGuiApplication::platformName() == QLatin1String("xcb")
+            && frame->isActiveWindow();
         QStringList ended;
         for (const QString &name : kv::core::registeredScreens()) {
             if (startUp.contains(name))
@@ -99,6 +106,8 @@ public:
                 if (!before.contains(w) && w->isWindow() && w->isVisible())
                     w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (frameActive && !frame->isActiveWindow())
+                QTest::qWaitForWindowActive(frame);
         }
         return ended;
     }

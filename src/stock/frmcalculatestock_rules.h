@@ -16,10 +16,9 @@ using RebuildProgress = std::function<void(int percent)>;
 
 // Deletes every ShopStock row and writes one line per distinct style number, unit price and
 // head-office bill number of the pieces, in one transaction: either the new table or the
-// old one stays whole. On the server the lines are written a range of styles at a time,
-// `progress` told after each range; on the file the pieces are read once and grouped in
-// memory, `progress` told as the pieces are read and the lines written, each part of the
-// bar as long as that part of the work takes. 100 is told once the new table is committed.
+// old one stays whole. The pieces are read once and grouped in memory (on a server a range
+// of styles at a time), `progress` told as the pieces are read and the lines written, each
+// part of the bar as long as that part of the work takes. 100 is told once the new table is committed.
 // A busy file or a deadlock runs the whole rebuild again. Returns the number of lines
 // written. Throws kv::db::DbError.
 // On a file in write-ahead mode `readers` connections of their own read the pieces on
@@ -31,9 +30,9 @@ qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress = 
 
 // The grouped insert of the rebuild for one engine. `styles` is the condition on StyleNo that
 // both Barcode and ReceiveProduct are read with (e.g. "StyleNo >= ? AND StyleNo < ?"; its
-// values are bound twice, once for each table). On the file the rebuild writes the same
-// lines in the same order as this statement over the pieces with a style, then over those
-// without one.
+// values are bound twice, once for each table). The rebuild writes the same lines as this
+// statement; on the file also in the same order as it over the pieces with a style, then
+// over those without one.
 QString rebuildShopStockInsert(kv::db::Engine engine, const QString &styles);
 
 // Only the master user rebuilds the stock.

@@ -407,6 +407,73 @@ private slots:
         QCOMPARE(table(), grouped);
     }
 
+    // On either engine the rebuild leaves the lines the engine's own grouped statement leaves:
+    // letters folded as the engine folds them (beyond A-Z on the server), no challan, barcode,
+    // date or style ordered where the engine orders it, a style's first challan line deciding
+    // its fabric. A group's style is compared without regard to case: the grouped statement
+    // keeps any of its pieces' spellings.
+    void rebuildWritesTheEnginesGroupedLines_data() { engines_data(); }
+    void rebuildWritesTheEnginesGroupedLines()
+    {
+        KV_OPEN_SHOP(shop);
+        auto &db = shop.db();
+        const QVariant no;
+        struct Piece
+        {
+            QVariant billNo, barcode, style, price, status, hoBill;
+        };
+        // clang-format off
+        const Piece pieces[] = {
+            {"C2",  "7",  "a",  "100", "1", "H1"}, {"c1", "9", "A", "100", "0", "h1"},
+            {no,    "3",  "A",  "100", "2", "H1"}, {"C1", no,  "A", "100", "1", "H1"},
+            {"C1",  "4",  "É",  "100", "1", no},   {"C1", "5", "é", "100", "0", no},
+            {"C1",  "6",  no,   "100", "1", "H1"}, {"C1", "8", no,  "100", no,  "H1"},
+            {"C1",  "11", "P",  no,    "1", "H2"}, {"C1", "12", "P", "",   "1", "H2"},
+            {"C1",  "13", "P",  "100.0", "0", "H2"}, {"C1", "14", "P", "1E2", "1", "H2"},
+        };
+        // clang-format on
+        int n = 0;
+        for (const Piece &p : pieces)
+            db.exec(QStringLiteral("INSERT INTO Barcode (Billno, Pid, Barcodenum, Unitprice, Status, "
+                                   "ReciveDate, StyleNo, DesignNo, SBillNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {p.billNo, QStringLiteral("P%1").arg(++n), p.barcode, p.price, p.status,
+                     n % 2 ? D1 : D2, p.style, QStringLiteral("D%1").arg(n), p.hoBill});
+        struct Line
+        {
+            QVariant billNo, style, received, fabric;
+        };
+        const Line lines[] = {{"C2", "a", D2, "Twill"}, {"C1", "A", D2, "Denim"}, {"C3", "A", no, "Silk"},
+                              {"C1", "é", D1, "null"},  {"C1", "P", D1, "Wool"}};
+        for (const Line &l : lines)
+            db.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, StyleNo, ReciveDate, FabricPattan, "
+                                   "Colour, Reference) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {l.billNo, l.style, l.received, l.fabric,
+                     QStringLiteral("Colour of ") + l.billNo.toString(), QStringLiteral("Ref")});
+        const auto table = [&db] {
+            QStringList rows;
+            db.forEachRow(QStringLiteral("SELECT LOWER(StyleNo), Pid, ReceiveQuantity, QuantityonHand, "
+                                         "SoldQuantity, SalePrice, DesignNo, StockStatus, StockDate, "
+                                         "FabricPattan, Colour, Reference FROM ShopStock"),
+                          {}, [&](const kv::db::RecordSet &r) {
+                              QStringList cells;
+                              for (int i = 0; i < 12; ++i)
+                                  cells << (i == 5 && !r.field(i).isNull()
+                                                ? kv::Money::fromVariant(r.field(i)).toPlainString()
+                                                : r.field(i).toString());
+                              rows << cells.join(QLatin1Char('|'));
+                          });
+            rows.sort();
+            return rows;
+        };
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
+            db.exec(rebuildShopStockInsert(db.engine(), QLatin1String(styles)));
+        const QStringList grouped = table();
+        QVERIFY(grouped.size() >= 6);
+        QCOMPARE(rebuildShopStock(db), grouped.size());
+        QCOMPARE(table(), grouped);
+    }
+
     // Many styles: every style once, the pieces without a style too, and the progress climbs
     // to 100.
     void rebuildManyStyles_data() { engines_data(); }

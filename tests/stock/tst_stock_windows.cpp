@@ -324,13 +324,10 @@ private slots:
         blocker.rollback();
         QVERIFY(ended.wait(15000));
         QTRY_VERIFY(w.isNull()); // closed once the rebuild had ended
-        // On the file the bar follows the pieces read, then the lines written (each as long
-        // as it takes: five pieces read, about one line written and committed); on the
-        // server the ranges of styles written. It stands at 99 only once the new table is
-        // committed, until the window learns the rebuild has ended.
-        QCOMPARE(values, shop.db().engine() == kv::db::Engine::Sqlite
-                             ? (QList<int> {12, 24, 36, 48, 61, 88, 99})
-                             : (QList<int> {19, 38, 57, 76, 95, 99}));
+        // The bar follows the pieces read, then the lines written (each as long as it takes:
+        // five pieces read, about one line written and committed). It stands at 99 only once
+        // the new table is committed, until the window learns the rebuild has ended.
+        QCOMPARE(values, (QList<int> {12, 24, 36, 48, 61, 88, 99}));
 
         kv::db::Database check;
         QVERIFY(check.openAlike(blocker));

@@ -153,6 +153,49 @@ void Cursor::bind(int parameter, const QVariant &value)
     }
 }
 
+void Cursor::bind(int parameter, const StoredValue &value)
+{
+    if (!m_native) {
+        switch (value.type) {
+        case StoredValue::Type::Null:
+            bind(parameter, QVariant());
+            return;
+        case StoredValue::Type::Integer:
+            bind(parameter, QVariant(value.integer));
+            return;
+        case StoredValue::Type::Real:
+            bind(parameter, QVariant(value.real));
+            return;
+        case StoredValue::Type::Text:
+            bind(parameter, QVariant(QString::fromUtf8(value.bytes.data(), qsizetype(value.bytes.size()))));
+            return;
+        case StoredValue::Type::Blob:
+            bind(parameter, QVariant(QByteArray(value.bytes.data(), qsizetype(value.bytes.size()))));
+            return;
+        }
+        return;
+    }
+    if (m_started) {
+        m_native->reset();
+        m_started = m_atRow = false;
+    }
+    m_native->bind(parameter, value, NativeStatement::Bytes::Borrowed);
+}
+
+void Cursor::exec()
+{
+    if (m_native) {
+        if (m_started)
+            m_native->reset();
+        m_native->step();
+        m_native->reset();
+    } else {
+        m_rows.reset();
+        m_db->exec(m_sql, m_values);
+    }
+    m_started = m_atRow = false;
+}
+
 void Cursor::run()
 {
     m_started = true;
@@ -317,6 +360,28 @@ std::string_view Cursor::utf8(int c) const
         = (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()).toUtf8();
     kept.assign(bytes.constData(), size_t(bytes.size()));
     return kept;
+}
+
+StoredValue Cursor::storedValue(int c) const
+{
+    if (m_native)
+        return stored(c);
+    const QVariant v = value(c);
+    if (v.isNull())
+        return {};
+    const int type = v.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt
+        || type == QMetaType::Bool)
+        return {StoredValue::Type::Integer, v.toLongLong(), 0, {}};
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return {StoredValue::Type::Real, 0, v.toDouble(), {}};
+    if (type == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        std::string &kept = m_texts[size_t(c)];
+        kept.assign(bytes.constData(), size_t(bytes.size()));
+        return {StoredValue::Type::Blob, 0, 0, kept};
+    }
+    return {StoredValue::Type::Text, 0, 0, utf8(c)};
 }
 
 } // namespace kv::db

@@ -57,6 +57,13 @@ public:
     void bind(int parameter, const QString &text);
     void bind(int parameter, const QDate &day);
     void bind(int parameter, const QVariant &value);
+    // A value as the embedded database keeps it (storedValue() of another cursor, say), bound
+    // as it is there; its bytes are borrowed and must live until the statement has run. On a
+    // server bound as the QVariant of its kind (a text as QString, bytes as QByteArray).
+    void bind(int parameter, const StoredValue &value);
+
+    // Runs a statement that gives no rows (a write) with the values bound; they stay bound.
+    void exec();
 
     // The next row: true while there is one. The first call runs the statement.
     bool next();
@@ -77,6 +84,10 @@ public:
     // A number column that holds an integer that fits in 32 bits, read without a conversion;
     // nothing for null. Anything else as int32() reads it.
     std::optional<std::int32_t> number(int c) const;
+    // The value as the embedded database keeps it, read without a conversion; on a server
+    // the value read as one: a whole number as Integer, any other number as Real, bytes as
+    // Blob, anything else as the Text utf8() gives. Its bytes live until the next row.
+    StoredValue storedValue(int c) const;
 
 private:
     void run();

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -258,39 +259,341 @@ int readerCount(int readers, qint64 rows)
     return int(std::clamp<qint64>(readers, 0, std::max<qint64>(rows, 1)));
 }
 
-// The bar's share of each part of the rebuild, as long as each takes: writing a line (its
-// table row and two index entries) takes about twice as long as reading a piece, and its
-// commit (the log written and copied into the file) about as long again as reading one. The
-// lines are not known before the pieces are read; the table's lines before the rebuild stand
-// in for them. The commit's share is told by the caller, as 100.
+// The bar's share of each part of the rebuild, as long as each takes, counted in pieces read:
+// comparing a line with the table's row takes about one and a half times as long as reading a
+// piece (the pieces are read on several connections at once, the lines compared on one),
+// writing a line (its table row and two index entries) about twice as long, and its commit
+// (the log written and copied into the file) about as long again as reading one. The lines
+// are not known before the pieces are read: the table's lines before the rebuild stand in for
+// them (an empty table: a line for every two pieces, each to be written). Where the lines are
+// compared with the table's rows first, the rows to be written are not known either: as many
+// as the share of the rows compared so far that differ. The commit's share is told by the
+// caller, as 100.
 class RebuildShares
 {
 public:
-    RebuildShares(const RebuildProgress &progress, qint64 pieces, qint64 linesBefore)
+    RebuildShares(const RebuildProgress &progress, qint64 pieces, qint64 linesBefore, bool comparing)
         : m_teller(progress)
         , m_pieces(std::max<qint64>(pieces, 1))
+        , m_lines(std::max<qint64>(linesBefore > 0 ? linesBefore : pieces / 2, 1))
+        , m_comparing(comparing)
+        , m_toWrite(comparing && linesBefore > 0 ? 0 : m_lines)
     {
-        const double reading = double(m_pieces);
-        const double lines = double(std::max<qint64>(linesBefore, 1));
-        const double all = reading + (kWriting + kCommit) * lines;
-        m_read = int(100 * reading / all);
-        m_written = int(100 * (reading + kWriting * lines) / all);
         m_teller.tell(0);
     }
-    void read(qint64 pieces) { m_teller.tell(int(std::min(pieces, m_pieces) * m_read / m_pieces)); }
-    void written(qint64 lines, qint64 of)
+    void read(qint64 pieces)
     {
-        m_teller.tell(m_read
-                      + int((m_written - m_read) * std::min(lines, of) / std::max<qint64>(of, 1)));
+        m_read = std::min(pieces, m_pieces);
+        tell();
+    }
+    // The lines are worked out: `lines` of them.
+    void lines(qint64 lines)
+    {
+        m_lines = std::max<qint64>(lines, 1);
+        if (!m_comparing)
+            m_toWrite = lines;
+    }
+    // `compared` lines compared with the table's rows so far, `differing` of them to be written.
+    void compared(qint64 compared, qint64 differing)
+    {
+        m_compared = compared;
+        m_toWrite = compared > 0 ? differing * m_lines / compared : 0;
+        tell();
+    }
+    // `written` of the `toWrite` lines to be written.
+    void written(qint64 written, qint64 toWrite)
+    {
+        m_compared = m_lines;
+        m_toWrite = toWrite;
+        m_written = std::min(written, toWrite);
+        tell();
     }
 
 private:
-    static constexpr double kWriting = 2.2; // a line written, in pieces read
+    void tell()
+    {
+        const double compare = m_comparing ? kComparing : 0;
+        const double done = double(m_read) + compare * double(m_compared) + kWriting * double(m_written);
+        const double all = double(m_pieces) + compare * double(m_lines)
+            + (kWriting + kCommit) * double(m_toWrite);
+        m_teller.tell(int(100 * done / all));
+    }
+
+    static constexpr double kComparing = 1.5; // a line compared, in pieces read
+    static constexpr double kWriting = 2.2; // a line written
     static constexpr double kCommit = 0.9;
     ProgressTeller m_teller;
-    qint64 m_pieces;
-    int m_read = 0;
-    int m_written = 0;
+    const qint64 m_pieces;
+    qint64 m_lines;
+    const bool m_comparing;
+    qint64 m_toWrite;
+    qint64 m_read = 0, m_compared = 0, m_written = 0;
+};
+
+
+
+// A stock line's twelve values in the order of the table's columns (Pid, ReceiveQuantity,
+// QuantityonHand, SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate,
+// FabricPattan, Colour, Reference), the price as the pieces keep it: the statements write it
+// as a number. Their bytes lie in the groups and the fabric patterns, which outlive them.
+using LineRow = std::array<StoredValue, 12>;
+constexpr int kPriceColumn = 4;
+
+class LineValues
+{
+public:
+    explicit LineValues(const std::unordered_map<std::string, std::string> &fabrics)
+        : m_fabrics(fabrics)
+    {}
+
+    void read(const StockLine &line, LineRow &v)
+    {
+        static constexpr std::string_view onHand = "1", gone = "0";
+        const std::string_view first = PieceGroups::firstValues(*line.first);
+        size_t at = 0;
+        v[5] = nextStored(first, at); // the style
+        v[kPriceColumn] = nextStored(first, at);
+        nextStored(first, at); // the head-office bill only groups
+        v[0] = nextStored(first, at);
+        v[6] = nextStored(first, at);
+        v[8] = nextStored(first, at);
+        v[1] = {StoredValue::Type::Integer, line.onHand + line.gone, 0, {}};
+        v[2] = {StoredValue::Type::Integer, line.onHand, 0, {}};
+        v[3] = {StoredValue::Type::Integer, line.gone, 0, {}};
+        v[7] = {StoredValue::Type::Text, 0, 0, line.onHand > 0 ? onHand : gone};
+        if (v[5].type == StoredValue::Type::Null) {
+            m_fabric = nullptr;
+            m_lastStyle = {};
+        } else {
+            // The key begins with the style as it groups.
+            const std::string_view style = firstGroupingValue(PieceGroups::key(*line.first));
+            if (style != m_lastStyle) {
+                const auto found = m_fabrics.find(std::string(style));
+                m_fabric = found != m_fabrics.end() ? &found->second : nullptr;
+                m_lastStyle = style;
+            }
+        }
+        size_t f = 0;
+        for (int c : {9, 10, 11})
+            v[size_t(c)] = m_fabric ? nextStored(*m_fabric, f) : StoredValue {};
+    }
+
+private:
+    const std::unordered_map<std::string, std::string> &m_fabrics;
+    std::string_view m_lastStyle;
+    const std::string *m_fabric = nullptr;
+};
+
+// The price as the file keeps it once written: the text read as a number, kept as a whole
+// number where it is one.
+class StoredPrices
+{
+public:
+    explicit StoredPrices(kv::db::Database &db)
+        : m_cast(db, QStringLiteral("SELECT CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC)"))
+    {}
+    StoredValue of(const StoredValue &price)
+    {
+        m_key.clear();
+        appendStored(m_key, price);
+        auto found = m_prices.find(m_key);
+        if (found == m_prices.end()) {
+            m_cast.bind(1, price);
+            StoredValue v;
+            if (m_cast.next())
+                v = m_cast.storedValue(0);
+            if (v.type == StoredValue::Type::Real && v.real >= -9.2e18 && v.real <= 9.2e18
+                && v.real == double(qint64(v.real)))
+                v = {StoredValue::Type::Integer, qint64(v.real), 0, {}};
+            std::string kept;
+            appendStored(kept, v);
+            found = m_prices.emplace(m_key, std::move(kept)).first;
+        }
+        size_t at = 0;
+        return nextStored(found->second, at);
+    }
+
+private:
+    Cursor m_cast;
+    std::string m_key;
+    std::unordered_map<std::string, std::string> m_prices;
+};
+
+bool sameStored(const StoredValue &a, const StoredValue &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case StoredValue::Type::Null:
+        return true;
+    case StoredValue::Type::Integer:
+        return a.integer == b.integer;
+    case StoredValue::Type::Real:
+        return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        break;
+    }
+    return a.bytes == b.bytes;
+}
+
+using Lines = std::vector<StockLine, kv::LargeBlocks<StockLine>>;
+
+// What each of the file's rows 1 to the number of lines needs.
+enum RowNeeds : char {
+    Nothing, // it holds its line exactly as it would be written: each value of the same kind and bytes
+    Change, // it holds something else
+    Insert, // the table lacks it
+};
+
+// Nothing where more than half the rows are to be written: the table is then written whole.
+std::optional<std::vector<char>> rowsToWrite(kv::db::Database &db, const Lines &lines,
+                                             LineValues &values, RebuildShares &bar)
+{
+    const auto count = qint64(lines.size());
+    // The rows 1 to the number of lines the table can hold at most.
+    const qint64 held = std::min(
+        count, db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM ShopStock")).toLongLong());
+    if ((count - held) * 2 > count)
+        return std::nullopt;
+    std::vector<char> needs(lines.size(), Insert);
+    StoredPrices prices(db);
+    Cursor table(db, QStringLiteral("SELECT _rowid_, Pid, ReceiveQuantity, QuantityonHand, "
+                                    "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, "
+                                    "StockDate, FabricPattan, Colour, Reference FROM ShopStock "
+                                    "ORDER BY _rowid_"));
+    LineRow v;
+    qint64 compared = 0, differing = 0;
+    while (table.next()) {
+        if (++compared % 4096 == 0)
+            bar.compared(compared, differing);
+        const qint64 row = table.integer(0);
+        if (row < 1 || row > qint64(lines.size()))
+            continue;
+        values.read(lines[size_t(row - 1)], v);
+        bool same = true;
+        for (int c = 0; c < 12 && same; ++c)
+            same = sameStored(c == kPriceColumn ? prices.of(v[size_t(c)]) : v[size_t(c)],
+                              table.storedValue(c + 1));
+        needs[size_t(row - 1)] = same ? Nothing : Change;
+        differing += same ? 0 : 1;
+        if (differing * 2 > count)
+            return std::nullopt;
+    }
+    return needs;
+}
+
+// The lines written into the table: inserted many to a statement (each run of a statement
+// opens the table and its indexes again), on the file each at its row number; or a row at a
+// time into the rows that differ.
+class LineWriter
+{
+public:
+    LineWriter(kv::db::Database &db, bool numbered)
+        : m_db(db)
+        , m_numbered(numbered)
+    {}
+
+    // Every line, into the emptied table.
+    void insertAll(const Lines &lines, LineValues &values, RebuildShares &bar)
+    {
+        for (size_t n = 0; n < lines.size(); ++n) {
+            insert(lines[n], qint64(n + 1), values);
+            if (m_holding == 0)
+                bar.written(qint64(n + 1), qint64(lines.size()));
+        }
+        flush(values);
+        bar.written(qint64(lines.size()), qint64(lines.size()));
+    }
+
+    // The lines whose rows `needs` names: changed where the table has the row, inserted at
+    // their number where it has not.
+    void writeRows(const Lines &lines, const std::vector<char> &needs, LineValues &values,
+                   RebuildShares &bar)
+    {
+        const auto all = qint64(lines.size()) - qint64(std::count(needs.begin(), needs.end(), char(Nothing)));
+        Cursor update(m_db, QStringLiteral(
+                                "UPDATE ShopStock SET Pid = ?, ReceiveQuantity = ?, QuantityonHand = ?, "
+                                "SoldQuantity = ?, SalePrice = CAST(NULLIF(CAST(? AS TEXT), '') AS "
+                                "NUMERIC), StyleNo = ?, DesignNo = ?, StockStatus = ?, StockDate = ?, "
+                                "FabricPattan = ?, Colour = ?, Reference = ? WHERE _rowid_ = ?"));
+        LineRow v;
+        qint64 done = 0;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            if (needs[n] == Nothing)
+                continue;
+            if (needs[n] == Change) {
+                values.read(lines[n], v);
+                for (int c = 0; c < 12; ++c)
+                    update.bind(c + 1, v[size_t(c)]);
+                update.bind(13, qint64(n + 1));
+                update.exec();
+            } else {
+                insert(lines[n], qint64(n + 1), values);
+            }
+            bar.written(++done, all);
+        }
+        flush(values);
+    }
+
+private:
+    static constexpr int kLinesPerInsert = 64;
+
+    int perLine() const { return m_numbered ? 13 : 12; }
+
+    std::unique_ptr<Cursor> insertOf(int lines) const
+    {
+        const QString oneLine = QStringLiteral("(%1?, ?, ?, ?, CAST(NULLIF(CAST(? AS TEXT), '') AS "
+                                               "NUMERIC), ?, ?, ?, ?, ?, ?, ?)")
+                                    .arg(m_numbered ? QStringLiteral("?, ") : QString());
+        return std::make_unique<Cursor>(
+            m_db, QStringLiteral("INSERT INTO ShopStock (%1Pid, ReceiveQuantity, QuantityonHand, "
+                                 "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
+                                 "FabricPattan, Colour, Reference) VALUES ")
+                          .arg(m_numbered ? QStringLiteral("_rowid_, ") : QString())
+                      + QStringList(lines, oneLine).join(QStringLiteral(", ")));
+    }
+
+    void bindLine(Cursor &insert, int slot, const StockLine &line, qint64 row, LineValues &values)
+    {
+        LineRow v;
+        values.read(line, v);
+        int p = slot * perLine() + 1;
+        if (m_numbered)
+            insert.bind(p++, row);
+        for (int c = 0; c < 12; ++c)
+            insert.bind(p + c, v[size_t(c)]);
+    }
+
+    void insert(const StockLine &line, qint64 row, LineValues &values)
+    {
+        if (!m_full)
+            m_full = insertOf(kLinesPerInsert);
+        m_held[size_t(m_holding)] = {line, row};
+        bindLine(*m_full, m_holding, line, row, values);
+        if (++m_holding == kLinesPerInsert) {
+            m_full->exec();
+            m_holding = 0;
+        }
+    }
+
+    // The last lines in a statement of their own length.
+    void flush(LineValues &values)
+    {
+        if (m_holding == 0)
+            return;
+        const std::unique_ptr<Cursor> last = insertOf(m_holding);
+        for (int n = 0; n < m_holding; ++n)
+            bindLine(*last, n, m_held[size_t(n)].first, m_held[size_t(n)].second, values);
+        last->exec();
+        m_holding = 0;
+    }
+
+    kv::db::Database &m_db;
+    const bool m_numbered;
+    std::unique_ptr<Cursor> m_full;
+    std::array<std::pair<StockLine, qint64>, kLinesPerInsert> m_held {};
+    int m_holding = 0;
 };
 
 
@@ -316,7 +619,7 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
         rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode")).toLongLong();
         linesBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ShopStock")).toLongLong();
     }
-    RebuildShares bar(progress, rows, linesBefore);
+    RebuildShares bar(progress, rows, linesBefore, file);
     const PiecesStatement pieces = piecesStatement(db);
 
     // The readers of their own; none on a server, nor when the file is not in write-ahead mode
@@ -364,7 +667,9 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
             ended.notify_one();
         });
     }
-    db.exec(QStringLiteral("DELETE FROM ShopStock"));
+    // The file's table is emptied or mended once the lines are known.
+    if (!file)
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
     const std::unordered_map<std::string, std::string> fabrics = styleFabrics(db);
     // This connection reads what is left beside them.
     auto mine = std::make_unique<PieceReader>();
@@ -390,86 +695,34 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
     }
     own.push_back(std::move(mine));
 
-    // Lines go in many to a statement: each run of a statement opens the table and its
-    // indexes again.
-    constexpr int kLinesPerInsert = 64;
-    const QString head = QStringLiteral(
-        "INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
-        "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference) VALUES ");
-    const QString oneLine = QStringLiteral(
-        "(?, ?, ?, ?, CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC), ?, ?, ?, ?, ?, ?, ?)");
-    const auto insertOf = [&](qsizetype lines) {
-        return std::make_unique<Cursor>(db, head + QStringList(lines, oneLine).join(QStringLiteral(", ")));
-    };
-    const StoredValue onHandStatus {StoredValue::Type::Text, 0, 0, "1"};
-    const StoredValue goneStatus {StoredValue::Type::Text, 0, 0, "0"};
-    std::string_view lastStyleKey;
-    const std::string *fabric = nullptr;
-    // The line's twelve values into the statement's `slot`-th row (the groups outlive the
-    // statement: their values are bound where they lie).
-    const auto bindLine = [&](Cursor &insert, int slot, const StockLine &line) {
-        const std::string_view first = PieceGroups::firstValues(*line.first);
-        size_t at = 0;
-        const StoredValue style = nextStored(first, at);
-        const StoredValue price = nextStored(first, at);
-        nextStored(first, at); // the head-office bill only groups
-        const StoredValue pid = nextStored(first, at);
-        const StoredValue design = nextStored(first, at);
-        const StoredValue received = nextStored(first, at);
-        const int p = slot * 12;
-        insert.bind(p + 1, pid);
-        insert.bind(p + 2, line.onHand + line.gone);
-        insert.bind(p + 3, line.onHand);
-        insert.bind(p + 4, line.gone);
-        insert.bind(p + 5, price);
-        insert.bind(p + 6, style);
-        insert.bind(p + 7, design);
-        insert.bind(p + 8, line.onHand > 0 ? onHandStatus : goneStatus);
-        insert.bind(p + 9, received);
-        if (style.type == StoredValue::Type::Null) {
-            fabric = nullptr;
-            lastStyleKey = {};
-        } else {
-            // The key begins with the style as it groups.
-            const std::string_view styleKey = firstGroupingValue(PieceGroups::key(*line.first));
-            if (styleKey != lastStyleKey) {
-                const auto found = fabrics.find(std::string(styleKey));
-                fabric = found != fabrics.end() ? &found->second : nullptr;
-                lastStyleKey = styleKey;
-            }
-        }
-        size_t f = 0;
-        for (int c : {10, 11, 12})
-            insert.bind(p + c, fabric ? nextStored(*fabric, f) : StoredValue {});
-    };
     std::vector<const GroupOrder *> orders;
     for (const auto &reader : own)
         orders.push_back(&reader->order);
     MergedLines merged(std::move(orders));
-    const std::unique_ptr<Cursor> full = insertOf(kLinesPerInsert);
-    std::array<StockLine, kLinesPerInsert> held;
-    int holding = 0;
-    qint64 written = 0;
-    for (StockLine line; merged.next(line);) {
-        held[size_t(holding)] = line;
-        bindLine(*full, holding, line);
-        if (++holding == kLinesPerInsert) {
-            full->exec();
-            written += holding;
-            holding = 0;
-            bar.written(written, merged.atMost());
-        }
+    Lines lines;
+    lines.reserve(size_t(merged.atMost()));
+    for (StockLine line; merged.next(line);)
+        lines.push_back(line);
+    bar.lines(qint64(lines.size()));
+    LineValues values(fabrics);
+    LineWriter writer(db, file);
+    if (!file) {
+        writer.insertAll(lines, values, bar);
+        return qint64(lines.size());
     }
-    if (holding > 0) {
-        // The last lines in a statement of their own length.
-        const std::unique_ptr<Cursor> last = insertOf(holding);
-        for (int n = 0; n < holding; ++n)
-            bindLine(*last, n, held[size_t(n)]);
-        last->exec();
-        written += holding;
-        bar.written(written, merged.atMost());
+    // On the file line n goes into row n, as the emptied table numbers them: a row that
+    // already holds its line as it would be written stays as it is.
+    const std::optional<std::vector<char>> needs = rowsToWrite(db, lines, values, bar);
+    if (!needs || (qint64(lines.size()) - std::count(needs->begin(), needs->end(), char(Nothing))) * 2
+                      > qint64(lines.size())) {
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        writer.insertAll(lines, values, bar);
+    } else {
+        db.exec(QStringLiteral("DELETE FROM ShopStock WHERE _rowid_ < 1 OR _rowid_ > ?"),
+                {qint64(lines.size())});
+        writer.writeRows(lines, *needs, values, bar);
     }
-    return written;
+    return qint64(lines.size());
 }
 
 } // namespace

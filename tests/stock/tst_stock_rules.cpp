@@ -474,6 +474,83 @@ private slots:
         QCOMPARE(table(), grouped);
     }
 
+    // On the file the rebuild leaves the very rows the emptied table and the grouped statement
+    // leave (each row's number, every value's kind and bytes), writing only the rows that do
+    // not hold their line exactly; where most differ it writes the table whole.
+    void rebuildWritesOnlyTheRowsThatDiffer_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<int>("written"); // rows the rebuild changes; -1: not counted
+        const auto row = [](const QString &change) { return QStringList {change}; };
+        QTest::newRow("nothing") << QStringList() << 0;
+        QTest::newRow("a count") << row("UPDATE ShopStock SET QuantityonHand = 7 WHERE _rowid_ = 2") << 1;
+        QTest::newRow("a letter's case") << row("UPDATE ShopStock SET Pid = LOWER(Pid) WHERE _rowid_ = 3") << 1;
+        QTest::newRow("the same bytes as bytes")
+            << row("UPDATE ShopStock SET Pid = CAST(Pid AS BLOB) WHERE _rowid_ = 3") << 1;
+        QTest::newRow("a price") << row("UPDATE ShopStock SET SalePrice = 100.5 WHERE _rowid_ = 1") << 1;
+        QTest::newRow("a fabric") << row("UPDATE ShopStock SET Colour = NULL WHERE _rowid_ = 1") << 1;
+        QTest::newRow("a row missing") << row("DELETE FROM ShopStock WHERE _rowid_ = 2") << 1;
+        QTest::newRow("a line added since")
+            << row("INSERT INTO ShopStock (Pid, StyleNo, QuantityonHand) VALUES ('NEW', 'A', 1)") << 1;
+        QTest::newRow("two rows swapped")
+            << QStringList {"UPDATE ShopStock SET _rowid_ = 100 WHERE _rowid_ = 1",
+                            "UPDATE ShopStock SET _rowid_ = 1 WHERE _rowid_ = 2",
+                            "UPDATE ShopStock SET _rowid_ = 2 WHERE _rowid_ = 100"}
+            << 2;
+        QTest::newRow("most rows") << row("UPDATE ShopStock SET SoldQuantity = 99") << -1;
+        QTest::newRow("none") << row("DELETE FROM ShopStock") << -1;
+    }
+    void rebuildWritesOnlyTheRowsThatDiffer()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(int, written);
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        kv::test::addPiece(db, piece("1", "A", "100", "1", "H1", "C2"));
+        kv::test::addPiece(db, piece("2", "A", "100", "0", "H1", "C1"));
+        kv::test::addPiece(db, piece("3", "B", "50", "0"));
+        kv::test::addPiece(db, piece("4", "B", "60", "1"));
+        kv::test::addPiece(db, piece("5", "C", "70", "1"));
+        kv::test::addPiece(db, piece("6", "D", "80", "1"));
+        // Odd prices, a style kept as bytes, no style: each written, or left, as the file keeps it.
+        for (const char *price : {"12abc", "", "100.0"})
+            kv::test::addPiece(db, piece(price, "P", price, "1"));
+        kv::test::addPiece(db, piece("B1", "A", "100", "1"));
+        kv::test::addPiece(db, piece("N1", "N", "100", "0"));
+        db.exec(QStringLiteral("UPDATE Barcode SET StyleNo = CAST(StyleNo AS BLOB) WHERE Barcodenum = 'B1'"));
+        db.exec(QStringLiteral("UPDATE Barcode SET StyleNo = NULL WHERE Barcodenum = 'N1'"));
+        db.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, StyleNo, ReciveDate, FabricPattan, "
+                               "Colour, Reference) VALUES ('C1', 'A', ?, 'Twill', 'Blue', 'R')"),
+                {D1});
+        // Each row's number and every value with its kind, one text a row.
+        const auto table = [&db] {
+            QStringList rows;
+            db.forEachRow(QStringLiteral("SELECT _rowid_ || ':' || quote(Pid) || quote(ReceiveQuantity) "
+                                         "|| quote(QuantityonHand) || quote(SoldQuantity) || "
+                                         "quote(SalePrice) || quote(StyleNo) || quote(DesignNo) || "
+                                         "quote(StockStatus) || quote(StockDate) || quote(FabricPattan) "
+                                         "|| quote(Colour) || quote(Reference) FROM ShopStock ORDER BY _rowid_"),
+                          {}, [&](const kv::db::RecordSet &r) { rows << r.field(0).toString(); });
+            return rows;
+        };
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
+            db.exec(rebuildShopStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
+        const QStringList grouped = table();
+        QCOMPARE(grouped.size(), 10);
+
+        for (const QString &change : changes)
+            db.exec(change);
+        if (!changes.isEmpty())
+            QVERIFY(table() != grouped);
+        const qint64 before = db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+        QCOMPARE(rebuildShopStock(db), grouped.size());
+        if (written >= 0)
+            QCOMPARE(db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong() - before, written);
+        QCOMPARE(table(), grouped);
+    }
+
     // Many styles: every style once, the pieces without a style too, and the progress climbs
     // to 100.
     void rebuildManyStyles_data() { engines_data(); }

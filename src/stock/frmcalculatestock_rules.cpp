@@ -601,8 +601,10 @@ private:
 // in memory instead of a sort of every piece, written in the order of their keys (style,
 // price and head-office bill, the pieces without a style last). On a file in write-ahead mode
 // a large shop's pieces are read by readers of their own, each on a thread and a read-only
-// connection, while this connection empties the table and reads the fabric patterns and then
-// reads beside them. The bar moves with the pieces read, then with the lines written.
+// connection, while this connection reads the fabric patterns and then reads beside them. On
+// the file the lines are then compared with the table's rows and only the rows that differ
+// written (see rebuildShopStock()); a server's table is emptied first and written whole. The
+// bar moves with the pieces read, then with the lines compared and written.
 qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int readers)
 {
     const bool file = db.engine() == kv::db::Engine::Sqlite;

@@ -14,6 +14,11 @@
 // no rebuild can do without: a bare read of every piece's columns, and a bare write of the
 // finished lines (delete, INSERT ... SELECT from a copy of them, commit), run just before the
 // one-reader rebuild and paired with it, so that their ratio holds whatever the load.
+//
+// The rebuild writes only the rows that do not hold their line already: after the bare
+// statement every row holds its line. A third one-reader run follows a change of every row
+// (not timed), so that it reads the table back and writes it whole, paired with the same
+// write.
 
 #include "fresh.h"
 #include "paired.h"
@@ -202,6 +207,15 @@ void writeFloor(const QStringList &args, FreshRun &run)
     sqlite3_close(db);
 }
 
+// Every stock row changed, so that none holds its line (not timed).
+void spoilLines(const QStringList &args, FreshRun &run)
+{
+    sqlite3 *db = openBare(args.at(0));
+    exec(db, "UPDATE ShopStock SET SoldQuantity = COALESCE(SoldQuantity, 0) + 1");
+    run.took["spoil"] = Took {};
+    sqlite3_close(db);
+}
+
 // ---- the runs
 
 struct Shop
@@ -212,7 +226,10 @@ struct Shop
     kv::bench::TookPairs oneReader, fourReaders;
     // the one-reader rebuild against the bare write of its lines just before it, same round
     kv::bench::TookPairs oneAgainstWrite;
+    // the same after every row was changed: the table read back and written whole
+    kv::bench::TookPairs wholeAgainstWrite;
     std::vector<double> bare, at99One, at99Four, strayedOne, strayedFour, read, write;
+    std::vector<double> at99Whole, strayedWhole;
     int differing = 0;
 };
 
@@ -253,6 +270,13 @@ void BM_StockRebuild(benchmark::State &state)
                 state.counters["lines"] = ours.numbers.at("lines");
             }
         }
+        kv::bench::runFresh("spoil", {shop.file});
+        const FreshRun whole = kv::bench::runFresh("rebuild", {shop.file, QStringLiteral("1")});
+        if (stockLines(shop.file) != bareLines)
+            ++shop.differing;
+        shop.wholeAgainstWrite.add(whole.took.at("rebuild"), write.took.at("write"));
+        shop.at99Whole.push_back(whole.numbers.at("bar at 99"));
+        shop.strayedWhole.push_back(whole.numbers.at("bar strayed"));
         shop.read.push_back(kv::bench::runFresh("read floor", {shop.file}).took.at("read").wall);
     }
 }
@@ -266,6 +290,7 @@ int main(int argc, char **argv)
     kv::bench::addFreshWork("rebuild", rebuild);
     kv::bench::addFreshWork("read floor", readFloor);
     kv::bench::addFreshWork("write floor", writeFloor);
+    kv::bench::addFreshWork("spoil", spoilLines);
     if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
         return *status;
 
@@ -332,6 +357,12 @@ int main(int argc, char **argv)
                     shop.oneAgainstWrite.cpu().medianRatio(),
                     shop.oneAgainstWrite.wall().medianBare(),
                     shop.oneAgainstWrite.cpu().medianBare());
+        std::printf("  rebuild, one reader, every row changed before: clock %.3f s, CPU %.3f s; "
+                    "against the bare write of its lines in the same round: clock %.2fx, CPU %.2fx; "
+                    "the bar at 99 for %.2f s, at most %.0f points from the time's share\n",
+                    shop.wholeAgainstWrite.wall().medianOurs(), shop.wholeAgainstWrite.cpu().medianOurs(),
+                    shop.wholeAgainstWrite.wall().medianRatio(), shop.wholeAgainstWrite.cpu().medianRatio(),
+                    median(shop.at99Whole), median(shop.strayedWhole));
         std::printf("  same lines as the bare statement: %s\n", shop.differing ? "NO" : "yes");
         std::printf("  bare floor: read every piece %.3f s, write the lines %.3f s\n",
                     median(shop.read), median(shop.write));

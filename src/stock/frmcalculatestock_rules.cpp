@@ -1,8 +1,10 @@
 #include "frmcalculatestock_rules.h"
 
+#include "stocklinegroups.h"
+
+#include "platform/db/cursor.h"
 #include "platform/db/retry.h"
 #include "platform/db/nativestatement.h"
-#include "platform/largeblocks.h"
 
 #include <QStringList>
 #include <QThread>
@@ -12,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -26,11 +27,14 @@ namespace kv::stock {
 
 namespace {
 
-// Ranges of styles the rebuild writes one statement at a time: enough to move the bar, few
-// enough that each statement still groups a good share of the pieces.
+using kv::db::Cursor;
+
+// Ranges of styles a server's pieces are read in: enough to move the bar, few enough that
+// each statement still ranks a good share of the pieces.
 constexpr int kStyleRanges = 20;
 
-struct StyleRange
+// Pieces read by one statement: its condition on Barcode and the values bound to it.
+struct PieceChunk
 {
     QString condition;
     QVariantList values;
@@ -39,11 +43,11 @@ struct StyleRange
 // The styles of the pieces cut into consecutive ranges in the database's own order of style
 // numbers (and the pieces without one on their own), so that every piece falls into exactly
 // one range and every style's pieces into the same one.
-std::vector<StyleRange> styleRanges(kv::db::Database &db)
+std::vector<PieceChunk> styleRanges(kv::db::Database &db)
 {
     const kv::db::RecordSet styles = db.query(QStringLiteral(
         "SELECT DISTINCT StyleNo FROM Barcode WHERE StyleNo IS NOT NULL ORDER BY StyleNo"));
-    std::vector<StyleRange> ranges;
+    std::vector<PieceChunk> ranges;
     const int count = styles.recordCount();
     const int per = std::max(1, (count + kStyleRanges - 1) / kStyleRanges);
     for (int first = 0; first < count; first += per) {
@@ -59,431 +63,51 @@ std::vector<StyleRange> styleRanges(kv::db::Database &db)
     return ranges;
 }
 
-// ---- The rebuild on the embedded database: the pieces grouped in one pass in memory
-
-using kv::db::NativeStatement;
-using kv::db::StoredValue;
-
-// Text columns here compare without regard to case, where only the letters A-Z fold.
-inline char folded(char c)
+// The pieces' statement of each engine, and where it gives each column. The file's pieces are
+// read as stored and grouped and ordered here as its NOCASE columns do. A server's are read a
+// range of styles at a time with the grouping columns folded as its columns compare them,
+// each group's pieces ranked by challan and barcode number by the server.
+struct PiecesStatement
 {
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-// A value's text, as "'1' || value" gives it.
-void appendTextForm(std::string &out, const StoredValue &v)
-{
-    switch (v.type) {
-    case StoredValue::Type::Null:
-        break;
-    case StoredValue::Type::Integer:
-        out += std::to_string(v.integer);
-        break;
-    case StoredValue::Type::Real: {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.15g", v.real);
-        out += text;
-        break;
-    }
-    case StoredValue::Type::Text:
-    case StoredValue::Type::Blob:
-        out.append(v.bytes.data(), v.bytes.size());
-        break;
-    }
-}
-
-// Appends one grouping value to `key`: two values get the same bytes exactly when the
-// database's GROUP BY puts them in one group, and keys order as its ORDER BY does (no value,
-// then text without regard to case, then bytes; `nullLast` moves no value after them all).
-// A NUL byte is escaped and every value ends in NUL NUL, so a whole key orders as its values
-// do one after another.
-void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast = false)
-{
-    // A text column holds no numbers (they are stored as text); should one come, it groups by
-    // its text form beside the texts.
-    switch (v.type) {
-    case StoredValue::Type::Null:
-        key += nullLast ? '\x05' : '\x01';
-        key += '\0';
-        key += '\0';
-        return;
-    case StoredValue::Type::Integer:
-    case StoredValue::Type::Real:
-        key += '\x02';
-        break;
-    case StoredValue::Type::Text:
-        key += '\x03';
-        break;
-    case StoredValue::Type::Blob:
-        key += '\x04';
-        break;
-    }
-    const size_t from = key.size();
-    appendTextForm(key, v);
-    const bool fold = v.type != StoredValue::Type::Blob;
-    for (size_t i = from; i < key.size(); ++i) {
-        if (key[i] == '\0')
-            key.insert(++i, 1, '\xff');
-        else if (fold)
-            key[i] = folded(key[i]);
-    }
-    key += '\0';
-    key += '\0';
-}
-
-// A group's first piece is its lowest challan, then barcode number ("ORDER BY Billno,
-// Barcodenum": no value first, text without regard to case). Its order key: "0" for no
-// value or "1" and the value, the two parts apart by char(1), folded, compared bytewise.
-void firstPieceKey(std::string &key, const StoredValue &billNo, const StoredValue &barcode)
-{
-    key.clear();
-    for (const StoredValue *v : {&billNo, &barcode}) {
-        if (v != &billNo)
-            key += '\x01';
-        if (v->type == StoredValue::Type::Null) {
-            key += '0';
-            continue;
-        }
-        key += '1';
-        const size_t from = key.size();
-        appendTextForm(key, *v);
-        for (size_t i = from; i < key.size(); ++i)
-            key[i] = folded(key[i]);
-    }
-}
-
-// The order of two values in ORDER BY: no value, numbers, text (without regard to case for
-// `noCase`), bytes.
-int compareValues(const StoredValue &a, const StoredValue &b, bool noCase)
-{
-    auto rank = [](StoredValue::Type t) {
-        switch (t) {
-        case StoredValue::Type::Null:
-            return 0;
-        case StoredValue::Type::Integer:
-        case StoredValue::Type::Real:
-            return 1;
-        case StoredValue::Type::Text:
-            return 2;
-        case StoredValue::Type::Blob:
-            return 3;
-        }
-        return 0;
-    };
-    if (rank(a.type) != rank(b.type))
-        return rank(a.type) < rank(b.type) ? -1 : 1;
-    switch (a.type) {
-    case StoredValue::Type::Null:
-        return 0;
-    case StoredValue::Type::Integer:
-    case StoredValue::Type::Real: {
-        if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
-            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
-        const long double x = a.type == StoredValue::Type::Integer ? a.integer : a.real;
-        const long double y = b.type == StoredValue::Type::Integer ? b.integer : b.real;
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    case StoredValue::Type::Text:
-    case StoredValue::Type::Blob:
-        break;
-    }
-    const size_t n = std::min(a.bytes.size(), b.bytes.size());
-    if (noCase && a.type == StoredValue::Type::Text) {
-        for (size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(folded(a.bytes[i]));
-            const auto y = static_cast<unsigned char>(folded(b.bytes[i]));
-            if (x != y)
-                return x < y ? -1 : 1;
-        }
-    } else if (const int c = n ? std::memcmp(a.bytes.data(), b.bytes.data(), n) : 0) {
-        return c < 0 ? -1 : 1;
-    }
-    return a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size() ? 1 : 0;
-}
-
-// Values kept as the file holds them, one after another in one string.
-void appendStored(std::string &out, const StoredValue &v)
-{
-    out += char(v.type);
-    switch (v.type) {
-    case StoredValue::Type::Null:
-        return;
-    case StoredValue::Type::Integer:
-        out.append(reinterpret_cast<const char *>(&v.integer), sizeof v.integer);
-        return;
-    case StoredValue::Type::Real:
-        out.append(reinterpret_cast<const char *>(&v.real), sizeof v.real);
-        return;
-    case StoredValue::Type::Text:
-    case StoredValue::Type::Blob: {
-        const auto size = quint32(v.bytes.size());
-        out.append(reinterpret_cast<const char *>(&size), sizeof size);
-        out.append(v.bytes.data(), v.bytes.size());
-        return;
-    }
-    }
-}
-
-// The next value kept by appendStored(), from `at` on.
-StoredValue nextStored(std::string_view in, size_t &at)
-{
-    StoredValue v;
-    v.type = StoredValue::Type(in[at++]);
-    switch (v.type) {
-    case StoredValue::Type::Null:
-        break;
-    case StoredValue::Type::Integer:
-        std::memcpy(&v.integer, in.data() + at, sizeof v.integer);
-        at += sizeof v.integer;
-        break;
-    case StoredValue::Type::Real:
-        std::memcpy(&v.real, in.data() + at, sizeof v.real);
-        at += sizeof v.real;
-        break;
-    case StoredValue::Type::Text:
-    case StoredValue::Type::Blob: {
-        quint32 size = 0;
-        std::memcpy(&size, in.data() + at, sizeof size);
-        at += sizeof size;
-        v.bytes = std::string_view(in.data() + at, size);
-        at += size;
-        break;
-    }
-    }
-    return v;
-}
-
-// Bytes kept one after another in blocks that never move: what is kept stays where it is
-// however much more comes (one long string would copy all it held each time it grew).
-class ByteBlocks
-{
-public:
-    // Keeps `a` and `b` side by side; where they lie.
-    const char *keep(std::string_view a, std::string_view b = {})
-    {
-        const size_t n = a.size() + b.size();
-        if (m_left < n) {
-            const size_t size = std::max(kBlock, n);
-            m_blocks.emplace_back(static_cast<char *>(kv::allocateLargeBlock(size)));
-            if (!m_blocks.back())
-                throw std::bad_alloc();
-            m_next = m_blocks.back().get();
-            m_left = size;
-        }
-        char *at = m_next;
-        if (!a.empty())
-            std::memcpy(at, a.data(), a.size());
-        if (!b.empty())
-            std::memcpy(at + a.size(), b.data(), b.size());
-        m_next += n;
-        m_left -= n;
-        return at;
-    }
-
-private:
-    struct Free
-    {
-        void operator()(char *p) const { std::free(p); }
-    };
-    static constexpr size_t kBlock = 2 * kv::HugePage;
-    std::vector<std::unique_ptr<char, Free>> m_blocks;
-    char *m_next = nullptr;
-    size_t m_left = 0;
+    QString sql; // %1: the chunk's condition
+    PieceColumns columns;
 };
 
-// The groups of pieces by style, price and head-office bill, kept side by side in the order
-// they were met, their keys and first pieces in blocks of bytes, found through a table of
-// their keys' hashes (a million pieces make a quarter to half a million groups: one
-// allocation each would cost more than the reading of the pieces). Room is made ahead for
-// the groups expected, so that neither the groups nor the table grow while the pieces are
-// read when the count was right.
-class PieceGroups
+PiecesStatement piecesStatement(const kv::db::Database &db)
 {
-public:
-    struct Group
-    {
-        const char *key = nullptr;
-        const char *first = nullptr; // the first piece's order key, then its values
-        qint64 firstRow = 0; // its row number
-        quint32 keyLength = 0;
-        quint32 firstKeyLength = 0;
-        quint32 firstLength = 0;
-        quint32 onHand = 0;
-        quint32 gone = 0;
-    };
-
-    explicit PieceGroups(size_t expected)
-    {
-        m_groups.reserve(expected);
-        size_t table = 1024;
-        while (table * 3 < expected * 4)
-            table *= 2;
-        m_slots.assign(table, 0);
-    }
-
-    // The group of `key`, a new one (without a first piece) when there was none.
-    Group &at(std::string_view key)
-    {
-        const size_t hash = std::hash<std::string_view> {}(key);
-        const auto tag = quint64(quint32(hash >> 32)) << 32;
-        size_t i = hash & (m_slots.size() - 1);
-        for (;; i = (i + 1) & (m_slots.size() - 1)) {
-            const quint64 slot = m_slots[i];
-            if (slot == 0)
-                break;
-            if ((slot & ~quint64(0xffffffff)) == tag) {
-                Group &g = m_groups[size_t(slot & 0xffffffff) - 1];
-                if (this->key(g) == key)
-                    return g;
-            }
-        }
-        Group g;
-        g.key = m_bytes.keep(key);
-        g.keyLength = quint32(key.size());
-        m_groups.push_back(g);
-        m_slots[i] = tag | quint64(m_groups.size());
-        if (m_groups.size() * 4 > m_slots.size() * 3)
-            grow();
-        return m_groups.back();
-    }
-
-    static std::string_view key(const Group &g) { return {g.key, g.keyLength}; }
-    static std::string_view firstKey(const Group &g) { return {g.first, g.firstKeyLength}; }
-    // The first piece's values, as appendStored() keeps them.
-    static std::string_view firstValues(const Group &g)
-    {
-        return {g.first + g.firstKeyLength, g.firstLength - g.firstKeyLength};
-    }
-    // Makes the piece of row `row` whose order key is `pieceKey` and whose values are `values`
-    // the group's first.
-    void setFirst(Group &g, qint64 row, std::string_view pieceKey, std::string_view values)
-    {
-        g.firstRow = row;
-        g.first = m_bytes.keep(pieceKey, values);
-        g.firstKeyLength = quint32(pieceKey.size());
-        g.firstLength = quint32(pieceKey.size() + values.size());
-    }
-
-    const std::vector<Group, kv::LargeBlocks<Group>> &groups() const { return m_groups; }
-    Group &group(size_t n) { return m_groups[n]; }
-    size_t number(const Group &g) const { return size_t(&g - m_groups.data()); }
-
-private:
-    void grow()
-    {
-        std::vector<quint64, kv::LargeBlocks<quint64>> table(m_slots.size() * 2, 0);
-        for (size_t n = 0; n < m_groups.size(); ++n) {
-            const size_t hash = std::hash<std::string_view> {}(key(m_groups[n]));
-            size_t i = hash & (table.size() - 1);
-            while (table[i] != 0)
-                i = (i + 1) & (table.size() - 1);
-            table[i] = (quint64(quint32(hash >> 32)) << 32) | quint64(n + 1);
-        }
-        m_slots.swap(table);
-    }
-
-    std::vector<Group, kv::LargeBlocks<Group>> m_groups;
-    // the hash's upper half, the group's number from 1; 0 free
-    std::vector<quint64, kv::LargeBlocks<quint64>> m_slots;
-    ByteBlocks m_bytes;
-};
-
-// Tells `progress` a share of the work once it has moved.
-class ProgressTeller
-{
-public:
-    explicit ProgressTeller(const RebuildProgress &progress)
-        : m_progress(progress)
-    {}
-    void tell(int percent)
-    {
-        if (m_progress && percent > m_last) {
-            m_last = percent;
-            m_progress(percent);
-        }
-    }
-
-private:
-    const RebuildProgress &m_progress;
-    int m_last = -1;
-};
-
-
-// The pieces' columns the groups are made of, of the pieces whose row numbers lie between the
-// two values bound.
-QString piecesSql()
-{
-    return QStringLiteral("SELECT _rowid_, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, "
-                          "Status, Pid, DesignNo, ReciveDate FROM Barcode WHERE _rowid_ BETWEEN "
-                          "? AND ?");
+    if (db.engine() == kv::db::Engine::Sqlite)
+        return {QStringLiteral("SELECT _rowid_, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, "
+                               "Status, Pid, DesignNo, ReciveDate FROM Barcode WHERE %1"),
+                {}};
+    PieceColumns columns;
+    columns.ranked = true;
+    columns.style = 10;
+    columns.price = 11;
+    columns.bill = 12;
+    return {QStringLiteral("SELECT 0, LOWER(StyleNo), LOWER(Unitprice), LOWER(SBillNo), "
+                           "ROW_NUMBER() OVER (PARTITION BY StyleNo, Unitprice, SBillNo "
+                           "ORDER BY Billno, Barcodenum), NULL, Status, Pid, DesignNo, ReciveDate, "
+                           "StyleNo, Unitprice, SBillNo FROM Barcode WHERE %1"),
+            columns};
 }
 
-// Every piece `pieces` gives counted into its group by style, price and head-office bill, in
-// one pass over the pieces in the order they are stored; pieces of earlier row numbers were
-// counted before. `seen` is told every so many pieces how many were read since; when it says
-// no, the counting stops there (and false is returned).
-bool addPieces(PieceGroups &groups, NativeStatement &pieces,
-               const std::function<bool(qint64 read)> &seen)
-{
-    constexpr qint64 kTellEvery = 4096;
-    // The pieces of a group mostly lie near each other: the last few groups are tried first.
-    std::array<size_t, 4> recent {};
-    size_t replace = 0;
-    size_t known = 0;
-    std::string key, firstPiece, values;
-    qint64 read = 0;
-    while (pieces.step()) {
-        const StoredValue style = pieces.column(1), price = pieces.column(2),
-                          bill = pieces.column(3);
-        key.clear();
-        appendGroupingValue(key, style, true);
-        appendGroupingValue(key, price);
-        appendGroupingValue(key, bill);
-        PieceGroups::Group *g = nullptr;
-        for (size_t r = 0; r < known && !g; ++r) {
-            PieceGroups::Group &candidate = groups.group(recent[r]);
-            if (groups.key(candidate) == key)
-                g = &candidate;
-        }
-        if (!g) {
-            g = &groups.at(key);
-            recent[replace] = groups.number(*g);
-            replace = (replace + 1) % recent.size();
-            known = std::min(known + 1, recent.size());
-        }
-        const StoredValue status = pieces.column(6);
-        if (status.type == StoredValue::Type::Text && status.bytes == "1")
-            ++g->onHand;
-        else if (status.type != StoredValue::Type::Null)
-            ++g->gone;
-        // The first of equal pieces stays first.
-        firstPieceKey(firstPiece, pieces.column(4), pieces.column(5));
-        if (g->firstLength == 0 || std::string_view(firstPiece) < groups.firstKey(*g)) {
-            values.clear();
-            for (const StoredValue &v : {style, price, bill})
-                appendStored(values, v);
-            for (int c : {7, 8, 9})
-                appendStored(values, pieces.column(c));
-            groups.setFirst(*g, pieces.column(0).integer, firstPiece, values);
-        }
-        if (++read == kTellEvery) {
-            if (!seen(read))
-                return false;
-            read = 0;
-        }
-    }
-    return seen(read);
-}
-
+// Per style (by its grouping value): the fabric pattern, colour and reference of its first
+// challan line by receive date and challan, where that line has a fabric pattern.
 std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db)
 {
-    // Per style: the first line's receive date, challan, fabric pattern, colour, reference.
+    // The style (as it groups), receive date, challan, fabric pattern, colour, reference of
+    // the lines; a server gives each style's first line only.
+    Cursor lines(db, db.engine() == kv::db::Engine::Sqlite
+                         ? QStringLiteral("SELECT StyleNo, ReciveDate, Billno, FabricPattan, Colour, "
+                                          "Reference FROM ReceiveProduct WHERE StyleNo IS NOT NULL")
+                         : QStringLiteral("SELECT LOWER(StyleNo), NULL, NULL, FabricPattan, Colour, "
+                                          "Reference FROM (SELECT StyleNo, FabricPattan, Colour, "
+                                          "Reference, ROW_NUMBER() OVER (PARTITION BY StyleNo ORDER "
+                                          "BY ReciveDate, Billno) AS n FROM ReceiveProduct WHERE "
+                                          "StyleNo IS NOT NULL) r WHERE n = 1"));
     std::unordered_map<std::string, std::string> firstLines;
-    NativeStatement lines(db, QStringLiteral(
-        "SELECT StyleNo, ReciveDate, Billno, FabricPattan, Colour, Reference FROM ReceiveProduct "
-        "WHERE StyleNo IS NOT NULL"));
     std::string key;
-    while (lines.step()) {
+    while (lines.next()) {
         key.clear();
         appendGroupingValue(key, lines.column(0));
         std::string &kept = firstLines[key];
@@ -520,42 +144,9 @@ std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db)
     return firstLines;
 }
 
-using GroupOrder
-    = std::vector<const PieceGroups::Group *, kv::LargeBlocks<const PieceGroups::Group *>>;
-
-// The groups in the order the grouped insert writes them: by style, price and head-office
-// bill as the keys order.
-GroupOrder inKeyOrder(const PieceGroups &groups)
-{
-    // The start of each key beside it, so that most comparisons need not fetch the key.
-    struct Entry
-    {
-        std::array<char, 40> head;
-        const PieceGroups::Group *group;
-    };
-    std::vector<Entry, kv::LargeBlocks<Entry>> entries;
-    entries.reserve(groups.groups().size());
-    for (const PieceGroups::Group &g : groups.groups()) {
-        Entry e {{}, &g};
-        const std::string_view key = groups.key(g);
-        std::memcpy(e.head.data(), key.data(), std::min(key.size(), e.head.size()));
-        entries.push_back(e);
-    }
-    std::sort(entries.begin(), entries.end(), [&groups](const Entry &a, const Entry &b) {
-        if (const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size()))
-            return c < 0;
-        return groups.key(*a.group) < groups.key(*b.group);
-    });
-    GroupOrder order;
-    order.reserve(entries.size());
-    for (const Entry &e : entries)
-        order.push_back(e.group);
-    return order;
-}
-
-// The pieces by row number in chunks, taken one at a time by whoever reads next: the
-// rebuild's own connection and its readers read side by side until none is left, each chunk
-// in one pass.
+// The pieces in chunks, taken one at a time by whoever reads next: the rebuild's own
+// connection and its readers read side by side until none is left, each chunk in one pass.
+// On the file the chunks are ranges of row numbers; on a server ranges of styles.
 class PieceChunks
 {
 public:
@@ -565,13 +156,24 @@ public:
         , m_to(to)
         , m_rows(std::clamp<qint64>((to - from + 1) / (16 * qint64(readers)), 1, 1 << 15))
     {}
-    // The next chunk's first and last row numbers; false when none is left.
-    bool take(qint64 &first, qint64 &last)
+    explicit PieceChunks(std::vector<PieceChunk> ranges)
+        : m_ranges(std::move(ranges))
+    {}
+    // The next chunk; false when none is left.
+    bool take(PieceChunk &chunk)
     {
-        first = m_from + m_next.fetch_add(1, std::memory_order_relaxed) * m_rows;
+        const qint64 n = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (!m_ranges.empty() || m_rows == 0) {
+            if (n >= qint64(m_ranges.size()))
+                return false;
+            chunk = m_ranges[size_t(n)];
+            return true;
+        }
+        const qint64 first = m_from + n * m_rows;
         if (first > m_to)
             return false;
-        last = std::min(m_to, first + m_rows - 1);
+        chunk.condition = QStringLiteral("_rowid_ BETWEEN ? AND ?");
+        chunk.values = {first, std::min(m_to, first + m_rows - 1)};
         return true;
     }
     // The pieces read so far, by everyone.
@@ -579,7 +181,8 @@ public:
     qint64 read() const { return m_read.load(std::memory_order_relaxed); }
 
 private:
-    const qint64 m_from, m_to, m_rows;
+    const qint64 m_from = 0, m_to = 0, m_rows = 0;
+    const std::vector<PieceChunk> m_ranges;
     std::atomic<qint64> m_next {0};
     std::atomic<qint64> m_read {0};
 };
@@ -593,17 +196,23 @@ struct PieceReader
     std::exception_ptr failure;
 };
 
-// Reads chunks on `pieces` until none is left, then sorts the groups; false when `goOn`
-// said no.
-bool readChunks(PieceReader &reader, NativeStatement &pieces, PieceChunks &chunks,
+// Reads chunks with the statement `pieces` until none is left, then sorts the groups; false
+// when `goOn` said no. `open` makes the statement for a chunk's condition.
+bool readChunks(PieceReader &reader, const PiecesStatement &pieces, PieceChunks &chunks,
+                const std::function<std::unique_ptr<Cursor>(const QString &sql)> &open,
                 const std::function<bool()> &goOn)
 {
-    qint64 first = 0, last = 0;
-    while (chunks.take(first, last)) {
-        pieces.reset();
-        pieces.bind(1, first);
-        pieces.bind(2, last);
-        if (!addPieces(*reader.groups, pieces, [&](qint64 read) {
+    std::unique_ptr<Cursor> cursor;
+    QString condition;
+    PieceChunk chunk;
+    while (chunks.take(chunk)) {
+        if (!cursor || chunk.condition != condition) {
+            condition = chunk.condition;
+            cursor = open(pieces.sql.arg(condition));
+        }
+        for (int v = 0; v < chunk.values.size(); ++v)
+            cursor->bind(v + 1, chunk.values.at(v));
+        if (!addPieces(*reader.groups, *cursor, pieces.columns, [&](qint64 read) {
                 chunks.read(read);
                 return goOn();
             }))
@@ -613,69 +222,27 @@ bool readChunks(PieceReader &reader, NativeStatement &pieces, PieceChunks &chunk
     return true;
 }
 
-// One stock line: the groups of one key from every reader, their first piece the lowest of
-// their first pieces (the one of the lower row number on a tie).
-struct StockLine
-{
-    const PieceGroups::Group *first;
-    qint64 onHand;
-    qint64 gone;
-};
-
-// The readers' groups as lines in one order by key, a group met by several readers counted
-// once, merged as they are written.
-class MergedLines
+// Tells `progress` a share of the work once it has moved.
+class ProgressTeller
 {
 public:
-    explicit MergedLines(const std::vector<std::unique_ptr<PieceReader>> &readers)
-        : m_readers(readers)
-        , m_next(readers.size(), 0)
+    explicit ProgressTeller(const RebuildProgress &progress)
+        : m_progress(progress)
+    {}
+    void tell(int percent)
     {
-        for (const auto &reader : readers)
-            m_atMost += qint64(reader->order.size());
-    }
-    qint64 atMost() const { return m_atMost; }
-
-    // The next line; false after the last.
-    bool next(StockLine &line)
-    {
-        // The lowest key among the readers' next groups.
-        std::string_view lowest;
-        bool any = false;
-        for (size_t r = 0; r < m_readers.size(); ++r)
-            if (m_next[r] < m_readers[r]->order.size()) {
-                const std::string_view key = PieceGroups::key(*m_readers[r]->order[m_next[r]]);
-                if (!any || key < lowest) {
-                    lowest = key;
-                    any = true;
-                }
-            }
-        if (!any)
-            return false;
-        line = {nullptr, 0, 0};
-        for (size_t r = 0; r < m_readers.size(); ++r) {
-            if (m_next[r] >= m_readers[r]->order.size())
-                continue;
-            const PieceGroups::Group *g = m_readers[r]->order[m_next[r]];
-            if (PieceGroups::key(*g) != lowest)
-                continue;
-            ++m_next[r];
-            line.onHand += g->onHand;
-            line.gone += g->gone;
-            if (!line.first)
-                line.first = g;
-            else if (const int c = PieceGroups::firstKey(*g).compare(PieceGroups::firstKey(*line.first));
-                     c < 0 || (c == 0 && g->firstRow < line.first->firstRow))
-                line.first = g;
+        if (m_progress && percent > m_last) {
+            m_last = percent;
+            m_progress(percent);
         }
-        return true;
     }
 
 private:
-    const std::vector<std::unique_ptr<PieceReader>> &m_readers;
-    std::vector<size_t> m_next;
-    qint64 m_atMost = 0;
+    const RebuildProgress &m_progress;
+    int m_last = -1;
 };
+
+
 
 // Pieces a reader of its own is worth.
 constexpr qint64 kPiecesPerReader = 150000;
@@ -692,65 +259,375 @@ int readerCount(int readers, qint64 rows)
     return int(std::clamp<qint64>(readers, 0, std::max<qint64>(rows, 1)));
 }
 
-// The bar's share of each part of the rebuild, as long as each takes: writing a line (its
-// table row and two index entries) takes about twice as long as reading a piece, and its
-// commit (the log written and copied into the file) about as long again as reading one. The
-// lines are not known before the pieces are read; the table's lines before the rebuild stand
-// in for them. The commit's share is told by the caller, as 100.
+// The bar's share of each part of the rebuild, as long as each takes, counted in pieces read:
+// comparing a line with the table's row takes about one and a half times as long as reading a
+// piece (the pieces are read on several connections at once, the lines compared on one),
+// writing a line (its table row and two index entries) about twice as long, and its commit
+// (the log written and copied into the file) about as long again as reading one. The lines
+// are not known before the pieces are read: the table's lines before the rebuild stand in for
+// them (an empty table: a line for every two pieces, each to be written). Where the lines are
+// compared with the table's rows first, the rows to be written are not known either: as many
+// as the share of the rows compared so far that differ. The commit's share is told by the
+// caller, as 100.
 class RebuildShares
 {
 public:
-    RebuildShares(const RebuildProgress &progress, qint64 pieces, qint64 linesBefore)
+    RebuildShares(const RebuildProgress &progress, qint64 pieces, qint64 linesBefore, bool comparing)
         : m_teller(progress)
         , m_pieces(std::max<qint64>(pieces, 1))
+        , m_lines(std::max<qint64>(linesBefore > 0 ? linesBefore : pieces / 2, 1))
+        , m_comparing(comparing)
+        , m_toWrite(comparing && linesBefore > 0 ? 0 : m_lines)
     {
-        const double reading = double(m_pieces);
-        const double lines = double(std::max<qint64>(linesBefore, 1));
-        const double all = reading + (kWriting + kCommit) * lines;
-        m_read = int(100 * reading / all);
-        m_written = int(100 * (reading + kWriting * lines) / all);
         m_teller.tell(0);
     }
-    void read(qint64 pieces) { m_teller.tell(int(std::min(pieces, m_pieces) * m_read / m_pieces)); }
-    void written(qint64 lines, qint64 of)
+    void read(qint64 pieces)
     {
-        m_teller.tell(m_read
-                      + int((m_written - m_read) * std::min(lines, of) / std::max<qint64>(of, 1)));
+        m_read = std::min(pieces, m_pieces);
+        tell();
+    }
+    // The lines are worked out: `lines` of them.
+    void lines(qint64 lines)
+    {
+        m_lines = std::max<qint64>(lines, 1);
+        if (!m_comparing)
+            m_toWrite = lines;
+    }
+    // `compared` lines compared with the table's rows so far, `differing` of them to be written.
+    void compared(qint64 compared, qint64 differing)
+    {
+        m_compared = compared;
+        m_toWrite = compared > 0 ? differing * m_lines / compared : 0;
+        tell();
+    }
+    // `written` of the `toWrite` lines to be written.
+    void written(qint64 written, qint64 toWrite)
+    {
+        m_compared = m_lines;
+        m_toWrite = toWrite;
+        m_written = std::min(written, toWrite);
+        tell();
     }
 
 private:
-    static constexpr double kWriting = 2.2; // a line written, in pieces read
+    void tell()
+    {
+        const double compare = m_comparing ? kComparing : 0;
+        const double done = double(m_read) + compare * double(m_compared) + kWriting * double(m_written);
+        const double all = double(m_pieces) + compare * double(m_lines)
+            + (kWriting + kCommit) * double(m_toWrite);
+        m_teller.tell(int(100 * done / all));
+    }
+
+    static constexpr double kComparing = 1.5; // a line compared, in pieces read
+    static constexpr double kWriting = 2.2; // a line written
     static constexpr double kCommit = 0.9;
     ProgressTeller m_teller;
-    qint64 m_pieces;
-    int m_read = 0;
-    int m_written = 0;
+    const qint64 m_pieces;
+    qint64 m_lines;
+    const bool m_comparing;
+    qint64 m_toWrite;
+    qint64 m_read = 0, m_compared = 0, m_written = 0;
 };
 
-// The same lines as rebuildShopStockInsert() writes, in the same order (by style, price and
-// head-office bill, the pieces without a style last), worked out by one pass over the pieces
-// in the order they are stored instead of a sort of every piece. On a file in write-ahead
-// mode a large shop's pieces are read by readers of their own, each on a thread and a
-// read-only connection, while this connection empties the table and reads the fabric
-// patterns and then reads beside them. The bar moves with the pieces read, then with the
-// lines written.
-qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, int readers)
-{
-    const QVariant firstRow = db.scalar(QStringLiteral("SELECT MIN(_rowid_) FROM Barcode"));
-    const qint64 from = firstRow.isNull() ? 1 : firstRow.toLongLong();
-    const qint64 to = std::max(
-        from, db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM Barcode")).toLongLong());
-    const qint64 rows = to - from + 1;
-    // About the lines the table holds now: the last rebuild numbered its lines from 1, and
-    // lines added since came after them.
-    const qint64 linesBefore
-        = db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM ShopStock")).toLongLong();
-    RebuildShares bar(progress, rows, linesBefore);
 
-    // The readers of their own; none when the file is not in write-ahead mode (in memory,
-    // say): this connection then reads every piece.
+
+// A stock line's twelve values in the order of the table's columns (Pid, ReceiveQuantity,
+// QuantityonHand, SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate,
+// FabricPattan, Colour, Reference), the price as the pieces keep it: the statements write it
+// as a number. Their bytes lie in the groups and the fabric patterns, which outlive them.
+using LineRow = std::array<StoredValue, 12>;
+constexpr int kPriceColumn = 4;
+
+class LineValues
+{
+public:
+    explicit LineValues(const std::unordered_map<std::string, std::string> &fabrics)
+        : m_fabrics(fabrics)
+    {}
+
+    void read(const StockLine &line, LineRow &v)
+    {
+        static constexpr std::string_view onHand = "1", gone = "0";
+        const std::string_view first = PieceGroups::firstValues(*line.first);
+        size_t at = 0;
+        v[5] = nextStored(first, at); // the style
+        v[kPriceColumn] = nextStored(first, at);
+        nextStored(first, at); // the head-office bill only groups
+        v[0] = nextStored(first, at);
+        v[6] = nextStored(first, at);
+        v[8] = nextStored(first, at);
+        v[1] = {StoredValue::Type::Integer, line.onHand + line.gone, 0, {}};
+        v[2] = {StoredValue::Type::Integer, line.onHand, 0, {}};
+        v[3] = {StoredValue::Type::Integer, line.gone, 0, {}};
+        v[7] = {StoredValue::Type::Text, 0, 0, line.onHand > 0 ? onHand : gone};
+        if (v[5].type == StoredValue::Type::Null) {
+            m_fabric = nullptr;
+            m_lastStyle = {};
+        } else {
+            // The key begins with the style as it groups.
+            const std::string_view style = firstGroupingValue(PieceGroups::key(*line.first));
+            if (style != m_lastStyle) {
+                const auto found = m_fabrics.find(std::string(style));
+                m_fabric = found != m_fabrics.end() ? &found->second : nullptr;
+                m_lastStyle = style;
+            }
+        }
+        size_t f = 0;
+        for (int c : {9, 10, 11})
+            v[size_t(c)] = m_fabric ? nextStored(*m_fabric, f) : StoredValue {};
+    }
+
+private:
+    const std::unordered_map<std::string, std::string> &m_fabrics;
+    std::string_view m_lastStyle;
+    const std::string *m_fabric = nullptr;
+};
+
+// The price as the file keeps it once written: the text read as a number, kept as a whole
+// number where it is one.
+class StoredPrices
+{
+public:
+    explicit StoredPrices(kv::db::Database &db)
+        : m_cast(db, QStringLiteral("SELECT CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC)"))
+    {}
+    StoredValue of(const StoredValue &price)
+    {
+        m_key.clear();
+        appendStored(m_key, price);
+        auto found = m_prices.find(m_key);
+        if (found == m_prices.end()) {
+            m_cast.bind(1, price);
+            StoredValue v;
+            if (m_cast.next())
+                v = m_cast.column(0);
+            if (v.type == StoredValue::Type::Real && v.real >= -9.2e18 && v.real <= 9.2e18
+                && v.real == double(qint64(v.real)))
+                v = {StoredValue::Type::Integer, qint64(v.real), 0, {}};
+            std::string kept;
+            appendStored(kept, v);
+            found = m_prices.emplace(m_key, std::move(kept)).first;
+        }
+        size_t at = 0;
+        return nextStored(found->second, at);
+    }
+
+private:
+    Cursor m_cast;
+    std::string m_key;
+    std::unordered_map<std::string, std::string> m_prices;
+};
+
+bool sameStored(const StoredValue &a, const StoredValue &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case StoredValue::Type::Null:
+        return true;
+    case StoredValue::Type::Integer:
+        return a.integer == b.integer;
+    case StoredValue::Type::Real:
+        return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        break;
+    }
+    return a.bytes == b.bytes;
+}
+
+using Lines = std::vector<StockLine, kv::LargeBlocks<StockLine>>;
+
+// What each of the file's rows 1 to the number of lines needs.
+enum RowNeeds : char {
+    Nothing, // it holds its line exactly as it would be written: each value of the same kind and bytes
+    Change, // it holds something else
+    Insert, // the table lacks it
+};
+
+// Nothing where more than half the rows are to be written: the table is then written whole.
+std::optional<std::vector<char>> rowsToWrite(kv::db::Database &db, const Lines &lines,
+                                             LineValues &values, RebuildShares &bar)
+{
+    const auto count = qint64(lines.size());
+    // The rows 1 to the number of lines the table can hold at most.
+    const qint64 held = std::min(
+        count, db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM ShopStock")).toLongLong());
+    if ((count - held) * 2 > count)
+        return std::nullopt;
+    std::vector<char> needs(lines.size(), Insert);
+    StoredPrices prices(db);
+    Cursor table(db, QStringLiteral("SELECT _rowid_, Pid, ReceiveQuantity, QuantityonHand, "
+                                    "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, "
+                                    "StockDate, FabricPattan, Colour, Reference FROM ShopStock "
+                                    "ORDER BY _rowid_"));
+    LineRow v;
+    qint64 compared = 0, differing = 0;
+    while (table.next()) {
+        if (++compared % 4096 == 0)
+            bar.compared(compared, differing);
+        const qint64 row = table.integer(0);
+        if (row < 1 || row > qint64(lines.size()))
+            continue;
+        values.read(lines[size_t(row - 1)], v);
+        bool same = true;
+        for (int c = 0; c < 12 && same; ++c)
+            same = sameStored(c == kPriceColumn ? prices.of(v[size_t(c)]) : v[size_t(c)],
+                              table.column(c + 1));
+        needs[size_t(row - 1)] = same ? Nothing : Change;
+        differing += same ? 0 : 1;
+        if (differing * 2 > count)
+            return std::nullopt;
+    }
+    return needs;
+}
+
+// The lines written into the table: inserted many to a statement (each run of a statement
+// opens the table and its indexes again), on the file each at its row number; or a row at a
+// time into the rows that differ.
+class LineWriter
+{
+public:
+    LineWriter(kv::db::Database &db, bool numbered)
+        : m_db(db)
+        , m_numbered(numbered)
+    {}
+
+    // Every line, into the emptied table.
+    void insertAll(const Lines &lines, LineValues &values, RebuildShares &bar)
+    {
+        for (size_t n = 0; n < lines.size(); ++n) {
+            insert(lines[n], qint64(n + 1), values);
+            if (m_holding == 0)
+                bar.written(qint64(n + 1), qint64(lines.size()));
+        }
+        flush(values);
+        bar.written(qint64(lines.size()), qint64(lines.size()));
+    }
+
+    // The lines whose rows `needs` names: changed where the table has the row, inserted at
+    // their number where it has not.
+    void writeRows(const Lines &lines, const std::vector<char> &needs, LineValues &values,
+                   RebuildShares &bar)
+    {
+        const auto all = qint64(lines.size()) - qint64(std::count(needs.begin(), needs.end(), char(Nothing)));
+        Cursor update(m_db, QStringLiteral(
+                                "UPDATE ShopStock SET Pid = ?, ReceiveQuantity = ?, QuantityonHand = ?, "
+                                "SoldQuantity = ?, SalePrice = CAST(NULLIF(CAST(? AS TEXT), '') AS "
+                                "NUMERIC), StyleNo = ?, DesignNo = ?, StockStatus = ?, StockDate = ?, "
+                                "FabricPattan = ?, Colour = ?, Reference = ? WHERE _rowid_ = ?"));
+        LineRow v;
+        qint64 done = 0;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            if (needs[n] == Nothing)
+                continue;
+            if (needs[n] == Change) {
+                values.read(lines[n], v);
+                for (int c = 0; c < 12; ++c)
+                    update.bind(c + 1, v[size_t(c)]);
+                update.bind(13, qint64(n + 1));
+                update.exec();
+            } else {
+                insert(lines[n], qint64(n + 1), values);
+            }
+            bar.written(++done, all);
+        }
+        flush(values);
+    }
+
+private:
+    static constexpr int kLinesPerInsert = 64;
+
+    int perLine() const { return m_numbered ? 13 : 12; }
+
+    std::unique_ptr<Cursor> insertOf(int lines) const
+    {
+        const QString oneLine = QStringLiteral("(%1?, ?, ?, ?, CAST(NULLIF(CAST(? AS TEXT), '') AS "
+                                               "NUMERIC), ?, ?, ?, ?, ?, ?, ?)")
+                                    .arg(m_numbered ? QStringLiteral("?, ") : QString());
+        return std::make_unique<Cursor>(
+            m_db, QStringLiteral("INSERT INTO ShopStock (%1Pid, ReceiveQuantity, QuantityonHand, "
+                                 "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
+                                 "FabricPattan, Colour, Reference) VALUES ")
+                          .arg(m_numbered ? QStringLiteral("_rowid_, ") : QString())
+                      + QStringList(lines, oneLine).join(QStringLiteral(", ")));
+    }
+
+    void bindLine(Cursor &insert, int slot, const StockLine &line, qint64 row, LineValues &values)
+    {
+        LineRow v;
+        values.read(line, v);
+        int p = slot * perLine() + 1;
+        if (m_numbered)
+            insert.bind(p++, row);
+        for (int c = 0; c < 12; ++c)
+            insert.bind(p + c, v[size_t(c)]);
+    }
+
+    void insert(const StockLine &line, qint64 row, LineValues &values)
+    {
+        if (!m_full)
+            m_full = insertOf(kLinesPerInsert);
+        m_held[size_t(m_holding)] = {line, row};
+        bindLine(*m_full, m_holding, line, row, values);
+        if (++m_holding == kLinesPerInsert) {
+            m_full->exec();
+            m_holding = 0;
+        }
+    }
+
+    // The last lines in a statement of their own length.
+    void flush(LineValues &values)
+    {
+        if (m_holding == 0)
+            return;
+        const std::unique_ptr<Cursor> last = insertOf(m_holding);
+        for (int n = 0; n < m_holding; ++n)
+            bindLine(*last, n, m_held[size_t(n)].first, m_held[size_t(n)].second, values);
+        last->exec();
+        m_holding = 0;
+    }
+
+    kv::db::Database &m_db;
+    const bool m_numbered;
+    std::unique_ptr<Cursor> m_full;
+    std::array<std::pair<StockLine, qint64>, kLinesPerInsert> m_held {};
+    int m_holding = 0;
+};
+
+
+// The lines the grouped insert (rebuildShopStockInsert()) writes, by one pass over the pieces
+// in memory instead of a sort of every piece, written in the order of their keys (style,
+// price and head-office bill, the pieces without a style last). On a file in write-ahead mode
+// a large shop's pieces are read by readers of their own, each on a thread and a read-only
+// connection, while this connection reads the fabric patterns and then reads beside them. On
+// the file the lines are then compared with the table's rows and only the rows that differ
+// written (see rebuildShopStock()); a server's table is emptied first and written whole. The
+// bar moves with the pieces read, then with the lines compared and written.
+qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int readers)
+{
+    const bool file = db.engine() == kv::db::Engine::Sqlite;
+    qint64 from = 0, to = 0, rows = 0, linesBefore = 0;
+    if (file) {
+        const QVariant firstRow = db.scalar(QStringLiteral("SELECT MIN(_rowid_) FROM Barcode"));
+        from = firstRow.isNull() ? 1 : firstRow.toLongLong();
+        to = std::max(from, db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM Barcode")).toLongLong());
+        rows = to - from + 1;
+        // About the lines the table holds now: the last rebuild numbered its lines from 1, and
+        // lines added since came after them.
+        linesBefore = db.scalar(QStringLiteral("SELECT MAX(_rowid_) FROM ShopStock")).toLongLong();
+    } else {
+        rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode")).toLongLong();
+        linesBefore = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ShopStock")).toLongLong();
+    }
+    RebuildShares bar(progress, rows, linesBefore, file);
+    const PiecesStatement pieces = piecesStatement(db);
+
+    // The readers of their own; none on a server, nor when the file is not in write-ahead mode
+    // (in memory, say): this connection then reads every piece.
     std::vector<std::unique_ptr<PieceReader>> own;
-    for (int n = readerCount(readers, rows); n > 0; --n) {
+    for (int n = file ? readerCount(readers, rows) : 0; n > 0; --n) {
         auto reader = std::make_unique<PieceReader>();
         if (!(reader->connection = kv::db::NativeReader::beside(db))) {
             own.clear();
@@ -758,12 +635,17 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, in
         }
         own.push_back(std::move(reader));
     }
+    std::optional<PieceChunks> chunkStore;
+    if (file)
+        chunkStore.emplace(from, to, int(own.size()) + 1);
+    else
+        chunkStore.emplace(styleRanges(db));
+    PieceChunks &chunks = *chunkStore;
     // Room for each reader's groups: about as many lines as before and a quarter more for
     // the sales since, shared out, never more than one a piece.
     const size_t expected = size_t(std::clamp<qint64>(
         std::max(linesBefore + linesBefore / 4, rows / 8) / qint64(own.size() + 1), 16,
         std::max<qint64>(rows, 16)));
-    PieceChunks chunks(from, to, int(own.size()) + 1);
 
     std::mutex mutex;
     std::condition_variable ended;
@@ -773,10 +655,12 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, in
     for (auto &owned : own) {
         PieceReader *reader = owned.get();
         reader->groups.emplace(expected);
-        threads.emplace_back([reader, &chunks, &mutex, &ended, &done](std::stop_token stop) {
+        threads.emplace_back([reader, &pieces, &chunks, &mutex, &ended, &done](std::stop_token stop) {
             try {
-                NativeStatement pieces(*reader->connection, piecesSql());
-                readChunks(*reader, pieces, chunks, [&] { return !stop.stop_requested(); });
+                readChunks(
+                    *reader, pieces, chunks,
+                    [reader](const QString &sql) { return std::make_unique<Cursor>(*reader->connection, sql); },
+                    [&] { return !stop.stop_requested(); });
             } catch (...) {
                 reader->failure = std::current_exception();
             }
@@ -785,18 +669,19 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, in
             ended.notify_one();
         });
     }
-    db.exec(QStringLiteral("DELETE FROM ShopStock"));
+    // The file's table is emptied or mended once the lines are known.
+    if (!file)
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
     const std::unordered_map<std::string, std::string> fabrics = styleFabrics(db);
     // This connection reads what is left beside them.
     auto mine = std::make_unique<PieceReader>();
     mine->groups.emplace(expected);
-    {
-        NativeStatement pieces(db, piecesSql());
-        readChunks(*mine, pieces, chunks, [&] {
+    readChunks(
+        *mine, pieces, chunks, [&db](const QString &sql) { return std::make_unique<Cursor>(db, sql); },
+        [&] {
             bar.read(chunks.read());
             return true;
         });
-    }
     {
         std::unique_lock lock(mutex);
         while (done < own.size()) {
@@ -812,83 +697,34 @@ qint64 rebuildInMemory(kv::db::Database &db, const RebuildProgress &progress, in
     }
     own.push_back(std::move(mine));
 
-    // Lines go in many to a statement: each run of a statement opens the table and its
-    // indexes again.
-    constexpr int kLinesPerInsert = 64;
-    const QString head = QStringLiteral(
-        "INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
-        "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference) VALUES ");
-    const QString oneLine = QStringLiteral(
-        "(?, ?, ?, ?, CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC), ?, ?, ?, ?, ?, ?, ?)");
-    const auto insertOf = [&](qsizetype lines) {
-        return std::make_unique<NativeStatement>(
-            db, head + QStringList(lines, oneLine).join(QStringLiteral(", ")));
-    };
-    constexpr auto borrowed = NativeStatement::Bytes::Borrowed; // the groups outlive the insert
-    std::string styleKey, lastStyleKey;
-    const std::string *fabric = nullptr;
-    // The line's twelve values into the statement's `slot`-th row.
-    const auto bindLine = [&](NativeStatement &insert, int slot, const StockLine &line) {
-        const std::string_view first = PieceGroups::firstValues(*line.first);
-        size_t at = 0;
-        const StoredValue style = nextStored(first, at);
-        const StoredValue price = nextStored(first, at);
-        nextStored(first, at); // the head-office bill only groups
-        const StoredValue pid = nextStored(first, at);
-        const StoredValue design = nextStored(first, at);
-        const StoredValue received = nextStored(first, at);
-        const int p = slot * 12;
-        insert.bind(p + 1, pid, borrowed);
-        insert.bind(p + 2, line.onHand + line.gone);
-        insert.bind(p + 3, line.onHand);
-        insert.bind(p + 4, line.gone);
-        insert.bind(p + 5, price, borrowed);
-        insert.bind(p + 6, style, borrowed);
-        insert.bind(p + 7, design, borrowed);
-        insert.bind(p + 8, std::string_view(line.onHand > 0 ? "1" : "0"), borrowed);
-        insert.bind(p + 9, received, borrowed);
-        if (style.type == StoredValue::Type::Null) {
-            fabric = nullptr;
-            lastStyleKey.clear();
-        } else {
-            styleKey.clear();
-            appendGroupingValue(styleKey, style);
-            if (styleKey != lastStyleKey) {
-                const auto found = fabrics.find(styleKey);
-                fabric = found != fabrics.end() ? &found->second : nullptr;
-                lastStyleKey = styleKey;
-            }
-        }
-        size_t f = 0;
-        for (int c : {10, 11, 12})
-            insert.bind(p + c, fabric ? nextStored(*fabric, f) : StoredValue {}, borrowed);
-    };
-    MergedLines merged(own);
-    const std::unique_ptr<NativeStatement> full = insertOf(kLinesPerInsert);
-    std::array<StockLine, kLinesPerInsert> held;
-    int holding = 0;
-    qint64 written = 0;
-    for (StockLine line; merged.next(line);) {
-        held[size_t(holding)] = line;
-        bindLine(*full, holding, line);
-        if (++holding == kLinesPerInsert) {
-            full->step();
-            full->reset();
-            written += holding;
-            holding = 0;
-            bar.written(written, merged.atMost());
-        }
+    std::vector<const GroupOrder *> orders;
+    for (const auto &reader : own)
+        orders.push_back(&reader->order);
+    MergedLines merged(std::move(orders));
+    Lines lines;
+    lines.reserve(size_t(merged.atMost()));
+    for (StockLine line; merged.next(line);)
+        lines.push_back(line);
+    bar.lines(qint64(lines.size()));
+    LineValues values(fabrics);
+    LineWriter writer(db, file);
+    if (!file) {
+        writer.insertAll(lines, values, bar);
+        return qint64(lines.size());
     }
-    if (holding > 0) {
-        // The last lines in a statement of their own length.
-        const std::unique_ptr<NativeStatement> last = insertOf(holding);
-        for (int n = 0; n < holding; ++n)
-            bindLine(*last, n, held[size_t(n)]);
-        last->step();
-        written += holding;
-        bar.written(written, merged.atMost());
+    // On the file line n goes into row n, as the emptied table numbers them: a row that
+    // already holds its line as it would be written stays as it is.
+    const std::optional<std::vector<char>> needs = rowsToWrite(db, lines, values, bar);
+    if (!needs || (qint64(lines.size()) - std::count(needs->begin(), needs->end(), char(Nothing))) * 2
+                      > qint64(lines.size())) {
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        writer.insertAll(lines, values, bar);
+    } else {
+        db.exec(QStringLiteral("DELETE FROM ShopStock WHERE _rowid_ < 1 OR _rowid_ > ?"),
+                {qint64(lines.size())});
+        writer.writeRows(lines, *needs, values, bar);
     }
-    return written;
+    return qint64(lines.size());
 }
 
 } // namespace
@@ -946,20 +782,7 @@ qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress, i
 {
     return kv::db::retryTransientFor<qint64>(db, [&] {
         kv::db::Transaction tx(db);
-        qint64 written = 0;
-        if (NativeStatement::available(db)) {
-            written = rebuildInMemory(db, progress, readers);
-        } else {
-            db.exec(QStringLiteral("DELETE FROM ShopStock"));
-            const std::vector<StyleRange> ranges = styleRanges(db);
-            for (size_t i = 0; i < ranges.size(); ++i) {
-                const StyleRange &range = ranges[i];
-                written += db.exec(rebuildShopStockInsert(db.engine(), range.condition),
-                                   range.values + range.values);
-                if (progress)
-                    progress(int((i + 1) * 95 / ranges.size()));
-            }
-        }
+        const qint64 written = rebuildLines(db, progress, readers);
         tx.commit();
         if (progress)
             progress(100);

@@ -888,6 +888,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, kv::db::Cursor(db, QStringLiteral("SELECT * FROM Nowhere")).next());
     }
 
+    // Values read as the engine keeps them and bound as they came write rows that read as the
+    // rows they came from, whatever their kind; a statement of no rows runs again when bound
+    // anew.
+    void cursorWritesWhatItRead_data() { kv::test::engineRowsOnly(); }
+    void cursorWritesWhatItRead()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString ins = QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, PaymentType, "
+                                           "SaleDate, SaleTime, CardName) VALUES (?, ?, ?, ?, ?, ?)");
+        // clang-format off
+        db.exec(ins, {1, 1250.5, QStringLiteral("Müller"), QDate(2026, 3, 1), QTime(12, 30, 15), QStringLiteral("Visa")});
+        db.exec(ins, {2, QVariant(), QString(""), QVariant(), QVariant(), QVariant()});
+        db.exec(ins, {3, 7, QStringLiteral("রহিম"), QDate(2025, 12, 31), QTime(0, 0), QStringLiteral("x")});
+        // clang-format on
+        const QString columns = QStringLiteral("TotalAmount, PaymentType, SaleDate, SaleTime, CardName");
+        kv::db::Cursor read(db, QStringLiteral("SELECT SBillNo, %1 FROM SaleAccount WHERE SBillNo < 10 "
+                                               "ORDER BY SBillNo").arg(columns));
+        kv::db::Cursor write(db, ins);
+        int copied = 0;
+        while (read.next()) {
+            write.bind(1, read.integer(0) + 10);
+            for (int c = 1; c <= 5; ++c)
+                write.bind(c + 1, read.storedValue(c));
+            write.exec();
+            ++copied;
+        }
+        QCOMPARE(copied, 3);
+        const auto rows = [&](int from) {
+            QStringList out;
+            db.forEachRow(QStringLiteral("SELECT %1 FROM SaleAccount WHERE SBillNo >= ? AND SBillNo < ? "
+                                         "ORDER BY SBillNo").arg(columns),
+                          {from, from + 10}, [&](const kv::db::RecordSet &r) {
+                              for (int c = 0; c < 5; ++c)
+                                  out << QStringLiteral("%1:%2").arg(r.field(c).typeName(),
+                                                                      r.field(c).toString());
+                          });
+            return out;
+        };
+        QCOMPARE(rows(10), rows(0));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount")).toInt(), 6);
+    }
+
     // A walk sees every row once, in order, even when it looks other rows up as it goes,
     // and it leaves the connection free however it ends.
     void walkSeesEveryRowOnceAndLeavesTheConnectionFree_data() { kv::test::engineRowsOnly(); }

@@ -407,6 +407,150 @@ private slots:
         QCOMPARE(table(), grouped);
     }
 
+    // On either engine the rebuild leaves the lines the engine's own grouped statement leaves:
+    // letters folded as the engine folds them (beyond A-Z on the server), no challan, barcode,
+    // date or style ordered where the engine orders it, a style's first challan line deciding
+    // its fabric. A group's style is compared without regard to case: the grouped statement
+    // keeps any of its pieces' spellings.
+    void rebuildWritesTheEnginesGroupedLines_data() { engines_data(); }
+    void rebuildWritesTheEnginesGroupedLines()
+    {
+        KV_OPEN_SHOP(shop);
+        auto &db = shop.db();
+        const QVariant no;
+        struct Piece
+        {
+            QVariant billNo, barcode, style, price, status, hoBill;
+        };
+        // clang-format off
+        const Piece pieces[] = {
+            {"C2",  "7",  "a",  "100", "1", "H1"}, {"c1", "9", "A", "100", "0", "h1"},
+            {no,    "3",  "A",  "100", "2", "H1"}, {"C1", no,  "A", "100", "1", "H1"},
+            {"C1",  "4",  "É",  "100", "1", no},   {"C1", "5", "é", "100", "0", no},
+            {"C1",  "6",  no,   "100", "1", "H1"}, {"C1", "8", no,  "100", no,  "H1"},
+            {"C1",  "11", "P",  no,    "1", "H2"}, {"C1", "12", "P", "",   "1", "H2"},
+            {"C1",  "13", "P",  "100.0", "0", "H2"}, {"C1", "14", "P", "1E2", "1", "H2"},
+        };
+        // clang-format on
+        int n = 0;
+        for (const Piece &p : pieces)
+            db.exec(QStringLiteral("INSERT INTO Barcode (Billno, Pid, Barcodenum, Unitprice, Status, "
+                                   "ReciveDate, StyleNo, DesignNo, SBillNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {p.billNo, QStringLiteral("P%1").arg(++n), p.barcode, p.price, p.status,
+                     n % 2 ? D1 : D2, p.style, QStringLiteral("D%1").arg(n), p.hoBill});
+        struct Line
+        {
+            QVariant billNo, style, received, fabric;
+        };
+        const Line lines[] = {{"C2", "a", D2, "Twill"}, {"C1", "A", D2, "Denim"}, {"C3", "A", no, "Silk"},
+                              {"C1", "é", D1, "null"},  {"C1", "P", D1, "Wool"}};
+        for (const Line &l : lines)
+            db.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, StyleNo, ReciveDate, FabricPattan, "
+                                   "Colour, Reference) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {l.billNo, l.style, l.received, l.fabric,
+                     QStringLiteral("Colour of ") + l.billNo.toString(), QStringLiteral("Ref")});
+        const auto table = [&db] {
+            QStringList rows;
+            db.forEachRow(QStringLiteral("SELECT LOWER(StyleNo), Pid, ReceiveQuantity, QuantityonHand, "
+                                         "SoldQuantity, SalePrice, DesignNo, StockStatus, StockDate, "
+                                         "FabricPattan, Colour, Reference FROM ShopStock"),
+                          {}, [&](const kv::db::RecordSet &r) {
+                              QStringList cells;
+                              for (int i = 0; i < 12; ++i)
+                                  cells << (i == 5 && !r.field(i).isNull()
+                                                ? kv::Money::fromVariant(r.field(i)).toPlainString()
+                                                : r.field(i).toString());
+                              rows << cells.join(QLatin1Char('|'));
+                          });
+            rows.sort();
+            return rows;
+        };
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
+            db.exec(rebuildShopStockInsert(db.engine(), QLatin1String(styles)));
+        const QStringList grouped = table();
+        QVERIFY(grouped.size() >= 6);
+        QCOMPARE(rebuildShopStock(db), grouped.size());
+        QCOMPARE(table(), grouped);
+    }
+
+    // On the file the rebuild leaves the very rows the emptied table and the grouped statement
+    // leave (each row's number, every value's kind and bytes), writing only the rows that do
+    // not hold their line exactly; where most differ it writes the table whole.
+    void rebuildWritesOnlyTheRowsThatDiffer_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<int>("written"); // rows the rebuild changes; -1: not counted
+        const auto row = [](const QString &change) { return QStringList {change}; };
+        QTest::newRow("nothing") << QStringList() << 0;
+        QTest::newRow("a count") << row("UPDATE ShopStock SET QuantityonHand = 7 WHERE _rowid_ = 2") << 1;
+        QTest::newRow("a letter's case") << row("UPDATE ShopStock SET Pid = LOWER(Pid) WHERE _rowid_ = 3") << 1;
+        QTest::newRow("the same bytes as bytes")
+            << row("UPDATE ShopStock SET Pid = CAST(Pid AS BLOB) WHERE _rowid_ = 3") << 1;
+        QTest::newRow("a price") << row("UPDATE ShopStock SET SalePrice = 100.5 WHERE _rowid_ = 1") << 1;
+        QTest::newRow("a fabric") << row("UPDATE ShopStock SET Colour = NULL WHERE _rowid_ = 1") << 1;
+        QTest::newRow("a row missing") << row("DELETE FROM ShopStock WHERE _rowid_ = 2") << 1;
+        QTest::newRow("a line added since")
+            << row("INSERT INTO ShopStock (Pid, StyleNo, QuantityonHand) VALUES ('NEW', 'A', 1)") << 1;
+        QTest::newRow("two rows swapped")
+            << QStringList {"UPDATE ShopStock SET _rowid_ = 100 WHERE _rowid_ = 1",
+                            "UPDATE ShopStock SET _rowid_ = 1 WHERE _rowid_ = 2",
+                            "UPDATE ShopStock SET _rowid_ = 2 WHERE _rowid_ = 100"}
+            << 2;
+        QTest::newRow("most rows") << row("UPDATE ShopStock SET SoldQuantity = 99") << -1;
+        QTest::newRow("none") << row("DELETE FROM ShopStock") << -1;
+    }
+    void rebuildWritesOnlyTheRowsThatDiffer()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(int, written);
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        kv::test::addPiece(db, piece("1", "A", "100", "1", "H1", "C2"));
+        kv::test::addPiece(db, piece("2", "A", "100", "0", "H1", "C1"));
+        kv::test::addPiece(db, piece("3", "B", "50", "0"));
+        kv::test::addPiece(db, piece("4", "B", "60", "1"));
+        kv::test::addPiece(db, piece("5", "C", "70", "1"));
+        kv::test::addPiece(db, piece("6", "D", "80", "1"));
+        // Odd prices, a style kept as bytes, no style: each written, or left, as the file keeps it.
+        for (const char *price : {"12abc", "", "100.0"})
+            kv::test::addPiece(db, piece(price, "P", price, "1"));
+        kv::test::addPiece(db, piece("B1", "A", "100", "1"));
+        kv::test::addPiece(db, piece("N1", "N", "100", "0"));
+        db.exec(QStringLiteral("UPDATE Barcode SET StyleNo = CAST(StyleNo AS BLOB) WHERE Barcodenum = 'B1'"));
+        db.exec(QStringLiteral("UPDATE Barcode SET StyleNo = NULL WHERE Barcodenum = 'N1'"));
+        db.exec(QStringLiteral("INSERT INTO ReceiveProduct (Billno, StyleNo, ReciveDate, FabricPattan, "
+                               "Colour, Reference) VALUES ('C1', 'A', ?, 'Twill', 'Blue', 'R')"),
+                {D1});
+        // Each row's number and every value with its kind, one text a row.
+        const auto table = [&db] {
+            QStringList rows;
+            db.forEachRow(QStringLiteral("SELECT _rowid_ || ':' || quote(Pid) || quote(ReceiveQuantity) "
+                                         "|| quote(QuantityonHand) || quote(SoldQuantity) || "
+                                         "quote(SalePrice) || quote(StyleNo) || quote(DesignNo) || "
+                                         "quote(StockStatus) || quote(StockDate) || quote(FabricPattan) "
+                                         "|| quote(Colour) || quote(Reference) FROM ShopStock ORDER BY _rowid_"),
+                          {}, [&](const kv::db::RecordSet &r) { rows << r.field(0).toString(); });
+            return rows;
+        };
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
+            db.exec(rebuildShopStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
+        const QStringList grouped = table();
+        QCOMPARE(grouped.size(), 10);
+
+        for (const QString &change : changes)
+            db.exec(change);
+        if (!changes.isEmpty())
+            QVERIFY(table() != grouped);
+        const qint64 before = db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+        QCOMPARE(rebuildShopStock(db), grouped.size());
+        if (written >= 0)
+            QCOMPARE(db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong() - before, written);
+        QCOMPARE(table(), grouped);
+    }
+
     // Many styles: every style once, the pieces without a style too, and the progress climbs
     // to 100.
     void rebuildManyStyles_data() { engines_data(); }

@@ -324,13 +324,14 @@ private slots:
         blocker.rollback();
         QVERIFY(ended.wait(15000));
         QTRY_VERIFY(w.isNull()); // closed once the rebuild had ended
-        // On the file the bar follows the pieces read, then the lines written (each as long
-        // as it takes: five pieces read, about one line written and committed); on the
-        // server the ranges of styles written. It stands at 99 only once the new table is
-        // committed, until the window learns the rebuild has ended.
+        // The bar follows the pieces read, then the lines written, each as long as it takes:
+        // five pieces read, then the lines the table held (one) compared on the file, or
+        // written and committed on the server, until the five lines are known and written. It
+        // stands at 99 only once the new table is committed, until the window learns the
+        // rebuild has ended.
         QCOMPARE(values, shop.db().engine() == kv::db::Engine::Sqlite
-                             ? (QList<int> {12, 24, 36, 48, 61, 88, 99})
-                             : (QList<int> {19, 38, 57, 76, 95, 99}));
+                             ? (QList<int> {15, 30, 46, 61, 76, 83, 99})
+                             : (QList<int> {12, 24, 37, 49, 61, 78, 99}));
 
         kv::db::Database check;
         QVERIFY(check.openAlike(blocker));

@@ -153,6 +153,49 @@ void Cursor::bind(int parameter, const QVariant &value)
     }
 }
 
+void Cursor::bind(int parameter, const StoredValue &value)
+{
+    if (!m_native) {
+        switch (value.type) {
+        case StoredValue::Type::Null:
+            bind(parameter, QVariant());
+            return;
+        case StoredValue::Type::Integer:
+            bind(parameter, QVariant(value.integer));
+            return;
+        case StoredValue::Type::Real:
+            bind(parameter, QVariant(value.real));
+            return;
+        case StoredValue::Type::Text:
+            bind(parameter, QVariant(QString::fromUtf8(value.bytes.data(), qsizetype(value.bytes.size()))));
+            return;
+        case StoredValue::Type::Blob:
+            bind(parameter, QVariant(QByteArray(value.bytes.data(), qsizetype(value.bytes.size()))));
+            return;
+        }
+        return;
+    }
+    if (m_started) {
+        m_native->reset();
+        m_started = m_atRow = false;
+    }
+    m_native->bind(parameter, value, NativeStatement::Bytes::Borrowed);
+}
+
+void Cursor::exec()
+{
+    if (m_native) {
+        if (m_started)
+            m_native->reset();
+        m_native->step();
+        m_native->reset();
+    } else {
+        m_rows.reset();
+        m_db->exec(m_sql, m_values);
+    }
+    m_started = m_atRow = false;
+}
+
 void Cursor::run()
 {
     m_started = true;
@@ -364,9 +407,16 @@ StoredValue Cursor::servedColumn(int c) const
         v.real = m_rows->real(c);
         break;
     case StoredValue::Type::Text:
-    case StoredValue::Type::Blob:
         v.bytes = utf8(c);
         break;
+    case StoredValue::Type::Blob: {
+        // bytes kept as they are, not through a text
+        const QByteArray bytes = m_rows->field(c).toByteArray();
+        std::string &kept = m_texts[size_t(c)];
+        kept.assign(bytes.constData(), size_t(bytes.size()));
+        v.bytes = kept;
+        break;
+    }
     case StoredValue::Type::Null:
         break;
     }

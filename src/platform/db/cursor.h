@@ -57,6 +57,13 @@ public:
     void bind(int parameter, const QString &text);
     void bind(int parameter, const QDate &day);
     void bind(int parameter, const QVariant &value);
+    // A value as the embedded database keeps it (column() of another cursor, say), bound
+    // as it is there; its bytes are borrowed and must live until the statement has run. On a
+    // server bound as the QVariant of its kind (a text as QString, bytes as QByteArray).
+    void bind(int parameter, const StoredValue &value);
+
+    // Runs a statement that gives no rows (a write) with the values bound; they stay bound.
+    void exec();
 
     // The next row: true while there is one. The first call runs the statement.
     bool next()

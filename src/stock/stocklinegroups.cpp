@@ -1,0 +1,414 @@
+#include "stocklinegroups.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace kv::stock {
+
+namespace {
+
+// Text columns here compare without regard to case, where only the letters A-Z fold.
+inline char folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// A value's text, as "'1' || value" gives it.
+void appendTextForm(std::string &out, const StoredValue &v)
+{
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        break;
+    case StoredValue::Type::Integer:
+        out += std::to_string(v.integer);
+        break;
+    case StoredValue::Type::Real: {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", v.real);
+        out += text;
+        break;
+    }
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        out.append(v.bytes.data(), v.bytes.size());
+        break;
+    }
+}
+
+// A group's first piece is its lowest challan, then barcode number ("ORDER BY Billno,
+// Barcodenum": no value first, text without regard to case). Its order key: "0" for no
+// value or "1" and the value, the two parts apart by char(1), folded, compared bytewise.
+void firstPieceKey(std::string &key, const StoredValue &billNo, const StoredValue &barcode)
+{
+    key.clear();
+    for (const StoredValue *v : {&billNo, &barcode}) {
+        if (v != &billNo)
+            key += '\x01';
+        if (v->type == StoredValue::Type::Null) {
+            key += '0';
+            continue;
+        }
+        key += '1';
+        const size_t from = key.size();
+        appendTextForm(key, *v);
+        for (size_t i = from; i < key.size(); ++i)
+            key[i] = folded(key[i]);
+    }
+}
+
+// The order key of a piece the statement ranked within its group: the rank, bytes ordering
+// as numbers do.
+void rankKey(std::string &key, qint64 rank)
+{
+    key.assign(8, '\0');
+    for (int i = 7; i >= 0; --i, rank >>= 8)
+        key[size_t(i)] = char(rank & 0xff);
+}
+
+} // namespace
+
+void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast)
+{
+    // A text column holds no numbers (they are stored as text); should one come, it groups by
+    // its text form beside the texts.
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        key += nullLast ? '\x05' : '\x01';
+        key += '\0';
+        key += '\0';
+        return;
+    case StoredValue::Type::Integer:
+    case StoredValue::Type::Real:
+        key += '\x02';
+        break;
+    case StoredValue::Type::Text:
+        key += '\x03';
+        break;
+    case StoredValue::Type::Blob:
+        key += '\x04';
+        break;
+    }
+    const size_t from = key.size();
+    appendTextForm(key, v);
+    const bool fold = v.type != StoredValue::Type::Blob;
+    for (size_t i = from; i < key.size(); ++i) {
+        if (key[i] == '\0')
+            key.insert(++i, 1, '\xff');
+        else if (fold)
+            key[i] = folded(key[i]);
+    }
+    key += '\0';
+    key += '\0';
+}
+
+std::string_view firstGroupingValue(std::string_view key)
+{
+    for (size_t i = 1; i + 1 < key.size(); ++i)
+        if (key[i] == '\0') {
+            if (key[i + 1] == '\0')
+                return key.substr(0, i + 2);
+            ++i; // an escaped NUL
+        }
+    return key;
+}
+
+int compareValues(const StoredValue &a, const StoredValue &b, bool noCase)
+{
+    auto rank = [](StoredValue::Type t) {
+        switch (t) {
+        case StoredValue::Type::Null:
+            return 0;
+        case StoredValue::Type::Integer:
+        case StoredValue::Type::Real:
+            return 1;
+        case StoredValue::Type::Text:
+            return 2;
+        case StoredValue::Type::Blob:
+            return 3;
+        }
+        return 0;
+    };
+    if (rank(a.type) != rank(b.type))
+        return rank(a.type) < rank(b.type) ? -1 : 1;
+    switch (a.type) {
+    case StoredValue::Type::Null:
+        return 0;
+    case StoredValue::Type::Integer:
+    case StoredValue::Type::Real: {
+        if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        const long double x = a.type == StoredValue::Type::Integer ? a.integer : a.real;
+        const long double y = b.type == StoredValue::Type::Integer ? b.integer : b.real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        break;
+    }
+    const size_t n = std::min(a.bytes.size(), b.bytes.size());
+    if (noCase && a.type == StoredValue::Type::Text) {
+        for (size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(folded(a.bytes[i]));
+            const auto y = static_cast<unsigned char>(folded(b.bytes[i]));
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+    } else if (const int c = n ? std::memcmp(a.bytes.data(), b.bytes.data(), n) : 0) {
+        return c < 0 ? -1 : 1;
+    }
+    return a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size() ? 1 : 0;
+}
+
+void appendStored(std::string &out, const StoredValue &v)
+{
+    out += char(v.type);
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        return;
+    case StoredValue::Type::Integer:
+        out.append(reinterpret_cast<const char *>(&v.integer), sizeof v.integer);
+        return;
+    case StoredValue::Type::Real:
+        out.append(reinterpret_cast<const char *>(&v.real), sizeof v.real);
+        return;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob: {
+        const auto size = quint32(v.bytes.size());
+        out.append(reinterpret_cast<const char *>(&size), sizeof size);
+        out.append(v.bytes.data(), v.bytes.size());
+        return;
+    }
+    }
+}
+
+StoredValue nextStored(std::string_view in, size_t &at)
+{
+    StoredValue v;
+    v.type = StoredValue::Type(in[at++]);
+    switch (v.type) {
+    case StoredValue::Type::Null:
+        break;
+    case StoredValue::Type::Integer:
+        std::memcpy(&v.integer, in.data() + at, sizeof v.integer);
+        at += sizeof v.integer;
+        break;
+    case StoredValue::Type::Real:
+        std::memcpy(&v.real, in.data() + at, sizeof v.real);
+        at += sizeof v.real;
+        break;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob: {
+        quint32 size = 0;
+        std::memcpy(&size, in.data() + at, sizeof size);
+        at += sizeof size;
+        v.bytes = std::string_view(in.data() + at, size);
+        at += size;
+        break;
+    }
+    }
+    return v;
+}
+
+const char *ByteBlocks::keep(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size() + b.size();
+    if (m_left < n) {
+        const size_t size = std::max(kBlock, n);
+        m_blocks.emplace_back(static_cast<char *>(kv::allocateLargeBlock(size)));
+        if (!m_blocks.back())
+            throw std::bad_alloc();
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    char *at = m_next;
+    if (!a.empty())
+        std::memcpy(at, a.data(), a.size());
+    if (!b.empty())
+        std::memcpy(at + a.size(), b.data(), b.size());
+    m_next += n;
+    m_left -= n;
+    return at;
+}
+
+PieceGroups::PieceGroups(size_t expected)
+{
+    m_groups.reserve(expected);
+    size_t table = 1024;
+    while (table * 3 < expected * 4)
+        table *= 2;
+    m_slots.assign(table, 0);
+}
+
+PieceGroups::Group &PieceGroups::at(std::string_view key)
+{
+    const size_t hash = std::hash<std::string_view> {}(key);
+    const auto tag = quint64(quint32(hash >> 32)) << 32;
+    size_t i = hash & (m_slots.size() - 1);
+    for (;; i = (i + 1) & (m_slots.size() - 1)) {
+        const quint64 slot = m_slots[i];
+        if (slot == 0)
+            break;
+        if ((slot & ~quint64(0xffffffff)) == tag) {
+            Group &g = m_groups[size_t(slot & 0xffffffff) - 1];
+            if (this->key(g) == key)
+                return g;
+        }
+    }
+    Group g;
+    g.key = m_bytes.keep(key);
+    g.keyLength = quint32(key.size());
+    m_groups.push_back(g);
+    m_slots[i] = tag | quint64(m_groups.size());
+    if (m_groups.size() * 4 > m_slots.size() * 3)
+        grow();
+    return m_groups.back();
+}
+
+void PieceGroups::setFirst(Group &g, qint64 row, std::string_view pieceKey, std::string_view values)
+{
+    g.firstRow = row;
+    g.first = m_bytes.keep(pieceKey, values);
+    g.firstKeyLength = quint32(pieceKey.size());
+    g.firstLength = quint32(pieceKey.size() + values.size());
+}
+
+void PieceGroups::grow()
+{
+    std::vector<quint64, kv::LargeBlocks<quint64>> table(m_slots.size() * 2, 0);
+    for (size_t n = 0; n < m_groups.size(); ++n) {
+        const size_t hash = std::hash<std::string_view> {}(key(m_groups[n]));
+        size_t i = hash & (table.size() - 1);
+        while (table[i] != 0)
+            i = (i + 1) & (table.size() - 1);
+        table[i] = (quint64(quint32(hash >> 32)) << 32) | quint64(n + 1);
+    }
+    m_slots.swap(table);
+}
+
+bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &columns,
+               const std::function<bool(qint64 read)> &seen)
+{
+    constexpr qint64 kTellEvery = 4096;
+    // The pieces of a group mostly lie near each other: the last few groups are tried first.
+    std::array<size_t, 4> recent {};
+    size_t replace = 0;
+    size_t known = 0;
+    std::string key, firstPiece, values;
+    qint64 read = 0;
+    while (pieces.next()) {
+        key.clear();
+        appendGroupingValue(key, pieces.column(columns.styleKey), true);
+        appendGroupingValue(key, pieces.column(columns.priceKey));
+        appendGroupingValue(key, pieces.column(columns.billKey));
+        PieceGroups::Group *g = nullptr;
+        for (size_t r = 0; r < known && !g; ++r) {
+            PieceGroups::Group &candidate = groups.group(recent[r]);
+            if (groups.key(candidate) == key)
+                g = &candidate;
+        }
+        if (!g) {
+            g = &groups.at(key);
+            recent[replace] = groups.number(*g);
+            replace = (replace + 1) % recent.size();
+            known = std::min(known + 1, recent.size());
+        }
+        const StoredValue status = pieces.column(columns.status);
+        if (status.type == StoredValue::Type::Text && status.bytes == "1")
+            ++g->onHand;
+        else if (status.type != StoredValue::Type::Null)
+            ++g->gone;
+        // The first of equal pieces stays first.
+        if (columns.ranked)
+            rankKey(firstPiece, pieces.integer(columns.challan));
+        else
+            firstPieceKey(firstPiece, pieces.column(columns.challan),
+                          pieces.column(columns.barcode));
+        if (g->firstLength == 0 || std::string_view(firstPiece) < groups.firstKey(*g)) {
+            values.clear();
+            for (int c : {columns.style, columns.price, columns.bill, columns.pid, columns.design,
+                          columns.received})
+                appendStored(values, pieces.column(c));
+            groups.setFirst(*g, pieces.integer(columns.row), firstPiece, values);
+        }
+        if (++read == kTellEvery) {
+            if (!seen(read))
+                return false;
+            read = 0;
+        }
+    }
+    return seen(read);
+}
+
+GroupOrder inKeyOrder(const PieceGroups &groups)
+{
+    // The start of each key beside it, so that most comparisons need not fetch the key.
+    struct Entry
+    {
+        std::array<char, 40> head;
+        const PieceGroups::Group *group;
+    };
+    std::vector<Entry, kv::LargeBlocks<Entry>> entries;
+    entries.reserve(groups.groups().size());
+    for (const PieceGroups::Group &g : groups.groups()) {
+        Entry e {{}, &g};
+        const std::string_view key = groups.key(g);
+        std::memcpy(e.head.data(), key.data(), std::min(key.size(), e.head.size()));
+        entries.push_back(e);
+    }
+    std::sort(entries.begin(), entries.end(), [&groups](const Entry &a, const Entry &b) {
+        if (const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size()))
+            return c < 0;
+        return groups.key(*a.group) < groups.key(*b.group);
+    });
+    GroupOrder order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries)
+        order.push_back(e.group);
+    return order;
+}
+
+MergedLines::MergedLines(std::vector<const GroupOrder *> orders)
+    : m_orders(std::move(orders))
+    , m_next(m_orders.size(), 0)
+{
+    for (const GroupOrder *order : m_orders)
+        m_atMost += qint64(order->size());
+}
+
+bool MergedLines::next(StockLine &line)
+{
+    // The lowest key among the readers' next groups.
+    std::string_view lowest;
+    bool any = false;
+    for (size_t r = 0; r < m_orders.size(); ++r)
+        if (m_next[r] < m_orders[r]->size()) {
+            const std::string_view key = PieceGroups::key(*(*m_orders[r])[m_next[r]]);
+            if (!any || key < lowest) {
+                lowest = key;
+                any = true;
+            }
+        }
+    if (!any)
+        return false;
+    line = {nullptr, 0, 0};
+    for (size_t r = 0; r < m_orders.size(); ++r) {
+        if (m_next[r] >= m_orders[r]->size())
+            continue;
+        const PieceGroups::Group *g = (*m_orders[r])[m_next[r]];
+        if (PieceGroups::key(*g) != lowest)
+            continue;
+        ++m_next[r];
+        line.onHand += g->onHand;
+        line.gone += g->gone;
+        if (!line.first)
+            line.first = g;
+        else if (const int c = PieceGroups::firstKey(*g).compare(PieceGroups::firstKey(*line.first));
+                 c < 0 || (c == 0 && g->firstRow < line.first->firstRow))
+            line.first = g;
+    }
+    return true;
+}
+
+} // namespace kv::stock

@@ -1,0 +1,170 @@
+#pragma once
+
+// The stock lines worked out in memory from the pieces: each piece counted into its group by
+// style, price and head-office bill in one pass, the groups put in the order of their keys,
+// and the groups of several readers merged into lines. The keys group and order values as the
+// database's GROUP BY and ORDER BY do on the embedded database (the letters A-Z folded, no
+// value, text and bytes apart); on a server the statement hands over the columns already
+// folded as the server compares them, and ranks each group's pieces itself.
+
+#include "platform/db/cursor.h"
+#include "platform/largeblocks.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::stock {
+
+using kv::db::StoredValue;
+
+// Appends one grouping value to `key`: two values get the same bytes exactly when the
+// database's GROUP BY puts them in one group, and keys order as its ORDER BY does (no value,
+// then text without regard to case, then bytes; `nullLast` moves no value after them all).
+// A NUL byte is escaped and every value ends in NUL NUL, so a whole key orders as its values
+// do one after another.
+void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast = false);
+
+// The first grouping value of `key` (as appendGroupingValue() wrote it), its end included.
+std::string_view firstGroupingValue(std::string_view key);
+
+// The order of two values in ORDER BY: no value, numbers, text (without regard to case for
+// `noCase`), bytes.
+int compareValues(const StoredValue &a, const StoredValue &b, bool noCase);
+
+// Values kept as the file holds them, one after another in one string.
+void appendStored(std::string &out, const StoredValue &v);
+// The next value kept by appendStored(), from `at` on.
+StoredValue nextStored(std::string_view in, size_t &at);
+
+// Bytes kept one after another in blocks that never move: what is kept stays where it is
+// however much more comes (one long string would copy all it held each time it grew).
+class ByteBlocks
+{
+public:
+    // Keeps `a` and `b` side by side; where they lie.
+    const char *keep(std::string_view a, std::string_view b = {});
+
+private:
+    struct Free
+    {
+        void operator()(char *p) const { std::free(p); }
+    };
+    static constexpr size_t kBlock = 2 * kv::HugePage;
+    std::vector<std::unique_ptr<char, Free>> m_blocks;
+    char *m_next = nullptr;
+    size_t m_left = 0;
+};
+
+// The groups of pieces by style, price and head-office bill, kept side by side in the order
+// they were met, their keys and first pieces in blocks of bytes, found through a table of
+// their keys' hashes (a million pieces make a quarter to half a million groups: one
+// allocation each would cost more than the reading of the pieces). Room is made ahead for
+// the groups expected, so that neither the groups nor the table grow while the pieces are
+// read when the count was right.
+class PieceGroups
+{
+public:
+    struct Group
+    {
+        const char *key = nullptr;
+        const char *first = nullptr; // the first piece's order key, then its values
+        qint64 firstRow = 0; // its row number
+        quint32 keyLength = 0;
+        quint32 firstKeyLength = 0;
+        quint32 firstLength = 0;
+        quint32 onHand = 0;
+        quint32 gone = 0;
+    };
+
+    explicit PieceGroups(size_t expected);
+
+    // The group of `key`, a new one (without a first piece) when there was none.
+    Group &at(std::string_view key);
+
+    static std::string_view key(const Group &g) { return {g.key, g.keyLength}; }
+    static std::string_view firstKey(const Group &g) { return {g.first, g.firstKeyLength}; }
+    // The first piece's values, as appendStored() keeps them: style, price, head-office bill,
+    // goods id, design number, receive date.
+    static std::string_view firstValues(const Group &g)
+    {
+        return {g.first + g.firstKeyLength, g.firstLength - g.firstKeyLength};
+    }
+    // Makes the piece of row `row` whose order key is `pieceKey` and whose values are `values`
+    // the group's first.
+    void setFirst(Group &g, qint64 row, std::string_view pieceKey, std::string_view values);
+
+    const std::vector<Group, kv::LargeBlocks<Group>> &groups() const { return m_groups; }
+    Group &group(size_t n) { return m_groups[n]; }
+    size_t number(const Group &g) const { return size_t(&g - m_groups.data()); }
+
+private:
+    void grow();
+
+    std::vector<Group, kv::LargeBlocks<Group>> m_groups;
+    // the hash's upper half, the group's number from 1; 0 free
+    std::vector<quint64, kv::LargeBlocks<quint64>> m_slots;
+    ByteBlocks m_bytes;
+};
+
+// Where the pieces' statement gives each column. The grouping columns are the values grouped
+// by, as the engine compares them; the stored ones are the values the line keeps.
+struct PieceColumns
+{
+    int row = 0; // the row number (a tie between first pieces goes to the lower)
+    int styleKey = 1, priceKey = 2, billKey = 3;
+    // The first piece is the one of the lowest challan, then barcode number; or, where
+    // `ranked`, the one whose rank in `challan` is lowest (the statement ranked them).
+    int challan = 4, barcode = 5;
+    bool ranked = false;
+    int status = 6, pid = 7, design = 8, received = 9;
+    int style = 1, price = 2, bill = 3;
+};
+
+// Every piece `pieces` gives counted into its group by style, price and head-office bill, in
+// one pass over the pieces in the order they come; pieces of earlier row numbers were counted
+// before. `seen` is told every so many pieces how many were read since; when it says no, the
+// counting stops there (and false is returned).
+bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &columns,
+               const std::function<bool(qint64 read)> &seen);
+
+using GroupOrder
+    = std::vector<const PieceGroups::Group *, kv::LargeBlocks<const PieceGroups::Group *>>;
+
+// The groups in the order the lines are written: by style, price and head-office bill as the
+// keys order.
+GroupOrder inKeyOrder(const PieceGroups &groups);
+
+// One stock line: the groups of one key from every reader, their first piece the lowest of
+// their first pieces (the one of the lower row number on a tie).
+struct StockLine
+{
+    const PieceGroups::Group *first;
+    qint64 onHand;
+    qint64 gone;
+};
+
+// The readers' groups, each in key order, as lines in one order by key, a group met by
+// several readers counted once, merged as they are taken.
+class MergedLines
+{
+public:
+    explicit MergedLines(std::vector<const GroupOrder *> orders);
+    qint64 atMost() const { return m_atMost; }
+
+    // The next line; false after the last.
+    bool next(StockLine &line);
+
+private:
+    std::vector<const GroupOrder *> m_orders;
+    std::vector<size_t> m_next;
+    qint64 m_atMost = 0;
+};
+
+} // namespace kv::stock

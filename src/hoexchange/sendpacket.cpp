@@ -4,6 +4,7 @@
 
 #include "core/daybook.h"
 #include "core/daysales.h"
+#include "core/session.h"
 #include "core/zunik.h"
 
 #include "platform/db/rowinserter.h"
@@ -14,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace kv::hoexchange {
@@ -41,12 +43,38 @@ PacketTable table(const QString &name, std::vector<PacketColumn> columns)
     return PacketTable {name, std::move(columns)};
 }
 
+// The figures of the day-book rows: every day of the range, each figure read once for the
+// whole range.
+struct DayBookFigures
+{
+    kv::core::PeriodFigures sales;
+    std::map<QDate, kv::core::DayBookSums> sums;
+};
+
 struct Gathering
 {
     kv::db::Database &shop;
     kv::db::Database &packet;
     const SendRange &range;
+    // Read when the first day-book row asks: a range without one reads none of them.
+    mutable std::optional<DayBookFigures> dayBook;
+
+    const DayBookFigures &dayBookFigures() const
+    {
+        if (!dayBook)
+            dayBook = DayBookFigures {kv::core::periodSalesAndItems(shop, range.first, range.last),
+                                      kv::core::dayBookSumsRange(shop, range.first, range.last)};
+        return *dayBook;
+    }
 };
+
+// The day's entry of a range's figures; a day the range left out has none of them.
+template<typename Figure>
+Figure ofDay(const std::map<QDate, Figure> &days, const QDate &day)
+{
+    const auto found = days.find(day);
+    return found == days.end() ? Figure() : found->second;
+}
 
 // One step: the rows of `source` whose `dateColumn` lies in the range, in the order of
 // `orderColumn`, each shaped into one packet row. A step with `run` walks its own rows.
@@ -121,18 +149,23 @@ Row shapeDayBookRow(const Gathering &g, const Row &r)
 {
     // r: PreviousAmount, RestAmount, RecordDate, VatAmount
     const QDate day = kv::db::readDate(r.at(2));
-    const kv::core::DayFigures f = kv::core::computeDaySales(g.shop, day);
+    const DayBookFigures &period = g.dayBookFigures();
+    const kv::core::DayFigures f = ofDay(period.sales.sales, day);
+    const kv::core::DayItems items = ofDay(period.sales.items, day);
+    const kv::core::DayBookSums sums = ofDay(period.sums, day);
+    // The session's last exchange bill as counting the day's items alone leaves it.
+    gLastExchangeBill = items.lastExchangeBill;
     return {r.at(0),
             f.total.toDouble(),
             f.cash.toDouble(),
             f.card.toDouble(),
             f.discount.toDouble(),
-            kv::core::countItemsSold(g.shop, day),
-            kv::core::dayExpenses(g.shop, day).toDouble(),
-            kv::core::dayAdvances(g.shop, day).toDouble(),
-            kv::core::exchangeExtraAmount(g.shop, day).toDouble(),
-            kv::core::dayBankDeposits(g.shop, day).toDouble(),
-            kv::core::dayCardCashReceived(g.shop, day).toDouble(),
+            QVariant::fromValue(items.items),
+            sums.expenses.toDouble(),
+            sums.advances.toDouble(),
+            ofDay(period.sales.refunds, day).toDouble(),
+            sums.deposits.toDouble(),
+            sums.cardReceived.toDouble(),
             r.at(1),
             r.at(2),
             r.at(3)};

@@ -68,7 +68,7 @@ struct Gathering
     }
 };
 
-// The day's entry of a range's figures; a day the range left out has none of them.
+// The day's entry of a range's figures: zero figures for a day it holds nothing for.
 template<typename Figure>
 Figure ofDay(const std::map<QDate, Figure> &days, const QDate &day)
 {

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "core/zunik.h"
 
+#include "platform/db/cursor.h"
 #include "platform/db/rowinserter.h"
 
 #include <QDateTime>
@@ -110,38 +111,47 @@ QStringList shopColumns(const char *source, int columnCount = -1)
 }
 
 // Step 1: the pieces sold in the range, each with its sale's unit discount and payment type
-// (retail bill first, then the wholesale invoice of its style on its sale date, else "0" and
-// "Cash"). The two look-ups are prepared once for all the pieces.
+// (retail bill first, then the wholesale invoice of its style on its sale date, else 0 and
+// "Cash"). The two look-ups are prepared once and run again for each piece.
 void soldPieces(const Gathering &g, const std::function<void(const Row &)> &write)
 {
-    kv::db::FirstRowQuery retail(
-        g.shop, QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
-                               "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
-                               "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"));
-    kv::db::FirstRowQuery wholesale(
-        g.shop, QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
-                               "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
-                               "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
-                               "CustomerAccount.InvoiceDate = ?"));
-    Row r(7);
-    g.shop.forEachRow(
-        QStringLiteral("SELECT Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo FROM "
-                       "Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate"),
-        {g.range.first, g.range.last}, [&](const kv::db::RecordSet &rs) {
-            // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
-            for (int i = 0; i < 7; ++i)
-                r[i] = rs.field(i);
-            QVariant discount = QStringLiteral("0");
-            QVariant payment = QStringLiteral("Cash");
-            std::optional<QVariantList> found = retail.first({r.at(0), r.at(1)});
-            if (!found)
-                found = wholesale.first({r.at(4), kv::db::readDate(r.at(3))});
-            if (found) {
-                discount = found->at(0).toDouble();
-                payment = found->at(1);
-            }
-            write({r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)});
-        });
+    using kv::db::Cursor;
+    Cursor retail(g.shop,
+                  QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
+                                 "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
+                                 "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"),
+                  Cursor::Keep::Yes);
+    Cursor wholesale(g.shop,
+                     QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
+                                    "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
+                                    "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
+                                    "CustomerAccount.InvoiceDate = ?"),
+                     Cursor::Keep::Yes);
+    Cursor pieces(g.shop, QStringLiteral("SELECT Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, "
+                                         "SBillNo FROM Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate"));
+    pieces.bind(1, g.range.first);
+    pieces.bind(2, g.range.last);
+    const QVariant cash = QStringLiteral("Cash");
+    // Billno, Barcodenum, UnitDiscount, PaymentType, Status, SaleDate, StyleNo, DesignNo, SBillNo
+    Row out(9);
+    while (pieces.next()) {
+        // pieces: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
+        retail.bind(1, pieces, 0);
+        retail.bind(2, pieces, 1);
+        const Cursor *sale = &retail;
+        if (!retail.next()) {
+            wholesale.bind(1, pieces, 4);
+            wholesale.bind(2, pieces.date(3));
+            sale = wholesale.next() ? &wholesale : nullptr;
+        }
+        out[0] = pieces.value(0);
+        out[1] = pieces.value(1);
+        out[2] = sale ? sale->real(0) : 0.0;
+        out[3] = sale ? sale->value(1) : cash;
+        for (int c = 2; c < 7; ++c)
+            out[c + 2] = pieces.value(c);
+        write(out);
+    }
 }
 
 // Step 10: the day-book row with the day's figures as the shop tables now stand.

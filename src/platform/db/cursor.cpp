@@ -319,4 +319,17 @@ std::string_view Cursor::utf8(int c) const
     return kept;
 }
 
+void Cursor::bind(int parameter, const Cursor &from, int column)
+{
+    if (!m_native || !from.m_native) {
+        bind(parameter, from.value(column));
+        return;
+    }
+    if (m_started) {
+        m_native->reset();
+        m_started = m_atRow = false;
+    }
+    m_native->bind(parameter, from.stored(column));
+}
+
 } // namespace kv::db

@@ -57,6 +57,10 @@ public:
     void bind(int parameter, const QString &text);
     void bind(int parameter, const QDate &day);
     void bind(int parameter, const QVariant &value);
+    // The current row's `column` of another cursor, bound as bind(parameter, from.value(column))
+    // binds it; where both read the embedded database's own statements, straight from the
+    // engine's row (a look-up run once a row of another walk).
+    void bind(int parameter, const Cursor &from, int column);
 
     // The next row: true while there is one. The first call runs the statement.
     bool next();

@@ -18,6 +18,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kv::hoexchange {
 
@@ -110,6 +112,31 @@ QStringList shopColumns(const char *source, int columnCount = -1)
     return namesOf(shopShapedPacketTable(QLatin1String(source), columnCount));
 }
 
+// A walk's column as a value: the value read for the row before while the column holds the
+// same text. A month's pieces share their days, bills and states, and a text kept is written
+// into the packet without being made again.
+class KeptText
+{
+public:
+    const QVariant &read(const kv::db::Cursor &c, int column)
+    {
+        if (m_text && !c.isNull(column) && c.utf8(column) == m_bytes)
+            return m_value;
+        m_value = c.value(column);
+        m_text = m_value.typeId() == QMetaType::QString && !m_value.isNull();
+        if (m_text) {
+            const std::string_view bytes = c.utf8(column);
+            m_bytes.assign(bytes.data(), bytes.size());
+        }
+        return m_value;
+    }
+
+private:
+    QVariant m_value;
+    std::string m_bytes;
+    bool m_text = false;
+};
+
 // Step 1: the pieces sold in the range, each with its sale's unit discount and payment type
 // (retail bill first, then the wholesale invoice of its style on its sale date, else 0 and
 // "Cash"). The two look-ups are prepared once and run again for each piece.
@@ -134,6 +161,7 @@ void soldPieces(const Gathering &g, const std::function<void(const Row &)> &writ
     const QVariant cash = QStringLiteral("Cash");
     // Billno, Barcodenum, UnitDiscount, PaymentType, Status, SaleDate, StyleNo, DesignNo, SBillNo
     Row out(9);
+    KeptText kept[7];
     while (pieces.next()) {
         // pieces: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
         retail.bind(1, pieces, 0);
@@ -144,12 +172,12 @@ void soldPieces(const Gathering &g, const std::function<void(const Row &)> &writ
             wholesale.bind(2, pieces.date(3));
             sale = wholesale.next() ? &wholesale : nullptr;
         }
-        out[0] = pieces.value(0);
-        out[1] = pieces.value(1);
+        out[0] = kept[0].read(pieces, 0);
+        out[1] = kept[1].read(pieces, 1);
         out[2] = sale ? sale->real(0) : 0.0;
         out[3] = sale ? sale->value(1) : cash;
         for (int c = 2; c < 7; ++c)
-            out[c + 2] = pieces.value(c);
+            out[c + 2] = kept[c].read(pieces, c);
         write(out);
     }
 }

@@ -4,8 +4,10 @@
 
 #include "core/daybook.h"
 #include "core/daysales.h"
+#include "core/session.h"
 #include "core/zunik.h"
 
+#include "platform/db/cursor.h"
 #include "platform/db/rowinserter.h"
 
 #include <QDateTime>
@@ -14,7 +16,10 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kv::hoexchange {
 
@@ -41,12 +46,38 @@ PacketTable table(const QString &name, std::vector<PacketColumn> columns)
     return PacketTable {name, std::move(columns)};
 }
 
+// The figures of the day-book rows: every day of the range, each figure read once for the
+// whole range.
+struct DayBookFigures
+{
+    kv::core::PeriodFigures sales;
+    std::map<QDate, kv::core::DayBookSums> sums;
+};
+
 struct Gathering
 {
     kv::db::Database &shop;
     kv::db::Database &packet;
     const SendRange &range;
+    // Read when the first day-book row asks: a range without one reads none of them.
+    mutable std::optional<DayBookFigures> dayBook;
+
+    const DayBookFigures &dayBookFigures() const
+    {
+        if (!dayBook)
+            dayBook = DayBookFigures {kv::core::periodSalesAndItems(shop, range.first, range.last),
+                                      kv::core::dayBookSumsRange(shop, range.first, range.last)};
+        return *dayBook;
+    }
 };
+
+// The day's entry of a range's figures: zero figures for a day it holds nothing for.
+template<typename Figure>
+Figure ofDay(const std::map<QDate, Figure> &days, const QDate &day)
+{
+    const auto found = days.find(day);
+    return found == days.end() ? Figure() : found->second;
+}
 
 // One step: the rows of `source` whose `dateColumn` lies in the range, in the order of
 // `orderColumn`, each shaped into one packet row. A step with `run` walks its own rows.
@@ -81,39 +112,74 @@ QStringList shopColumns(const char *source, int columnCount = -1)
     return namesOf(shopShapedPacketTable(QLatin1String(source), columnCount));
 }
 
+// A walk's column as a value: the value read for the row before while the column holds the
+// same text. A month's pieces share their days, bills and states, and a text kept is written
+// into the packet without being made again.
+class KeptText
+{
+public:
+    const QVariant &read(const kv::db::Cursor &c, int column)
+    {
+        if (m_text && !c.isNull(column) && c.utf8(column) == m_bytes)
+            return m_value;
+        m_value = c.value(column);
+        m_text = m_value.typeId() == QMetaType::QString && !m_value.isNull();
+        if (m_text) {
+            const std::string_view bytes = c.utf8(column);
+            m_bytes.assign(bytes.data(), bytes.size());
+        }
+        return m_value;
+    }
+
+private:
+    QVariant m_value;
+    std::string m_bytes;
+    bool m_text = false;
+};
+
 // Step 1: the pieces sold in the range, each with its sale's unit discount and payment type
-// (retail bill first, then the wholesale invoice of its style on its sale date, else "0" and
-// "Cash"). The two look-ups are prepared once for all the pieces.
+// (retail bill first, then the wholesale invoice of its style on its sale date, else 0 and
+// "Cash"). The two look-ups are prepared once and run again for each piece.
 void soldPieces(const Gathering &g, const std::function<void(const Row &)> &write)
 {
-    kv::db::FirstRowQuery retail(
-        g.shop, QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
-                               "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
-                               "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"));
-    kv::db::FirstRowQuery wholesale(
-        g.shop, QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
-                               "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
-                               "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
-                               "CustomerAccount.InvoiceDate = ?"));
-    Row r(7);
-    g.shop.forEachRow(
-        QStringLiteral("SELECT Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo FROM "
-                       "Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate"),
-        {g.range.first, g.range.last}, [&](const kv::db::RecordSet &rs) {
-            // r: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
-            for (int i = 0; i < 7; ++i)
-                r[i] = rs.field(i);
-            QVariant discount = QStringLiteral("0");
-            QVariant payment = QStringLiteral("Cash");
-            std::optional<QVariantList> found = retail.first({r.at(0), r.at(1)});
-            if (!found)
-                found = wholesale.first({r.at(4), kv::db::readDate(r.at(3))});
-            if (found) {
-                discount = found->at(0).toDouble();
-                payment = found->at(1);
-            }
-            write({r.at(0), r.at(1), discount, payment, r.at(2), r.at(3), r.at(4), r.at(5), r.at(6)});
-        });
+    using kv::db::Cursor;
+    Cursor retail(g.shop,
+                  QStringLiteral("SELECT SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM SaleAccount "
+                                 "INNER JOIN SaleDetail ON SaleAccount.SBillNo = SaleDetail.SBillno "
+                                 "WHERE SaleDetail.Billno = ? AND SaleDetail.Barcodenum = ?"),
+                  Cursor::Keep::Yes);
+    Cursor wholesale(g.shop,
+                     QStringLiteral("SELECT product_sales.discount, CustomerAccount.PaymentType FROM "
+                                    "product_sales INNER JOIN CustomerAccount ON product_sales.invoice_no "
+                                    "= CustomerAccount.SBillno WHERE product_sales.StyleNo = ? AND "
+                                    "CustomerAccount.InvoiceDate = ?"),
+                     Cursor::Keep::Yes);
+    Cursor pieces(g.shop, QStringLiteral("SELECT Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, "
+                                         "SBillNo FROM Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate"));
+    pieces.bind(1, g.range.first);
+    pieces.bind(2, g.range.last);
+    const QVariant cash = QStringLiteral("Cash");
+    // Billno, Barcodenum, UnitDiscount, PaymentType, Status, SaleDate, StyleNo, DesignNo, SBillNo
+    Row out(9);
+    KeptText kept[7];
+    while (pieces.next()) {
+        // pieces: Billno, Barcodenum, Status, SaleDate, StyleNo, DesignNo, SBillNo
+        retail.bind(1, pieces, 0);
+        retail.bind(2, pieces, 1);
+        const Cursor *sale = &retail;
+        if (!retail.next()) {
+            wholesale.bind(1, pieces, 4);
+            wholesale.bind(2, pieces.date(3));
+            sale = wholesale.next() ? &wholesale : nullptr;
+        }
+        out[0] = kept[0].read(pieces, 0);
+        out[1] = kept[1].read(pieces, 1);
+        out[2] = sale ? sale->real(0) : 0.0;
+        out[3] = sale ? sale->value(1) : cash;
+        for (int c = 2; c < 7; ++c)
+            out[c + 2] = kept[c].read(pieces, c);
+        write(out);
+    }
 }
 
 // Step 10: the day-book row with the day's figures as the shop tables now stand.
@@ -121,18 +187,23 @@ Row shapeDayBookRow(const Gathering &g, const Row &r)
 {
     // r: PreviousAmount, RestAmount, RecordDate, VatAmount
     const QDate day = kv::db::readDate(r.at(2));
-    const kv::core::DayFigures f = kv::core::computeDaySales(g.shop, day);
+    const DayBookFigures &period = g.dayBookFigures();
+    const kv::core::DayFigures f = ofDay(period.sales.sales, day);
+    const kv::core::DayItems items = ofDay(period.sales.items, day);
+    const kv::core::DayBookSums sums = ofDay(period.sums, day);
+    // The session's last exchange bill as counting the day's items alone leaves it.
+    gLastExchangeBill = items.lastExchangeBill;
     return {r.at(0),
             f.total.toDouble(),
             f.cash.toDouble(),
             f.card.toDouble(),
             f.discount.toDouble(),
-            kv::core::countItemsSold(g.shop, day),
-            kv::core::dayExpenses(g.shop, day).toDouble(),
-            kv::core::dayAdvances(g.shop, day).toDouble(),
-            kv::core::exchangeExtraAmount(g.shop, day).toDouble(),
-            kv::core::dayBankDeposits(g.shop, day).toDouble(),
-            kv::core::dayCardCashReceived(g.shop, day).toDouble(),
+            QVariant::fromValue(items.items),
+            sums.expenses.toDouble(),
+            sums.advances.toDouble(),
+            ofDay(period.sales.refunds, day).toDouble(),
+            sums.deposits.toDouble(),
+            sums.cardReceived.toDouble(),
             r.at(1),
             r.at(2),
             r.at(3)};

@@ -4,6 +4,9 @@
 #include "support/shops/cleanslate.h"
 #include "support/shops/shopsession.h"
 
+#include "core/daybook.h"
+#include "core/daysales.h"
+#include "core/session.h"
 #include "hoexchange/packetvalue.h"
 #include "hoexchange/sendpacket.h"
 
@@ -224,6 +227,75 @@ private slots:
         QCOMPARE(packetRows(path, QStringLiteral("BranchChange")).size(), 2);
         QVERIFY(packetRows(path, QStringLiteral("BranchChange")).at(0).startsWith(QStringLiteral("L|T1|")));
         QCOMPARE(packetRows(path, QStringLiteral("SaleCondition")), QStringList());
+    }
+
+    // The day-book rows carry each day's figures as the day's own readings give them: sales
+    // by payment, pieces, expenses, advances, deposits, card cash and an exchange's refund of
+    // a bill sold before the range, on busy, quiet and exchanging days.
+    void dayBookRowsCarryEachDaysFigures_data() { kv::test::engineRowsOnly(); }
+    void dayBookRowsCarryEachDaysFigures()
+    {
+        KV_OPEN_SHOP(shop);
+        QTemporaryDir dir;
+        auto &db = shop.db();
+        const QDate d0 = D1.addDays(-3), d3 = D2.addDays(1);
+        const auto bill = [&](int no, const QDate &day, double gross, double discount,
+                              const char *type, const char *status, int pieces) {
+            shop.insert(QStringLiteral("SaleAccount"), S({"SBillNo", "GrossAmount", "TotalAmount", "TotalDiscount", "PaymentType", "Status", "SaleDate"}),
+                        {no, gross, gross + discount, discount, QLatin1String(type), QLatin1String(status), day});
+            for (int i = 0; i < pieces; ++i)
+                shop.insert(QStringLiteral("SaleDetail"), S({"SBillno", "Pid", "Quantity", "SaleDate"}),
+                            {no, QStringLiteral("P%1-%2").arg(no).arg(i), 1, day});
+        };
+        const auto sum = [&](const char *table, const char *amount, const char *date, double value, const QDate &day) {
+            shop.insert(QLatin1String(table), S({amount, date}), {value, day});
+        };
+        shop.insert(QStringLiteral("Bank"), S({"BankID", "BankType"}), {QStringLiteral("B1"), QStringLiteral("Current")});
+        shop.insert(QStringLiteral("Bank"), S({"BankID", "BankType"}), {QStringLiteral("BV"), QStringLiteral("Vat Acc")});
+        bill(1, D1, 900, 100, "Cash", "1", 3);
+        bill(2, D1, 450.5, 20, "Card", "1", 2);
+        bill(3, d0, 1000, 0, "Cash", "0", 1);
+        bill(4, d3, 800, 0, "Cash", "2", 2);
+        shop.insert(QStringLiteral("ChangeProduct"), S({"PrevBillNo", "CurBillNo", "ChangeDate"}), {3, 4, d3});
+        sum("ShopExpense", "ExpenseAmount", "ExpDate", 12.5, D1);
+        sum("ShopExpense", "ExpenseAmount", "ExpDate", 7.25, D2);
+        sum("EmployeeAdvance", "AdvanceAmount", "AdvanceDate", 300, D1);
+        sum("ReciveCardCash", "Reciveamount", "Recivedate", 99.75, D1);
+        sum("ReciveCardCash", "Reciveamount", "Recivedate", 40, d3);
+        shop.insert(QStringLiteral("BankAccount"), S({"BankID", "DepositAmount", "DepositDate"}), {QStringLiteral("B1"), 250, D1});
+        shop.insert(QStringLiteral("BankAccount"), S({"BankID", "DepositAmount", "DepositDate"}), {QStringLiteral("BV"), 30, D1});
+        for (const QDate &day : {D1, D2, d3})
+            shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {500, 600, day, 5});
+
+        const QString path = dir.filePath(QStringLiteral("Send Data.dll"));
+        gLastExchangeBill = -1;
+        writeSendPacket(db, path, range(D1, d3));
+        const int leftBehind = gLastExchangeBill;
+
+        QStringList expected;
+        for (const QDate &day : {D1, D2, d3}) {
+            const kv::core::DayFigures f = kv::core::computeDaySales(db, day);
+            QStringList v;
+            for (const QVariant &x : QVariantList {500, f.total.toDouble(), f.cash.toDouble(), f.card.toDouble(), f.discount.toDouble(),
+                                                   kv::core::countItemsSold(db, day),
+                                                   kv::core::dayExpenses(db, day).toDouble(),
+                                                   kv::core::dayAdvances(db, day).toDouble(),
+                                                   kv::core::exchangeExtraAmount(db, day).toDouble(),
+                                                   kv::core::dayBankDeposits(db, day).toDouble(),
+                                                   kv::core::dayCardCashReceived(db, day).toDouble(),
+                                                   600, day.toString(Qt::ISODate), 5})
+                v << x.toString();
+            expected << v.join(u'|');
+        }
+        QCOMPARE(packetRows(path, QStringLiteral("AccountRecord")), expected);
+        // Counting the last day's items leaves the session's last exchange bill where the
+        // packet left it.
+        QCOMPARE(leftBehind, gLastExchangeBill);
+        // The fixture gives the figures it is meant to: a busy day, a quiet one, a refund.
+        QCOMPARE(expected.at(0), QStringLiteral("500|1470.5|900|450.5|120|5|12.5|300|0|250|99.75|600|2024-05-14|5"));
+        QCOMPARE(expected.at(1), QStringLiteral("500|0|0|0|0|0|7.25|0|0|0|0|600|2024-05-15|5"));
+        QCOMPARE(expected.at(2), QStringLiteral("500|0|0|0|0|1|0|0|200|0|40|600|2024-05-16|5"));
+        QVERIFY(gLastExchangeBill != 0);
     }
 
     // The two packets keep dates and times in their own forms: the pull as ISO text with a

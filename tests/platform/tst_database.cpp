@@ -873,6 +873,30 @@ private slots:
                 QCOMPARE(row, 2);
             }
         }
+        // A look-up bound from a walk's current row, run again for each row, finds what the
+        // row's values bound themselves find.
+        kv::db::Cursor walk(db, QStringLiteral("SELECT SBillNo, TotalAmount, PaymentType, CardName, "
+                                               "SaleDate, UserName FROM SaleAccount ORDER BY SBillNo"));
+        std::vector<std::pair<QString, std::unique_ptr<kv::db::Cursor>>> lookUps;
+        for (const char *column : {"SBillNo", "TotalAmount", "PaymentType", "CardName", "SaleDate", "UserName"}) {
+            const QString count = QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE %1 = ?").arg(QLatin1String(column));
+            lookUps.emplace_back(count, std::make_unique<kv::db::Cursor>(db, count, kv::db::Cursor::Keep::Yes));
+        }
+        qint64 found = 0;
+        int walked = 0;
+        for (; walk.next(); ++walked)
+            for (int col = 0; col < int(lookUps.size()); ++col) {
+                kv::db::Cursor &look = *lookUps[size_t(col)].second;
+                look.bind(1, walk, col);
+                QVERIFY(look.next());
+                const QString at = QStringLiteral("row %1 column %2").arg(walked).arg(col);
+                QVERIFY2(look.integer(0) == db.scalar(lookUps[size_t(col)].first, {walk.value(col)}).toLongLong(),
+                         qPrintable(at));
+                found += look.integer(0);
+            }
+        QCOMPARE(walked, 4);
+        QCOMPARE(found, qint64(4 + 3 + 5 + 2 + 5 + 2)); // a null finds nothing
+
         kv::db::Cursor none(db, sql);
         none.bind(1, 99);
         none.bind(2, QString());
@@ -911,7 +935,7 @@ private slots:
         while (read.next()) {
             write.bind(1, read.integer(0) + 10);
             for (int c = 1; c <= 5; ++c)
-                write.bind(c + 1, read.storedValue(c));
+                write.bind(c + 1, read.column(c));
             write.exec();
             ++copied;
         }

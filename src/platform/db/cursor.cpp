@@ -423,4 +423,17 @@ StoredValue Cursor::servedColumn(int c) const
     return v;
 }
 
+void Cursor::bind(int parameter, const Cursor &from, int column)
+{
+    if (!m_native || !from.m_native) {
+        bind(parameter, from.value(column));
+        return;
+    }
+    if (m_started) {
+        m_native->reset();
+        m_started = m_atRow = false;
+    }
+    m_native->bind(parameter, from.stored(column));
+}
+
 } // namespace kv::db

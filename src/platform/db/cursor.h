@@ -64,6 +64,10 @@ public:
 
     // Runs a statement that gives no rows (a write) with the values bound; they stay bound.
     void exec();
+    // The current row's `column` of another cursor, bound as bind(parameter, from.value(column))
+    // binds it; where both read the embedded database's own statements, straight from the
+    // engine's row (a look-up run once a row of another walk).
+    void bind(int parameter, const Cursor &from, int column);
 
     // The next row: true while there is one. The first call runs the statement.
     bool next()

@@ -89,32 +89,6 @@ void readDay(kv::db::Database &db, DayBills &out)
 // Runs of bill numbers, each from its first to its last number.
 using BillRuns = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-// A FROM item "r" of the runs bound as one value (runList), with columns lo and hi.
-QString runsOf(const kv::db::Database &db)
-{
-    return db.engine() == kv::db::Engine::Sqlite
-        ? QStringLiteral("(SELECT json_extract(value, '$[0]') AS lo, json_extract(value, '$[1]') "
-                         "AS hi FROM json_each(?)) r")
-        : QStringLiteral("(SELECT x.a[i][1] AS lo, x.a[i][2] AS hi FROM (SELECT CAST(? AS "
-                         "INTEGER[]) AS a) x, generate_subscripts(x.a, 1) AS i) r");
-}
-
-QVariant runList(const kv::db::Database &db, const BillRuns &runs)
-{
-    const bool server = db.engine() != kv::db::Engine::Sqlite;
-    QString list;
-    list.reserve(qsizetype(runs.size()) * 16 + 2);
-    list += QLatin1Char(server ? '{' : '[');
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (i > 0)
-            list += QLatin1Char(',');
-        list += QLatin1Char(server ? '{' : '[') + QString::number(runs[i].first) + QLatin1Char(',')
-            + QString::number(runs[i].second) + QLatin1Char(server ? '}' : ']');
-    }
-    list += QLatin1Char(server ? '}' : ']');
-    return list;
-}
-
 QString dayLinesSql(const kv::db::Database &db)
 {
     return QStringLiteral("SELECT 0, NULL, COUNT(*) FROM %1 CROSS JOIN SaleDetail d WHERE "
@@ -122,7 +96,7 @@ QString dayLinesSql(const kv::db::Database &db)
                           "UNION ALL "
                           "SELECT 1, SBillno, COUNT(*) FROM SaleDetail WHERE SaleDate = ? AND %2 "
                           "GROUP BY SBillno")
-        .arg(runsOf(db), kv::core::isOneOf(db, QStringLiteral("SBillno")));
+        .arg(db.dialect().numberRanges(QStringLiteral("r")), db.dialect().isOneOf(QStringLiteral("SBillno")));
 }
 
 // The day's lines of the day's bills (in bill order), counted inside the database: one count
@@ -146,10 +120,10 @@ void countDayLines(kv::db::Database &db, DayBills &out)
     if (runs.empty())
         return;
     kv::db::Cursor c(db, dayLinesSql(db), kv::db::Cursor::Keep::Yes);
-    c.bind(1, runList(db, runs));
+    c.bind(1, db.dialect().numberRangeList(runs));
     c.bind(2, out.day);
     c.bind(3, out.day);
-    c.bind(4, kv::core::numberList(db, apart));
+    c.bind(4, db.dialect().numberList(apart));
     qint64 all = 0, own = 0;
     const auto byBill = [](const DayBill &b, std::int32_t bill) { return b.bill < bill; };
     while (c.next()) {
@@ -175,7 +149,7 @@ QString replacedBillsSql(const kv::db::Database &db)
                           "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount "
                           "p ON p.SBillNo = c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, "
                           "c.PrevBillNo")
-        .arg(kv::core::isOneOf(db, QStringLiteral("c.CurBillNo")));
+        .arg(db.dialect().isOneOf(QStringLiteral("c.CurBillNo")));
 }
 
 // The sums of the bills of a list replaced on another day, by payment type.
@@ -187,7 +161,7 @@ QString replacedSumsSql(const kv::db::Database &db)
                           "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
                           "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
                           "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
-        .arg(kv::core::isOneOf(db, QStringLiteral("SaleAccount.SBillNo")));
+        .arg(db.dialect().isOneOf(QStringLiteral("SaleAccount.SBillNo")));
 }
 
 } // namespace
@@ -268,7 +242,7 @@ std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
     if (exchanges.empty())
         return out;
     kv::db::Cursor c(db, replacedBillsSql(db), kv::db::Cursor::Keep::Yes);
-    c.bind(1, numberList(db, exchanges));
+    c.bind(1, db.dialect().numberList(exchanges));
     RepeatedTexts types;
     while (c.next()) {
         // the first row of each exchange bill: the lowest replaced number
@@ -291,7 +265,7 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
     int parameter = 0;
     for (const QString &type : {cash, cash, card, credit, card, credit})
         c.bind(++parameter, type);
-    c.bind(++parameter, numberList(db, bills));
+    c.bind(++parameter, db.dialect().numberList(bills));
     if (!c.next())
         return out;
     for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}})
@@ -307,27 +281,6 @@ kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day)
     return found == days.end() ? kv::Money() : found->second;
 }
 
-QString isOneOf(const kv::db::Database &db, const QString &column)
-{
-    return db.engine() == kv::db::Engine::Sqlite
-        ? QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column)
-        : QStringLiteral("%1 = ANY(CAST(? AS INTEGER[]))").arg(column);
-}
-
-QVariant numberList(const kv::db::Database &db, const std::vector<std::int32_t> &numbers)
-{
-    const bool server = db.engine() != kv::db::Engine::Sqlite;
-    QString list;
-    list.reserve(qsizetype(numbers.size()) * 8 + 2);
-    list += QLatin1Char(server ? '{' : '[');
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0)
-            list += QLatin1Char(',');
-        list += QString::number(numbers[i]);
-    }
-    list += QLatin1Char(server ? '}' : ']');
-    return list;
-}
 
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)
 {

@@ -113,12 +113,6 @@ struct ReplacedSums
 ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32_t> &bills);
 // The day's refund: what exchangeExtraAmountRange gives for the day, 0 without one.
 kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day);
-// "column is one of the numbers" for a statement, and the one value that gives the numbers:
-// the engine opens the list itself, so the statement's text stays the same whatever the
-// numbers and however many (each bound on its own, a long list costs more to bind and to
-// prepare than the look-ups take).
-QString isOneOf(const kv::db::Database &db, const QString &column);
-QVariant numberList(const kv::db::Database &db, const std::vector<std::int32_t> &numbers);
 // The refund of each day from first to last with one; the others are missing.
 std::map<QDate, kv::Money>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last);

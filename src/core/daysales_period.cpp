@@ -596,8 +596,8 @@ public:
             return;
         kv::db::Cursor c(db, QStringLiteral("SELECT SBillNo, Status, PaymentType, GrossAmount, "
                                             "TotalDiscount, SaleDate FROM SaleAccount WHERE %1")
-                                 .arg(kv::core::isOneOf(db, QStringLiteral("SBillNo"))));
-        c.bind(1, kv::core::numberList(db, missing));
+                                 .arg(db.dialect().isOneOf(QStringLiteral("SBillNo"))));
+        c.bind(1, db.dialect().numberList(missing));
         while (usable && c.next())
             take(c, 0, 1, 2, 3, 4, 5, false);
     }

@@ -138,9 +138,9 @@ public:
         kv::db::Cursor read(db,
                             QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN "
                                            "0 ELSE 1 END FROM SaleDetail WHERE %1")
-                                .arg(kv::core::isOneOf(db, QStringLiteral("SBillno"))),
+                                .arg(db.dialect().isOneOf(QStringLiteral("SBillno"))),
                             kv::db::Cursor::Keep::Yes);
-        read.bind(1, kv::core::numberList(db, m_named));
+        read.bind(1, db.dialect().numberList(m_named));
         using Kind = kv::db::StoredValue::Type;
         while (read.next()) {
             const kv::db::StoredValue bill = read.column(0);

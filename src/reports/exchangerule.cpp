@@ -112,7 +112,7 @@ QString listedBillsLines(const kv::db::Database &db)
 {
     return QStringLiteral("SELECT l.SBillno, l.Pid, l.SaleDate FROM SaleDetail l WHERE %1 ORDER BY +l.SBillno, "
                           "l.Billno, l.Barcodenum")
-        .arg(kv::core::isOneOf(db, QStringLiteral("l.SBillno")));
+        .arg(db.dialect().isOneOf(QStringLiteral("l.SBillno")));
 }
 
 // A link names a bill of the days only if one of its numbers lies between the least and the
@@ -266,7 +266,7 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
     std::sort(bills.begin(), bills.end());
     const bool listed = !bills.empty();
     m_db.forEachRow(listed ? listedBillsLines(m_db) : periodLines(where),
-                    listed ? QVariantList {kv::core::numberList(m_db, bills)} : values,
+                    listed ? QVariantList {m_db.dialect().numberList(bills)} : values,
                     [&](const kv::db::RecordSet &row) {
         const qint64 bill = row.field(0).toLongLong();
         if (first || bill != last) {

@@ -647,3 +647,58 @@ QString Dialect::sessionUnlockSql() const
 }
 
 } // namespace kv::db
+
+namespace kv::db {
+
+QString Dialect::isOneOf(const QString &column) const
+{
+    return m_engine == Engine::Sqlite
+        ? QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column)
+        : QStringLiteral("%1 = ANY(CAST(? AS INTEGER[]))").arg(column);
+}
+
+QVariant Dialect::numberList(const std::vector<std::int32_t> &numbers) const
+{
+    // a JSON array on the file, an array literal on a server
+    const bool server = m_engine != Engine::Sqlite;
+    QString list;
+    list.reserve(qsizetype(numbers.size()) * 8 + 2);
+    list += QLatin1Char(server ? '{' : '[');
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QString::number(numbers[i]);
+    }
+    list += QLatin1Char(server ? '}' : ']');
+    return list;
+}
+
+QString Dialect::numberRanges(const QString &alias) const
+{
+    return m_engine == Engine::Sqlite
+        ? QStringLiteral("(SELECT json_extract(value, '$[0]') AS lo, json_extract(value, '$[1]') "
+                         "AS hi FROM json_each(?)) %1")
+              .arg(alias)
+        : QStringLiteral("(SELECT x.a[i][1] AS lo, x.a[i][2] AS hi FROM (SELECT CAST(? AS "
+                         "INTEGER[]) AS a) x, generate_subscripts(x.a, 1) AS i) %1")
+              .arg(alias);
+}
+
+QVariant Dialect::numberRangeList(const std::vector<std::pair<std::int32_t, std::int32_t>> &ranges) const
+{
+    const bool server = m_engine != Engine::Sqlite;
+    const QLatin1Char open(server ? '{' : '['), close(server ? '}' : ']');
+    QString list;
+    list.reserve(qsizetype(ranges.size()) * 16 + 2);
+    list += open;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += open + QString::number(ranges[i].first) + QLatin1Char(',')
+            + QString::number(ranges[i].second) + close;
+    }
+    list += close;
+    return list;
+}
+
+} // namespace kv::db

@@ -6,6 +6,10 @@
 #include <QVariant>
 #include <QStringList>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <vector>
 
 namespace kv::db {
@@ -111,6 +115,17 @@ public:
     QString listRows(const std::vector<ListKind> &kinds) const;
     QVariantList listValues(const std::vector<ListKind> &kinds,
                             const std::vector<QVariantList> &rows) const;
+
+    // Whole numbers as one bound value, for the hot readers that run with a few numbers on
+    // every Show: isOneOf() is "column is one of the numbers", numberList() the one value that
+    // gives them; the engine opens the list itself, so the statement's text stays the same
+    // whatever the numbers and however many. numberRanges() is a FROM item named `alias` of
+    // ranges of numbers (columns lo and hi, each range from its first to its last number),
+    // numberRangeList() the value that gives them.
+    QString isOneOf(const QString &column) const;
+    QVariant numberList(const std::vector<std::int32_t> &numbers) const;
+    QString numberRanges(const QString &alias) const;
+    QVariant numberRangeList(const std::vector<std::pair<std::int32_t, std::int32_t>> &ranges) const;
 
     // DDL
     QString createTable(const QString &table, const QStringList &columnDefinitions,

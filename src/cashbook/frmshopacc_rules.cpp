@@ -10,8 +10,6 @@
 #include "core/daysales.h"
 #include "core/session.h"
 
-#include "platform/db/nativestatement.h"
-
 #include <QHash>
 
 #include <optional>
@@ -56,7 +54,8 @@ struct Replaced
     QDate date;
 };
 
-// An exchange bill N of the date against the bill P it replaced.
+// An exchange bill N of the date against the bill P it replaced: the Show's own rule (the two
+// others are named in core/daysales.h).
 void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const QDate &date)
 {
     const Money &nTotal = b.total, &nDisc = b.discount, &nGross = b.gross;
@@ -314,7 +313,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
 DayShow::DayShow(kv::db::Database &db)
     : m_db(db)
 {
-    if (!kv::db::NativeStatement::available(db))
+    if (!db.isOpen() || !db.dialect().worthPreparingAhead())
         return;
     // Each run for no day finds no row; what the day's rows cost is left to the Show.
     const kv::db::ReadSnapshot snapshot(db);

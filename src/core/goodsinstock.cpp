@@ -52,26 +52,13 @@ QString completeStyleNo(Database &db, const QString &code)
 
 namespace {
 
-// The look-up's statement for each engine, with and without the style completed from an
+// The look-up's statements of one engine, with and without the style completed from an
 // 11-character code and the taken keys ranked last; made once.
 struct LookupStatements
 {
-    QString sql[3][2][2]; // engine, completed, ranked
-    QString stockTest[3];
+    QString sql[2][2]; // completed, ranked
+    QString stockTest;
 };
-
-int engineIndex(kv::db::Engine engine)
-{
-    switch (engine) {
-    case kv::db::Engine::Sqlite:
-        return 0;
-    case kv::db::Engine::Postgres:
-        return 1;
-    case kv::db::Engine::SqlServer:
-        return 2;
-    }
-    return 0;
-}
 
 QString lookupSql(const kv::db::Dialect &d, bool completed, bool ranked)
 {
@@ -102,22 +89,17 @@ QString lookupSql(const kv::db::Dialect &d, bool completed, bool ranked)
                              .arg(styleInStockSql(QStringLiteral("t.StyleNo")), piece));
 }
 
-const LookupStatements &lookupStatements()
+const LookupStatements &lookupStatements(const kv::db::Dialect &dialect)
 {
-    static const LookupStatements made = [] {
+    static const kv::db::OncePerEngine<LookupStatements> made([](const kv::db::Dialect &d) {
         LookupStatements s;
-        for (kv::db::Engine e :
-             {kv::db::Engine::Sqlite, kv::db::Engine::Postgres, kv::db::Engine::SqlServer}) {
-            const kv::db::Dialect d(e);
-            const int i = engineIndex(e);
-            for (int completed = 0; completed < 2; ++completed)
-                for (int ranked = 0; ranked < 2; ++ranked)
-                    s.sql[i][completed][ranked] = lookupSql(d, completed, ranked);
-            s.stockTest[i] = d.selectFirst(1, styleInStockSql(QStringLiteral("?")));
-        }
+        for (int completed = 0; completed < 2; ++completed)
+            for (int ranked = 0; ranked < 2; ++ranked)
+                s.sql[completed][ranked] = lookupSql(d, completed, ranked);
+        s.stockTest = d.selectFirst(1, styleInStockSql(QStringLiteral("?")));
         return s;
-    }();
-    return made;
+    });
+    return made.of(dialect);
 }
 
 } // namespace
@@ -134,8 +116,8 @@ findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken
     values << code;
     if (ranked)
         values << kKeySeparator + keysTaken.join(kKeySeparator) + kKeySeparator;
-    const std::optional<QVariantList> found = db.firstRow(
-        lookupStatements().sql[engineIndex(db.engine())][completed][ranked], values);
+    const std::optional<QVariantList> found
+        = db.firstRow(lookupStatements(db.dialect()).sql[completed][ranked], values);
 
     PieceLookup result;
     if (!found) {
@@ -170,9 +152,7 @@ findPieceInStock(Database &db, const QString &code, const QStringList &keysTaken
 
 bool styleInStock(Database &db, const StockPiece &piece)
 {
-    return db
-        .firstRow(lookupStatements().stockTest[engineIndex(db.engine())], {piece.styleNo})
-        .has_value();
+    return db.firstRow(lookupStatements(db.dialect()).stockTest, {piece.styleNo}).has_value();
 }
 
 std::vector<TakenPiece> takePieces(Database &db,

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "platform/db/cursor.h"
+
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
@@ -166,7 +168,7 @@ void oneReturnScanRowPerLine(Database &db)
 // keep typed values and need nothing.
 void oneFormPerDateKind(Database &db)
 {
-    if (db.dialect().engine() != kv::db::Engine::Sqlite)
+    if (!db.dialect().keepsDatesAsText())
         return;
     const QString id = db.dialect().rowId();
     for (const TableDef &t : shopTables()) {
@@ -182,14 +184,16 @@ void oneFormPerDateKind(Database &db)
             if (table == QLatin1String("SaleAccount") && column == QLatin1String("SaleTime"))
                 continue;
             std::vector<std::pair<QVariant, QString>> changes;
-            db.forEachRow(QStringLiteral("SELECT %1, CAST(%2 AS TEXT) FROM %3 WHERE %2 IS NOT NULL")
-                              .arg(id, column, table),
-                          {}, [&](const kv::db::RecordSet &r) {
-                              const QString stored = r.field(1).toString();
-                              const QString one = kv::db::Dialect::canonicalText(c.kind, stored);
-                              if (!one.isEmpty() && one != stored)
-                                  changes.emplace_back(r.field(0), one);
-                          });
+            kv::db::Cursor rows(db,
+                                QStringLiteral("SELECT %1, CAST(%2 AS TEXT) FROM %3 WHERE %2 IS "
+                                               "NOT NULL")
+                                    .arg(id, column, table));
+            while (rows.next()) {
+                const QString stored = rows.text(1);
+                const QString one = kv::db::Dialect::canonicalText(c.kind, stored);
+                if (!one.isEmpty() && one != stored)
+                    changes.emplace_back(rows.value(0), one);
+            }
             for (const auto &[row, one] : changes)
                 db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, column, id),
                         {one, row});
@@ -236,11 +240,7 @@ void dayRowsByDay(Database &db)
 
 bool hasColumn(Database &db, const QString &table, const QString &column)
 {
-    const QString sql = db.dialect().engine() == kv::db::Engine::Sqlite
-        ? QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE")
-        : QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
-                         "LOWER(table_name) = LOWER(?) AND LOWER(column_name) = LOWER(?)");
-    return db.scalar(sql, {table, column}).toInt() > 0;
+    return db.scalar(db.dialect().columnCountSql(), {table, column}).toInt() > 0;
 }
 
 // Each receipt gets a key of its own (ReceiptKey, beside the receipt rows, which keep their
@@ -414,8 +414,8 @@ void createShopSchema(Database &db, const SchemaProgressObserver &progress)
     // One transaction, the extension included: a set-up the server refuses part of the way
     // (no right to make tables, say) leaves nothing behind.
     Transaction tx(db);
-    if (d.engine() == kv::db::Engine::Postgres)
-        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    for (const QString &sql : d.schemaPrerequisitesSql())
+        db.exec(sql);
     for (const TableDef &t : shopTables())
         db.exec(createTableSql(d, t, true));
     for (const IndexDef &i : shopIndexes())

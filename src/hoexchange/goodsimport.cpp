@@ -2,7 +2,7 @@
 
 #include "core/schema.h"
 
-#include "platform/db/nativestatement.h"
+#include "platform/db/cursor.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/storedtime.h"
@@ -307,9 +307,9 @@ void refuseKnownPieces(kv::db::Database &shop, const PacketRows &pieces)
         const QVariantList some = wantedChallans.mid(start, perQuery);
         const QString sql = QStringLiteral("SELECT Billno, Barcodenum FROM Barcode WHERE Billno IN (%1)")
                                 .arg(QStringList(some.size(), QStringLiteral("?")).join(u','));
-        shop.forEachRow(sql, some, [&](const kv::db::RecordSet &r) {
-            known.insert(r.field(0).toString().toLower() + QChar(0x1F) + r.field(1).toString().toLower());
-        });
+        for (kv::db::RecordSet r = shop.query(sql, some); !r.eof(); r.moveNext())
+            known.insert(r.field(0).toString().toLower() + QChar(0x1F)
+                         + r.field(1).toString().toLower());
     }
     if (known.isEmpty())
         return;
@@ -442,14 +442,17 @@ QString employeeNamed(kv::db::Database &shop, const QString &code)
 // ASCII letters folded): each leaf page of that large index is then read and written once,
 // not once for each piece landing on it. Each piece keeps the rowid it would get in the
 // packet's order: the first of them is returned. Nothing where the pieces go in as they come:
-// other engines, a shop that is small beside the packet (the table's rows, which then come
-// out of order, weigh more than the index) or no room above the table's last rowid.
+// an engine whose row addresses are its own, a shop that is small beside the packet (the
+// table's rows, which then come out of order, weigh more than the index) or no room above the
+// table's last rowid.
 std::optional<qint64> firstPieceRowid(const kv::db::Database &shop, size_t pieces)
 {
     constexpr qint64 kManyMore = 8;
-    if (shop.engine() != kv::db::Engine::Sqlite || pieces < 2)
+    if (!shop.dialect().writesRowIds() || pieces < 2)
         return std::nullopt;
-    const qint64 last = shop.scalar(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM Barcode")).toLongLong();
+    const qint64 last = shop.scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM Barcode")
+                                        .arg(shop.dialect().rowId()))
+                            .toLongLong();
     if (last / kManyMore < qint64(pieces) || last > std::numeric_limits<qint64>::max() - qint64(pieces))
         return std::nullopt;
     return last + 1;
@@ -489,8 +492,9 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     const PacketRows &pieces = packet.table(QStringLiteral("Barcode"));
 
     kv::db::Transaction tx(shop);
-    if (shop.engine() == kv::db::Engine::Postgres)
-        shop.exec(QStringLiteral("LOCK TABLE ReceiveProduct IN SHARE ROW EXCLUSIVE MODE"));
+    if (const QString lock = shop.dialect().lockTableSql(QStringLiteral("ReceiveProduct"));
+        !lock.isEmpty())
+        shop.exec(lock);
     // Looked at again under the lock: another till may have stored the packet meanwhile.
     QSet<QString> challans;
     for (size_t i = 0; i < lines.size(); ++i)
@@ -524,7 +528,7 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     const std::optional<qint64> firstRowid = firstPieceRowid(shop, pieces.size());
     QStringList pieceColumns = shopColumns(QStringLiteral("Barcode"));
     if (firstRowid)
-        pieceColumns.prepend(QStringLiteral("rowid"));
+        pieceColumns.prepend(shop.dialect().rowId());
     kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), pieceColumns);
     const QVariant inStock = QStringLiteral("1");
     const QVariant none;
@@ -601,12 +605,12 @@ GoodsPacket readGoodsPacket(kv::db::Database &packet)
         PacketRows &rows = out.rows.insert_or_assign(t.name, PacketRows(int(t.columns.size()))).first->second;
         // A column mostly holds what it held in the row before (the challan, the goods, the
         // price, the day of every piece of a line): such a value is not read or converted
-        // again. The rows are stepped on the packet's own connection.
+        // again.
         const int columns = int(t.columns.size());
         std::vector<LastValue> lastOf(t.columns.size());
-        kv::db::NativeStatement st(packet, sql);
+        kv::db::Cursor st(packet, sql);
         int rowNumber = 0;
-        while (st.step()) {
+        while (st.next()) {
             ++rowNumber;
             if (rowNumber == 1 && st.columnCount() != columns)
                 throw PacketRefused(damaged(QStringLiteral("table %1 has %2 columns, not %3")

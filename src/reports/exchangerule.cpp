@@ -2,6 +2,8 @@
 
 #include "core/daysales.h"
 
+#include "platform/db/cursor.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -133,20 +135,25 @@ constexpr int kFirstDays = 7;
 // length, so a short period's first page waits for little more than a week's.
 constexpr int kOneReadDays = 31;
 
-std::optional<BillAccount> accountAt(const kv::db::RecordSet &row, int at)
+std::optional<BillAccount> accountAt(const kv::db::Cursor &row, int at)
 {
-    if (row.field(at).isNull())
+    if (row.isNull(at))
         return std::nullopt;
-    return BillAccount {Money::fromVariant(row.field(at + 1)), Money::fromVariant(row.field(at + 2)),
-                        Money::fromVariant(row.field(at + 3)), row.field(at + 4).toString(),
-                        row.field(at + 5).toDate()};
+    return BillAccount {row.money(at + 1),
+                        row.money(at + 2),
+                        row.money(at + 3),
+                        row.text(at + 4),
+                        row.value(at + 5).toDate()};
 }
 
 } // namespace
 
-PeriodBillLookup::PeriodBillLookup(kv::db::Database &db, const QDate &start, const QDate &end, Driver driver)
+PeriodBillLookup::PeriodBillLookup(kv::db::Database &db,
+                                   const QDate &start,
+                                   const QDate &end,
+                                   Driver driver)
     : SqlBillLookup(db)
-    , m_nullsFirst(db.engine() != kv::db::Engine::Postgres)
+    , m_nullsFirst(db.dialect().sortsNullsFirst())
     , m_driver(driver)
     , m_start(start)
     , m_end(end)
@@ -231,17 +238,19 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
         values = QVariantList {lo, hi, lo, hi} + values;
         where = kInBillRange;
     }
-    m_db.forEachRow(periodLinks(where), values, [&](const kv::db::RecordSet &row) {
-        const QVariant cur = row.field(0), prev = row.field(1);
+    kv::db::Cursor links(m_db, periodLinks(where));
+    links.bind(values);
+    while (links.next()) {
+        const QVariant cur = links.value(0), prev = links.value(1);
         if (!cur.isNull()) {
             link(m_replaced, cur.toLongLong(), prev);
-            m_facts[cur.toLongLong()].account = accountAt(row, 2);
+            m_facts[cur.toLongLong()].account = accountAt(links, 2);
         }
         if (!prev.isNull()) {
             link(m_exchange, prev.toLongLong(), cur);
-            m_facts[prev.toLongLong()].account = accountAt(row, 8);
+            m_facts[prev.toLongLong()].account = accountAt(links, 8);
         }
-    });
+    }
     if (m_facts.isEmpty())
         return;
     // A bill's lines come together, its first line first. Lines of an exchange stored since
@@ -265,24 +274,24 @@ void PeriodBillLookup::read(const QDate &from, const QDate &to)
         return;
     std::sort(bills.begin(), bills.end());
     const bool listed = !bills.empty();
-    m_db.forEachRow(listed ? listedBillsLines(m_db) : periodLines(where),
-                    listed ? QVariantList {m_db.dialect().numberList(bills)} : values,
-                    [&](const kv::db::RecordSet &row) {
-        const qint64 bill = row.field(0).toLongLong();
+    kv::db::Cursor lines(m_db, listed ? listedBillsLines(m_db) : periodLines(where));
+    lines.bind(listed ? QVariantList {m_db.dialect().numberList(bills)} : values);
+    while (lines.next()) {
+        const qint64 bill = lines.value(0).toLongLong();
         if (first || bill != last) {
             first = false;
             last = bill;
             const auto it = m_facts.find(bill);
             f = it == m_facts.end() || it->linesRead ? nullptr : &*it;
             if (f)
-                f->firstLineDate = row.field(2).toDate();
+                f->firstLineDate = lines.value(2).toDate();
         }
         if (!f)
-            return;
+            continue;
         ++f->lines;
-        if (!row.field(1).isNull())
+        if (!lines.isNull(1))
             ++f->pieces;
-    });
+    }
     for (Facts &facts : m_facts)
         facts.linesRead = true;
 }

@@ -12,9 +12,11 @@
 // a period's exchanges read a stretch of days at a time as the report reaches them
 // (PeriodBillLookup, which the reports use), or rows held in memory (tests).
 //
-// The day figures count an exchange by a rule of their own, day by day (core/daysales.h:
-// the operation summary, the sales VAT summary, the send packet's day rows). The two rules are kept
-// apart; a change to how one counts an exchange is weighed against the other.
+// Two rules more count an exchange, each its own: the day figures', day by day
+// (core/daysales.h: the operation summary report, the sales VAT summary, the send packet's day
+// rows), and the operation summary's Show, over one day's bills (cashbook/frmshopacc_rules.cpp).
+// The three rules are kept apart; a change to how one counts an exchange is weighed against
+// the other two.
 
 #include "platform/db/database.h"
 #include "platform/money.h"

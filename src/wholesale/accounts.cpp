@@ -44,17 +44,19 @@ lineCharge(const Money &unitPrice, const Money &unitDiscount, qint64 quantity, c
 InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Money &vatRate)
 {
     InvoiceFigures figures;
-    db.forEachRow(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
-                                 "WHERE invoice_no = ?"),
-                  {invoiceNo},
-                  [&](const RecordSet &line) {
-                      const LineCharge charge = lineCharge(Money::fromVariant(line.field(0)),
-                                                           Money::fromVariant(line.field(1)),
-                                                           line.field(2).toLongLong(),
-                                                           vatRate);
-                      figures.goods += charge.goods;
-                      figures.vat += charge.vat;
-                  });
+    for (kv::db::RecordSet line
+         = db.query(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
+                                   "WHERE invoice_no = ?"),
+                    {invoiceNo});
+         !line.eof();
+         line.moveNext()) {
+        const LineCharge charge = lineCharge(Money::fromVariant(line.field(0)),
+                                             Money::fromVariant(line.field(1)),
+                                             line.field(2).toLongLong(),
+                                             vatRate);
+        figures.goods += charge.goods;
+        figures.vat += charge.vat;
+    }
     const RecordSet account = db.query(
         QStringLiteral("SELECT PaidAmount, cus_code FROM CustomerAccount WHERE SBillno = ?"),
         {invoiceNo});
@@ -88,7 +90,9 @@ std::vector<CustomerInvoice>
 figuresOf(Database &db, const QString &sql, const QVariantList &values, const Money &vatRate)
 {
     QStringList numbers;
-    db.forEachRow(sql, values, [&](const RecordSet &row) { numbers << row.field(0).toString(); });
+    for (kv::db::RecordSet row = db.query(sql, values); !row.eof(); row.moveNext()) {
+        numbers << row.field(0).toString();
+    }
     std::vector<CustomerInvoice> invoices;
     invoices.reserve(size_t(numbers.size()));
     for (const QString &invoice : numbers)
@@ -303,26 +307,33 @@ struct Leftover
 std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &customerCode)
 {
     std::vector<Leftover> left;
-    db.forEachRow(
-        QStringLiteral("SELECT ReceiptKey.receipt_key, ReceiptKey.Reference, ReceiptKey.m_date, "
-                       "ReceiptKey.m_time, ReceiptKey.amount, ReceiptKey.lessamount, (SELECT "
-                       "SUM(amount) FROM ReceiptSettlement WHERE ReceiptSettlement.receipt_key = "
-                       "ReceiptKey.receipt_key), (SELECT SUM(lessamount) FROM ReceiptSettlement "
-                       "WHERE ReceiptSettlement.receipt_key = ReceiptKey.receipt_key), "
-                       "ReceiptKey.payment_type FROM ReceiptKey WHERE ReceiptKey.cus_code = ? "
-                       "AND ReceiptKey.receipt_key IS NOT NULL AND "
-                       "(COALESCE(ReceiptKey.payment_type, '') = 'Condition' OR NOT EXISTS "
-                       "(SELECT 1 FROM CustomerAccount WHERE CustomerAccount.SBillno = "
-                       "ReceiptKey.Reference AND CustomerAccount.cus_code = ReceiptKey.cus_code)) "
-                       "ORDER BY ReceiptKey.m_date, ReceiptKey.m_time"),
-        {customerCode},
-        [&](const RecordSet &r) {
-            const Money amount = Money::fromVariant(r.field(4)) - Money::fromVariant(r.field(6));
-            const Money less = Money::fromVariant(r.field(5)) - Money::fromVariant(r.field(7));
-            if (amount > Money() || less > Money())
-                left.push_back({r.field(0).toString(), r.field(1).toString(),
-                                r.field(8).toString(), r.field(2), r.field(3), amount, less});
-        });
+    for (kv::db::RecordSet r
+         = db.query(QStringLiteral(
+                        "SELECT ReceiptKey.receipt_key, ReceiptKey.Reference, ReceiptKey.m_date, "
+                        "ReceiptKey.m_time, ReceiptKey.amount, ReceiptKey.lessamount, (SELECT "
+                        "SUM(amount) FROM ReceiptSettlement WHERE ReceiptSettlement.receipt_key = "
+                        "ReceiptKey.receipt_key), (SELECT SUM(lessamount) FROM ReceiptSettlement "
+                        "WHERE ReceiptSettlement.receipt_key = ReceiptKey.receipt_key), "
+                        "ReceiptKey.payment_type FROM ReceiptKey WHERE ReceiptKey.cus_code = ? "
+                        "AND ReceiptKey.receipt_key IS NOT NULL AND "
+                        "(COALESCE(ReceiptKey.payment_type, '') = 'Condition' OR NOT EXISTS "
+                        "(SELECT 1 FROM CustomerAccount WHERE CustomerAccount.SBillno = "
+                        "ReceiptKey.Reference AND CustomerAccount.cus_code = ReceiptKey.cus_code)) "
+                        "ORDER BY ReceiptKey.m_date, ReceiptKey.m_time"),
+                    {customerCode});
+         !r.eof();
+         r.moveNext()) {
+        const Money amount = Money::fromVariant(r.field(4)) - Money::fromVariant(r.field(6));
+        const Money less = Money::fromVariant(r.field(5)) - Money::fromVariant(r.field(7));
+        if (amount > Money() || less > Money())
+            left.push_back({r.field(0).toString(),
+                            r.field(1).toString(),
+                            r.field(8).toString(),
+                            r.field(2),
+                            r.field(3),
+                            amount,
+                            less});
+    }
     return left;
 }
 
@@ -387,10 +398,8 @@ void applyCustomerCredit(Database &db,
 
 void settleEarlierReceipts(Database &db)
 {
-    const bool postgres = db.dialect().engine() == kv::db::Engine::Postgres;
-    const QString rowId = postgres ? QStringLiteral("CAST(ctid AS TEXT)") : db.dialect().rowId();
-    const QString byRow = postgres ? QStringLiteral("ctid = CAST(? AS tid)")
-                                   : db.dialect().rowId() + QStringLiteral(" = ?");
+    const QString rowId = db.dialect().rowIdValue();
+    const QString byRow = db.dialect().rowIdIs();
     kv::db::Transaction tx(db);
     struct Earlier
     {
@@ -401,18 +410,22 @@ void settleEarlierReceipts(Database &db)
     };
     std::vector<Earlier> earlier;
     // Locked as read: of two tills that open the shop at once, one settles them.
-    db.forEachRow(db.dialect().selectForUpdate(
-                      QStringLiteral("%1, cus_code, Reference, payment_type, m_date, m_time, "
-                                     "amount, lessamount FROM ReceiptKey WHERE receipt_key IS "
-                                     "NULL ORDER BY cus_code, m_date, m_time, %1")
-                          .arg(rowId)),
-                  {},
-                  [&](const RecordSet &r) {
-                      earlier.push_back({r.field(0), r.field(1).toString(), r.field(2).toString(),
-                                         r.field(3).toString(), r.field(4), r.field(5),
-                                         Money::fromVariant(r.field(6)),
-                                         Money::fromVariant(r.field(7))});
-                  });
+    for (kv::db::RecordSet r = db.query(db.dialect().selectForUpdate(
+             QStringLiteral("%1, cus_code, Reference, payment_type, m_date, m_time, "
+                            "amount, lessamount FROM ReceiptKey WHERE receipt_key IS "
+                            "NULL ORDER BY cus_code, m_date, m_time, %1")
+                 .arg(rowId)));
+         !r.eof();
+         r.moveNext()) {
+        earlier.push_back({r.field(0),
+                           r.field(1).toString(),
+                           r.field(2).toString(),
+                           r.field(3).toString(),
+                           r.field(4),
+                           r.field(5),
+                           Money::fromVariant(r.field(6)),
+                           Money::fromVariant(r.field(7))});
+    }
     if (earlier.empty()) {
         tx.commit();
         return;
@@ -471,18 +484,19 @@ QString nextInvoiceNumber(Database &db, const QString &prefix, const QDate &toda
     const QString head = prefix.trimmed() + today.toString(QStringLiteral("yyMM"));
     const QString pattern = likePrefix(head);
     qint64 highest = 0;
-    db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE SBillno LIKE ? "
-                                 "ESCAPE '\\' UNION SELECT invoice_no FROM product_sales WHERE "
-                                 "invoice_no LIKE ? ESCAPE '\\'"),
-                  {pattern, pattern},
-                  [&](const RecordSet &row) {
-                      const QString serial = row.field(0).toString().mid(head.size());
-                      const bool digits = !serial.isEmpty()
-                          && std::all_of(
-                              serial.begin(), serial.end(), [](QChar c) { return c.isDigit(); });
-                      if (digits)
-                          highest = std::max(highest, serial.toLongLong());
-                  });
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE SBillno LIKE ? "
+                                   "ESCAPE '\\' UNION SELECT invoice_no FROM product_sales WHERE "
+                                   "invoice_no LIKE ? ESCAPE '\\'"),
+                    {pattern, pattern});
+         !row.eof();
+         row.moveNext()) {
+        const QString serial = row.field(0).toString().mid(head.size());
+        const bool digits = !serial.isEmpty()
+            && std::all_of(serial.begin(), serial.end(), [](QChar c) { return c.isDigit(); });
+        if (digits)
+            highest = std::max(highest, serial.toLongLong());
+    }
     return head + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'));
 }
 

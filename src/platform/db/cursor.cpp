@@ -153,6 +153,12 @@ void Cursor::bind(int parameter, const QVariant &value)
     }
 }
 
+void Cursor::bind(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+}
+
 void Cursor::bind(int parameter, const StoredValue &value)
 {
     if (!m_native) {

@@ -1,11 +1,16 @@
 #pragma once
 
+// The road for walking many rows (a report's lines, a period's bills, a table copied or
+// checked row by row); a small result is read whole with Database::query() (database.h).
+//
 // One statement walked forward with its columns read by type, written once for both engines:
 // on the embedded database it steps the engine's own statement and reads each column where the
 // engine keeps it, with no QVariant and no allocation per row; on a server it runs through the
 // portable layer (Database::query) and reads the rows held there. Each typed read gives what
 // the value read by Database::query() gives through the QVariant conversion named beside it,
-// so a reader written on it reads alike on both engines.
+// so a reader written on it reads alike on both engines. Other statements may run on the
+// connection while a cursor walks (a look-up for each row, another cursor beside it); what
+// they write should not be the rows being walked.
 //
 //     kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
 //     c.bind(1, day);
@@ -57,6 +62,8 @@ public:
     void bind(int parameter, const QString &text);
     void bind(int parameter, const QDate &day);
     void bind(int parameter, const QVariant &value);
+    // Each of `values` to the parameter of its place, from the first.
+    void bind(const QVariantList &values);
     // A value as the embedded database keeps it (column() of another cursor, say), bound
     // as it is there; its bytes are borrowed and must live until the statement has run. On a
     // server bound as the QVariant of its kind (a text as QString, bytes as QByteArray).

@@ -319,6 +319,68 @@ QString Dialect::rowId() const
     return {};
 }
 
+QString Dialect::rowIdValue() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("rowid");
+    case Engine::Postgres:
+        return QStringLiteral("CAST(ctid AS TEXT)");
+    case Engine::SqlServer:
+        break;
+    }
+    return {};
+}
+
+QString Dialect::rowIdIs() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return QStringLiteral("rowid = ?");
+    case Engine::Postgres:
+        return QStringLiteral("ctid = CAST(? AS tid)");
+    case Engine::SqlServer:
+        break;
+    }
+    return {};
+}
+
+bool Dialect::writesRowIds() const
+{
+    return m_engine == Engine::Sqlite;
+}
+
+bool Dialect::sortsNullsFirst() const
+{
+    return m_engine != Engine::Postgres;
+}
+
+bool Dialect::keepsDatesAsText() const
+{
+    return m_engine == Engine::Sqlite;
+}
+
+bool Dialect::worthPreparingAhead() const
+{
+    return m_engine == Engine::Sqlite;
+}
+
+QStringList Dialect::schemaPrerequisitesSql() const
+{
+    if (m_engine == Engine::Postgres)
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};
+    return {};
+}
+
+QString Dialect::columnCountSql() const
+{
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ? COLLATE "
+                              "NOCASE");
+    return QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                          "LOWER(table_name) = LOWER(?) AND LOWER(column_name) = LOWER(?)");
+}
+
 namespace {
 
 // A text as a JSON string, between its quotes.
@@ -506,6 +568,13 @@ QString Dialect::insertUnlessPresent(const QString &table, const QStringList &co
         break;
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
+}
+
+QString Dialect::lockTableSql(const QString &table) const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
+    return {};
 }
 
 QString Dialect::transactionLockSql() const

@@ -1,15 +1,22 @@
 #pragma once
 
-// Where the engines differ: column types, statement forms, failures and how values are stored.
+// Where the engines differ in what a statement says: column types, statement forms, locks,
+// failures and how values are stored. No subsystem asks which engine it runs on (but for
+// opening the database, the head-office link and the exit copy of the shop file): it asks the
+// dialect. The other differences stay inside the database layer too: how rows are read (the
+// cursor, cursor.h: the engine's own statement on the embedded database, the portable layer on
+// a server) and how stored dates and times read back (storedtime.h).
 
 #include <QString>
 #include <QVariant>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <utility>
-#include <vector>
-
 #include <vector>
 
 namespace kv::db {
@@ -61,7 +68,7 @@ enum class Cause {
     DiskFault // the disk or the file could not be read or written
 };
 
-// Everything that differs between the engines lives here and nowhere else.
+// The statement forms and the engine's ways a statement relies on, for one engine.
 class Dialect
 {
 public:
@@ -155,6 +162,36 @@ public:
     // ("rowid", "ctid"); comparable between two rows of one table (to keep one of several
     // duplicates). Empty for an engine without one.
     QString rowId() const;
+    // The same address read as a value to bind back (rowIdValue(), for a select list) and the
+    // condition that finds the row of such a value, bound where its '?' stands (rowIdIs()).
+    QString rowIdValue() const;
+    QString rowIdIs() const;
+    // Whether rowId() can be written: a row inserted with one lands at that address (the
+    // file database's rowid), so a writer may lay rows out in the order an index keeps them.
+    bool writesRowIds() const;
+
+    // Whether ORDER BY puts a null before every value (the file database, SQL Server) rather
+    // than after (PostgreSQL).
+    bool sortsNullsFirst() const;
+
+    // Whether dates and times are kept as text (the file database; see storedForm()), so that
+    // texts of other forms may stand beside the one form; a server keeps typed values.
+    bool keepsDatesAsText() const;
+
+    // Whether the statements a window is sure to run are worth preparing as it loads, each run
+    // once for no row: on the file database preparing a long statement costs about what
+    // running it does, and the statement stays kept on the connection; a server prepares a
+    // statement on its first use as cheaply, where a run ahead would cost a round trip each.
+    bool worthPreparingAhead() const;
+
+    // The statements that make what the column types need before the first table is made
+    // (PostgreSQL's case-insensitive text, CITEXT, comes in an extension); none where nothing
+    // is needed.
+    QStringList schemaPrerequisitesSql() const;
+
+    // A statement that counts the columns of the table named by the first value that are
+    // named as the second, capitals aside: 1 when the table has the column, else 0.
+    QString columnCountSql() const;
 
     // A statement that yields the names of the user tables (one column).
     QString listTablesSql() const;
@@ -183,6 +220,10 @@ public:
     // (the lock names no row: nothing else waits for it). Empty where a write transaction
     // holds the whole database from its start (SQLite).
     QString transactionLockSql() const;
+    // A statement that keeps every other writer of `table` waiting until the transaction ends
+    // (readers go on). Empty where a write transaction holds the whole database from its
+    // start (SQLite), and on SQL Server, which never holds a shop.
+    QString lockTableSql(const QString &table) const;
     // A statement that takes a lock of the name bound to it for the connection (until
     // sessionUnlockSql() gives it back, or the connection ends) when no other connection has
     // it, and yields whether it did; and the statement that gives it back. Empty where a write
@@ -192,6 +233,33 @@ public:
 
 private:
     Engine m_engine;
+};
+
+// What is worked out of a dialect once for each engine and kept for the program's life
+// (statement texts made of the dialect's forms, say): made by `make` the first time an
+// engine's is asked for, on whichever thread asks.
+template<class T> class OncePerEngine
+{
+public:
+    explicit OncePerEngine(std::function<T(const Dialect &)> make)
+        : m_make(std::move(make))
+    {
+    }
+    OncePerEngine(const OncePerEngine &) = delete;
+    OncePerEngine &operator=(const OncePerEngine &) = delete;
+
+    const T &of(const Dialect &dialect) const
+    {
+        const size_t i = size_t(dialect.engine());
+        std::call_once(m_once[i], [&] { m_made[i].emplace(m_make(dialect)); });
+        return *m_made[i];
+    }
+
+private:
+    static constexpr size_t kEngines = 3;
+    std::function<T(const Dialect &)> m_make;
+    mutable std::array<std::once_flag, kEngines> m_once;
+    mutable std::array<std::optional<T>, kEngines> m_made;
 };
 
 } // namespace kv::db

@@ -5,7 +5,14 @@
 
 #include "platform/db/database.h"
 
+#include <QLocale>
+
 namespace kv::core {
+
+QString shortDateText(const QDate &date)
+{
+    return QLocale::system().toString(date, QLocale::ShortFormat);
+}
 
 HeadOfficeLink HeadOfficeLink::atLoad()
 {

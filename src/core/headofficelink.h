@@ -1,15 +1,20 @@
 #pragma once
 
-// The head-office indicator of a screen as a state: shown when a head-office address is
+// The calls a save makes to the head office (HeadOfficeCall, with the date form they carry),
+// and the head-office indicator of a screen as a state: shown when a head-office address is
 // known, green while the link answered. The till, the exchange and the cash book keep one
 // each; the windows paint it (kv::core::paintIndicator in headofficeindicator.h).
 
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 
 #include <vector>
 
 namespace kv::core {
+
+// A date as the head office receives it in a call: the computer's short date.
+QString shortDateText(const QDate &date);
 
 // One head-office procedure call of a save, its arguments in order.
 struct HeadOfficeCall

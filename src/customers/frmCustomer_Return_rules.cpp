@@ -7,11 +7,10 @@
 
 #include "core/daybook.h"
 #include "core/goodsinstock.h"
+#include "core/headofficelink.h"
 
 #include "platform/clock.h"
 #include "platform/db/retry.h"
-
-#include "till/salefinish.h"
 
 #include <QStringList>
 
@@ -65,28 +64,34 @@ std::vector<OpenLine> openLines(Database &db, const QString &customerCode, const
                  QStringLiteral("invoice_qnty FROM product_sales WHERE cus_code = ? AND StyleNo "
                                 "= ? ORDER BY invoice_no")),
              {customerCode, style});
-    db.forEachRow(
-        QStringLiteral(
-            "SELECT Product.Pid, Product.Pname, Product.Pdiscription, Product.Modelno, "
-            "product_sales.invoice_no, product_sales.UnitPrice, product_sales.invoice_qnty, "
-            "product_sales.invoice_date FROM product_sales INNER JOIN Product ON "
-            "product_sales.pro_code = Product.Pid WHERE NOT EXISTS (SELECT 1 FROM CusReturnScan "
-            "WHERE CusReturnScan.invoice_no = product_sales.invoice_no AND "
-            "CusReturnScan.cus_code = ? AND CusReturnScan.StyleNo = ? AND CusReturnScan.Status "
-            "= '0') AND product_sales.cus_code = ? AND product_sales.StyleNo = ? ORDER BY "
-            "product_sales.invoice_no"),
-        {customerCode, style, customerCode, style}, [&](const RecordSet &row) {
-            OpenLine line;
-            line.pid = row.field(0).toString();
-            line.invoiceNo = row.field(4).toString();
-            line.unitPrice = Money::fromVariant(row.field(5));
-            line.invoiceQuantity = row.field(6).toLongLong();
-            line.invoiceDate = row.field(7);
-            line.goods = ReturnGoods {row.field(1).toString(), row.field(2).toString(),
-                                      row.field(3).toString(), line.invoiceNo,
-                                      priceWithVat(line.unitPrice, vatRate).toPlainString()};
-            lines.push_back(line);
-        });
+    for (kv::db::RecordSet row = db.query(
+             QStringLiteral(
+                 "SELECT Product.Pid, Product.Pname, Product.Pdiscription, Product.Modelno, "
+                 "product_sales.invoice_no, product_sales.UnitPrice, product_sales.invoice_qnty, "
+                 "product_sales.invoice_date FROM product_sales INNER JOIN Product ON "
+                 "product_sales.pro_code = Product.Pid WHERE NOT EXISTS (SELECT 1 FROM "
+                 "CusReturnScan "
+                 "WHERE CusReturnScan.invoice_no = product_sales.invoice_no AND "
+                 "CusReturnScan.cus_code = ? AND CusReturnScan.StyleNo = ? AND "
+                 "CusReturnScan.Status "
+                 "= '0') AND product_sales.cus_code = ? AND product_sales.StyleNo = ? ORDER BY "
+                 "product_sales.invoice_no"),
+             {customerCode, style, customerCode, style});
+         !row.eof();
+         row.moveNext()) {
+        OpenLine line;
+        line.pid = row.field(0).toString();
+        line.invoiceNo = row.field(4).toString();
+        line.unitPrice = Money::fromVariant(row.field(5));
+        line.invoiceQuantity = row.field(6).toLongLong();
+        line.invoiceDate = row.field(7);
+        line.goods = ReturnGoods {row.field(1).toString(),
+                                  row.field(2).toString(),
+                                  row.field(3).toString(),
+                                  line.invoiceNo,
+                                  priceWithVat(line.unitPrice, vatRate).toPlainString()};
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -150,27 +155,34 @@ std::vector<PendingRow> pendingRows(Database &db)
     // the lines it counts on before it writes to the list), then the list's rows. A row
     // scanned onto another line meanwhile is left for the next Finish.
     std::set<std::pair<QString, QString>> lines;
-    db.forEachRow(QStringLiteral("SELECT DISTINCT invoice_no, StyleNo FROM CusReturnScan"), {},
-                  [&](const RecordSet &row) {
-                      lines.emplace(row.field(0).toString(), row.field(1).toString());
-                  });
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT DISTINCT invoice_no, StyleNo FROM CusReturnScan"));
+         !row.eof();
+         row.moveNext()) {
+        lines.emplace(row.field(0).toString(), row.field(1).toString());
+    }
     for (const auto &[invoiceNo, styleNo] : lines)
         db.query(d.selectForUpdate(QStringLiteral("invoice_qnty FROM product_sales WHERE "
                                                   "invoice_no = ? AND StyleNo = ?")),
                  {invoiceNo, styleNo});
     std::vector<PendingRow> rows;
-    db.forEachRow(d.selectForUpdate(QStringLiteral("StyleNo, Pid, UnitPrice, Quantity, "
-                                                   "invoice_no, cus_code, invoice_date FROM "
-                                                   "CusReturnScan ORDER BY %1")
-                                        .arg(d.rowId())),
-                  {}, [&](const RecordSet &row) {
-                      PendingRow pending {row.field(0).toString(), row.field(1).toString(),
-                                          Money::fromVariant(row.field(2)),
-                                          row.field(3).toLongLong(), row.field(4).toString(),
-                                          row.field(5).toString(), row.field(6).toDate()};
-                      if (lines.count({pending.invoiceNo, pending.styleNo}))
-                          rows.push_back(pending);
-                  });
+    for (kv::db::RecordSet row
+         = db.query(d.selectForUpdate(QStringLiteral("StyleNo, Pid, UnitPrice, Quantity, "
+                                                     "invoice_no, cus_code, invoice_date FROM "
+                                                     "CusReturnScan ORDER BY %1")
+                                          .arg(d.rowId())));
+         !row.eof();
+         row.moveNext()) {
+        PendingRow pending {row.field(0).toString(),
+                            row.field(1).toString(),
+                            Money::fromVariant(row.field(2)),
+                            row.field(3).toLongLong(),
+                            row.field(4).toString(),
+                            row.field(5).toString(),
+                            row.field(6).toDate()};
+        if (lines.count({pending.invoiceNo, pending.styleNo}))
+            rows.push_back(pending);
+    }
     return rows;
 }
 
@@ -197,8 +209,12 @@ piecesBack(Database &db, const PendingRow &row, std::vector<HeadOfficeCall> &mir
             continue;
         back.push_back(piece);
         mirror.push_back({QStringLiteral("SaleGoods"),
-                          {piece.billNo, piece.barcodeNum, piece.sBillNo, QStringLiteral("0"),
-                           QString(""), kv::till::shortDateText(row.invoiceDate)}});
+                          {piece.billNo,
+                           piece.barcodeNum,
+                           piece.sBillNo,
+                           QStringLiteral("0"),
+                           QString(""),
+                           kv::core::shortDateText(row.invoiceDate)}});
     }
     return back;
 }

@@ -4,6 +4,7 @@
 #include "exchange/frmchangeproduct_rules.h"
 
 #include "cashmemo/cashmemo.h"
+#include "core/cardaccount.h"
 #include "core/daybook.h"
 #include "core/goodsinstock.h"
 #include "core/headoffice.h"
@@ -76,7 +77,7 @@ public:
     {
         m_oldNumber = bill.oldBill.right(7).toLongLong();
         m_date = bill.changeDate;
-        m_dateText = kv::till::shortDateText(m_date);
+        m_dateText = kv::core::shortDateText(m_date);
     }
 
     StoredExchange run()
@@ -470,7 +471,7 @@ private:
         }
         const Money amount = m_ctx.hasVat() ? m_bill.amountPayable : m_bill.balance;
         const Money rate = Money::fromVariant(bank.field(1)) / 100;
-        kv::till::appendCardRunningRow(
+        kv::core::appendCardRunningRow(
             m_db, bank.field(0).toString(), amount, amount - rate * amount, m_date);
     }
 

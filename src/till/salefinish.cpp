@@ -1,5 +1,6 @@
 #include "salefinish.h"
 
+#include "core/cardaccount.h"
 #include "core/daybook.h"
 #include "core/goodsinstock.h"
 
@@ -217,7 +218,7 @@ void postCommission(Database &db, const SaleBill &bill, const FinishInput &in, S
                             bill.totalDiscount().toDouble(),
                             bill.gross().toDouble(),
                             commission.toDouble(),
-                            shortDateText(in.saleDate),
+                            kv::core::shortDateText(in.saleDate),
                             QStringLiteral("Sale")}});
 }
 
@@ -244,7 +245,7 @@ void postCard(Database &db, const SaleBill &bill, const FinishInput &in, StoredS
     const Money share = amount.percentOf(Money::fromVariant(bank.field(1)));
     const Money net = amount - share;
 
-    appendCardRunningRow(db, bankId, amount, net, in.saleDate);
+    kv::core::appendCardRunningRow(db, bankId, amount, net, in.saleDate);
 }
 
 // The debtor owes what the memo asks: the goods after discount and their VAT.
@@ -273,7 +274,7 @@ void postDiscount(Database &db, const SaleBill &bill, const FinishInput &in, Sto
 {
     if (bill.totalDiscount().toWholeBanker() <= 0)
         return;
-    const QString date = shortDateText(in.saleDate);
+    const QString date = kv::core::shortDateText(in.saleDate);
     const QString shopNo = bill.settings().shopNo;
     if (!in.discountCard.isEmpty()) {
         db.exec(QStringLiteral("INSERT INTO DiscountCard (CardNo, SBillno, PurchaseAmount, "
@@ -410,41 +411,6 @@ void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn)
 {
     for (size_t from = 0; from < total; from += kRowsPerStatement)
         fn(from, std::min(kRowsPerStatement, total - from));
-}
-
-// The bank's row is locked first, so two tills posting to one bank take turns.
-void appendCardRunningRow(
-    Database &db, const QString &bankId, const Money &amount, const Money &net, const QDate &date)
-{
-    db.exec(QStringLiteral("UPDATE Bank SET Percentage = Percentage WHERE BankID = ?"), {bankId});
-    const kv::db::RecordSet running
-        = db.query(db.dialect().selectFirst(1,
-                                            QStringLiteral("SaleAmount, NetAmount, PaidAmount FROM "
-                                                           "CardAccount WHERE BankID = ? AND "
-                                                           "Status = '1'")),
-                   {bankId});
-    Money saleAmount = amount, netAmount = net, paid;
-    if (!running.eof()) {
-        saleAmount += Money::fromVariant(running.field(0));
-        netAmount += Money::fromVariant(running.field(1));
-        paid = Money::fromVariant(running.field(2));
-        db.exec(QStringLiteral("UPDATE CardAccount SET Status = '0' WHERE BankID = ? "
-                               "AND Status = '1'"),
-                {bankId});
-    }
-    db.exec(QStringLiteral("INSERT INTO CardAccount (BankID, SaleAmount, NetAmount, PaidAmount, "
-                           "DueAmount, Status, EntryDate) VALUES (?, ?, ?, ?, ?, '1', ?)"),
-            {bankId,
-             saleAmount.toVariant(),
-             netAmount.toVariant(),
-             paid.toVariant(),
-             (netAmount - paid).toVariant(),
-             date});
-}
-
-QString shortDateText(const QDate &date)
-{
-    return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
 std::optional<Notice> unsoundBill(const BillFigures &bill)
@@ -586,7 +552,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
                                 piece.headOfficeBill,
                                 QString::number(bill.lines()[i].unitDiscount),
                                 paymentTypeText(bill.paymentType),
-                                shortDateText(in.saleDate)}});
+                                kv::core::shortDateText(in.saleDate)}});
         sold.emplace_back(piece.styleNo, Money::parse(piece.unitPrice).value_or(Money()));
     }
 

@@ -8,6 +8,7 @@
 #include "frmsaleproduct_rules.h"
 
 #include "core/finishcheck.h"
+#include "core/headofficelink.h"
 
 #include <QDate>
 #include <QString>
@@ -54,12 +55,7 @@ struct FinishInput
     QString discountReference; // name@contact@approver
 };
 
-// One head-office procedure call, in order.
-struct HeadOfficeCall
-{
-    QString procedure;
-    QVariantList arguments;
-};
+using HeadOfficeCall = kv::core::HeadOfficeCall;
 
 struct StoredSale
 {
@@ -98,9 +94,6 @@ StoredSale storeSale(kv::db::Database &db, const SaleBill &bill, const FinishInp
 // failed (the rest are skipped; nothing is queued).
 using HeadOfficeCaller = std::function<void(const QString &, const QVariantList &)>;
 bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call);
-
-// Short date text as the head office receives it.
-QString shortDateText(const QDate &date);
 
 // ---- Pieces of Finish that the exchange's Finish shares
 
@@ -148,13 +141,5 @@ QString pieceKeysWhere(int n);
 constexpr size_t kRowsPerStatement = 100;
 // Calls fn(from, count) for consecutive slices of [0, total), each at most kRowsPerStatement.
 void forEachChunk(size_t total, const std::function<void(size_t, size_t)> &fn);
-
-// Closes the card-holder bank's running CardAccount row and appends the next one with the
-// amount and net amount added (the first row of a bank starts the chain).
-void appendCardRunningRow(kv::db::Database &db,
-                          const QString &bankId,
-                          const kv::Money &amount,
-                          const kv::Money &net,
-                          const QDate &date);
 
 } // namespace kv::till

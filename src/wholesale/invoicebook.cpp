@@ -3,12 +3,12 @@
 #include "accounts.h"
 
 #include "core/businessday.h"
+#include "core/cardaccount.h"
 #include "core/daybook.h"
 #include "core/goodsinstock.h"
+#include "core/headofficelink.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
-
-#include "till/salefinish.h"
 
 #include "designs/design.h"
 
@@ -296,7 +296,7 @@ void recordLine(Database &db,
                                 piece.sBillNo,
                                 discount,
                                 sale.paymentWord,
-                                kv::till::shortDateText(sale.invoiceDate)}});
+                                kv::core::shortDateText(sale.invoiceDate)}});
     db.exec(QStringLiteral("INSERT INTO product_sales (invoice_no, invoice_date, deli_date, "
                            "market_code, pro_code, StyleNo, order_qnty, invoice_qnty, UnitPrice, "
                            "cus_code, discount, cur_date, prepared_by, delevered) VALUES (?, ?, "
@@ -359,19 +359,21 @@ std::vector<kv::core::TakenPiece>
 returnablePieces(Database &db, const QString &styleNo, const QDate &saleDate)
 {
     std::vector<kv::core::TakenPiece> pieces;
-    db.forEachRow(db.dialect().selectForUpdate(QStringLiteral(
-                      "Billno, Barcodenum, SBillNo, Unitprice FROM Barcode WHERE StyleNo = ? AND "
-                      "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
-                      "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
-                      "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
-                      "= ?) THEN 1 ELSE 0 END, Barcodenum, Billno")),
-                  {styleNo, saleDate, saleDate},
-                  [&](const RecordSet &row) {
-                      pieces.push_back({row.field(0).toString(),
-                                        row.field(1).toString(),
-                                        row.field(2).toString(),
-                                        row.field(3).toString()});
-                  });
+    for (kv::db::RecordSet row
+         = db.query(db.dialect().selectForUpdate(QStringLiteral(
+                        "Billno, Barcodenum, SBillNo, Unitprice FROM Barcode WHERE StyleNo = ? AND "
+                        "Status = '0' AND SaleDate = ? ORDER BY CASE WHEN EXISTS (SELECT 1 "
+                        "FROM SaleDetail WHERE SaleDetail.Billno = Barcode.Billno AND "
+                        "SaleDetail.Barcodenum = Barcode.Barcodenum AND SaleDetail.SaleDate "
+                        "= ?) THEN 1 ELSE 0 END, Barcodenum, Billno")),
+                    {styleNo, saleDate, saleDate});
+         !row.eof();
+         row.moveNext()) {
+        pieces.push_back({row.field(0).toString(),
+                          row.field(1).toString(),
+                          row.field(2).toString(),
+                          row.field(3).toString()});
+    }
     return pieces;
 }
 
@@ -560,7 +562,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                                      QString()});
         } else {
             const Money commission = entry.paid.percentOf(Money::fromVariant(bank.field(1)));
-            kv::till::appendCardRunningRow(m_db,
+            kv::core::appendCardRunningRow(m_db,
                                            bank.field(0).toString(),
                                            entry.paid,
                                            entry.paid - commission,
@@ -578,42 +580,44 @@ std::optional<RecalledInvoice> InvoiceBook::recall(const QString &invoiceNo)
     const QString number = invoiceNo.trimmed();
     RecalledInvoice recalled;
     recalled.invoiceNo = number;
-    m_db.forEachRow(
-        QStringLiteral("SELECT product_sales.invoice_date, product_sales.deli_date, "
-                       "product_sales.pro_code, product_sales.order_qnty, "
-                       "product_sales.invoice_qnty, product_sales.UnitPrice, "
-                       "product_sales.cus_code, product_sales.discount, customer_info.cus_name, "
-                       "customer_info.cus_address, product_sales.StyleNo, market.market_code, "
-                       "market.market_name, Product.Pname, Product.Modelno, Product.Psize "
-                       "FROM ((product_sales INNER JOIN customer_info ON product_sales.cus_code "
-                       "= customer_info.cus_code) INNER JOIN market ON product_sales.market_code "
-                       "= market.market_code) LEFT JOIN Product ON Product.Pid = "
-                       "product_sales.pro_code WHERE product_sales.invoice_no = ? "
-                       "ORDER BY product_sales.pro_code"),
-        {number},
-        [&](const RecordSet &row) {
-            if (recalled.lines.empty()) {
-                recalled.invoiceDate = row.field(0).toDate();
-                recalled.deliveryDate = row.field(1).toDate();
-                recalled.customerCode = row.field(6).toString();
-                recalled.customerName = row.field(8).toString();
-                recalled.customerAddress = row.field(9).toString();
-                recalled.areaCode = row.field(11).toString();
-                recalled.areaName = row.field(12).toString();
-            }
-            RecalledLine line;
-            line.line = InvoiceLine {row.field(2).toString(),
-                                     row.field(10).toString(),
-                                     row.field(3).toLongLong(),
-                                     row.field(4).toLongLong(),
-                                     Money::fromVariant(row.field(5)),
-                                     Money::fromVariant(row.field(7)),
-                                     false};
-            line.productName = row.field(13).toString();
-            line.modelNo = row.field(14).toString();
-            line.size = row.field(15).toString();
-            recalled.lines.push_back(line);
-        });
+    for (kv::db::RecordSet row = m_db.query(
+             QStringLiteral(
+                 "SELECT product_sales.invoice_date, product_sales.deli_date, "
+                 "product_sales.pro_code, product_sales.order_qnty, "
+                 "product_sales.invoice_qnty, product_sales.UnitPrice, "
+                 "product_sales.cus_code, product_sales.discount, customer_info.cus_name, "
+                 "customer_info.cus_address, product_sales.StyleNo, market.market_code, "
+                 "market.market_name, Product.Pname, Product.Modelno, Product.Psize "
+                 "FROM ((product_sales INNER JOIN customer_info ON product_sales.cus_code "
+                 "= customer_info.cus_code) INNER JOIN market ON product_sales.market_code "
+                 "= market.market_code) LEFT JOIN Product ON Product.Pid = "
+                 "product_sales.pro_code WHERE product_sales.invoice_no = ? "
+                 "ORDER BY product_sales.pro_code"),
+             {number});
+         !row.eof();
+         row.moveNext()) {
+        if (recalled.lines.empty()) {
+            recalled.invoiceDate = row.field(0).toDate();
+            recalled.deliveryDate = row.field(1).toDate();
+            recalled.customerCode = row.field(6).toString();
+            recalled.customerName = row.field(8).toString();
+            recalled.customerAddress = row.field(9).toString();
+            recalled.areaCode = row.field(11).toString();
+            recalled.areaName = row.field(12).toString();
+        }
+        RecalledLine line;
+        line.line = InvoiceLine {row.field(2).toString(),
+                                 row.field(10).toString(),
+                                 row.field(3).toLongLong(),
+                                 row.field(4).toLongLong(),
+                                 Money::fromVariant(row.field(5)),
+                                 Money::fromVariant(row.field(7)),
+                                 false};
+        line.productName = row.field(13).toString();
+        line.modelNo = row.field(14).toString();
+        line.size = row.field(15).toString();
+        recalled.lines.push_back(line);
+    }
     if (recalled.lines.empty())
         return std::nullopt;
     const RecordSet account = m_db.query(
@@ -702,7 +706,7 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
                                piece.sBillNo,
                                QStringLiteral("0"),
                                QString(""),
-                               kv::till::shortDateText(invoiceDate)}});
+                               kv::core::shortDateText(invoiceDate)}});
         }
         // The quantity back onto the style's stock lines of the pieces' prices, oldest first,
         // as far as each sold.

@@ -435,7 +435,7 @@ private slots:
         QCOMPARE(
             procedures(s),
             QStringList({"SaleGoods", "ChangeGoodsDetail", "ChangeGoods", "ChangeGoodsDetail"}));
-        const QString day = kv::till::shortDateText(kDay);
+        const QString day = kv::core::shortDateText(kDay);
         QCOMPARE(s.mirror[0].arguments,
                  QVariantList({"C000001", "N0001", "HO00077", "0", "Cash", day}));
         QCOMPARE(s.mirror[2].arguments,
@@ -670,7 +670,7 @@ private slots:
                       QStringLiteral("SELECT Status FROM DiscountCard WHERE SBillno = "
                                      "'Z0000013'")),
                  QStringLiteral("1"));
-        const QString day = kv::till::shortDateText(kDay);
+        const QString day = kv::core::shortDateText(kDay);
         QCOMPARE(procedures(s13),
                  QStringList({"SaleGoods",
                               "ChangeGoodsDetail",
@@ -1252,7 +1252,7 @@ private slots:
         const StoredExchange s
             = storeExchange(shop.db(), exchange(12, {code(6), code(8)}, {1}, 1000), context());
         QVERIFY(mirrorExchange(s, true));
-        const QString day = kv::till::shortDateText(kDay);
+        const QString day = kv::core::shortDateText(kDay);
         QCOMPARE(
             office.calls(QStringLiteral("ChangeGoods")),
             (QList<QStringList> {{"S01", "C000001", "00007", "R55", "Z0000012", "Z0000020", day}}));

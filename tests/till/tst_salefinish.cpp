@@ -910,7 +910,7 @@ private slots:
         in.salesperson = QStringLiteral("S00001");
         const StoredSale sale = storeSale(shop.db(), bill, in);
         QVERIFY(mirrorSale(sale, &kv::core::callHeadOfficeProcedure));
-        const QString day = shortDateText(kSaleDay);
+        const QString day = kv::core::shortDateText(kSaleDay);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")),
                  (QList<QStringList> {{"C000001", "A001", "HO00077", "0", "Cash", day},
                                       {"C000001", "B001", "HO00077", "0", "Cash", day}}));

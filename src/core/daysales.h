@@ -2,10 +2,12 @@
 
 // The day's sale figures: what the shop sold on one day, read from the shop database.
 //
-// An exchange is counted here by the day figures' own rule, from the day's bills with the
-// links of its exchanged bills. The sales reports count an exchange by theirs, bill by bill
-// against its partner (reports/exchangerule.h). The two rules are kept apart; a change to how
-// one counts an exchange is weighed against the other.
+// An exchange is counted by three rules, kept apart: here by the day figures' own, from the
+// day's bills with the links of its exchanged bills (the operation summary report, the sales
+// VAT summary, the send packet's day rows); by the operation summary's Show by its own, over
+// the day's bills read once (addExchange in cashbook/frmshopacc_rules.cpp); and by the sales
+// reports, bill by bill against its partner (reports/exchangerule.h). A change to how one
+// counts an exchange is weighed against the other two.
 
 #include "platform/db/database.h"
 #include "platform/money.h"
@@ -48,7 +50,11 @@ struct DayItems
 std::map<QDate, DayItems>
 countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last);
 // The day figures and the items sold of every day from first to last, from one reading of
-// the period's bills: what computeDaySalesRange and countItemsSoldRange give.
+// the period's bills: what computeDaySalesRange and countItemsSoldRange give (the operation
+// summary's and the send packet's reading of a long period). Its exchanges and refunds are
+// worked out from the bills it reads where they are kept in the common forms, else by the
+// statements of computeDaySalesRange and exchangeExtraAmountRange: two bodies of one figure,
+// which tests/core/tst_daysales.cpp holds to the same result.
 struct PeriodFigures
 {
     std::map<QDate, DayFigures> sales;

@@ -146,8 +146,10 @@ void addPerDay(kv::db::Database &db, std::map<QDate, Figures> &days, const QStri
         add(days[rs.field(0).toDate()], DayRow {rs});
 }
 
-void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
-                        const QDate &last);
+void addExchangesByStatement(kv::db::Database &db,
+                             std::map<QDate, Figures> &days,
+                             const QDate &first,
+                             const QDate &last);
 
 // Everything of the day figures but the bills of status "1": bills replaced on another
 // day, exchanges, wholesale invoices and customer payments.
@@ -174,7 +176,7 @@ void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const Q
 
     // Bills made by an exchange on the day, with the bill each replaced.
     if (withExchanges)
-        addPeriodExchanges(db, days, first, last);
+        addExchangesByStatement(db, days, first, last);
 
     // Wholesale invoices and customer payments, added as currency.
     perDay(QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
@@ -989,16 +991,19 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
         if (replaced.isEmpty())
             return;
         std::map<std::string, KeptSums> byDay;
-        db.forEachRow(QStringLiteral("SELECT PrevBillNo, ChangeDate FROM ChangeProduct WHERE "
-                                     "PrevBillNo BETWEEN ? AND ?"),
-                      {low, high}, [&](const kv::db::RecordSet &row) {
-                          const PeriodBill *b = replaced.value(row.field(0).toInt());
-                          const QVariant changed = row.field(1);
-                          if (!b || row.field(0).isNull() || changed.isNull()
-                              || dayKey(changed).toStdString() == b->key.day)
-                              return;
-                          byDay[b->key.day].add(b->type, b->gross, b->disc, b->grossNull);
-                      });
+        kv::db::Cursor links(db,
+                             QStringLiteral("SELECT PrevBillNo, ChangeDate FROM ChangeProduct "
+                                            "WHERE PrevBillNo BETWEEN ? AND ?"));
+        links.bind(1, low);
+        links.bind(2, high);
+        while (links.next()) {
+            const QVariant prev = links.value(0), changed = links.value(1);
+            const PeriodBill *b = replaced.value(prev.toInt());
+            if (!b || prev.isNull() || changed.isNull()
+                || dayKey(changed).toStdString() == b->key.day)
+                continue;
+            byDay[b->key.day].add(b->type, b->gross, b->disc, b->grossNull);
+        }
         for (const auto &[day, sums] : byDay)
             sums.addTo(into[QVariant(QString::fromStdString(day)).toDate()]);
     };
@@ -1014,14 +1019,18 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
         addReplaced(db, pass.replaced, *kept);
     }
     // The day's wholesale quantities.
-    db.forEachRow(QStringLiteral("SELECT invoice_date, CAST(SUM(invoice_qnty) AS NUMERIC) FROM "
-                                 "product_sales WHERE invoice_date BETWEEN ? AND ? GROUP BY "
-                                 "invoice_date"),
-                  range, [&](const kv::db::RecordSet &row) {
-                      qint64 &count = counts[row.field(0).toDate()];
-                      if (!row.field(1).isNull())
-                          count += Money::fromVariant(row.field(1)).toWholeBanker();
-                  });
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT invoice_date, CAST(SUM(invoice_qnty) "
+                                   "AS NUMERIC) FROM product_sales WHERE "
+                                   "invoice_date BETWEEN ? AND ? GROUP BY "
+                                   "invoice_date"),
+                    range);
+         !row.eof();
+         row.moveNext()) {
+        qint64 &count = counts[row.field(0).toDate()];
+        if (!row.field(1).isNull())
+            count += Money::fromVariant(row.field(1)).toWholeBanker();
+    }
 
     const QHash<std::int32_t, Links> links = readPeriodLinks(db, pass.linked);
     for (const PeriodLinked &l : pass.linked)
@@ -1043,9 +1052,14 @@ countItemsSoldRange(kv::db::Database &db, const QDate &first, const QDate &last)
 namespace {
 
 // The exchanges made on the days from first to last into their days' figures (what
-// addOtherSales adds for them).
-void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
-                        const QDate &last)
+// addOtherSales adds for them), by their own statement: for rows in any stored form, and for
+// the period readers that do not read the period's bills (computeDaySalesRange). The other
+// body, for the period's one pass, is addExchangesFromReadBills; both give one figure
+// (tests/core/tst_daysales.cpp holds them to it).
+void addExchangesByStatement(kv::db::Database &db,
+                             std::map<QDate, Figures> &days,
+                             const QDate &first,
+                             const QDate &last)
 {
     kv::db::Cursor c(db, exchangesSql());
     bindPeriod(c, first, last);
@@ -1079,9 +1093,10 @@ void addPeriodExchanges(kv::db::Database &db, std::map<QDate, Figures> &days, co
     }
 }
 
-// The exchanges made on the period's days into their days' figures, as addPeriodExchanges
-// adds them, from the period's exchange rows and bills.
-void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
+// The exchanges made on the period's days into their days' figures, as addExchangesByStatement
+// adds them, from the period's exchange rows and the bills its one pass read anyway: what the
+// operation summary and the send packet take where the rows are kept in the common forms.
+void addExchangesFromReadBills(PeriodChanges &changes, std::map<QDate, Figures> &days)
 {
     std::int32_t lastDay = 0;
     Figures *f = nullptr;
@@ -1102,10 +1117,11 @@ void addChangedExchanges(PeriodChanges &changes, std::map<QDate, Figures> &days)
     }
 }
 
-// The refunds of the exchanges made on the period's days (what exchangeExtraAmountRange
-// gives) from the period's exchange rows and bills; none when an amount that counts is not
-// kept as a whole number, whose sum the engine makes its own way.
-std::optional<std::map<QDate, Money>> changedRefunds(PeriodChanges &changes)
+// The refunds of the exchanges made on the period's days (what the statement of
+// exchangeExtraAmountRange gives) from the period's exchange rows and the bills its one pass
+// read; none when an amount that counts is not kept as a whole number, whose sum the engine
+// makes its own way.
+std::optional<std::map<QDate, Money>> refundsFromReadBills(PeriodChanges &changes)
 {
     std::map<std::int32_t, qint64> byDay; // in the order the engine groups the days
     for (const PeriodChanges::Row &r : changes.rows) {
@@ -1138,7 +1154,8 @@ std::optional<std::map<QDate, Money>> changedRefunds(PeriodChanges &changes)
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last)
 {
     PeriodFigures out;
-    // The period's exchanges come from the bills read for the period.
+    // The period's exchanges and refunds come from the bills read for the period where they
+    // are kept in the common forms, else from their statements.
     std::optional<PeriodChanges> changes;
     changes.emplace();
     changes->read(db, first, last);
@@ -1149,10 +1166,10 @@ PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, cons
         changes->readOthers(db);
     std::optional<std::map<QDate, Money>> refunds;
     if (changes && changes->usable) {
-        addChangedExchanges(*changes, out.sales);
-        refunds = changedRefunds(*changes);
+        addExchangesFromReadBills(*changes, out.sales);
+        refunds = refundsFromReadBills(*changes);
     } else {
-        addPeriodExchanges(db, out.sales, first, last);
+        addExchangesByStatement(db, out.sales, first, last);
     }
     out.refunds = refunds ? std::move(*refunds) : exchangeExtraAmountRange(db, first, last);
     addOtherSales(db, out.sales, first, last, false, false);

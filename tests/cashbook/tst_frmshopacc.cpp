@@ -3,11 +3,12 @@
 // platform the day-close road (Show, the VAT toggle, Print This, Send SMS through a modem,
 // close) and a refused Show.
 
-#include "support/screens/cashbook_frame.h"
-#include "support/shops/cashbook_seed.h"
 #include "support/databases/fixture.h"
-#include "support/standins/headoffice_standin.h"
+#include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/shops/salesfortnight.h"
+#include "support/standins/headoffice_standin.h"
 #include "support/standins/scriptedmodem.h"
 
 #include "cashbook/cashentry.h"
@@ -37,7 +38,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <random>
 #include <tuple>
 
 using namespace kv::cashbook;
@@ -462,200 +462,19 @@ private slots:
         QCOMPARE(previousAmount(shop.db(), D, kOpening), Money::whole(99));
     }
 
-    // A seeded fortnight with every kind of bill the day's one reading must tell apart: cash,
-    // card, credit and other payment types, statuses written with a blank or missing,
-    // exchanges on the same day and on later days (dearer, cheaper, with more or fewer
-    // pieces, a link without its bill, a bill linked twice), bills without pieces, wholesale
-    // and condition invoices, customers' payments and a day of nothing but an expense. Each
-    // day's Show gives what the day read statement by statement gives, and the items sold
-    // and the exchange bill left behind are those of the day's own count.
+    // A seeded fortnight with every kind of bill the day's one reading must tell apart
+    // (salesfortnight.h). Each day's Show gives what the day read statement by statement
+    // gives, and the items sold and the exchange bill left behind are those of the day's own
+    // count.
     void showMatchesTheDayReadStatementByStatement_data() { engines_data(); }
     void showMatchesTheDayReadStatementByStatement()
     {
         KV_OPEN_SHOP(shop);
-        std::mt19937 rnd(11);
-        const auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
-        const char *const types[] = {"Cash", "Card", "Credit", "Wholesale"};
-        const char *const kept[] = {"1", "1", "1", " 1", "01"};
-        const QDate first = D.addDays(-7), last = D.addDays(7);
-        int no = 0;
-        const auto addNumbered = [&](int bill, const QDate &day, int gross, const char *type,
-                                     const char *status, int pieces) {
-            const int disc = 5 * pick(4);
-            shop.insert(QStringLiteral("SaleAccount"),
-                        {"SBillNo", "TotalAmount", "TotalDiscount", "GrossAmount", "PaymentType",
-                         "Status", "SaleDate"},
-                        {bill, gross + disc, disc, gross, QLatin1String(type),
-                         status ? QVariant(QLatin1String(status)) : QVariant(QMetaType::fromType<QString>()),
-                         day});
-            for (int i = 0; i < pieces; ++i)
-                shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Pid", "SaleDate"},
-                            {bill, QStringLiteral("P%1-%2").arg(bill).arg(i), day});
-            return bill;
-        };
-        const auto addBill = [&](const QDate &day, int gross, const char *type, const char *status,
-                                 int pieces) {
-            return addNumbered(++no, day, gross, type, status, pieces);
-        };
-        for (QDate day = first; day <= last; day = day.addDays(1)) {
-            expense(shop, "10", day);
-            if (day == D)
-                continue; // nothing sold
-            for (int b = 1 + pick(7); b > 0; --b) {
-                const int gross = 100 * (1 + pick(20));
-                const char *type = types[pick(pick(6) == 0 ? 4 : 3)];
-                const int prev = addBill(day, gross, type, kept[pick(5)], pick(8) == 0 ? 0 : 1 + pick(3));
-                if (pick(3) != 0)
-                    continue;
-                const QDate when = day.addDays(pick(3));
-                const int cur = addBill(when, gross + 50 * (pick(7) - 3), types[pick(3)],
-                                        pick(8) == 0 ? " 2" : "2", 1 + pick(4));
-                shop.db().exec(QStringLiteral("UPDATE SaleAccount SET Status = '0' WHERE SBillNo = ?"),
-                               {prev});
-                exchange(shop, prev, cur, when);
-                if (pick(6) == 0)
-                    exchange(shop, prev, cur, when); // linked twice
-            }
-            if (pick(4) == 0)
-                addBill(day, 300, "Cash", "2", 1); // its link is missing
-            if (pick(5) == 0) {
-                const int orphan = addBill(day, 400, "Card", "2", 2);
-                exchange(shop, 99000 + orphan, orphan, day); // its replaced bill is missing
-            }
-            if (pick(5) == 0)
-                addBill(day, 200, "Cash", nullptr, 1);
-            if (pick(2) == 0)
-                shop.insert(QStringLiteral("product_sales"),
-                            {"invoice_no", "invoice_qnty", "invoice_date"},
-                            {QStringLiteral("W%1").arg(no), 1 + pick(9), day});
-            if (pick(2) == 0)
-                shop.insert(QStringLiteral("CustomerAccount"),
-                            {"SBillno", "TotalAmount", "TotalDiscount", "DueAmount",
-                             "InvoiceDate", "CardName"},
-                            {QStringLiteral("I%1").arg(no), m("800"), m("20"), m("300"), day,
-                             pick(2) ? QStringLiteral("Pre-Condition") : QStringLiteral("Visa")});
-            if (pick(2) == 0)
-                shop.insert(QStringLiteral("money_received"),
-                            {"amount", "lessamount", "payment_type", "m_date"},
-                            {m("50"), m("5"), pick(2) ? QStringLiteral("Condition")
-                                                      : QStringLiteral("Card"), day});
-        }
-
-        // An exchange whose bills' types are written in other capitals: the exchange weighs
-        // the types as written.
-        const int otherCapitals = addBill(D.addDays(-4), 800, "CARD", "0", 1);
-        exchange(shop, otherCapitals, addBill(D.addDays(-1), 900, "cash", "2", 2), D.addDays(-1));
-
-        // The period's sums take a type in any capitals and leave out a bill without a type
-        // or without an amount; a bill without a number has no lines.
-        addBill(D.addDays(-2), 700, "cASH", "1", 1);
-        const int untyped = addBill(D.addDays(-2), 900, "Cash", "1", 2);
-        const int noAmount = addBill(D.addDays(-3), 500, "Card", "1", 1);
-        const int noNumber = addBill(D.addDays(-3), 600, "Cash", "0", 0);
-        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET PaymentType = NULL WHERE SBillNo = ?"),
-                       {untyped});
-        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = NULL WHERE SBillNo = ?"),
-                       {noAmount});
-        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET SBillNo = NULL WHERE SBillNo = ?"),
-                       {noNumber});
-        // A line of a bill written on the next day and a line without a bill: neither is a
-        // piece of a bill of its day.
-        shop.insert(QStringLiteral("SaleDetail"), {"SBillno", "Pid", "SaleDate"},
-                    {untyped, QStringLiteral("P-late"), D.addDays(-1)});
-        shop.insert(QStringLiteral("SaleDetail"), {"Pid", "SaleDate"},
-                    {QStringLiteral("P-none"), D.addDays(-2)});
-        // Amounts kept with cents, and on the file database one that is no number at all.
-        const int cents = addBill(D.addDays(-1), 800, "Card", "1", 2);
-        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ?, TotalDiscount = ?, "
-                                      "TotalAmount = ? WHERE SBillNo = ?"),
-                       {m("799.95"), m("12.35"), m("812.30"), cents});
-        if (shop.db().engine() == kv::db::Engine::Sqlite) {
-            const int word = addBill(D.addDays(-1), 900, "Cash", "1", 1);
-            shop.db().exec(QStringLiteral("UPDATE SaleAccount SET TotalDiscount = 'none' WHERE "
-                                          "SBillNo = ?"),
-                           {word});
-        }
-        // Replaced bills read for their amounts: with cents, replaced on their own day and
-        // on a later day, and on the file database one whose discount is no number.
-        for (const int later : {0, 1, 2}) {
-            const QDate when = D.addDays(-5 + later);
-            const int prev = addBill(D.addDays(-5), 600, later ? "Cash" : "Card", "0", 2);
-            const int cur = addBill(when, 650, "Cash", "2", 3);
-            const bool word = later == 2 && shop.db().engine() == kv::db::Engine::Sqlite;
-            shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ?, TotalDiscount "
-                                          "= ?, TotalAmount = ? WHERE SBillNo = ?"),
-                           {m("599.45"), word ? QVariant(QStringLiteral("none")) : m("10.55"),
-                            m("610.00"), prev});
-            exchange(shop, prev, cur, when);
-        }
-
-        // A cheaper exchange kept with cents on the last day, and one whose replaced bill was
-        // sold before a part of the fortnight read below.
-        const int centsPrev = addBill(D.addDays(5), 600, "Cash", "0", 1);
-        const int centsCur = addBill(last, 500, "Card", "2", 1);
-        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = ? WHERE SBillNo = ?"),
-                       {m("450.25"), centsCur});
-        exchange(shop, centsPrev, centsCur, last);
-        if (shop.db().engine() == kv::db::Engine::Sqlite) // a link naming its bill by a word
-            shop.db().exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, "
-                                          "ChangeDate) VALUES ('x1', ?, ?)"),
-                           {centsCur, last});
-        exchange(shop, addBill(first, 900, "Card", "0", 2), addBill(first.addDays(4), 700, "Cash", "2", 1),
-                 first.addDays(4));
-
-        // A day whose bills were written out of the order of their numbers, one of them
-        // exchanged the next day: outside the parts read below, so the whole fortnight is read
-        // the long way and the parts the short one.
-        const QDate unordered = first.addDays(1);
-        addNumbered(95003, unordered, 700, "Card", "1", 2);
-        const int unorderedPrev = addNumbered(95002, unordered, 800, "Cash", "0", 3);
-        addNumbered(95001, unordered, 300, "Cash", "1", 1);
-        exchange(shop, unorderedPrev, addNumbered(95000, unordered.addDays(1), 900, "Cash", "2", 4),
-                 unordered.addDays(1));
-
-        // Parts of the fortnight, the replaced bills of some exchanges before them, read at
-        // once as the operation summary reads them: the same figures as the statements.
-        for (const auto &[from, to] : {std::pair {first.addDays(3), last.addDays(-2)},
-                                       std::pair {first.addDays(4), first.addDays(4)}}) {
-            const kv::core::PeriodFigures part = kv::core::periodSalesAndItems(shop.db(), from, to);
-            const auto sales = kv::core::computeDaySalesRange(shop.db(), from, to);
-            const auto items = kv::core::countItemsSoldRange(shop.db(), from, to);
-            QCOMPARE(part.refunds, kv::core::exchangeExtraAmountRange(shop.db(), from, to));
-            for (QDate day = from; day <= to; day = day.addDays(1)) {
-                const QByteArray when = day.toString(Qt::ISODate).toLatin1();
-                const auto f = part.sales.find(day), e = sales.find(day);
-                const kv::core::DayFigures a = f == part.sales.end() ? kv::core::DayFigures() : f->second,
-                                           b = e == sales.end() ? kv::core::DayFigures() : e->second;
-                QVERIFY2(a.total == b.total && a.cash == b.cash && a.card == b.card
-                             && a.discount == b.discount,
-                         when);
-                const auto i = part.items.find(day), j = items.find(day);
-                const kv::core::DayItems c = i == part.items.end() ? kv::core::DayItems() : i->second,
-                                         d = j == items.end() ? kv::core::DayItems() : j->second;
-                QVERIFY2(c.items == d.items && c.lastExchangeBill == d.lastExchangeBill, when);
-            }
-        }
-
-        // The period read at once, as the operation summary reads it, against the day's own
-        // statements.
-        const kv::core::PeriodFigures period = kv::core::periodSalesAndItems(shop.db(), first, last);
-        QCOMPARE(period.refunds, kv::core::exchangeExtraAmountRange(shop.db(), first, last));
-        const auto periodSales = kv::core::computeDaySalesRange(shop.db(), first, last);
-        const auto periodItems = kv::core::countItemsSoldRange(shop.db(), first, last);
-        const auto of = [](const auto &map, const QDate &day) {
-            const auto found = map.find(day);
-            return found == map.end() ? typename std::decay_t<decltype(map)>::mapped_type {}
-                                      : found->second;
-        };
+        const auto [first, last] = kv::test::seedSalesFortnight(shop.db(), D);
 
         int exchangeDays = 0;
         for (QDate day = first; day <= last; day = day.addDays(1)) {
             const QByteArray when = day.toString(Qt::ISODate).toLatin1();
-            const kv::core::DayFigures sales = of(period.sales, day),
-                                       bySums = of(periodSales, day);
-            QVERIFY2(sales.total == bySums.total && sales.cash == bySums.cash
-                         && sales.card == bySums.card && sales.discount == bySums.discount,
-                     when);
             const ShowResult r = showDay(shop.db(), day, kOpening);
             QVERIFY2(!r.refused, when);
             const int lastExchange = gLastExchangeBill;
@@ -670,10 +489,6 @@ private slots:
             QCOMPARE(lastExchange, e.lastExchange);
             QCOMPARE(f.quantity, kv::core::countItemsSold(shop.db(), day).toString());
             QCOMPARE(lastExchange, gLastExchangeBill);
-            for (const auto *items : {&period.items, &periodItems}) {
-                QCOMPARE(of(*items, day).items, e.items);
-                QCOMPARE(of(*items, day).lastExchangeBill, e.lastExchange);
-            }
             exchangeDays += lastExchange != 0;
         }
         QVERIFY(exchangeDays > 2); // the fortnight has what it is meant to show
@@ -683,8 +498,32 @@ private slots:
         const ShowResult before = showDay(shop.db(), D.addDays(-1), kOpening);
         shop.db().close();
         QVERIFY(shop.db().open(shop.spec()));
-        addBill(D.addDays(-1), 100, "Card", "2", 4); // its link is missing: counts nothing
-        const int late = addBill(D.addDays(-1), 500, "Cash", "1", 2);
+        const auto addBill = [&](int gross, const char *type, const char *status, int pieces) {
+            const int bill
+                = shop.value(QStringLiteral("SELECT MAX(SBillNo) FROM SaleAccount")).toInt() + 1;
+            shop.insert(QStringLiteral("SaleAccount"),
+                        {"SBillNo",
+                         "TotalAmount",
+                         "TotalDiscount",
+                         "GrossAmount",
+                         "PaymentType",
+                         "Status",
+                         "SaleDate"},
+                        {bill,
+                         gross + 5,
+                         5,
+                         gross,
+                         QLatin1String(type),
+                         QLatin1String(status),
+                         D.addDays(-1)});
+            for (int i = 0; i < pieces; ++i)
+                shop.insert(QStringLiteral("SaleDetail"),
+                            {"SBillno", "Pid", "SaleDate"},
+                            {bill, QStringLiteral("P%1-%2").arg(bill).arg(i), D.addDays(-1)});
+            return bill;
+        };
+        addBill(100, "Card", "2", 4); // its link is missing: counts nothing
+        const int late = addBill(500, "Cash", "1", 2);
         const ShowResult after = showDay(shop.db(), D.addDays(-1), kOpening);
         const ByStatement e = byStatement(shop.db(), D.addDays(-1));
         QCOMPARE(after.figures.totalSale, e.total.toPlainString());

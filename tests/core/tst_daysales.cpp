@@ -1,8 +1,9 @@
 // The day's sale figures, items sold and exchange refund: ordinary bills, exchanges on the
 // same day and on a later day, wholesale invoices and customer payments.
 
-#include "support/shops/cleanslate.h"
 #include "support/databases/fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/salesfortnight.h"
 
 #include "core/daybook.h"
 #include "core/daysales.h"
@@ -378,8 +379,9 @@ private slots:
         QCOMPARE(f.discount.toDouble(), s.discount);
     }
 
-    // A seeded month of business read as one range gives every day what the day's own
-    // readings give: sales, items, refunds and the day book's sums.
+    // A seeded month of business read as one period, by each of the period's readers, gives
+    // every day what the day read on its own gives: sales, items, refunds and the day book's
+    // sums.
     void rangeMatchesDayByDay_data() { kv::test::engineRowsOnly(); }
     void rangeMatchesDayByDay()
     {
@@ -434,9 +436,12 @@ private slots:
         }
 
         auto &db = gShopConnection;
+        // the period read by both its readers: its grouped statements, and one reading of its
+        // bills (the operation summary's)
         const auto sales = kv::core::computeDaySalesRange(db, first, last);
         const auto items = kv::core::countItemsSoldRange(db, first, last);
         const auto refunds = kv::core::exchangeExtraAmountRange(db, first, last);
+        const kv::core::PeriodFigures period = kv::core::periodSalesAndItems(db, first, last);
         const auto book = kv::core::dayBookSumsRange(db, first, last);
         const auto of = [](const auto &map, const QDate &day) {
             const auto found = map.find(day);
@@ -447,23 +452,31 @@ private slots:
         for (QDate day = first.addDays(-1); day <= last.addDays(4); day = day.addDays(1)) {
             const QByteArray when = day.toString(Qt::ISODate).toLatin1();
             const bool inRange = day >= first && day <= last;
-            const kv::core::DayFigures f = inRange ? of(sales, day) : kv::core::DayFigures();
+            // the day read on its own: its figures by the day's statements, its items from its
+            // bills read once as the Show reads them
             const kv::core::DayFigures one = kv::core::computeDaySales(db, day);
-            QVERIFY2(inRange || !sales.count(day), when);
-            QVERIFY2(f.total == one.total && f.cash == one.cash && f.card == one.card
-                         && f.discount == one.discount,
-                     when);
+            for (const auto *range : {&sales, &period.sales}) {
+                const kv::core::DayFigures f = inRange ? of(*range, day) : kv::core::DayFigures();
+                QVERIFY2(inRange || !range->count(day), when);
+                QVERIFY2(f.total == one.total && f.cash == one.cash && f.card == one.card
+                             && f.discount == one.discount,
+                         when);
+            }
 
-            const QVariant count = kv::core::countItemsSold(db, day);
-            const kv::core::DayItems i = inRange ? of(items, day) : kv::core::DayItems();
-            QVERIFY2(inRange || !items.count(day), when);
-            QCOMPARE(i.items, count.toInt());
-            QCOMPARE(i.lastExchangeBill, gLastExchangeBill);
-            exchangeDays += gLastExchangeBill != 0;
+            const kv::core::DayItems own
+                = kv::core::countItemsSoldOf(db, kv::core::readDayBills(db, day));
+            for (const auto *range : {&items, &period.items}) {
+                const kv::core::DayItems i = inRange ? of(*range, day) : kv::core::DayItems();
+                QVERIFY2(inRange || !range->count(day), when);
+                QCOMPARE(i.items, own.items);
+                QCOMPARE(i.lastExchangeBill, own.lastExchangeBill);
+            }
+            exchangeDays += own.lastExchangeBill != 0;
 
-            const double refund = kv::core::exchangeExtraAmount(db, day).toDouble();
-            QCOMPARE(inRange ? of(refunds, day).toDouble() : 0.0, refund);
-            refundDays += refund != 0;
+            const kv::Money refund = kv::core::exchangeExtraAmount(db, day);
+            QCOMPARE(inRange ? of(refunds, day) : kv::Money(), refund);
+            QCOMPARE(inRange ? of(period.refunds, day) : kv::Money(), refund);
+            refundDays += !refund.isZero();
 
             const kv::core::DayBookSums b = inRange ? of(book, day) : kv::core::DayBookSums();
             QCOMPARE(b.deposits, kv::core::dayBankDeposits(db, day));
@@ -474,6 +487,47 @@ private slots:
         // the period has what it is meant to show
         QVERIFY(exchangeDays > 2);
         QVERIFY(refundDays > 2);
+    }
+
+    // The period's figures have two bodies for its exchanges and refunds: worked out from the
+    // period's bills its one pass reads anyway (the operation summary's, the send packet's),
+    // where they are kept in the common forms, and the grouped statements for any rows. Over a
+    // fortnight of every kind of bill (salesfortnight.h) both give the same: parts of it read
+    // the first way, the whole fortnight (a day's bills out of the order of their numbers) the
+    // second, each against the period's statements.
+    void periodFromItsBillsGivesWhatItsStatementsGive_data() { kv::test::engineRowsOnly(); }
+    void periodFromItsBillsGivesWhatItsStatementsGive()
+    {
+        KV_FETCH_ENGINE();
+        QVERIFY(openShop(engine));
+        auto &db = gShopConnection;
+        const auto [first, last] = kv::test::seedSalesFortnight(db, QDate(2024, 1, 5));
+        int exchangeDays = 0;
+        for (const auto &[from, to] : {std::pair {first.addDays(3), last.addDays(-2)},
+                                       std::pair {first.addDays(4), first.addDays(4)},
+                                       std::pair {first, last}}) {
+            const kv::core::PeriodFigures period = kv::core::periodSalesAndItems(db, from, to);
+            const auto sales = kv::core::computeDaySalesRange(db, from, to);
+            const auto items = kv::core::countItemsSoldRange(db, from, to);
+            QCOMPARE(period.refunds, kv::core::exchangeExtraAmountRange(db, from, to));
+            for (QDate day = from; day <= to; day = day.addDays(1)) {
+                const QByteArray when = day.toString(Qt::ISODate).toLatin1();
+                const auto f = period.sales.find(day), e = sales.find(day);
+                const kv::core::DayFigures a
+                    = f == period.sales.end() ? kv::core::DayFigures() : f->second,
+                    b = e == sales.end() ? kv::core::DayFigures() : e->second;
+                QVERIFY2(a.total == b.total && a.cash == b.cash && a.card == b.card
+                             && a.discount == b.discount,
+                         when);
+                const auto i = period.items.find(day), j = items.find(day);
+                const kv::core::DayItems c
+                    = i == period.items.end() ? kv::core::DayItems() : i->second,
+                    d = j == items.end() ? kv::core::DayItems() : j->second;
+                QVERIFY2(c.items == d.items && c.lastExchangeBill == d.lastExchangeBill, when);
+                exchangeDays += from == first && to == last && c.lastExchangeBill != 0;
+            }
+        }
+        QVERIFY(exchangeDays > 2); // the fortnight has what it is meant to show
     }
 
     void itemDifferenceOncePerBill()

@@ -1,6 +1,6 @@
-// Reading a year of bill lines: the static record set and the forward-only walk over the
-// generated shop's SaleDetail, each beside a bare SQLite C-API loop over the same rows.
-// Time and peak memory are printed as counters, and as ratios to the bare loop.
+// Reading a year of bill lines: the record set (Database::query) and the cursor's walk
+// (kv::db::Cursor) over the generated shop's SaleDetail, each beside a bare SQLite C-API loop over
+// the same rows. Time and peak memory are printed as counters, and as ratios to the bare loop.
 //
 // Every pass of a benchmark is paired with a pass of the bare loop run just before it, and
 // time_x_bare is the median of the pairs' ratios of CPU time (user and system, page faults
@@ -9,6 +9,7 @@
 #include "memory.h"
 #include "shopgen.h"
 
+#include "platform/db/cursor.h"
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
@@ -189,12 +190,13 @@ qint64 readRecordSet(kv::db::Database &db)
 qint64 walkRows(kv::db::Database &db)
 {
     std::int64_t sum = 0;
-    const qint64 rows = db.forEachRow(QString::fromLatin1(kSql), {},
-                                      [&](const kv::db::RecordSet &row) {
-                                          const int n = row.fieldCount();
-                                          for (int c = 0; c < n; ++c)
-                                              sum += row.field(c).isNull() ? 0 : 1;
-                                      });
+    qint64 rows = 0;
+    kv::db::Cursor c(db, QString::fromLatin1(kSql));
+    for (; c.next(); ++rows) {
+        const int n = c.columnCount();
+        for (int col = 0; col < n; ++col)
+            sum += c.value(col).isNull() ? 0 : 1;
+    }
     benchmark::DoNotOptimize(sum);
     return rows;
 }
@@ -230,7 +232,7 @@ void BM_RecordSet(benchmark::State &state)
     measure(state, sqliteSpec(), true, readRecordSet);
 }
 
-void BM_ForwardOnlyWalk(benchmark::State &state)
+void BM_CursorWalk(benchmark::State &state)
 {
     measure(state, sqliteSpec(), true, walkRows);
 }
@@ -244,7 +246,7 @@ void BM_RecordSet_Postgres(benchmark::State &state)
     measure(state, *pgShop(), false, readRecordSet);
 }
 
-void BM_ForwardOnlyWalk_Postgres(benchmark::State &state)
+void BM_CursorWalk_Postgres(benchmark::State &state)
 {
     if (!pgShop()) {
         state.SkipWithError("no PostgreSQL server (source scripts/pg-test-server.sh)");
@@ -258,9 +260,9 @@ void BM_ForwardOnlyWalk_Postgres(benchmark::State &state)
 BENCHMARK(BM_BareSqliteLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RecordPerRowBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RecordSet)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_ForwardOnlyWalk)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_CursorWalk)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_RecordSet_Postgres)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ForwardOnlyWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CursorWalk_Postgres)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

@@ -128,8 +128,12 @@ CreateResult createUser(kv::db::Database &db, const NewUser &u, const QString &c
 QStringList userNames(kv::db::Database &db)
 {
     QStringList names;
-    db.forEachRow(QStringLiteral("SELECT Initial FROM login ORDER BY Initial"), {},
-                  [&names](const kv::db::RecordSet &row) { names << row.field(0).toString(); });
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT Initial FROM login ORDER BY Initial"));
+         !row.eof();
+         row.moveNext()) {
+        names << row.field(0).toString();
+    }
     return names;
 }
 

@@ -62,7 +62,7 @@ protected:
         groups = openKeysInRange(scans());
     }
 
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         // A scan whose piece has no product row is not shown.
         return openRowsInRange(scans(), group.field(0),
@@ -80,7 +80,7 @@ protected:
                 m_start, m_end};
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         const QString user = group.field(0).toString();
         label(QStringLiteral("lblcode_no")).setCaption(user);
@@ -107,7 +107,7 @@ protected:
         label(QStringLiteral("lblemp_work_on")).setCaption(workOn);
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("txtact_type")).setText(row.field(0).toString());
         field(QStringLiteral("txtadvance_remarks"))

@@ -65,7 +65,7 @@ protected:
                                               "BETWEEN ? AND ? AND BankType <> ?"),
                                {m_period.keyFrom, m_period.keyTo, QStringLiteral("Card Holder")});
     }
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         return openRecordSet(
             QStringLiteral("SELECT Bank.BankName, Bank.ServiceType, BankAccount.DpSlipNumber, "
@@ -76,7 +76,7 @@ protected:
                            "ORDER BY BankAccount.DepositDate, BankAccount.DepositTime"),
             {group.field(0), m_period.start, m_period.end});
     }
-    void beginGroup(const RecordSet &) override
+    void beginGroup(const Rows &) override
     {
         label(QStringLiteral("lbladvance_amount")).setVisible(false);
         field(QStringLiteral("txttotal_receive")).setVisible(false);
@@ -84,7 +84,7 @@ protected:
         label(QStringLiteral("lbldep_name")).setText(rows.field(0).toString());
         label(QStringLiteral("lblbaccount_no")).setText(rows.field(1).toString());
     }
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("lbldepo_slipno")).setText(row.field(2).toString());
         field(QStringLiteral("txttotal_deposit"))

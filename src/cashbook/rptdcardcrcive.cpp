@@ -72,7 +72,7 @@ protected:
         label(QStringLiteral("lblshop_name"))
             .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
     }
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         label(QStringLiteral("lblbank_name")).setText(row.field(0).toString());
         label(QStringLiteral("lblcard_name")).setText(row.field(1).toString());
@@ -82,7 +82,7 @@ protected:
         label(QStringLiteral("lblreceive_date"))
             .setText(kv::designs::bodyDate(row.field(4).toDate()));
     }
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         addToTotal(QStringLiteral("txttotal_receive"), Money::fromVariant(row.field(3)));
     }

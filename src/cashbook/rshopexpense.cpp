@@ -65,7 +65,7 @@ protected:
         label(QStringLiteral("lblexptotal")).setText(QStringLiteral("0.00"));
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("n"))
             .setText(QStringLiteral("%1.").arg(m_line, 2, 10, QLatin1Char('0')));
@@ -73,7 +73,7 @@ protected:
         field(QStringLiteral("a")).setText(Money::fromVariant(row.field(1)).toPlainString());
         ++m_line;
     }
-    void addToTotals(const RecordSet &row) override { m_total += Money::fromVariant(row.field(1)); }
+    void addToTotals(const Rows &row) override { m_total += Money::fromVariant(row.field(1)); }
     void finishTotals() override
     {
         // The exact sum, with two decimals ("350.00", "350.50").

@@ -49,18 +49,23 @@ std::optional<Money> typedNumber(const QString &text, bool emptyIsZero)
 QStringList designationChoices(kv::db::Database &db)
 {
     QStringList out {QStringLiteral("Department")};
-    db.forEachRow(QStringLiteral("SELECT DesignationName FROM Designation"),
-                  {},
-                  [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
+    for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT DesignationName FROM Designation"));
+         !r.eof();
+         r.moveNext()) {
+        out << r.field(0).toString();
+    }
     return out;
 }
 
 QStringList workPlaces(kv::db::Database &db)
 {
     QStringList out;
-    db.forEachRow(QStringLiteral("SELECT DISTINCT work_on FROM CreditorsInfo ORDER BY work_on"),
-                  {},
-                  [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
+    for (kv::db::RecordSet r
+         = db.query(QStringLiteral("SELECT DISTINCT work_on FROM CreditorsInfo ORDER BY work_on"));
+         !r.eof();
+         r.moveNext()) {
+        out << r.field(0).toString();
+    }
     return out;
 }
 

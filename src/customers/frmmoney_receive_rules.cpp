@@ -200,11 +200,9 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     // The customer's invoices are locked in number order before anything is read: the
     // limit and what the payment settles are decided on the rows as they stand, not on what
     // the screen saw.
-    db.forEachRow(db.dialect().selectForUpdate(QStringLiteral("SBillno FROM CustomerAccount "
-                                                              "WHERE cus_code = ? ORDER BY "
-                                                              "SBillno")),
-                  {e.customerCode},
-                  [](const kv::db::RecordSet &) {});
+    db.query(db.dialect().selectForUpdate(QStringLiteral("SBillno FROM CustomerAccount WHERE "
+                                                         "cus_code = ? ORDER BY SBillno")),
+             {e.customerCode});
 
     // What the receipt pays on: the invoice it names; the invoices of the condition it names;
     // otherwise (a payment on account) the customer's open invoices, oldest first. A

@@ -7,9 +7,9 @@ namespace {
 QList<CodeAndName> pairs(kv::db::Database &db, const QString &sql, const QVariantList &values)
 {
     QList<CodeAndName> out;
-    db.forEachRow(sql, values, [&](const kv::db::RecordSet &r) {
+    for (kv::db::RecordSet r = db.query(sql, values); !r.eof(); r.moveNext()) {
         out.append({r.field(0).toString(), r.field(1).toString()});
-    });
+    }
     return out;
 }
 

@@ -68,9 +68,9 @@ protected:
                                {m_type});
     }
 
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
-        return openForwardOnly(
+        return walkRows(
             QStringLiteral("SELECT CreditorsInfo.emp_code, CreditorsInfo.emp_name, "
                            "CreditorsInfo.designation, CreditorsInfo.emp_salary, "
                            "CreditorsInfo.work_area, CreditSale.PurcaseAmount, "
@@ -81,7 +81,7 @@ protected:
             {QStringLiteral("0"), group.field(0), m_type});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         for (const char *name : SubTotalLine)
             control(QLatin1String(name)).setVisible(false);
@@ -92,7 +92,7 @@ protected:
         label(QStringLiteral("lbldep_name")).setCaption(group.field(0).toString());
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const char *cells[] = {"txtoff_code",
                                "txtname",
@@ -109,7 +109,7 @@ protected:
         }
     }
 
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         ++m_count;
         m_sum += Money::fromVariant(row.field(5));

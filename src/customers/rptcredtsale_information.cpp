@@ -78,7 +78,7 @@ protected:
         m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         m_pieces = connection()
                        .scalar(QStringLiteral("SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno = "
@@ -96,7 +96,7 @@ protected:
         field(QStringLiteral("txtsale_date")).setText(kv::designs::bodyDate(row.field(5).toDate()));
     }
 
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         m_totalPieces += m_pieces;
         m_totalWhole += Money::fromVariant(row.field(4)).toWholeBanker();

@@ -134,11 +134,11 @@ protected:
 
     // The period's receipts and invoices of the customer as one stream by date; on a date
     // the receipts come first (by time), then the invoices (by number).
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         m_pending.clear();
         const QVariant code = group.field(0);
-        return openForwardOnly(
+        return walkRows(
             QStringLiteral(
                 "SELECT 0 AS kind, m_date AS day, m_time AS at, Reference AS ref, amount, "
                 "lessamount FROM money_received WHERE cus_code = ? AND m_date BETWEEN ? AND ? "
@@ -150,7 +150,7 @@ protected:
             {code, m_request.start, m_request.end, code, m_request.start, m_request.end});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         const QString code = group.field(0).toString();
         showTotals(false);
@@ -192,7 +192,7 @@ protected:
     bool rowsLeft() const override { return !m_pending.empty() || !rows.eof(); }
     void nextRow() override { } // fillRow took its line
 
-    void fillRow(const RecordSet &) override
+    void fillRow(const Rows &) override
     {
         m_line = takeLine();
         const Money previous = m_balance;
@@ -213,7 +213,7 @@ protected:
             .setText(kv::designs::regionalAmount(m_balance, m_request.locale));
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         m_pieces += m_line.pieces;
         m_invoiced += m_line.invoiced;
@@ -263,11 +263,14 @@ private:
     {
         Money balance;
         QStringList invoices;
-        connection().forEachRow(
-            QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE cus_code = ? AND "
-                           "InvoiceDate < ?"),
-            {code, m_request.start},
-            [&](const RecordSet &row) { invoices << row.field(0).toString(); });
+        for (kv::db::RecordSet row = connection().query(
+                 QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE cus_code = ? AND "
+                                "InvoiceDate < ?"),
+                 {code, m_request.start});
+             !row.eof();
+             row.moveNext()) {
+            invoices << row.field(0).toString();
+        }
         for (const QString &invoice : invoices)
             balance += invoiceBalance(invoice);
         const RecordSet receipts = openRecordSet(

@@ -66,10 +66,10 @@ protected:
                                {m_request.codeFrom, m_request.codeTo});
     }
 
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         // A return whose customer, area or product is unknown is left out by the joins.
-        return openForwardOnly(
+        return walkRows(
             QStringLiteral(
                 "SELECT CustomerReturn.invoice_no, market.market_name, customer_info.cus_name, "
                 "customer_info.cus_address, CustomerReturn.StyleNo, Product.Pname, "
@@ -83,7 +83,7 @@ protected:
             {group.field(0), m_request.start, m_request.end});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         showTotals(false);
         field(QStringLiteral("txttotal_receive")).setText(QStringLiteral("0"));
@@ -97,7 +97,7 @@ protected:
                             rows.field(1).toString());
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const Money price = priceWithVat(Money::fromVariant(row.field(8)), m_request.vatRate);
         m_lineQuantity = row.field(7).toLongLong();
@@ -113,7 +113,7 @@ protected:
         field(QStringLiteral("txtreturn_amount")).setText(kv::designs::lineAmount(m_lineAmount));
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         m_quantity += m_lineQuantity;
         m_amount += m_lineAmount;

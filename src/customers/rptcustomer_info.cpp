@@ -42,14 +42,14 @@ protected:
     {
         switchOffToolA(0);
         switchOffPrint();
-        rows = openForwardOnly(
+        rows = walkRows(
             QStringLiteral("SELECT cus_code, cus_name, cus_address, contact_person, contract_no, "
                            "cus_grade FROM customer_info WHERE cus_code BETWEEN ? AND ? ORDER BY "
                            "cus_grade, cus_code"),
             {m_codeFrom, m_codeTo});
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("txtid")).setText(row.field(0).toString());
         field(QStringLiteral("txtname")).setText(row.field(1).toString());

@@ -49,19 +49,19 @@ protected:
         const QString title = QStringLiteral("Customer Dues Information");
         setTitle(title);
         label(QStringLiteral("report_title")).setCaption(title);
-        rows = openForwardOnly(QStringLiteral("SELECT cus_code, cus_name, contact_person, "
+        rows = walkRows(QStringLiteral("SELECT cus_code, cus_name, contact_person, "
                                               "contract_no FROM customer_info ORDER BY cus_code"));
     }
 
     // A customer who owes nothing, or is owed, is left out.
-    bool printsRow(const RecordSet &row) override
+    bool printsRow(const Rows &row) override
     {
         m_balance
             = kv::wholesale::customerOutstanding(connection(), row.field(0).toString(), m_vatRate);
         return m_balance > Money();
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("txtid")).setText(row.field(0).toString());
         field(QStringLiteral("txtname")).setText(row.field(1).toString());
@@ -70,7 +70,7 @@ protected:
         field(QStringLiteral("txtdue_amount")).setText(m_balance.toPlainString());
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         m_total += m_balance;
         field(QStringLiteral("txtgross")).setText(m_total.toPlainString());

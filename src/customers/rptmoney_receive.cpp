@@ -69,9 +69,9 @@ protected:
         openFirstGroup(); // the report header opens the first page
     }
 
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
-        return openForwardOnly(
+        return walkRows(
             QStringLiteral(
                 "SELECT customer_info.cus_name, customer_info.cus_address, market.market_name, "
                 "money_received.Reference, money_received.amount, money_received.lessamount, "
@@ -83,7 +83,7 @@ protected:
             {group.field(0), m_request.start, m_request.end});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         showControls(*this, {"Line21", "lblpaid_amount", "txtpaidamount"}, false);
         // Each customer's total starts again from nothing.
@@ -96,7 +96,7 @@ protected:
                             rows.field(2).toString());
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         label(QStringLiteral("lbldepo_slipno")).setCaption(row.field(3).toString());
         field(QStringLiteral("txtpaid_amount"))
@@ -109,7 +109,7 @@ protected:
             .setText(kv::designs::regionalShortDate(row.field(8).toDate(), m_request.locale));
     }
 
-    void addToTotals(const RecordSet &row) override { m_paid += Money::fromVariant(row.field(4)); }
+    void addToTotals(const Rows &row) override { m_paid += Money::fromVariant(row.field(4)); }
 
     void endGroup() override
     {

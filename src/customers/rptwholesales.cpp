@@ -83,7 +83,7 @@ protected:
         label(QStringLiteral("lblend_date"))
             .setCaption(m_request.locale.toString(m_request.end, longDate));
         // A line whose invoice has no account row is not listed.
-        rows = openForwardOnly(
+        rows = walkRows(
             QStringLiteral("SELECT product_sales.invoice_no, product_sales.pro_code, "
                            "product_sales.invoice_qnty, product_sales.UnitPrice, "
                            "product_sales.StyleNo, product_sales.discount, "
@@ -96,7 +96,7 @@ protected:
             emptyResult();
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const RecordSet product
             = openRecordSet(QStringLiteral("SELECT Pname, Pdiscription FROM Product WHERE Pid = ?"),
@@ -123,7 +123,7 @@ protected:
             .setCaption(kv::designs::lineDate(row.field(6).toDate(), m_request.locale));
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         m_totalQuantity += m_quantity;
         m_totalDiscount += m_discount * m_quantity;

@@ -32,6 +32,69 @@ PrintDialogHook &printDialogHook()
 
 } // namespace
 
+// ---------------------------------------------------------------- Rows
+
+namespace {
+
+QString noRowText()
+{
+    return QStringLiteral("Either BOF or EOF is True, or the current record has been deleted.");
+}
+
+} // namespace
+
+Rows::Rows(std::unique_ptr<kv::db::Cursor> walk)
+    : m_walk(std::move(walk))
+{
+    m_atRow = m_walk->next();
+    if (!m_atRow)
+        m_walk.reset();
+}
+
+void Rows::moveNext()
+{
+    if (!m_walk) {
+        m_set.moveNext();
+        return;
+    }
+    if (!m_atRow)
+        return;
+    m_atRow = m_walk->next();
+    if (!m_atRow) // the statement ends with its rows
+        m_walk.reset();
+}
+
+const kv::db::Cursor &Rows::at(int index) const
+{
+    if (!m_atRow)
+        throw kv::db::DbError(noRowText());
+    if (index < 0 || index >= m_walk->columnCount())
+        throw kv::db::DbError(QStringLiteral("Item cannot be found in the collection "
+                                             "corresponding to the requested name or ordinal: %1")
+                                  .arg(index));
+    return *m_walk;
+}
+
+QVariant Rows::field(int index) const
+{
+    return m_walk ? at(index).value(index) : m_set.field(index);
+}
+
+QString Rows::text(int index) const
+{
+    return m_walk ? at(index).text(index) : m_set.text(index);
+}
+
+kv::Money Rows::money(int index) const
+{
+    return m_walk ? at(index).money(index) : m_set.money(index);
+}
+
+bool Rows::isNull(int index) const
+{
+    return m_walk ? at(index).isNull(index) : m_set.isNull(index);
+}
+
 // ---------------------------------------------------------------- ShopReport
 
 ShopReport::ShopReport(const QString &name)
@@ -67,9 +130,11 @@ RecordSet ShopReport::openRecordSet(const QString &sql, const QVariantList &valu
     return connection().query(sql, values);
 }
 
-RecordSet ShopReport::openForwardOnly(const QString &sql, const QVariantList &values) const
+Rows ShopReport::walkRows(const QString &sql, const QVariantList &values) const
 {
-    return connection().openForwardOnly(sql, values);
+    auto walk = std::make_unique<kv::db::Cursor>(connection(), sql);
+    walk->bind(values);
+    return Rows(std::move(walk));
 }
 
 void ShopReport::switchOffToolA(int index)
@@ -187,12 +252,12 @@ RecordSet GroupedListReport::openKeysInRange(const DatedRows &range) const
                          {range.start, range.end});
 }
 
-RecordSet GroupedListReport::openRowsInRange(const DatedRows &range,
-                                             const QVariant &key,
-                                             const QString &columns,
-                                             const QString &order) const
+Rows GroupedListReport::openRowsInRange(const DatedRows &range,
+                                        const QVariant &key,
+                                        const QString &columns,
+                                        const QString &order) const
 {
-    return openForwardOnly(
+    return walkRows(
         QStringLiteral("SELECT %1 FROM %2 INNER JOIN Product ON %2.Pid = Product.Pid WHERE "
                        "%2.%3 = ? AND %2.%4 BETWEEN ? AND ? ORDER BY %5")
             .arg(columns, range.table, range.key, range.date, order),

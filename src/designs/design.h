@@ -5,6 +5,7 @@
 // passes of the Detail band, the preview toolbar rules, the common page footer and the two
 // failure roads (a missing record, an empty result).
 
+#include "platform/db/cursor.h"
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
 #include "platform/money.h"
@@ -20,6 +21,44 @@
 
 namespace kv::designs {
 
+// The rows a list design prints, read by position as a record set reads its current row:
+// either a record set (a small result, or rows the design reads again elsewhere) or a cursor
+// walked once as the report prints its rows (a list over a month or a year), which never holds
+// them all. Moves forward with eof() and moveNext(); a cursor's statement ends as soon as
+// its last row is passed.
+class Rows
+{
+public:
+    Rows() = default;
+    Rows(kv::db::RecordSet rows)
+        : m_set(std::move(rows))
+    {
+    }
+    // Runs the cursor's statement and stands on its first row.
+    explicit Rows(std::unique_ptr<kv::db::Cursor> walk);
+    Rows(Rows &&) noexcept = default;
+    Rows &operator=(Rows &&) noexcept = default;
+    Rows(const Rows &) = delete;
+    Rows &operator=(const Rows &) = delete;
+
+    bool eof() const { return m_walk ? !m_atRow : m_set.eof(); }
+    void moveNext();
+
+    // The current row's column, as RecordSet reads it. Throw DbError at the end of the rows or
+    // for a column that is not there.
+    QVariant field(int index) const;
+    QString text(int index) const;
+    kv::Money money(int index) const;
+    bool isNull(int index) const;
+
+private:
+    const kv::db::Cursor &at(int index) const;
+
+    kv::db::RecordSet m_set;
+    std::unique_ptr<kv::db::Cursor> m_walk;
+    bool m_atRow = false;
+};
+
 class ShopReport : public kv::report::Report
 {
 public:
@@ -27,6 +66,7 @@ public:
     using Align = kv::report::Align;
     using Money = kv::Money;
     using RecordSet = kv::db::RecordSet;
+    using Rows = kv::designs::Rows;
     using SectionKind = kv::report::SectionKind;
 
     explicit ShopReport(const QString &name);
@@ -41,11 +81,12 @@ public:
     kv::db::Database &connection() const;
 
 protected:
-    // A record set of the design's own on its connection, read-only; values are bound.
+    // A record set of the design's own on its connection, read-only; values are bound. For a
+    // small result, or rows the design reads again.
     kv::db::RecordSet openRecordSet(const QString &sql, const QVariantList &values = {}) const;
-    // The same, forward only: its rows are read as the report prints them and never held
-    // all at once. For rows a design walks once (a list over a month or a year).
-    kv::db::RecordSet openForwardOnly(const QString &sql, const QVariantList &values = {}) const;
+    // Rows a design walks once (a list over a month or a year): a cursor on its connection
+    // reads them as the report prints them, never all at once.
+    Rows walkRows(const QString &sql, const QVariantList &values = {}) const;
 
     // Preview toolbar rules.
     void switchOffToolA(int index); // the tool is hidden
@@ -78,27 +119,26 @@ private:
     QString m_printedOnText;
 };
 
-// A list of rows from one record set: one row per pass; the pass after the last row ends
-// the band. The controls that print totals start hidden and are shown with the last row.
-// The list walks its rows once: a design opens them with openForwardOnly unless it reads
-// them again elsewhere.
+// A list of rows: one row per pass; the pass after the last row ends the band. The controls
+// that print totals start hidden and are shown with the last row. The list walks its rows
+// once: a design opens them with walkRows unless it reads them again elsewhere.
 class ListReport : public ShopReport
 {
 public:
     using ShopReport::ShopReport;
 
 protected:
-    kv::db::RecordSet rows;
+    Rows rows;
 
     // Whether the row prints: a row the list leaves out (a figure worked out for it says
     // so) is passed over within the pass. Asked once per row, before fillRow.
-    virtual bool printsRow(const kv::db::RecordSet &row)
+    virtual bool printsRow(const Rows &row)
     {
         Q_UNUSED(row)
         return true;
     }
-    virtual void fillRow(const kv::db::RecordSet &row) = 0;
-    virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
+    virtual void fillRow(const Rows &row) = 0;
+    virtual void addToTotals(const Rows &row) { Q_UNUSED(row) }
     virtual void finishTotals() { }
 
     void detailFormat() override;
@@ -108,25 +148,25 @@ private:
     bool m_rowTaken = false;
 };
 
-// A list in groups: an outer record set of group keys and, per key, an inner record set of
-// the group's rows. Every group after the first starts on a new page, whose header shows
-// that group's heading; a key without rows prints nothing. A group's rows are walked once:
-// openGroup opens them with openForwardOnly unless the design reads them again elsewhere.
+// A list in groups: outer rows of group keys and, per key, the group's rows. Every group
+// after the first starts on a new page, whose header shows that group's heading; a key without
+// rows prints nothing. A group's rows are walked once: openGroup opens them with walkRows
+// unless the design reads them again elsewhere.
 class GroupedListReport : public ShopReport
 {
 public:
     using ShopReport::ShopReport;
 
 protected:
-    kv::db::RecordSet groups; // opened by the design in reportStart
-    kv::db::RecordSet rows; // the current group's rows
+    Rows groups; // opened by the design in reportStart
+    Rows rows; // the current group's rows
 
-    // The rows of the group at the outer record set's current key.
-    virtual kv::db::RecordSet openGroup(const kv::db::RecordSet &group) = 0;
+    // The rows of the group at the outer rows' current key.
+    virtual Rows openGroup(const Rows &group) = 0;
     // Heading controls of the group, totals reset to "0" and hidden.
-    virtual void beginGroup(const kv::db::RecordSet &group) = 0;
-    virtual void fillRow(const kv::db::RecordSet &row) = 0;
-    virtual void addToTotals(const kv::db::RecordSet &row) { Q_UNUSED(row) }
+    virtual void beginGroup(const Rows &group) = 0;
+    virtual void fillRow(const Rows &row) = 0;
+    virtual void addToTotals(const Rows &row) { Q_UNUSED(row) }
     // The group's last row: show its totals.
     virtual void endGroup() { }
     // Whether the group has a line left to print, and the move past the line just printed.
@@ -150,14 +190,14 @@ protected:
         QDate start;
         QDate end;
     };
-    // The keys met in the range, in key order: the outer record set.
+    // The keys met in the range, in key order: the outer rows.
     RecordSet openKeysInRange(const DatedRows &range) const;
     // A key's rows in the range with their goods (Product, joined on Pid), walked once; a row
     // whose goods are unknown is left out.
-    RecordSet openRowsInRange(const DatedRows &range,
-                              const QVariant &key,
-                              const QString &columns,
-                              const QString &order) const;
+    Rows openRowsInRange(const DatedRows &range,
+                         const QVariant &key,
+                         const QString &columns,
+                         const QString &order) const;
 
     void detailFormat() override;
 

@@ -214,17 +214,21 @@ Row shapeDayBookRow(const Gathering &g, const Row &r)
 void exchangeLines(const Gathering &g, const std::function<void(const Row &)> &write)
 {
     const QVariantList range {g.range.first, g.range.last};
-    g.shop.forEachRow(
+    kv::db::Cursor given(
+        g.shop,
         QStringLiteral("SELECT ChangeProduct.PrevBillNo, SaleDetail.Billno, SaleDetail.Barcodenum, "
                        "SaleDetail.UnitDiscount, SaleAccount.PaymentType FROM (SaleDetail INNER "
                        "JOIN SaleAccount ON SaleDetail.SBillno = SaleAccount.SBillNo) INNER JOIN "
                        "ChangeProduct ON SaleDetail.SBillno = ChangeProduct.PrevBillNo WHERE "
                        "SaleDetail.ChangeStatus = ? AND ChangeProduct.ChangeDate BETWEEN ? AND ? "
-                       "ORDER BY ChangeProduct.ChangeDate"),
-        {true, g.range.first, g.range.last}, [&](const kv::db::RecordSet &r) {
-            write({prefixedBill(g.range.shopInitial, r.field(0)), r.field(1), r.field(2),
-                   r.field(3), r.field(4)});
-        });
+                       "ORDER BY ChangeProduct.ChangeDate"));
+    given.bind({true, g.range.first, g.range.last});
+    while (given.next())
+        write({prefixedBill(g.range.shopInitial, given.value(0)),
+               given.value(1),
+               given.value(2),
+               given.value(3),
+               given.value(4)});
     const kv::db::RecordSet exchanges = g.shop.query(
         QStringLiteral("SELECT PrevBillNo, CurBillNo FROM ChangeProduct WHERE ChangeDate BETWEEN "
                        "? AND ? ORDER BY ChangeDate"),
@@ -233,16 +237,18 @@ void exchangeLines(const Gathering &g, const std::function<void(const Row &)> &w
         const QVariant prev = exchanges.value(i, 0);
         const QVariant cur = exchanges.value(i, 1);
         const QString newBill = prefixedBill(g.range.shopInitial, cur);
-        g.shop.forEachRow(
-            QStringLiteral("SELECT SaleDetail.Billno, SaleDetail.Barcodenum, SaleDetail.UnitDiscount, "
-                           "SaleAccount.PaymentType FROM SaleDetail INNER JOIN SaleAccount ON "
-                           "SaleDetail.SBillno = SaleAccount.SBillNo WHERE SaleDetail.SBillno = ? "
-                           "AND (SaleDetail.Barcodenum NOT IN (SELECT Barcodenum FROM SaleDetail "
-                           "WHERE SBillno = ?) OR SaleDetail.Billno NOT IN (SELECT Billno FROM "
-                           "SaleDetail WHERE SBillno = ?))"),
-            {cur, prev, prev}, [&](const kv::db::RecordSet &r) {
-                write({newBill, r.field(0), r.field(1), r.field(2), r.field(3)});
-            });
+        for (kv::db::RecordSet r = g.shop.query(
+                 QStringLiteral(
+                     "SELECT SaleDetail.Billno, SaleDetail.Barcodenum, SaleDetail.UnitDiscount, "
+                     "SaleAccount.PaymentType FROM SaleDetail INNER JOIN SaleAccount ON "
+                     "SaleDetail.SBillno = SaleAccount.SBillNo WHERE SaleDetail.SBillno = ? "
+                     "AND (SaleDetail.Barcodenum NOT IN (SELECT Barcodenum FROM SaleDetail "
+                     "WHERE SBillno = ?) OR SaleDetail.Billno NOT IN (SELECT Billno FROM "
+                     "SaleDetail WHERE SBillno = ?))"),
+                 {cur, prev, prev});
+             !r.eof();
+             r.moveNext())
+            write({newBill, r.field(0), r.field(1), r.field(2), r.field(3)});
     }
 }
 
@@ -371,13 +377,15 @@ void runStep(const Gathering &g, const Step &step)
     const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ? ORDER BY %4")
                                .arg(step.columns.join(u','), step.source, step.dateColumn,
                                     step.orderColumn);
-    g.shop.forEachRow(select, {g.range.first, g.range.last}, [&](const kv::db::RecordSet &r) {
+    kv::db::Cursor rows(g.shop, select);
+    rows.bind({g.range.first, g.range.last});
+    while (rows.next()) {
         Row row;
         row.reserve(step.columns.size());
         for (qsizetype i = 0; i < step.columns.size(); ++i)
-            row << r.field(int(i));
+            row << rows.value(int(i));
         write(step.shape ? step.shape(g, row) : row);
-    });
+    }
     insert.finish();
 }
 

@@ -162,31 +162,37 @@ std::optional<HeadOfficeCall> recordDeparture(kv::db::Database &db, const QStrin
 std::vector<Listed> notInOn(kv::db::Database &db, const QString &shopName, const QDate &date)
 {
     std::vector<Listed> out;
-    db.forEachRow(
-        QStringLiteral("SELECT EmployeeInfo.emp_code, EmployeeInfo.emp_name FROM EmployeeInfo "
-                       "INNER JOIN Emp_Promotion ON EmployeeInfo.emp_code = Emp_Promotion.emp_code "
-                       "WHERE Emp_Promotion.work_on = ? AND Emp_Promotion.Status = ? AND NOT "
-                       "EXISTS (SELECT 1 FROM EmployeeAttendance a WHERE a.emp_code = "
-                       "EmployeeInfo.emp_code AND a.AttendanceDate = ? AND a.AttendanceStatus = ?) "
-                       "ORDER BY EmployeeInfo.emp_code"),
-        {shopName, QStringLiteral("1"), date, true}, [&](const kv::db::RecordSet &r) {
-            out.push_back({r.field(0).toString(), r.field(1).toString()});
-        });
+    for (kv::db::RecordSet r = db.query(
+             QStringLiteral(
+                 "SELECT EmployeeInfo.emp_code, EmployeeInfo.emp_name FROM EmployeeInfo "
+                 "INNER JOIN Emp_Promotion ON EmployeeInfo.emp_code = Emp_Promotion.emp_code "
+                 "WHERE Emp_Promotion.work_on = ? AND Emp_Promotion.Status = ? AND NOT "
+                 "EXISTS (SELECT 1 FROM EmployeeAttendance a WHERE a.emp_code = "
+                 "EmployeeInfo.emp_code AND a.AttendanceDate = ? AND a.AttendanceStatus = ?) "
+                 "ORDER BY EmployeeInfo.emp_code"),
+             {shopName, QStringLiteral("1"), date, true});
+         !r.eof();
+         r.moveNext()) {
+        out.push_back({r.field(0).toString(), r.field(1).toString()});
+    }
     return out;
 }
 
 std::vector<Listed> inOn(kv::db::Database &db, const QDate &date)
 {
     std::vector<Listed> out;
-    db.forEachRow(QStringLiteral("SELECT EmployeeInfo.emp_code, EmployeeInfo.emp_name FROM "
-                                 "EmployeeInfo INNER JOIN EmployeeAttendance ON "
-                                 "EmployeeInfo.emp_code = EmployeeAttendance.emp_code WHERE "
-                                 "EmployeeAttendance.AttendanceDate = ? AND "
-                                 "EmployeeAttendance.AttendanceStatus = ? ORDER BY "
-                                 "EmployeeInfo.emp_code"),
-                  {date, true}, [&](const kv::db::RecordSet &r) {
-                      out.push_back({r.field(0).toString(), r.field(1).toString()});
-                  });
+    for (kv::db::RecordSet r
+         = db.query(QStringLiteral("SELECT EmployeeInfo.emp_code, EmployeeInfo.emp_name FROM "
+                                   "EmployeeInfo INNER JOIN EmployeeAttendance ON "
+                                   "EmployeeInfo.emp_code = EmployeeAttendance.emp_code WHERE "
+                                   "EmployeeAttendance.AttendanceDate = ? AND "
+                                   "EmployeeAttendance.AttendanceStatus = ? ORDER BY "
+                                   "EmployeeInfo.emp_code"),
+                    {date, true});
+         !r.eof();
+         r.moveNext()) {
+        out.push_back({r.field(0).toString(), r.field(1).toString()});
+    }
     return out;
 }
 

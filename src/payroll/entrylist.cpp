@@ -62,7 +62,7 @@ public:
     }
 
 protected:
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         const QString t = QLatin1String(m_look.table);
         const QString c = t + QLatin1Char('.') + QLatin1String(m_look.prefix);
@@ -77,14 +77,14 @@ protected:
             {group.field(0), QStringLiteral("1"), m_range.start, m_range.end});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         showTotal(false);
         field(QStringLiteral("txttotal_advance")).setText(QStringLiteral(".00"));
         fillParticulars(group);
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         label(QStringLiteral("lblatten_date"))
             .setCaption(kv::designs::bodyDate(row.field(3).toDate()));
@@ -92,7 +92,7 @@ protected:
         field(QStringLiteral("txtadvance_remarks")).setText(row.field(5).toString());
     }
 
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         kv::designs::addRounded(field(QStringLiteral("txttotal_advance")), row.field(4), true);
     }

@@ -112,11 +112,15 @@ QString monthTotal(kv::db::Database &db, EntryKind kind, const QString &code, in
     const QDate first(date.year(), month, 1);
     const QDate last(date.year(), month, first.daysInMonth());
     kv::Money total;
-    db.forEachRow(QStringLiteral("SELECT %1 FROM %2 WHERE emp_code = ? AND %3 = ? AND %4 "
-                                 "BETWEEN ? AND ?")
-                      .arg(w(k.amount), w(k.table), w(k.month), w(k.date)),
-                  {code, monthNames().at(month - 1), first, last},
-                  [&](const kv::db::RecordSet &r) { total += kv::Money::fromVariant(r.field(0)); });
+    for (kv::db::RecordSet r
+         = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE emp_code = ? AND %3 = ? AND %4 "
+                                   "BETWEEN ? AND ?")
+                        .arg(w(k.amount), w(k.table), w(k.month), w(k.date)),
+                    {code, monthNames().at(month - 1), first, last});
+         !r.eof();
+         r.moveNext()) {
+        total += kv::Money::fromVariant(r.field(0));
+    }
     return QString::number(total.roundCents().toDouble(), 'f', 2);
 }
 

@@ -67,19 +67,20 @@ protected:
         groups = openRecordSet(QStringLiteral("SELECT Sname FROM AppConfigure"));
     }
 
-    RecordSet openGroup(const RecordSet &shop) override
+    Rows openGroup(const Rows &shop) override
     {
-        return absentRows(connection(), shop.field(0).toString(), m_date);
+        m_absent = absentRows(connection(), shop.field(0).toString(), m_date);
+        return m_absent;
     }
 
-    void beginGroup(const RecordSet &shop) override
+    void beginGroup(const Rows &shop) override
     {
         showTotal(false);
         label(QStringLiteral("lblemp_work_on")).setCaption(shop.field(0).toString());
-        label(QStringLiteral("lblpresent_days")).setCaption(QString::number(rows.recordCount()));
+        label(QStringLiteral("lblpresent_days")).setCaption(QString::number(m_absent.recordCount()));
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("txtid")).setText(row.field(0).toString());
         field(QStringLiteral("lbldemp_name")).setText(row.field(1).toString());
@@ -96,6 +97,7 @@ private:
     }
 
     QDate m_date;
+    RecordSet m_absent; // the group's rows, counted in its heading
 };
 
 } // namespace

@@ -64,7 +64,7 @@ public:
     }
 
 protected:
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         return openRecordSet(
             QStringLiteral("SELECT EmployeeInfo.emp_name, Emp_Promotion.designation, "
@@ -80,7 +80,7 @@ protected:
             {group.field(0), QStringLiteral("1"), m_range.start, m_range.end});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         showDaysPresent(false);
         fillParticulars(group);
@@ -88,7 +88,7 @@ protected:
         label(QStringLiteral("lblpresent_days")).setCaption(QString::number(daysPresent(group.field(0))));
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const QTime arrived = row.field(4).toTime();
         const WorkingHours hours = workingHours(arrived, row.field(5).toTime());

@@ -86,7 +86,7 @@ public:
     }
 
 protected:
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         return openRecordSet(
             QStringLiteral("SELECT EmployeeInfo.emp_name, Emp_Promotion.designation, "
@@ -101,7 +101,7 @@ protected:
             {group.field(0), QStringLiteral("1"), m_range.start, m_range.end});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         showSubTotals(false);
         for (const char *name : SubTotals)
@@ -113,7 +113,7 @@ protected:
         label(QStringLiteral("lblwork_days")).setCaption(QString::number(daysPresent(group.field(0))));
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         // The bill's number without the shop's prefix: its last seven characters.
         bool number = false;
@@ -140,7 +140,7 @@ protected:
         field(QStringLiteral("txtquantity")).setText(m_quantity.isNull() ? QString() : m_quantity.toString());
     }
 
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         kv::designs::addRounded(field(QStringLiteral("txtsub_total")), row.field(5), false);
         kv::designs::addRounded(field(QStringLiteral("txtdiscount")), row.field(6), false);

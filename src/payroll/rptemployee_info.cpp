@@ -74,7 +74,7 @@ protected:
             {m_shop, QStringLiteral("1"), m_from, m_to});
     }
 
-    void fillRow(const RecordSet &employee) override
+    void fillRow(const Rows &employee) override
     {
         label(QStringLiteral("lbldep_name")).setCaption(m_shop);
         // One line per employee: with several current postings, the one here comes first.

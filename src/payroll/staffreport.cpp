@@ -17,7 +17,7 @@ void StaffReport::reportStart()
                            {m_range.from, m_range.to, QStringLiteral("1")});
 }
 
-void StaffReport::fillParticulars(const kv::db::RecordSet &group)
+void StaffReport::fillParticulars(const Rows &group)
 {
     label(QStringLiteral("lblid_no")).setCaption(group.field(0).toString());
     label(QStringLiteral("lbldemp_name")).setCaption(rows.field(0).toString());

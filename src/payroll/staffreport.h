@@ -17,7 +17,7 @@ protected:
     void reportStart() override;
     // lblid_no from the group; lbldemp_name, lblemp_desination and lblemp_work_on from the
     // first row's columns 0, 1 and 2.
-    void fillParticulars(const kv::db::RecordSet &group);
+    void fillParticulars(const Rows &group);
     // The dates of the range on which the employee has any attendance row.
     qint64 daysPresent(const QVariant &code) const;
 

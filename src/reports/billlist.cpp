@@ -28,7 +28,7 @@ int BillsByNumber::textIndex(const QString &text)
     return int(m_texts.size() - 1);
 }
 
-bool BillsByNumber::read(kv::db::RecordSet &rows)
+bool BillsByNumber::read(kv::db::Cursor &rows)
 {
     m_bills.clear();
     m_order.clear();
@@ -39,9 +39,9 @@ bool BillsByNumber::read(kv::db::RecordSet &rows)
     QDate day;
     bool first = true;
     int lastType = 0, lastStatus = 0;
-    for (; !rows.eof(); rows.moveNext()) {
+    while (rows.next()) {
         Bill b;
-        const QVariant number = rows.field(0);
+        const QVariant number = rows.value(0);
         if (!number.isNull()) {
             if (number.typeId() != QMetaType::LongLong)
                 return false;
@@ -56,7 +56,7 @@ bool BillsByNumber::read(kv::db::RecordSet &rows)
                 day = QDate();
             } else {
                 // Days compare as their stored texts: only "yyyy-MM-dd" ones compare as days.
-                day = rows.field(6).toDate();
+                day = rows.value(6).toDate();
                 if (!day.isValid() || day.toString(Qt::ISODate) != text)
                     return false;
             }
@@ -76,7 +76,7 @@ bool BillsByNumber::read(kv::db::RecordSet &rows)
         b.total = rows.money(3);
         b.discount = rows.money(4);
         b.gross = rows.money(5);
-        b.time = rows.field(7);
+        b.time = rows.value(7);
         m_bills.push_back(b);
     }
     m_order.resize(m_bills.size());
@@ -132,15 +132,16 @@ QVariant BillsByNumber::greatestNumber() const
 void BillListReport::openBills(const QString &select, const QVariantList &values)
 {
     m_held.reset();
-    if (connection().engine() == kv::db::Engine::Sqlite) {
-        auto unordered = openForwardOnly(select, values);
+    if (connection().dialect().sortsNullsFirst()) {
+        kv::db::Cursor unordered(connection(), select);
+        unordered.bind(values);
         auto held = std::make_unique<BillsByNumber>();
         if (held->read(unordered)) {
             m_held = std::move(held);
             return;
         }
     }
-    rows = openForwardOnly(select + QStringLiteral(" ORDER BY SBillNo, SaleDate"), values);
+    rows = walkRows(select + QStringLiteral(" ORDER BY SBillNo, SaleDate"), values);
 }
 
 QString BillListReport::billTime() const

@@ -7,6 +7,8 @@
 #include "designs.h"
 #include "exchangerule.h"
 
+#include "platform/db/cursor.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -14,19 +16,20 @@
 
 namespace kv::reports {
 
-// The bills of a list read whole, then walked in the order SQLite's "ORDER BY SBillNo,
-// SaleDate" gives them: bills without a number first, then by number; bills of one number by
-// day, one without a day first; bills of the same number and day in the order they were read
-// (the order of the date index, as SQLite's sort keeps them). SQLite reads a period's bills
-// through its date index in about half the time it takes to read and sort them.
+// The bills of a list read whole, then walked in the order "ORDER BY SBillNo, SaleDate" gives
+// them on an engine that sorts nulls first (the file database): bills without a number first,
+// then by number; bills of one number by day, one without a day first; bills of the same
+// number and day in the order they were read (the order of the date index, as SQLite's sort
+// keeps them). SQLite reads a period's bills through its date index in about half the time it
+// takes to read and sort them.
 //
 // The rows read SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount,
-// SaleDate and SaleTime. A number that is not whole, or a day that is not stored as a date's
-// text, makes read() give up (false): the list lets the engine sort those.
+// SaleDate and SaleTime. A number that is not kept as a whole number, or a day that is not
+// stored as a date's text, makes read() give up (false): the list lets the engine sort those.
 class BillsByNumber
 {
 public:
-    bool read(kv::db::RecordSet &rows);
+    bool read(kv::db::Cursor &rows);
     bool atEnd() const { return m_at >= m_order.size(); }
     qint64 count() const { return qint64(m_bills.size()); }
     // The least and greatest number, integers as the record set gave them; nulls when no bill
@@ -71,8 +74,9 @@ public:
 
 protected:
     // Opens the list's bills: `select` reads the columns BillsByNumber reads, without an
-    // order. On SQLite they are read whole and ordered by BillsByNumber; elsewhere (or when it
-    // gives up) the engine orders them by "SBillNo, SaleDate" and `rows` walks them.
+    // order. Where the engine sorts nulls first they are read whole and ordered by
+    // BillsByNumber; elsewhere (or when it gives up) the engine orders them by "SBillNo,
+    // SaleDate" and `rows` walks them.
     void openBills(const QString &select, const QVariantList &values);
     bool noBills() const { return m_held ? m_held->atEnd() : rows.eof(); }
     // The current bill's number and time, as the record set gives them.
@@ -87,7 +91,7 @@ protected:
     // Before the closing line shows: a design that keeps its totals aside writes them here.
     virtual void closing() { }
 
-    void fillRow(const kv::db::RecordSet &) override { }
+    void fillRow(const Rows &) override { }
     void detailFormat() override;
     void pageFooterFormat() override { fillPrintedOn(); }
 

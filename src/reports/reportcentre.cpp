@@ -200,7 +200,9 @@ ReportCentre::ReportCentre(kv::db::Database &db, const QString &shopName)
 QStringList ReportCentre::column(const QString &sql, const QVariantList &values) const
 {
     QStringList out;
-    m_db.forEachRow(sql, values, [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
+    for (kv::db::RecordSet r = m_db.query(sql, values); !r.eof(); r.moveNext()) {
+        out << r.field(0).toString();
+    }
     return out;
 }
 

@@ -71,12 +71,12 @@ protected:
         label(QStringLiteral("lblshop_name")).setCaption(kv::core::shopProfileText(QStringLiteral("Sname")));
         label(QStringLiteral("lblstart_date")).setCaption(kv::designs::periodDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(kv::designs::periodDate(m_end));
-        rows = openForwardOnly(dailySalesRowsQuery(), {m_start, m_end});
+        rows = walkRows(dailySalesRowsQuery(), {m_start, m_end});
         if (rows.eof())
             emptyResult();
     }
 
-    void fillRow(const kv::db::RecordSet &) override { }
+    void fillRow(const Rows &) override { }
 
     void detailFormat() override
     {

@@ -74,10 +74,11 @@ protected:
         label(QStringLiteral("lblend_date")).setCaption(kv::designs::periodDate(m_end));
         m_lookup = std::make_unique<PeriodBillLookup>(connection(), m_start, m_end);
         m_rule = std::make_unique<AccountBillRule>(*m_lookup);
-        rows = openForwardOnly(
-            QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount, "
-                           "SaleDate, SaleTime, ReceiveAmount, UserName FROM SaleAccount WHERE "
-                           "ComputerName = ? AND SaleDate BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
+        rows = walkRows(
+            QStringLiteral(
+                "SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount, "
+                "SaleDate, SaleTime, ReceiveAmount, UserName FROM SaleAccount WHERE "
+                "ComputerName = ? AND SaleDate BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
             {m_computer, m_start, m_end});
         if (rows.eof())
             emptyResult();

@@ -59,9 +59,9 @@ protected:
         toolbar().insertTool(3, QStringLiteral("Save"));
         label(QStringLiteral("lblstart_date")).setCaption(kv::designs::longEnglishDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(kv::designs::longEnglishDate(m_end));
-        rows = openForwardOnly(QStringLiteral("SELECT DISTINCT SaleDate FROM SaleAccount WHERE SaleDate "
-                                              "BETWEEN ? AND ? ORDER BY SaleDate"),
-                               {m_start, m_end});
+        rows = walkRows(QStringLiteral("SELECT DISTINCT SaleDate FROM SaleAccount WHERE SaleDate "
+                                       "BETWEEN ? AND ? ORDER BY SaleDate"),
+                        {m_start, m_end});
         m_serial = 1;
         m_readFrom = m_readTo = QDate();
         m_sales.clear();
@@ -70,7 +70,7 @@ protected:
         // An empty range still opens, without rows.
     }
 
-    void fillRow(const kv::db::RecordSet &) override { }
+    void fillRow(const Rows &) override { }
 
     void detailFormat() override
     {

@@ -174,16 +174,19 @@ QString nextReference(Database &db, const QString &prefix)
         .replace(QLatin1Char('%'), QLatin1String("\\%"))
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     qint64 highest = 0;
-    db.forEachRow(QStringLiteral("SELECT DISTINCT Billno FROM BranchChange WHERE Billno LIKE ? "
-                                 "ESCAPE '\\'"),
-                  {pattern + QLatin1Char('%')}, [&](const RecordSet &row) {
-                      const QString billNo = row.field(0).toString();
-                      bool number = false;
-                      const qint64 sequence = billNo.mid(prefix.size()).toLongLong(&number);
-                      if (number && billNo.size() > prefix.size()
-                          && billNo.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
-                          highest = std::max(highest, sequence);
-                  });
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT DISTINCT Billno FROM BranchChange WHERE Billno LIKE ? "
+                                   "ESCAPE '\\'"),
+                    {pattern + QLatin1Char('%')});
+         !row.eof();
+         row.moveNext()) {
+        const QString billNo = row.field(0).toString();
+        bool number = false;
+        const qint64 sequence = billNo.mid(prefix.size()).toLongLong(&number);
+        if (number && billNo.size() > prefix.size()
+            && billNo.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
+            highest = std::max(highest, sequence);
+    }
     const qint64 next = highest + 1;
     return prefix + (next < 10 ? QStringLiteral("0") : QString()) + QString::number(next);
 }
@@ -191,8 +194,13 @@ QString nextReference(Database &db, const QString &prefix)
 QStringList receivingShops(Database &db, const QString &shopNo)
 {
     QStringList names;
-    db.forEachRow(QStringLiteral("SELECT Sname FROM Shop WHERE Slicensesno <> ? AND Status = '1'"),
-                  {shopNo}, [&](const RecordSet &row) { names << row.field(0).toString(); });
+    for (kv::db::RecordSet row = db.query(
+             QStringLiteral("SELECT Sname FROM Shop WHERE Slicensesno <> ? AND Status = '1'"),
+             {shopNo});
+         !row.eof();
+         row.moveNext()) {
+        names << row.field(0).toString();
+    }
     return names;
 }
 

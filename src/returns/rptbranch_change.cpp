@@ -59,7 +59,7 @@ protected:
         groups = openKeysInRange(changes());
     }
 
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         return openRowsInRange(
             changes(), group.field(0),
@@ -76,7 +76,7 @@ protected:
                 QStringLiteral("SendDate"), m_start, m_end};
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         kv::designs::showControls(*this, SubTotalLine, false);
         field(QStringLiteral("txttotal_quantity")).setText(QStringLiteral("0"));
@@ -94,7 +94,7 @@ protected:
                         + QStringLiteral(" Change Goods Information"));
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const qint64 quantity = row.field(6).toLongLong();
         const qint64 carrying = piecesCarrying(row);
@@ -116,7 +116,7 @@ protected:
 
     // The pieces that carry the line's reference: of its style, and at its price where the
     // transfer sent the style at more than one price (one line per price).
-    qint64 piecesCarrying(const RecordSet &row)
+    qint64 piecesCarrying(const Rows &row)
     {
         const QVariantList line {row.field(1), row.field(4)};
         const qint64 prices
@@ -133,16 +133,19 @@ protected:
                 .toLongLong();
         const Money price = Money::fromVariant(row.field(7));
         qint64 count = 0;
-        connection().forEachRow(QStringLiteral("SELECT Unitprice FROM Barcode WHERE SBillNo = ? "
-                                               "AND StyleNo = ? AND Pid IS NOT NULL"),
-                                line, [&](const RecordSet &piece) {
-                                    if (kv::core::piecePrice(piece.field(0).toString()) == price)
-                                        ++count;
-                                });
+        for (kv::db::RecordSet piece
+             = connection().query(QStringLiteral("SELECT Unitprice FROM Barcode WHERE SBillNo = ? "
+                                                 "AND StyleNo = ? AND Pid IS NOT NULL"),
+                                  line);
+             !piece.eof();
+             piece.moveNext()) {
+            if (kv::core::piecePrice(piece.field(0).toString()) == price)
+                ++count;
+        }
         return count;
     }
 
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         m_quantity += row.field(6).toLongLong();
         m_amount += Money::fromVariant(row.field(8));

@@ -88,7 +88,7 @@ protected:
         setTitle(title);
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const QString style = row.field(0).toString();
         const QString unitPrice = row.field(2).toString();
@@ -103,14 +103,16 @@ protected:
         // whatever their design number; the prices are summed as amounts.
         m_count = 0;
         m_value = Money();
-        connection().forEachRow(
-            QStringLiteral("SELECT Unitprice FROM Barcode WHERE StyleNo = ? AND Unitprice = ? "
-                           "AND ReciveDate = ? AND SaleDate = ? AND Status = ? AND Pid IS NOT NULL"),
-            {style, unitPrice, row.field(4), row.field(3), m_mode.status},
-            [&](const RecordSet &piece) {
-                ++m_count;
-                m_value += Money::parse(piece.field(0).toString()).value_or(Money());
-            });
+        for (kv::db::RecordSet piece = connection().query(
+                 QStringLiteral(
+                     "SELECT Unitprice FROM Barcode WHERE StyleNo = ? AND Unitprice = ? "
+                     "AND ReciveDate = ? AND SaleDate = ? AND Status = ? AND Pid IS NOT NULL"),
+                 {style, unitPrice, row.field(4), row.field(3), m_mode.status});
+             !piece.eof();
+             piece.moveNext()) {
+            ++m_count;
+            m_value += Money::parse(piece.field(0).toString()).value_or(Money());
+        }
         field(QStringLiteral("txtreturn_date"))
             .setText(kv::designs::bodyDate(row.field(3).toDate()));
         label(QStringLiteral("lblsale_date"))
@@ -126,7 +128,7 @@ protected:
             .setText(printedPrice(Money::parse(unitPrice).value_or(Money())));
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         if (m_count == 0)
             return;

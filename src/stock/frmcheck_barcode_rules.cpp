@@ -51,14 +51,15 @@ std::optional<kv::ui::Notice> checkSearch(const CheckEntries &e)
 QStringList checkGoodsNames(kv::db::Database &db)
 {
     QStringList out;
-    db.forEachRow(QStringLiteral("SELECT DISTINCT Product.Pname, Product.Pdiscription FROM "
-                                 "ShopStock INNER JOIN Product ON ShopStock.Pid = Product.Pid "
-                                 "WHERE ShopStock.StockStatus <> '0' ORDER BY Product.Pname, "
-                                 "Product.Pdiscription"),
-                  {}, [&](const RecordSet &r) {
-                      out << r.field(0).toString() + QStringLiteral("..")
-                                 + r.field(1).toString();
-                  });
+    for (kv::db::RecordSet r
+         = db.query(QStringLiteral("SELECT DISTINCT Product.Pname, Product.Pdiscription FROM "
+                                   "ShopStock INNER JOIN Product ON ShopStock.Pid = Product.Pid "
+                                   "WHERE ShopStock.StockStatus <> '0' ORDER BY Product.Pname, "
+                                   "Product.Pdiscription"));
+         !r.eof();
+         r.moveNext()) {
+        out << r.field(0).toString() + QStringLiteral("..") + r.field(1).toString();
+    }
     return out;
 }
 

@@ -21,29 +21,33 @@ QStringList goodsNamesOfType(Database &db, const QString &goodsType)
         return {};
     const QString prefix = initial.toString();
     QStringList names;
-    db.forEachRow(QStringLiteral("SELECT DISTINCT Product.Pname FROM ShopStock INNER JOIN Product "
-                                 "ON ShopStock.Pid = Product.Pid WHERE UPPER(SUBSTR(Product.Pid, "
-                                 "1, ?)) = UPPER(?) AND ShopStock.StockStatus <> '0' "
-                                 "ORDER BY Product.Pname"),
-                  {int(prefix.size()), prefix},
-                  [&](const RecordSet &r) { names << r.field(0).toString(); });
+    for (kv::db::RecordSet r = db.query(
+             QStringLiteral("SELECT DISTINCT Product.Pname FROM ShopStock INNER JOIN Product "
+                            "ON ShopStock.Pid = Product.Pid WHERE UPPER(SUBSTR(Product.Pid, "
+                            "1, ?)) = UPPER(?) AND ShopStock.StockStatus <> '0' "
+                            "ORDER BY Product.Pname"),
+             {int(prefix.size()), prefix});
+         !r.eof();
+         r.moveNext()) {
+        names << r.field(0).toString();
+    }
     return names;
 }
 
 QStringList stockGoodsIds(Database &db, const QString &goodsName)
 {
     QStringList ids;
-    const auto add = [&](const RecordSet &r) { ids << r.field(0).toString(); };
-    if (goodsName.isEmpty())
-        db.forEachRow(QStringLiteral("SELECT DISTINCT ShopStock.Pid FROM Product INNER JOIN "
-                                     "ShopStock ON Product.Pid = ShopStock.Pid "
-                                     "ORDER BY ShopStock.Pid"),
-                      {}, add);
-    else
-        db.forEachRow(QStringLiteral("SELECT DISTINCT ShopStock.Pid FROM Product INNER JOIN "
-                                     "ShopStock ON Product.Pid = ShopStock.Pid "
-                                     "WHERE Product.Pname = ? ORDER BY ShopStock.Pid"),
-                      {goodsName}, add);
+    for (RecordSet r = goodsName.isEmpty()
+             ? db.query(QStringLiteral("SELECT DISTINCT ShopStock.Pid FROM Product INNER JOIN "
+                                       "ShopStock ON Product.Pid = ShopStock.Pid "
+                                       "ORDER BY ShopStock.Pid"))
+             : db.query(QStringLiteral("SELECT DISTINCT ShopStock.Pid FROM Product INNER JOIN "
+                                       "ShopStock ON Product.Pid = ShopStock.Pid "
+                                       "WHERE Product.Pname = ? ORDER BY ShopStock.Pid"),
+                        {goodsName});
+         !r.eof();
+         r.moveNext())
+        ids << r.field(0).toString();
     return ids;
 }
 
@@ -51,21 +55,26 @@ StockListing listStock(Database &db, const QStringList &goodsIds)
 {
     StockListing out;
     for (const QString &pid : goodsIds) {
-        db.forEachRow(
-            QStringLiteral("SELECT Product.Modelno, ShopStock.QuantityonHand, "
-                           "ShopStock.SoldQuantity, ShopStock.SalePrice FROM ShopStock INNER "
-                           "JOIN Product ON ShopStock.Pid = Product.Pid WHERE ShopStock.Pid = ? "
-                           "AND ShopStock.StockStatus = '1' ORDER BY ShopStock.SalePrice"),
-            {pid}, [&](const RecordSet &r) {
-                const std::int64_t onHand = r.field(1).toLongLong();
-                const Money price = Money::fromVariant(r.field(3));
-                const Money sub = price * onHand;
-                out.lines.push_back({r.field(0).toString(), QString::number(onHand),
-                                     r.field(2).toString(), price.toPlainString(),
-                                     amountText(sub)});
-                out.quantity += onHand;
-                out.amount += sub;
-            });
+        for (kv::db::RecordSet r
+             = db.query(QStringLiteral(
+                            "SELECT Product.Modelno, ShopStock.QuantityonHand, "
+                            "ShopStock.SoldQuantity, ShopStock.SalePrice FROM ShopStock INNER "
+                            "JOIN Product ON ShopStock.Pid = Product.Pid WHERE ShopStock.Pid = ? "
+                            "AND ShopStock.StockStatus = '1' ORDER BY ShopStock.SalePrice"),
+                        {pid});
+             !r.eof();
+             r.moveNext()) {
+            const std::int64_t onHand = r.field(1).toLongLong();
+            const Money price = Money::fromVariant(r.field(3));
+            const Money sub = price * onHand;
+            out.lines.push_back({r.field(0).toString(),
+                                 QString::number(onHand),
+                                 r.field(2).toString(),
+                                 price.toPlainString(),
+                                 amountText(sub)});
+            out.quantity += onHand;
+            out.amount += sub;
+        }
     }
     return out;
 }
@@ -133,12 +142,15 @@ BillItems itemsOf(Database &db, const QVariant &bill)
     BillItems out;
     if (bill.isNull())
         return out;
-    db.forEachRow(QStringLiteral("SELECT SaleDate FROM SaleDetail WHERE SBillno = ? ORDER BY "
-                                 "Billno, Barcodenum"),
-                  {bill}, [&](const RecordSet &r) {
-                      if (out.count++ == 0)
-                          out.firstSaleDate = r.field(0).toDate();
-                  });
+    for (kv::db::RecordSet r
+         = db.query(QStringLiteral("SELECT SaleDate FROM SaleDetail WHERE SBillno = ? ORDER BY "
+                                   "Billno, Barcodenum"),
+                    {bill});
+         !r.eof();
+         r.moveNext()) {
+        if (out.count++ == 0)
+            out.firstSaleDate = r.field(0).toDate();
+    }
     return out;
 }
 
@@ -167,20 +179,24 @@ SoldGoods soldGoods(Database &db, const QDate &day, const QString &shopInitial)
     // Items of a bill joined to their goods: one retail row each. Returns how many.
     const auto retailRows = [&](qint64 bill) {
         std::int64_t n = 0;
-        db.forEachRow(QStringLiteral("SELECT Product.Pname, Product.Modelno, SaleDetail.UnitPrice "
-                                     "FROM SaleDetail INNER JOIN Product ON SaleDetail.Pid = "
-                                     "Product.Pid WHERE SaleDetail.SBillno = ? ORDER BY "
-                                     "SaleDetail.Billno, SaleDetail.Barcodenum"),
-                      {bill}, [&](const RecordSet &r) {
-                          const Money price = Money::fromVariant(r.field(2));
-                          QString no = QString::number(bill);
-                          out.rows.push_back({shopInitial + zunik_PadBillNumber(no),
-                                              r.field(0).toString(), r.field(1).toString(),
-                                              price.toPlainString()});
-                          out.quantity += 1;
-                          out.amount += price;
-                          ++n;
-                      });
+        for (kv::db::RecordSet r = db.query(
+                 QStringLiteral("SELECT Product.Pname, Product.Modelno, SaleDetail.UnitPrice "
+                                "FROM SaleDetail INNER JOIN Product ON SaleDetail.Pid = "
+                                "Product.Pid WHERE SaleDetail.SBillno = ? ORDER BY "
+                                "SaleDetail.Billno, SaleDetail.Barcodenum"),
+                 {bill});
+             !r.eof();
+             r.moveNext()) {
+            const Money price = Money::fromVariant(r.field(2));
+            QString no = QString::number(bill);
+            out.rows.push_back({shopInitial + zunik_PadBillNumber(no),
+                                r.field(0).toString(),
+                                r.field(1).toString(),
+                                price.toPlainString()});
+            out.quantity += 1;
+            out.amount += price;
+            ++n;
+        }
         return n;
     };
     const auto joinedCount = [&](qint64 bill) {

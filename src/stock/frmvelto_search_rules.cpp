@@ -99,10 +99,14 @@ VeltoLookup lookUpDesign(kv::db::Database &db, const QString &designNo, const QS
 QStringList veltoGoodsNames(kv::db::Database &db)
 {
     QStringList out;
-    db.forEachRow(QStringLiteral("SELECT DISTINCT Product.Pname FROM ShopStock INNER JOIN Product "
-                                 "ON ShopStock.Pid = Product.Pid WHERE ShopStock.StockStatus <> "
-                                 "'0' ORDER BY Product.Pname"),
-                  {}, [&](const RecordSet &row) { out << row.field(0).toString(); });
+    for (kv::db::RecordSet row = db.query(
+             QStringLiteral("SELECT DISTINCT Product.Pname FROM ShopStock INNER JOIN Product "
+                            "ON ShopStock.Pid = Product.Pid WHERE ShopStock.StockStatus <> "
+                            "'0' ORDER BY Product.Pname"));
+         !row.eof();
+         row.moveNext()) {
+        out << row.field(0).toString();
+    }
     return out;
 }
 

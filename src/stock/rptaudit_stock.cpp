@@ -72,14 +72,14 @@ protected:
         }
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         label(QStringLiteral("n")).setCaption(QStringLiteral("%1.").arg(m_line++, 2, 10, QLatin1Char('0')));
         label(QStringLiteral("lblmodelno")).setCaption(row.field(0).toString());
         label(QStringLiteral("lblshopstock")).setCaption(QString::number(row.field(1).toLongLong()));
         label(QStringLiteral("lblamount")).setCaption(Money::fromVariant(row.field(2)).format());
     }
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         const std::int64_t qty = Money::fromVariant(row.field(1)).toWholeBanker();
         m_quantity += qty;

@@ -70,14 +70,19 @@ protected:
         label(QStringLiteral("lblreport_date"))
             .setCaption(QStringLiteral("From : ") + kv::designs::periodDate(m_start)
                         + QStringLiteral(" To : ") + kv::designs::periodDate(m_end));
-        connection().forEachRow(
-            QStringLiteral("SELECT StyleNo, Pid, Unitprice, COUNT(Pid) FROM Barcode WHERE Status "
-                           "= '0' AND SaleDate BETWEEN ? AND ? GROUP BY StyleNo, Pid, Unitprice "
-                           "ORDER BY StyleNo, Pid, Unitprice"),
-            {m_start, m_end}, [&](const RecordSet &r) {
-                m_table.push_back({r.field(3).toLongLong(), r.field(0).toString(),
-                                   r.field(1).toString(), r.field(2).toString()});
-            });
+        for (kv::db::RecordSet r = connection().query(
+                 QStringLiteral(
+                     "SELECT StyleNo, Pid, Unitprice, COUNT(Pid) FROM Barcode WHERE Status "
+                     "= '0' AND SaleDate BETWEEN ? AND ? GROUP BY StyleNo, Pid, Unitprice "
+                     "ORDER BY StyleNo, Pid, Unitprice"),
+                 {m_start, m_end});
+             !r.eof();
+             r.moveNext()) {
+            m_table.push_back({r.field(3).toLongLong(),
+                               r.field(0).toString(),
+                               r.field(1).toString(),
+                               r.field(2).toString()});
+        }
         // An exchange sort that swaps equal counts too: it fixes the order of ties. The rows
         // print from the last entry to the first, the most sold first.
         const size_t n = m_table.size();

@@ -126,7 +126,7 @@ protected:
             {m_style});
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const QString price = row.field(2).toString();
         const auto count = [&](const char *status) {
@@ -150,7 +150,7 @@ protected:
         label(QStringLiteral("lblstock_suantity")).setCaption(QString::number(m_stock));
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         addToWholeTotal(QStringLiteral("txttotal_send"), m_sent);
         addToWholeTotal(QStringLiteral("txttotal_sold"), m_sold);

@@ -74,7 +74,7 @@ protected:
                              values);
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const QString style = row.field(0).toString();
         const Money price = Money::fromVariant(row.field(1));
@@ -95,14 +95,17 @@ protected:
                           .toLongLong();
         for (int s = 1; s < 6; ++s)
             m_counts[s] = 0;
-        connection().forEachRow(QStringLiteral("SELECT Status, COUNT(Pid) FROM Barcode WHERE StyleNo = ? "
-                                               "AND Unitprice = ? GROUP BY Status"),
-                                {style, price.toPlainString()}, [&](const RecordSet &r) {
-                                    const QString status = r.field(0).toString();
-                                    const int at = QStringLiteral("01235").indexOf(status);
-                                    if (status.size() == 1 && at >= 0)
-                                        m_counts[at + 1] = r.field(1).toLongLong();
-                                });
+        for (kv::db::RecordSet r = connection().query(
+                 QStringLiteral("SELECT Status, COUNT(Pid) FROM Barcode WHERE StyleNo = ? "
+                                "AND Unitprice = ? GROUP BY Status"),
+                 {style, price.toPlainString()});
+             !r.eof();
+             r.moveNext()) {
+            const QString status = r.field(0).toString();
+            const int at = QStringLiteral("01235").indexOf(status);
+            if (status.size() == 1 && at >= 0)
+                m_counts[at + 1] = r.field(1).toLongLong();
+        }
         const char *cells[] = {"lblrecv_quantity", "lblsold_quantity", "lblstock_quantity",
                                "txtreject", "txtreturn", "txtlost"};
         for (int c = 0; c < 6; ++c)
@@ -110,7 +113,7 @@ protected:
         m_stockValue += price.toWholeBanker() * m_counts[2];
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         const char *totals[] = {"txtreceive_quantity", "txtsold_quantity", "txttotal_quantity",
                                 "txttotal_reject", "txttotalreturn", "txttotal_lost"};

@@ -90,9 +90,9 @@ protected:
             {m_from, m_to});
     }
 
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
-        return openForwardOnly(
+        return walkRows(
             QStringLiteral("SELECT SaleAccount.SBillNo, Product.Pname, Product.Pdiscription, "
                            "Barcode.DesignNo, SaleDetail.UnitPrice, SaleDetail.UnitDiscount, "
                            "SaleAccount.PaymentType, SaleAccount.SaleDate, Barcode.ReciveDate, "
@@ -105,7 +105,7 @@ protected:
             {group.field(0)});
     }
 
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         label(QStringLiteral("lblstyle_no")).setCaption(group.field(0).toString());
         label(QStringLiteral("lblreceive_quantity"))
@@ -119,7 +119,7 @@ protected:
         m_quantity = 0;
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         QString no = row.field(0).toString();
         const QString bill = m_initial + zunik_PadBillNumber(no);
@@ -143,7 +143,7 @@ protected:
         label(QStringLiteral("lblsales_man")).setCaption(seller.eof() ? QString() : seller.field(0).toString().left(18));
     }
 
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         if (row.field(9).toString() == QLatin1String("0"))
             return; // a bill an exchange replaced counts nowhere

@@ -57,7 +57,7 @@ protected:
                         + kv::clock::longTimeText(kv::clock::now().time()));
         kv::designs::fillShopLines(*this, QStringLiteral("Phone : "));
         m_initial = kv::core::shopProfileText(QStringLiteral("Sinitial"));
-        rows = openForwardOnly(
+        rows = walkRows(
             QStringLiteral("SELECT SaleDetail.SBillno, Product.Pname, SaleDetail.UnitPrice, "
                            "SaleDetail.Billno, SaleDetail.Barcodenum, Barcode.StyleNo FROM "
                            "((SaleDetail INNER JOIN SaleAccount ON SaleDetail.SaleDate = "
@@ -69,7 +69,7 @@ protected:
             {m_day});
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         QString bill = row.field(0).toString();
         label(QStringLiteral("lblshopbill")).setCaption(m_initial + zunik_PadBillNumber(bill));

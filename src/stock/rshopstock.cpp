@@ -60,22 +60,22 @@ protected:
             = QStringLiteral(" ShopStock.StockStatus = '1' ORDER BY ShopStock.Pid, ShopStock.SalePrice");
         const StockListRequest &q = m_request;
         if (q.all && !q.keyFrom.isEmpty() && !q.keyTo.isEmpty())
-            rows = openForwardOnly(head + QStringLiteral("ShopStock.Pid BETWEEN ? AND ? AND") + tail,
+            rows = walkRows(head + QStringLiteral("ShopStock.Pid BETWEEN ? AND ? AND") + tail,
                                    {q.keyFrom, q.keyTo});
         else if (!q.all && !q.keyFrom.isEmpty())
-            rows = openForwardOnly(head + QStringLiteral("Product.Pname = ? AND") + tail, {q.keyFrom});
+            rows = walkRows(head + QStringLiteral("Product.Pname = ? AND") + tail, {q.keyFrom});
         else
-            rows = openForwardOnly(head + tail);
+            rows = walkRows(head + tail);
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         label(QStringLiteral("lblmodelno")).setCaption(row.field(0).toString());
         label(QStringLiteral("lblshopstock")).setCaption(row.field(1).toString());
         label(QStringLiteral("lblamount"))
             .setCaption(Money::fromVariant(row.field(2)).format());
     }
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         const std::int64_t qty = row.field(1).toLongLong();
         m_quantity += qty;

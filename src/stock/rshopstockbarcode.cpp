@@ -48,15 +48,16 @@ protected:
         static const QString order = QStringLiteral(" ORDER BY Barcode.Billno, Barcode.Barcodenum");
         bool isNumber = false;
         const int word = m_word.trimmed().toInt(&isNumber);
-        if (isNumber && word >= 0 && word <= 3)
-            rows = openRecordSet(head + QStringLiteral(" AND Barcode.Status = ?") + order,
-                                 {m_style, QString::number(word)});
-        else
-            rows = openRecordSet(head + order, {m_style});
-        label(QStringLiteral("lblstockquantity")).setCaption(QString::number(rows.recordCount()));
+        const RecordSet pieces
+            = isNumber && word >= 0 && word <= 3
+            ? openRecordSet(head + QStringLiteral(" AND Barcode.Status = ?") + order,
+                            {m_style, QString::number(word)})
+            : openRecordSet(head + order, {m_style});
+        label(QStringLiteral("lblstockquantity")).setCaption(QString::number(pieces.recordCount()));
+        rows = pieces;
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         label(QStringLiteral("lblmodelno")).setCaption(row.field(0).toString());
         label(QStringLiteral("lblshopstock")).setCaption(row.field(1).toString());

@@ -119,7 +119,7 @@ void rptdiscount_detail::reportStart()
             .setText(kv::core::shopProfileText(QStringLiteral("Sname")));
 }
 
-void rptdiscount_detail::fillRow(const RecordSet &row)
+void rptdiscount_detail::fillRow(const Rows &row)
 {
     const QString status = row.field(7).toString();
     const QColor colour = status == QLatin1String("0")   ? kv::report::winColor(0xC0C0C0)
@@ -137,7 +137,7 @@ void rptdiscount_detail::fillRow(const RecordSet &row)
     }
 }
 
-void rptdiscount_detail::addToTotals(const RecordSet &row)
+void rptdiscount_detail::addToTotals(const Rows &row)
 {
     if (row.field(7).toString() == QLatin1String("0"))
         return; // a bill replaced by an exchange is listed, not counted

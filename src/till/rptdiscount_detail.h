@@ -23,8 +23,8 @@ public:
 
 protected:
     void reportStart() override;
-    void fillRow(const kv::db::RecordSet &row) override;
-    void addToTotals(const kv::db::RecordSet &row) override;
+    void fillRow(const Rows &row) override;
+    void addToTotals(const Rows &row) override;
     void finishTotals() override;
     void pageFooterFormat() override;
 

@@ -7,9 +7,9 @@ namespace {
 QList<CustomerRow> customersOf(kv::db::Database &db, const QString &sql, const QVariantList &values)
 {
     QList<CustomerRow> rows;
-    db.forEachRow(sql, values, [&](const kv::db::RecordSet &r) {
+    for (kv::db::RecordSet r = db.query(sql, values); !r.eof(); r.moveNext()) {
         rows.append({r.field(0).toString(), r.field(1).toString(), r.field(2).toString()});
-    });
+    }
     return rows;
 }
 

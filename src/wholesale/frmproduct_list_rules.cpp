@@ -18,12 +18,12 @@ QList<StyleRow> listStyles(kv::db::Database &db, const QString &find)
     }
     sql += QStringLiteral(" ORDER BY Product.Pname, ShopStock.StyleNo");
     QList<StyleRow> rows;
-    db.forEachRow(sql, values, [&](const kv::db::RecordSet &r) {
+    for (kv::db::RecordSet r = db.query(sql, values); !r.eof(); r.moveNext()) {
         rows.append({r.field(0).toString(),
                      r.field(1).toString(),
                      r.field(2).toString(),
                      r.field(3).toString()});
-    });
+    }
     return rows;
 }
 

@@ -235,19 +235,27 @@ QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vat
 QStringList cardServiceTypes(kv::db::Database &db)
 {
     QStringList out;
-    db.forEachRow(QStringLiteral("SELECT ServiceType FROM Bank WHERE BankType = ? ORDER BY BankID"),
-                  {QStringLiteral("Card Holder")},
-                  [&](const kv::db::RecordSet &row) { out << row.field(0).toString(); });
+    for (kv::db::RecordSet row = db.query(
+             QStringLiteral("SELECT ServiceType FROM Bank WHERE BankType = ? ORDER BY BankID"),
+             {QStringLiteral("Card Holder")});
+         !row.eof();
+         row.moveNext()) {
+        out << row.field(0).toString();
+    }
     return out;
 }
 
 QStringList invoiceNumbersOf(kv::db::Database &db, const QDate &date)
 {
     QStringList out;
-    db.forEachRow(QStringLiteral("SELECT DISTINCT SBillno FROM CustomerAccount "
-                                 "WHERE InvoiceDate = ? ORDER BY SBillno"),
-                  {date},
-                  [&](const kv::db::RecordSet &row) { out << row.field(0).toString(); });
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT DISTINCT SBillno FROM CustomerAccount "
+                                   "WHERE InvoiceDate = ? ORDER BY SBillno"),
+                    {date});
+         !row.eof();
+         row.moveNext()) {
+        out << row.field(0).toString();
+    }
     return out;
 }
 

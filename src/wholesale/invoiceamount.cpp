@@ -11,12 +11,15 @@ kv::Money invoiceLineAmount(kv::db::Database &db, const QString &invoiceNo, cons
 {
     const bool unit = part == QLatin1String("Unit");
     kv::Money sum;
-    db.forEachRow(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
-                                 "WHERE invoice_no = ?"),
-                  {invoiceNo}, [&](const kv::db::RecordSet &line) {
-                      const kv::Money base = kv::Money::fromVariant(line.field(unit ? 0 : 1));
-                      sum += unitVat(base, vatRate) * line.field(2).toLongLong();
-                  });
+    for (kv::db::RecordSet line
+         = db.query(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
+                                   "WHERE invoice_no = ?"),
+                    {invoiceNo});
+         !line.eof();
+         line.moveNext()) {
+        const kv::Money base = kv::Money::fromVariant(line.field(unit ? 0 : 1));
+        sum += unitVat(base, vatRate) * line.field(2).toLongLong();
+    }
     return sum;
 }
 

@@ -97,7 +97,7 @@ protected:
         if (header.eof())
             return emptyResult();
         // A line whose goods, customer or area is missing drops out.
-        rows = openRecordSet(
+        const RecordSet lines = openRecordSet(
             QStringLiteral("SELECT product_sales.StyleNo, product_sales.invoice_qnty, "
                            "product_sales.UnitPrice, product_sales.discount, "
                            "product_sales.prepared_by, Product.Pname, Product.Psize, "
@@ -108,8 +108,9 @@ protected:
                            "market.market_code = customer_info.market_code WHERE "
                            "product_sales.invoice_no = ? ORDER BY product_sales.pro_code"),
             {m_request.invoiceNo});
-        if (rows.eof())
+        if (lines.eof())
             return emptyResult();
+        rows = lines;
         // The figures the invoice's rows hold: the same the screens and the balances show.
         m_figures = invoiceFigures(connection(), m_request.invoiceNo, vatRate());
         m_less = m_figures.less;
@@ -120,13 +121,13 @@ protected:
         const auto set = [this](const char *name, const QString &text) {
             field(QLatin1String(name)).setText(text);
         };
-        set("txtareaname", rows.value(0, 10).toString());
+        set("txtareaname", lines.value(0, 10).toString());
         set("txtcus_code", printedCustomerCode(header.field(0).toString()));
-        set("txtcus_name", rows.value(0, 8).toString());
-        set("txtaddress", rows.value(0, 9).toString());
+        set("txtcus_name", lines.value(0, 8).toString());
+        set("txtaddress", lines.value(0, 9).toString());
         set("txtinvoice_no", header.field(1).toString());
         set("txtinvoice_date", kv::designs::bodyDate(header.field(2).toDate()));
-        set("txtmpo_name", rows.value(0, 4).toString());
+        set("txtmpo_name", lines.value(0, 4).toString());
         set("txtsale_type", header.field(5).toString());
         set("txtcard_name", header.field(6).toString());
 
@@ -141,7 +142,7 @@ protected:
                 .setTop(withLess ? 2520 : 2250);
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const Money price = Money::fromVariant(row.field(2));
         const Money discount = Money::fromVariant(row.field(3));

@@ -100,7 +100,7 @@ protected:
             {m_start, m_end, QStringLiteral("1")});
     }
 
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         const char *cells[] = {"txtbillno",
                                "lblcus_code",
@@ -120,7 +120,7 @@ protected:
             .setText(kv::designs::bodyDate(row.field(8).toDate()));
     }
 
-    void addToTotals(const RecordSet &) override
+    void addToTotals(const Rows &) override
     {
         m_sum += m_open;
         field(QStringLiteral("txtgross")).setText(m_sum.toPlainString());

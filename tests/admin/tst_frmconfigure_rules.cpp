@@ -48,10 +48,10 @@ QString snapshot(ShopSession &s)
     QStringList all;
     for (const char *sql : {"SELECT * FROM AppConfigure", "SELECT * FROM sysinfo",
                             "SELECT * FROM AccountRecord ORDER BY RecordDate"}) {
-        s.db().forEachRow(QLatin1String(sql), {}, [&all](const kv::db::RecordSet &row) {
+        for (kv::db::RecordSet row = s.db().query(QLatin1String(sql)); !row.eof(); row.moveNext()) {
             for (int i = 0; i < row.fieldCount(); ++i)
                 all << row.field(i).toString();
-        });
+        }
     }
     return all.join(QLatin1Char('|'));
 }

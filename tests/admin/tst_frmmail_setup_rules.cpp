@@ -31,11 +31,12 @@ void seedEmailRow(ShopSession &s)
 QStringList row(ShopSession &s)
 {
     QStringList all;
-    s.db().forEachRow(QStringLiteral("SELECT * FROM MediaSetup"), {}, [&all](const kv::db::RecordSet &r) {
+    for (kv::db::RecordSet r = s.db().query(QStringLiteral("SELECT * FROM MediaSetup")); !r.eof();
+         r.moveNext()) {
         for (int i = 0; i < r.fieldCount(); ++i)
             all << (r.field(i).typeId() == QMetaType::QDate ? r.field(i).toDate().toString(Qt::ISODate)
                                                             : r.field(i).toString());
-    });
+    }
     return all;
 }
 

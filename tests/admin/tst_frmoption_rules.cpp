@@ -23,14 +23,15 @@ void machine(ShopSession &s, const char *computer, const char *drive)
 QStringList rows(ShopSession &s, const char *columns)
 {
     QStringList all;
-    s.db().forEachRow(QStringLiteral("SELECT ") + QLatin1String(columns)
-                          + QStringLiteral(" FROM MSysDV ORDER BY ComputerName"),
-                      {}, [&all](const kv::db::RecordSet &r) {
-                          QStringList one;
-                          for (int i = 0; i < r.fieldCount(); ++i)
-                              one << r.field(i).toString();
-                          all << one.join(QLatin1Char(' '));
-                      });
+    for (kv::db::RecordSet r = s.db().query(QStringLiteral("SELECT ") + QLatin1String(columns)
+                                            + QStringLiteral(" FROM MSysDV ORDER BY ComputerName"));
+         !r.eof();
+         r.moveNext()) {
+        QStringList one;
+        for (int i = 0; i < r.fieldCount(); ++i)
+            one << r.field(i).toString();
+        all << one.join(QLatin1Char(' '));
+    }
     return all;
 }
 

@@ -56,13 +56,14 @@ QMap<QString, QByteArray> tablesOf(const kv::db::ConnectionSpec &spec)
         const QString table = tables.value(t, 0).toString();
         QCryptographicHash hash(QCryptographicHash::Sha1);
         qint64 rows = 0;
-        db.forEachRow(QStringLiteral("SELECT * FROM \"%1\"").arg(table), {},
-                      [&](const kv::db::RecordSet &row) {
-                          ++rows;
-                          for (int f = 0; f < row.fieldCount(); ++f)
-                              hash.addData(row.field(f).toString().toUtf8() + '\x1f');
-                          hash.addData("\x1e");
-                      });
+        for (kv::db::RecordSet row = db.query(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+             !row.eof();
+             row.moveNext()) {
+            ++rows;
+            for (int f = 0; f < row.fieldCount(); ++f)
+                hash.addData(row.field(f).toString().toUtf8() + '\x1f');
+            hash.addData("\x1e");
+        }
         digests.insert(table, QByteArray::number(rows) + ' ' + hash.result().toHex());
     }
     return digests;

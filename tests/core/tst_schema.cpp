@@ -292,7 +292,9 @@ private slots:
         QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
         const auto column = [&db](const QString &sql) {
             QStringList out;
-            db.forEachRow(sql, {}, [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
+            for (kv::db::RecordSet r = db.query(sql); !r.eof(); r.moveNext()) {
+                out << r.field(0).toString();
+            }
             return out.join(QLatin1Char('|'));
         };
         QCOMPARE(column(QStringLiteral("SELECT ReciveDate FROM ReceiveProduct ORDER BY Billno")),

@@ -48,17 +48,17 @@ protected:
         const QString sql = QStringLiteral("SELECT Purpose, ExpenseAmount FROM ShopExpense "
                                            "WHERE ExpDate >= ? AND ExpDate <= ? ORDER BY Purpose");
         const QVariantList period = {parameterDate(gStartDate), parameterDate(gEndDate)};
-        rows = m_forwardOnly ? openForwardOnly(sql, period) : openRecordSet(sql, period);
+        rows = m_forwardOnly ? walkRows(sql, period) : openRecordSet(sql, period);
         if (m_selfUnloading && rows.eof())
             emptyResult();
     }
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("txtPurpose")).setText(row.field(0).toString());
         field(QStringLiteral("txtAmount"))
             .setText(kv::Money::fromVariant(row.field(1)).formatWhole());
     }
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         addToTotal(QStringLiteral("txtTotal"), kv::Money::fromVariant(row.field(1)));
     }
@@ -95,23 +95,23 @@ protected:
         groups
             = openRecordSet(QStringLiteral("SELECT emp_code FROM EmployeeInfo ORDER BY emp_code"));
     }
-    RecordSet openGroup(const RecordSet &group) override
+    Rows openGroup(const Rows &group) override
     {
         const QString sql = QStringLiteral("SELECT AdvanceReason, AdvanceAmount FROM "
                                            "EmployeeAdvance WHERE emp_code = ? ORDER BY AdvanceReason");
-        return m_forwardOnly ? openForwardOnly(sql, {group.field(0)})
+        return m_forwardOnly ? walkRows(sql, {group.field(0)})
                              : openRecordSet(sql, {group.field(0)});
     }
-    void beginGroup(const RecordSet &group) override
+    void beginGroup(const Rows &group) override
     {
         label(QStringLiteral("lblEmployee")).setCaption(group.field(0).toString());
         field(QStringLiteral("txtGroupTotal")).setText(QStringLiteral("0")).setVisible(false);
     }
-    void fillRow(const RecordSet &row) override
+    void fillRow(const Rows &row) override
     {
         field(QStringLiteral("txtReason")).setText(row.field(0).toString());
     }
-    void addToTotals(const RecordSet &row) override
+    void addToTotals(const Rows &row) override
     {
         addToWholeTotal(QStringLiteral("txtGroupTotal"),
                         kv::Money::fromVariant(row.field(1)).toWholeBanker());

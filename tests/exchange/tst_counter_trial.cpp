@@ -391,8 +391,12 @@ void invoices(kv::db::Database &db, quint32 seed, OfficeTally &tally)
             saveInvoice(book, link, rng, 3, tally);
 
             QStringList numbers;
-            db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount ORDER BY SBillno"), {},
-                          [&](const kv::db::RecordSet &r) { numbers << r.field(0).toString(); });
+            for (kv::db::RecordSet r
+                 = db.query(QStringLiteral("SELECT SBillno FROM CustomerAccount ORDER BY SBillno"));
+                 !r.eof();
+                 r.moveNext()) {
+                numbers << r.field(0).toString();
+            }
             if (numbers.isEmpty())
                 continue;
             const QString number = numbers.at(int(rng.bounded(quint32(numbers.size()))));
@@ -823,8 +827,11 @@ private slots:
         const int accounts = scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM CustomerAccount"));
         const int numbered = scalarInt(db, QStringLiteral("SELECT COUNT(DISTINCT invoice_no) FROM product_sales"));
         QStringList numbers;
-        db.forEachRow(QStringLiteral("SELECT SBillno FROM CustomerAccount"), {},
-                      [&](const kv::db::RecordSet &r) { numbers << r.field(0).toString(); });
+        for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT SBillno FROM CustomerAccount"));
+             !r.eof();
+             r.moveNext()) {
+            numbers << r.field(0).toString();
+        }
         qint64 highest = 0;
         for (const QString &n : numbers)
             highest = std::max(highest, n.mid(6).toLongLong()); // "07" + yyMM, then the serial

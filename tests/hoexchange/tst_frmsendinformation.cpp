@@ -109,8 +109,11 @@ QStringList piecesInArchive(const QByteArray &zip)
     if (!openPacket(packet, out))
         return {QStringLiteral("<no packet>")};
     QStringList pieces;
-    packet.forEachRow(QStringLiteral("SELECT Barcodenum FROM Barcode"), {},
-                      [&](const kv::db::RecordSet &r) { pieces << r.field(0).toString(); });
+    for (kv::db::RecordSet r = packet.query(QStringLiteral("SELECT Barcodenum FROM Barcode"));
+         !r.eof();
+         r.moveNext()) {
+        pieces << r.field(0).toString();
+    }
     return pieces;
 }
 

@@ -39,13 +39,15 @@ QStringList packetRows(const QString &path, const QString &table)
     if (!openPacket(db, path))
         return {QStringLiteral("<no packet>")};
     QStringList rows;
-    db.forEachRow(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), {},
-                  [&](const kv::db::RecordSet &r) {
-                      QStringList v;
-                      for (int i = 0; i < r.fieldCount(); ++i)
-                          v << (r.field(i).isNull() ? QStringLiteral("<null>") : r.field(i).toString());
-                      rows << v.join(u'|');
-                  });
+    for (kv::db::RecordSet r
+         = db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+         !r.eof();
+         r.moveNext()) {
+        QStringList v;
+        for (int i = 0; i < r.fieldCount(); ++i)
+            v << (r.field(i).isNull() ? QStringLiteral("<null>") : r.field(i).toString());
+        rows << v.join(u'|');
+    }
     return rows;
 }
 

@@ -48,17 +48,21 @@ void arrived(ShopSession &s, const char *code, const QDate &date, bool open = tr
 QStringList rows(ShopSession &s, const QDate &date)
 {
     QStringList out;
-    s.db().forEachRow(
-        QStringLiteral("SELECT emp_code, AttendanceStatus, ArrivedTime, LeaveTime, "
-                       "AttendanceRemarks, LeaveRemarks FROM EmployeeAttendance WHERE "
-                       "AttendanceDate = ? ORDER BY emp_code, ArrivedTime"),
-        {date}, [&](const kv::db::RecordSet &r) {
-            out << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                       .arg(r.field(0).toString(), QLatin1String(r.field(1).toBool() ? "in" : "out"),
-                            r.field(2).toTime().toString(QStringLiteral("HH:mm:ss")),
-                            r.field(3).toTime().toString(QStringLiteral("HH:mm")),
-                            r.field(4).toString(), r.field(5).toString());
-        });
+    for (kv::db::RecordSet r = s.db().query(
+             QStringLiteral("SELECT emp_code, AttendanceStatus, ArrivedTime, LeaveTime, "
+                            "AttendanceRemarks, LeaveRemarks FROM EmployeeAttendance WHERE "
+                            "AttendanceDate = ? ORDER BY emp_code, ArrivedTime"),
+             {date});
+         !r.eof();
+         r.moveNext()) {
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(r.field(0).toString(),
+                        QLatin1String(r.field(1).toBool() ? "in" : "out"),
+                        r.field(2).toTime().toString(QStringLiteral("HH:mm:ss")),
+                        r.field(3).toTime().toString(QStringLiteral("HH:mm")),
+                        r.field(4).toString(),
+                        r.field(5).toString());
+    }
     return out;
 }
 

@@ -74,18 +74,19 @@ void scan(frmemp_cardattendance &s, const char *code)
 QString attendance(ShopSession &shop)
 {
     QStringList out;
-    shop.db().forEachRow(QStringLiteral("SELECT emp_code, AttendanceStatus, LeaveTime, "
-                                        "AttendanceRemarks, AttendanceDate FROM EmployeeAttendance "
-                                        "ORDER BY emp_code"),
-                         {}, [&](const kv::db::RecordSet &r) {
-                             out << QStringLiteral("%1|%2|%3|%4|%5")
-                                        .arg(r.field(0).toString(),
-                                             QLatin1String(r.field(1).toBool() ? "in" : "out"),
-                                             r.field(2).toTime().toString(QStringLiteral("HH:mm")),
-                                             r.field(3).toString().replace(QLatin1Char('\n'),
-                                                                           QLatin1String("\\n")),
-                                             r.field(4).toDate().toString(Qt::ISODate));
-                         });
+    for (kv::db::RecordSet r = shop.db().query(
+             QStringLiteral("SELECT emp_code, AttendanceStatus, LeaveTime, "
+                            "AttendanceRemarks, AttendanceDate FROM EmployeeAttendance "
+                            "ORDER BY emp_code"));
+         !r.eof();
+         r.moveNext()) {
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(r.field(0).toString(),
+                        QLatin1String(r.field(1).toBool() ? "in" : "out"),
+                        r.field(2).toTime().toString(QStringLiteral("HH:mm")),
+                        r.field(3).toString().replace(QLatin1Char('\n'), QLatin1String("\\n")),
+                        r.field(4).toDate().toString(Qt::ISODate));
+    }
     return out.join(QLatin1Char(';'));
 }
 

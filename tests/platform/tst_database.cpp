@@ -39,14 +39,6 @@ class TestDatabase : public QObject
     Q_OBJECT
 
     // Both engines, each read into a static record set and walked forward only.
-    static void enginesAndWays()
-    {
-        kv::test::addEngineColumn();
-        QTest::addColumn<bool>("forwardOnly");
-        kv::test::addEngineRows("static", [](QTestData &d) { d << false; });
-        kv::test::addEngineRows("forward-only", [](QTestData &d) { d << true; });
-    }
-
     // Statements the connection holds prepared whose text holds `marker`: SQLite's own list of
     // the connection's statements, PostgreSQL's of the session's.
     static int preparedWith(kv::db::Database &db, const QString &marker)
@@ -426,10 +418,9 @@ private slots:
 
     // Every value reads back as the driver gave it: same type, same value, nulls typed,
     // text of any script; by position and by name, at the current row and by row number.
-    void recordSetGivesWhatTheDriverGives_data() { enginesAndWays(); }
+    void recordSetGivesWhatTheDriverGives_data() { kv::test::engineRowsOnly(); }
     void recordSetGivesWhatTheDriverGives()
     {
-        QFETCH(bool, forwardOnly);
         KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
         const QString ins = QStringLiteral(
@@ -446,9 +437,8 @@ private slots:
         QVERIFY(driver.prepare(sql));
         driver.addBindValue(1);
         QVERIFY(driver.exec());
-        auto rs = forwardOnly ? db.openForwardOnly(sql, {1}) : db.query(sql, {1});
-        QCOMPARE(rs.isForwardOnly(), forwardOnly);
-        QCOMPARE(rs.recordCount(), forwardOnly ? -1 : 3);
+        auto rs = db.query(sql, {1});
+        QCOMPARE(rs.recordCount(), 3);
         QCOMPARE(rs.fieldCount(), driver.record().count());
         int row = 0;
         for (; driver.next(); ++row, rs.moveNext()) {
@@ -480,21 +470,17 @@ private slots:
         QVERIFY(rs.eof());
         QVERIFY_THROWS_EXCEPTION(DbError, rs.field(0));
         QVERIFY_THROWS_EXCEPTION(DbError, rs.value(3, 0));
-        if (forwardOnly) {
-            QVERIFY_THROWS_EXCEPTION(DbError, rs.moveFirst()); // no way back
-        } else {
-            QCOMPARE(rs.value(2, QStringLiteral("UserName")).toString(), QStringLiteral("রহিম করিম"));
-            rs.moveFirst();
-            QCOMPARE(rs.field(QStringLiteral("SBillNo")).toInt(), 1);
-            const auto copy = rs; // copies share the rows and keep their own place
-            rs.moveNext();
-            QCOMPARE(copy.field(0).toInt(), 1);
-            QCOMPARE(rs.field(0).toInt(), 2);
-        }
+        QCOMPARE(rs.value(2, QStringLiteral("UserName")).toString(), QStringLiteral("রহিম করিম"));
+        rs.moveFirst();
+        QCOMPARE(rs.field(QStringLiteral("SBillNo")).toInt(), 1);
+        const auto copy = rs; // copies share the rows and keep their own place
+        rs.moveNext();
+        QCOMPARE(copy.field(0).toInt(), 1);
+        QCOMPARE(rs.field(0).toInt(), 2);
 
         // Texts handed out stay as they were while the set moves on (a text nobody kept gives
         // its room to the next row's).
-        auto again = forwardOnly ? db.openForwardOnly(sql, {1}) : db.query(sql, {1});
+        auto again = db.query(sql, {1});
         QStringList kept;
         for (; !again.eof(); again.moveNext())
             kept << again.text(4) << again.text(10);
@@ -502,10 +488,10 @@ private slots:
                                      QString(), QStringLiteral("Card"), QStringLiteral("রহিম করিম")}));
 
         // an empty result still knows its fields
-        auto none = forwardOnly ? db.openForwardOnly(sql, {99}) : db.query(sql, {99});
+        auto none = db.query(sql, {99});
         QVERIFY(none.eof());
         QVERIFY(none.isEmpty());
-        QCOMPARE(none.recordCount(), forwardOnly ? -1 : 0);
+        QCOMPARE(none.recordCount(), 0);
         QCOMPARE(none.fieldCount(), rs.fieldCount());
         QCOMPARE(none.indexOf(QStringLiteral("UserName")), 10);
         QVERIFY_THROWS_EXCEPTION(DbError, none.field(0));
@@ -651,8 +637,12 @@ private slots:
             inserter.finish();
             tx.commit();
             QStringList got;
-            db.forEachRow(QStringLiteral("SELECT PaymentType, CardName FROM SaleAccount WHERE SBillNo >= 20000 ORDER BY SBillNo"), {},
-                          [&](const kv::db::RecordSet &r) { got << r.field(0).toString() + u'/' + r.field(1).toString(); });
+            for (kv::db::RecordSet r
+                 = db.query(QStringLiteral("SELECT PaymentType, CardName FROM SaleAccount WHERE "
+                                           "SBillNo >= 20000 ORDER BY SBillNo"));
+                 !r.eof();
+                 r.moveNext())
+                got << r.field(0).toString() + u'/' + r.field(1).toString();
             QCOMPARE(got, sqlite ? QStringList({"Shared1/ab", "Shared1/cb", "Xhared1/db"})
                                  : QStringList({"Shared1/", "Shared1/", "Xhared1/"}));
             db.exec(QStringLiteral("DELETE FROM SaleAccount WHERE SBillNo >= 20000"));
@@ -706,8 +696,10 @@ private slots:
         QStringList got;
         // value() reads a column as a query reads it.
         QVariantList queried;
-        db.forEachRow(QStringLiteral("SELECT v FROM Kept ORDER BY n"), {},
-                      [&](const kv::db::RecordSet &r) { queried << r.field(0); });
+        for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT v FROM Kept ORDER BY n"));
+             !r.eof();
+             r.moveNext())
+            queried << r.field(0);
         NativeStatement read(db, QStringLiteral("SELECT typeof(v) || ':' || quote(v), v FROM Kept ORDER BY n"));
         int n = 0;
         while (read.step()) {
@@ -942,21 +934,24 @@ private slots:
         QCOMPARE(copied, 3);
         const auto rows = [&](int from) {
             QStringList out;
-            db.forEachRow(QStringLiteral("SELECT %1 FROM SaleAccount WHERE SBillNo >= ? AND SBillNo < ? "
-                                         "ORDER BY SBillNo").arg(columns),
-                          {from, from + 10}, [&](const kv::db::RecordSet &r) {
-                              for (int c = 0; c < 5; ++c)
-                                  out << QStringLiteral("%1:%2").arg(r.field(c).typeName(),
-                                                                      r.field(c).toString());
-                          });
+            for (kv::db::RecordSet r
+                 = db.query(QStringLiteral("SELECT %1 FROM SaleAccount WHERE SBillNo >= ? AND "
+                                           "SBillNo < ? ORDER BY SBillNo")
+                                .arg(columns),
+                            {from, from + 10});
+                 !r.eof();
+                 r.moveNext())
+                for (int c = 0; c < 5; ++c)
+                    out << QStringLiteral("%1:%2").arg(r.field(c).typeName(),
+                                                       r.field(c).toString());
             return out;
         };
         QCOMPARE(rows(10), rows(0));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount")).toInt(), 6);
     }
 
-    // A walk sees every row once, in order, even when it looks other rows up as it goes,
-    // and it leaves the connection free however it ends.
+    // A cursor's walk sees every row once, in order, even when it looks other rows up and
+    // writes elsewhere as it goes, and it leaves the connection free however it ends.
     void walkSeesEveryRowOnceAndLeavesTheConnectionFree_data() { kv::test::engineRowsOnly(); }
     void walkSeesEveryRowOnceAndLeavesTheConnectionFree()
     {
@@ -972,9 +967,16 @@ private slots:
             tx.commit();
         }
         const QString walk = QStringLiteral("SELECT Prev FROM WalkScratch WHERE Prev >= ? ORDER BY Prev");
+        const auto walked = [&](int from, const std::function<void(int)> &each) {
+            kv::db::Cursor c(db, walk);
+            c.bind(1, from);
+            int n = 0;
+            for (; c.next(); ++n)
+                each(c.int32(0));
+            return n;
+        };
         QList<int> seen;
-        const qint64 n = db.forEachRow(walk, {0}, [&](const kv::db::RecordSet &row) {
-            const int prev = row.field(QStringLiteral("Prev")).toInt();
+        const int n = walked(0, [&](int prev) {
             seen << prev;
             QCOMPARE(db.scalar(QStringLiteral("SELECT Cur FROM WalkScratch WHERE Prev = ?"), {prev})
                          .toInt(),
@@ -990,13 +992,12 @@ private slots:
         QCOMPARE(seen.size(), 300);
         for (int i = 0; i < seen.size(); ++i)
             QCOMPARE(seen[i], i);
-        QCOMPARE(db.forEachRow(walk, {250}, [](const kv::db::RecordSet &) {}), 50);
-        QCOMPARE(db.forEachRow(walk, {300}, [](const kv::db::RecordSet &) { QFAIL("no row"); }), 0);
+        QCOMPARE(walked(250, [](int) {}), 50);
+        QCOMPARE(walked(300, [](int) { QFAIL("no row"); }), 0);
 
         // a failure in the middle of the walk
         int calls = 0;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 db.forEachRow(walk, {0}, [&](const kv::db::RecordSet &) {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, walked(0, [&](int) {
                                      if (++calls == 5)
                                          throw std::runtime_error("report failed");
                                  }));
@@ -1010,15 +1011,7 @@ private slots:
         // a statement still open on the table would keep it from being dropped
         db.exec(QStringLiteral("DROP TABLE WalkScratch"));
         QVERIFY(!db.tableExists(QStringLiteral("WalkScratch")));
-        QVERIFY_THROWS_EXCEPTION(DbError, db.forEachRow(walk, {0}, [](const kv::db::RecordSet &) {}));
-
-        // closing the connection ends a set still reading: going on is refused
-        auto open = db.openForwardOnly(QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2"));
-        QCOMPARE(open.field(0).toInt(), 1);
-        db.close();
-        QVERIFY(open.eof());
-        QVERIFY_THROWS_EXCEPTION(DbError, open.field(0));
-        QVERIFY_THROWS_EXCEPTION(DbError, open.moveNext());
+        QVERIFY_THROWS_EXCEPTION(DbError, walked(0, [](int) {}));
     }
 
     // A statement is prepared once and kept by its text; the least recently used go when the
@@ -1041,12 +1034,16 @@ private slots:
         // the same text walked and looked up inside the walk
         const QString from = QStringLiteral("SELECT Id FROM CacheScratch WHERE Id >= ? ORDER BY Id /*walk*/");
         QList<int> seen;
-        db.forEachRow(from, {2}, [&](const kv::db::RecordSet &row) {
-            const int id = row.field(0).toInt();
-            seen << id;
-            QCOMPARE(db.scalar(from, {id}).toInt(), id);
-            QCOMPARE(db.query(byId, {id}).field(0).toInt(), id);
-        });
+        {
+            kv::db::Cursor walk(db, from);
+            walk.bind(1, 2);
+            while (walk.next()) {
+                const int id = walk.int32(0);
+                seen << id;
+                QCOMPARE(db.scalar(from, {id}).toInt(), id);
+                QCOMPARE(db.query(byId, {id}).field(0).toInt(), id);
+            }
+        }
         QCOMPARE(seen, (QList<int> {2, 3, 4, 5}));
         QCOMPARE(preparedWith(db, QStringLiteral("/*walk*/")), 1);
 
@@ -1103,8 +1100,11 @@ private slots:
             "SELECT CAST(-9223372036854775808 AS BIGINT)) AS t");
         QVERIFY_THROWS_EXCEPTION(DbError, db.query(sql));
         int rows = 0;
-        QVERIFY_THROWS_EXCEPTION(DbError,
-                                 db.forEachRow(sql, {}, [&](const kv::db::RecordSet &) { ++rows; }));
+        QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+            kv::db::Cursor c(db, sql);
+            while (c.next())
+                ++rows;
+        }());
         QVERIFY(rows <= 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt(), 1);
     }

@@ -220,11 +220,14 @@ private slots:
         };
         const QDate from = D.addDays(-10), to = D.addDays(21);
         std::vector<std::pair<qint64, QDate>> listed;
-        shop.db().forEachRow(QStringLiteral("SELECT SBillNo, SaleDate FROM SaleAccount WHERE SaleDate "
-                                            "BETWEEN ? AND ? ORDER BY SaleDate, SBillNo"),
-                             {from, to}, [&](const kv::db::RecordSet &r) {
-                                 listed.emplace_back(r.field(0).toLongLong(), r.field(1).toDate());
-                             });
+        for (kv::db::RecordSet r = shop.db().query(
+                 QStringLiteral("SELECT SBillNo, SaleDate FROM SaleAccount WHERE SaleDate "
+                                "BETWEEN ? AND ? ORDER BY SaleDate, SBillNo"),
+                 {from, to});
+             !r.eof();
+             r.moveNext()) {
+            listed.emplace_back(r.field(0).toLongLong(), r.field(1).toDate());
+        }
         QCOMPARE(listed.size(), size_t(15));
 
         // The bill numbers do not follow the days (3, 7 and 15 are older than 1, 6 newer than
@@ -401,13 +404,16 @@ private slots:
         const QDate from = D.addDays(-3), to = D.addDays(3);
         // The rows as the engine orders them, read by the statement the list is read by.
         QStringList expected, times;
-        shop.db().forEachRow(QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
-                                            "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
-                                            "BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
-                             {from, to}, [&](const kv::db::RecordSet &row) {
-                                 expected << kv::Money::fromVariant(row.field(3)).toPlainString();
-                                 times << kv::designs::storedTimeText(row.field(7));
-                             });
+        for (kv::db::RecordSet row = shop.db().query(
+                 QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
+                                "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
+                                "BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
+                 {from, to});
+             !row.eof();
+             row.moveNext()) {
+            expected << kv::Money::fromVariant(row.field(3)).toPlainString();
+            times << kv::designs::storedTimeText(row.field(7));
+        }
         QCOMPARE(expected.size(), 9);
         const auto r = run(makeSalesVat(from, to, money("0.15")));
         QStringList printed;

@@ -50,13 +50,15 @@ void line(ShopSession &s, const QString &style, int onHand, const char *price = 
 QStringList lines(ShopSession &s, const QString &style)
 {
     QStringList out;
-    s.db().forEachRow(QStringLiteral("SELECT QuantityonHand, SoldQuantity, StockStatus FROM "
-                                     "ShopStock WHERE StyleNo = ? ORDER BY StockDate, SalePrice"),
-                      {style}, [&](const kv::db::RecordSet &r) {
-                          out << QStringLiteral("%1|%2|%3").arg(r.field(0).toString(),
-                                                                r.field(1).toString(),
-                                                                r.field(2).toString());
-                      });
+    for (kv::db::RecordSet r
+         = s.db().query(QStringLiteral("SELECT QuantityonHand, SoldQuantity, StockStatus FROM "
+                                       "ShopStock WHERE StyleNo = ? ORDER BY StockDate, SalePrice"),
+                        {style});
+         !r.eof();
+         r.moveNext()) {
+        out << QStringLiteral("%1|%2|%3")
+                   .arg(r.field(0).toString(), r.field(1).toString(), r.field(2).toString());
+    }
     return out;
 }
 
@@ -64,10 +66,14 @@ QStringList lines(ShopSession &s, const QString &style)
 QStringList withStatus(ShopSession &s, const QString &style, const char *status)
 {
     QStringList out;
-    s.db().forEachRow(QStringLiteral("SELECT Barcodenum FROM Barcode WHERE StyleNo = ? AND "
-                                     "Status = ? ORDER BY Barcodenum"),
-                      {style, QLatin1String(status)},
-                      [&](const kv::db::RecordSet &r) { out << r.field(0).toString(); });
+    for (kv::db::RecordSet r
+         = s.db().query(QStringLiteral("SELECT Barcodenum FROM Barcode WHERE StyleNo = ? AND "
+                                       "Status = ? ORDER BY Barcodenum"),
+                        {style, QLatin1String(status)});
+         !r.eof();
+         r.moveNext()) {
+        out << r.field(0).toString();
+    }
     return out;
 }
 
@@ -374,15 +380,19 @@ private slots:
         const StoredTransfer &stored = std::get<StoredTransfer>(result);
         QCOMPARE(stored.reference, QStringLiteral("1607120401"));
         QStringList rows;
-        shop.db().forEachRow(QStringLiteral("SELECT Slicensesno, Billno, StyleNo, Quantity, "
-                                            "Totalprice, SendDate FROM BranchChange ORDER BY StyleNo"),
-                             {}, [&](const kv::db::RecordSet &r) {
-                                 rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                                             .arg(r.field(0).toString(), r.field(1).toString(),
-                                                  r.field(2).toString(), r.field(3).toString(),
-                                                  kv::Money::fromVariant(r.field(4)).toPlainString(),
-                                                  r.field(5).toDate().toString(Qt::ISODate));
-                             });
+        for (kv::db::RecordSet r = shop.db().query(
+                 QStringLiteral("SELECT Slicensesno, Billno, StyleNo, Quantity, "
+                                "Totalprice, SendDate FROM BranchChange ORDER BY StyleNo"));
+             !r.eof();
+             r.moveNext()) {
+            rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                        .arg(r.field(0).toString(),
+                             r.field(1).toString(),
+                             r.field(2).toString(),
+                             r.field(3).toString(),
+                             kv::Money::fromVariant(r.field(4)).toPlainString(),
+                             r.field(5).toDate().toString(Qt::ISODate));
+        }
         QCOMPARE(rows, QStringList({"S011 1607120401 AB0000000001 3 2100 2016-12-03",
                                     "S011 1607120401 AB0000000002 1 700 2016-12-03",
                                     "S011 1607120401 AB0000000003 4 4000 2016-12-03"}));
@@ -485,15 +495,18 @@ private slots:
             const StoredTransfer &stored = std::get<StoredTransfer>(result);
             QCOMPARE(withStatus(shop, A, "3"), QStringList({"1", "2", "3"}));
             QStringList rows;
-            shop.db().forEachRow(QStringLiteral("SELECT Billno, StyleNo, Quantity, Unitprice, "
-                                                "Totalprice FROM BranchChange ORDER BY Unitprice"),
-                                 {}, [&](const kv::db::RecordSet &r) {
-                                     rows << QStringLiteral("%1 %2 %3x%4=%5")
-                                                 .arg(r.field(0).toString(), r.field(1).toString(),
-                                                      r.field(2).toString(),
-                                                      kv::Money::fromVariant(r.field(3)).toPlainString(),
-                                                      kv::Money::fromVariant(r.field(4)).toPlainString());
-                                 });
+            for (kv::db::RecordSet r = shop.db().query(
+                     QStringLiteral("SELECT Billno, StyleNo, Quantity, Unitprice, "
+                                    "Totalprice FROM BranchChange ORDER BY Unitprice"));
+                 !r.eof();
+                 r.moveNext()) {
+                rows << QStringLiteral("%1 %2 %3x%4=%5")
+                            .arg(r.field(0).toString(),
+                                 r.field(1).toString(),
+                                 r.field(2).toString(),
+                                 kv::Money::fromVariant(r.field(3)).toPlainString(),
+                                 kv::Money::fromVariant(r.field(4)).toPlainString());
+            }
             QCOMPARE(rows, QStringList({"1607120401 AB0000000001 1x1000=1000",
                                         "1607120401 AB0000000001 2x1200=2400"}));
             QStringList sent;

@@ -64,16 +64,18 @@ void setTotals(kv::db::Database &db, int bill, int total, int discount)
 QStringList shopStockLines(kv::db::Database &db)
 {
     QStringList out;
-    db.forEachRow(QStringLiteral("SELECT StyleNo, SalePrice, Pid, ReceiveQuantity, QuantityonHand, "
-                                 "SoldQuantity, StockStatus, FabricPattan FROM ShopStock ORDER BY "
-                                 "StyleNo, SalePrice, Pid"),
-                  {}, [&](const kv::db::RecordSet &r) {
-                      QStringList cells;
-                      for (int i = 0; i < 8; ++i)
-                          cells << (i == 1 ? kv::Money::fromVariant(r.field(1)).toPlainString()
-                                           : r.field(i).toString());
-                      out << cells.join(QLatin1Char('|'));
-                  });
+    for (kv::db::RecordSet r = db.query(
+             QStringLiteral("SELECT StyleNo, SalePrice, Pid, ReceiveQuantity, QuantityonHand, "
+                            "SoldQuantity, StockStatus, FabricPattan FROM ShopStock ORDER BY "
+                            "StyleNo, SalePrice, Pid"));
+         !r.eof();
+         r.moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < 8; ++i)
+            cells << (i == 1 ? kv::Money::fromVariant(r.field(1)).toPlainString()
+                             : r.field(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
     return out;
 }
 
@@ -379,17 +381,19 @@ private slots:
         // Every column as stored (its type too), with the order the lines were written in.
         const auto table = [&db] {
             QStringList rows;
-            db.forEachRow(QStringLiteral("SELECT _rowid_, quote(Pid), quote(ReceiveQuantity), "
-                                         "quote(QuantityonHand), quote(SoldQuantity), quote(SalePrice), "
-                                         "quote(StyleNo), quote(DesignNo), quote(StockStatus), "
-                                         "quote(StockDate), quote(FabricPattan), quote(Colour), "
-                                         "quote(Reference) FROM ShopStock ORDER BY _rowid_"),
-                          {}, [&](const kv::db::RecordSet &r) {
-                              QStringList cells;
-                              for (int i = 0; i < 13; ++i)
-                                  cells << r.field(i).toString();
-                              rows << cells.join(QLatin1Char('|'));
-                          });
+            for (kv::db::RecordSet r = db.query(
+                     QStringLiteral("SELECT _rowid_, quote(Pid), quote(ReceiveQuantity), "
+                                    "quote(QuantityonHand), quote(SoldQuantity), quote(SalePrice), "
+                                    "quote(StyleNo), quote(DesignNo), quote(StockStatus), "
+                                    "quote(StockDate), quote(FabricPattan), quote(Colour), "
+                                    "quote(Reference) FROM ShopStock ORDER BY _rowid_"));
+                 !r.eof();
+                 r.moveNext()) {
+                QStringList cells;
+                for (int i = 0; i < 13; ++i)
+                    cells << r.field(i).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
             return rows;
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
@@ -451,17 +455,19 @@ private slots:
                      QStringLiteral("Colour of ") + l.billNo.toString(), QStringLiteral("Ref")});
         const auto table = [&db] {
             QStringList rows;
-            db.forEachRow(QStringLiteral("SELECT LOWER(StyleNo), Pid, ReceiveQuantity, QuantityonHand, "
-                                         "SoldQuantity, SalePrice, DesignNo, StockStatus, StockDate, "
-                                         "FabricPattan, Colour, Reference FROM ShopStock"),
-                          {}, [&](const kv::db::RecordSet &r) {
-                              QStringList cells;
-                              for (int i = 0; i < 12; ++i)
-                                  cells << (i == 5 && !r.field(i).isNull()
-                                                ? kv::Money::fromVariant(r.field(i)).toPlainString()
-                                                : r.field(i).toString());
-                              rows << cells.join(QLatin1Char('|'));
-                          });
+            for (kv::db::RecordSet r = db.query(
+                     QStringLiteral("SELECT LOWER(StyleNo), Pid, ReceiveQuantity, QuantityonHand, "
+                                    "SoldQuantity, SalePrice, DesignNo, StockStatus, StockDate, "
+                                    "FabricPattan, Colour, Reference FROM ShopStock"));
+                 !r.eof();
+                 r.moveNext()) {
+                QStringList cells;
+                for (int i = 0; i < 12; ++i)
+                    cells << (i == 5 && !r.field(i).isNull()
+                                  ? kv::Money::fromVariant(r.field(i)).toPlainString()
+                                  : r.field(i).toString());
+                rows << cells.join(QLatin1Char('|'));
+            }
             rows.sort();
             return rows;
         };
@@ -526,12 +532,16 @@ private slots:
         // Each row's number and every value with its kind, one text a row.
         const auto table = [&db] {
             QStringList rows;
-            db.forEachRow(QStringLiteral("SELECT _rowid_ || ':' || quote(Pid) || quote(ReceiveQuantity) "
-                                         "|| quote(QuantityonHand) || quote(SoldQuantity) || "
-                                         "quote(SalePrice) || quote(StyleNo) || quote(DesignNo) || "
-                                         "quote(StockStatus) || quote(StockDate) || quote(FabricPattan) "
-                                         "|| quote(Colour) || quote(Reference) FROM ShopStock ORDER BY _rowid_"),
-                          {}, [&](const kv::db::RecordSet &r) { rows << r.field(0).toString(); });
+            for (kv::db::RecordSet r = db.query(QStringLiteral(
+                     "SELECT _rowid_ || ':' || quote(Pid) || quote(ReceiveQuantity) "
+                     "|| quote(QuantityonHand) || quote(SoldQuantity) || "
+                     "quote(SalePrice) || quote(StyleNo) || quote(DesignNo) || "
+                     "quote(StockStatus) || quote(StockDate) || quote(FabricPattan) "
+                     "|| quote(Colour) || quote(Reference) FROM ShopStock ORDER BY _rowid_"));
+                 !r.eof();
+                 r.moveNext()) {
+                rows << r.field(0).toString();
+            }
             return rows;
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));

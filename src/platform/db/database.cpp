@@ -467,11 +467,6 @@ void Database::close()
         m_statements->clear();
         m_statements.reset();
     }
-    // A set still reading would otherwise read through a statement that closing frees.
-    for (const auto &c : m_cursors)
-        if (const auto cursor = c.lock())
-            cursor->connectionClosed();
-    m_cursors.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -549,37 +544,15 @@ RecordSet Database::query(const QString &sql, const QVariantList &values) const
     return RecordSet(std::shared_ptr<const RecordStore>(std::move(store)));
 }
 
-RecordSet Database::openForwardOnly(const QString &sql, const QVariantList &values) const
-{
-    const StatementWait through(*this);
-    QSqlQuery q = run(sql, values);
-    auto cursor = std::make_shared<ForwardCursor>(
-        std::move(q), cacheable(sql, values) ? m_statements : nullptr, sql);
-    std::erase_if(m_cursors, [](const auto &c) { return c.expired(); });
-    if (!cursor->atEnd())
-        m_cursors.push_back(cursor);
-    return RecordSet(std::move(cursor));
-}
-
-qint64 Database::forEachRow(const QString &sql, const QVariantList &values,
-                            const std::function<void(const RecordSet &row)> &fn) const
-{
-    const StatementWait through(*this);
-    RecordSet rows = openForwardOnly(sql, values);
-    qint64 n = 0;
-    for (; !rows.eof(); rows.moveNext(), ++n)
-        fn(rows);
-    return n;
-}
-
 QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 {
     const StatementWait through(*this);
     // Only the first row is read.
-    const RecordSet rs = openForwardOnly(sql, values);
-    if (rs.eof() || rs.fieldCount() == 0)
+    const ForwardCursor rows(
+        run(sql, values), cacheable(sql, values) ? m_statements : nullptr, sql);
+    if (rows.atEnd() || rows.columnCount() == 0)
         return {};
-    return rs.field(0);
+    return rows.value(0);
 }
 
 std::optional<QVariantList> Database::firstRow(const QString &sql, const QVariantList &values) const

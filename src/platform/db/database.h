@@ -2,6 +2,14 @@
 
 // The database layer: connections, transactions, statements and record sets over QtSql, the
 // same on both engines.
+//
+// Rows are read one of two ways:
+// - a small result (a look-up, a list for a box, a few sums) with query(): a RecordSet
+//   holding its rows, read by position or name and walked as often as wanted; firstRow()
+//   and scalar() for one row or one value;
+// - many rows (a report's lines, a period's bills, a table copied or checked row by row) with
+//   kv::db::Cursor (cursor.h): one statement walked forward once, its columns read by type,
+//   natively on the embedded database, never holding the rows there.
 
 #include "dialect.h"
 
@@ -19,8 +27,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-struct sqlite3_stmt;
 
 namespace kv::db {
 
@@ -145,17 +151,13 @@ int idleInTransactionLimitMs();
 void setIdleInTransactionLimitMs(int limitMs);
 
 class RecordStore;
-class ForwardCursor;
 class StatementCache;
 class KeptNativeStatement;
 
-// A read-only view of a query's rows, read by position and by name.
-// Walks like the record sets the screens were written against: eof(), moveNext().
-//
-// A static record set (Database::query) is a snapshot: one shared header and the rows' values
-// packed together, cheap to copy (copies share the rows). A forward-only record set
-// (Database::openForwardOnly) reads the rows of a query that is still running as it moves:
-// it moves forward only, its recordCount() is -1 and value(row, ...) reads the current row.
+// The rows of a query (Database::query), read by position and by name. Walks like the record
+// sets the screens were written against: eof(), moveNext(). A snapshot: one shared header and
+// the rows' values packed together, cheap to copy (copies share the rows and keep a place of
+// their own).
 class RecordSet
 {
 public:
@@ -167,9 +169,7 @@ public:
     RecordSet &operator=(const RecordSet &);
     RecordSet &operator=(RecordSet &&) noexcept;
 
-    bool isForwardOnly() const { return m_cursor != nullptr; }
     bool isEmpty() const;
-    // Rows in the set; -1 for a forward-only set, whose rows are not known in advance.
     int recordCount() const;
     int fieldCount() const { return header().count(); }
     QString fieldName(int index) const { return header().fieldName(index); }
@@ -177,8 +177,6 @@ public:
 
     bool eof() const;
     bool bof() const;
-    // A forward-only set cannot go back: moveFirst() and move() throw DbError unless they
-    // stay where the set is or move forward.
     void moveFirst();
     void moveNext();
     void move(int row);
@@ -187,22 +185,18 @@ public:
     // Current row. Throws DbError at the end of the set or for an unknown field.
     QVariant field(int index) const;
     QVariant field(const QString &name) const;
-    // The current row's value as field(index).toString() gives it; on a forward-only set of
-    // SQLite read without a QVariant on the way. Throws as field() does.
+    // Typed reads of the current row, as the names say: field(index).toString(),
+    // .toLongLong(), .toDouble(), .isNull() and Money::fromVariant(field(index)) (what
+    // kv::db::Cursor's reads of the same names give). Throw as field() does.
     QString text(int index) const;
-    // Typed reads of the current row: field(index).toLongLong(), field(index).toDouble(),
-    // field(index).isNull(). On a forward-only set of SQLite a number or a null is read from
-    // the statement's column directly, without a QVariant. Throw as field() does.
     qint64 integer(int index) const;
     double real(int index) const;
     bool isNull(int index) const;
-    // The current row's amount as Money::fromVariant(field(index)) reads it; on a forward-only
-    // set of SQLite a number or a null is read without a QVariant. Throws as field() does.
     kv::Money money(int index) const;
     QVariant operator[](int index) const { return field(index); }
     QVariant operator[](const QString &name) const { return field(name); }
 
-    // Any row, without moving (a forward-only set: the current row only).
+    // Any row, without moving.
     QVariant value(int row, int index) const;
     QVariant value(int row, const QString &name) const;
 
@@ -211,16 +205,11 @@ public:
 private:
     friend class Database;
     explicit RecordSet(std::shared_ptr<const RecordStore> store);
-    explicit RecordSet(std::shared_ptr<ForwardCursor> cursor);
 
-    // The SQLite statement standing on the current row when index is one of its columns;
-    // otherwise null (the caller reads through field()).
-    sqlite3_stmt *sqliteRow(int index) const;
     int checkedIndex(const QString &name) const;
     void checkField(int index) const;
 
     std::shared_ptr<const RecordStore> m_store;
-    std::shared_ptr<ForwardCursor> m_cursor;
     size_t m_pos = 0;
 };
 
@@ -262,21 +251,11 @@ public:
     QString connectionName() const { return m_name; }
     QSqlDatabase handle() const;
 
-    // Reads rows. Throws DbError.
+    // Reads the rows of a small result, all of them at once. Many rows are walked with a
+    // kv::db::Cursor (cursor.h) instead. Throws DbError.
     RecordSet query(const QString &sql, const QVariantList &values = {}) const;
-    // Runs a query and hands back its rows one at a time, forward only: for reports and
-    // passes that walk a large result once. On SQLite the rows are read as the set moves,
-    // without being held (other statements may run meanwhile, but should not change the
-    // rows being walked). A server engine's result read row by row would be lost to the next
-    // statement on the connection, so there the rows are read at once, packed as in query().
-    // Closing the connection ends the set. Throws DbError.
-    RecordSet openForwardOnly(const QString &sql, const QVariantList &values = {}) const;
-    // Calls fn once for every row of the query, in order; fn reads the row as the current
-    // row of the set it is given. An exception from fn ends the walk and leaves the
-    // connection as it was. Returns the number of rows walked. Throws DbError.
-    qint64 forEachRow(const QString &sql, const QVariantList &values,
-                      const std::function<void(const RecordSet &row)> &fn) const;
-    // First column of the first row, or a null QVariant when there is no row.
+    // First column of the first row, or a null QVariant when there is no row; only the first
+    // row is read.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
     // The first row of a query run again and again with other values (a look-up on every
     // scan), or nothing. On SQLite the statement is kept prepared on the connection and bound
@@ -365,8 +344,6 @@ private:
     mutable bool m_lost = false;
     int m_depth = 0;
     bool m_rollbackOnly = false;
-    // Forward-only sets still reading: closing the connection ends them.
-    mutable std::vector<std::weak_ptr<ForwardCursor>> m_cursors;
 };
 
 // Commit or roll back: whatever leaves the scope without commit() is rolled back.

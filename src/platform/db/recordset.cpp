@@ -56,16 +56,6 @@ QString notInCollection(const QString &what)
         .arg(what);
 }
 
-QString closedText()
-{
-    return QStringLiteral("Operation is not allowed when the object is closed.");
-}
-
-QString forwardOnly()
-{
-    return QStringLiteral("The rowset does not support fetching backward.");
-}
-
 } // namespace
 
 QString engineErrorText(const QSqlError &e);
@@ -415,7 +405,7 @@ ForwardCursor::ForwardCursor(QSqlQuery query, std::weak_ptr<StatementCache> cach
 
 ForwardCursor::~ForwardCursor()
 {
-    if (!m_closed && !m_failed)
+    if (!m_failed)
         giveBack();
 }
 
@@ -462,22 +452,8 @@ void ForwardCursor::fetch()
         throw engineFailure(Engine::Sqlite, QString::number(rc), error, false, place);
 }
 
-void ForwardCursor::connectionClosed()
-{
-    if (m_atEnd)
-        return;
-    m_closed = true;
-    m_atEnd = true;
-    m_stmt = nullptr;
-    m_held.reset();
-    m_holdsStatement = false;
-    m_query = QSqlQuery();
-}
-
 void ForwardCursor::next()
 {
-    if (m_closed)
-        throw DbError(closedText());
     if (m_atEnd)
         return;
     ++m_pos;
@@ -504,50 +480,9 @@ QVariant sqliteValue(sqlite3_stmt *st, int column)
     }
 }
 
-const QString &ForwardCursor::sqliteText(int column) const
-{
-    const auto *from = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    const int size = sqlite3_column_bytes(m_stmt, column);
-    if (m_lastText.empty())
-        m_lastText.resize(size_t(m_columns));
-    QString &last = m_lastText[size_t(column)];
-    // Same text: the same ASCII characters, one byte each.
-    bool same = !last.isNull() && last.size() == size;
-    bool ascii = true;
-    const QChar *chars = last.constData();
-    for (int i = 0; i < size && (same || ascii); ++i) {
-        const auto c = static_cast<unsigned char>(from[i]);
-        ascii = ascii && c < 0x80;
-        same = same && ascii && chars[i].unicode() == c;
-    }
-    if (same)
-        return last;
-    if (ascii && last.isDetached() && last.capacity() >= size) {
-        // Nobody holds the last text: its room takes the new one.
-        last.resize(size);
-        QChar *to = last.data();
-        for (int i = 0; i < size; ++i)
-            to[i] = QLatin1Char(from[i]);
-        return last;
-    }
-    last = ascii ? QString::fromLatin1(from, size) : QString::fromUtf8(from, size);
-    return last;
-}
-
 QVariant ForwardCursor::value(int column) const
 {
-    if (m_held)
-        return m_held->value(m_pos, column);
-    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
-        return sqliteValue(m_stmt, column);
-    return QVariant(sqliteText(column));
-}
-
-QString ForwardCursor::text(int column) const
-{
-    if (m_held || sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
-        return value(column).toString();
-    return sqliteText(column);
+    return m_held ? m_held->value(m_pos, column) : sqliteValue(m_stmt, column);
 }
 
 // ---------------------------------------------------------------- RecordSet
@@ -571,36 +506,24 @@ RecordSet::RecordSet(std::shared_ptr<const RecordStore> store)
     : m_store(std::move(store))
 {}
 
-RecordSet::RecordSet(std::shared_ptr<ForwardCursor> cursor)
-    : m_cursor(std::move(cursor))
-{}
-
 const QSqlRecord &RecordSet::header() const
 {
     static const QSqlRecord none;
-    if (m_cursor)
-        return m_cursor->header();
     return m_store ? m_store->header() : none;
 }
 
 bool RecordSet::isEmpty() const
 {
-    if (m_cursor)
-        return m_cursor->position() == 0 && m_cursor->atEnd();
     return !m_store || m_store->rowCount() == 0;
 }
 
 int RecordSet::recordCount() const
 {
-    if (m_cursor)
-        return -1;
     return m_store ? int(m_store->rowCount()) : 0;
 }
 
 bool RecordSet::eof() const
 {
-    if (m_cursor)
-        return m_cursor->atEnd();
     return !m_store || m_pos >= m_store->rowCount();
 }
 
@@ -616,27 +539,18 @@ void RecordSet::moveFirst()
 
 void RecordSet::moveNext()
 {
-    if (m_cursor)
-        m_cursor->next();
-    else if (!eof())
+    if (!eof())
         ++m_pos;
 }
 
 void RecordSet::move(int row)
 {
-    if (!m_cursor) {
-        m_pos = size_t(row);
-        return;
-    }
-    if (row < 0 || size_t(row) < m_cursor->position())
-        throw DbError(forwardOnly());
-    while (size_t(row) > m_cursor->position() && !m_cursor->atEnd())
-        m_cursor->next();
+    m_pos = size_t(row);
 }
 
 int RecordSet::position() const
 {
-    return int(m_cursor ? m_cursor->position() : m_pos);
+    return int(m_pos);
 }
 
 int RecordSet::checkedIndex(const QString &name) const
@@ -655,13 +569,6 @@ void RecordSet::checkField(int index) const
 
 QVariant RecordSet::field(int index) const
 {
-    if (m_cursor) { // the walk's hot path
-        if (m_cursor->atEnd())
-            throw DbError(m_cursor->isClosed() ? closedText() : noRow());
-        if (index < 0 || index >= m_cursor->columnCount())
-            throw DbError(notInCollection(QString::number(index)));
-        return m_cursor->value(index);
-    }
     if (eof())
         throw DbError(noRow());
     checkField(index);
@@ -670,63 +577,26 @@ QVariant RecordSet::field(int index) const
 
 QString RecordSet::text(int index) const
 {
-    if (m_cursor) {
-        if (m_cursor->atEnd())
-            throw DbError(m_cursor->isClosed() ? closedText() : noRow());
-        if (index < 0 || index >= m_cursor->columnCount())
-            throw DbError(notInCollection(QString::number(index)));
-        return m_cursor->text(index);
-    }
     return field(index).toString();
 }
 
-sqlite3_stmt *RecordSet::sqliteRow(int index) const
-{
-    if (!m_cursor || m_cursor->atEnd() || index < 0 || index >= m_cursor->columnCount())
-        return nullptr;
-    return m_cursor->sqliteStatement();
-}
-
-// Numbers are read straight from the statement; text and the rest convert as their QVariant
-// does (SQLite's own conversion of a text or a real to a whole number is another).
 qint64 RecordSet::integer(int index) const
 {
-    if (sqlite3_stmt *st = sqliteRow(index); st && sqlite3_column_type(st, index) == SQLITE_INTEGER)
-        return sqlite3_column_int64(st, index);
     return field(index).toLongLong();
 }
 
 double RecordSet::real(int index) const
 {
-    if (sqlite3_stmt *st = sqliteRow(index)) {
-        const int type = sqlite3_column_type(st, index);
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return sqlite3_column_double(st, index);
-    }
     return field(index).toDouble();
 }
 
 bool RecordSet::isNull(int index) const
 {
-    if (sqlite3_stmt *st = sqliteRow(index))
-        return sqlite3_column_type(st, index) == SQLITE_NULL;
     return field(index).isNull();
 }
 
 kv::Money RecordSet::money(int index) const
 {
-    if (sqlite3_stmt *st = sqliteRow(index)) {
-        switch (sqlite3_column_type(st, index)) {
-        case SQLITE_INTEGER:
-            return kv::Money::whole(sqlite3_column_int64(st, index));
-        case SQLITE_FLOAT:
-            return kv::Money::fromDouble(sqlite3_column_double(st, index));
-        case SQLITE_NULL:
-            return {};
-        default: // text is parsed as fromVariant parses it
-            break;
-        }
-    }
     return kv::Money::fromVariant(field(index));
 }
 
@@ -739,11 +609,10 @@ QVariant RecordSet::field(const QString &name) const
 
 QVariant RecordSet::value(int row, int index) const
 {
-    const bool there = m_cursor ? !m_cursor->atEnd() && size_t(row) == m_cursor->position()
-                                : m_store && row >= 0 && size_t(row) < m_store->rowCount();
-    if (row < 0 || !there || index < 0 || index >= fieldCount())
+    if (row < 0 || !m_store || size_t(row) >= m_store->rowCount() || index < 0
+        || index >= fieldCount())
         throw DbError(QStringLiteral("No row %1, field %2").arg(row).arg(index));
-    return m_cursor ? m_cursor->value(index) : m_store->value(size_t(row), index);
+    return m_store->value(size_t(row), index);
 }
 
 QVariant RecordSet::value(int row, const QString &name) const

@@ -1,7 +1,7 @@
 #pragma once
 
-// The storage behind the record sets: the rows of a static set packed into fixed cells and
-// a text pool, and the live query behind a forward-only set.
+// The storage behind the record sets: the rows of a result packed into fixed cells and a text
+// pool, and the running query they are read from.
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -90,11 +90,12 @@ private:
     std::vector<QVariant> m_other;
 };
 
-// The running query of a forward-only record set, at its current row. On SQLite the rows
-// are read straight from the statement QtSql prepared, bound and ran, with the values its
-// driver would give, one at a time. A server engine's client loses a result read row by row
-// as soon as another statement runs on the connection; there the rows are read at once into
-// a packed store, which the cursor then walks.
+// A query QtSql ran, at its current row, as Database::query() reads it into a record set (and
+// scalar() reads its first row). On SQLite the rows are read straight from the statement QtSql
+// prepared, bound and ran, with the values its driver would give, one at a time. A server
+// engine's client loses a result read row by row as soon as another statement runs on the
+// connection; there the rows are read at once into a packed store, which the cursor then
+// walks.
 class ForwardCursor
 {
 public:
@@ -109,16 +110,9 @@ public:
     const QSqlRecord &header() const { return m_header; }
     int columnCount() const { return m_columns; }
     bool atEnd() const { return m_atEnd; }
-    bool isClosed() const { return m_closed; }
-    size_t position() const { return m_pos; }
-    // Moves to the next row. Throws DbError when the engine fails while reading or the
-    // connection was closed.
+    // Moves to the next row. Throws DbError when the engine fails while reading.
     void next();
-    // The connection is closing: the set ends, and moving on or reading it throws.
-    void connectionClosed();
     QVariant value(int column) const;
-    // The value as value(column).toString() gives it, without a QVariant on the way.
-    QString text(int column) const;
     // The SQLite statement at the current row; nullptr on other engines.
     sqlite3_stmt *sqliteStatement() const { return m_stmt; }
     // Other engines: every row, read when the query ran.
@@ -139,14 +133,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     std::shared_ptr<RecordStore> m_held;
     bool m_atEnd = false;
-    bool m_closed = false;
     size_t m_pos = 0;
-    // A TEXT column of the SQLite statement's current row. The last text read from each
-    // column is kept: a column that repeats its text from row to row (a bill's number, a
-    // day) hands out the same string instead of a new one each row, and one whose text
-    // nobody kept is written over in place.
-    const QString &sqliteText(int column) const;
-    mutable std::vector<QString> m_lastText;
 };
 
 // The value of a column of the SQLite statement's current row, as the record sets give it.

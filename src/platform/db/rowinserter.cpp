@@ -84,36 +84,4 @@ qint64 RowInserter::insertAll(const Database &db, const QString &table, const QS
     return inserter.written();
 }
 
-// ---------------------------------------------------------------- FirstRowQuery
-
-FirstRowQuery::FirstRowQuery(const Database &db, const QString &sql)
-    : m_db(db)
-    , m_sql(sql)
-{
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    if (db.engine() == Engine::Sqlite)
-        if (sqlite3 *handle = sqliteHandle(db))
-            m_sqlite = std::make_unique<BoundStatement>(handle, sql);
-}
-
-FirstRowQuery::~FirstRowQuery() = default;
-
-std::optional<QVariantList> FirstRowQuery::first(const QVariantList &values)
-{
-    std::optional<QVariantList> row;
-    if (m_sqlite) {
-        m_sqlite->run(values, m_db.dialect(), &row);
-        return row;
-    }
-    const RecordSet rs = m_db.openForwardOnly(m_sql, values);
-    if (!rs.eof()) {
-        QVariantList fields;
-        for (int c = 0; c < rs.fieldCount(); ++c)
-            fields << rs.field(c);
-        row = std::move(fields);
-    }
-    return row;
-}
-
 } // namespace kv::db

@@ -1,9 +1,8 @@
 #pragma once
 
-// Statements prepared once and run for many rows: many rows written into one table, and a
-// look-up run once a row for its first row. Both bind values as Database::exec() binds them;
-// the embedded database's own statements, which bind and read values exactly as the file
-// keeps them, are in nativestatement.h.
+// Many rows written into one table through one statement prepared once, bound as
+// Database::exec() binds them; the embedded database's own statements, which bind and read
+// values exactly as the file keeps them, are in nativestatement.h.
 
 #include "database.h"
 
@@ -12,7 +11,6 @@
 #include <QVariantList>
 
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,26 +60,6 @@ private:
     int m_pendingRows = 0;
     QString m_fullSql; // the statement of a full batch, made once
     qint64 m_written = 0;
-};
-
-// A query run many times with other values, for its first row only: on SQLite one statement
-// prepared once and bound straight through the engine, elsewhere Database::query(). The
-// values are bound and the row read as Database::query() binds and reads them.
-class FirstRowQuery
-{
-public:
-    FirstRowQuery(const Database &db, const QString &sql);
-    ~FirstRowQuery();
-    FirstRowQuery(const FirstRowQuery &) = delete;
-    FirstRowQuery &operator=(const FirstRowQuery &) = delete;
-
-    // The first row the query gives for `values`, or nothing. Throws DbError.
-    std::optional<QVariantList> first(const QVariantList &values);
-
-private:
-    const Database &m_db;
-    QString m_sql;
-    std::unique_ptr<BoundStatement> m_sqlite;
 };
 
 } // namespace kv::db

@@ -10,20 +10,22 @@ namespace kv::test {
 QStringList stockLinesApart(kv::db::Database &db)
 {
     std::map<std::pair<QString, kv::Money>, std::pair<qint64, qint64>> counts; // on hand, pieces
-    db.forEachRow(QStringLiteral("SELECT StyleNo, SalePrice, SUM(COALESCE(QuantityonHand, 0)) "
-                                 "FROM ShopStock GROUP BY StyleNo, SalePrice"),
-                  {}, [&](const kv::db::RecordSet &row) {
-                      counts[{row.field(0).toString(), kv::Money::fromVariant(row.field(1))}]
-                          .first
-                          += row.field(2).toLongLong();
-                  });
-    db.forEachRow(QStringLiteral("SELECT StyleNo, Unitprice, COUNT(*) FROM Barcode WHERE "
-                                 "Status = '1' GROUP BY StyleNo, Unitprice"),
-                  {}, [&](const kv::db::RecordSet &row) {
-                      const kv::Money price
-                          = kv::Money::parse(row.field(1).toString()).value_or(kv::Money());
-                      counts[{row.field(0).toString(), price}].second += row.field(2).toLongLong();
-                  });
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT StyleNo, SalePrice, SUM(COALESCE(QuantityonHand, 0)) "
+                                   "FROM ShopStock GROUP BY StyleNo, SalePrice"));
+         !row.eof();
+         row.moveNext()) {
+        counts[{row.field(0).toString(), kv::Money::fromVariant(row.field(1))}].first
+            += row.field(2).toLongLong();
+    }
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT StyleNo, Unitprice, COUNT(*) FROM Barcode WHERE "
+                                   "Status = '1' GROUP BY StyleNo, Unitprice"));
+         !row.eof();
+         row.moveNext()) {
+        const kv::Money price = kv::Money::parse(row.field(1).toString()).value_or(kv::Money());
+        counts[{row.field(0).toString(), price}].second += row.field(2).toLongLong();
+    }
     QStringList apart;
     for (const auto &[key, count] : counts)
         if (count.first != count.second)

@@ -10,8 +10,10 @@
 // On each: the operation summary report over the year, run alone and until its preview's
 // first page is shown and painted; on the cash book's own year also one day's Show, with the
 // rules alone, in the window until its figures are painted, and its own statements alone
-// through the C API, with the pages of the file each read and what a page of memory touched
-// the first time costs a fresh process. The medians of the pairs are printed at the end.
+// through the C API (the very statements and values the program's Show steps, traced in a
+// process of their own), each against the bare query and the Show against its statements,
+// with the pages of the file each read and what a page of memory touched the first time costs
+// a fresh process. The medians of the pairs are printed at the end.
 // KELVORA_BENCH_SCALE scales both (the cash book's year: 800 bills a day at 1, 250 at 0.3125).
 
 #include "fresh.h"
@@ -34,6 +36,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDriver>
@@ -46,6 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +59,8 @@
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -571,21 +579,179 @@ void showWindow(const QStringList &args, FreshRun &run)
     w->close();
 }
 
-// The rows one day's Show reads, read bare on the shop connection's own handle: the Show's
-// own statements, each prepared the first time it runs, stepped through with every column
-// read by its type and nothing done with the values but what picks the next statement's
-// bills (the day's exchange bills, its replaced bills, the bills the links name). What is left
-// beside these is our layer and our C++.
+// One statement a Show stepped: its text as the program prepared it and the values bound to
+// its parameters, as SQLite's own trace gives them back.
+struct TracedStatement
+{
+    std::string sql;
+    // each parameter as written ("?", "?2", ":0") with its value's kind ('i' a whole number,
+    // 'r' a real, 't' a text, 'b' bytes as hex, 'n' null) and the value
+    struct Value
+    {
+        std::string parameter;
+        char kind;
+        std::string value;
+    };
+    std::vector<Value> values;
+};
+
+// The values of a statement as SQLite expands them into its text (a literal in place of each
+// parameter): read back by matching the text around each parameter. Throws when the text is
+// not so.
+std::vector<TracedStatement::Value> boundValues(const std::string &sql, const std::string &expanded)
+{
+    const auto fail
+        = [&] { throw std::runtime_error("the Show's statement cannot be read back: " + sql); };
+    // the text between the parameters, and the parameters, outside the statement's literals
+    std::vector<std::string> around(1), parameters;
+    for (size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'') {
+            const size_t end = sql.find('\'', i + 1);
+            if (end == std::string::npos)
+                fail();
+            around.back() += sql.substr(i, end + 1 - i);
+            i = end + 1;
+            continue;
+        }
+        const bool named = (c == ':' || c == '@' || c == '$') && i + 1 < sql.size()
+            && (std::isalnum(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_');
+        if (c != '?' && !named) {
+            around.back() += c;
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < sql.size()
+               && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_'))
+            ++end;
+        parameters.push_back(sql.substr(i, end - i));
+        around.emplace_back();
+        i = end;
+    }
+    std::vector<TracedStatement::Value> values;
+    size_t at = 0;
+    const auto expect = [&](const std::string &text) {
+        if (expanded.compare(at, text.size(), text) != 0)
+            fail();
+        at += text.size();
+    };
+    expect(around[0]);
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        TracedStatement::Value v {parameters[i], 'n', {}};
+        if (expanded.compare(at, 4, "NULL") == 0) {
+            at += 4;
+        } else if (expanded[at] == '\'') {
+            v.kind = 't';
+            for (++at; at < expanded.size(); ++at) {
+                if (expanded[at] == '\'') {
+                    if (at + 1 < expanded.size() && expanded[at + 1] == '\'') {
+                        v.value += '\'';
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                v.value += expanded[at];
+            }
+            ++at;
+        } else if (expanded.compare(at, 2, "x'") == 0) {
+            const size_t end = expanded.find('\'', at + 2);
+            v.kind = 'b';
+            v.value = expanded.substr(at + 2, end - at - 2);
+            at = end + 1;
+        } else {
+            const size_t end
+                = std::min(expanded.find_first_not_of("+-0123456789.eE", at), expanded.size());
+            v.value = expanded.substr(at, end - at);
+            v.kind = v.value.find_first_of(".eE") == std::string::npos ? 'i' : 'r';
+            at = end;
+        }
+        values.push_back(std::move(v));
+        expect(around[i + 1]);
+    }
+    if (at != expanded.size())
+        fail();
+    return values;
+}
+
+// The statements a connection steps, in order, with their values.
+struct StatementTrace
+{
+    std::vector<TracedStatement> statements;
+    static int onStatement(unsigned, void *self, void *statement, void *)
+    {
+        auto *st = static_cast<sqlite3_stmt *>(statement);
+        char *expanded = sqlite3_expanded_sql(st);
+        const std::string sql = sqlite3_sql(st);
+        static_cast<StatementTrace *>(self)->statements.push_back(
+            {sql, boundValues(sql, expanded ? expanded : "")});
+        sqlite3_free(expanded);
+        return 0;
+    }
+};
+
+// Where the statements of the bench's Show are kept between the processes: beside the year.
+QString showTraceFile(const QString &shopFile)
+{
+    return shopFile + QStringLiteral(".show-statements.json");
+}
+
+// args: the file and the day. The program's Show of the day run once in a process of its own
+// with every statement it steps traced: their texts and values are written beside the year for
+// "show statements", which runs the very same statements bare.
+void showTexts(const QStringList &args, FreshRun &run)
+{
+    openShop(args.at(0));
+    const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
+    const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
+    StatementTrace trace;
+    sqlite3_trace_v2(shopHandle(), SQLITE_TRACE_STMT, &StatementTrace::onStatement, &trace);
+    if (kv::cashbook::showDay(gShopConnection, day, opening).refused)
+        throw std::runtime_error("the day was refused");
+    sqlite3_trace_v2(shopHandle(), 0, nullptr, nullptr);
+    QJsonArray statements;
+    for (const TracedStatement &t : trace.statements) {
+        QJsonArray values;
+        for (const TracedStatement::Value &v : t.values)
+            values.append(QJsonArray {QString::fromStdString(v.parameter),
+                                      QString(QLatin1Char(v.kind)),
+                                      QString::fromStdString(v.value)});
+        statements.append(QJsonObject {{QStringLiteral("sql"), QString::fromStdString(t.sql)},
+                                       {QStringLiteral("values"), values}});
+    }
+    QFile out(showTraceFile(args.at(0)));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || out.write(QJsonDocument(statements).toJson()) < 0)
+        throw std::runtime_error("cannot write the Show's statements");
+    run.numbers["statements"] = double(trace.statements.size());
+}
+
+// The rows one day's Show reads, read bare on the shop connection's own handle: the statements
+// the program's Show of that day stepped (traced by "show texts"), with the same texts and the
+// same values, in the same order, each prepared the first time it runs and stepped through
+// with every column read by its type. What is left beside these is our layer and our C++.
 class ShowRows
 {
 public:
-    explicit ShowRows(const QByteArray &day)
+    explicit ShowRows(const QString &traceFile)
         : m_db(shopHandle())
-        , m_day(day)
     {
-        const QDate d = QDate::fromString(QString::fromLatin1(day), Qt::ISODate);
-        m_from = d.addDays(-16).toString(Qt::ISODate).toLatin1();
-        m_to = d.addDays(-1).toString(Qt::ISODate).toLatin1();
+        QFile in(traceFile);
+        if (!in.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the Show's statements were not traced");
+        for (const QJsonValue statement : QJsonDocument::fromJson(in.readAll()).array()) {
+            TracedStatement t;
+            t.sql = statement[QStringLiteral("sql")].toString().toStdString();
+            for (const QJsonValue value : statement[QStringLiteral("values")].toArray())
+                t.values.push_back({value[0].toString().toStdString(),
+                                    value[1].toString().at(0).toLatin1(),
+                                    value[2].toString().toStdString()});
+            m_traced.push_back(std::move(t));
+        }
+        if (m_traced.empty())
+            throw std::runtime_error("the Show stepped no statement");
+        m_kept.resize(m_traced.size(), nullptr);
     }
     ~ShowRows()
     {
@@ -597,141 +763,50 @@ public:
 
     void run()
     {
-        exec("BEGIN DEFERRED");
-        // the one-row figures
-        step(statement(0, "SELECT (SELECT SMSHost FROM MediaSetup LIMIT 1), CASE WHEN EXISTS "
-                          "(SELECT 1 FROM SaleAccount WHERE SaleDate = ?1) THEN 1 ELSE 0 END, "
-                          "(SELECT RestAmount FROM AccountRecord WHERE RecordDate BETWEEN ?2 AND "
-                          "?3 ORDER BY RecordDate DESC LIMIT 1), SUM(CASE WHEN CardName <> "
-                          "'Pre-Condition' THEN TotalAmount END), SUM(CASE WHEN CardName <> "
-                          "'Pre-Condition' THEN TotalDiscount END), SUM(CASE WHEN CardName = "
-                          "'Pre-Condition' THEN DueAmount END), COUNT(CASE WHEN CardName = "
-                          "'Pre-Condition' THEN SBillno END) FROM CustomerAccount WHERE "
-                          "InvoiceDate = ?1", "dft"));
-        // the day's bills, their lines and the wholesale quantity
-        std::vector<std::int32_t> exchanges, replaced, kept;
-        sqlite3_stmt *bills = statement(1, "SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, "
-            "a.GrossAmount, a.PaymentType, a.Status FROM SaleAccount a WHERE a.SaleDate = ?1 "
-            "UNION ALL SELECT 1, SBillno, NULL, NULL, NULL, NULL, NULL FROM SaleDetail WHERE "
-            "SaleDate = ?1 AND SBillno IS NOT NULL UNION ALL SELECT 2, NULL, "
-            "CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL, NULL FROM product_sales WHERE "
-            "invoice_date = ?1", "d");
-        while (sqlite3_step(bills) == SQLITE_ROW) {
-            m_seen += readColumns(bills);
-            if (sqlite3_column_int(bills, 0) != 0)
-                continue;
-            const char *status = reinterpret_cast<const char *>(sqlite3_column_text(bills, 6));
-            const std::int32_t bill = sqlite3_column_int(bills, 1);
-            (status && *status == '2' ? exchanges : status && *status == '0' ? replaced : kept)
-                .push_back(bill);
+        for (size_t i = 0; i < m_traced.size(); ++i) {
+            const TracedStatement &t = m_traced[i];
+            sqlite3_stmt *&st = m_kept[i];
+            if (!st
+                && sqlite3_prepare_v2(m_db, t.sql.c_str(), int(t.sql.size()), &st, nullptr)
+                    != SQLITE_OK)
+                throw std::runtime_error(std::string("the Show's rows: ") + sqlite3_errmsg(m_db));
+            sqlite3_reset(st);
+            int largest = 0; // a bare '?' takes the number after the largest so far
+            for (const auto &[parameter, kind, value] : t.values) {
+                const int p = parameter == "?"
+                    ? largest + 1
+                    : sqlite3_bind_parameter_index(st, parameter.c_str());
+                largest = std::max(largest, p);
+                switch (kind) {
+                case 'i':
+                    sqlite3_bind_int64(st, p, std::stoll(value));
+                    break;
+                case 'r':
+                    sqlite3_bind_double(st, p, std::stod(value));
+                    break;
+                case 't':
+                    sqlite3_bind_text(st, p, value.c_str(), int(value.size()), SQLITE_STATIC);
+                    break;
+                case 'b': {
+                    const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(value));
+                    sqlite3_bind_blob(
+                        st, p, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default:
+                    sqlite3_bind_null(st, p);
+                }
+            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                m_seen += readColumns(st);
+            sqlite3_reset(st);
         }
-        // the bills the day's exchange bills replaced, and the day's bills replaced later
-        m_list = jsonList(exchanges);
-        step(statement(2, "SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
-                          "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount "
-                          "p ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN (SELECT value FROM "
-                          "json_each(?1)) ORDER BY c.CurBillNo, c.PrevBillNo", "j"));
-        m_list = jsonList(replaced);
-        step(statement(3, "SELECT SUM(CASE WHEN PaymentType IN ('Cash') THEN GrossAmount END), "
-                          "SUM(CASE WHEN PaymentType IN ('Cash') THEN TotalDiscount END), "
-                          "SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN GrossAmount END), "
-                          "SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN TotalDiscount "
-                          "END) FROM ChangeProduct INNER JOIN SaleAccount ON "
-                          "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                          "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE "
-                          "SaleAccount.SBillNo IN (SELECT value FROM json_each(?1))", "j"));
-        // the day book's four sums
-        step(statement(4, "SELECT 0, DepositDate, SUM(DepositAmount) FROM Bank INNER JOIN "
-            "BankAccount ON Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> 'Vat Acc' AND "
-            "DepositDate BETWEEN ?1 AND ?1 GROUP BY DepositDate UNION ALL SELECT 1, ExpDate, "
-            "SUM(ExpenseAmount) FROM ShopExpense WHERE ExpDate BETWEEN ?1 AND ?1 GROUP BY ExpDate "
-            "UNION ALL SELECT 2, AdvanceDate, SUM(AdvanceAmount) FROM EmployeeAdvance WHERE "
-            "AdvanceDate BETWEEN ?1 AND ?1 GROUP BY AdvanceDate UNION ALL SELECT 3, Recivedate, "
-            "SUM(Reciveamount) FROM ReciveCardCash WHERE Recivedate BETWEEN ?1 AND ?1 GROUP BY "
-            "Recivedate", "d"));
-        // the exchange links of the day's exchange and replaced bills, then the lines of the
-        // bills they name
-        std::vector<std::int32_t> named = exchanges;
-        sqlite3_stmt *links = statement(5, "SELECT 0, CurBillNo, PrevBillNo FROM ChangeProduct "
-            "WHERE CurBillNo BETWEEN ?1 AND ?2 UNION ALL SELECT 1, PrevBillNo, CurBillNo FROM "
-            "ChangeProduct WHERE PrevBillNo BETWEEN ?3 AND ?4", "");
-        bindRange(links, 1, exchanges);
-        bindRange(links, 3, replaced);
-        while (sqlite3_step(links) == SQLITE_ROW) {
-            m_seen += readColumns(links);
-            named.push_back(sqlite3_column_int(links, 2));
-        }
-        std::sort(named.begin(), named.end());
-        named.erase(std::unique(named.begin(), named.end()), named.end());
-        m_list = jsonList(named);
-        step(statement(6, "SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 END FROM "
-                          "SaleDetail WHERE SBillno IN (SELECT value FROM json_each(?1))", "j"));
-        // the refund
-        step(statement(7, "SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM "
-                          "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo "
-                          "INNER JOIN SaleAccount n ON n.SBillNo = c.CurBillNo WHERE c.ChangeDate "
-                          "BETWEEN ?1 AND ?1 AND n.GrossAmount <= p.GrossAmount AND n.SaleDate <> "
-                          "p.SaleDate GROUP BY c.ChangeDate", "d"));
-        // the customers' payments
-        step(statement(8, "SELECT amount, lessamount, payment_type FROM money_received WHERE "
-                          "m_date = ?1", "d"));
-        exec("COMMIT");
         benchmark::DoNotOptimize(m_seen);
     }
 
 private:
-    sqlite3_stmt *statement(size_t at, const char *sql, const char *binds)
-    {
-        if (m_kept.size() <= at)
-            m_kept.resize(at + 1, nullptr);
-        sqlite3_stmt *&st = m_kept[at];
-        if (!st && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("the Show's rows: ") + sqlite3_errmsg(m_db));
-        sqlite3_reset(st);
-        // d: the day, f and t: the previous rest's first and last day, j: the list of bills
-        for (int p = 0; binds[p]; ++p) {
-            const QByteArray &value = binds[p] == 'd' ? m_day : binds[p] == 'f' ? m_from
-                                    : binds[p] == 't' ? m_to : m_list;
-            sqlite3_bind_text(st, p + 1, value.constData(), int(value.size()), SQLITE_STATIC);
-        }
-        return st;
-    }
-
-    void step(sqlite3_stmt *st)
-    {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            m_seen += readColumns(st);
-    }
-
-    void exec(const char *sql)
-    {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("the Show's rows: ") + sqlite3_errmsg(m_db));
-    }
-
-    static void bindRange(sqlite3_stmt *st, int at, const std::vector<std::int32_t> &bills)
-    {
-        sqlite3_reset(st);
-        if (bills.empty()) {
-            sqlite3_bind_null(st, at);
-            sqlite3_bind_null(st, at + 1);
-            return;
-        }
-        const auto [low, high] = std::minmax_element(bills.begin(), bills.end());
-        sqlite3_bind_int64(st, at, *low);
-        sqlite3_bind_int64(st, at + 1, *high);
-    }
-
-    static QByteArray jsonList(const std::vector<std::int32_t> &bills)
-    {
-        QByteArray out("[");
-        for (size_t i = 0; i < bills.size(); ++i)
-            out += (i ? "," : "") + QByteArray::number(bills[i]);
-        return out + ']';
-    }
-
     sqlite3 *m_db;
-    QByteArray m_day, m_from, m_to, m_list;
+    std::vector<TracedStatement> m_traced;
     std::vector<sqlite3_stmt *> m_kept;
     qint64 m_seen = 0;
 };
@@ -740,7 +815,7 @@ private:
 void showStatements(const QStringList &args, FreshRun &run)
 {
     openShop(args.at(0));
-    ShowRows rows(args.at(1).toLatin1());
+    ShowRows rows(showTraceFile(args.at(0)));
     const int pages = pagesRead(shopHandle());
     timeRuns(run, warmRuns(args, 3), [&] { rows.run(); });
     run.numbers["pages read"] = pagesRead(shopHandle()) - pages;
@@ -826,7 +901,19 @@ void BM_SummaryShopYear(benchmark::State &state)
 void BM_ShowOneDay(benchmark::State &state)
 {
     const QDate day = kFirst.addDays(180);
+    // the statements the program's Show of the day steps, for "its statements alone"
+    kv::bench::runFresh("show texts", {ownYear(), day.toString(Qt::ISODate)});
+    const QStringList args {
+        ownYear(), day.toString(Qt::ISODate), day.toString(Qt::ISODate), QStringLiteral("21")};
     for (auto _ : state) {
+        // The program's Show against its own statements run bare: the first in a fresh
+        // process (each preparing its statements) and settled.
+        const FreshRun own = kv::bench::runFresh("show statements", args);
+        const FreshRun show = kv::bench::runFresh("show", args);
+        g_pairs["one day's Show against its own statements: first"].add(show.took.at("first"),
+                                                                        own.took.at("first"));
+        g_pairs["one day's Show against its own statements: settled"].add(show.took.at("warm"),
+                                                                          own.took.at("warm"));
         g_counts["a page of memory touched for the first time in a fresh process, us"].push_back(
             kv::bench::runFresh("fresh pages", {}).numbers.at("us a page"));
         measure(ownYear(), day, day, "one day's Show: ",
@@ -864,6 +951,7 @@ int main(int argc, char **argv)
     kv::bench::addFreshWork("show prepared", showPrepared);
     kv::bench::addFreshWork("show window", showWindow);
     kv::bench::addFreshWork("show statements", showStatements);
+    kv::bench::addFreshWork("show texts", showTexts);
     kv::bench::addFreshWork("fresh pages", freshPages);
     if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
         return *status;

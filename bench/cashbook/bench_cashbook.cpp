@@ -32,6 +32,8 @@
 #include "platform/report/report.h"
 #include "platform/ui/screen.h"
 
+#include "support/databases/statementlog.h"
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -42,9 +44,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
 
@@ -80,11 +84,13 @@ std::map<std::string, std::vector<double>> g_counts;   // plain numbers of fresh
 void insertMany(kv::db::Database &db, const QString &sql, const std::vector<QVariantList> &rows)
 {
     QSqlQuery q(db.handle());
-    q.prepare(sql);
+    if (!q.prepare(sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
     for (const QVariantList &row : rows) {
         for (int i = 0; i < row.size(); ++i)
             q.bindValue(i, row.at(i));
-        q.exec();
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
     }
 }
 
@@ -243,6 +249,51 @@ const QString &ownYear()
     return file;
 }
 
+// The cash book's year on the benchmark's PostgreSQL server, made there the first time, as
+// "pg:<database>"; empty without a server.
+QString pgYearName()
+{
+    const std::optional<kv::db::ConnectionSpec> server = kv::bench::benchPgServer();
+    if (!server)
+        return {};
+    // Identifiers cannot be bound; this one is made here from digits only.
+    const QString name = QStringLiteral("kvbench_cashbook_%1b_v2").arg(g_billsPerDay);
+    kv::db::ConnectionSpec spec = *server;
+    spec.database = name;
+    {
+        kv::db::Database admin;
+        if (!admin.open(*server))
+            throw std::runtime_error(admin.errorText().toStdString());
+        if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"),
+                         {name})
+                .toInt()
+            > 0) {
+            kv::db::Database shop;
+            if (shop.open(spec) && shop.tableExists(QStringLiteral("BenchShopDone"))) {
+                kv::core::upgradeShopSchema(shop);
+                return QStringLiteral("pg:") + name;
+            }
+            shop.close();
+            admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+        }
+        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+    kv::db::Database db;
+    if (!db.open(spec))
+        throw std::runtime_error(db.errorText().toStdString());
+    kv::core::createShopSchema(db);
+    generateYear(db);
+    kv::core::upgradeShopSchema(db);
+    db.exec(QStringLiteral("CREATE TABLE BenchShopDone (Done INTEGER)"));
+    return QStringLiteral("pg:") + name;
+}
+
+const QString &pgYear()
+{
+    static const QString name = pgYearName();
+    return name;
+}
+
 const QString &shopYear()
 {
     static const QTemporaryDir dir;
@@ -254,10 +305,30 @@ const QString &shopYear()
 
 // The shop opened as the program opens it at login, with its profile read, and the main
 // window shown.
+// A shop named "pg:<database>" in a work's arguments is that database on the benchmark's
+// PostgreSQL server (pgYear()); any other name is the shop file.
+bool onServer(const QString &shop)
+{
+    return shop.startsWith(QLatin1String("pg:"));
+}
+
+kv::db::ConnectionSpec serverShop(const QString &shop)
+{
+    const std::optional<kv::db::ConnectionSpec> server = kv::bench::benchPgServer();
+    if (!server)
+        throw std::runtime_error("no PostgreSQL server (source scripts/pg-test-server.sh)");
+    kv::db::ConnectionSpec spec = *server;
+    spec.database = shop.mid(3);
+    return spec;
+}
+
 void openShop(const QString &file)
 {
     kv::db::ConnectionSpec spec;
-    spec.database = file;
+    if (onServer(file))
+        spec = serverShop(file);
+    else
+        spec.database = file;
     if (!gShopConnection.open(spec))
         throw std::runtime_error(gShopConnection.errorText().toStdString());
     gAppConfig = kv::core::readShopProfile(gShopConnection);
@@ -528,12 +599,14 @@ void showRules(const QStringList &args, FreshRun &run)
     openShop(args.at(0));
     const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
     const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
-    const int pages = pagesRead(shopHandle());
+    const bool file = !onServer(args.at(0));
+    const int pages = file ? pagesRead(shopHandle()) : 0;
     timeRuns(run, warmRuns(args, 3), [&] {
         if (kv::cashbook::showDay(gShopConnection, day, opening).refused)
             throw std::runtime_error("the day was refused");
     });
-    run.numbers["pages read"] = pagesRead(shopHandle()) - pages;
+    if (file)
+        run.numbers["pages read"] = pagesRead(shopHandle()) - pages;
 }
 
 // The Show's rules after the operation summary's window was built, which prepares the Show's
@@ -838,6 +911,143 @@ void freshPages(const QStringList &, FreshRun &run)
     munmap(memory, kPages * kPage);
 }
 
+// ---------------------------------------------------------------- the Show on PostgreSQL
+
+// Where the messages of the bench's Show on the server are kept between the processes.
+QString pgShowTraceFile(const QString &shop)
+{
+    const QString folder
+        = qEnvironmentVariable("KELVORA_BENCH_DIR", QStringLiteral("/tmp/kelvora-bench"));
+    return QDir(folder).filePath(shop.mid(3) + QStringLiteral(".show-statements.txt"));
+}
+
+// args: the server's shop and the day. The program's Show of the day run once in a process of
+// its own with every message its connection sends logged by the server (the test server's log,
+// as the round trips are counted): written one a line for "pg show statements".
+void pgShowTexts(const QStringList &args, FreshRun &run)
+{
+    openShop(args.at(0));
+    const QDate day = QDate::fromString(args.at(1), Qt::ISODate);
+    const QDate opening = kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate();
+    QStringList sent;
+    {
+        kv::test::StatementLog log(gShopConnection);
+        if (!log.available())
+            throw std::runtime_error("the server's log cannot be read (KELVORA_TEST_PG_LOG)");
+        if (kv::cashbook::showDay(gShopConnection, day, opening).refused)
+            throw std::runtime_error("the day was refused");
+        sent = log.statements();
+    }
+    QByteArray out;
+    for (const QString &line : sent) {
+        // Only statements sent as text can be sent again as they were.
+        if (!line.startsWith(QLatin1String("statement: ")))
+            throw std::runtime_error("a message not sent as text: " + line.toStdString());
+        out += line.mid(int(std::strlen("statement: "))).toUtf8() + '\n';
+    }
+    QFile f(pgShowTraceFile(args.at(0)));
+    if (sent.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) < 0)
+        throw std::runtime_error("cannot write the Show's messages");
+    run.numbers["statements"] = double(sent.size());
+}
+
+// A libpq connection of its own to the server's shop.
+PGconn *pgBare(const QString &shop)
+{
+    const kv::db::ConnectionSpec spec = serverShop(shop);
+    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                .arg(spec.host)
+                                .arg(spec.port)
+                                .arg(spec.user, spec.database)
+                                .toUtf8();
+    PGconn *db = PQconnectdb(info.constData());
+    if (PQstatus(db) != CONNECTION_OK)
+        throw std::runtime_error(std::string("cannot reach the server: ") + PQerrorMessage(db));
+    return db;
+}
+
+// Every value of a result read, as text; a sum of their lengths for the compiler to keep it.
+qint64 readResult(PGresult *r)
+{
+    qint64 seen = 0;
+    const int rows = PQntuples(r), columns = PQnfields(r);
+    for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < columns; ++c)
+            seen += PQgetisnull(r, row, c) ? 1 : PQgetlength(r, row, c) + (*PQgetvalue(r, row, c) != 0);
+    return seen;
+}
+
+void pgRun(PGconn *db, const QByteArray &sql, qint64 &seen)
+{
+    PGresult *r = PQexec(db, sql.constData());
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error("the Show's messages: " + error);
+    }
+    seen += readResult(r);
+    PQclear(r);
+}
+
+// args: the server's shop, the day (twice) and the warm runs. The messages the program's Show
+// sent (traced by "pg show texts"), sent again bare through libpq on a connection of its own,
+// in the same order, every value read: a statement prepared by the Show is prepared by the first
+// run only, as the Show's connection keeps it.
+void pgShowStatements(const QStringList &args, FreshRun &run)
+{
+    QFile f(pgShowTraceFile(args.at(0)));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the Show's messages were not traced");
+    const QList<QByteArray> sent = f.readAll().split('\n');
+    PGconn *db = pgBare(args.at(0));
+    qint64 seen = 0;
+    bool first = true;
+    timeRuns(run, warmRuns(args, 3), [&] {
+        for (const QByteArray &sql : sent) {
+            if (sql.isEmpty() || (!first && (sql.startsWith("PREPARE ") || sql.startsWith("DEALLOCATE "))))
+                continue;
+            pgRun(db, sql, seen);
+        }
+        first = false;
+    });
+    benchmark::DoNotOptimize(seen);
+    PQfinish(db);
+}
+
+// args: the server's shop, the first and the last day, the warm runs. The bare grouped query
+// through libpq on a connection of its own, prepared the first time.
+void pgBareSums(const QStringList &args, FreshRun &run)
+{
+    PGconn *db = pgBare(args.at(0));
+    QByteArray sql(kBareSums);
+    for (int n = 1; sql.contains('?'); ++n)
+        sql.replace(sql.indexOf('?'), 1, "$" + QByteArray::number(n) + "::date");
+    const QByteArray from = args.at(1).toLatin1(), to = args.at(2).toLatin1();
+    const char *values[] = {from.constData(), to.constData()};
+    bool prepared = false;
+    qint64 seen = 0;
+    timeRuns(run, warmRuns(args, 3), [&] {
+        if (!prepared) {
+            PGresult *p = PQprepare(db, "bare", sql.constData(), 2, nullptr);
+            const bool ok = PQresultStatus(p) == PGRES_COMMAND_OK;
+            PQclear(p);
+            if (!ok)
+                throw std::runtime_error(std::string("the bare sums: ") + PQerrorMessage(db));
+            prepared = true;
+        }
+        PGresult *r = PQexecPrepared(db, "bare", 2, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            PQclear(r);
+            throw std::runtime_error(std::string("the bare sums: ") + PQerrorMessage(db));
+        }
+        seen += readResult(r);
+        PQclear(r);
+    });
+    benchmark::DoNotOptimize(seen);
+    PQfinish(db);
+}
+
 // ---------------------------------------------------------------- the pairs
 
 // Runs the bare query and then each of ours, each in a process of its own; pairs each of
@@ -929,9 +1139,39 @@ void BM_ShowOneDay(benchmark::State &state)
     }
 }
 
+// The same pair on the shop's PostgreSQL server: the program's Show against the messages it
+// sent, sent again bare through libpq, and against the bare grouped query. The server's work is
+// in neither process's CPU time: the clock is the figure to read here.
+void BM_ShowOneDay_Postgres(benchmark::State &state)
+{
+    if (pgYear().isEmpty()) {
+        state.SkipWithError("no PostgreSQL server (source scripts/pg-test-server.sh)");
+        return;
+    }
+    const QDate day = kFirst.addDays(180);
+    kv::bench::runFresh("pg show texts", {pgYear(), day.toString(Qt::ISODate)});
+    const QStringList args {
+        pgYear(), day.toString(Qt::ISODate), day.toString(Qt::ISODate), QStringLiteral("21")};
+    for (auto _ : state) {
+        const FreshRun bare = kv::bench::runFresh("pg bare sums", args);
+        const FreshRun own = kv::bench::runFresh("pg show statements", args);
+        const FreshRun show = kv::bench::runFresh("show", args);
+        for (const char *mark : {"first", "warm"}) {
+            const std::string when = std::strcmp(mark, "first") == 0 ? "first" : "settled";
+            g_pairs["PostgreSQL: one day's Show against its own statements: " + when].add(
+                show.took.at(mark), own.took.at(mark));
+            g_pairs["PostgreSQL: one day's Show against the bare query: " + when].add(
+                show.took.at(mark), bare.took.at(mark));
+            g_pairs["PostgreSQL: its statements against the bare query: " + when].add(
+                own.took.at(mark), bare.took.at(mark));
+        }
+    }
+}
+
 BENCHMARK(BM_SummaryYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SummaryShopYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ShowOneDay)->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_ShowOneDay_Postgres)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 
@@ -953,6 +1193,9 @@ int main(int argc, char **argv)
     kv::bench::addFreshWork("show statements", showStatements);
     kv::bench::addFreshWork("show texts", showTexts);
     kv::bench::addFreshWork("fresh pages", freshPages);
+    kv::bench::addFreshWork("pg show texts", pgShowTexts);
+    kv::bench::addFreshWork("pg show statements", pgShowStatements);
+    kv::bench::addFreshWork("pg bare sums", pgBareSums);
     if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
         return *status;
 

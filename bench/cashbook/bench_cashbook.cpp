@@ -14,6 +14,9 @@
 // process of their own), each against the bare query and the Show against its statements,
 // with the pages of the file each read and what a page of memory touched the first time costs
 // a fresh process. The medians of the pairs are printed at the end.
+// On the shop's PostgreSQL server, when one is named (scripts/pg-test-server.sh), the cash
+// book's year is made there too and one day's Show is paired with the messages it sent, sent
+// again bare through libpq, and with the bare grouped query.
 // KELVORA_BENCH_SCALE scales both (the cash book's year: 800 bills a day at 1, 250 at 0.3125).
 
 #include "fresh.h"

@@ -49,33 +49,57 @@ void fillShop(Database &db, int receipts)
 {
     const QDate first(2020, 1, 1);
     kv::db::Transaction tx(db);
-    kv::db::RowInserter accounts(db, QStringLiteral("CustomerAccount"),
-                                 {QStringLiteral("SBillno"), QStringLiteral("market_code"),
-                                  QStringLiteral("cus_code"), QStringLiteral("TotalAmount"),
-                                  QStringLiteral("TotalDiscount"), QStringLiteral("PaidAmount"),
-                                  QStringLiteral("DueAmount"), QStringLiteral("InvoiceDate"),
+    kv::db::RowInserter accounts(db,
+                                 QStringLiteral("CustomerAccount"),
+                                 {QStringLiteral("SBillno"),
+                                  QStringLiteral("market_code"),
+                                  QStringLiteral("cus_code"),
+                                  QStringLiteral("TotalAmount"),
+                                  QStringLiteral("TotalDiscount"),
+                                  QStringLiteral("PaidAmount"),
+                                  QStringLiteral("DueAmount"),
+                                  QStringLiteral("InvoiceDate"),
                                   QStringLiteral("PaymentType")});
-    kv::db::RowInserter lines(db, QStringLiteral("product_sales"),
-                              {QStringLiteral("invoice_no"), QStringLiteral("invoice_date"),
-                               QStringLiteral("cus_code"), QStringLiteral("StyleNo"),
-                               QStringLiteral("invoice_qnty"), QStringLiteral("UnitPrice"),
+    kv::db::RowInserter lines(db,
+                              QStringLiteral("product_sales"),
+                              {QStringLiteral("invoice_no"),
+                               QStringLiteral("invoice_date"),
+                               QStringLiteral("cus_code"),
+                               QStringLiteral("StyleNo"),
+                               QStringLiteral("invoice_qnty"),
+                               QStringLiteral("UnitPrice"),
                                QStringLiteral("discount")});
-    const QStringList receiptColumns {QStringLiteral("cus_code"), QStringLiteral("amount"),
-                                      QStringLiteral("lessamount"), QStringLiteral("payment_type"),
-                                      QStringLiteral("Reference"), QStringLiteral("m_date"),
+    const QStringList receiptColumns {QStringLiteral("cus_code"),
+                                      QStringLiteral("amount"),
+                                      QStringLiteral("lessamount"),
+                                      QStringLiteral("payment_type"),
+                                      QStringLiteral("Reference"),
+                                      QStringLiteral("m_date"),
                                       QStringLiteral("m_time")};
     kv::db::RowInserter money(db, QStringLiteral("money_received"), receiptColumns);
     kv::db::RowInserter listed(db, QStringLiteral("ReceiptKey"), receiptColumns);
     for (int i = 0; i < receipts; ++i) {
-        const QString customer = QStringLiteral("17%1").arg(i % kCustomers, 8, 10, QLatin1Char('0'));
+        const QString customer
+            = QStringLiteral("17%1").arg(i % kCustomers, 8, 10, QLatin1Char('0'));
         const QString invoice = QStringLiteral("07%1").arg(i, 8, 10, QLatin1Char('0'));
         const QDate day = first.addDays(i / kCustomers / 4);
-        accounts.add({invoice, QStringLiteral("M1"), customer, 1000.0, 0.0, 0.0, 1000.0, day,
+        accounts.add({invoice,
+                      QStringLiteral("M1"),
+                      customer,
+                      1000.0,
+                      0.0,
+                      0.0,
+                      1000.0,
+                      day,
                       QStringLiteral("Cash")});
         lines.add({invoice, day, customer, QStringLiteral("AB0000000001"), 1, 1000.0, 0.0});
-        const QVariantList receipt {customer, 900.0, 0.0, QStringLiteral("Cash"),
+        const QVariantList receipt {customer,
+                                    900.0,
+                                    0.0,
+                                    QStringLiteral("Cash"),
                                     i % 10 == 9 ? invoice : QStringLiteral("ADVANCE"),
-                                    day.addDays(1), QTime(10 + i % 8, i % 60)};
+                                    day.addDays(1),
+                                    QTime(10 + i % 8, i % 60)};
         money.add(receipt);
         listed.add(receipt);
     }
@@ -93,6 +117,8 @@ public:
     virtual ~Shops() = default;
     // A fresh copy of the shop of that size, open.
     virtual std::unique_ptr<Database> fresh(int receipts) = 0;
+    // Removes what it made (before the program's end: the benchmarks keep the engines).
+    virtual void removeMade() {}
 };
 
 std::unique_ptr<Database> opened(const ConnectionSpec &spec)
@@ -119,7 +145,8 @@ public:
             db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
         const QString copy = m_dir.filePath(QStringLiteral("run.db"));
-        for (const QString &f : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+        for (const QString &f :
+             {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
             QFile::remove(f);
         QFile::copy(made, copy);
         ConnectionSpec spec;
@@ -140,10 +167,11 @@ public:
         m_server.database = QStringLiteral("postgres");
         m_admin = opened(m_server);
     }
-    ~PgShops() override
+    void removeMade() override
     {
         for (const QString &name : m_made)
             drop(name);
+        m_made.clear();
         drop(QStringLiteral("kvsettle_run"));
     }
     std::unique_ptr<Database> fresh(int receipts) override
@@ -171,9 +199,13 @@ public:
     }
 
 private:
-    void drop(const QString &name)
+    void drop(const QString &name) noexcept
     {
-        m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        try {
+            m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (const kv::db::DbError &e) {
+            std::fprintf(stderr, "%s stays: %s\n", qPrintable(name), qPrintable(e.text()));
+        }
     }
     ConnectionSpec m_server;
     std::unique_ptr<Database> m_admin;
@@ -224,38 +256,42 @@ void addSettlement(const Engine &engine, int receipts, bool firstRule)
 {
     const std::string name = std::string(firstRule ? "first rule" : "settlement") + "/"
         + engine.name + "/" + std::to_string(receipts);
-    benchmark::RegisterBenchmark(name.c_str(), [engine, receipts, firstRule](benchmark::State &state) {
-        bool ok = false;
-        int rounds = qEnvironmentVariableIntValue("KELVORA_BENCH_ROUNDS", &ok);
-        if (!ok || rounds < 1)
-            rounds = receipts >= 100000 ? 1 : 3;
-        kv::bench::Pairs pairs;
-        for (auto _ : state) {
-            for (int round = 0; round < rounds; ++round) {
-                state.PauseTiming();
-                double bare = 0;
-                {
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [engine, receipts, firstRule](benchmark::State &state) {
+            bool ok = false;
+            int rounds = qEnvironmentVariableIntValue("KELVORA_BENCH_ROUNDS", &ok);
+            if (!ok || rounds < 1)
+                rounds = receipts >= 100000 ? 1 : 3;
+            kv::bench::Pairs pairs;
+            for (auto _ : state) {
+                for (int round = 0; round < rounds; ++round) {
+                    state.PauseTiming();
+                    double bare = 0;
+                    {
+                        auto db = engine.shops->fresh(receipts);
+                        bare = timed([&] { bareWrites(*db); });
+                    }
                     auto db = engine.shops->fresh(receipts);
-                    bare = timed([&] { bareWrites(*db); });
+                    state.ResumeTiming();
+                    const double ours = timed([&] {
+                        if (firstRule)
+                            kv::test::settleAsFirstWritten(*db);
+                        else
+                            kv::wholesale::settleEarlierReceipts(*db);
+                    });
+                    pairs.add(ours, bare);
+                    if (kv::wholesale::earlierReceiptsWaiting(*db))
+                        state.SkipWithError("receipts left without a key");
                 }
-                auto db = engine.shops->fresh(receipts);
-                state.ResumeTiming();
-                const double ours = timed([&] {
-                    if (firstRule)
-                        kv::test::settleAsFirstWritten(*db);
-                    else
-                        kv::wholesale::settleEarlierReceipts(*db);
-                });
-                pairs.add(ours, bare);
-                if (kv::wholesale::earlierReceiptsWaiting(*db))
-                    state.SkipWithError("receipts left without a key");
             }
-        }
-        state.counters["seconds"] = pairs.medianOurs();
-        state.counters["bare_s"] = pairs.medianBare();
-        state.counters["x_bare"] = pairs.medianRatio();
-        state.counters["us_per_receipt"] = pairs.medianOurs() * 1e6 / receipts;
-    })->Iterations(1)->Unit(benchmark::kSecond);
+            state.counters["seconds"] = pairs.medianOurs();
+            state.counters["bare_s"] = pairs.medianBare();
+            state.counters["x_bare"] = pairs.medianRatio();
+            state.counters["us_per_receipt"] = pairs.medianOurs() * 1e6 / receipts;
+        })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
 }
 
 } // namespace
@@ -275,5 +311,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const Engine &engine : engines)
+        engine.shops->removeMade();
     return 0;
 }

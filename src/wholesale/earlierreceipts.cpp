@@ -93,7 +93,7 @@ struct AccountRow
     Money total, discount; // TotalAmount; TotalDiscount, raised by the Less taken
     QDate date;
     bool unwritten = false; // changed since the last write
-    bool changed = false;   // changed by this settlement
+    bool changed = false; // changed by this settlement
 };
 
 // Gives rows of a table their keys by their row ids ({row id, key} each), in one statement.
@@ -120,7 +120,8 @@ public:
     CustomerSettling(QVariant customer, bool queueCalls)
         : m_customer {std::move(customer)}
         , m_queueCalls(queueCalls)
-    {}
+    {
+    }
 
     // Settles up to `most` of the customer's receipts left and, once none is left, lets what
     // the customer holds pay; writes it all. Runs inside the caller's write transaction; reads
@@ -128,8 +129,7 @@ public:
     // any of them since. Returns how many receipts got their keys.
     qint64 piece(Database &db, qint64 most)
     {
-        const bool current
-            = m_current && keyless(db) == qint64(m_earlier.size() - m_next);
+        const bool current = m_current && keyless(db) == qint64(m_earlier.size() - m_next);
         m_current = false;
         if (!current)
             load(db);
@@ -162,8 +162,12 @@ public:
             const AccountRow &row = m_rows[i];
             const InvoiceFigures &f = m_invoices[i].figures;
             if (row.changed)
-                made.push_back(customAccountCall(m_invoices[i].invoiceNo, row.total, row.discount,
-                                                 f.paidLessVat, f.owed(), row.date));
+                made.push_back(customAccountCall(m_invoices[i].invoiceNo,
+                                                 row.total,
+                                                 row.discount,
+                                                 f.paidLessVat,
+                                                 f.owed(),
+                                                 row.date));
         }
         return made;
     }
@@ -208,9 +212,15 @@ private:
                     .arg(rowId, m_customer.is())),
             m_customer.bound(),
             [&](const RecordSet &r) {
-                m_earlier.push_back({r.field(0), r.field(1), r.field(2), r.field(4), r.field(5),
-                                     r.field(3).toString(), Money::fromVariant(r.field(6)),
-                                     Money::fromVariant(r.field(7)), r.field(8).toInt() != 0});
+                m_earlier.push_back({r.field(0),
+                                     r.field(1),
+                                     r.field(2),
+                                     r.field(4),
+                                     r.field(5),
+                                     r.field(3).toString(),
+                                     Money::fromVariant(r.field(6)),
+                                     Money::fromVariant(r.field(7)),
+                                     r.field(8).toInt() != 0});
             });
         // Receipts without a customer get their keys; nothing of theirs pays.
         if (m_earlier.empty() || m_customer.code.isNull())
@@ -221,18 +231,21 @@ private:
         db.forEachRow(db.dialect().selectForUpdate(QStringLiteral("SBillno FROM CustomerAccount "
                                                                   "WHERE cus_code = ? ORDER BY "
                                                                   "SBillno")),
-                      customer, [](const RecordSet &) {});
+                      customer,
+                      [](const RecordSet &) {});
         db.forEachRow(QStringLiteral("SELECT SBillno, TotalAmount, TotalDiscount, PaidAmount, "
                                      "InvoiceDate FROM CustomerAccount WHERE cus_code = ? ORDER "
                                      "BY InvoiceDate, SBillno"),
-                      customer, [&](const RecordSet &r) {
+                      customer,
+                      [&](const RecordSet &r) {
                           const QString number = r.field(0).toString();
                           const int at = int(m_invoices.size());
                           InvoiceFigures figures;
                           figures.paidLessVat = Money::fromVariant(r.field(3));
                           m_invoices.push_back({number, figures});
                           m_rows.push_back({Money::fromVariant(r.field(1)),
-                                            Money::fromVariant(r.field(2)), r.field(4).toDate()});
+                                            Money::fromVariant(r.field(2)),
+                                            r.field(4).toDate()});
                           m_byNumber.insert(number, at);
                           if (!m_byFolded.contains(number.toCaseFolded()))
                               m_byFolded.insert(number.toCaseFolded(), at);
@@ -248,11 +261,13 @@ private:
         db.forEachRow(QStringLiteral("SELECT invoice_no, UnitPrice, discount, invoice_qnty FROM "
                                      "product_sales WHERE invoice_no ")
                           + ofCustomer,
-                      customer, [&](const RecordSet &r) {
+                      customer,
+                      [&](const RecordSet &r) {
                           if (InvoiceFigures *f = invoiceOf(r.field(0)))
                               f->goods += lineCharge(Money::fromVariant(r.field(1)),
                                                      Money::fromVariant(r.field(2)),
-                                                     r.field(3).toLongLong(), Money())
+                                                     r.field(3).toLongLong(),
+                                                     Money())
                                               .goods;
                       });
         const auto addLess = [&](const RecordSet &r) {
@@ -263,15 +278,18 @@ private:
                                      "cus_code = ? AND COALESCE(payment_type, '') <> 'Condition' "
                                      "AND Reference ")
                           + ofCustomer,
-                      customer + customer, addLess);
+                      customer + customer,
+                      addLess);
         db.forEachRow(QStringLiteral("SELECT invoice_no, lessamount FROM ReceiptSettlement WHERE "
                                      "invoice_no ")
                           + ofCustomer,
-                      customer, addLess);
+                      customer,
+                      addLess);
         // The customer's conditions: each one's invoices, oldest first.
         db.forEachRow(QStringLiteral("SELECT ConditionNo, invoice_no FROM SaleCondition WHERE "
                                      "cus_code = ?"),
-                      customer, [&](const RecordSet &r) {
+                      customer,
+                      [&](const RecordSet &r) {
                           const int at = m_byFolded.value(r.field(1).toString().toCaseFolded(), -1);
                           if (!r.field(0).isNull() && at >= 0)
                               m_conditions[r.field(0).toString().toCaseFolded()].push_back(at);
@@ -283,7 +301,8 @@ private:
         db.forEachRow(QStringLiteral("SELECT %1, Reference, m_date, m_time, receipt_key FROM "
                                      "ReceiptSettlement WHERE cus_code = ?")
                           .arg(rowId),
-                      customer, [&](const RecordSet &r) {
+                      customer,
+                      [&](const RecordSet &r) {
                           const QString tie = partsTie(r.field(1), r.field(2), r.field(3));
                           if (tie.isEmpty())
                               return;
@@ -321,8 +340,14 @@ private:
                   const QString &key)
     {
         pay(part.invoiceNo, part.amount, part.less);
-        m_parts.push_back({customer, reference, date, time, part.invoiceNo,
-                           part.amount.toVariant(), part.less.toVariant(), key});
+        m_parts.push_back({customer,
+                           reference,
+                           date,
+                           time,
+                           part.invoiceNo,
+                           part.amount.toVariant(),
+                           part.less.toVariant(),
+                           key});
     }
 
     // One receipt, as the rule takes it (see settleEarlierReceipts).
@@ -375,7 +400,8 @@ private:
         for (const Leftover &receipt : receiptsWithSomethingLeft(db, code)) {
             for (const Settlement &part :
                  settleInOrder(std::span<const CustomerInvoice>(m_invoices).subspan(m_owing),
-                               receipt.amount, receipt.less))
+                               receipt.amount,
+                               receipt.less))
                 keepPart(code, receipt.reference, receipt.date, receipt.time, part, receipt.key);
             passSettled();
             if (!anyOwing())
@@ -408,13 +434,18 @@ private:
     {
         keyRows(db, QStringLiteral("ReceiptKey"), m_keys);
         keyRows(db, QStringLiteral("ReceiptSettlement"), m_adopted);
-        kv::db::RowInserter::insertAll(db, QStringLiteral("ReceiptSettlement"),
-                                       {QStringLiteral("cus_code"), QStringLiteral("Reference"),
-                                        QStringLiteral("m_date"), QStringLiteral("m_time"),
-                                        QStringLiteral("invoice_no"), QStringLiteral("amount"),
-                                        QStringLiteral("lessamount"),
-                                        QStringLiteral("receipt_key")},
-                                       m_parts);
+        if (!m_parts.empty())
+            kv::db::RowInserter::insertAll(db,
+                                           QStringLiteral("ReceiptSettlement"),
+                                           {QStringLiteral("cus_code"),
+                                            QStringLiteral("Reference"),
+                                            QStringLiteral("m_date"),
+                                            QStringLiteral("m_time"),
+                                            QStringLiteral("invoice_no"),
+                                            QStringLiteral("amount"),
+                                            QStringLiteral("lessamount"),
+                                            QStringLiteral("receipt_key")},
+                                           m_parts);
         m_keys.clear();
         m_adopted.clear();
         m_parts.clear();
@@ -426,14 +457,16 @@ private:
                 continue;
             row.unwritten = false;
             const InvoiceFigures &f = m_invoices[i].figures;
-            accounts.push_back({m_invoices[i].invoiceNo, row.discount.toVariant(),
-                                f.paidLessVat.toVariant(), f.owed().toVariant()});
+            accounts.push_back({m_invoices[i].invoiceNo,
+                                row.discount.toVariant(),
+                                f.paidLessVat.toVariant(),
+                                f.owed().toVariant()});
             numbers << m_invoices[i].invoiceNo;
         }
         if (accounts.empty())
             return;
-        const std::vector<ListKind> kinds {ListKind::Text, ListKind::Money, ListKind::Money,
-                                           ListKind::Money};
+        const std::vector<ListKind> kinds {
+            ListKind::Text, ListKind::Money, ListKind::Money, ListKind::Money};
         db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = l.c2, PaidAmount = "
                                "l.c3, DueAmount = l.c4 FROM (%1) l WHERE CustomerAccount.SBillno "
                                "= l.c1")
@@ -450,13 +483,13 @@ private:
     std::vector<Earlier> m_earlier;
     size_t m_next = 0;
     std::vector<CustomerInvoice> m_invoices; // oldest first, figures as they stand
-    std::vector<AccountRow> m_rows;          // beside them
+    std::vector<AccountRow> m_rows; // beside them
     QHash<QString, int> m_byNumber;
-    QHash<QString, int> m_byFolded;                    // as the database compares numbers
-    QHash<QString, std::vector<int>> m_conditions;     // condition number: its invoices
-    QSet<QString> m_partsKept;                         // ties of the customer's kept parts
-    QHash<QString, QVariantList> m_adoptable;          // tie: row ids of parts without a key
-    size_t m_owing = 0;                                // the first invoice that may owe
+    QHash<QString, int> m_byFolded; // as the database compares numbers
+    QHash<QString, std::vector<int>> m_conditions; // condition number: its invoices
+    QSet<QString> m_partsKept; // ties of the customer's kept parts
+    QHash<QString, QVariantList> m_adoptable; // tie: row ids of parts without a key
+    size_t m_owing = 0; // the first invoice that may owe
     std::vector<QVariantList> m_keys, m_adopted, m_parts; // the piece's writes
 };
 
@@ -479,7 +512,8 @@ void settleEarlierReceipts(Database &db, const std::function<void(qint64, qint64
     std::vector<QVariant> customers;
     db.forEachRow(QStringLiteral("SELECT DISTINCT cus_code FROM ReceiptKey WHERE receipt_key IS "
                                  "NULL ORDER BY cus_code"),
-                  {}, [&](const RecordSet &r) { customers.push_back(r.field(0)); });
+                  {},
+                  [&](const RecordSet &r) { customers.push_back(r.field(0)); });
     qint64 done = 0;
     if (told)
         told(done, of);
@@ -516,7 +550,8 @@ void registerEarlierReceipts()
     if (registered)
         return;
     registered = true;
-    kv::core::addReadyingStep({QStringLiteral("old receipts"), &earlierReceiptsWaiting,
+    kv::core::addReadyingStep({QStringLiteral("old receipts"),
+                               &earlierReceiptsWaiting,
                                [](Database &db, const std::function<void(qint64, qint64)> &told) {
                                    settleEarlierReceipts(db, told);
                                }});
@@ -528,10 +563,12 @@ void registerEarlierReceipts()
                 {invoice});
             if (row.eof())
                 return std::nullopt;
-            return customAccountCall(invoice, Money::fromVariant(row.field(0)),
+            return customAccountCall(invoice,
+                                     Money::fromVariant(row.field(0)),
                                      Money::fromVariant(row.field(1)),
                                      Money::fromVariant(row.field(2)),
-                                     Money::fromVariant(row.field(3)), row.field(4).toDate())
+                                     Money::fromVariant(row.field(3)),
+                                     row.field(4).toDate())
                 .arguments;
         });
 }

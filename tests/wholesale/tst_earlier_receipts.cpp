@@ -50,8 +50,12 @@ Money m(double amount)
 }
 
 // An invoice of one line (its goods after discount), with what was paid on it less its VAT.
-void addInvoice(Database &db, const QString &customer, const QString &number, const QDate &date,
-                double goods, double paidLessVat = 0)
+void addInvoice(Database &db,
+                const QString &customer,
+                const QString &number,
+                const QDate &date,
+                double goods,
+                double paidLessVat = 0)
 {
     db.exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, market_code, cus_code, "
                            "TotalAmount, TotalDiscount, PaidAmount, DueAmount, InvoiceDate, "
@@ -65,9 +69,15 @@ void addInvoice(Database &db, const QString &customer, const QString &number, co
 
 // A receipt as an earlier version stored it, listed as the schema step lists it: without a key
 // (or, `keyed`, one today's program wrote, with its key).
-void addReceipt(Database &db, const QString &customer, const QString &reference,
-                const QDate &date, const QTime &time, double amount, double less = 0,
-                const QString &type = QStringLiteral("Cash"), bool keyed = false)
+void addReceipt(Database &db,
+                const QString &customer,
+                const QString &reference,
+                const QDate &date,
+                const QTime &time,
+                double amount,
+                double less = 0,
+                const QString &type = QStringLiteral("Cash"),
+                bool keyed = false)
 {
     const QVariantList row {customer, amount, less, type, reference, date, time};
     db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
@@ -83,8 +93,13 @@ void addReceipt(Database &db, const QString &customer, const QString &reference,
 }
 
 // A part an earlier version kept beside its receipt (by customer, reference, date and minute).
-void addKeptPart(Database &db, const QString &customer, const QString &reference,
-                 const QDate &date, const QTime &time, const QString &invoice, double amount)
+void addKeptPart(Database &db,
+                 const QString &customer,
+                 const QString &reference,
+                 const QDate &date,
+                 const QTime &time,
+                 const QString &invoice,
+                 double amount)
 {
     db.exec(QStringLiteral("INSERT INTO ReceiptSettlement (cus_code, Reference, m_date, m_time, "
                            "invoice_no, amount, lessamount) VALUES (?, ?, ?, ?, ?, ?, 0)"),
@@ -111,14 +126,32 @@ void smallShop(Database &db)
     addReceipt(db, a, QStringLiteral("0726040002"), D.addDays(-37), QTime(9, 0), 300);
     addReceipt(db, a, QStringLiteral("ADVANCE"), D.addDays(-36), QTime(10, 0), 700);
     addReceipt(db, a, QStringLiteral("ADVANCE"), D.addDays(-36), QTime(10, 0), 700);
-    addReceipt(db, a, QStringLiteral("77"), D.addDays(-34), QTime(11, 0), 650, 0,
+    addReceipt(db,
+               a,
+               QStringLiteral("77"),
+               D.addDays(-34),
+               QTime(11, 0),
+               650,
+               0,
                QStringLiteral("Condition"));
     addReceipt(db, a, QStringLiteral("LESS"), D.addDays(-33), QTime(12, 0), 400, 100);
     addReceipt(db, a, QStringLiteral("OLDPART"), D.addDays(-32), QTime(13, 0), 300);
-    addKeptPart(db, a, QStringLiteral("OLDPART"), D.addDays(-32), QTime(13, 0),
-                QStringLiteral("0726040006"), 300);
-    addReceipt(db, a, QStringLiteral("KEYED"), D.addDays(-31), QTime(14, 0), 150, 0,
-               QStringLiteral("Cash"), true);
+    addKeptPart(db,
+                a,
+                QStringLiteral("OLDPART"),
+                D.addDays(-32),
+                QTime(13, 0),
+                QStringLiteral("0726040006"),
+                300);
+    addReceipt(db,
+               a,
+               QStringLiteral("KEYED"),
+               D.addDays(-31),
+               QTime(14, 0),
+               150,
+               0,
+               QStringLiteral("Cash"),
+               true);
     addInvoice(db, b, QStringLiteral("0726040101"), D.addDays(-25), 400);
     addReceipt(db, b, QStringLiteral("ON ACCOUNT"), D.addDays(-24), QTime(9, 30), 1000);
     addReceipt(db, b, QStringLiteral("0726040101"), D.addDays(-23), QTime(9, 30), 100);
@@ -171,17 +204,21 @@ struct Outcome
 Outcome outcome(Database &db)
 {
     Outcome o;
-    o.accounts = rows(db, QStringLiteral("SELECT SBillno, TotalAmount, TotalDiscount, PaidAmount, "
-                                         "DueAmount FROM CustomerAccount"));
-    o.parts = rows(db, QStringLiteral(
-                           "SELECT s.cus_code, s.Reference, s.m_date, s.m_time, s.invoice_no, "
-                           "s.amount, s.lessamount, k.Reference AS receipt, k.m_date AS "
-                           "receipt_date, k.amount AS receipt_amount FROM ReceiptSettlement s "
-                           "LEFT JOIN ReceiptKey k ON k.receipt_key = s.receipt_key"));
-    o.keys = rows(db, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT receipt_key) FROM "
-                                     "ReceiptKey"));
-    o.dayBook = rows(db, QStringLiteral("SELECT RecordDate, RestAmount, VatAmount FROM "
-                                        "AccountRecord"));
+    o.accounts = rows(db,
+                      QStringLiteral("SELECT SBillno, TotalAmount, TotalDiscount, PaidAmount, "
+                                     "DueAmount FROM CustomerAccount"));
+    o.parts
+        = rows(db,
+               QStringLiteral("SELECT s.cus_code, s.Reference, s.m_date, s.m_time, s.invoice_no, "
+                              "s.amount, s.lessamount, k.Reference AS receipt, k.m_date AS "
+                              "receipt_date, k.amount AS receipt_amount FROM ReceiptSettlement s "
+                              "LEFT JOIN ReceiptKey k ON k.receipt_key = s.receipt_key"));
+    o.keys = rows(db,
+                  QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT receipt_key) FROM "
+                                 "ReceiptKey"));
+    o.dayBook = rows(db,
+                     QStringLiteral("SELECT RecordDate, RestAmount, VatAmount FROM "
+                                    "AccountRecord"));
     o.keyless = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptKey WHERE receipt_key IS "
                                          "NULL"))
                     .toInt();
@@ -191,7 +228,8 @@ Outcome outcome(Database &db)
 QString shown(const Outcome &o)
 {
     return QStringLiteral("accounts:\n%1\nparts:\n%2\nkeys %3, keyless %4")
-        .arg(o.accounts.join(QLatin1Char('\n')), o.parts.join(QLatin1Char('\n')),
+        .arg(o.accounts.join(QLatin1Char('\n')),
+             o.parts.join(QLatin1Char('\n')),
              o.keys.join(QLatin1Char(',')))
         .arg(o.keyless);
 }
@@ -201,7 +239,8 @@ std::set<QString> queued(Database &db)
     std::set<QString> kept;
     db.forEachRow(QStringLiteral("SELECT record_key FROM HeadOfficeQueue WHERE procedure_name = "
                                  "'CustomAccount'"),
-                  {}, [&](const kv::db::RecordSet &r) { kept.insert(r.field(0).toString()); });
+                  {},
+                  [&](const kv::db::RecordSet &r) { kept.insert(r.field(0).toString()); });
     return kept;
 }
 
@@ -218,14 +257,17 @@ void olderShop(Database &db, int customers, int receipts)
     for (int c = 0; c < customers; ++c) {
         const QString customer = QStringLiteral("C%1").arg(c);
         for (int i = 0; i < receipts; ++i) {
-            const QString invoice = QStringLiteral("07%1%2").arg(c, 2, 10, QLatin1Char('0')).arg(
-                i, 6, 10, QLatin1Char('0'));
+            const QString invoice = QStringLiteral("07%1%2")
+                                        .arg(c, 2, 10, QLatin1Char('0'))
+                                        .arg(i, 6, 10, QLatin1Char('0'));
             const QDate day = D.addDays(-2 * receipts + 2 * i);
             addInvoice(db, customer, invoice, day, 1000);
             db.exec(QStringLiteral("INSERT INTO money_received (cus_code, amount, lessamount, "
                                    "payment_type, Reference, m_date, m_time) VALUES (?, 900, 0, "
                                    "'Cash', ?, ?, ?)"),
-                    {customer, i % 10 == 9 ? invoice : QStringLiteral("ADVANCE"), day.addDays(1),
+                    {customer,
+                     i % 10 == 9 ? invoice : QStringLiteral("ADVANCE"),
+                     day.addDays(1),
                      QTime(10 + i % 8, i % 60)});
         }
     }
@@ -306,12 +348,12 @@ private slots:
         kv::wholesale::setEarlierReceiptsPiece(piece);
         QVERIFY(kv::wholesale::earlierReceiptsWaiting(after.db()));
         std::vector<std::pair<qint64, qint64>> told;
-        kv::wholesale::settleEarlierReceipts(after.db(), [&](qint64 done, qint64 of) {
-            told.emplace_back(done, of);
-        });
+        kv::wholesale::settleEarlierReceipts(
+            after.db(), [&](qint64 done, qint64 of) { told.emplace_back(done, of); });
         const Outcome expected = outcome(before.db()), got = outcome(after.db());
-        QVERIFY2(got == expected, qPrintable(QStringLiteral("got\n%1\nexpected\n%2")
-                                                 .arg(shown(got), shown(expected))));
+        QVERIFY2(
+            got == expected,
+            qPrintable(QStringLiteral("got\n%1\nexpected\n%2").arg(shown(got), shown(expected))));
         QCOMPARE(got.keyless, 0);
         QCOMPARE(got.keys, QStringList {QStringLiteral("10|10")});
         QCOMPARE(got.dayBook, unsettled.dayBook);
@@ -344,7 +386,7 @@ private slots:
         QCOMPARE(calls[0].procedure, QStringLiteral("CustomAccount"));
         QCOMPARE(calls[0].arguments.at(0).toString(), QStringLiteral("0726040101"));
         QCOMPARE(Money::fromVariant(calls[0].arguments.at(5)), m(400)); // paid
-        QCOMPARE(Money::fromVariant(calls[0].arguments.at(6)), m(0));   // due
+        QCOMPARE(Money::fromVariant(calls[0].arguments.at(6)), m(0)); // due
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptKey WHERE receipt_key IS "
                                           "NULL AND cus_code = 'B1'"))
                      .toInt(),
@@ -454,6 +496,7 @@ private slots:
                          .arg(steps)),
                  qPrintable(said[settling]));
         tills[settling].write("go\n");
+        QVERIFY(tills[settling].waitForBytesWritten(10000));
         for (int i = 0; i < 2; ++i) {
             said[i] += readUntil(tills[i], QStringLiteral("login window"));
             QVERIFY(tills[i].waitForFinished(60000));
@@ -463,8 +506,10 @@ private slots:
             QVERIFY(!said[i].contains(QStringLiteral("[ShopServer]")));
         }
         QVERIFY(said[settling].contains(QStringLiteral("2100 of 2100 old receipts")));
-        QCOMPARE(shop.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptKey WHERE "
-                                                 "receipt_key IS NULL")).toInt(),
+        QCOMPARE(shop.db()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM ReceiptKey WHERE "
+                                            "receipt_key IS NULL"))
+                     .toInt(),
                  0);
     }
 
@@ -483,10 +528,16 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO SaleCondition (ConditionNo, cus_code, invoice_no) "
                                "VALUES ('4711', 'C1', 'K')"));
         addReceipt(db, QStringLiteral("C1"), QStringLiteral("P"), D.addDays(-2), QTime(11, 0), 500);
-        addReceipt(db, QStringLiteral("C1"), QStringLiteral("ADVANCE"), D.addDays(-2),
-                   QTime(11, 0), 650);
-        addReceipt(db, QStringLiteral("C1"), QStringLiteral("4711"), D.addDays(-2), QTime(11, 0),
-                   920, 0, QStringLiteral("Condition"));
+        addReceipt(
+            db, QStringLiteral("C1"), QStringLiteral("ADVANCE"), D.addDays(-2), QTime(11, 0), 650);
+        addReceipt(db,
+                   QStringLiteral("C1"),
+                   QStringLiteral("4711"),
+                   D.addDays(-2),
+                   QTime(11, 0),
+                   920,
+                   0,
+                   QStringLiteral("Condition"));
         kv::core::upgradeShopSchema(db);
         QCOMPARE(queued(db), (std::set<QString> {QStringLiteral("K"), QStringLiteral("P")}));
 
@@ -504,8 +555,9 @@ private slots:
             sent << QStringList {call[0], call[3], call[4], call[5], call[6], call[7], call[11]}
                         .join(QLatin1Char('|'));
         sent.sort();
-        QCOMPARE(sent, (QStringList {QStringLiteral("K|800|0|800|0|2026-05-12|money"),
-                                     QStringLiteral("P|1000|0|1000|0|2026-05-12|money")}));
+        QCOMPARE(sent,
+                 (QStringList {QStringLiteral("K|800|0|800|0|2026-05-12|money"),
+                               QStringLiteral("P|1000|0|1000|0|2026-05-12|money")}));
     }
 };
 

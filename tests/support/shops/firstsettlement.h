@@ -40,9 +40,14 @@ inline std::set<QString> settleAsFirstWritten(kv::db::Database &db)
                                  "amount, lessamount FROM ReceiptKey WHERE receipt_key IS NULL "
                                  "ORDER BY cus_code, m_date, m_time, %1")
                       .arg(rowId),
-                  {}, [&](const kv::db::RecordSet &r) {
-                      earlier.push_back({r.field(0), r.field(1).toString(), r.field(2).toString(),
-                                         r.field(3).toString(), r.field(4), r.field(5),
+                  {},
+                  [&](const kv::db::RecordSet &r) {
+                      earlier.push_back({r.field(0),
+                                         r.field(1).toString(),
+                                         r.field(2).toString(),
+                                         r.field(3).toString(),
+                                         r.field(4),
+                                         r.field(5),
                                          Money::fromVariant(r.field(6)),
                                          Money::fromVariant(r.field(7))});
                   });
@@ -82,8 +87,14 @@ inline std::set<QString> settleAsFirstWritten(kv::db::Database &db)
             db.exec(QStringLiteral("INSERT INTO ReceiptSettlement (cus_code, Reference, m_date, "
                                    "m_time, invoice_no, amount, lessamount, receipt_key) VALUES "
                                    "(?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {receipt.customer, receipt.reference, receipt.date, receipt.time,
-                     part.invoiceNo, part.amount.toVariant(), part.less.toVariant(), key});
+                    {receipt.customer,
+                     receipt.reference,
+                     receipt.date,
+                     receipt.time,
+                     part.invoiceNo,
+                     part.amount.toVariant(),
+                     part.less.toVariant(),
+                     key});
         }
     }
     for (const QString &customer : customers)

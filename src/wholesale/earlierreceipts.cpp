@@ -140,8 +140,9 @@ public:
             settle(m_earlier[m_next]);
         write(db);
         if (m_next == m_earlier.size()) {
-            // Found with none left, another till settled the last of them, and let the
-            // customer's money pay with it.
+            // The last of them settled here: what the customer holds pays, in the same
+            // transaction. Found with none left, another till settled the last of them and
+            // let the customer's money pay then.
             if (!m_earlier.empty() && !m_customer.code.isNull()) {
                 creditPays(db);
                 write(db);

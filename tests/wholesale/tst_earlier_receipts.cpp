@@ -10,7 +10,6 @@
 #include "support/shops/headofficeshop.h"
 #include "support/shops/shopprofile.h"
 
-#include "core/businessday.h"
 #include "core/headoffice.h"
 #include "core/headofficequeue.h"
 #include "core/schema.h"
@@ -23,6 +22,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
@@ -32,6 +32,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <string>
@@ -585,9 +586,8 @@ int killedTill(const QString &engine, const QString &database)
 // opened as the login window opens it. Every notice it shows is said on its output; at its
 // settlement's first notice it waits for a line on its input. Then it says whether the login
 // window showed.
-int startingTill(int argc, char **argv, const QString &database)
+int startingTill(const QString &database)
 {
-    QApplication app(argc, argv);
     kv::test::ProgramFolder folder;
     const kv::test::PgServer server = kv::test::PgServer::fromEnvironment();
     folder.writeServerFile(server.host.toUtf8());
@@ -620,10 +620,11 @@ int startingTill(int argc, char **argv, const QString &database)
             return false;
         }
     } notices;
-    app.installEventFilter(&notices);
+    qApp->installEventFilter(&notices);
     showLoginWindow();
     for (const auto &message : answers.messages)
         std::printf("message: %s\n", qPrintable(message.text));
+    qApp->removeEventFilter(&notices);
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmLogin") && w->isVisible()) {
             std::printf("login window\n");
@@ -638,8 +639,14 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return killedTill(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    if (argc == 3 && qstrcmp(argv[1], "--till") == 0)
-        return startingTill(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--till") == 0) {
+        // What the till said is all the test reads: it ends there, its windows left as they
+        // are (its program folder removed).
+        QApplication app(argc, argv);
+        const int status = startingTill(QString::fromLocal8Bit(argv[2]));
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
     QCoreApplication app(argc, argv);
     TestEarlierReceipts t;
     return QTest::qExec(&t, argc, argv);

@@ -368,12 +368,6 @@ private:
 
 std::unique_ptr<PageCheck> g_pageCheck;
 
-std::vector<std::function<void(kv::db::Database &)>> &openingSteps()
-{
-    static std::vector<std::function<void(kv::db::Database &)>> steps;
-    return steps;
-}
-
 // Lets a running page check go (the program ends, or its verdict is known).
 void endPageCheck()
 {
@@ -485,11 +479,10 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
             createShopSchema(gShopConnection, readiness.observer());
             step = ShopServerStep::Open;
         }
-        if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
+        // Nothing writes the file before its pages passed.
+        if (shopNeedsReadying(gShopConnection))
             awaitPageCheck();
         upgradeShopSchema(gShopConnection, readiness.observer());
-        for (const auto &opening : openingSteps())
-            opening(gShopConnection);
     } catch (const kv::db::DbError &e) {
         failOpening(failure(e.text()));
     }
@@ -518,8 +511,3 @@ bool pageCheckRunning()
 }
 
 } // namespace kv::core
-
-void kv::core::addOpeningStep(std::function<void(kv::db::Database &)> step)
-{
-    openingSteps().push_back(std::move(step));
-}

@@ -534,6 +534,16 @@ const std::vector<TableDef> &shopTables()
              {"Quantity", K::Integer},
              {"DesignNo", K::Text},
          }},
+        // Head-office calls owed for records that changed while the head office could not be
+        // told (at the shop's opening its address is not known yet): one row a record, by the
+        // call's procedure and the record's key. The call is made from the record as it
+        // stands when it goes; the row goes once it went.
+        {"HeadOfficeQueue",
+         {
+             {"procedure_name", K::Text},
+             {"record_key", K::Text},
+             {"queued_at", K::DateTime},
+         }},
     };
     return tables;
 }

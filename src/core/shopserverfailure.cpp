@@ -49,6 +49,14 @@ bool saysNoExtension(const QString &t)
                    "file|extension \"[^\"]*\" has no installation script");
 }
 
+// The server's words for rows another connection held past the wait for them, or for two
+// tills in each other's way.
+bool saysHeld(const QString &t)
+{
+    return says(t, "lock timeout|deadlock detected|could not serialize access"
+                   "|\\((55P03|40P01|40001)\\)");
+}
+
 bool saysNoRight(const QString &t)
 {
     return says(t, "permission denied|must be owner|must have create privilege|\\(42501\\)");
@@ -107,6 +115,12 @@ kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                    "role must exist with that password and may log in (see %3). Then start "
                    "the program again.")
                    .arg(server, loginOf(place), recipe);
+    } else if (step == ShopServerStep::Open && saysHeld(engineText)) {
+        text = QStringLiteral(
+                   "Records of the shop's database %1 on the server %2 that the start needs "
+                   "were in use by another till and did not come free in time.\n\nStart the "
+                   "program again in a moment; if this goes on, call your administrator.")
+                   .arg(place.database, server);
     } else if (step == ShopServerStep::Connect && saysUnreachable(engineText)) {
         text = QStringLiteral(
                    "The shop's database server %1 cannot be reached.\n\nCheck that the server "

@@ -1,6 +1,7 @@
 #include "frmmoney_receive_rules.h"
 
 #include "wholesale/accounts.h"
+#include "wholesale/earlierreceipts.h"
 
 #include "core/businessday.h"
 
@@ -193,7 +194,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     const std::int64_t owing = less.toWholeBanker() + paidWhole;
     SavedReceipt saved;
     kv::db::Transaction tx(db);
-    kv::wholesale::settleEarlierReceipts(db);
+    kv::wholesale::settleEarlierReceiptsOf(db, e.customerCode, saved.calls);
     const QDate day = kv::core::businessDay(c.now);
     const QString key = kv::wholesale::newReceiptKey();
 

@@ -85,10 +85,12 @@ struct ReceiptContext
 };
 // Stores the receipt in one transaction after the checks, run again when another till's
 // write is in the way. The receipt is dated the business day of `now`, the day its money
-// comes in, whatever it pays on, and gets a key of its own; receipts stored before receipts
-// had keys are settled first (kv::wholesale::settleEarlierReceipts). The receipt pays on the invoice it names; a condition receipt on its
-// condition's invoices and a payment on account on the customer's open invoices, each
-// oldest first as far as it owes, those parts kept beside the receipt (ReceiptSettlement).
+// comes in, whatever it pays on, and gets a key of its own; the customer's receipts stored
+// before receipts had keys, if any are left, are settled first, their account rows' calls
+// first among the save's (kv::wholesale::settleEarlierReceiptsOf). The receipt pays on the
+// invoice it names; a condition receipt on its condition's invoices and a payment on account
+// on the customer's open invoices, each oldest first as far as it owes, those parts kept
+// beside the receipt (ReceiptSettlement).
 // Each invoice paid on has its account row raised as a receipt naming it does; the
 // condition gets its status; a receipt with something paid is a row of its own. The limit
 // is checked again on the rows as they stand. An invoice's first payment brings its VAT

@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <set>
 
 namespace kv::wholesale {
 
@@ -154,13 +153,15 @@ Money customerOutstanding(Database &db, const QString &customerCode, const Money
 }
 
 std::vector<Settlement>
-settleInOrder(const std::vector<CustomerInvoice> &invoices, const Money &paid, const Money &less)
+settleInOrder(std::span<const CustomerInvoice> invoices, const Money &paid, const Money &less)
 {
     std::vector<Settlement> settled;
     Money paidLeft = paid, lessLeft = less;
     for (const CustomerInvoice &invoice : invoices) {
+        if (paidLeft <= Money() && lessLeft <= Money())
+            break;
         const Money owed = invoice.figures.owed();
-        if (owed <= Money() || (paidLeft <= Money() && lessLeft <= Money()))
+        if (owed <= Money())
             continue;
         const Money amount = std::min(std::max(paidLeft, Money()), owed);
         const Money lessTaken = std::min(std::max(lessLeft, Money()), owed - amount);
@@ -217,19 +218,30 @@ void payOnAccountRow(Database &db,
     db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
                            "DueAmount = ? WHERE SBillno = ?"),
             {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), invoice});
-    calls.push_back({QStringLiteral("CustomAccount"),
-                     {invoice,
-                      QString(),
-                      QString(),
-                      total.toVariant(),
-                      discount.toVariant(),
-                      paidSoFar.toVariant(),
-                      due.toVariant(),
-                      row.field(3).toDate(),
-                      QString(),
-                      QString(),
-                      QString(),
-                      QStringLiteral("money")}});
+    calls.push_back(
+        customAccountCall(invoice, total, discount, paidSoFar, due, row.field(3).toDate()));
+}
+
+kv::core::HeadOfficeCall customAccountCall(const QString &invoiceNo,
+                                           const Money &total,
+                                           const Money &discount,
+                                           const Money &paid,
+                                           const Money &due,
+                                           const QDate &invoiceDate)
+{
+    return {QStringLiteral("CustomAccount"),
+            {invoiceNo,
+             QString(),
+             QString(),
+             total.toVariant(),
+             discount.toVariant(),
+             paid.toVariant(),
+             due.toVariant(),
+             invoiceDate,
+             QString(),
+             QString(),
+             QString(),
+             QStringLiteral("money")}};
 }
 
 void keepReceiptKey(Database &db, const ReceiptIdentity &r)
@@ -292,14 +304,8 @@ bool anyOwing(const std::vector<CustomerInvoice> &invoices)
     });
 }
 
-// The receipts of the customer that name no invoice of theirs, with what is left of each
-// once its kept parts are taken off, in the order they came in.
-struct Leftover
-{
-    QString key, reference, type;
-    QVariant date, time;
-    Money amount, less;
-};
+} // namespace
+
 std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &customerCode)
 {
     std::vector<Leftover> left;
@@ -325,8 +331,6 @@ std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &cus
         });
     return left;
 }
-
-} // namespace
 
 void applyCustomerCredit(Database &db,
                          const QString &customerCode,
@@ -383,82 +387,6 @@ void applyCustomerCredit(Database &db,
             kv::core::addVatToDayBook(db, owing->figures.vat, *vatDay);
         invoices = customerInvoices(db, customerCode, vatRate);
     }
-}
-
-void settleEarlierReceipts(Database &db)
-{
-    const bool postgres = db.dialect().engine() == kv::db::Engine::Postgres;
-    const QString rowId = postgres ? QStringLiteral("CAST(ctid AS TEXT)") : db.dialect().rowId();
-    const QString byRow = postgres ? QStringLiteral("ctid = CAST(? AS tid)")
-                                   : db.dialect().rowId() + QStringLiteral(" = ?");
-    kv::db::Transaction tx(db);
-    struct Earlier
-    {
-        QVariant row;
-        QString customer, reference, type;
-        QVariant date, time;
-        Money amount, less;
-    };
-    std::vector<Earlier> earlier;
-    // Locked as read: of two tills that open the shop at once, one settles them.
-    db.forEachRow(db.dialect().selectForUpdate(
-                      QStringLiteral("%1, cus_code, Reference, payment_type, m_date, m_time, "
-                                     "amount, lessamount FROM ReceiptKey WHERE receipt_key IS "
-                                     "NULL ORDER BY cus_code, m_date, m_time, %1")
-                          .arg(rowId)),
-                  {},
-                  [&](const RecordSet &r) {
-                      earlier.push_back({r.field(0), r.field(1).toString(), r.field(2).toString(),
-                                         r.field(3).toString(), r.field(4), r.field(5),
-                                         Money::fromVariant(r.field(6)),
-                                         Money::fromVariant(r.field(7))});
-                  });
-    if (earlier.empty()) {
-        tx.commit();
-        return;
-    }
-    std::set<QString> customers;
-    std::vector<kv::core::HeadOfficeCall> calls; // the head office learns at the next change
-    for (const Earlier &receipt : earlier) {
-        const QString key = newReceiptKey();
-        db.exec(QStringLiteral("UPDATE ReceiptKey SET receipt_key = ? WHERE %1").arg(byRow),
-                {key, receipt.row});
-        customers.insert(receipt.customer);
-        const bool condition = receipt.type == QLatin1String("Condition");
-        if (!condition
-            && !db.query(QStringLiteral("SELECT 1 FROM CustomerAccount WHERE SBillno = ? AND "
-                                        "cus_code = ?"),
-                         {receipt.reference, receipt.customer})
-                    .eof())
-            continue; // it names its invoice, which counted it when it came in
-        // Parts kept beside it by customer, reference, date and minute: it was settled when
-        // it came in, and those parts are its own.
-        const int adopted = db.exec(
-            QStringLiteral("UPDATE ReceiptSettlement SET receipt_key = ? WHERE receipt_key IS "
-                           "NULL AND cus_code = ? AND Reference = ? AND m_date = ? AND m_time = ?"),
-            {key, receipt.customer, receipt.reference, receipt.date, receipt.time});
-        const bool settledBefore
-            = adopted > 0
-            || !db.query(QStringLiteral("SELECT 1 FROM ReceiptSettlement WHERE cus_code = ? AND "
-                                        "Reference = ? AND m_date = ? AND m_time = ?"),
-                         {receipt.customer, receipt.reference, receipt.date, receipt.time})
-                    .eof();
-        if (settledBefore)
-            continue;
-        const std::vector<CustomerInvoice> invoices = condition
-            ? conditionInvoices(db, receipt.customer, receipt.reference, Money())
-            : customerInvoices(db, receipt.customer, Money());
-        for (const Settlement &part : settleInOrder(invoices, receipt.amount, receipt.less)) {
-            payOnAccountRow(db, part.invoiceNo, findInvoice(invoices, part.invoiceNo)->figures,
-                            part.amount, part.less, calls);
-            keepSettlement(db, receipt.customer, receipt.reference, receipt.date, receipt.time,
-                           part.invoiceNo, part.amount, part.less, key);
-        }
-    }
-    // What the earlier receipts and returns left as credit pays what is still owed.
-    for (const QString &customer : customers)
-        applyCustomerCredit(db, customer, Money(), std::nullopt, kv::clock::now(), calls);
-    tx.commit();
 }
 
 QString invoicePrefix(const QString &shopNo)

@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kv::wholesale {
@@ -111,7 +112,7 @@ struct Settlement
     kv::Money amount;
     kv::Money less;
 };
-std::vector<Settlement> settleInOrder(const std::vector<CustomerInvoice> &invoices,
+std::vector<Settlement> settleInOrder(std::span<const CustomerInvoice> invoices,
                                       const kv::Money &paid,
                                       const kv::Money &less);
 
@@ -133,6 +134,15 @@ struct ReceiptIdentity
 };
 void keepReceiptKey(kv::db::Database &db, const ReceiptIdentity &receipt);
 
+// The head office's call of an invoice's account row as it now stands ("CustomAccount",
+// "money").
+kv::core::HeadOfficeCall customAccountCall(const QString &invoiceNo,
+                                           const kv::Money &total,
+                                           const kv::Money &discount,
+                                           const kv::Money &paid,
+                                           const kv::Money &due,
+                                           const QDate &invoiceDate);
+
 // The account row of an invoice a payment settled on, raised by what it paid and its Less as
 // a receipt naming it raises it, with the head office's call ("money").
 void payOnAccountRow(kv::db::Database &db,
@@ -153,6 +163,17 @@ void bookReceiptVat(kv::db::Database &db,
                     const kv::Money &vat,
                     const QDate &day);
 
+// The customer's receipts that name no invoice of theirs (a payment on account, a condition
+// receipt) and have a key, with what is left of each once its kept parts are taken off, in
+// the order they came in; only those with something left.
+struct Leftover
+{
+    QString key, reference, type;
+    QVariant date, time;
+    kv::Money amount, less;
+};
+std::vector<Leftover> receiptsWithSomethingLeft(kv::db::Database &db, const QString &customerCode);
+
 // Money the customer holds on account settles the customer's open invoices, oldest first
 // (by invoice date, then number), as a payment on account does: first what receipts that
 // name no invoice left unsettled (oldest receipt first), then the credit a return left on an
@@ -168,15 +189,6 @@ void applyCustomerCredit(kv::db::Database &db,
                          const std::optional<QDate> &vatDay,
                          const QDateTime &now,
                          std::vector<kv::core::HeadOfficeCall> &calls);
-
-// Receipts stored before receipts had keys (by an earlier version of the program, or in a
-// shop database taken over as it stands) are settled once: each one that names no invoice
-// of its customer (a payment on account, a condition receipt) settles, in the order they
-// came in, its condition's invoices or the customer's open invoices oldest first, as today's
-// receipts do, and every receipt listed without a key (ReceiptKey) gets its key. The day book is left as it stands (the
-// money of those receipts is in the days they came in already). One transaction; nothing to
-// do when every receipt has its key.
-void settleEarlierReceipts(kv::db::Database &db);
 
 // Whether the invoice's VAT stands in the day book: from its first payment on (a receipt
 // naming it, or a receipt on account or of its condition that settled part of it), never for

@@ -649,6 +649,27 @@ private slots:
             QVERIFY2(told.text.contains(QLatin1String(words)), qPrintable(told.text));
         QCOMPARE(told.icon, kv::ui::Icon::Critical);
     }
+
+    // Records the start needs held by another till past the wait for them, in the server's
+    // words: told as that, not as a setting to check.
+    void rowsHeldAtTheStartAreToldAsHeld_data()
+    {
+        QTest::addColumn<QString>("engineText");
+        QTest::newRow("lock timeout")
+            << "ERROR:  canceling statement due to lock timeout\nCONTEXT:  while locking tuple "
+               "(0,1) in relation \"receiptkey\"\n(55P03)";
+        QTest::newRow("deadlock") << "ERROR:  deadlock detected\n(40P01)";
+    }
+    void rowsHeldAtTheStartAreToldAsHeld()
+    {
+        QFETCH(QString, engineText);
+        const kv::ui::Notice told = kv::core::shopServerFailure(
+            {QStringLiteral("shopsrv"), 5432, QStringLiteral("Kelvora"), QStringLiteral("till")},
+            kv::core::ShopServerStep::Open, engineText);
+        for (const char *words : {"in use by another till", "Start the program again", "Details: "})
+            QVERIFY2(told.text.contains(QLatin1String(words)), qPrintable(told.text));
+        QVERIFY2(!told.text.contains(QLatin1String("[ShopServer]")), qPrintable(told.text));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOpenDatabase)

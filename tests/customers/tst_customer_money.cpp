@@ -21,6 +21,7 @@
 #include "wholesale/accounts.h"
 #include "wholesale/frmconditionsale_rules.h"
 #include "wholesale/designs.h"
+#include "wholesale/earlierreceipts.h"
 #include "wholesale/invoicebook.h"
 
 #include "core/daysales.h"
@@ -632,6 +633,13 @@ private slots:
         kv::core::upgradeShopSchema(db);
         kv::wholesale::settleEarlierReceipts(db);
         kv::wholesale::settleEarlierReceipts(db); // once only
+        // The two invoices it paid owe the head office their account rows.
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue WHERE "
+                                           "procedure_name = 'CustomAccount' AND record_key IN "
+                                           "(?, ?)"),
+                            {kP, kK})
+                     .toInt(),
+                 2);
 
         struct Day
         {

@@ -85,8 +85,8 @@ private slots:
     }
 
     // View, Media Setup by the keyboard as SYSTEM: "By E-mail", the chain's own mail addresses
-    // under a country domain and passwords of 16 characters; Save tells that the new medium
-    // is used from the next start, and the row holds every box as typed.
+    // under a country domain and passwords of 16 characters; Save's message is answered and
+    // the row holds every box as typed (its words are the offscreen window test's).
     void systemSetsUpTheMailMedium()
     {
         Road road(display());

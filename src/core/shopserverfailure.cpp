@@ -103,11 +103,15 @@ kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                    "[ShopServer] Database of Help/Kelvora.ini, then start the program again.")
                    .arg(place.database, server, loginOf(place), recipe);
     } else if (saysNotLetIn(engineText)) {
+        // pg_hba.conf's lines name the database and the login as well as the network: a
+        // misspelt name is refused here too, before the server looks for the database.
         text = QStringLiteral(
-                   "The shop's database server %1 does not let this computer in.\n\nOn the "
-                   "server, add a line for this computer's network to pg_hba.conf and reload "
-                   "PostgreSQL (see %2), then start the program again.")
-                   .arg(server, recipe);
+                   "The shop's database server %1 does not let this computer in to the database "
+                   "%2 with the login %3.\n\nCheck that [ShopServer] Database and Login in "
+                   "Help/Kelvora.ini name the shop's database and login exactly as on the "
+                   "server. If they do, add a line for this computer's network to the server's "
+                   "pg_hba.conf and reload PostgreSQL (see %4). Then start the program again.")
+                   .arg(server, place.database, loginOf(place), recipe);
     } else if (saysLoginRefused(engineText)) {
         text = QStringLiteral(
                    "The shop's database server %1 refused the login %2.\n\nCheck Login and "

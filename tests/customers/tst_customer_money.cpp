@@ -720,12 +720,24 @@ private slots:
                  shop.value(QStringLiteral("SELECT COUNT(*) FROM money_received")).toInt());
     }
 
-    // Three roads on which VAT or a refund used to move without money, each in a shop of its
-    // own and on one day: after every step the day's Rest + V is the money the drawer took,
+    // Three roads on which the VAT used to move without money, each in a shop of its own and
+    // on one day: after every step the day's Rest + V is the money the drawer took,
     // and the VAT balance is the VAT that money collected (the VAT first).
-    void restAndVatFollowTheDrawer_data() { kv::test::engineRowsOnly(); }
+    void restAndVatFollowTheDrawer_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<int>("road");
+        const char *const roads[] = {"a part-paid credit invoice re-saved",
+                                     "a return whose credit pays a later invoice",
+                                     "a return whose credit stays on account"};
+        for (int i = 0; i < 3; ++i)
+            kv::test::addEngineRows(roads[i], [i](QTestData &d) { d << i; });
+    }
     void restAndVatFollowTheDrawer()
     {
+        QFETCH(int, road);
+        KV_OPEN_SHOP(shop);
+        seed(shop);
         kv::core::HeadOfficeLink link;
         const auto saveNew = [&](std::vector<InvoiceLine> lines, const char *paid) {
             return refusalOf(book().save(entry(std::move(lines), kCash, paid), link));
@@ -773,21 +785,15 @@ private slots:
             },
         };
         // clang-format on
-        int n = 0;
-        for (const std::vector<Step> &road : roads) {
-            KV_OPEN_SHOP(shop);
-            seed(shop);
-            ++n;
-            for (const Step &step : road) {
-                const QByteArray at = "road " + QByteArray::number(n) + ", after \"" + step.name + '"';
-                QVERIFY2(step.action().isEmpty(), at.constData());
-                const kv::cashbook::ShowResult day = kv::cashbook::showDay(shop.db(), D, D.addDays(-30));
-                const Money vat = Money::fromVariant(
-                    shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {D}));
-                QVERIFY2(vat == m(step.vat), (at + ": VAT " + vat.toPlainString().toUtf8()).constData());
-                QVERIFY2(m(qPrintable(day.figures.rest)) + vat == m(step.drawer),
-                         (at + ": rest " + day.figures.rest.toUtf8()).constData());
-            }
+        for (const Step &step : roads[size_t(road)]) {
+            const QByteArray at = QByteArray("after \"") + step.name + '"';
+            QVERIFY2(step.action().isEmpty(), at.constData());
+            const kv::cashbook::ShowResult day = kv::cashbook::showDay(shop.db(), D, D.addDays(-30));
+            const Money vat = Money::fromVariant(
+                shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {D}));
+            QVERIFY2(m(qPrintable(day.figures.rest)) + vat == m(step.drawer),
+                     (at + ": rest " + day.figures.rest.toUtf8() + ", VAT " + vat.toPlainString().toUtf8()).constData());
+            QVERIFY2(vat == m(step.vat), (at + ": VAT " + vat.toPlainString().toUtf8()).constData());
         }
     }
 

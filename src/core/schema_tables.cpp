@@ -459,9 +459,10 @@ const std::vector<TableDef> &shopTables()
              {"lessamount", K::Money},
              {"receipt_key", K::Text},
          }},
-        // The VAT of an invoice that a receipt's money brought into the day book, on the
-        // business day it was booked: that part of the money is the VAT the day book holds,
-        // not cash of the day.
+        // The VAT of an invoice that the drawer's money brought into the day book (or gave
+        // back), on the business day it was booked: a receipt's, or what a re-save, a return
+        // or a credit moved changed of the VAT the invoice's money collects (under a key of
+        // its own). That part of the money is the VAT the day book holds, not cash of the day.
         {"ReceiptVat",
          {
              {"cus_code", K::Text},

@@ -93,10 +93,11 @@ struct ReceiptContext
 // beside the receipt (ReceiptSettlement).
 // Each invoice paid on has its account row raised as a receipt naming it does; the
 // condition gets its status; a receipt with something paid is a row of its own. The limit
-// is checked again on the rows as they stand. An invoice's first payment brings its VAT
-// into the day book of the business day of `now`, a card sale's apart, kept beside the
-// receipt as the part of its money that is VAT (kv::wholesale::bookReceiptVat). Gives the head
-// office's calls in order. Throws kv::db::DbError.
+// is checked again on the rows as they stand. Money into the drawer brings the VAT it
+// collects on each invoice (the VAT first, a card sale's apart) into the day book of the
+// business day of `now`, kept beside the receipt as the part of its money that is VAT
+// (kv::wholesale::moveCollectedVat). Gives the head office's calls in order. Throws
+// kv::db::DbError.
 struct SavedReceipt
 {
     std::optional<kv::ui::Notice> refusal;

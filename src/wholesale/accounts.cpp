@@ -40,6 +40,13 @@ lineCharge(const Money &unitPrice, const Money &unitDiscount, qint64 quantity, c
     return {net * quantity, unitVat(net, vatRate) * quantity};
 }
 
+Money InvoiceFigures::vatCollected() const
+{
+    if (card)
+        return {};
+    return std::clamp(paid() - otherMoney, Money(), std::max(vat, Money()));
+}
+
 InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Money &vatRate)
 {
     InvoiceFigures figures;
@@ -55,19 +62,31 @@ InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Mone
                       figures.vat += charge.vat;
                   });
     const RecordSet account = db.query(
-        QStringLiteral("SELECT PaidAmount, cus_code FROM CustomerAccount WHERE SBillno = ?"),
+        QStringLiteral("SELECT PaidAmount, cus_code, PaymentType FROM CustomerAccount WHERE "
+                       "SBillno = ?"),
         {invoiceNo});
     if (account.eof())
         return figures;
     figures.paidLessVat = Money::fromVariant(account.field(0));
-    const RecordSet receipts = db.query(
-        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM (SELECT amount, lessamount "
-                       "FROM money_received WHERE Reference = ? AND cus_code = ? AND "
-                       "COALESCE(payment_type, '') <> 'Condition' UNION ALL SELECT amount, "
-                       "lessamount FROM ReceiptSettlement WHERE invoice_no = ?) counted"),
-        {invoiceNo, account.field(1), invoiceNo});
-    figures.less = Money::fromVariant(receipts.field(1));
-    figures.receipts = Money::fromVariant(receipts.field(0)) + figures.less;
+    figures.card = account.field(2).toString() == QLatin1String("Card");
+    // Each receipt with the type it came by: a part a receipt settled takes its receipt's
+    // (a credit moved from another invoice has none).
+    Money amounts;
+    db.forEachRow(QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received "
+                                 "WHERE Reference = ? AND cus_code = ? AND "
+                                 "COALESCE(payment_type, '') <> 'Condition' UNION ALL SELECT "
+                                 "s.amount, s.lessamount, k.payment_type FROM ReceiptSettlement s "
+                                 "LEFT JOIN ReceiptKey k ON k.receipt_key = s.receipt_key WHERE "
+                                 "s.invoice_no = ?"),
+                  {invoiceNo, account.field(1), invoiceNo},
+                  [&](const RecordSet &r) {
+                      const Money amount = Money::fromVariant(r.field(0));
+                      amounts += amount;
+                      figures.less += Money::fromVariant(r.field(1));
+                      if (!r.field(2).isNull() && !kv::core::intoTheDrawer(r.field(2).toString()))
+                          figures.otherMoney += amount;
+                  });
+    figures.receipts = amounts + figures.less;
     return figures;
 }
 
@@ -173,28 +192,6 @@ settleInOrder(std::span<const CustomerInvoice> invoices, const Money &paid, cons
     return settled;
 }
 
-bool vatInDayBook(Database &db, const QString &invoiceNo)
-{
-    const RecordSet account = db.query(
-        QStringLiteral("SELECT PaymentType FROM CustomerAccount WHERE SBillno = ?"), {invoiceNo});
-    if (account.eof() || account.field(0).toString() == QLatin1String("Card"))
-        return false;
-    // A receipt naming it; a part of a receipt settled on it; or a condition receipt of its
-    // condition from before receipts were settled on invoices (none of its parts kept).
-    return !db.query(QStringLiteral(
-                         "SELECT 1 WHERE EXISTS (SELECT 1 FROM money_received WHERE Reference = "
-                         "? AND COALESCE(payment_type, '') <> 'Condition') OR EXISTS (SELECT 1 "
-                         "FROM ReceiptSettlement WHERE invoice_no = ?) OR EXISTS (SELECT 1 FROM "
-                         "money_received WHERE payment_type = 'Condition' AND Reference IN "
-                         "(SELECT ConditionNo FROM SaleCondition WHERE invoice_no = ? AND "
-                         "ConditionNo <> '') AND NOT EXISTS (SELECT 1 FROM ReceiptSettlement "
-                         "WHERE ReceiptSettlement.cus_code = money_received.cus_code AND "
-                         "ReceiptSettlement.Reference = money_received.Reference AND "
-                         "ReceiptSettlement.m_date = money_received.m_date))"),
-                     {invoiceNo, invoiceNo, invoiceNo})
-                .eof();
-}
-
 QString newReceiptKey()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -253,20 +250,24 @@ void keepReceiptKey(Database &db, const ReceiptIdentity &r)
              r.less.toVariant(), r.type});
 }
 
-void bookReceiptVat(Database &db,
-                    const QString &customerCode,
-                    const QString &receiptKey,
-                    const QString &paymentType,
-                    const QString &invoiceNo,
-                    const Money &vat,
-                    const QDate &day)
+Money moveCollectedVat(Database &db,
+                       const QString &customerCode,
+                       const QString &invoiceNo,
+                       const InvoiceFigures &before,
+                       const Money &vatRate,
+                       const QDate &day,
+                       const QString &key,
+                       const QString &paymentType)
 {
-    if (vat.isZero())
-        return;
-    kv::core::addVatToDayBook(db, vat, day);
+    const Money move
+        = invoiceFigures(db, invoiceNo, vatRate).vatCollected() - before.vatCollected();
+    if (move.isZero())
+        return move;
+    kv::core::addVatToDayBook(db, move, day);
     db.exec(QStringLiteral("INSERT INTO ReceiptVat (cus_code, receipt_key, invoice_no, book_date, "
                            "vatamount, payment_type) VALUES (?, ?, ?, ?, ?, ?)"),
-            {customerCode, receiptKey, invoiceNo, day, vat.toVariant(), paymentType});
+            {customerCode, key, invoiceNo, day, move.toVariant(), paymentType});
+    return move;
 }
 
 namespace {
@@ -348,13 +349,12 @@ void applyCustomerCredit(Database &db,
         const std::vector<Settlement> parts = settleInOrder(invoices, receipt.amount, receipt.less);
         for (const Settlement &part : parts) {
             const CustomerInvoice *invoice = findInvoice(invoices, part.invoiceNo);
-            const bool first = vatDay && !vatInDayBook(db, part.invoiceNo);
             payOnAccountRow(db, part.invoiceNo, invoice->figures, part.amount, part.less, calls);
             keepSettlement(db, customerCode, receipt.reference, receipt.date, receipt.time,
                            part.invoiceNo, part.amount, part.less, receipt.key);
-            if (first && vatInDayBook(db, part.invoiceNo))
-                bookReceiptVat(db, customerCode, receipt.key, receipt.type, part.invoiceNo,
-                               invoice->figures.vat, *vatDay);
+            if (vatDay)
+                moveCollectedVat(db, customerCode, part.invoiceNo, invoice->figures, vatRate,
+                                 *vatDay, receipt.key, receipt.type);
         }
         if (!parts.empty())
             invoices = customerInvoices(db, customerCode, vatRate);
@@ -362,7 +362,8 @@ void applyCustomerCredit(Database &db,
             return;
     }
     // The credit a return left on an invoice, moved onto the invoices that owe, oldest from
-    // oldest. No money moves: an invoice it pays first brings its VAT in as goods paid for.
+    // oldest. No money moves: the VAT it collects on the one and gives up on the other moves
+    // between the drawer's cash and the day book's VAT.
     const QDate day = kv::core::businessDay(now);
     const QTime at(now.time().hour(), now.time().minute());
     for (;;) {
@@ -376,15 +377,16 @@ void applyCustomerCredit(Database &db,
             return;
         const Money amount = std::min(Money() - credit->figures.owed(), owing->figures.owed());
         const QString key = newReceiptKey();
-        const bool first = vatDay && !vatInDayBook(db, owing->invoiceNo);
         payOnAccountRow(db, credit->invoiceNo, credit->figures, Money() - amount, Money(), calls);
         payOnAccountRow(db, owing->invoiceNo, owing->figures, amount, Money(), calls);
         keepSettlement(db, customerCode, credit->invoiceNo, day, at, credit->invoiceNo,
                        Money() - amount, Money(), key);
         keepSettlement(db, customerCode, credit->invoiceNo, day, at, owing->invoiceNo, amount,
                        Money(), key);
-        if (first && vatInDayBook(db, owing->invoiceNo) && !owing->figures.vat.isZero())
-            kv::core::addVatToDayBook(db, owing->figures.vat, *vatDay);
+        if (vatDay)
+            for (const CustomerInvoice *moved : {&*credit, &*owing})
+                moveCollectedVat(db, customerCode, moved->invoiceNo, moved->figures, vatRate,
+                                 *vatDay, key);
         invoices = customerInvoices(db, customerCode, vatRate);
     }
 }

@@ -3,9 +3,9 @@
 #include "net.h"
 #include "windowmanager.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -280,6 +280,8 @@ class FixedBoxesTest : public QObject
     {
         QStringList faults = whileOpen(fixed, main, [&](QWidget *box) {
             QStringList found {openedFault(box, main)};
+            if (more)
+                more(box);
             if (!fixed.keys.isEmpty()) {
                 typeKeys(fixed.keys);
                 if (!QTest::qWaitFor([&] { return fixed.took(box); }))
@@ -288,8 +290,6 @@ class FixedBoxesTest : public QObject
             found << dragByTitle(box);
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }))
                 found << boxName(box) + QStringLiteral(" is not the active window after the drag");
-            if (more)
-                more(box);
             QPointer<QWidget> alive = box;
             if (fixed.closingKeys.isEmpty())
                 box->close();
@@ -358,7 +358,10 @@ private slots:
                {}, {}, QStringLiteral("Return")},
               main, [](QWidget *box) {
                   // The picture of docs/screens: the box with its frame over the main window.
-                  const QRect around = box->frameGeometry().adjusted(-40, -30, 40, 30);
+                  const QList<int> frame = frameExtents(box);
+                  const QRect around = QRect(onScreen(box), box->size())
+                                           .adjusted(-frame.value(0) - 40, -frame.value(2) - 30,
+                                                     frame.value(1) + 40, frame.value(3) + 30);
                   const QString manager = kv::ui::windowManagerName().section(u' ', 0, 0).toLower();
                   kv::test::keepPicture(QStringLiteral("message-box-") + manager,
                                         QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(around));

@@ -9,6 +9,7 @@ packages=(
     libcurl4-openssl-dev libarchive-dev libgmime-3.0-dev python3 openssl unixodbc-dev tdsodbc libsqlite3-dev libbenchmark-dev
     postgresql
     fonts-liberation fonts-liberation2 poppler-utils xvfb xauth xdotool x11-utils x11-apps openbox
+    metacity xfwm4 dbus-daemon
 )
 
 missing=()

@@ -224,9 +224,6 @@ private slots:
         const auto debtor = road.waitWindow(QStringLiteral("^Employee ID$"));
         QVERIFY(!debtor.isEmpty());
         QVERIFY(road.waitActive(debtor));
-        // The box takes the keys once clicked into.
-        const QSize boxSize = road.windowSize(debtor);
-        road.clickIn(debtor, QPoint(boxSize.width() / 2, boxSize.height() / 2));
         road.type(QStringLiteral("AB0001"));
         road.key(QStringLiteral("Return"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^Employee ID$")));

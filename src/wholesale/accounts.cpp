@@ -333,6 +333,21 @@ std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &cus
     return left;
 }
 
+std::optional<CreditMove>
+nextCreditMove(std::span<const CustomerInvoice> invoices, size_t credit, size_t owing)
+{
+    while (credit < invoices.size() && invoices[credit].figures.owed() >= Money())
+        ++credit;
+    while (owing < invoices.size() && invoices[owing].figures.owed() <= Money())
+        ++owing;
+    if (credit == invoices.size() || owing == invoices.size())
+        return std::nullopt;
+    return CreditMove {credit,
+                       owing,
+                       std::min(Money() - invoices[credit].figures.owed(),
+                                invoices[owing].figures.owed())};
+}
+
 void applyCustomerCredit(Database &db,
                          const QString &customerCode,
                          const Money &vatRate,
@@ -366,16 +381,10 @@ void applyCustomerCredit(Database &db,
     // between the drawer's cash and the day book's VAT.
     const QDate day = kv::core::businessDay(now);
     const QTime at(now.time().hour(), now.time().minute());
-    for (;;) {
-        const auto credit = std::find_if(invoices.begin(), invoices.end(), [](const auto &i) {
-            return i.figures.owed() < Money();
-        });
-        const auto owing = std::find_if(invoices.begin(), invoices.end(), [](const auto &i) {
-            return i.figures.owed() > Money();
-        });
-        if (credit == invoices.end() || owing == invoices.end())
-            return;
-        const Money amount = std::min(Money() - credit->figures.owed(), owing->figures.owed());
+    while (const std::optional<CreditMove> move = nextCreditMove(invoices)) {
+        const CustomerInvoice *credit = &invoices[move->credit];
+        const CustomerInvoice *owing = &invoices[move->owing];
+        const Money amount = move->amount;
         const QString key = newReceiptKey();
         payOnAccountRow(db, credit->invoiceNo, credit->figures, Money() - amount, Money(), calls);
         payOnAccountRow(db, owing->invoiceNo, owing->figures, amount, Money(), calls);
@@ -384,7 +393,7 @@ void applyCustomerCredit(Database &db,
         keepSettlement(db, customerCode, credit->invoiceNo, day, at, owing->invoiceNo, amount,
                        Money(), key);
         if (vatDay)
-            for (const CustomerInvoice *moved : {&*credit, &*owing})
+            for (const CustomerInvoice *moved : {credit, owing})
                 moveCollectedVat(db, customerCode, moved->invoiceNo, moved->figures, vatRate,
                                  *vatDay, key);
         invoices = customerInvoices(db, customerCode, vatRate);

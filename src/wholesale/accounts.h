@@ -123,6 +123,20 @@ std::vector<Settlement> settleInOrder(std::span<const CustomerInvoice> invoices,
                                       const kv::Money &paid,
                                       const kv::Money &less);
 
+// The next move of the credit a return left on an invoice: from the oldest invoice in credit
+// onto the oldest that owes, as much as the one holds and the other owes. The search starts at
+// `credit` and `owing` (a credit and a debt only ever shrink, so a caller that moves them may
+// start where the last search found them). None when no invoice holds a credit or none owes.
+struct CreditMove
+{
+    size_t credit; // the invoice that gives
+    size_t owing; // the invoice that takes
+    kv::Money amount;
+};
+std::optional<CreditMove> nextCreditMove(std::span<const CustomerInvoice> invoices,
+                                         size_t credit = 0,
+                                         size_t owing = 0);
+
 // A new receipt's key, told apart from every other receipt's (ReceiptKey.receipt_key and the
 // parts it settled, ReceiptSettlement.receipt_key).
 QString newReceiptKey();

@@ -411,21 +411,16 @@ private:
         const QDateTime now = kv::clock::now();
         const QDate day = kv::core::businessDay(now);
         const QTime at(now.time().hour(), now.time().minute());
-        // A credit only shrinks and a debt only shrinks: the first of each is never behind.
         size_t credit = 0;
-        for (;;) {
-            while (credit < m_invoices.size() && m_invoices[credit].figures.owed() >= Money())
-                ++credit;
-            passSettled();
-            if (credit == m_invoices.size() || !anyOwing())
-                return;
-            const QString from = m_invoices[credit].invoiceNo;
-            const QString onto = m_invoices[m_owing].invoiceNo;
-            const Money amount = std::min(Money() - m_invoices[credit].figures.owed(),
-                                          m_invoices[m_owing].figures.owed());
+        while (const std::optional<CreditMove> move
+               = nextCreditMove(m_invoices, credit, m_owing)) {
+            credit = move->credit;
+            m_owing = move->owing;
+            const QString from = m_invoices[move->credit].invoiceNo;
+            const QString onto = m_invoices[move->owing].invoiceNo;
             const QString key = newReceiptKey();
-            keepPart(code, from, day, at, {from, Money() - amount, Money()}, key);
-            keepPart(code, from, day, at, {onto, amount, Money()}, key);
+            keepPart(code, from, day, at, {from, Money() - move->amount, Money()}, key);
+            keepPart(code, from, day, at, {onto, move->amount, Money()}, key);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "support/databases/refusewrites.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/soldbills.h"
+#include "support/shops/stocklines.h"
 
 #include "stock/frmAdudit_Scan_rules.h"
 #include "stock/frmcalculatestock_rules.h"
@@ -394,7 +395,7 @@ private slots:
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
         for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-            db.exec(rebuildShopStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
+            db.exec(kv::test::groupedStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
         const QStringList grouped = table();
         QCOMPARE(grouped.size(), 19);
 
@@ -467,7 +468,7 @@ private slots:
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
         for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-            db.exec(rebuildShopStockInsert(db.engine(), QLatin1String(styles)));
+            db.exec(kv::test::groupedStockInsert(db.engine(), QLatin1String(styles)));
         const QStringList grouped = table();
         QVERIFY(grouped.size() >= 6);
         QCOMPARE(rebuildShopStock(db), grouped.size());
@@ -536,7 +537,7 @@ private slots:
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
         for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-            db.exec(rebuildShopStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
+            db.exec(kv::test::groupedStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
         const QStringList grouped = table();
         QCOMPARE(grouped.size(), 10);
 

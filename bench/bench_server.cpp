@@ -23,13 +23,16 @@
 #include "designs/design.h"
 #include "platform/report/report.h"
 #include "reports/register.h"
-#if __has_include("stock/stockrebuild.h")
-#include "stock/stockrebuild.h"
-#else
-#include "stock/frmcalculatestock_rules.h"
-#endif
 #include "support/databases/statementlog.h"
 #include "support/shops/stocklines.h"
+// The same bench runs on trees from before the rebuild had a file of its own.
+#if __has_include("stock/stockrebuild.h")
+#include "stock/stockrebuild.h"
+#define KV_GROUPED_STOCK_INSERT kv::test::groupedStockInsert
+#else
+#include "stock/frmcalculatestock_rules.h"
+#define KV_GROUPED_STOCK_INSERT kv::stock::rebuildShopStockInsert
+#endif
 
 #include <QApplication>
 
@@ -71,7 +74,7 @@ void grouped(const QStringList &args, FreshRun &run)
     kv::db::Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM ShopStock"));
     for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-        db.exec(kv::test::groupedStockInsert(kv::db::Engine::Postgres, QLatin1String(styles)));
+        db.exec(KV_GROUPED_STOCK_INSERT(kv::db::Engine::Postgres, QLatin1String(styles)));
     tx.commit();
     run.took["grouped"] = watch.took();
 }

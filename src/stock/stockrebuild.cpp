@@ -538,6 +538,10 @@ public:
     // Every line, into the emptied table.
     void insertAll(const Lines &lines, LineValues &values, RebuildShares &bar)
     {
+        if (!m_numbered && m_db.dialect().writesRowsFromLists()) {
+            insertFromLists(lines, values, bar);
+            return;
+        }
         for (size_t n = 0; n < lines.size(); ++n) {
             insert(lines[n], qint64(n + 1), values);
             bar.written(qint64(n + 1), qint64(lines.size()));
@@ -579,6 +583,56 @@ public:
 
 private:
     static constexpr int kMostLinesPerInsert = 5000;
+    static constexpr size_t kLinesPerList = 50000;
+
+    // The lines as one list a column, many thousands to a statement, in their order.
+    void insertFromLists(const Lines &lines, LineValues &values, RebuildShares &bar)
+    {
+        using kv::db::ListKind;
+        static const std::vector<ListKind> kinds {
+            ListKind::Text, ListKind::Integer, ListKind::Integer, ListKind::Integer, ListKind::Text,
+            ListKind::Text, ListKind::Text, ListKind::Text, ListKind::Date, ListKind::Text,
+            ListKind::Text, ListKind::Text};
+        const QString insert = QStringLiteral(
+            "INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
+            "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference) SELECT c1, "
+            "c2, c3, c4, CAST(NULLIF(CAST(c5 AS TEXT), '') AS NUMERIC), c6, c7, c8, c9, c10, c11, c12 "
+            "FROM (%1) l ORDER BY n").arg(m_db.dialect().listRows(kinds));
+        const auto variant = [](const StoredValue &v) {
+            switch (v.type) {
+            case StoredValue::Type::Null:
+                return QVariant();
+            case StoredValue::Type::Integer:
+                return QVariant(v.integer);
+            case StoredValue::Type::Real:
+                return QVariant(v.real);
+            case StoredValue::Type::Text:
+                return QVariant(QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size())));
+            case StoredValue::Type::Blob:
+                break;
+            }
+            return QVariant(QByteArray(v.bytes.data(), qsizetype(v.bytes.size())));
+        };
+        std::vector<QVariantList> rows;
+        LineRow v;
+        for (size_t from = 0; from < lines.size(); from += kLinesPerList) {
+            const size_t to = std::min(lines.size(), from + kLinesPerList);
+            rows.clear();
+            rows.reserve(to - from);
+            for (size_t n = from; n < to; ++n) {
+                values.read(lines[n], v);
+                QVariantList row;
+                row.reserve(12);
+                for (const StoredValue &value : v)
+                    row << variant(value);
+                rows.push_back(std::move(row));
+                // Half a line's share as it is made ready, the rest once it is written.
+                bar.written(qint64(from + (n + 1 - from) / 2), qint64(lines.size()));
+            }
+            m_db.exec(insert, m_db.dialect().listValues(kinds, rows));
+            bar.written(qint64(to), qint64(lines.size()));
+        }
+    }
 
     int perLine() const { return m_numbered ? 13 : 12; }
 

@@ -381,6 +381,9 @@ QString Dialect::listRows(const std::vector<ListKind> &kinds) const
             case ListKind::RowId:
                 arrays << QStringLiteral("CAST(? AS TID[])");
                 break;
+            case ListKind::Date:
+                arrays << QStringLiteral("CAST(? AS DATE[])");
+                break;
             }
         }
         return QStringLiteral("SELECT %1, n FROM unnest(%2) WITH ORDINALITY AS l(%1, n)")
@@ -411,6 +414,10 @@ QVariantList Dialect::listValues(const std::vector<ListKind> &kinds,
         switch (kind) {
         case ListKind::Text:
             (server ? appendArrayElement : appendJsonString)(out, listText(v));
+            return;
+        case ListKind::Date:
+            (server ? appendArrayElement : appendJsonString)(
+                out, v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : listText(v));
             return;
         case ListKind::RowId:
             if (server)
@@ -540,6 +547,11 @@ QString Dialect::orderedGroups(const QString &groups, const QString &within) con
     if (m_engine == Engine::Postgres)
         return QStringLiteral(" ORDER BY %1, %2").arg(groups, within);
     return {};
+}
+
+bool Dialect::writesRowsFromLists() const
+{
+    return m_engine == Engine::Postgres;
 }
 
 int Dialect::valuesPerStatement() const

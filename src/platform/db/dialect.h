@@ -36,7 +36,8 @@ enum class ListKind {
     Text,    // compared as a Text column compares
     Integer, // whole number
     Money,   // an amount (a kv::Money, or what kv::Money::fromVariant reads)
-    RowId    // the engine's address of a row (Dialect::rowId()), as a statement read it
+    RowId,   // the engine's address of a row (Dialect::rowId()), as a statement read it
+    Date     // a calendar day (a QDate, or its text "yyyy-MM-dd")
 };
 
 // What a failed statement means for the unit of work that met it.
@@ -203,6 +204,10 @@ public:
     // How many values one statement may carry bound: enough rows to a statement that a
     // server's round trips do not count, few enough for the engine to bind quickly.
     int valuesPerStatement() const;
+    // Whether many rows are best written from one list a statement (listRows(), a server's
+    // arrays) rather than as a row of values each (the file: its lists are JSON, read value
+    // by value, where binding values is cheap).
+    bool writesRowsFromLists() const;
 
     // "SELECT <selectTail>" that also locks the rows it reads until the transaction ends, so
     // that what is decided from them still holds when they are changed. PostgreSQL takes row

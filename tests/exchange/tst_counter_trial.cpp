@@ -613,7 +613,9 @@ void finishTills(Tills &tills, const QStringList &roles, int waitMs, TillsRun &r
 {
     for (size_t t = 0; t < tills.size(); ++t) {
         QProcess &p = *tills[t];
-        if (!p.waitForFinished(waitMs) || p.exitCode() != 0) {
+        // A till may have ended already, while the test waited for it otherwise.
+        if ((p.state() != QProcess::NotRunning && !p.waitForFinished(waitMs))
+            || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             run.error = QStringLiteral("till %1 (%2) did not end well").arg(t + 1).arg(roles[int(t)]);
             continue;
         }
@@ -750,7 +752,7 @@ private slots:
         auto &db = shop.db();
         seed(db);
         // Lines out of step with the pieces, for the rebuild to mend.
-        db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = 3, SoldQuantity = 9"));
+        db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand + 5, SoldQuantity = 99"));
         kv::db::Database watch;
         QVERIFY(watch.open(shop.spec()));
         const auto stored = [&watch] {

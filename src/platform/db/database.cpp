@@ -464,7 +464,11 @@ void Database::reconnectIfLost() const
 
 void Database::close()
 {
-    holdStreamedRows();
+    // A walk still streaming keeps what it can; closing never fails for it.
+    try {
+        holdStreamedRows();
+    } catch (...) {
+    }
     if (m_statements) {
         m_statements->clear();
         m_statements.reset();

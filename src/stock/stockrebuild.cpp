@@ -820,6 +820,97 @@ void readWrittenSince(kv::db::Database &db, kv::db::ReadThenWrite &work, const P
         read.readers.push_back(std::move(reader));
 }
 
+// The lines of the pieces the condition %1 picks, grouped by the engine, each after the three
+// keys the lines are ordered by (k1, k2, k3: the style, price and head-office bill as they
+// group) and before the table's columns. A group's first piece (its goods id, design number,
+// receive date and the values it groups by as stored) is its lowest challan and barcode
+// number; a style's fabric pattern, colour and reference come from its first challan line by
+// receive date and challan, when that line has a fabric pattern.
+QString groupedLinesSql(const kv::db::Dialect &d)
+{
+    const QString style = d.groupingText(QStringLiteral("StyleNo"));
+    const QString price = d.groupingText(QStringLiteral("Unitprice"));
+    const QString bill = d.groupingText(QStringLiteral("SBillNo"));
+    return QStringLiteral(
+               "SELECT g.k1, g.k2, g.k3, g.Pid, g.OnHand + g.Gone AS ReceiveQuantity, "
+               "g.OnHand AS QuantityonHand, g.Gone AS SoldQuantity, "
+               "CAST(NULLIF(CAST(g.Unitprice AS TEXT), '') AS NUMERIC) AS SalePrice, g.StyleNo, "
+               "g.DesignNo, CASE WHEN g.OnHand > 0 THEN '1' ELSE '0' END AS StockStatus, "
+               "g.ReciveDate AS StockDate, r.FabricPattan, r.Colour, r.Reference "
+               "FROM (SELECT k1, k2, k3, MAX(CASE WHEN n = 1 THEN StyleNo END) AS StyleNo, "
+               "MAX(CASE WHEN n = 1 THEN Unitprice END) AS Unitprice, "
+               "MAX(CASE WHEN n = 1 THEN Pid END) AS Pid, "
+               "MAX(CASE WHEN n = 1 THEN DesignNo END) AS DesignNo, "
+               "MAX(CASE WHEN n = 1 THEN ReciveDate END) AS ReciveDate, "
+               "SUM(CASE WHEN Status = '1' THEN 1 ELSE 0 END) AS OnHand, "
+               "SUM(CASE WHEN Status <> '1' THEN 1 ELSE 0 END) AS Gone "
+               "FROM (SELECT %2 AS k1, %3 AS k2, %4 AS k3, StyleNo, Unitprice, Pid, DesignNo, "
+               "ReciveDate, Status, ROW_NUMBER() OVER (PARTITION BY %2, %3, %4 "
+               "ORDER BY Billno, Barcodenum) AS n FROM Barcode WHERE %1) p "
+               "GROUP BY k1, k2, k3) g "
+               "LEFT JOIN (SELECT %2 AS k, FabricPattan, Colour, Reference, "
+               "ROW_NUMBER() OVER (PARTITION BY %2 ORDER BY ReciveDate, Billno) AS n "
+               "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND %1) r ON r.k = g.k1 AND r.n = 1 "
+               "AND r.FabricPattan IS NOT NULL AND LOWER(r.FabricPattan) <> 'null'")
+        .arg(QStringLiteral("%1"), style, price, bill);
+}
+
+// The engine's grouping of the pieces (groupsInStatement()): the lines grouped into a
+// temporary table of the connection while the reading holds nothing the tills write, then,
+// under the writing's locks, the lines of the styles written since grouped again and the
+// table written from them in the order of their keys (the pieces without a style last).
+qint64 rebuildByStatement(kv::db::Database &db, const RebuildProgress &progress)
+{
+    ProgressTeller bar(progress);
+    bar.tell(0);
+    const QString grouped = groupedLinesSql(db.dialect());
+    const QString scratch = QStringLiteral("StockLinesNew");
+    const QString fill = QStringLiteral("INSERT INTO %1 ").arg(scratch) + grouped;
+    // Made outside any transaction: the reading's may write nothing but into it.
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+    db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS ").arg(scratch) + grouped.arg(QStringLiteral("1 = 0")));
+    kv::db::ReadThenWrite work(db);
+    db.exec(fill.arg(kEveryRow));
+    work.readingDone();
+    // The grouping is most of the work; the writing of the lines into the table and its
+    // indexes the rest.
+    bar.tell(45);
+
+    const qint64 lines = kv::db::retryTransientFor<qint64>(db, [&] {
+        work.beginWriting({QStringLiteral("Barcode"), QStringLiteral("ShopStock")});
+        try {
+            const std::optional<QVariantList> styles
+                = work.writtenSince(QStringLiteral("Barcode"), QStringLiteral("StyleNo"));
+            if (!styles) {
+                db.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
+                db.exec(fill.arg(kEveryRow));
+            } else if (!styles->isEmpty()) {
+                // The condition names StyleNo alone, which the scratch table's lines keep.
+                const PieceChunk chunk = ofStyles(db, *styles);
+                db.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(scratch) + chunk.condition, chunk.values);
+                db.exec(fill.arg(chunk.condition), chunk.values + chunk.values);
+            }
+            db.exec(QStringLiteral("DELETE FROM ShopStock"));
+            const qint64 written = db.exec(
+                QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, "
+                               "SalePrice, StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, "
+                               "Colour, Reference) SELECT Pid, ReceiveQuantity, QuantityonHand, "
+                               "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
+                               "FabricPattan, Colour, Reference FROM %1 "
+                               "ORDER BY k1 NULLS LAST, k2 NULLS FIRST, k3 NULLS FIRST")
+                    .arg(scratch));
+            bar.tell(99);
+            work.commit();
+            return written;
+        } catch (...) {
+            work.rollBackWriting();
+            throw;
+        }
+    });
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+    return lines;
+}
+
 // The lines the engine's own grouped statement would write, by one pass over the pieces in
 // memory instead of a sort and a grouping of every piece by the engine, written in the order
 // of their keys (style, price and head-office bill, the pieces without a style last).
@@ -834,6 +925,8 @@ void readWrittenSince(kv::db::Database &db, kv::db::ReadThenWrite &work, const P
 // written.
 qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int readers)
 {
+    if (db.dialect().groupsInStatement())
+        return rebuildByStatement(db, progress);
     kv::db::ReadThenWrite work(db);
     const QString rowNumber = db.dialect().rowNumberColumn();
     const bool numbered = !rowNumber.isEmpty();

@@ -554,6 +554,11 @@ bool Dialect::writesRowsFromLists() const
     return m_engine == Engine::Postgres;
 }
 
+bool Dialect::groupsInStatement() const
+{
+    return m_engine == Engine::Postgres;
+}
+
 int Dialect::valuesPerStatement() const
 {
     // A server takes up to 65,535 parameters a statement; SQLite binds fastest in statements

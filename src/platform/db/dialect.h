@@ -208,6 +208,11 @@ public:
     // arrays) rather than as a row of values each (the file: its lists are JSON, read value
     // by value, where binding values is cheap).
     bool writesRowsFromLists() const;
+    // Whether many rows are best grouped by the engine in one statement, into a temporary table
+    // of the connection, rather than by the program as it reads them: a server groups beside
+    // its rows, where the program would have every row sent to it; the file's GROUP BY sorts
+    // every row through a temporary B-tree, slower than the program's one pass over them.
+    bool groupsInStatement() const;
 
     // "SELECT <selectTail>" that also locks the rows it reads until the transaction ends, so
     // that what is decided from them still holds when they are changed. PostgreSQL takes row

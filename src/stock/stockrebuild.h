@@ -17,8 +17,8 @@ using RebuildProgress = std::function<void(int percent)>;
 // pieces are read once and grouped in memory (where the engine groups many rows best itself,
 // a server, by one statement into a temporary table), `progress` told as the pieces are read
 // and the lines written, each part of the bar as long as that part of the work takes; 100 is
-// told once the new table is committed. The lines are written in the order of their keys, as an emptied
-// table numbers them.
+// told once the new table is committed. The lines are written in the order of their keys, as
+// an emptied table numbers them.
 //
 // The reading and grouping hold nothing the tills write: on a server, sales go on meanwhile
 // and wait at most for the writing, which takes the pieces and the stock lines in the lock

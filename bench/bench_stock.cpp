@@ -25,6 +25,7 @@
 #include "shopgen.h"
 
 #include "stock/frmcalculatestock_rules.h"
+#include "support/shops/stocklines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,7 +101,7 @@ void exec(sqlite3 *db, const char *sql)
 void bareRebuild(const QStringList &args, FreshRun &run)
 {
     const QByteArray insert
-        = kv::stock::rebuildShopStockInsert(kv::db::Engine::Sqlite, QStringLiteral("1 = 1")).toUtf8();
+        = kv::test::groupedStockInsert(kv::db::Engine::Sqlite, QStringLiteral("1 = 1")).toUtf8();
     sqlite3 *db = openBare(args.at(0));
     const Stopwatch watch;
     exec(db, "BEGIN");

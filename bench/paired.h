@@ -67,6 +67,7 @@ public:
     bool empty() const { return m_cpu.empty(); }
     const Pairs &cpu() const { return m_cpu; }
     const Pairs &wall() const { return m_wall; }
+    const Pairs &faults() const { return m_faults; }
     void print(const std::string &what) const
     {
         m_cpu.print((what + ", CPU").c_str());

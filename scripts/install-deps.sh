@@ -6,9 +6,10 @@ packages=(
     cmake g++ make ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     libqt6serialport6-dev libgl-dev libxcb1-dev
-    libcurl4-openssl-dev libarchive-dev libgmime-3.0-dev python3 openssl unixodbc-dev tdsodbc libsqlite3-dev libbenchmark-dev
+    libcurl4-openssl-dev libarchive-dev libgmime-3.0-dev python3 openssl unixodbc-dev tdsodbc libsqlite3-dev libpq-dev libbenchmark-dev
     postgresql
     fonts-liberation fonts-liberation2 poppler-utils xvfb xauth xdotool x11-utils x11-apps openbox
+    metacity xfwm4 dbus-daemon
 )
 
 missing=()

@@ -16,7 +16,7 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
         tst_admin_windows \
         tst_frmproduct_sales \
         tst_debtor_designs tst_frmconditionsale tst_customer_designs \
-        tst_frmCustomer_Return
+        tst_frmCustomer_Return tst_fixed_boxes
     # Again inside a display of its own (-a: the first free number).
     exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         bash "$0" "$@"
@@ -48,6 +48,10 @@ picture "$BUILD/tests/exchange/tst_frmchangeproduct" takeBackAddAndFinishWithCas
 picture "$BUILD/tests/exchange/tst_frmchange" aPassingBillOpensTheExchangeScreen
 picture "$BUILD/tests/exchange/tst_rptchange_goods" twoBackOneNew:sqlite
 picture "$BUILD/tests/app/tst_screen_pictures"
+# A message box as openbox frames it, and as metacity does on a display of its own.
+picture "$BUILD/tests/app/tst_fixed_boxes" messageAndInputBoxes
+picture bash tests/support/screens/on-display.sh --window-manager metacity \
+    "$BUILD/tests/app/tst_fixed_boxes" messageAndInputBoxes
 picture "$BUILD/tests/stock/tst_stock_windows" goodsInformation:sqlite
 picture "$BUILD/tests/stock/tst_stock_designs" challanWithVat:sqlite
 picture "$BUILD/tests/reports/tst_frmall_report" toolbarAndMenuOpenings:sqlite

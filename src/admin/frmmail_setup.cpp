@@ -82,9 +82,12 @@ frmmail_setup::frmmail_setup(QWidget *parent)
     passwords->setObjectName(QStringLiteral("Frame1"));
     passwords->setGeometry(kv::pxRect(240, 3060, 5060, 720));
     caption(passwords, QStringLiteral("POP3"), 120, 330, 700);
-    txtrecepoient_password = box(passwords, "txtrecepoient_password", 840, 300, 1500, 10);
+    // A mail server's password comes whole, typed or pasted: the box cuts nothing, Save refuses
+    // one longer than the settings take.
+    constexpr int kUncut = 32767;
+    txtrecepoient_password = box(passwords, "txtrecepoient_password", 840, 300, 1500, kUncut);
     caption(passwords, QStringLiteral("SMTP"), 2600, 330, 700);
-    txtsenderpassword = box(passwords, "txtsenderpassword", 3320, 300, 1500, 10);
+    txtsenderpassword = box(passwords, "txtsenderpassword", 3320, 300, 1500, kUncut);
     for (QLineEdit *p : {txtrecepoient_password, txtsenderpassword})
         p->setEchoMode(QLineEdit::Password);
     btnmailclose = kv::ui::button(this, QStringLiteral("btnmailclose"), QStringLiteral("&Close"),
@@ -183,8 +186,9 @@ void frmmail_setup::btnmailsave_Click()
     if (const auto refusal = checkMediaSetup(entry))
         return kv::ui::tell(this, *refusal);
     saveMediaSetup(gShopConnection, entry, gCurrentUser, kv::clock::today());
+    const kv::ui::Notice saved = mediaSavedNotice(entry.medium, gTransferMedia);
     kv::ui::closeWhole(this);
-    kv::ui::msgBox(mediaSavedMessage(), kv::ui::Icon::Information);
+    kv::ui::tell(nullptr, saved);
 }
 
 void frmmail_setup::btnmailclose_Click()

@@ -76,6 +76,20 @@ std::optional<Notice> checkMediaSetup(const MediaEntry &e)
         return Notice {QStringLiteral("Invalid recipient E-mail Address"),
                        QStringLiteral("E-mail Address"), Icon::Exclamation,
                        QStringLiteral("txtRecipient")};
+    const auto tooLong = [](const std::optional<QString> &typed) {
+        return typed && typed->size() > kMailPasswordChars;
+    };
+    const auto passwordTooLong = [](const char *account, const char *box) {
+        return Notice {QStringLiteral("The %1 password may have at most %2 characters. Nothing was "
+                                      "saved.")
+                           .arg(QLatin1String(account))
+                           .arg(kMailPasswordChars),
+                       QStringLiteral("Password"), Icon::Exclamation, QLatin1String(box)};
+    };
+    if (tooLong(e.pop3Password))
+        return passwordTooLong("POP3", "txtrecepoient_password");
+    if (tooLong(e.smtpPassword))
+        return passwordTooLong("SMTP", "txtsenderpassword");
     return std::nullopt;
 }
 
@@ -109,9 +123,18 @@ void saveMediaSetup(kv::db::Database &db, const MediaEntry &e, const QString &cu
     tx.commit();
 }
 
-QString mediaSavedMessage()
+Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse)
 {
-    return QStringLiteral("Record updated successfully.");
+    QString text = QStringLiteral("Record updated successfully.");
+    if (savedMedium != mediumInUse) {
+        text += QStringLiteral("\n\nThe new medium, %1, is used once the program is started "
+                               "again")
+                    .arg(savedMedium);
+        text += mediumInUse.isEmpty()
+            ? QStringLiteral(".")
+            : QStringLiteral("; until then this program exchanges %1.").arg(mediumInUse);
+    }
+    return {text, {}, Icon::Information, {}};
 }
 
 } // namespace kv::admin

@@ -57,13 +57,20 @@ struct MediaEntry
     std::optional<QString> smtpPassword;
 };
 
-// The two address checks of Save, or nothing.
+// The longest mail password the settings take: a mail server's password is stored whole, and
+// a longer one is refused at Save, never cut.
+inline constexpr int kMailPasswordChars = 255;
+
+// The first refusal of Save (the two addresses, then the length of a newly typed password),
+// or nothing.
 std::optional<kv::ui::Notice> checkMediaSetup(const MediaEntry &entry);
 // Writes the row (inserts it when there is none): the medium and the date for every user; the
 // SMS number and, with "By E-mail", the mail settings only for SYSTEM, who alone may edit them.
 // Throws kv::db::DbError.
 void saveMediaSetup(kv::db::Database &db, const MediaEntry &entry, const QString &currentUser,
                     const QDate &today);
-QString mediaSavedMessage();
+// What Save tells once the row is written; when the medium saved is not the one this run of
+// the program exchanges by, also that the new one is used from the program's next start.
+kv::ui::Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse);
 
 } // namespace kv::admin

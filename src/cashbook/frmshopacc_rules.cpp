@@ -74,12 +74,15 @@ void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const 
         s.discount += nDisc;
         s.total += nTotal;
     } else if (nTotal >= pTotal && nDisc >= pDisc) {
-        s.figure(nType) += nGross - pGross;
+        // A larger discount on the new bill can make it cheaper: the cash paid back is the
+        // day's Customer Refund alone, not taken off the cash as well. Settled otherwise (no
+        // cash paid back), the fall stays in its own figure.
+        if (!(nType == kCash && nGross < pGross))
+            s.figure(nType) += nGross - pGross;
         s.discount += nDisc - pDisc;
         s.total += nTotal - pTotal;
     } else if (nTotal >= pTotal) {
-        // A bigger discount on the new bill: the fall of the gross amount comes off here and
-        // is the day's refund as well.
+        // A smaller discount on a bill not cheaper: the gross amount rises.
         s.figure(nType) += nGross - pGross;
         s.total += nGross - pGross;
     } else if (nType == kCash && nGross > pGross) {
@@ -272,18 +275,19 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     for (; !payments.eof(); payments.moveNext()) {
         const QString type = payments.field(2).toString();
         const Money amount = Money::fromVariant(payments.field(0));
-        if (type == kCash || type == QLatin1String("Condition"))
+        if (kv::core::intoTheDrawer(type))
             s.cash += amount;
         else
             s.card += amount;
         s.discount += Money::fromVariant(payments.field(1));
     }
-    // The part of a receipt that brought an invoice's VAT into the day book is counted there.
+    // What the day book's VAT took in from customers' money on the day (a receipt's VAT, or
+    // VAT an invoice's change moved between the drawer's cash and the VAT) is counted there,
+    // not as cash.
     kv::db::RecordSet receiptVat = db.query(QLatin1String(kReceiptVat), {date});
     for (; !receiptVat.eof(); receiptVat.moveNext()) {
         const QString type = receiptVat.field(0).toString();
-        (type == kCash || type == QLatin1String("Condition") ? s.cash : s.card)
-            -= Money::fromVariant(receiptVat.field(1));
+        (kv::core::intoTheDrawer(type) ? s.cash : s.card) -= Money::fromVariant(receiptVat.field(1));
     }
 
     DayFigures &f = r.figures;

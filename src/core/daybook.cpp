@@ -81,6 +81,11 @@ void addToDay(
 
 namespace kv::core {
 
+bool intoTheDrawer(const QString &paymentType)
+{
+    return paymentType == QLatin1String("Cash") || paymentType == QLatin1String("Condition");
+}
+
 void addVatToDayBook(Database &db, const kv::Money &vat, const QDate &businessDate)
 {
     // Carried forward from the nearest earlier row however long the shop was shut; with

@@ -15,6 +15,12 @@
 
 // ---- Day book
 namespace kv::core {
+// Whether money taken under a customer's payment type comes into the shop's drawer: cash and
+// a condition's cash do. A card, a cheque, a transfer or a draft does not: the cash book
+// counts it beside the rest of cash (its card figure), and the VAT it carries never enters
+// the day book.
+bool intoTheDrawer(const QString &paymentType);
+
 // The day book's two changes on a given connection (the routines below pass the shop's).
 // Each is one transaction; the day's row is added when the day has none yet.
 void addVatToDayBook(kv::db::Database &db, const kv::Money &vat, const QDate &businessDate);

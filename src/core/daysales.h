@@ -119,7 +119,10 @@ struct ReplacedSums
 ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32_t> &bills);
 // The day's refund: what exchangeExtraAmountRange gives for the day, 0 without one.
 kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day);
-// The refund of each day from first to last with one; the others are missing.
+// The refund of each day from first to last with one; the others are missing: the money paid
+// back in cash out of the drawer for bills of another day exchanged for goods of a lower gross
+// amount (a card or credit settlement pays nothing back from the drawer). Counted here alone,
+// never taken off the day's cash as well.
 std::map<QDate, kv::Money>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last);
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);

@@ -112,7 +112,8 @@ void addExchange(Figures &f, const Money &ng, const Money &nd, const QString &nT
         *side += ng - pg;
         f.total += ng - pg;
     } else if (nType == kCash && ng < pg && nd > pd) {
-        *side += ng - pg;
+        // The cash paid back is the day's refund (exchangeExtraAmountRange): counted there
+        // alone, not taken off the cash as well.
         f.discount += nd - pd;
         f.total += (ng + nd) - (pg + pd);
     }
@@ -1126,7 +1127,8 @@ std::optional<std::map<QDate, Money>> refundsFromReadBills(PeriodChanges &change
     std::map<std::int32_t, qint64> byDay; // in the order the engine groups the days
     for (const PeriodChanges::Row &r : changes.rows) {
         const ChangedBill *p = changes.bill(r.prev), *n = changes.bill(r.cur);
-        if (!p || !n || p->grossNull || n->grossNull)
+        // only what was paid back in cash
+        if (!p || !n || p->grossNull || n->grossNull || n->type != kCash)
             continue;
         if (!p->wholeGross || !n->wholeGross)
             return std::nullopt;
@@ -1183,10 +1185,11 @@ exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &
         "SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER JOIN "
         "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
         "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
-        "n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate");
+        "n.SaleDate <> p.SaleDate AND (n.PaymentType || '') = ? GROUP BY c.ChangeDate");
     // kept prepared on the connection: every Show asks for its day's refund
     kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
     bindPeriod(c, first, last);
+    c.bind(3, kCash);
     std::map<QDate, Money> days;
     while (c.next())
         if (!c.isNull(1))

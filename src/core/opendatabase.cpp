@@ -92,15 +92,25 @@ bool journalHoldsFrames(const QString &path)
 
 namespace {
 
+// Where a shop whose file cannot be used finds its last good copy.
+QString restoreHint()
+{
+    return QStringLiteral("\n\nThe copy made at each exit is in Backup/Kelvora/ beside the "
+                          "program, unless [Backup] Folder or View, Option names another place: "
+                          "restore it as the README's \"Backup and moving\" says.");
+}
+
 QString damagedMessage(const QString &path, const QString &why)
 {
     return QStringLiteral("The shop database '%1' is damaged: %2")
-        .arg(QDir::toNativeSeparators(path), why);
+               .arg(QDir::toNativeSeparators(path), why)
+        + restoreHint();
 }
 
 QString notOursMessage(const QString &path)
 {
-    return QStringLiteral("'%1' is not a shop database.").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("'%1' is not a shop database.").arg(QDir::toNativeSeparators(path))
+        + restoreHint();
 }
 
 // SQLite's own words for a file whose pages are spoilt, or whose first page no longer reads
@@ -134,7 +144,8 @@ QString unusableMessage(const QString &path, const QString &engineText)
             return QStringLiteral("The shop database '%1' cannot be read: the program's account "
                                   "has no right to read '%2' beside it.")
                 .arg(shown, QDir::toNativeSeparators(journal));
-    return QStringLiteral("The shop database '%1' could not be opened: %2").arg(shown, engineText);
+    return QStringLiteral("The shop database '%1' could not be opened: %2").arg(shown, engineText)
+        + restoreHint();
 }
 
 // What a failure of the engine on the file at start means: spoilt pages, or a file that is
@@ -368,12 +379,6 @@ private:
 
 std::unique_ptr<PageCheck> g_pageCheck;
 
-std::vector<std::function<void(kv::db::Database &)>> &openingSteps()
-{
-    static std::vector<std::function<void(kv::db::Database &)>> steps;
-    return steps;
-}
-
 // Lets a running page check go (the program ends, or its verdict is known).
 void endPageCheck()
 {
@@ -485,11 +490,10 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
             createShopSchema(gShopConnection, readiness.observer());
             step = ShopServerStep::Open;
         }
-        if (storedSchemaVersion(gShopConnection) != currentSchemaVersion())
+        // Nothing writes the file before its pages passed.
+        if (shopNeedsReadying(gShopConnection))
             awaitPageCheck();
         upgradeShopSchema(gShopConnection, readiness.observer());
-        for (const auto &opening : openingSteps())
-            opening(gShopConnection);
     } catch (const kv::db::DbError &e) {
         failOpening(failure(e.text()));
     }
@@ -518,8 +522,3 @@ bool pageCheckRunning()
 }
 
 } // namespace kv::core
-
-void kv::core::addOpeningStep(std::function<void(kv::db::Database &)> step)
-{
-    openingSteps().push_back(std::move(step));
-}

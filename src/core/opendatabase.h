@@ -8,8 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
-
 // Opens the shop database: the server named on the last line of Help/APPCONFIG.dat, or the
 // file database beside the program when that line is empty. Binds gShopCommand and sets the
 // connection's session values. On failure shows the failure's own text and ends the program.
@@ -25,11 +23,6 @@ namespace kv::core {
 // program goes on to its login window: a damaged file is told and ends the program as soon
 // as the check has found it, and before anything writes the file (see awaitPageCheck).
 void openShopDatabase(bool checkPagesMeanwhile);
-
-// Work on the shop's rows that a subsystem does each time the shop database has been opened
-// and its schema is current (registered at start-up; run in order of registration). A
-// database error it meets is told as a failure to open.
-void addOpeningStep(std::function<void(kv::db::Database &)> step);
 
 // The file database beside the program.
 QString shopDatabaseFile();

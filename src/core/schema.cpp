@@ -69,6 +69,10 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixReceiptKeyKey", "ReceiptKey", {"receipt_key"}, false},
         {"ixReceiptKeyCustomer", "ReceiptKey", {"cus_code"}, false},
         {"ixReceiptVatDate", "ReceiptVat", {"book_date"}, false},
+        {"ixCustomerAccountCustomer", "CustomerAccount", {"cus_code"}, false},
+        {"ixMoneyReceivedCustomer", "money_received", {"cus_code"}, false},
+        {"ixSaleConditionCustomer", "SaleCondition", {"cus_code"}, false},
+        {"uxHeadOfficeQueueRecord", "HeadOfficeQueue", {"procedure_name", "record_key"}, true},
     };
     return idx;
 }
@@ -223,19 +227,24 @@ void receiptSettlements(Database &db)
                                              i.columns, i.unique));
 }
 
+// The indexes of a list of names, made.
+void makeIndexes(Database &db, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        for (const IndexDef &i : shopIndexes())
+            if (qstrcmp(i.name, name) == 0)
+                db.exec(db.dialect().createIndex(QLatin1String(i.name), QLatin1String(i.table),
+                                                 i.columns, i.unique));
+}
+
 // A day's deposits, staff advances, wholesale invoices and quantities and customers' payments
 // are found by their day (as its sales and expenses are), not by reading every one the shop
 // ever recorded: a day's Show and close cost the same in the shop's first week and in its
 // fifth year.
 void dayRowsByDay(Database &db)
 {
-    for (const char *name : {"ixBankAccountDate", "ixEmployeeAdvanceDate", "ixCustomerAccountDate",
-                             "ixProductSalesDate", "ixMoneyReceivedDate"}) {
-        for (const IndexDef &i : shopIndexes())
-            if (qstrcmp(i.name, name) == 0)
-                db.exec(db.dialect().createIndex(QLatin1String(i.name), QLatin1String(i.table),
-                                                 i.columns, i.unique));
-    }
+    makeIndexes(db, {"ixBankAccountDate", "ixEmployeeAdvanceDate", "ixCustomerAccountDate",
+                     "ixProductSalesDate", "ixMoneyReceivedDate"});
 }
 
 bool hasColumn(Database &db, const QString &table, const QString &column)
@@ -246,8 +255,8 @@ bool hasColumn(Database &db, const QString &table, const QString &column)
 // Each receipt gets a key of its own (ReceiptKey, beside the receipt rows, which keep their
 // columns), which the parts it settled carry; the VAT a receipt's money brought into the day
 // book is kept apart from the day's cash. The receipts already stored are listed without a
-// key: they are settled on their invoices, and get their keys, when the shop is next opened
-// (kv::wholesale::settleEarlierReceipts).
+// key: they are settled on their invoices, and get their keys, by the readying step that
+// follows the tables' steps (kv::wholesale::settleEarlierReceipts).
 void receiptKeys(Database &db)
 {
     if (!hasColumn(db, QStringLiteral("ReceiptSettlement"), QStringLiteral("receipt_key")))
@@ -285,6 +294,21 @@ void oneTransferLinePerStyleAndPrice(Database &db)
                                      QStringLiteral("BranchChange"), line, !duplicates));
 }
 
+// A customer's invoices, receipts and conditions are found by the customer (as the settlement
+// of old receipts reads them, customer by customer), not by reading every one of the shop's.
+void customerRowsByCustomer(Database &db)
+{
+    makeIndexes(db, {"ixCustomerAccountCustomer", "ixMoneyReceivedCustomer",
+                     "ixSaleConditionCustomer"});
+}
+
+// The head-office calls owed are kept until the head office can be told.
+void headOfficeQueue(Database &db)
+{
+    db.exec(createTableSql(db.dialect(), *findTable(QStringLiteral("HeadOfficeQueue")), true));
+    makeIndexes(db, {"uxHeadOfficeQueueRecord"});
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -300,6 +324,8 @@ const std::vector<Migration> &migrations()
         {11, dayRowsByDay},
         {12, receiptKeys},
         {13, oneTransferLinePerStyleAndPrice},
+        {14, customerRowsByCustomer},
+        {15, headOfficeQueue},
     };
     return m;
 }
@@ -318,6 +344,48 @@ void recordVersion(Database &db, int version)
 }
 
 std::atomic<int> g_schemaWaitLimitMs {0};
+
+std::vector<ReadyingStep> &readyingSteps()
+{
+    static std::vector<ReadyingStep> steps;
+    return steps;
+}
+
+bool readyingDue(Database &db)
+{
+    return std::any_of(readyingSteps().begin(), readyingSteps().end(),
+                       [&db](const ReadyingStep &r) { return r.due(db); });
+}
+
+// How far a readying step is, told at its start and then at most every quarter of a second (a
+// step on many rows tells often), and at its end.
+class ReadyingTeller
+{
+public:
+    ReadyingTeller(const SchemaProgressObserver &progress, SchemaProgress shown)
+        : m_progress(progress)
+        , m_shown(std::move(shown))
+    {
+        m_since.start();
+    }
+    void operator()(qint64 done, qint64 of)
+    {
+        if (!m_progress)
+            return;
+        const bool first = m_shown.of == 0;
+        if (!first && done < of && m_since.elapsed() < 250)
+            return;
+        m_shown.done = done;
+        m_shown.of = of;
+        m_progress(m_shown);
+        m_since.restart();
+    }
+
+private:
+    const SchemaProgressObserver &m_progress;
+    SchemaProgress m_shown;
+    QElapsedTimer m_since;
+};
 
 // The server's lock of one till making the shop's tables, held while it lives.
 class SchemaLock
@@ -369,6 +437,11 @@ private:
 };
 
 } // namespace
+
+void addReadyingStep(ReadyingStep step)
+{
+    readyingSteps().push_back(std::move(step));
+}
 
 int schemaWaitLimitMs()
 {
@@ -447,7 +520,7 @@ int storedSchemaVersion(const Database &db)
 
 void upgradeShopSchema(Database &db, const SchemaProgressObserver &progress)
 {
-    if (storedSchemaVersion(db) >= currentSchemaVersion())
+    if (!shopNeedsReadying(db))
         return;
     const SchemaLock one(db, progress);
     // Read again under the lock: another till may have done the steps meanwhile.
@@ -461,7 +534,8 @@ void upgradeShopSchema(Database &db, const SchemaProgressObserver &progress)
         v = 1;
     }
     const auto steps = int(std::count_if(migrations().begin(), migrations().end(),
-                                         [v](const Migration &m) { return m.version > v; }));
+                                         [v](const Migration &m) { return m.version > v; })
+                           + readyingSteps().size());
     int step = 0;
     for (const Migration &m : migrations()) {
         if (m.version <= v)
@@ -479,6 +553,22 @@ void upgradeShopSchema(Database &db, const SchemaProgressObserver &progress)
         tx.commit();
         v = m.version;
     }
+    // Then the rows: each step commits its own pieces. On the file database, whose steps have
+    // no lock of their own, a till that started at the same moment shares the work, piece by
+    // piece, each piece decided inside its own write transaction.
+    for (const ReadyingStep &r : readyingSteps()) {
+        ++step;
+        if (!r.due(db))
+            continue;
+        ReadyingTeller told(progress, {false, 0, step, steps, 0, 0, r.parts});
+        r.run(db, std::ref(told));
+    }
+}
+
+bool shopNeedsReadying(Database &db)
+{
+    // A readying step is asked whether it has work left only once the tables are current.
+    return storedSchemaVersion(db) < currentSchemaVersion() || readyingDue(db);
 }
 
 bool isShopDatabase(const Database &db)

@@ -33,15 +33,35 @@ const TableDef *findTable(const QString &name);
 int currentSchemaVersion();
 
 // What the start can show of the shop database being made ready: waiting for another till
-// that makes it ready (for waitedMs so far), or making step `step` of `steps` itself.
+// that makes it ready (for waitedMs so far), or making step `step` of `steps` itself; a step
+// on the shop's rows says how far it is (`done` of `of` `parts`).
 struct SchemaProgress
 {
     bool otherTill = false;
     int waitedMs = 0;
     int step = 0;
     int steps = 0;
+    qint64 done = 0;
+    qint64 of = 0;
+    QString parts;
 };
 using SchemaProgressObserver = std::function<void(const SchemaProgress &)>;
+
+// Work on the shop's rows that making the shop database ready takes beside its tables: rows an
+// earlier version left for this one to finish. The subsystem whose rows they are registers it
+// at start-up; each runs as a step of its own after the tables' steps, under the same lock and
+// told in the same notice. It commits in pieces as it goes, so that what it did stays done if
+// the program is ended meanwhile, and the next start goes on from there.
+struct ReadyingStep
+{
+    QString parts; // what its progress counts ("old receipts")
+    // Whether anything is left to do: read at every start, before any lock is taken.
+    std::function<bool(kv::db::Database &)> due;
+    // Does what is left, telling how far it is as it goes (done of `of`).
+    std::function<void(kv::db::Database &, const std::function<void(qint64 done, qint64 of)> &)>
+        run;
+};
+void addReadyingStep(ReadyingStep step);
 
 // On a server shared by several tills one till at a time creates or upgrades the shop's
 // tables, under a lock of the server's; a till that finds it taken waits (its observer hears
@@ -57,8 +77,12 @@ void createShopSchema(kv::db::Database &db, const SchemaProgressObserver &progre
 // The version recorded in the database; 0 when none is.
 int storedSchemaVersion(const kv::db::Database &db);
 // Brings an older shop database up to currentSchemaVersion(), each step in a transaction of
-// its own. Throws kv::db::DbError.
+// its own, then runs the readying steps that have work left (none: nothing is locked). Throws
+// kv::db::DbError.
 void upgradeShopSchema(kv::db::Database &db, const SchemaProgressObserver &progress = {});
+// Whether upgradeShopSchema has anything to do: the tables are behind this version, or a
+// readying step has work left.
+bool shopNeedsReadying(kv::db::Database &db);
 // True when the database holds the shop's tables.
 bool isShopDatabase(const kv::db::Database &db);
 

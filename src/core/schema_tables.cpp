@@ -459,9 +459,10 @@ const std::vector<TableDef> &shopTables()
              {"lessamount", K::Money},
              {"receipt_key", K::Text},
          }},
-        // The VAT of an invoice that a receipt's money brought into the day book, on the
-        // business day it was booked: that part of the money is the VAT the day book holds,
-        // not cash of the day.
+        // The VAT of an invoice that the drawer's money brought into the day book (or gave
+        // back), on the business day it was booked: a receipt's, or what a re-save, a return
+        // or a credit moved changed of the VAT the invoice's money collects (under a key of
+        // its own). That part of the money is the VAT the day book holds, not cash of the day.
         {"ReceiptVat",
          {
              {"cus_code", K::Text},
@@ -533,6 +534,16 @@ const std::vector<TableDef> &shopTables()
              {"SalePrice", K::Money},
              {"Quantity", K::Integer},
              {"DesignNo", K::Text},
+         }},
+        // Head-office calls owed for records that changed while the head office could not be
+        // told (at the shop's opening its address is not known yet): one row a record, by the
+        // call's procedure and the record's key. The call is made from the record as it
+        // stands when it goes; the row goes once it went.
+        {"HeadOfficeQueue",
+         {
+             {"procedure_name", K::Text},
+             {"record_key", K::Text},
+             {"queued_at", K::DateTime},
          }},
     };
     return tables;

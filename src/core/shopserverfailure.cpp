@@ -49,6 +49,14 @@ bool saysNoExtension(const QString &t)
                    "file|extension \"[^\"]*\" has no installation script");
 }
 
+// The server's words for rows another connection held past the wait for them, or for two
+// tills in each other's way.
+bool saysHeld(const QString &t)
+{
+    return says(t, "lock timeout|deadlock detected|could not serialize access"
+                   "|\\((55P03|40P01|40001)\\)");
+}
+
 bool saysNoRight(const QString &t)
 {
     return says(t, "permission denied|must be owner|must have create privilege|\\(42501\\)");
@@ -95,11 +103,15 @@ kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                    "[ShopServer] Database of Help/Kelvora.ini, then start the program again.")
                    .arg(place.database, server, loginOf(place), recipe);
     } else if (saysNotLetIn(engineText)) {
+        // pg_hba.conf's lines name the database and the login as well as the network: a
+        // misspelt name is refused here too, before the server looks for the database.
         text = QStringLiteral(
-                   "The shop's database server %1 does not let this computer in.\n\nOn the "
-                   "server, add a line for this computer's network to pg_hba.conf and reload "
-                   "PostgreSQL (see %2), then start the program again.")
-                   .arg(server, recipe);
+                   "The shop's database server %1 does not let this computer in to the database "
+                   "%2 with the login %3.\n\nCheck that [ShopServer] Database and Login in "
+                   "Help/Kelvora.ini name the shop's database and login exactly as on the "
+                   "server. If they do, add a line for this computer's network to the server's "
+                   "pg_hba.conf and reload PostgreSQL (see %4). Then start the program again.")
+                   .arg(server, place.database, loginOf(place), recipe);
     } else if (saysLoginRefused(engineText)) {
         text = QStringLiteral(
                    "The shop's database server %1 refused the login %2.\n\nCheck Login and "
@@ -107,6 +119,12 @@ kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                    "role must exist with that password and may log in (see %3). Then start "
                    "the program again.")
                    .arg(server, loginOf(place), recipe);
+    } else if (step == ShopServerStep::Open && saysHeld(engineText)) {
+        text = QStringLiteral(
+                   "Records of the shop's database %1 on the server %2 that the start needs "
+                   "were in use by another till and did not come free in time.\n\nStart the "
+                   "program again in a moment; if this goes on, call your administrator.")
+                   .arg(place.database, server);
     } else if (step == ShopServerStep::Connect && saysUnreachable(engineText)) {
         text = QStringLiteral(
                    "The shop's database server %1 cannot be reached.\n\nCheck that the server "

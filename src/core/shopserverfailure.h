@@ -24,8 +24,9 @@ enum class ShopServerStep { Connect, SetUp, Open };
 
 // The message for the engine's failure `engineText` at `step`: the server cannot be reached,
 // the login is refused, this computer is not let in, the database does not exist, the login
-// may not set the database up, the server lacks the citext extension; otherwise that the
-// shop's database could not be opened.
+// may not set the database up, the server lacks the citext extension, records the start needs
+// were held by another till past the wait for them; otherwise that the shop's database could
+// not be opened.
 kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                                  ShopServerStep step,
                                  const QString &engineText);

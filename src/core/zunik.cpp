@@ -226,8 +226,18 @@ bool zunik_IsInternetConnected(std::int16_t &flags)
 
 bool zunik_IsValidEmail(const QString &text)
 {
+    // The usual form: a local part of dot-separated runs of the characters mail addresses
+    // take (no dot at either end, none doubled), the at sign, and a domain of two or more
+    // dot-separated labels of letters, digits and hyphens (a hyphen never first or last),
+    // the last label all letters, two or more. Letters are a to z only.
     static const QRegularExpression pattern(
-        QStringLiteral("^[\\w\\.-]+@[a-zA-Z_]+?\\.[a-zA-Z]{3}$"));
+        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(?:\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+                       "@(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,63}$"));
+    // A mailbox is at most 64 characters before the at sign and 254 in all.
+    constexpr qsizetype kMaxLocal = 64;
+    constexpr qsizetype kMaxAddress = 254;
+    if (text.size() > kMaxAddress || text.indexOf(QLatin1Char('@')) > kMaxLocal)
+        return false;
     const QRegularExpressionMatch m = pattern.match(text);
     // '$' would also accept a line break at the very end; the whole text must match.
     return m.hasMatch() && m.capturedLength(0) == text.size();

@@ -5,7 +5,6 @@
 #include "wholesale/accounts.h"
 #include "wholesale/invoicebook.h"
 
-#include "core/daybook.h"
 #include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 
@@ -300,9 +299,6 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
             {total.toVariant(), totalDiscount.toVariant(),
              (before.paidLessVat + back.vat).toVariant(), due.toVariant(), row.customerCode,
              row.invoiceNo});
-    if (!back.vat.isZero() && kv::wholesale::vatInDayBook(db, row.invoiceNo))
-        kv::core::addVatToDayBook(
-            db, -back.vat, shop.bookDay.isValid() ? shop.bookDay : shop.today);
     mirror.push_back({QStringLiteral("CustomAccount"),
                       {row.invoiceNo, QString(""), row.customerCode, total.toDouble(),
                        totalDiscount.toDouble(), 0, due.toDouble(), account.field(3).toDate(),
@@ -330,6 +326,11 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
                        whole ? 0 : invoiceQuantity - q, 0, QString(""), noDate(), noDate(),
                        noDate(), QString(""),
                        whole ? QStringLiteral("delete") : QStringLiteral("update")}});
+    // No money moves: what the invoice's money no longer collects as VAT is the drawer's cash
+    // again.
+    kv::wholesale::moveCollectedVat(db, row.customerCode, row.invoiceNo, before, shop.vatRate,
+                                    shop.bookDay.isValid() ? shop.bookDay : shop.today,
+                                    kv::wholesale::newReceiptKey());
 
     recordReturn(db, shop, row, market, mirror);
     return true;

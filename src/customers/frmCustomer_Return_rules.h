@@ -69,7 +69,8 @@ struct ReturnShop
     QString user; // gCurrentUser
     QDate today; // the computer's date: the return's date
     kv::Money vatRate; // 0 when the shop has no VAT
-    QDate bookDay; // the business day: its day book gives the VAT back (today when not set)
+    QDate bookDay; // the business day: its day book takes the VAT the return moves (today
+                   // when not set)
 };
 
 // A pending row that could not be taken back: its invoice line, its stock line or its

@@ -1,6 +1,7 @@
 #include "frmmoney_receive_rules.h"
 
 #include "wholesale/accounts.h"
+#include "wholesale/earlierreceipts.h"
 
 #include "core/businessday.h"
 
@@ -193,7 +194,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     const std::int64_t owing = less.toWholeBanker() + paidWhole;
     SavedReceipt saved;
     kv::db::Transaction tx(db);
-    kv::wholesale::settleEarlierReceipts(db);
+    kv::wholesale::settleEarlierReceiptsOf(db, e.customerCode, saved.calls);
     const QDate day = kv::core::businessDay(c.now);
     const QString key = kv::wholesale::newReceiptKey();
 
@@ -255,15 +256,14 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
         parts = named ? std::vector<kv::wholesale::Settlement> {{e.reference, paid, less}}
                       : kv::wholesale::settleInOrder(invoices, paid, less);
 
-    // The invoices this receipt pays on whose VAT is not in the day book yet.
-    std::vector<std::pair<QString, Money>> firstPaid;
+    // The invoices this receipt pays on, as they stood before it.
+    std::vector<std::pair<QString, kv::wholesale::InvoiceFigures>> paidOn;
     const QTime at = QTime(c.now.time().hour(), c.now.time().minute());
     for (const kv::wholesale::Settlement &part : parts) {
         const auto invoice = std::find_if(invoices.begin(), invoices.end(), [&](const auto &i) {
             return i.invoiceNo == part.invoiceNo;
         });
-        if (!kv::wholesale::vatInDayBook(db, part.invoiceNo))
-            firstPaid.emplace_back(part.invoiceNo, invoice->figures.vat);
+        paidOn.emplace_back(part.invoiceNo, invoice->figures);
         kv::wholesale::payOnAccountRow(
             db, part.invoiceNo, invoice->figures, part.amount, part.less, saved.calls);
         if (!named)
@@ -323,11 +323,11 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
                                 c.user}});
     }
 
-    // An invoice's first payment brings its VAT into the day book, on the business day the
-    // money comes in: that part of the receipt is the VAT, the rest the day's cash.
-    for (const auto &[invoice, vat] : firstPaid)
-        if (kv::wholesale::vatInDayBook(db, invoice))
-            kv::wholesale::bookReceiptVat(db, e.customerCode, key, e.type, invoice, vat, day);
+    // The VAT the money collects on each invoice comes into the day book on the business day
+    // the money comes in: that part of the receipt is the VAT, the rest the day's cash.
+    for (const auto &[invoice, before] : paidOn)
+        kv::wholesale::moveCollectedVat(db, e.customerCode, invoice, before, gVatRate, day, key,
+                                        e.type);
     tx.commit();
     return saved;
 }

@@ -85,16 +85,19 @@ struct ReceiptContext
 };
 // Stores the receipt in one transaction after the checks, run again when another till's
 // write is in the way. The receipt is dated the business day of `now`, the day its money
-// comes in, whatever it pays on, and gets a key of its own; receipts stored before receipts
-// had keys are settled first (kv::wholesale::settleEarlierReceipts). The receipt pays on the invoice it names; a condition receipt on its
-// condition's invoices and a payment on account on the customer's open invoices, each
-// oldest first as far as it owes, those parts kept beside the receipt (ReceiptSettlement).
+// comes in, whatever it pays on, and gets a key of its own; the customer's receipts stored
+// before receipts had keys, if any are left, are settled first, their account rows' calls
+// first among the save's (kv::wholesale::settleEarlierReceiptsOf). The receipt pays on the
+// invoice it names; a condition receipt on its condition's invoices and a payment on account
+// on the customer's open invoices, each oldest first as far as it owes, those parts kept
+// beside the receipt (ReceiptSettlement).
 // Each invoice paid on has its account row raised as a receipt naming it does; the
 // condition gets its status; a receipt with something paid is a row of its own. The limit
-// is checked again on the rows as they stand. An invoice's first payment brings its VAT
-// into the day book of the business day of `now`, a card sale's apart, kept beside the
-// receipt as the part of its money that is VAT (kv::wholesale::bookReceiptVat). Gives the head
-// office's calls in order. Throws kv::db::DbError.
+// is checked again on the rows as they stand. Money into the drawer brings the VAT it
+// collects on each invoice (the VAT first, a card sale's apart) into the day book of the
+// business day of `now`, kept beside the receipt as the part of its money that is VAT
+// (kv::wholesale::moveCollectedVat). Gives the head office's calls in order. Throws
+// kv::db::DbError.
 struct SavedReceipt
 {
     std::optional<kv::ui::Notice> refusal;

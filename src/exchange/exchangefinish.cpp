@@ -97,9 +97,17 @@ public:
             step(u"frmchangeproduct_save_sales_commission");
             frmchangeproduct_save_sales_commission();
         }
-        if (m_ctx.hasVat() && m_bill.payable && m_bill.paymentType == QLatin1String("Cash")) {
-            step(u"zunik_AddVatToDayBook");
-            kv::core::addVatToDayBook(m_db, m_bill.totalVat, m_date);
+        // The day book keeps the VAT the drawer took in, and gives back the VAT a refund paid
+        // out of it: the refund less what the goods came to (the old bill's gross less the
+        // new one's). A card or credit settlement passes nothing through the drawer.
+        if (m_ctx.hasVat() && m_bill.paymentType == QLatin1String("Cash")) {
+            const Money vat = m_bill.payable
+                ? m_bill.totalVat
+                : -(m_bill.balance - (m_oldGross - m_bill.grossAmount));
+            if (m_bill.payable || !vat.isZero()) {
+                step(u"zunik_AddVatToDayBook");
+                kv::core::addVatToDayBook(m_db, vat, m_date);
+            }
         }
         if (m_bill.payable && m_bill.paymentIndex == PaymentIndex::Card) {
             step(u"frmchangeproduct_post_card_account");
@@ -136,11 +144,12 @@ private:
         // bill on another screen waits for it, and everything decided below is read under the
         // locks.
         const kv::db::RecordSet old = m_db.query(
-            m_db.dialect().selectForUpdate(QStringLiteral("Status FROM SaleAccount "
+            m_db.dialect().selectForUpdate(QStringLiteral("Status, GrossAmount FROM SaleAccount "
                                                           "WHERE SBillNo = ?")),
             {qlonglong(m_oldNumber)});
         if (old.eof() || old.field(0).toString().trimmed() != QLatin1String("1"))
             throw ExchangeRefused(billDamagedMessage());
+        m_oldGross = Money::fromVariant(old.field(1));
         lockOldLines();
         const int replaced = m_db.exec(QStringLiteral("UPDATE SaleAccount SET Status = '0' "
                                                       "WHERE SBillNo = ? AND Status = '1'"),
@@ -546,6 +555,7 @@ private:
     const FinishContext &m_ctx;
     const WriterTrace &m_trace;
     std::int64_t m_oldNumber = 0;
+    Money m_oldGross; // the old bill's GrossAmount
     QDate m_date;
     QString m_dateText;
     struct NewLine

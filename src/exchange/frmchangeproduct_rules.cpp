@@ -636,9 +636,8 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
         // finds no row. A piece already at "9" was counted back by a take-back that never
         // finished.
         bool stockFound = false;
-        bool counted = false;
         if (price && status == QLatin1String("0"))
-            counted = stockFound = kv::core::countPieceBackIntoStock(m_db, style, *price);
+            stockFound = kv::core::countPieceBackIntoStock(m_db, style, *price);
         else if (price)
             stockFound = !m_db.query(m_db.dialect().selectFirst(
                                          1,
@@ -664,7 +663,7 @@ ExchangeState::RemoveResult ExchangeState::shopReturn(int row)
             throw kv::db::DbError(
                 QStringLiteral("The piece %1 could not be taken back.").arg(key));
         tx.commit();
-        m_takenBack.push_back({key, counted});
+        m_takenBack.push_back(key);
     }
 
     m_exchangePending = true;
@@ -720,8 +719,8 @@ void ExchangeState::putTakenBackPiecesBack()
                                                                      "WHERE SBillno = ?")),
                        {oldBillDigits().toLongLong()});
             QVariantList keys;
-            for (const TakenBack &t : m_takenBack)
-                keys << t.key.left(7) << t.key.mid(7);
+            for (const QString &key : m_takenBack)
+                keys << key.left(7) << key.mid(7);
             const kv::db::RecordSet pieces = m_db.query(
                 m_db.dialect().selectForUpdate(
                     QStringLiteral("Billno, Barcodenum, StyleNo, Unitprice FROM Barcode WHERE ")
@@ -732,10 +731,6 @@ void ExchangeState::putTakenBackPiecesBack()
             for (int row = 0; row < pieces.recordCount(); ++row) {
                 const QString billNo = pieces.value(row, 0).toString();
                 const QString barcode = pieces.value(row, 1).toString();
-                const auto taken
-                    = std::find_if(m_takenBack.begin(), m_takenBack.end(), [&](const TakenBack &t) {
-                          return t.key == billNo + barcode;
-                      });
                 const int unmarked = m_db.exec(
                     QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE SBillno = ? "
                                    "AND Billno = ? AND Barcodenum = ? AND ChangeStatus = ?"),
@@ -749,8 +744,12 @@ void ExchangeState::putTakenBackPiecesBack()
                     throw kv::db::DbError(
                         QStringLiteral("The piece %1 could not be put back on the bill.")
                             .arg(billNo + barcode));
+                // A piece at "9" was counted into the first stock line of its style at its
+                // price when it was taken back, by this screen or by one that never finished:
+                // that line counts it out again (a price that is not a number, or no such
+                // line, means the take-back counted nothing).
                 const std::optional<Money> price = Money::parse(pieces.value(row, 3).toString());
-                if (taken != m_takenBack.end() && taken->counted && price)
+                if (price)
                     counted.emplace_back(pieces.value(row, 2).toString(), *price);
             }
             // Then the stock lines, by style and price.

@@ -232,7 +232,8 @@ public:
     RemoveResult removeNewLine(int row);
     // Leaving the screen without storing the exchange: every piece this screen took back is
     // sold on the old bill again (its line unmarked, the piece back from "9" to "0", the stock
-    // it was counted into counts it out again), in one transaction. Nothing of the exchange
+    // line its take-back counted it into counts it out again, also when the take-back was an
+    // earlier screen's that never finished), in one transaction. Nothing of the exchange
     // stays: the old bill is as it was before the screen opened. A bill replaced meanwhile
     // keeps what its exchange did. Afterwards nothing is pending.
     void abandon();
@@ -347,14 +348,8 @@ private:
     bool m_started = false;
     bool m_exchangePending = false;
 
-    // The pieces this screen took back, in order: their keys, and whether the take-back
-    // counted the piece into stock (a piece already held at "9" was not counted again).
-    struct TakenBack
-    {
-        QString key;
-        bool counted = false;
-    };
-    std::vector<TakenBack> m_takenBack;
+    // The keys of the pieces this screen took back, in order.
+    std::vector<QString> m_takenBack;
 
     std::optional<kv::till::Piece> m_lookedUp;
     // The stock test read with the piece, while the press that found it appends it at once.

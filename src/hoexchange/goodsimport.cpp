@@ -448,10 +448,11 @@ QString employeeNamed(kv::db::Database &shop, const QString &code)
 std::optional<qint64> firstPieceRowid(const kv::db::Database &shop, size_t pieces)
 {
     constexpr qint64 kManyMore = 8;
-    if (!shop.dialect().writesRowIds() || pieces < 2)
+    const QString rowNumber = shop.dialect().rowNumberColumn();
+    if (rowNumber.isEmpty() || pieces < 2)
         return std::nullopt;
     const qint64 last = shop.scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM Barcode")
-                                        .arg(shop.dialect().rowId()))
+                                        .arg(rowNumber))
                             .toLongLong();
     if (last / kManyMore < qint64(pieces) || last > std::numeric_limits<qint64>::max() - qint64(pieces))
         return std::nullopt;
@@ -528,7 +529,7 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     const std::optional<qint64> firstRowid = firstPieceRowid(shop, pieces.size());
     QStringList pieceColumns = shopColumns(QStringLiteral("Barcode"));
     if (firstRowid)
-        pieceColumns.prepend(shop.dialect().rowId());
+        pieceColumns.prepend(shop.dialect().rowNumberColumn());
     kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), pieceColumns);
     const QVariant inStock = QStringLiteral("1");
     const QVariant none;

@@ -70,7 +70,9 @@ bool transferDriveIsThere(const QString &root)
 
 QString driveNotMatchingMessage()
 {
-    return QStringLiteral("Removable device does not match.");
+    return QStringLiteral("Removable device does not match. Use the drive registered for this "
+                          "shop, or register this one: View, Option, Change Device, Show, then "
+                          "Update.");
 }
 
 QString noDriveMessage()

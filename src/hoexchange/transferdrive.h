@@ -38,8 +38,9 @@ std::vector<kv::drives::Volume> currentVolumes();
 bool transferDriveIsThere(const QString &root);
 
 // The refusals of a drive that is not the registered one, or of none.
-QString driveNotMatchingMessage();  // "Removable device does not match."
-QString noDriveMessage();           // "There is no removale device conected."
+// "Removable device does not match.", then where a drive is registered.
+QString driveNotMatchingMessage();
+QString noDriveMessage(); // "There is no removale device conected."
 
 } // namespace kv::hoexchange
 

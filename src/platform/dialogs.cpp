@@ -1,129 +1,15 @@
 #include "dialogs.h"
 
-#include "ui/windowmanager.h"
-
 #include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QWindow>
 
 namespace kv::ui {
 
 namespace {
 
-// Dialogs have no parent: a window's own style sheet (white captions on its picture, say)
-// must not reach them, so they keep the desktop's colours. They stay modal over the program
-// and in front of the window that asked.
-void overTheActiveWindow(QWidget &dialog)
-{
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (QWidget *over = QApplication::activeWindow()) {
-        dialog.winId();
-        if (dialog.windowHandle() && over->windowHandle())
-            dialog.windowHandle()->setTransientParent(over->windowHandle());
-    }
-}
-
-} // namespace
-
-std::unique_ptr<QMessageBox> messageBoxFor(const MessageShown &s)
-{
-    auto made = std::make_unique<QMessageBox>();
-    QMessageBox &box = *made;
-    overTheActiveWindow(box);
-    box.setWindowTitle(s.title);
-    offerNoMinimise(&box);
-    box.setText(s.text);
-    switch (s.icon) {
-    case Icon::None:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    case Icon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case Icon::Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case Icon::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case Icon::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
-    switch (s.buttons) {
-    case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    case Buttons::RetryCancel:
-        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
-        break;
-    case Buttons::AbortRetryIgnore:
-        box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
-        break;
-    }
-    return made;
-}
-
-namespace {
-
 QString g_title = QStringLiteral("Kelvora");
 Answerer *g_answerer = nullptr;
+Answerer *g_desktop = nullptr;
 int g_beeps = 0;
-
-class QtAnswerer : public Answerer
-{
-public:
-    Answer message(const MessageShown &s) override
-    {
-        const std::unique_ptr<QMessageBox> made = messageBoxFor(s);
-        QMessageBox &box = *made;
-        switch (box.exec()) {
-
-        case QMessageBox::Cancel:
-            return Answer::Cancel;
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        case QMessageBox::Retry:
-            return Answer::Retry;
-        case QMessageBox::Abort:
-            return Answer::Abort;
-        case QMessageBox::Ignore:
-            return Answer::Ignore;
-        default:
-            return Answer::Ok;
-        }
-    }
-
-    std::optional<QString> input(const InputShown &s) override
-    {
-        QInputDialog dialog;
-        overTheActiveWindow(dialog);
-        dialog.setWindowTitle(s.title);
-        dialog.setLabelText(s.prompt);
-        dialog.setTextValue(s.defaultText);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.textValue();
-    }
-};
-
-QtAnswerer &qtAnswerer()
-{
-    static QtAnswerer a;
-    return a;
-}
 
 Answer firstButton(Buttons b)
 {
@@ -140,19 +26,30 @@ Answer firstButton(Buttons b)
     }
 }
 
+// The installed answerer, else the desktop's boxes. A program that shows a box before its screen
+// kit is installed is wrong from the start: it says so and ends rather than answer for the clerk.
+Answerer &current()
+{
+    if (g_answerer)
+        return *g_answerer;
+    if (!g_desktop)
+        qFatal("A dialog was asked for before the screen kit was installed (installScreenKit).");
+    return *g_desktop;
+}
+
 } // namespace
 
 Answer msgBox(const QString &text, Icon icon, Buttons buttons, const QString &title)
 {
     MessageShown s{text, title.isEmpty() ? g_title : title, icon, buttons};
-    return (g_answerer ? *g_answerer : static_cast<Answerer &>(qtAnswerer())).message(s);
+    return current().message(s);
 }
 
 std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                 const QString &defaultText)
 {
     InputShown s{prompt, title.isEmpty() ? g_title : title, defaultText};
-    return (g_answerer ? *g_answerer : static_cast<Answerer &>(qtAnswerer())).input(s);
+    return current().input(s);
 }
 
 void beep()
@@ -183,6 +80,11 @@ void setAnswerer(Answerer *a)
 Answerer *answerer()
 {
     return g_answerer;
+}
+
+void setDesktopAnswerer(Answerer *a)
+{
+    g_desktop = a;
 }
 
 Answer ScriptedAnswerer::message(const MessageShown &shown)

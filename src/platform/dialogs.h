@@ -1,15 +1,13 @@
 #pragma once
 
-// Message boxes and input boxes, through a seam tests answer.
+// Message boxes and input boxes, through a seam tests answer. The desktop's own boxes that
+// answer it in the program are the screen kit's (ui/boxes.h).
 
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QMessageBox;
-class QWidget;
 
 namespace kv::ui {
 
@@ -32,7 +30,8 @@ struct InputShown
     QString defaultText;
 };
 
-// Answers the program's dialogs. The real one shows Qt dialogs; tests install their own.
+// Answers the program's dialogs. The desktop's boxes answer in the program; tests install their
+// own.
 class Answerer
 {
 public:
@@ -51,16 +50,15 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title = QS
                                 const QString &defaultText = QString());
 void beep();
 
-// The real message box of a message, made but not shown: without a parent, so it keeps the
-// desktop's colours whichever window asks, modal over the program.
-std::unique_ptr<QMessageBox> messageBoxFor(const MessageShown &shown);
-
 void setProgramTitle(const QString &title);
 QString programTitle();
 
-// Installs an answerer (nullptr restores the real dialogs). The caller keeps ownership.
+// Installs an answerer (nullptr restores the desktop's boxes). The caller keeps ownership.
 void setAnswerer(Answerer *answerer);
 Answerer *answerer();
+// The desktop's boxes, which answer while no answerer is installed; the screen kit installs
+// them (installScreenKit).
+void setDesktopAnswerer(Answerer *answerer);
 
 // A scripted answerer for tests: records every dialog, answers from its queues, and
 // falls back to the first button (Ok / Yes) and to a cancelled input.

@@ -16,7 +16,6 @@
 #include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/windowmanager.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +53,6 @@ frmbranch_change::frmbranch_change(QWidget *parent)
     setWindowModality(Qt::ApplicationModal);
     // As wide as the shop has it, and tall enough for the row of buttons with a margin below.
     setFixedSize(kv::pxSize(7275, 5040));
-    kv::ui::offerNoMinimise(this);
 
     lblheader = kv::ui::label(this, QStringLiteral("lblheader"),
                               QStringLiteral("Inter Branch Change Goods"), QRect(1200, 60, 4900, 480));

@@ -58,15 +58,6 @@ void firstPieceKey(std::string &key, const StoredValue &billNo, const StoredValu
     }
 }
 
-// The order key of a piece the statement ranked within its group: the rank, bytes ordering
-// as numbers do.
-void rankKey(std::string &key, qint64 rank)
-{
-    key.assign(8, '\0');
-    for (int i = 7; i >= 0; --i, rank >>= 8)
-        key[size_t(i)] = char(rank & 0xff);
-}
-
 } // namespace
 
 void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast)
@@ -319,13 +310,14 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
             ++g->onHand;
         else if (status.type != StoredValue::Type::Null)
             ++g->gone;
-        // The first of equal pieces stays first.
-        if (columns.ranked)
-            rankKey(firstPiece, pieces.integer(columns.challan));
+        // The first of equal pieces stays first; where the pieces come in their order, the
+        // first met.
+        if (columns.inOrder)
+            firstPiece.clear();
         else
             firstPieceKey(firstPiece, pieces.column(columns.challan),
                           pieces.column(columns.barcode));
-        if (g->firstLength == 0 || std::string_view(firstPiece) < groups.firstKey(*g)) {
+        if (g->firstLength == 0 || (!columns.inOrder && std::string_view(firstPiece) < groups.firstKey(*g))) {
             values.clear();
             for (int c : {columns.style, columns.price, columns.bill, columns.pid, columns.design,
                           columns.received})

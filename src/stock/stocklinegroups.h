@@ -5,7 +5,7 @@
 // and the groups of several readers merged into lines. The keys group and order values as the
 // database's GROUP BY and ORDER BY do on the embedded database (the letters A-Z folded, no
 // value, text and bytes apart); on a server the statement hands over the columns already
-// folded as the server compares them, and ranks each group's pieces itself.
+// folded as the server compares them, and each group's pieces in the order of its first.
 
 #include "platform/db/cursor.h"
 #include "platform/largeblocks.h"
@@ -120,9 +120,9 @@ struct PieceColumns
     int row = 0; // the row number (a tie between first pieces goes to the lower)
     int styleKey = 1, priceKey = 2, billKey = 3;
     // The first piece is the one of the lowest challan, then barcode number; or, where
-    // `ranked`, the one whose rank in `challan` is lowest (the statement ranked them).
+    // `inOrder`, the first met (the statement gives each group's pieces in that order).
     int challan = 4, barcode = 5;
-    bool ranked = false;
+    bool inOrder = false;
     int status = 6, pid = 7, design = 8, received = 9;
     int style = 1, price = 2, bill = 3;
 };

@@ -560,10 +560,9 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
         sale.warnings.push_back(
             processError(QStringLiteral("Data processing error.style not found in shop stock.")));
 
-    // The VAT of a sale for cash or on credit is owed on the sale: the day book keeps it from
-    // the sale's day (the debtor is charged it with the goods). A card sale's is not kept.
-    if ((bill.paymentType == PaymentType::Cash || bill.paymentType == PaymentType::Credit)
-        && bill.settings().hasVat())
+    // The day book keeps the VAT the drawer took: a cash sale's. A card sale's and a credit
+    // sale's (the debtor is charged it with the goods) never pass through the drawer.
+    if (bill.paymentType == PaymentType::Cash && bill.settings().hasVat())
         kv::core::addVatToDayBook(db, bill.vat(), in.saleDate);
 
     if (!in.salesperson.isEmpty())

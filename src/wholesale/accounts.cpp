@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <set>
 
 namespace kv::wholesale {
 
@@ -41,6 +40,13 @@ lineCharge(const Money &unitPrice, const Money &unitDiscount, qint64 quantity, c
     return {net * quantity, unitVat(net, vatRate) * quantity};
 }
 
+Money InvoiceFigures::vatCollected() const
+{
+    if (card)
+        return {};
+    return std::clamp(paid() - otherMoney, Money(), std::max(vat, Money()));
+}
+
 InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Money &vatRate)
 {
     InvoiceFigures figures;
@@ -58,19 +64,32 @@ InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Mone
         figures.vat += charge.vat;
     }
     const RecordSet account = db.query(
-        QStringLiteral("SELECT PaidAmount, cus_code FROM CustomerAccount WHERE SBillno = ?"),
+        QStringLiteral("SELECT PaidAmount, cus_code, PaymentType FROM CustomerAccount WHERE "
+                       "SBillno = ?"),
         {invoiceNo});
     if (account.eof())
         return figures;
     figures.paidLessVat = Money::fromVariant(account.field(0));
-    const RecordSet receipts = db.query(
-        QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM (SELECT amount, lessamount "
-                       "FROM money_received WHERE Reference = ? AND cus_code = ? AND "
-                       "COALESCE(payment_type, '') <> 'Condition' UNION ALL SELECT amount, "
-                       "lessamount FROM ReceiptSettlement WHERE invoice_no = ?) counted"),
-        {invoiceNo, account.field(1), invoiceNo});
-    figures.less = Money::fromVariant(receipts.field(1));
-    figures.receipts = Money::fromVariant(receipts.field(0)) + figures.less;
+    figures.card = account.field(2).toString() == QLatin1String("Card");
+    // Each receipt with the type it came by: a part a receipt settled takes its receipt's
+    // (a credit moved from another invoice has none).
+    Money amounts;
+    for (RecordSet r = db.query(
+             QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
+                            "Reference = ? AND cus_code = ? AND COALESCE(payment_type, '') <> "
+                            "'Condition' UNION ALL SELECT s.amount, s.lessamount, k.payment_type "
+                            "FROM ReceiptSettlement s LEFT JOIN ReceiptKey k ON k.receipt_key = "
+                            "s.receipt_key WHERE s.invoice_no = ?"),
+             {invoiceNo, account.field(1), invoiceNo});
+         !r.eof();
+         r.moveNext()) {
+        const Money amount = Money::fromVariant(r.field(0));
+        amounts += amount;
+        figures.less += Money::fromVariant(r.field(1));
+        if (!r.field(2).isNull() && !kv::core::intoTheDrawer(r.field(2).toString()))
+            figures.otherMoney += amount;
+    }
+    figures.receipts = amounts + figures.less;
     return figures;
 }
 
@@ -158,13 +177,15 @@ Money customerOutstanding(Database &db, const QString &customerCode, const Money
 }
 
 std::vector<Settlement>
-settleInOrder(const std::vector<CustomerInvoice> &invoices, const Money &paid, const Money &less)
+settleInOrder(std::span<const CustomerInvoice> invoices, const Money &paid, const Money &less)
 {
     std::vector<Settlement> settled;
     Money paidLeft = paid, lessLeft = less;
     for (const CustomerInvoice &invoice : invoices) {
+        if (paidLeft <= Money() && lessLeft <= Money())
+            break;
         const Money owed = invoice.figures.owed();
-        if (owed <= Money() || (paidLeft <= Money() && lessLeft <= Money()))
+        if (owed <= Money())
             continue;
         const Money amount = std::min(std::max(paidLeft, Money()), owed);
         const Money lessTaken = std::min(std::max(lessLeft, Money()), owed - amount);
@@ -174,28 +195,6 @@ settleInOrder(const std::vector<CustomerInvoice> &invoices, const Money &paid, c
             settled.push_back({invoice.invoiceNo, amount, lessTaken});
     }
     return settled;
-}
-
-bool vatInDayBook(Database &db, const QString &invoiceNo)
-{
-    const RecordSet account = db.query(
-        QStringLiteral("SELECT PaymentType FROM CustomerAccount WHERE SBillno = ?"), {invoiceNo});
-    if (account.eof() || account.field(0).toString() == QLatin1String("Card"))
-        return false;
-    // A receipt naming it; a part of a receipt settled on it; or a condition receipt of its
-    // condition from before receipts were settled on invoices (none of its parts kept).
-    return !db.query(QStringLiteral(
-                         "SELECT 1 WHERE EXISTS (SELECT 1 FROM money_received WHERE Reference = "
-                         "? AND COALESCE(payment_type, '') <> 'Condition') OR EXISTS (SELECT 1 "
-                         "FROM ReceiptSettlement WHERE invoice_no = ?) OR EXISTS (SELECT 1 FROM "
-                         "money_received WHERE payment_type = 'Condition' AND Reference IN "
-                         "(SELECT ConditionNo FROM SaleCondition WHERE invoice_no = ? AND "
-                         "ConditionNo <> '') AND NOT EXISTS (SELECT 1 FROM ReceiptSettlement "
-                         "WHERE ReceiptSettlement.cus_code = money_received.cus_code AND "
-                         "ReceiptSettlement.Reference = money_received.Reference AND "
-                         "ReceiptSettlement.m_date = money_received.m_date))"),
-                     {invoiceNo, invoiceNo, invoiceNo})
-                .eof();
 }
 
 QString newReceiptKey()
@@ -221,19 +220,30 @@ void payOnAccountRow(Database &db,
     db.exec(QStringLiteral("UPDATE CustomerAccount SET TotalDiscount = ?, PaidAmount = ?, "
                            "DueAmount = ? WHERE SBillno = ?"),
             {discount.toVariant(), paidSoFar.toVariant(), due.toVariant(), invoice});
-    calls.push_back({QStringLiteral("CustomAccount"),
-                     {invoice,
-                      QString(),
-                      QString(),
-                      total.toVariant(),
-                      discount.toVariant(),
-                      paidSoFar.toVariant(),
-                      due.toVariant(),
-                      row.field(3).toDate(),
-                      QString(),
-                      QString(),
-                      QString(),
-                      QStringLiteral("money")}});
+    calls.push_back(
+        customAccountCall(invoice, total, discount, paidSoFar, due, row.field(3).toDate()));
+}
+
+kv::core::HeadOfficeCall customAccountCall(const QString &invoiceNo,
+                                           const Money &total,
+                                           const Money &discount,
+                                           const Money &paid,
+                                           const Money &due,
+                                           const QDate &invoiceDate)
+{
+    return {QStringLiteral("CustomAccount"),
+            {invoiceNo,
+             QString(),
+             QString(),
+             total.toVariant(),
+             discount.toVariant(),
+             paid.toVariant(),
+             due.toVariant(),
+             invoiceDate,
+             QString(),
+             QString(),
+             QString(),
+             QStringLiteral("money")}};
 }
 
 void keepReceiptKey(Database &db, const ReceiptIdentity &r)
@@ -245,20 +255,24 @@ void keepReceiptKey(Database &db, const ReceiptIdentity &r)
              r.less.toVariant(), r.type});
 }
 
-void bookReceiptVat(Database &db,
-                    const QString &customerCode,
-                    const QString &receiptKey,
-                    const QString &paymentType,
-                    const QString &invoiceNo,
-                    const Money &vat,
-                    const QDate &day)
+Money moveCollectedVat(Database &db,
+                       const QString &customerCode,
+                       const QString &invoiceNo,
+                       const InvoiceFigures &before,
+                       const Money &vatRate,
+                       const QDate &day,
+                       const QString &key,
+                       const QString &paymentType)
 {
-    if (vat.isZero())
-        return;
-    kv::core::addVatToDayBook(db, vat, day);
+    const Money move
+        = invoiceFigures(db, invoiceNo, vatRate).vatCollected() - before.vatCollected();
+    if (move.isZero())
+        return move;
+    kv::core::addVatToDayBook(db, move, day);
     db.exec(QStringLiteral("INSERT INTO ReceiptVat (cus_code, receipt_key, invoice_no, book_date, "
                            "vatamount, payment_type) VALUES (?, ?, ?, ?, ?, ?)"),
-            {customerCode, receiptKey, invoiceNo, day, vat.toVariant(), paymentType});
+            {customerCode, key, invoiceNo, day, move.toVariant(), paymentType});
+    return move;
 }
 
 namespace {
@@ -296,14 +310,8 @@ bool anyOwing(const std::vector<CustomerInvoice> &invoices)
     });
 }
 
-// The receipts of the customer that name no invoice of theirs, with what is left of each
-// once its kept parts are taken off, in the order they came in.
-struct Leftover
-{
-    QString key, reference, type;
-    QVariant date, time;
-    Money amount, less;
-};
+} // namespace
+
 std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &customerCode)
 {
     std::vector<Leftover> left;
@@ -337,7 +345,20 @@ std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &cus
     return left;
 }
 
-} // namespace
+std::optional<CreditMove>
+nextCreditMove(std::span<const CustomerInvoice> invoices, size_t credit, size_t owing)
+{
+    while (credit < invoices.size() && invoices[credit].figures.owed() >= Money())
+        ++credit;
+    while (owing < invoices.size() && invoices[owing].figures.owed() <= Money())
+        ++owing;
+    if (credit == invoices.size() || owing == invoices.size())
+        return std::nullopt;
+    return CreditMove {credit,
+                       owing,
+                       std::min(Money() - invoices[credit].figures.owed(),
+                                invoices[owing].figures.owed())};
+}
 
 void applyCustomerCredit(Database &db,
                          const QString &customerCode,
@@ -355,13 +376,12 @@ void applyCustomerCredit(Database &db,
         const std::vector<Settlement> parts = settleInOrder(invoices, receipt.amount, receipt.less);
         for (const Settlement &part : parts) {
             const CustomerInvoice *invoice = findInvoice(invoices, part.invoiceNo);
-            const bool first = vatDay && !vatInDayBook(db, part.invoiceNo);
             payOnAccountRow(db, part.invoiceNo, invoice->figures, part.amount, part.less, calls);
             keepSettlement(db, customerCode, receipt.reference, receipt.date, receipt.time,
                            part.invoiceNo, part.amount, part.less, receipt.key);
-            if (first && vatInDayBook(db, part.invoiceNo))
-                bookReceiptVat(db, customerCode, receipt.key, receipt.type, part.invoiceNo,
-                               invoice->figures.vat, *vatDay);
+            if (vatDay)
+                moveCollectedVat(db, customerCode, part.invoiceNo, invoice->figures, vatRate,
+                                 *vatDay, receipt.key, receipt.type);
         }
         if (!parts.empty())
             invoices = customerInvoices(db, customerCode, vatRate);
@@ -369,109 +389,27 @@ void applyCustomerCredit(Database &db,
             return;
     }
     // The credit a return left on an invoice, moved onto the invoices that owe, oldest from
-    // oldest. No money moves: an invoice it pays first brings its VAT in as goods paid for.
+    // oldest. No money moves: the VAT it collects on the one and gives up on the other moves
+    // between the drawer's cash and the day book's VAT.
     const QDate day = kv::core::businessDay(now);
     const QTime at(now.time().hour(), now.time().minute());
-    for (;;) {
-        const auto credit = std::find_if(invoices.begin(), invoices.end(), [](const auto &i) {
-            return i.figures.owed() < Money();
-        });
-        const auto owing = std::find_if(invoices.begin(), invoices.end(), [](const auto &i) {
-            return i.figures.owed() > Money();
-        });
-        if (credit == invoices.end() || owing == invoices.end())
-            return;
-        const Money amount = std::min(Money() - credit->figures.owed(), owing->figures.owed());
+    while (const std::optional<CreditMove> move = nextCreditMove(invoices)) {
+        const CustomerInvoice *credit = &invoices[move->credit];
+        const CustomerInvoice *owing = &invoices[move->owing];
+        const Money amount = move->amount;
         const QString key = newReceiptKey();
-        const bool first = vatDay && !vatInDayBook(db, owing->invoiceNo);
         payOnAccountRow(db, credit->invoiceNo, credit->figures, Money() - amount, Money(), calls);
         payOnAccountRow(db, owing->invoiceNo, owing->figures, amount, Money(), calls);
         keepSettlement(db, customerCode, credit->invoiceNo, day, at, credit->invoiceNo,
                        Money() - amount, Money(), key);
         keepSettlement(db, customerCode, credit->invoiceNo, day, at, owing->invoiceNo, amount,
                        Money(), key);
-        if (first && vatInDayBook(db, owing->invoiceNo) && !owing->figures.vat.isZero())
-            kv::core::addVatToDayBook(db, owing->figures.vat, *vatDay);
+        if (vatDay)
+            for (const CustomerInvoice *moved : {credit, owing})
+                moveCollectedVat(db, customerCode, moved->invoiceNo, moved->figures, vatRate,
+                                 *vatDay, key);
         invoices = customerInvoices(db, customerCode, vatRate);
     }
-}
-
-void settleEarlierReceipts(Database &db)
-{
-    const QString rowId = db.dialect().rowIdValue();
-    const QString byRow = db.dialect().rowIdIs();
-    kv::db::Transaction tx(db);
-    struct Earlier
-    {
-        QVariant row;
-        QString customer, reference, type;
-        QVariant date, time;
-        Money amount, less;
-    };
-    std::vector<Earlier> earlier;
-    // Locked as read: of two tills that open the shop at once, one settles them.
-    for (kv::db::RecordSet r = db.query(db.dialect().selectForUpdate(
-             QStringLiteral("%1, cus_code, Reference, payment_type, m_date, m_time, "
-                            "amount, lessamount FROM ReceiptKey WHERE receipt_key IS "
-                            "NULL ORDER BY cus_code, m_date, m_time, %1")
-                 .arg(rowId)));
-         !r.eof();
-         r.moveNext()) {
-        earlier.push_back({r.field(0),
-                           r.field(1).toString(),
-                           r.field(2).toString(),
-                           r.field(3).toString(),
-                           r.field(4),
-                           r.field(5),
-                           Money::fromVariant(r.field(6)),
-                           Money::fromVariant(r.field(7))});
-    }
-    if (earlier.empty()) {
-        tx.commit();
-        return;
-    }
-    std::set<QString> customers;
-    std::vector<kv::core::HeadOfficeCall> calls; // the head office learns at the next change
-    for (const Earlier &receipt : earlier) {
-        const QString key = newReceiptKey();
-        db.exec(QStringLiteral("UPDATE ReceiptKey SET receipt_key = ? WHERE %1").arg(byRow),
-                {key, receipt.row});
-        customers.insert(receipt.customer);
-        const bool condition = receipt.type == QLatin1String("Condition");
-        if (!condition
-            && !db.query(QStringLiteral("SELECT 1 FROM CustomerAccount WHERE SBillno = ? AND "
-                                        "cus_code = ?"),
-                         {receipt.reference, receipt.customer})
-                    .eof())
-            continue; // it names its invoice, which counted it when it came in
-        // Parts kept beside it by customer, reference, date and minute: it was settled when
-        // it came in, and those parts are its own.
-        const int adopted = db.exec(
-            QStringLiteral("UPDATE ReceiptSettlement SET receipt_key = ? WHERE receipt_key IS "
-                           "NULL AND cus_code = ? AND Reference = ? AND m_date = ? AND m_time = ?"),
-            {key, receipt.customer, receipt.reference, receipt.date, receipt.time});
-        const bool settledBefore
-            = adopted > 0
-            || !db.query(QStringLiteral("SELECT 1 FROM ReceiptSettlement WHERE cus_code = ? AND "
-                                        "Reference = ? AND m_date = ? AND m_time = ?"),
-                         {receipt.customer, receipt.reference, receipt.date, receipt.time})
-                    .eof();
-        if (settledBefore)
-            continue;
-        const std::vector<CustomerInvoice> invoices = condition
-            ? conditionInvoices(db, receipt.customer, receipt.reference, Money())
-            : customerInvoices(db, receipt.customer, Money());
-        for (const Settlement &part : settleInOrder(invoices, receipt.amount, receipt.less)) {
-            payOnAccountRow(db, part.invoiceNo, findInvoice(invoices, part.invoiceNo)->figures,
-                            part.amount, part.less, calls);
-            keepSettlement(db, receipt.customer, receipt.reference, receipt.date, receipt.time,
-                           part.invoiceNo, part.amount, part.less, key);
-        }
-    }
-    // What the earlier receipts and returns left as credit pays what is still owed.
-    for (const QString &customer : customers)
-        applyCustomerCredit(db, customer, Money(), std::nullopt, kv::clock::now(), calls);
-    tx.commit();
 }
 
 QString invoicePrefix(const QString &shopNo)

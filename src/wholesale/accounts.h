@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kv::wholesale {
@@ -47,6 +48,9 @@ struct InvoiceFigures
     kv::Money less; // the Less of the receipts that count on it
     kv::Money receipts; // the receipts that count on it, amount and Less (a receipt written by
                         // the save holds the payment less the VAT)
+    kv::Money otherMoney; // what of the receipts came by a road that does not pass through the
+                          // drawer (a cheque, a transfer, a draft)
+    bool card = false; // sold for a card: its VAT is never in the day book
 
     // What the invoice costs the customer, VAT included.
     kv::Money charged() const { return goods + vat; }
@@ -56,6 +60,10 @@ struct InvoiceFigures
     kv::Money settled() const { return paid() + less; }
     // What it still owes: charged less settled. Every writer stores this as DueAmount.
     kv::Money owed() const { return goods - paidLessVat - less; }
+    // The part of its VAT the day book holds: its VAT as far as the money paid on it through
+    // the drawer (a credit moved onto it counts as that money) reaches, the VAT first; none
+    // for a card sale.
+    kv::Money vatCollected() const;
 };
 // The receipts that count on an invoice: those naming its number (by its customer),
 // condition receipts apart (a condition number is no invoice number), and the parts of
@@ -111,9 +119,23 @@ struct Settlement
     kv::Money amount;
     kv::Money less;
 };
-std::vector<Settlement> settleInOrder(const std::vector<CustomerInvoice> &invoices,
+std::vector<Settlement> settleInOrder(std::span<const CustomerInvoice> invoices,
                                       const kv::Money &paid,
                                       const kv::Money &less);
+
+// The next move of the credit a return left on an invoice: from the oldest invoice in credit
+// onto the oldest that owes, as much as the one holds and the other owes. The search starts at
+// `credit` and `owing` (a credit and a debt only ever shrink, so a caller that moves them may
+// start where the last search found them). None when no invoice holds a credit or none owes.
+struct CreditMove
+{
+    size_t credit; // the invoice that gives
+    size_t owing; // the invoice that takes
+    kv::Money amount;
+};
+std::optional<CreditMove> nextCreditMove(std::span<const CustomerInvoice> invoices,
+                                         size_t credit = 0,
+                                         size_t owing = 0);
 
 // A new receipt's key, told apart from every other receipt's (ReceiptKey.receipt_key and the
 // parts it settled, ReceiptSettlement.receipt_key).
@@ -133,6 +155,15 @@ struct ReceiptIdentity
 };
 void keepReceiptKey(kv::db::Database &db, const ReceiptIdentity &receipt);
 
+// The head office's call of an invoice's account row as it now stands ("CustomAccount",
+// "money").
+kv::core::HeadOfficeCall customAccountCall(const QString &invoiceNo,
+                                           const kv::Money &total,
+                                           const kv::Money &discount,
+                                           const kv::Money &paid,
+                                           const kv::Money &due,
+                                           const QDate &invoiceDate);
+
 // The account row of an invoice a payment settled on, raised by what it paid and its Less as
 // a receipt naming it raises it, with the head office's call ("money").
 void payOnAccountRow(kv::db::Database &db,
@@ -142,16 +173,32 @@ void payOnAccountRow(kv::db::Database &db,
                      const kv::Money &less,
                      std::vector<kv::core::HeadOfficeCall> &calls);
 
-// The invoice's VAT brought into the day book of `day` by a receipt's money: the day book's
-// VAT rises and the part is kept beside the receipt (ReceiptVat), so the day's cash counts
-// the receipt less it: the money is counted once, as cash or as VAT.
-void bookReceiptVat(kv::db::Database &db,
-                    const QString &customerCode,
-                    const QString &receiptKey,
-                    const QString &paymentType,
-                    const QString &invoiceNo,
-                    const kv::Money &vat,
-                    const QDate &day);
+// After a writer changed what was paid on an invoice or what its goods are (a receipt, a
+// credit moved onto it or off it, a re-save, a return), the day book's VAT of `day` moves by
+// what that changed of the VAT collected on it (InvoiceFigures::vatCollected, from `before` to
+// the invoice as it stands now), and the move is kept beside it (ReceiptVat, under the key
+// and the payment type given), so that the day's cash counts the money less it: the drawer's
+// money is counted once, as cash or as VAT, and Rest + V moves only with money. Returns the
+// move. Run it inside the writer's transaction, after its writes.
+kv::Money moveCollectedVat(kv::db::Database &db,
+                           const QString &customerCode,
+                           const QString &invoiceNo,
+                           const InvoiceFigures &before,
+                           const kv::Money &vatRate,
+                           const QDate &day,
+                           const QString &key,
+                           const QString &paymentType = QStringLiteral("Cash"));
+
+// The customer's receipts that name no invoice of theirs (a payment on account, a condition
+// receipt) and have a key, with what is left of each once its kept parts are taken off, in
+// the order they came in; only those with something left.
+struct Leftover
+{
+    QString key, reference, type;
+    QVariant date, time;
+    kv::Money amount, less;
+};
+std::vector<Leftover> receiptsWithSomethingLeft(kv::db::Database &db, const QString &customerCode);
 
 // Money the customer holds on account settles the customer's open invoices, oldest first
 // (by invoice date, then number), as a payment on account does: first what receipts that
@@ -159,30 +206,15 @@ void bookReceiptVat(kv::db::Database &db,
 // invoice (oldest invoice first). A receipt's part is kept under the receipt's key; a credit
 // moved from one invoice to another is kept as the amount taken off the one and put on the
 // other under a key of its own. Each invoice paid on has its account row raised and its
-// call given. With `vatDay`, an invoice's first payment brings its VAT into that day's book
-// (as the receipt's VAT when a receipt's money paid it). Run it inside the writer's
-// transaction, after its own writes.
+// call given. With `vatDay`, the VAT collected on each invoice paid on or off moves in that
+// day's book (moveCollectedVat; the receipt's key and type, or the credit's key as cash).
+// Run it inside the writer's transaction, after its own writes.
 void applyCustomerCredit(kv::db::Database &db,
                          const QString &customerCode,
                          const kv::Money &vatRate,
                          const std::optional<QDate> &vatDay,
                          const QDateTime &now,
                          std::vector<kv::core::HeadOfficeCall> &calls);
-
-// Receipts stored before receipts had keys (by an earlier version of the program, or in a
-// shop database taken over as it stands) are settled once: each one that names no invoice
-// of its customer (a payment on account, a condition receipt) settles, in the order they
-// came in, its condition's invoices or the customer's open invoices oldest first, as today's
-// receipts do, and every receipt listed without a key (ReceiptKey) gets its key. The day book is left as it stands (the
-// money of those receipts is in the days they came in already). One transaction; nothing to
-// do when every receipt has its key.
-void settleEarlierReceipts(kv::db::Database &db);
-
-// Whether the invoice's VAT stands in the day book: from its first payment on (a receipt
-// naming it, or a receipt on account or of its condition that settled part of it), never for
-// a card sale, whose VAT the day book does not keep. A writer that changes the invoice's
-// goods moves the day's VAT by their VAT while this holds.
-bool vatInDayBook(kv::db::Database &db, const QString &invoiceNo);
 
 // The next invoice number of the prefix in the month of `today`: prefix, "yyMM", then one
 // more than the highest serial stored under them in CustomerAccount or product_sales (a

@@ -540,11 +540,13 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
         keepReceiptKey(m_db,
                        {newReceiptKey(), entry.customerCode, saved.invoiceNo, bookDay(), now,
                         paid, entry.less, paymentType});
-        // The invoice's VAT counts in the day book from its first payment, here, on the
-        // business day the money comes in (also when the invoice is dated earlier); a card
-        // sale's is not kept there.
-        if (m_shop.hasVat() && entry.paymentType != kCard)
-            kv::core::addVatToDayBook(m_db, charge.vat, bookDay());
+        // The VAT the payment collects comes into the day book on the business day the money
+        // comes in (also when the invoice is dated earlier); a card sale's is not kept there.
+        // The receipt holds the payment less it.
+        const Money collected
+            = invoiceFigures(m_db, saved.invoiceNo, m_shop.vatRate).vatCollected();
+        if (!collected.isZero())
+            kv::core::addVatToDayBook(m_db, collected, bookDay());
     }
 
     if (entry.paymentType == kCard) {
@@ -729,11 +731,13 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
                        before.paidLessVat + given.vat,
                        before.owed() - given.total()},
                       mirror);
-        if (!given.vat.isZero() && vatInDayBook(m_db, invoiceNo))
-            kv::core::addVatToDayBook(m_db, -given.vat, bookDay());
 
         m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
                   {invoiceNo, line.styleNo});
+        // No money moves: what the invoice's money no longer collects as VAT is the drawer's
+        // cash again.
+        moveCollectedVat(m_db, account.field(3).toString(), invoiceNo, before, m_shop.vatRate,
+                         bookDay(), newReceiptKey());
         mirror.push_back({QStringLiteral("ProductSale"),
                           {invoiceNo,
                            QString(""),
@@ -866,8 +870,10 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
                        before.paidLessVat - added.vat,
                        before.owed() + added.total()},
                       sale.mirror);
-        if (!added.vat.isZero() && vatInDayBook(m_db, invoiceNo))
-            kv::core::addVatToDayBook(m_db, added.vat, bookDay());
+        // No money moves: the VAT of the added lines that the money already paid on the
+        // invoice collects is taken from the drawer's cash into the day book's VAT.
+        moveCollectedVat(m_db, entry.customerCode, invoiceNo, before, m_shop.vatRate, bookDay(),
+                         newReceiptKey());
         // What the customer holds on account pays the added lines as far as it reaches.
         applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, bookDay(),
                             kv::clock::now(), sale.mirror);

@@ -10,15 +10,12 @@
 #include "frmproduct_sales.h"
 #include "rptcondition_sale.h"
 
-#include "accounts.h"
+#include "earlierreceipts.h"
 
 #include "designs/design.h"
-#include "core/opendatabase.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
-
-#include "platform/db/retry.h"
 
 namespace kv::wholesale {
 
@@ -31,11 +28,9 @@ void registerScreens()
     registerScreen(QStringLiteral("frmcus_sales"), &showCustomerList);
     registerScreen(QStringLiteral("frmScanBarcode"), &showScanBarcode);
     registerScreen(QStringLiteral("frmconditionsale"), std::function<void()>(&showConditionSale));
-    // Receipts stored before receipts had keys are settled on their invoices once, when the
-    // shop is opened.
-    kv::core::addOpeningStep([](kv::db::Database &db) {
-        kv::db::retryTransient(db, [&] { settleEarlierReceipts(db); });
-    });
+    // Receipts stored before receipts had keys are settled on their invoices once, as the
+    // shop database is made ready at its opening.
+    registerEarlierReceipts();
 }
 
 void registerDesigns()

@@ -289,6 +289,7 @@ private slots:
                      QStringLiteral("shop@shop.com"), QStringLiteral("ho@shop.com"),
                      QStringLiteral("popSecret"), QStringLiteral("smtpSecret"), QStringLiteral("By E-mail")});
         logIn("SYSTEM", 1);
+        gTransferMedia = QStringLiteral("By E-mail"); // the medium this run exchanges by
         kv::test::cashbook::Frame frame;
         kv::ui::ScriptedAnswerer answers;
         kv::core::openScreen(QStringLiteral("frmmail_setup"));
@@ -299,18 +300,19 @@ private slots:
         for (QLineEdit *p : {w->txtrecepoient_password, w->txtsenderpassword})
             QVERIFY(!p->text().contains(QStringLiteral("Secret")) && !p->text().isEmpty());
 
-        // A new SMTP password replaces the mask whole; the POP3 one stays as stored.
+        // A new SMTP password replaces the mask whole, all its characters; the POP3 one stays
+        // as stored.
         QTest::mouseClick(w->txtsenderpassword, Qt::LeftButton);
-        QTest::keyClicks(w->txtsenderpassword, QStringLiteral("newSmtp"));
-        QCOMPARE(w->txtsenderpassword->text(), QStringLiteral("newSmtp"));
-        typeInto(w->txtSender, QStringLiteral("a@b.info"));
+        QTest::keyClicks(w->txtsenderpassword, QStringLiteral("newSmtp-16chars!"));
+        QCOMPARE(w->txtsenderpassword->text(), QStringLiteral("newSmtp-16chars!"));
+        typeInto(w->txtSender, QStringLiteral("a@b..info"));
         w->btnmailsave->click();
         QCOMPARE(answers.lastText(), QStringLiteral("Invalid sender E-mail Address"));
         typeInto(w->txtSender, QStringLiteral("shop@shop.com"));
         w->btnmailsave->click();
         QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully."));
         QCOMPARE(shop.value(QStringLiteral("SELECT POP3Password || '/' || SMTPPassword FROM MediaSetup")).toString(),
-                 QStringLiteral("popSecret/newSmtp"));
+                 QStringLiteral("popSecret/newSmtp-16chars!"));
         QVERIFY(gone());
         kv::core::openScreen(QStringLiteral("frmmail_setup"));
         w = kv::ui::openedOne<frmmail_setup>();
@@ -318,14 +320,18 @@ private slots:
         QVERIFY(w->txtSender->text().isEmpty() && w->txtrecepoient_password->text().isEmpty());
         QCOMPARE(w->txtsms_host->text(), QStringLiteral("01711"));
         w->btnmailsave->click();
-        QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully."));
+        // Another medium than this run's: when it takes effect is told.
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
+        QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully.\n\nThe new medium, By Pen Drive, is "
+                                                    "used once the program is started again; until then this "
+                                                    "program exchanges By E-mail."));
         QVERIFY(gone() && !kv::ui::openedOne<frmmail_setup>());
         const kv::db::RecordSet row = shop.db().query(QStringLiteral(
             "SELECT SenderEmail, POP3Password, MediaType, ConfigDate FROM MediaSetup"));
         QCOMPARE(row.field(0).toString(), QStringLiteral("shop@shop.com"));
         QCOMPARE(row.field(1).toString(), QStringLiteral("popSecret"));
         QCOMPARE(shop.value(QStringLiteral("SELECT SMTPPassword FROM MediaSetup")).toString(),
-                 QStringLiteral("newSmtp"));
+                 QStringLiteral("newSmtp-16chars!"));
         QCOMPARE(row.field(2).toString(), QStringLiteral("By Pen Drive"));
         QCOMPARE(row.field(3).toDate(), QDate(2026, 12, 12));
 

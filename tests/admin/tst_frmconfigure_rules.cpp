@@ -124,7 +124,7 @@ private slots:
             {[](ShopSettings &s) { s.phone.clear(); }, "     Please enter a shop phone number.", "Phone Number", "txtphone"},
             {[](ShopSettings &s) { s.changeDays.clear(); }, "Please enter number of change days.", "Change Days", "txtchangedate"},
             {[](ShopSettings &s) { s.mark.clear(); }, "Please select a shop registation mark.", "Registation Mark", "cmbmark"},
-            {[](ShopSettings &s) { s.email = QStringLiteral("a@b.info"); s.address.clear(); }, "Invalid E-mail Address", "E-mail Address", "txtemail"},
+            {[](ShopSettings &s) { s.email = QStringLiteral("a@b.c"); s.address.clear(); }, "Invalid E-mail Address", "E-mail Address", "txtemail"},
             {[](ShopSettings &s) { s.address = QStringLiteral("\n "); }, "     Please enter your shop address.", "Shop Address", "txtaddress"},
             {[](ShopSettings &s) { s.commission = QStringLiteral("two"); }, "Please enter commission percent.", "Commission", "txtcom_amount"},
             {[](ShopSettings &s) { s.vatPercent = QStringLiteral("60"); }, "Vat percentage may not be gratter than 50", "", "txtvatpercentage"},

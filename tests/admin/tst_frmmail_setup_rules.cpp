@@ -1,13 +1,18 @@
 // Transfer media set-up: the medium saved by every user, the mail settings by SYSTEM only,
-// the stored mail passwords never shown and kept unless typed anew, the address checks, and a
-// missing row made by the save.
+// the stored mail passwords never shown and kept unless typed anew, kept whole and taken by
+// the mail servers, the address checks, what Save tells, and a missing row made by the save.
 
 #include "support/shops/shopsession.h"
+#include "support/standins/pop3standin.h"
 
 #include "admin/frmmail_setup_rules.h"
 
 #include "core/session.h"
+#include "hoexchange/receivecommand.h"
+#include "hoexchange/senddispatch.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kv::admin;
@@ -115,17 +120,171 @@ private slots:
         QCOMPARE(row(shop).mid(7), QStringList({"By HTTP", "2026-12-12"}));
     }
 
-    void addressChecks()
+    // Sender and recipient alike: every address of the usual form, the chain's country
+    // domains among them, passes; what is plainly no address is refused with the box's own
+    // message and focus.
+    void addresses_data()
     {
-        MediaEntry e {QStringLiteral("By E-mail")};
-        QVERIFY(!checkMediaSetup(e)); // empty addresses pass
-        e.boxes.sender = QStringLiteral("a@b.info");
-        QCOMPARE(checkMediaSetup(e)->text, QStringLiteral("Invalid sender E-mail Address"));
-        QCOMPARE(checkMediaSetup(e)->title, QStringLiteral("E-mail Address"));
-        e.boxes.sender = QStringLiteral("a@b.com");
-        e.boxes.recipient = QStringLiteral("x@y.mail.com");
-        QCOMPARE(checkMediaSetup(e)->text, QStringLiteral("Invalid recipient E-mail Address"));
-        QCOMPARE(checkMediaSetup(e)->focus, QStringLiteral("txtRecipient"));
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        struct Row
+        {
+            const char *name;
+            QString address;
+            bool accepted;
+        };
+        // clang-format off
+        const Row rows[] = {
+            {"country domain",               QStringLiteral("ho@pintrov.com.bd"), true},
+            {"mail host under the domain",   QStringLiteral("shop@mail.pintrov.com"), true},
+            {"hyphen inside a label",        QStringLiteral("ho@pin-trov.com"), true},
+            {"two-letter ending",            QStringLiteral("ho@pintrov.bd"), true},
+            {"long ending",                  QStringLiteral("ho@pintrov.travel"), true},
+            {"digits in the domain",         QStringLiteral("shop12@mail2.pintrov.com"), true},
+            {"dots, plus and apostrophe",    QStringLiteral("o'neil.shop+ho@pintrov.com"), true},
+            {"capitals",                     QStringLiteral("HO@PINTROV.COM.BD"), true},
+            {"no at sign",                   QStringLiteral("ho.pintrov.com"), false},
+            {"two at signs",                 QStringLiteral("ho@shop@pintrov.com"), false},
+            {"nothing before the at sign",   QStringLiteral("@pintrov.com"), false},
+            {"nothing after the at sign",    QStringLiteral("ho@"), false},
+            {"a blank inside",               QStringLiteral("ho shop@pintrov.com"), false},
+            {"a blank after",                QStringLiteral("ho@pintrov.com "), false},
+            {"a line break after",           QStringLiteral("ho@pintrov.com\n"), false},
+            {"one-letter ending",            QStringLiteral("ho@pintrov.b"), false},
+            {"ending with a digit",          QStringLiteral("ho@pintrov.c0m"), false},
+            {"no dot in the domain",         QStringLiteral("ho@pintrov"), false},
+            {"empty label",                  QStringLiteral("a@b..com"), false},
+            {"domain starting with a dot",   QStringLiteral("a@.b.com"), false},
+            {"label starting with a hyphen", QStringLiteral("a@-b.com"), false},
+            {"label ending with a hyphen",   QStringLiteral("a@b-.com"), false},
+            {"underscore in the domain",     QStringLiteral("a@mail_box.com"), false},
+            {"dot first",                    QStringLiteral(".ho@pintrov.com"), false},
+            {"two dots running",             QStringLiteral("ho..shop@pintrov.com"), false},
+            {"letter outside a-z",           QStringLiteral("jos\u00e9@pintrov.com"), false},
+            {"65 characters before the at",  QString(65, QLatin1Char('a')) + QStringLiteral("@pintrov.com"), false},
+        };
+        // clang-format on
+        for (const Row &r : rows)
+            QTest::newRow(r.name) << r.address << r.accepted;
+    }
+    void addresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        MediaEntry sender {QStringLiteral("By E-mail")};
+        sender.boxes.sender = address;
+        MediaEntry recipient {QStringLiteral("By E-mail")};
+        recipient.boxes.sender = QStringLiteral("shop@pintrov.com");
+        recipient.boxes.recipient = address;
+        if (accepted) {
+            QVERIFY(!checkMediaSetup(sender));
+            QVERIFY(!checkMediaSetup(recipient));
+            return;
+        }
+        QCOMPARE(checkMediaSetup(sender),
+                 (kv::ui::Notice {QStringLiteral("Invalid sender E-mail Address"),
+                                  QStringLiteral("E-mail Address"), kv::ui::Icon::Exclamation,
+                                  QStringLiteral("txtSender")}));
+        QCOMPARE(checkMediaSetup(recipient),
+                 (kv::ui::Notice {QStringLiteral("Invalid recipient E-mail Address"),
+                                  QStringLiteral("E-mail Address"), kv::ui::Icon::Exclamation,
+                                  QStringLiteral("txtRecipient")}));
+    }
+
+    void emptyAddressesPass() { QVERIFY(!checkMediaSetup(MediaEntry {QStringLiteral("By E-mail")})); }
+
+    // A mail server's password is stored as typed, however long, and the servers take it:
+    // the first ten characters alone, as the settings once kept, are refused by them. One
+    // longer than the settings take is refused at Save, and nothing is written.
+    void passwordsKeptWholeAndTaken_data() { kv::test::engineRowsOnly(); }
+    void passwordsKeptWholeAndTaken()
+    {
+        KV_OPEN_SHOP(shop);
+        const QString pop3Password = QStringLiteral("Rx7#pintrov:Box1");
+        const QString smtpPassword = QStringLiteral("Sm9!pintrov/Out2");
+        QCOMPARE(pop3Password.size(), 16);
+        QCOMPARE(smtpPassword.size(), 16);
+        kv::test::Pop3StandIn pop3({}, kv::test::Pop3StandIn::Tls::Stls,
+                                   {QStringLiteral("ho@pintrov.com.bd"), pop3Password});
+        QVERIFY2(pop3.ok(), qPrintable(pop3.error()));
+        kv::test::SmtpStandIn smtp({QStringLiteral("shop@mail.pintrov.com"), smtpPassword});
+        QVERIFY2(smtp.ok(), qPrintable(smtp.error()));
+
+        MediaEntry e {QStringLiteral("By E-mail"),
+                      {QStringLiteral("01711"),
+                       QStringLiteral("127.0.0.1:%1").arg(pop3.account().port),
+                       QStringLiteral("127.0.0.1:%1").arg(smtp.account().port),
+                       QStringLiteral("shop@mail.pintrov.com"), QStringLiteral("ho@pintrov.com.bd")},
+                      pop3Password,
+                      smtpPassword};
+        QVERIFY(!checkMediaSetup(e));
+        saveMediaSetup(shop.db(), e, QStringLiteral("SYSTEM"), kToday);
+        QCOMPARE(row(shop).mid(5, 2), QStringList({pop3Password, smtpPassword}));
+
+        // The exchange mailbox as receiving reads it: the whole password logs in.
+        kv::mail::Pop3Account mailbox = kv::hoexchange::exchangeMailbox(shop.db());
+        QCOMPARE(mailbox.password, pop3Password);
+        mailbox.caFile = pop3.account().caFile;
+        {
+            kv::mail::Pop3Mailbox box(mailbox);
+            QVERIFY2(box.messageCount() == 0, qPrintable(box.error()));
+        }
+        mailbox.password = pop3Password.left(10);
+        {
+            kv::mail::Pop3Mailbox box(mailbox);
+            QVERIFY(!box.messageCount());
+        }
+
+        // The mail server as sending reads it: the whole password sends, ten characters do not.
+        kv::mail::SmtpAccount server = kv::hoexchange::packetMailAccount(shop.db());
+        QCOMPARE(server.password, smtpPassword);
+        server.caFile = smtp.account().caFile;
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("Pintrov-Main.rar"));
+        {
+            QFile f(archive);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PK\x03\x04");
+        }
+        const kv::mail::OutgoingMail mail = kv::hoexchange::packetMail(
+            shop.db(), QStringLiteral("Pintrov-Main"), archive, kToday, QStringLiteral("d/M/yyyy"));
+        QString error;
+        QVERIFY2(kv::mail::sendMail(server, mail, &error), qPrintable(error));
+        server.password = smtpPassword.left(10);
+        QVERIFY(!kv::mail::sendMail(server, mail, &error));
+        QCOMPARE(smtp.mails().size(), 1);
+
+        // The longest password the settings take is kept; one more character is refused.
+        e.pop3Password = QString(kMailPasswordChars, QLatin1Char('p'));
+        e.smtpPassword = QString(kMailPasswordChars, QLatin1Char('s'));
+        QVERIFY(!checkMediaSetup(e));
+        saveMediaSetup(shop.db(), e, QStringLiteral("SYSTEM"), kToday);
+        QCOMPARE(row(shop).mid(5, 2), QStringList({*e.pop3Password, *e.smtpPassword}));
+        e.pop3Password = QString(kMailPasswordChars + 1, QLatin1Char('q'));
+        QCOMPARE(checkMediaSetup(e),
+                 (kv::ui::Notice {QStringLiteral("The POP3 password may have at most 255 "
+                                                 "characters. Nothing was saved."),
+                                  QStringLiteral("Password"), kv::ui::Icon::Exclamation,
+                                  QStringLiteral("txtrecepoient_password")}));
+        e.pop3Password.reset();
+        e.smtpPassword = QString(kMailPasswordChars + 1, QLatin1Char('t'));
+        QCOMPARE(checkMediaSetup(e)->focus, QStringLiteral("txtsenderpassword"));
+    }
+
+    // Save tells that a medium other than the one this run exchanges by is used from the next
+    // start; saving the medium in use says nothing more.
+    void savedNotice()
+    {
+        const QString saved = QStringLiteral("Record updated successfully.");
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By E-mail")),
+                 (kv::ui::Notice {saved, {}, kv::ui::Icon::Information, {}}));
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By Pen Drive")).text,
+                 saved + QStringLiteral("\n\nThe new medium, By E-mail, is used once the program "
+                                        "is started again; until then this program exchanges "
+                                        "By Pen Drive."));
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By HTTP"), QString()).text,
+                 saved + QStringLiteral("\n\nThe new medium, By HTTP, is used once the program "
+                                        "is started again."));
     }
 };
 

@@ -38,14 +38,10 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
-#include <QProcess>
 #include <QRawFont>
 #include <QSet>
 #include <QStyleOptionTitleBar>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -297,97 +293,6 @@ QString listAwayFromItsBox(QWidget *window, bool *open)
 }
 
 // What a window asks of the window manager and what it allows, as the X server holds them.
-QString windowProperty(const QWidget *window, const char *property)
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                          QLatin1String(property)});
-    xprop.waitForFinished(10000);
-    return QString::fromLatin1(xprop.readAllStandardOutput());
-}
-
-// A box by its object name, else by its class (a message box has no name).
-QString boxName(const QWidget *box)
-{
-    return box->objectName().isEmpty() ? QString::fromLatin1(box->metaObject()->className())
-                                       : box->objectName();
-}
-
-// A box of fixed size asks for no minimise or maximise button (its Motif hints hold neither
-// function nor decoration), and the window manager offers neither. Empty when it does.
-QString minimiseOrMaximiseAskedFor(const QWidget *window)
-{
-    const QString name = boxName(window);
-    if (window->minimumSize() != window->maximumSize())
-        return name + QStringLiteral(" is not of fixed size");
-    const QString motif = windowProperty(window, "_MOTIF_WM_HINTS").section(QLatin1Char('='), 1);
-    const QStringList fields = motif.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (fields.size() < 3)
-        return name + QStringLiteral(" holds no Motif hints: ") + motif;
-    bool ok = false;
-    const uint functions = fields.at(1).trimmed().toUInt(&ok, 16);
-    const uint decorations = fields.at(2).trimmed().toUInt(&ok, 16);
-    constexpr uint minimiseOrMaximiseFunction = 0x8 | 0x10;
-    constexpr uint minimiseOrMaximiseButton = 0x20 | 0x40;
-    if ((functions & minimiseOrMaximiseFunction) || (decorations & minimiseOrMaximiseButton))
-        return name + QStringLiteral(" asks for minimise or maximise: ") + motif.trimmed();
-    const QString allowed = windowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
-    if (allowed.contains(QLatin1String("MAXIMIZE")))
-        return name + QStringLiteral(" may be maximised");
-    if (allowed.contains(QLatin1String("_NET_WM_ACTION_MINIMIZE")))
-        return name + QStringLiteral(" may be minimised");
-    return {};
-}
-
-// The client windows from the bottom of the stack to its top, as the window manager keeps them.
-QStringList stackedWindows()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    xprop.waitForFinished(10000);
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
-    QStringList ids;
-    const QStringList listed = out.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &id : listed)
-        ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
-    return ids;
-}
-
-// Keys typed on the display's keyboard (names apart by blanks), to whichever window has the focus.
-void typeKeys(const QString &keys)
-{
-    QProcess::execute(QStringLiteral("xdotool"),
-                      QStringList {QStringLiteral("key")} + keys.split(QLatin1Char(' ')));
-}
-
-// A fixed box as the window manager has taken it: neither minimise nor maximise, the keyboard
-// focus inside it as it opens, and above the window it belongs to. Empty when it is so.
-QString fixedBoxFault(QWidget *box, const QWidget *owner)
-{
-    if (!box || !QTest::qWaitForWindowExposed(box))
-        return QStringLiteral("a box did not show");
-    const QString name = boxName(box);
-    // The window manager has taken the window once it says what it allows.
-    const auto taken = [&] {
-        return !windowProperty(box, "_NET_WM_ALLOWED_ACTIONS").contains(QLatin1String("not found"));
-    };
-    if (!QTest::qWaitFor(taken))
-        return name + QStringLiteral(" was not taken by the window manager");
-    if (const QString asked = minimiseOrMaximiseAskedFor(box); !asked.isEmpty())
-        return asked;
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }))
-        return name + QStringLiteral(" is not the active window as it opens");
-    if (!box->isAncestorOf(QApplication::focusWidget()))
-        return name + QStringLiteral(" has not the keyboard focus as it opens");
-    const QStringList stack = stackedWindows();
-    const qsizetype boxAt = stack.indexOf(QString::number(box->winId()));
-    const qsizetype ownerAt = stack.indexOf(QString::number(owner->winId()));
-    if (boxAt < 0 || ownerAt < 0 || boxAt < ownerAt)
-        return name + QStringLiteral(" stands below its window: ") + stack.join(u' ');
-    return {};
-}
-
 const QString LongStyle = QStringLiteral("AB1200000001");
 
 // Goods as long as the shop's get: a 12-character style, a long model number, a price of
@@ -509,48 +414,6 @@ private slots:
                                               std::pair {"frmproduct_sales", "Customer Information"}})
             QVERIFY2(shownCaptions.value(QLatin1String(window)).contains(QLatin1String(caption)),
                      qPrintable(QStringLiteral("%1 shows no \"%2\"").arg(QLatin1String(window), QLatin1String(caption))));
-    }
-
-    // Under the window manager, a message box, the branch transfer and the calendar: neither
-    // minimise nor maximise, and each takes the keys typed as it opens.
-    void fixedSizeBoxesAskForNoMinimiseOrMaximise()
-    {
-        kv::ui::ScriptedAnswerer answers;
-        kv::test::EveryScreenShop shop(1);
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-
-        const std::unique_ptr<QMessageBox> message = kv::ui::messageBoxFor(
-            {.text = QStringLiteral("Transfer saved."), .icon = kv::ui::Icon::Information});
-        message->show();
-        const QString messageFault = fixedBoxFault(message.get(), main);
-        QVERIFY2(messageFault.isEmpty(), qPrintable(messageFault));
-        typeKeys(QStringLiteral("Return"));
-        QTRY_VERIFY(!message->isVisible());
-        QCOMPARE(message->clickedButton(), message->button(QMessageBox::Ok));
-        QTRY_COMPARE(QApplication::activeWindow(), main); // the keys go back to the program
-
-        kv::core::openScreen(QStringLiteral("frmbranch_change"));
-        QPointer<QWidget> branch;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmbranch_change") && w->isVisible())
-                branch = w;
-        const QString branchFault = fixedBoxFault(branch, main);
-        QVERIFY2(branchFault.isEmpty(), qPrintable(branchFault));
-        typeKeys(QStringLiteral("4 2"));
-        QTRY_COMPARE(branch->findChild<QLineEdit *>(QStringLiteral("txtbarcode"))->text(),
-                     QStringLiteral("42"));
-        branch->close();
-        QTRY_VERIFY(!branch);
-        QTRY_COMPARE(QApplication::activeWindow(), main);
-
-        QPointer<frmCalendar> calendar = frmCalendar::showCalendar(main);
-        const QString calendarFault = fixedBoxFault(calendar, main);
-        QVERIFY2(calendarFault.isEmpty(), qPrintable(calendarFault));
-        typeKeys(QStringLiteral("Escape")); // a key closes the calendar
-        QTRY_VERIFY(!calendar);
-        QTRY_COMPARE(QApplication::activeWindow(), main);
     }
 };
 

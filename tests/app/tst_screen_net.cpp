@@ -456,14 +456,14 @@ private slots:
     // No window catches a database error itself: the net tells it. The catches that stay turn
     // a failure into another outcome than a message (a value left out, a backup's own message,
     // a retry); the modules below the windows (the database layer, the start-up check, the
-    // schema, the head-office link, the packets, the rules that retry a number) are not window
-    // files.
+    // schema, the head-office link and its kept calls, the packets, the rules that retry a
+    // number) are not window files.
     void noWindowFileCatchesADatabaseError()
     {
         // clang-format off
         const QStringList modules {
             "platform/db/", "platform/ui/net.cpp", "core/opendatabase.cpp", "core/schema.cpp", "core/headoffice.cpp",
-            "core/headofficelink.cpp", "hoexchange/exchangefiles.cpp", "hoexchange/receivegoods.cpp",
+            "core/headofficelink.cpp", "core/headofficequeue.cpp", "hoexchange/exchangefiles.cpp", "hoexchange/receivegoods.cpp",
             "hoexchange/goodsimport.cpp", "hoexchange/livepull.cpp", "hoexchange/sendpacket.cpp",
             "wholesale/invoicebook.cpp", "returns/frmbranch_change_rules.cpp"};
         const QMap<QString, int> kept {

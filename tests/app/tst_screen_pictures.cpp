@@ -15,6 +15,7 @@
 #include "till/frmsaleproduct.h"
 
 #include "platform/dialogs.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/screen.h"
 
 #include <QLineEdit>

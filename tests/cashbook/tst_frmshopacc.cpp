@@ -100,10 +100,25 @@ void twoReplacedCashBills(ShopSession &s)
     exchange(s, 2, 4, D.addDays(1));
 }
 
-void refundCountedTwice(ShopSession &s)
+void refundOnALargerDiscount(ShopSession &s)
 {
     bill(s, 1, "1000", "0", "1000", "Cash", "0", D.addDays(-2));
     bill(s, 2, "1000", "100", "900", "Cash", "2", D);
+    exchange(s, 1, 2, D);
+}
+
+// A member card's 10 % on goods of 1100 for a bill of 1000: 10 paid back.
+void cardPercentRefund(ShopSession &s)
+{
+    bill(s, 1, "1000", "0", "1000", "Cash", "0", D.addDays(-2));
+    bill(s, 2, "1100", "110", "990", "Cash", "2", D);
+    exchange(s, 1, 2, D);
+}
+
+void cheaperOnCredit(ShopSession &s)
+{
+    bill(s, 1, "1000", "0", "1000", "Credit", "0", D.addDays(-2));
+    bill(s, 2, "1000", "300", "700", "Credit", "2", D);
     exchange(s, 1, 2, D);
 }
 
@@ -160,9 +175,15 @@ const ShowCase kShowCases[] = {
      fig({{&F::cash, "1000"}, {&F::card, "200"}, {&F::totalSale, "1200"}, {&F::rest, "1000"}})},
     {"two replaced cash bills added once", twoReplacedCashBills,
      fig({{&F::cash, "1400"}, {&F::discount, "100"}, {&F::totalSale, "1500"}})},
-    {"bigger discount on an earlier bill: refund counted twice", refundCountedTwice,
-     fig({{&F::cash, "-100"}, {&F::refund, "100"}, {&F::discount, "100"}, {&F::totalSale, "0"},
-          {&F::rest, "-200"}})},
+    {"bigger discount on an earlier bill: the 100 paid back counted once", refundOnALargerDiscount,
+     fig({{&F::cash, "0"}, {&F::refund, "100"}, {&F::discount, "100"}, {&F::totalSale, "0"},
+          {&F::rest, "-100"}})},
+    {"a card percent turns the exchange into a refund of 10, counted once", cardPercentRefund,
+     fig({{&F::cash, "0"}, {&F::refund, "10"}, {&F::discount, "110"}, {&F::totalSale, "100"},
+          {&F::rest, "-10"}})},
+    {"cheaper on credit: nothing paid back, the credit sales fall", cheaperOnCredit,
+     fig({{&F::card, "-300"}, {&F::refund, "0"}, {&F::discount, "300"}, {&F::totalSale, "0"},
+          {&F::rest, "0"}})},
     {"exchange bill without its link counts nothing", exchangeWithoutLink,
      fig({{&F::cash, "400"}, {&F::totalSale, "400"}})},
     {"previous found 16 days back", previous16DaysBack, fig({{&F::previous, "777"}})},
@@ -274,7 +295,8 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
                 s.discount += nDisc;
                 s.total += nTotal;
             } else if (nTotal >= p->total && nDisc >= p->disc) {
-                figure(type) += nGross - p->gross;
+                if (!(type == cashType && nGross < p->gross)) // cash paid back: the refund
+                    figure(type) += nGross - p->gross;
                 s.discount += nDisc - p->disc;
                 s.total += nTotal - p->total;
             } else if (nTotal >= p->total

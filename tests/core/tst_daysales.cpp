@@ -189,7 +189,7 @@ const std::vector<Scenario> &scenarios()
          0,
          0,
          300},
-        {"earlier day, cheaper cash, larger discount lowers cash",
+        {"earlier day, cheaper cash, larger discount: the cash paid back counted once",
          [] {
              bill(1, kDay1, 1000, 0, "Cash", "1", 1);
              bill(2, kDay2, 700, 50, "Cash", "2", 1);
@@ -197,12 +197,12 @@ const std::vector<Scenario> &scenarios()
          },
          kDay2,
          -250,
-         -300,
+         0,
          0,
          50,
          0,
          300},
-        {"earlier day, cheaper card: only the refund",
+        {"earlier day, cheaper card: nothing paid back from the drawer",
          [] {
              bill(1, kDay1, 1000, 0, "Card", "1", 1);
              bill(2, kDay2, 600, 80, "Card", "2", 1);
@@ -214,7 +214,20 @@ const std::vector<Scenario> &scenarios()
          0,
          0,
          0,
-         400},
+         0},
+        {"earlier day, cheaper on credit: nothing paid back from the drawer",
+         [] {
+             bill(1, kDay1, 1000, 0, "Credit", "1", 1);
+             bill(2, kDay2, 600, 0, "Credit", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0},
         {"earlier day, credit changes nothing",
          [] {
              bill(1, kDay1, 500, 0, "Cash", "1", 1);

@@ -4,6 +4,7 @@
 #include "support/shops/cleanslate.h"
 #include "support/databases/fixture.h"
 #include "support/databases/fulldisk.h"
+#include "support/databases/privatepg.h"
 
 #include "core/opendatabase.h"
 #include "core/schema.h"
@@ -419,6 +420,10 @@ private slots:
                  qPrintable(text));
         QCOMPARE(text.contains(QLatin1String("not a shop database")) || text.contains(QLatin1String("damaged")),
                  callsTheFileBad(bad.says));
+        // Only a file the exit copy can stand in for sends to it and to the restore steps.
+        QCOMPARE(text.contains(QLatin1String("Backup/Kelvora/"))
+                     && text.contains(QLatin1String("\"Backup and moving\"")),
+                 callsTheFileBad(bad.says));
         QVERIFY2(text.size() < 400, qPrintable(text.left(400)));
         QVERIFY(!gShopConnection.isOpen());
         QCOMPARE(contentOf(folder.file(kDb)), content);
@@ -625,6 +630,47 @@ private slots:
         QCOMPARE(madeIn(pg), before);
     }
 
+    // A shop server set up as the README says lets the tills in to the shop's database only
+    // (its pg_hba.conf line names it): a misspelt [ShopServer] Database is refused there,
+    // before the server looks for the database. The message names the database asked for and
+    // sends the administrator to [ShopServer] Database as well as to pg_hba.conf; the right
+    // name opens.
+    void misspeltDatabaseRefusedByTheServersRules()
+    {
+        kv::test::PrivatePgServer server;
+        if (!server.ok()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL(qPrintable(server.error()));
+            QSKIP(qPrintable(server.error()));
+        }
+        QVERIFY2(server.createDatabase(QStringLiteral("Kelvora")), qPrintable(server.error()));
+        QVERIFY2(server.setHostRules({QStringLiteral("host Kelvora all 127.0.0.1/32 trust")}),
+                 qPrintable(server.error()));
+        const kv::db::ConnectionSpec spec = server.spec(QStringLiteral("Kelvora"));
+        kv::test::ProgramFolder folder;
+        folder.writeServerFile(spec.host.toUtf8() + "\r\n");
+        folder.setSetting(QStringLiteral("ShopServer/Port"), spec.port);
+        folder.setSetting(QStringLiteral("ShopServer/Login"), spec.user);
+        folder.setSetting(QStringLiteral("ShopServer/Database"), QStringLiteral("Kelvroa"));
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(open());
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Critical);
+        const QString text = answers.lastText();
+        for (const QString &words :
+             {QStringLiteral("does not let this computer in to the database Kelvroa with the login ")
+                  + spec.user,
+              QStringLiteral("[ShopServer] Database"), QStringLiteral("pg_hba.conf"),
+              QStringLiteral("Shop server")})
+            QVERIFY2(text.contains(words), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("no pg_hba.conf entry")), qPrintable(text)); // Details
+
+        folder.setSetting(QStringLiteral("ShopServer/Database"), QStringLiteral("Kelvora"));
+        QVERIFY2(!open(), qPrintable(answers.lastText()));
+        QVERIFY(kv::core::isShopDatabase(gShopConnection));
+        gShopConnection.close();
+    }
+
     // A server without PostgreSQL's contrib package: the engine's words for an extension it
     // does not have, as a real server gives them, are told as the missing citext.
     void missingExtensionIsNamed()
@@ -648,6 +694,27 @@ private slots:
                                   "nothing was made", "Shop server", "Details: "})
             QVERIFY2(told.text.contains(QLatin1String(words)), qPrintable(told.text));
         QCOMPARE(told.icon, kv::ui::Icon::Critical);
+    }
+
+    // Records the start needs held by another till past the wait for them, in the server's
+    // words: told as that, not as a setting to check.
+    void rowsHeldAtTheStartAreToldAsHeld_data()
+    {
+        QTest::addColumn<QString>("engineText");
+        QTest::newRow("lock timeout")
+            << "ERROR:  canceling statement due to lock timeout\nCONTEXT:  while locking tuple "
+               "(0,1) in relation \"receiptkey\"\n(55P03)";
+        QTest::newRow("deadlock") << "ERROR:  deadlock detected\n(40P01)";
+    }
+    void rowsHeldAtTheStartAreToldAsHeld()
+    {
+        QFETCH(QString, engineText);
+        const kv::ui::Notice told = kv::core::shopServerFailure(
+            {QStringLiteral("shopsrv"), 5432, QStringLiteral("Kelvora"), QStringLiteral("till")},
+            kv::core::ShopServerStep::Open, engineText);
+        for (const char *words : {"in use by another till", "Start the program again", "Details: "})
+            QVERIFY2(told.text.contains(QLatin1String(words)), qPrintable(told.text));
+        QVERIFY2(!told.text.contains(QLatin1String("[ShopServer]")), qPrintable(told.text));
     }
 };
 

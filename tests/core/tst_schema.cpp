@@ -64,6 +64,7 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"Shop", "Slicensesno, Sname, Saddress, Status"},
     {"BranchChange", "Slicensesno, Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, SendDate, DesignNo"},
     {"BranchScanData", "StyleNo, Pid, SalePrice, Quantity, DesignNo"},
+    {"HeadOfficeQueue", "procedure_name, record_key, queued_at"},
 };
 
 // How many indexes of that name the database has (PostgreSQL keeps the name in lower case).
@@ -114,8 +115,8 @@ private slots:
     void everyTableHasItsColumnsInStoredOrder()
     {
         KV_OPEN_SHOP_DB(shop);
-        QCOMPARE(expectedColumns.size(), size_t(50));
-        QCOMPARE(kv::core::shopTables().size(), size_t(50));
+        QCOMPARE(expectedColumns.size(), size_t(51));
+        QCOMPARE(kv::core::shopTables().size(), size_t(51));
         for (const auto &[table, columns] : expectedColumns) {
             const auto rs = shop.db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             QStringList got;

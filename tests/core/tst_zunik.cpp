@@ -211,15 +211,22 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("plain") << "ali.khan-2@mailer.com" << true;
         QTest::newRow("capitals") << "ALI_KHAN@MAILER.COM" << true;
-        QTest::newRow("underscore domain") << "a@mail_box.net" << true;
-        QTest::newRow("digit in domain") << "ali@mail2.com" << false;
-        QTest::newRow("second dot") << "ali@mail.co.uk" << false;
-        QTest::newRow("two-letter end") << "ali@mailer.bd" << false;
-        QTest::newRow("four-letter end") << "ali@mailer.info" << false;
+        QTest::newRow("underscore domain") << "a@mail_box.net" << false;
+        QTest::newRow("digit in domain") << "ali@mail2.com" << true;
+        QTest::newRow("second dot") << "ali@mail.co.uk" << true;
+        QTest::newRow("two-letter end") << "ali@mailer.bd" << true;
+        QTest::newRow("four-letter end") << "ali@mailer.info" << true;
+        QTest::newRow("one-letter end") << "ali@mailer.b" << false;
         QTest::newRow("trailing blank") << "ali@mailer.com " << false;
         QTest::newRow("trailing line break") << "ali@mailer.com\n" << false;
         QTest::newRow("no local part") << "@mailer.com" << false;
-        QTest::newRow("plus sign") << "ali+x@mailer.com" << false;
+        QTest::newRow("plus sign") << "ali+x@mailer.com" << true;
+        // 251 characters in four labels, two of them as long as a label may be (63).
+        const QString longDomain = QStringLiteral("b").repeated(61) + QStringLiteral(".")
+            + QStringLiteral("c").repeated(63) + QStringLiteral(".")
+            + QStringLiteral("d").repeated(63) + QStringLiteral(".") + QStringLiteral("e").repeated(62);
+        QTest::newRow("254 characters in all") << QStringLiteral("a@") + longDomain << true;
+        QTest::newRow("255 characters in all") << QStringLiteral("ab@") + longDomain << false;
         QTest::newRow("letter outside a-z before the at sign")
             << QStringLiteral("jos\u00e9@mailer.com") << false;
         QTest::newRow("letter outside a-z in the domain")

@@ -10,6 +10,7 @@
 // file from before receipts were settled, opened by this program, with the days after it.
 
 #include "support/databases/fixture.h"
+#include "support/shops/moneyreceipt.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopsession.h"
 #include "support/shops/wholesale_seed.h"
@@ -21,6 +22,7 @@
 #include "wholesale/accounts.h"
 #include "wholesale/frmconditionsale_rules.h"
 #include "wholesale/designs.h"
+#include "wholesale/earlierreceipts.h"
 #include "wholesale/invoicebook.h"
 
 #include "core/daysales.h"
@@ -111,30 +113,11 @@ QString refusalOf(const Result &result)
     return notice ? notice->text : QString();
 }
 
-// A money receipt as the window takes it: the reference checked on leaving its box (an own
-// invoice sets the receipt's date to the invoice's), the due box, Save's checks, the save.
-// The refusal's text, or nothing.
+// A money receipt of the customer as the window takes it; the refusal's text, or nothing.
 QString receive(kv::db::Database &db, const QString &reference, const char *paid,
                 const QString &type = QStringLiteral("Cash"), const QString &bank = QString())
 {
-    using namespace kv::customers;
-    const ReferenceCheck check = checkReference(db, kCustomer, type, reference, kShopNo);
-    if (check.refusal)
-        return check.refusal->text;
-    ReceiptEntry e;
-    e.customerCode = kCustomer;
-    e.type = type;
-    e.bankName = bank;
-    e.reference = reference;
-    e.paid = QLatin1String(paid);
-    e.due = customerDue(db, kCustomer);
-    e.conditionDue = check.conditionDue;
-    e.invoiceDue = check.invoiceDue;
-    if (const auto refusal = checkReceipt(e).refusal)
-        return refusal->text;
-    const SavedReceipt saved = saveReceipt(
-        db, e, {kShopNo, QStringLiteral("Alpha-Uttara"), QStringLiteral("clerk"), kv::clock::now()});
-    return saved.refusal ? saved.refusal->text : QString();
+    return kv::test::receiveMoney(db, kCustomer, kShopNo, reference, paid, type, bank);
 }
 
 // ---- What the walk checks after each step
@@ -164,6 +147,7 @@ struct Step
     const char *dayVat; // the day book's VAT of the day
     Printed printA;
     Printed printB;
+    const char *drawer; // the money the drawer took so far: the day's Rest + V
 };
 
 QVariantList accountRow(ShopSession &shop, const QString &invoice)
@@ -308,31 +292,33 @@ private slots:
              [&] { return saveNew({line(QStringLiteral("P01"), kStyle1, 1, "1050")}, "0"); },
              // paid less VAT 0 - 158; due 1050 + 158
              {"1050", "0", "-158", "1208"}, {}, "1208", "0",
-             {"1,208.00", "0.00", "1208"}, {}},
+             {"1,208.00", "0.00", "1208"}, {}, "0"},
             {"A paid in full by a money receipt",
              [&] { return receive(db, kA, "1208"); },
              // -158 + 1208; the first payment brings A's 158 into the day book
              {"1050", "0", "1050", "0"}, {}, "0", "158",
-             {"1,208.00", "1,208.00", "0"}, {}},
+             {"1,208.00", "1,208.00", "0"}, {}, "1208"},
             {"B saved with 2000 paid at the invoice",
              [&] { return saveNew({line(QStringLiteral("P02"), kStyle2, 3, "500", "10"),
                                    line(QStringLiteral("P03"), kStyle3, 2, "1000")}, "2000"); },
              // 2000 - 522; 3992 - 2000; day VAT 158 + 522
              {"1050", "0", "1050", "0"}, {"3500", "30", "1478", "1992"}, "1992", "680",
-             {"1,208.00", "1,208.00", "0"}, {"3,992.00", "2,000.00", "1992"}},
+             {"1,208.00", "1,208.00", "0"}, {"3,992.00", "2,000.00", "1992"}, "3208"},
             {"B's line of three returned",
              [&] { return refusalOf(book().returnLine(kB, QStringLiteral("M1"), kCustomer, b2, link)); },
-             // gives back 1470 + 222 = 1692: paid less VAT 1478 + 222, due 1992 - 1692; VAT 680 - 222
+             // gives back 1470 + 222 = 1692: paid less VAT 1478 + 222, due 1992 - 1692; the
+             // 2000 paid collects 300 of VAT now: 680 - 222, the 222 the drawer's cash again
              {"1050", "0", "1050", "0"}, {"2000", "0", "1700", "300"}, "300", "458",
-             {"1,208.00", "1,208.00", "0"}, {"2,300.00", "2,000.00", "300"}},
+             {"1,208.00", "1,208.00", "0"}, {"2,300.00", "2,000.00", "300"}, "3208"},
             {"B re-saved with a line added",
              [&] {
                  InvoiceEntry e = entry({b3, line(QStringLiteral("P04"), kStyle4, 1, "800")}, QString(), "0");
                  return refusalOf(book().resave(kB, e, link));
              },
-             // owes 920 more: paid less VAT 1700 - 120, due 300 + 920; B's VAT is in the book: 458 + 120
+             // owes 920 more: paid less VAT 1700 - 120, due 300 + 920; the 2000 paid collects
+             // the added 120 too, out of the drawer's cash: 458 + 120
              {"1050", "0", "1050", "0"}, {"2800", "0", "1580", "1220"}, "1220", "578",
-             {"1,208.00", "1,208.00", "0"}, {"3,220.00", "2,000.00", "1220"}},
+             {"1,208.00", "1,208.00", "0"}, {"3,220.00", "2,000.00", "1220"}, "3208"},
             {"one piece of B brought back",
              [&] {
                  const auto scan = kv::customers::scanReturn(db, kCustomer, kStyle3, m("0.15"));
@@ -343,12 +329,12 @@ private slots:
              },
              // gives back 1000 + 150 = 1150: paid less VAT 1580 + 150, due 1220 - 1150; VAT 578 - 150
              {"1050", "0", "1050", "0"}, {"1800", "0", "1730", "70"}, "70", "428",
-             {"1,208.00", "1,208.00", "0"}, {"2,070.00", "2,000.00", "70"}},
+             {"1,208.00", "1,208.00", "0"}, {"2,070.00", "2,000.00", "70"}, "3208"},
             {"B's last 70 received",
              [&] { return receive(db, kB, "70"); },
              // owes 0; the day's VAT is that of the goods kept: 158 + 150 + 120
              {"1050", "0", "1050", "0"}, {"1800", "0", "1800", "0"}, "0", "428",
-             {"1,208.00", "1,208.00", "0"}, {"2,070.00", "2,070.00", "0"}},
+             {"1,208.00", "1,208.00", "0"}, {"2,070.00", "2,070.00", "0"}, "3278"},
         };
         // clang-format on
 
@@ -381,6 +367,11 @@ private slots:
                      m(step.dayVat));
             QCOMPARE(printedTotals(kA), expectedPrint(step.printA));
             QCOMPARE(printedTotals(kB), expectedPrint(step.printB));
+
+            // Rest + V is what the drawer took: no VAT moves without its money.
+            const kv::cashbook::ShowResult day = kv::cashbook::showDay(db, D, D.addDays(-30));
+            const Money rest = day.refused ? Money() : m(qPrintable(day.figures.rest));
+            QVERIFY2(rest + m(step.dayVat) == m(step.drawer), at.constData());
         }
     }
 
@@ -632,6 +623,13 @@ private slots:
         kv::core::upgradeShopSchema(db);
         kv::wholesale::settleEarlierReceipts(db);
         kv::wholesale::settleEarlierReceipts(db); // once only
+        // The two invoices it paid owe the head office their account rows.
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue WHERE "
+                                           "procedure_name = 'CustomAccount' AND record_key IN "
+                                           "(?, ?)"),
+                            {kP, kK})
+                     .toInt(),
+                 2);
 
         struct Day
         {
@@ -683,9 +681,11 @@ private slots:
                  kv::customers::finishReturns(db, {kShopNo, QStringLiteral("clerk"), D, m("0.15"), D});
                  return saved;
              }, nullptr,
-             {{&kR, {"0", "0", "920", "-920"}, {}}}, "-920", "4600", "570"},
+             // R's 120 of VAT is the drawer's cash again while the credit stands: 3800 + 800 + 120
+             {{&kR, {"0", "0", "920", "-920"}, {}}}, "-920", "4720", "570"},
             {"S on credit: the credit pays it",
              [&] { return saveOn(kCash, line(QStringLiteral("P04"), kStyle4, 1, "800"), "0"); }, nullptr,
+             // the credit collects S's 120 of VAT out of the drawer's cash: 4720 - 120
              {{&kR, {"0", "0", "0", "0"}, {}}, sPaid}, "0", "4600", "690"},
             {"S paid again", [&] { return receive(db, kS, "920"); }, &over, {sPaid}, "0", "4600", "690"},
         };
@@ -728,6 +728,83 @@ private slots:
                  shop.value(QStringLiteral("SELECT COUNT(*) FROM money_received")).toInt());
     }
 
+    // Three roads on which the VAT used to move without money, each in a shop of its own and
+    // on one day: after every step the day's Rest + V is the money the drawer took,
+    // and the VAT balance is the VAT that money collected (the VAT first).
+    void restAndVatFollowTheDrawer_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<int>("road");
+        const char *const roads[] = {"a part-paid credit invoice re-saved",
+                                     "a return whose credit pays a later invoice",
+                                     "a return whose credit stays on account"};
+        for (int i = 0; i < 3; ++i)
+            kv::test::addEngineRows(roads[i], [i](QTestData &d) { d << i; });
+    }
+    void restAndVatFollowTheDrawer()
+    {
+        QFETCH(int, road);
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        kv::core::HeadOfficeLink link;
+        const auto saveNew = [&](std::vector<InvoiceLine> lines, const char *paid) {
+            return refusalOf(book().save(entry(std::move(lines), kCash, paid), link));
+        };
+        struct Step
+        {
+            const char *name;
+            std::function<QString()> action; // the refusal's text, or nothing
+            const char *drawer;
+            const char *vat;
+        };
+        // clang-format off
+        const std::vector<std::vector<Step>> roads = {
+            {   // A part-paid credit invoice re-saved: 2 x 1000 owe 2300 (VAT 300)
+                {"A on credit", [&] { return saveNew({line(QStringLiteral("P01"), kStyle1, 2, "1000")}, "0"); }, "0", "0"},
+                {"1000 on account", [&] { return receive(gShopConnection, QStringLiteral("ADVANCE"), "1000"); }, "1000", "300"},
+                {"A re-saved with 800 more", [&] {
+                     InvoiceEntry e = entry({line(QStringLiteral("P01"), kStyle1, 2, "1000", "0", false),
+                                             line(QStringLiteral("P03"), kStyle3, 1, "800")}, QString(), "0");
+                     return refusalOf(book().resave(kA, e, link));
+                 }, "1000", "420"}, // the 1000 paid collects the added 120 too
+                {"the 2220 owed paid", [&] { return receive(gShopConnection, kA, "2220"); }, "3220", "420"},
+            },
+            {   // A return whose credit pays a later invoice
+                {"A paid 1150 at the invoice", [&] { return saveNew({line(QStringLiteral("P01"), kStyle1, 1, "1000")}, "1150"); }, "1150", "150"},
+                {"A's line returned", [&] {
+                     return refusalOf(book().returnLine(kA, QStringLiteral("M1"), kCustomer,
+                                                        line(QStringLiteral("P01"), kStyle1, 1, "1000", "0", false), link));
+                 }, "1150", "0"}, // the customer holds 1150
+                {"B, 2 x 1000 on credit, 1150 of it paid by the credit", [&] {
+                     return saveNew({line(QStringLiteral("P02"), kStyle2, 2, "1000")}, "0");
+                 }, "1150", "300"},
+                {"B's 1150 in cash", [&] { return receive(gShopConnection, kB, "1150"); }, "2300", "300"},
+            },
+            {   // A return whose credit stays on account: 2 x 650 owe 2 x (650 + 98)
+                {"A on credit", [&] { return saveNew({line(QStringLiteral("P04"), kStyle4, 2, "650")}, "0"); }, "0", "0"},
+                {"1496 on account", [&] { return receive(gShopConnection, QStringLiteral("ADVANCE"), "1496"); }, "1496", "196"},
+                {"one piece back", [&] {
+                     const auto scan = kv::customers::scanReturn(gShopConnection, kCustomer, kStyle4, m("0.15"));
+                     if (scan.refusal)
+                         return scan.refusal->text;
+                     kv::customers::finishReturns(gShopConnection, {kShopNo, QStringLiteral("clerk"), D, m("0.15"), D});
+                     return QString();
+                 }, "1496", "98"}, // the customer holds 748
+            },
+        };
+        // clang-format on
+        for (const Step &step : roads[size_t(road)]) {
+            const QByteArray at = QByteArray("after \"") + step.name + '"';
+            QVERIFY2(step.action().isEmpty(), at.constData());
+            const kv::cashbook::ShowResult day = kv::cashbook::showDay(shop.db(), D, D.addDays(-30));
+            const Money vat = Money::fromVariant(
+                shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {D}));
+            QVERIFY2(m(qPrintable(day.figures.rest)) + vat == m(step.drawer),
+                     (at + ": rest " + day.figures.rest.toUtf8() + ", VAT " + vat.toPlainString().toUtf8()).constData());
+            QVERIFY2(vat == m(step.vat), (at + ": VAT " + vat.toPlainString().toUtf8()).constData());
+        }
+    }
+
     // A customer's credit from a return pays the customer's new invoices, oldest first, as a
     // payment on account does: each invoice it pays brings its VAT into the day book; no
     // receipt takes more than the invoice it names still owes, nor more than the customer
@@ -750,7 +827,7 @@ private slots:
                                              line(QStringLiteral("P01"), kStyle1, 2, "1000", "0", false), link)),
                  QString());
         QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("-2300"));
-        QCOMPARE(dayVat(), 0); // 300 in, 300 given back
+        QCOMPARE(dayVat(), 0); // 300 in, 300 back in the drawer's cash
 
         // B, 1 x 1400 charging 1610: the credit pays it whole, and B's VAT comes in.
         QCOMPARE(refusalOf(book().save(entry({line(QStringLiteral("P02"), kStyle2, 1, "1400")}, kCash, "0"), link)),
@@ -791,8 +868,10 @@ private slots:
                      .refusal->text,
                  over);
         QCOMPARE(customerOutstanding(db, kCustomer, m("0.15")), m("451"));
-        // The 9 is all cash: C's VAT came in with the credit.
-        QCOMPARE(kv::core::computeDaySales(db, D).cash, m("2000") + m("9"));
+        // The 9 is all cash: C's VAT came in with the credit. The day's cash is what the drawer
+        // took, 2300 and 9, less the VAT the day book holds: the credit moved the VAT of B and C
+        // out of the drawer's cash, the return gave A's back.
+        QCOMPARE(kv::core::computeDaySales(db, D).cash, m("2309") - m("360"));
     }
 };
 

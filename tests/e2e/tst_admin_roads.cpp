@@ -1,5 +1,6 @@
 // The administration roads in the real `kelvora`: SYSTEM creates an ordinary user in Manage
-// User, who then logs in and sells; the master user's tool empties the business tables.
+// User, who then logs in and sells; SYSTEM sets the shop's mail up in Media Setup; the master
+// user's tool empties the business tables.
 
 #include "road.h"
 
@@ -80,6 +81,55 @@ private slots:
                  1);
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Barcodenum = 'N1' AND Status = '0'")), 1);
         QVERIFY(road.exitFromMainWindow(second));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // View, Media Setup by the keyboard as SYSTEM: "By E-mail", the chain's own mail addresses
+    // under a country domain and passwords of 16 characters; Save's message is answered and
+    // the row holds every box as typed (its words are the offscreen window test's).
+    void systemSetsUpTheMailMedium()
+    {
+        Road road(display());
+        const Road::User system {QStringLiteral("SYSTEM"), QStringLiteral("sys#Pass1"), 1};
+        road.seedShop({system});
+        road.start();
+        const auto main = road.logInToMainWindow(system);
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+v"));
+        road.key(QStringLiteral("Up Up Return")); // Media Setup, above Option.....
+        // The medium list has the keys: its rows are the four media, "By Pen Drive" stored. The
+        // pick moves on to the SMS box.
+        road.key(QStringLiteral("Down Return"));
+        road.type(QStringLiteral("01711000000"));
+        road.key(QStringLiteral("Tab Tab")); // past the WEB box
+        road.type(QStringLiteral("mail.pintrov.com.bd:995"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("mail.pintrov.com.bd"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("dhanmondi@pintrov.com.bd"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("ho@mail.pin-trov.com"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("Rx7#pintrov:Box1"));
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("Sm9!pintrov/Out2"));
+        road.key(QStringLiteral("alt+s"));
+        QVERIFY(road.answer(kMessage));
+        {
+            const auto db = road.database();
+            const kv::db::RecordSet row = db->query(QStringLiteral(
+                "SELECT SMSHost, POP3Host, SMTPHost, SenderEmail, RecipientEmail, POP3Password, "
+                "SMTPPassword, MediaType FROM MediaSetup"));
+            QVERIFY(!row.eof());
+            QStringList stored;
+            for (int i = 0; i < 8; ++i)
+                stored << row.field(i).toString();
+            QCOMPARE(stored, QStringList({"01711000000", "mail.pintrov.com.bd:995", "mail.pintrov.com.bd",
+                                          "dhanmondi@pintrov.com.bd", "ho@mail.pin-trov.com", "Rx7#pintrov:Box1",
+                                          "Sm9!pintrov/Out2", "By E-mail"}));
+        }
+        QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }
 

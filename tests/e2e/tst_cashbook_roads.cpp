@@ -1,7 +1,8 @@
 // The cash book's roads in the real `kelvora`: an ordinary user books an expense and a bank
 // deposit, shows the day's summary and closes it; the day row holds the day. The shop's
-// opening day shown and closed twice. And the daily expense opened after a cancelled sale,
-// booked with the mouse.
+// opening day shown and closed twice. The daily expense opened after a cancelled sale,
+// booked with the mouse. And a credit sale and a refund exchange on one day: the closed day
+// holds what the drawer holds.
 
 #include "road.h"
 
@@ -173,6 +174,117 @@ private slots:
                               {day});
         showAndCloseSummary(road);
         QVERIFY2(closedAs(20000, 17500), "the second close");
+
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // At 15 % VAT, the day before closed at 20000 with 120 of VAT (yesterday's bill 1 of 800
+    // for cash). Today: a Shirt of 1000 sold on credit (the debtor owes 1150, nothing enters
+    // the drawer), then bill 1's piece exchanged for a Belt of 600: 920 less 690, 230 paid
+    // out. The summary shown and closed by keys: Customer Refund 200, the VAT balance gives
+    // back 30, and Rest + V is the 20120 of the day before less the 230 paid out.
+    void creditSaleAndRefundOnOneDay()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        const QString shirt = QStringLiteral("ST0000000001"), belt = QStringLiteral("ST0000000003");
+        road.seedGoods({{shirt, QStringLiteral("1000"), {QStringLiteral("A1")}},
+                        {belt, QStringLiteral("600"), {QStringLiteral("C1")}}});
+        road.seedSoldBill(1, {{QStringLiteral("ST0000000002"), QStringLiteral("800"),
+                               {QStringLiteral("B1")}}});
+        const QDate day = kv::core::businessDay(kv::clock::now());
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("UPDATE AppConfigure SET VatRate = 15, OpeningDate = ?"),
+                     {day.addDays(-30)});
+            db->exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = 20000, "
+                                    "RestAmount = 20000, VatAmount = 120, RecordDate = ?"),
+                     {day.addDays(-1)});
+            for (const char *table : {"SaleAccount", "SaleDetail", "Barcode"})
+                db->exec(QStringLiteral("UPDATE %1 SET SaleDate = ? WHERE SaleDate IS NOT NULL")
+                             .arg(QLatin1String(table)),
+                         {day.addDays(-1)});
+            db->exec(QStringLiteral("INSERT INTO CreditorsInfo (emp_code, emp_name, "
+                                    "actual_balance) VALUES ('AB0001', 'Debtor', 0)"));
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        // Sale Goods: the Shirt, then "c" to Paid By, Down to Credit and Enter; the debtor's
+        // code into its box, Enter; then a click on Finish.
+        QVERIFY(road.openSaleGoods(main));
+        const QPoint till = road.saleScreenOrigin(main);
+        QVERIFY(!till.isNull());
+        road.type(shirt);
+        road.key(QStringLiteral("Return Return"));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
+        road.key(QStringLiteral("c Down Return"));
+        const auto debtor = road.waitWindow(QStringLiteral("^Employee ID$"));
+        QVERIFY(!debtor.isEmpty());
+        QVERIFY(road.waitActive(debtor));
+        road.type(QStringLiteral("AB0001"));
+        road.key(QStringLiteral("Return"));
+        QVERIFY(road.waitNoWindow(QStringLiteral("^Employee ID$")));
+        // Finish, at (2500 + 2 x 1600, 6400) twips, 1500 x 400.
+        road.clickIn(main, till + kv::e2e::twips(5700 + 750, 6400 + 200));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("SaleAccount"),
+                                 QStringLiteral("SBillNo = 2 AND PaymentType = 'Credit'"))
+                    == 1;
+            },
+            15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+
+        // Change Goods: bill 1's piece back, the Belt by its style number; the refund turns the
+        // payment off, so "c" goes to Finish.
+        QVERIFY(road.openChangeGoods(main, QStringLiteral("1")));
+        QVERIFY(road.shopReturnFirstLine(main) >= 0);
+        road.type(belt);
+        road.key(QStringLiteral("Return Return"));
+        road.key(QStringLiteral("c space"));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("SaleAccount"),
+                                 QStringLiteral("SBillNo = 3 AND Status = '2' AND "
+                                                "ChangeAmount = 230"))
+                    == 1;
+            },
+            15000));
+        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+        QVERIFY(kv::e2e::poll(
+            [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); },
+            15000));
+
+        // Account, Operation Summary: Show, then Cancel closes the day. The refund's VAT made
+        // the day's row already: a marker in its rest shows the close writing it.
+        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 1 WHERE "
+                                             "RecordDate = ?"),
+                              {day});
+        road.clickFrame(main);
+        showAndCloseSummary(road);
+        kv::Money previous, rest, vat;
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                const auto rs = road.database()->query(
+                    QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount FROM "
+                                   "AccountRecord WHERE RecordDate = ?"),
+                    {day});
+                if (rs.eof() || rs.field(1).isNull() || rs.field(0).isNull())
+                    return false;
+                previous = kv::Money::fromVariant(rs.field(0));
+                rest = kv::Money::fromVariant(rs.field(1));
+                vat = kv::Money::fromVariant(rs.field(2));
+                return rest != kv::Money::whole(1);
+            },
+            15000));
+        QCOMPARE(previous, kv::Money::whole(20000));
+        QCOMPARE(rest, kv::Money::whole(20000 - 200)); // the Customer Refund, no cash
+        QCOMPARE(vat, kv::Money::whole(120 - 30));
+        QCOMPARE(rest + vat, kv::Money::whole(20000 + 120 - 230));
+        QCOMPARE(road.rows(QStringLiteral("CreditorsInfo"), QStringLiteral("actual_balance = 1150")), 1);
 
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);

@@ -5,6 +5,9 @@
 // style's stock count equal to its pieces in stock, no bill without lines, and no sale refused
 // while its style still had pieces at the price.
 //
+// The stock rebuild beside a selling till on the shop server: no sale waits out the rebuild's
+// long part, and the rebuilt stock lines hold the pieces that sales took meanwhile.
+//
 // The back office beside a selling till: two tills saving, recalling, returning lines of and
 // re-saving invoices of one customer, two transferring and returning goods centrally, two
 // taking that customer's returns, two importing one goods packet at once, on styles at two
@@ -25,6 +28,7 @@
 #include "hoexchange/goodsimport.h"
 #include "returns/frmbranch_change_rules.h"
 #include "returns/frmfactoryreturn_rules.h"
+#include "stock/stockrebuild.h"
 #include "wholesale/invoicebook.h"
 
 #include "core/session.h"
@@ -37,6 +41,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -585,11 +590,12 @@ struct TillsRun
     QString error;
 };
 
-TillsRun runTills(const QStringList &roles, bool server, const QString &database, quint32 seed,
-                  const QString &extra, int waitMs)
+using Tills = std::vector<std::unique_ptr<QProcess>>;
+
+Tills startTills(const QStringList &roles, bool server, const QString &database, quint32 seed,
+                 const QString &extra, TillsRun &run)
 {
-    TillsRun run;
-    std::vector<std::unique_ptr<QProcess>> tills;
+    Tills tills;
     for (int t = 1; t <= roles.size(); ++t) {
         QStringList args {QStringLiteral("--trial-child"), roles[t - 1], QString::number(t),
                           server ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
@@ -603,9 +609,17 @@ TillsRun runTills(const QStringList &roles, bool server, const QString &database
             run.error = QStringLiteral("till %1 did not start").arg(t);
         tills.push_back(std::move(p));
     }
+    return tills;
+}
+
+// Waits for the tills and sums what they tell.
+void finishTills(Tills &tills, const QStringList &roles, int waitMs, TillsRun &run)
+{
     for (size_t t = 0; t < tills.size(); ++t) {
         QProcess &p = *tills[t];
-        if (!p.waitForFinished(waitMs) || p.exitCode() != 0) {
+        // A till may have ended already, while the test waited for it otherwise.
+        if ((p.state() != QProcess::NotRunning && !p.waitForFinished(waitMs))
+            || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             run.error = QStringLiteral("till %1 (%2) did not end well").arg(t + 1).arg(roles[int(t)]);
             continue;
         }
@@ -620,6 +634,14 @@ TillsRun runTills(const QStringList &roles, bool server, const QString &database
                 run.total[name] += line.mid(eq + 1).toInt();
         }
     }
+}
+
+TillsRun runTills(const QStringList &roles, bool server, const QString &database, quint32 seed,
+                  const QString &extra, int waitMs)
+{
+    TillsRun run;
+    Tills tills = startTills(roles, server, database, seed, extra, run);
+    finishTills(tills, roles, waitMs, run);
     return run;
 }
 
@@ -720,6 +742,71 @@ private slots:
         // No old bill was exchanged twice.
         QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(DISTINCT PrevBillNo) FROM ChangeProduct")),
                  scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")));
+    }
+
+    // A rebuild on the shop server while a till sells: the rebuild's reading is made to last
+    // until the till has stored a share of its bills (or half a minute, longer than any sale
+    // may wait). No sale is refused, and the stock lines rebuilt then hold, for every style and
+    // price, the pieces in stock and those gone, the sales made during the reading included.
+    void rebuildBesideSales()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        seed(db);
+        // Lines out of step with the pieces, for the rebuild to mend.
+        db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand + 5, SoldQuantity = 99"));
+        kv::db::Database watch;
+        QVERIFY(watch.open(shop.spec()));
+        const auto stored = [&watch] {
+            return scalarInt(watch, QStringLiteral("SELECT COUNT(*) FROM SaleAccount"));
+        };
+        const int before = stored();
+        const quint32 seed = QRandomGenerator::global()->generate();
+        TillsRun run;
+        Tills tills = startTills({QStringLiteral("sell")}, true, shop.spec().database, seed, QString(), run);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+
+        bool waited = false;
+        int soldWhileReading = 0;
+        const qint64 lines = kv::stock::rebuildShopStock(db, [&](int percent) {
+            if (waited || percent <= 0 || percent >= 100)
+                return;
+            waited = true;
+            QElapsedTimer clock;
+            clock.start();
+            while (stored() - before < kBillsPerTill / 3 && clock.elapsed() < 30000
+                   && tills.front()->state() != QProcess::NotRunning)
+                tills.front()->waitForFinished(50);
+            soldWhileReading = stored() - before;
+        });
+        finishTills(tills, {QStringLiteral("sell")}, 240000, run);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        qInfo("seed %u: %lld lines, %d bills stored while the rebuild read, %d in all, %d refused, "
+              "%d errors",
+              seed, qlonglong(lines), soldWhileReading, run.total.value(QStringLiteral("bills")),
+              run.total.value(QStringLiteral("refusals")), run.total.value(QStringLiteral("errors")));
+        for (const QString &n : run.notes.mid(0, 10))
+            qInfo("%s", qPrintable(n));
+
+        QVERIFY(waited);
+        QVERIFY(soldWhileReading >= kBillsPerTill / 3);
+        QCOMPARE(run.total.value(QStringLiteral("refusals")), 0);
+        QCOMPARE(run.total.value(QStringLiteral("errors")), 0);
+        QVERIFY(lines >= kStyles);
+        // Every style's line holds its pieces in stock and those gone.
+        QStringList apart = kv::test::stockLinesApart(db);
+        for (int s = 0; s < kStyles; ++s) {
+            const int sold = scalarInt(db, QStringLiteral("SELECT SUM(SoldQuantity) FROM ShopStock WHERE StyleNo = ?"),
+                                       {style(s)});
+            const int gone = scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE StyleNo = ? AND "
+                                                          "Status <> '1'"),
+                                       {style(s)});
+            if (sold != gone)
+                apart << QStringLiteral("%1: %2 sold, %3 pieces gone").arg(style(s)).arg(sold).arg(gone);
+        }
+        QVERIFY2(apart.isEmpty(), qPrintable(apart.join(QStringLiteral("; "))));
     }
 
     void backOffice_data() { kv::test::engineRowsOnly(); }

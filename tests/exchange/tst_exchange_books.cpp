@@ -435,7 +435,8 @@ private slots:
     }
 
     // A refund exchange with VAT: one piece of 1000 back, 800 new, 230 paid out. The bill
-    // stores that nothing was received and 230 paid back; the memo prints it.
+    // stores that nothing was received and 230 paid back; the memo prints it; the cash book
+    // counts the 230 once, 200 of refund and 30 of VAT given back.
     void refundMemo_data() { kv::test::engineRowsOnly(); }
     void refundMemo()
     {
@@ -471,6 +472,16 @@ private slots:
         QCOMPARE(row.size(), 2);
         QCOMPARE(Money::fromVariant(row[0]), Money());
         QCOMPARE(Money::fromVariant(row[1]), whole(230));
+
+        // The drawer paid 230 out: the day's refund is the goods' 1000 less 800, counted once,
+        // and the VAT balance gives back the other 30.
+        const kv::cashbook::ShowResult day = kv::cashbook::showDay(db, kDay, kOpening);
+        QCOMPARE(day.figures.refund, QStringLiteral("200"));
+        QCOMPARE(day.figures.cash, QStringLiteral("0"));
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord "
+                                                              "WHERE RecordDate = ?"),
+                                               {kDay})),
+                 whole(-30));
 
         gShopConnection.close();
         QVERIFY(gShopConnection.open(shop.spec()));

@@ -444,32 +444,40 @@ private slots:
                  QVariantList({"S01", "Z0000012", "C000001", code(7), 0, "Cash"}));
     }
 
-    void vatOnlyForCashPayable_data()
+    void vatThroughTheDrawer_data()
     {
         kv::test::addEngineColumn();
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("payable");
-        kv::test::addEngineRows("card payable", [](QTestData &d) { d << 0 << true; });
-        kv::test::addEngineRows("cash refund", [](QTestData &d) { d << 1 << false; });
+        QTest::addColumn<int>("vat"); // the day book's VAT of the day; -1: no row
+        kv::test::addEngineRows("card payable", [](QTestData &d) { d << 0 << true << -1; });
+        kv::test::addEngineRows("cash payable", [](QTestData &d) { d << 1 << true << 30; });
+        kv::test::addEngineRows("cash refund", [](QTestData &d) { d << 1 << false << -150; });
     }
-    // The day book's VAT is a cash payment's only.
-    void vatOnlyForCashPayable()
+    // The day book's VAT moves with the drawer's money: in with a cash payment, out with a
+    // cash refund (the refund less what the goods came to, old gross less new), not at all
+    // with a card.
+    void vatThroughTheDrawer()
     {
         QFETCH(int, index);
         QFETCH(bool, payable);
+        QFETCH(int, vat);
         OPEN_SHOP(shop);
         auto &db = shop.db();
         db.exec(QStringLiteral("INSERT INTO Bank (BankID, BankType, ServiceType, Percentage) "
                                "VALUES ('B1', 'Card Holder', 'VISA', 0)"));
         ExchangeBill bill = payable ? exchange(12, {code(6), code(8)}, {1}, 1000)
-                                    : exchange(12, {code(6)}, {}, 1000);
-        if (!payable) // one line of 1000 kept, 1000 back: a refund with VAT is 1150
+                                    : exchange(12, {code(6), code(8)}, {}, 1000);
+        if (!payable) // two lines of 1000 kept, 1000 back: a refund with VAT is 1150
             bill.balance = Money::whole(1150);
         if (index == 0)
             payBy(bill, PaymentIndex::Card, QStringLiteral("VISA"));
-        bill.totalVat = Money::whole(30);
+        bill.totalVat = payable ? Money::whole(30) : Money();
         storeExchange(db, bill, context(15));
-        QCOMPARE(kv::test::countRows(db, QStringLiteral("AccountRecord")), 1);
+        const QVariant stored
+            = db.scalar(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
+                        {kDay});
+        QCOMPARE(stored.isNull() ? -1 : stored.toInt(), vat);
     }
 
     // Finish holds to what any bill is, whatever reached it: an unsound exchange is refused

@@ -799,6 +799,42 @@ private slots:
         QCOMPARE(state.returnAmount(), whole(2250));
     }
 
+    // A till stopped in the middle of an exchange left the Shirt held at "9", its line marked
+    // and its stock line counting it back. The bill opened again, the Shirt taken back again
+    // (no second count) and the screen left with Yes: the Shirt is sold again and its stock
+    // line reads as before that exchange, 0 on hand and as many sold.
+    void leavingAfterATillStopped_data() { kv::test::engineRowsOnly(); }
+    void leavingAfterATillStopped()
+    {
+        KV_OPEN_SHOP_AS(Shop, shop);
+        auto &db = shop.db();
+        const auto line = [&] {
+            return db.query(QStringLiteral("SELECT QuantityonHand, SoldQuantity FROM ShopStock "
+                                           "WHERE StyleNo = 'OS0000000001'"));
+        };
+        const int sold = line().field(1).toInt();
+        // What the stopped till's take-back wrote.
+        db.exec(QStringLiteral("UPDATE Barcode SET Status = '9' WHERE Barcodenum = '101'"));
+        db.exec(QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE Barcodenum = '101'"),
+                {true});
+        db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand + 1, "
+                               "SoldQuantity = SoldQuantity - 1 WHERE StyleNo = 'OS0000000001'"));
+
+        ExchangeState state(db, settings());
+        state.open(kOldBill, kDay);
+        // The Shirt's row, wherever the marked line stands in the bill's stored order.
+        int row = 1;
+        while (row <= state.lineCount() && state.lines()[size_t(row - 1)].barcodeNum() != "101")
+            ++row;
+        QVERIFY(state.shopReturn(row).done);
+        QCOMPARE(onHand(db, "OS0000000001"), 1);
+        state.abandon();
+        QCOMPARE(barcodeStatus(db, QStringLiteral("101")), QStringLiteral("0"));
+        QVERIFY(!changeStatus(db, "101"));
+        QCOMPARE(line().field(0).toInt(), 0);
+        QCOMPARE(line().field(1).toInt(), sold);
+    }
+
     void takeBackRefusedOrFailingWritesNothing_data() { kv::test::engineRowsOnly(); }
     void takeBackRefusedOrFailingWritesNothing()
     {

@@ -160,7 +160,7 @@ private slots:
         QTest::addColumn<bool>("withFolder");
         QTest::addColumn<QString>("message");
         // clang-format off
-        QTest::newRow("drive not registered") << "OTHER" << true << "Removable device does not match.";
+        QTest::newRow("drive not registered") << "OTHER" << true << "Removable device does not match. Use the drive registered for this shop, or register this one: View, Option, Change Device, Show, then Update.";
         QTest::newRow("no folder for the shop") << "DRV" << false << "There is no data for Shop-1.";
         // clang-format on
     }

@@ -5,6 +5,7 @@
 #include "support/databases/refusewrites.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/soldbills.h"
+#include "support/shops/stocklines.h"
 
 #include "stock/frmAdudit_Scan_rules.h"
 #include "stock/frmcalculatestock_rules.h"
@@ -398,7 +399,7 @@ private slots:
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
         for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-            db.exec(rebuildShopStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
+            db.exec(kv::test::groupedStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
         const QStringList grouped = table();
         QCOMPARE(grouped.size(), 19);
 
@@ -473,7 +474,7 @@ private slots:
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
         for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-            db.exec(rebuildShopStockInsert(db.engine(), QLatin1String(styles)));
+            db.exec(kv::test::groupedStockInsert(db.engine(), QLatin1String(styles)));
         const QStringList grouped = table();
         QVERIFY(grouped.size() >= 6);
         QCOMPARE(rebuildShopStock(db), grouped.size());
@@ -546,7 +547,7 @@ private slots:
         };
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
         for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-            db.exec(rebuildShopStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
+            db.exec(kv::test::groupedStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
         const QStringList grouped = table();
         QCOMPARE(grouped.size(), 10);
 
@@ -562,7 +563,8 @@ private slots:
     }
 
     // Many styles: every style once, the pieces without a style too, and the progress climbs
-    // to 100.
+    // to 100 (as the pieces are read where the program groups them; where the engine groups
+    // them, at the end of each of its statements).
     void rebuildManyStyles_data() { engines_data(); }
     void rebuildManyStyles()
     {
@@ -581,7 +583,7 @@ private slots:
         QCOMPARE(rebuildShopStock(db, [&](int percent) { progress << percent; }), 46);
         QCOMPARE(shop.value(QStringLiteral("SELECT SUM(ReceiveQuantity) FROM ShopStock")).toInt(), pieces + 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM ShopStock")).toInt(), 45);
-        QVERIFY(progress.size() > 10);
+        QVERIFY(progress.size() > (db.dialect().groupsInStatement() ? 2 : 10));
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QCOMPARE(progress.back(), 100);
     }

@@ -22,6 +22,7 @@
 #include "platform/twips.h"
 #include "platform/ui/pickbox.h"
 
+#include <algorithm>
 #include <QDateEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -324,14 +325,14 @@ private slots:
         blocker.rollback();
         QVERIFY(ended.wait(15000));
         QTRY_VERIFY(w.isNull()); // closed once the rebuild had ended
-        // The bar follows the pieces read, then the lines written, each as long as it takes:
-        // five pieces read, then the lines the table held (one) compared on the file, or
-        // written and committed on the server, until the five lines are known and written. It
-        // stands at 99 only once the new table is committed, until the window learns the
-        // rebuild has ended.
-        QCOMPARE(values, shop.db().engine() == kv::db::Engine::Sqlite
-                             ? (QList<int> {15, 30, 46, 61, 76, 83, 99})
-                             : (QList<int> {12, 24, 37, 49, 61, 78, 99}));
+        // The bar climbs with the rebuild's reports and never goes back (how many there are is
+        // the rebuild's business: the reading reports every so many pieces, a server's grouping
+        // at the end of its statement). It stands at 99 only once the new table is committed,
+        // until the window learns the rebuild has ended.
+        QVERIFY(!values.isEmpty());
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QCOMPARE(values.back(), 99);
+        QCOMPARE(values.count(99), 1);
 
         kv::db::Database check;
         QVERIFY(check.openAlike(blocker));

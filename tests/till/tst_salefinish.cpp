@@ -253,7 +253,7 @@ private slots:
                                "VALUES ('AB0001', 'Debtor', 50)"));
 
         // Credit at 15 % VAT: the debtor owes what the memo asks, 1000 and its VAT of 150;
-        // the VAT is in the day book of the sale's day, as a cash sale's.
+        // no money enters the drawer, so the day book keeps none of the VAT, as for a card.
         SaleBill credit = scan(db, settings(15), {kStyleA});
         credit.paymentType = PaymentType::Credit;
         credit.paymentName = QStringLiteral("AB0001");
@@ -265,10 +265,9 @@ private slots:
             QStringLiteral("SELECT Reference, PurcaseAmount, CreditMonth FROM CreditSale"));
         QCOMPARE(cs.field(0).toString(), QStringLiteral("0000001"));
         QCOMPARE(Money::fromVariant(cs.field(1)), Money::whole(1150));
-        QCOMPARE(money(db,
-                       QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
-                       {kSaleDay}),
-                 Money::whole(150));
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("AccountRecord"),
+                                     QStringLiteral("VatAmount <> 0")),
+                 0);
         QCOMPARE(cs.field(2).toString(), QLocale::system().monthName(5));
 
         // A debtor who is gone by Finish: refused, nothing stored.

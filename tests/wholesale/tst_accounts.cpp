@@ -217,38 +217,69 @@ private slots:
         }
     }
 
-    // The invoice's VAT stands in the day book from its first payment (a receipt naming it, a
-    // part of a receipt on account settled on it, or a condition receipt naming its
-    // condition), never for a card sale.
-    void vatInDayBook_data() { kv::test::engineRowsOnly(); }
-    void vatInDayBook()
+    // The VAT collected on an invoice (1 x 1000, VAT 150): its VAT as far as the money paid on
+    // it through the drawer reaches, the VAT first; none for a card sale, none from a cheque
+    // or a transfer, and a credit moved onto it counts as the drawer's money.
+    void vatCollected_data() { kv::test::engineRowsOnly(); }
+    void vatCollected()
     {
+        struct Paid
+        {
+            const char *type; // a receipt naming the invoice, or "part:<type>" settled on it
+                              // by a receipt of that type ("part:" alone: a moved credit)
+            const char *amount;
+        };
+        struct Row
+        {
+            const char *name;
+            const char *sold; // the invoice's payment type
+            std::vector<Paid> paid;
+            const char *collected;
+        };
+        // clang-format off
+        const Row rows[] = {
+            {"nothing paid",                   "Cash", {},                                      "0"},
+            {"less than its VAT",              "Cash", {{"Cash", "100"}},                       "100"},
+            {"more than its VAT",              "Cash", {{"Cash", "700"}},                       "150"},
+            {"on condition",                   "Cash", {{"part:Condition", "920"}},             "150"},
+            {"a card sale",                    "Card", {{"Card", "1150"}},                      "0"},
+            {"by cheque",                      "Cash", {{"Cheque", "500"}},                     "0"},
+            {"cheque and then cash",           "Cash", {{"Cheque", "500"}, {"Cash", "120"}},    "120"},
+            {"a transfer on account",          "Cash", {{"part:T.T", "300"}},                   "0"},
+            {"a credit moved onto it",         "Cash", {{"part:", "1150"}},                     "150"},
+        };
+        // clang-format on
         KV_OPEN_SHOP(shop);
-        const QString cash = QStringLiteral("0726050001"), card = QStringLiteral("0726050002"),
-                      onCondition = QStringLiteral("0726050003");
-        for (const QString &inv : {cash, card, onCondition})
-            account(shop, inv, "1000", "0", "-150");
-        shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaymentType = CASE SBillno WHEN ? "
-                                      "THEN 'Card' ELSE 'Cash' END"), {card});
-        shop.insert(QStringLiteral("SaleCondition"), {"ConditionNo", "cus_code", "invoice_no", "Status"},
-                    {QStringLiteral("4711"), QStringLiteral("C1"), onCondition, QStringLiteral("1")});
-        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), cash));
-        receipt(shop, cash, "500", "0");
-        receipt(shop, card, "500", "0");
-        receipt(shop, onCondition, "500", "0", QStringLiteral("Condition")); // not its condition
-        QVERIFY(kv::wholesale::vatInDayBook(shop.db(), cash));
-        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), card));
-        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), onCondition));
-        receipt(shop, QStringLiteral("4711"), "500", "0", QStringLiteral("Condition"));
-        QVERIFY(kv::wholesale::vatInDayBook(shop.db(), onCondition));
-        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), QStringLiteral("none")));
-        const QString onAccount = QStringLiteral("0726050004");
-        account(shop, onAccount, "1000", "0", "-150");
-        QVERIFY(!kv::wholesale::vatInDayBook(shop.db(), onAccount));
-        shop.insert(QStringLiteral("ReceiptSettlement"), {"cus_code", "Reference", "invoice_no", "amount", "lessamount"},
-                    {QStringLiteral("C1"), QStringLiteral("advance"), onAccount, m("200").toVariant(),
-                     m("0").toVariant()});
-        QVERIFY(kv::wholesale::vatInDayBook(shop.db(), onAccount));
+        int n = 0;
+        for (const Row &r : rows) {
+            const QString invoice = QStringLiteral("07260500%1").arg(++n, 2, 10, QLatin1Char('0'));
+            line(shop, invoice, "1000", "0", 1);
+            Money paid;
+            for (const Paid &p : r.paid)
+                paid += m(p.amount);
+            account(shop, invoice, "1000", "0", qPrintable((paid - m("150")).toPlainString()));
+            shop.db().exec(QStringLiteral("UPDATE CustomerAccount SET PaymentType = ? WHERE "
+                                          "SBillno = ?"),
+                           {QLatin1String(r.sold), invoice});
+            for (const Paid &p : r.paid) {
+                const QString type = QLatin1String(p.type);
+                if (!type.startsWith(QLatin1String("part:"))) {
+                    receipt(shop, invoice, p.amount, "0", type);
+                    continue;
+                }
+                const QString key = invoice + QLatin1Char('-') + type;
+                if (type.size() > 5)
+                    shop.insert(QStringLiteral("ReceiptKey"), {"receipt_key", "cus_code", "Reference", "payment_type"},
+                                {key, QStringLiteral("C1"), QStringLiteral("ADVANCE"), type.mid(5)});
+                shop.insert(QStringLiteral("ReceiptSettlement"),
+                            {"cus_code", "Reference", "invoice_no", "amount", "lessamount", "receipt_key"},
+                            {QStringLiteral("C1"), QStringLiteral("ADVANCE"), invoice,
+                             m(p.amount).toVariant(), m("0").toVariant(), key});
+            }
+            QVERIFY2(kv::wholesale::invoiceFigures(shop.db(), invoice, kVat).vatCollected()
+                         == m(r.collected),
+                     r.name);
+        }
     }
 
     void customerExists_data() { kv::test::engineRowsOnly(); }

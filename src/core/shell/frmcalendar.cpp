@@ -4,9 +4,7 @@
 #include "platform/twips.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/windowmanager.h"
 
-#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -51,7 +49,6 @@ frmCalendar::frmCalendar(QWidget *parent)
     // a left-aligned title bar would only push it out of this narrow one ("...ENDAR").
     setWindowTitle(QStringLiteral("CALENDAR"));
     setFixedSize(kv::pxSize(3300, 3900));
-    kv::ui::offerNoMinimise(this);
 
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -116,6 +113,13 @@ frmCalendar::frmCalendar(QWidget *parent)
     kv::ui::onClicked(Command1, this, &frmCalendar::Command1_Click);
     for (QScrollBar *stepper : {HScroll1, HScroll2})
         kv::ui::onKey(stepper, [this, stepper](QKeyEvent *key) { return stepperKey(stepper, key); });
+    // A click on any other window closes the calendar; a drag by its own title bar does not.
+    kv::ui::onWindowLeft(this, [this] {
+        if (!m_closing) {
+            m_closing = true;
+            close();
+        }
+    });
 
     drawMonth();
 }
@@ -152,17 +156,6 @@ void frmCalendar::Command1_Click()
     HScroll1->setValue(0);
     HScroll2->setValue(0);
     drawMonth();
-}
-
-void frmCalendar::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    // A click on any other window closes the calendar.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()
-        && !m_closing) {
-        m_closing = true;
-        close();
-    }
 }
 
 void frmCalendar::keyPressEvent(QKeyEvent *event)

@@ -55,7 +55,6 @@ public:
     const kv::core::CalendarMonth &shown() const { return m_month; }
 
 protected:
-    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

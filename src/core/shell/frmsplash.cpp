@@ -1,6 +1,7 @@
 #include "frmsplash.h"
 
 #include "core/headoffice.h"
+#include "core/headofficequeue.h"
 #include "core/hoaddress.h"
 #include "core/opendatabase.h"
 #include "core/runningcopy.h"
@@ -102,8 +103,9 @@ void frmSplash::Timer1_Timer()
         return;
     }
     Timer1->stop();
-    if (!gHeadOfficeServer.isEmpty() && gHeadOfficeServer.size() <= 15)
-        korv_ConnectHeadOffice();
+    // The calls kept while the head office could not be told go once it answers.
+    if (!gHeadOfficeServer.isEmpty() && gHeadOfficeServer.size() <= 15 && korv_ConnectHeadOffice())
+        kv::core::sendQueuedCallsMeanwhile();
     havrel *main = havrel_instance();
     main->show();
     kv::core::announceRunningCopy(kv::core::mainCaptionFromProfile());

@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
-#include "platform/report/printmodule.h"
+#include "platform/report/printtarget.h"
 #include "platform/twips.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -473,7 +473,7 @@ void havrel::mScanBarcode_Click()
 void havrel::mPageSetup_Click()
 {
     const QString printer
-        = kv::report::printModule().choosePrinter(this, QStringLiteral("Page Setup"));
+        = kv::report::choosePrinter(this, QStringLiteral("Page Setup"));
     if (printer.isEmpty())
         return;
     // The chosen printer becomes this user's default printer; any failure is ignored.

@@ -1,12 +1,63 @@
 #include "cursor.h"
 
+#include "recordstore.h"
 #include "storedtime.h"
 
+#include <QSqlError>
+#include <QSqlResult>
+
+#include <libpq-fe.h>
+
+#include "platform/lazylib.h"
+
 #include <limits>
+
+// The server's client library, which the portable layer's driver has loaded already: the
+// current row's values are read where it keeps them, without a QVariant on the way.
+#define PQgetvalue KV_LAZY("libpq.so.5", PQgetvalue)
+#define PQgetlength KV_LAZY("libpq.so.5", PQgetlength)
+#define PQgetisnull KV_LAZY("libpq.so.5", PQgetisnull)
+#define PQftype KV_LAZY("libpq.so.5", PQftype)
+#define PQntuples KV_LAZY("libpq.so.5", PQntuples)
 
 namespace kv::db {
 
 namespace {
+
+// How the portable layer's driver gives a server's column (by the column's type), for the
+// kinds read here straight off the client library's row; anything else is read as the driver
+// gives it.
+enum class ServedAs { Other, Text, Integer, Date };
+
+ServedAs servedAs(unsigned type)
+{
+    switch (type) {
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+        return ServedAs::Integer;
+    case 1082: // date
+        return ServedAs::Date;
+    case 16: case 17: case 24: case 26: case 28: case 29: // bool, bytea, regproc, oid, xid, cid
+    case 700: case 701: case 1700: // float4, float8, numeric
+    case 702: case 703: case 1083: case 1266: case 1114: case 1184: // times and dates
+        return ServedAs::Other;
+    default:
+        return ServedAs::Text; // text, varchar, citext and whatever else the driver gives as text
+    }
+}
+
+const PGresult *resultOf(const QSqlQuery &q)
+{
+    const QSqlResult *r = q.result();
+    if (!r)
+        return nullptr;
+    const QVariant h = r->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGresult*") != 0)
+        return nullptr;
+    const PGresult *row = *static_cast<PGresult *const *>(h.constData());
+    return row && PQntuples(row) == 1 ? row : nullptr;
+}
 
 bool fitsInt32(qint64 n)
 {
@@ -57,7 +108,44 @@ Cursor::Cursor(const NativeReader &reader, const QString &sql)
 {
 }
 
-Cursor::~Cursor() = default;
+Cursor::~Cursor()
+{
+    endStreaming();
+}
+
+void Cursor::endStreaming()
+{
+    m_result = nullptr;
+    if (m_streaming && m_db) {
+        QSqlQuery q = std::move(*m_streaming);
+        m_streaming.reset();
+        m_db->endWalk(m_sql, m_values, std::move(q), *this);
+    }
+}
+
+void Cursor::holdTheRest()
+{
+    if (!m_streaming)
+        return;
+    QSqlQuery &q = *m_streaming;
+    auto store = std::make_shared<RecordStore>(q.record());
+    const bool atRow = m_atRow;
+    if (atRow) {
+        store->appendRow(q);
+        while (q.next())
+            store->appendRow(q);
+    }
+    const QSqlError e = q.lastError();
+    m_result = nullptr;
+    QSqlQuery done = std::move(q);
+    m_streaming.reset();
+    m_db->endWalk(m_sql, m_values, std::move(done), *this);
+    m_rows = RecordSet(std::shared_ptr<const RecordStore>(std::move(store)));
+    if (!atRow)
+        m_rows->moveNext(); // at the end, as the walk was
+    if (e.type() != QSqlError::NoError)
+        throw m_db->failed(e);
+}
 
 void Cursor::bind(int parameter, qint64 value)
 {
@@ -101,6 +189,7 @@ void Cursor::bind(int parameter, const QVariant &value)
 {
     if (!m_native) {
         if (m_started) {
+            endStreaming();
             m_rows.reset();
             m_started = m_atRow = false;
         }
@@ -196,6 +285,7 @@ void Cursor::exec()
         m_native->step();
         m_native->reset();
     } else {
+        endStreaming();
         m_rows.reset();
         m_db->exec(m_sql, m_values);
     }
@@ -205,8 +295,11 @@ void Cursor::exec()
 void Cursor::run()
 {
     m_started = true;
-    if (!m_native)
-        m_rows = m_db->query(m_sql, m_values);
+    if (!m_native) {
+        endStreaming();
+        m_rows.reset();
+        m_streaming.emplace(m_db->startWalk(m_sql, m_values, *this));
+    }
 }
 
 bool Cursor::nextRow()
@@ -214,12 +307,25 @@ bool Cursor::nextRow()
     if (!m_started) {
         run();
     } else if (!m_native) {
-        if (m_atRow)
+        if (m_rows && m_atRow)
             m_rows->moveNext();
     } else if (!m_atRow) {
         return false; // the rows are through; reading on would run the statement again
     }
-    m_atRow = m_native ? m_native->step() : !m_rows->eof();
+    if (m_native) {
+        m_atRow = m_native->step();
+    } else if (m_streaming) {
+        m_atRow = m_streaming->next();
+        m_result = m_atRow ? resultOf(*m_streaming) : nullptr;
+        if (!m_atRow) {
+            const QSqlError e = m_streaming->lastError();
+            endStreaming();
+            if (e.type() != QSqlError::NoError)
+                throw m_db->failed(e);
+        }
+    } else {
+        m_atRow = m_rows && !m_rows->eof();
+    }
     if (m_atRow) {
         // the columns are the statement's: counted on its first row (a row read only
         // through column() leaves nothing to forget)
@@ -238,7 +344,16 @@ bool Cursor::nextRow()
 
 int Cursor::columnCount() const
 {
-    return m_native ? m_native->columnCount() : (m_rows ? m_rows->fieldCount() : 0);
+    if (m_native)
+        return m_native->columnCount();
+    if (m_streaming)
+        return m_streaming->record().count();
+    return m_rows ? m_rows->fieldCount() : 0;
+}
+
+QVariant Cursor::served(int c) const
+{
+    return m_streaming ? m_streaming->value(c) : m_rows->field(c);
 }
 
 const StoredValue &Cursor::stored(int c) const
@@ -253,15 +368,17 @@ const StoredValue &Cursor::stored(int c) const
 
 bool Cursor::isNull(int c) const
 {
+    if (m_result)
+        return PQgetisnull(static_cast<const PGresult *>(m_result), 0, c) != 0;
     if (!m_native)
-        return m_rows->isNull(c);
+        return served(c).isNull();
     return stored(c).type == StoredValue::Type::Null;
 }
 
 qint64 Cursor::integer(int c) const
 {
     if (!m_native)
-        return m_rows->integer(c);
+        return served(c).toLongLong();
     const StoredValue &v = stored(c);
     if (v.type == StoredValue::Type::Integer)
         return v.integer;
@@ -292,7 +409,7 @@ std::optional<std::int32_t> Cursor::number(int c) const
 double Cursor::real(int c) const
 {
     if (!m_native)
-        return m_rows->real(c);
+        return served(c).toDouble();
     const StoredValue &v = stored(c);
     switch (v.type) {
     case StoredValue::Type::Real:
@@ -309,7 +426,7 @@ double Cursor::real(int c) const
 kv::Money Cursor::money(int c) const
 {
     if (!m_native)
-        return m_rows->money(c);
+        return kv::Money::fromVariant(served(c));
     const StoredValue &v = stored(c);
     switch (v.type) {
     case StoredValue::Type::Null:
@@ -326,7 +443,7 @@ kv::Money Cursor::money(int c) const
 QString Cursor::text(int c) const
 {
     if (!m_native)
-        return m_rows->text(c);
+        return served(c).toString();
     const StoredValue &v = stored(c);
     if (v.type == StoredValue::Type::Text)
         return QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
@@ -348,7 +465,7 @@ QDate Cursor::date(int c) const
 
 QVariant Cursor::value(int c) const
 {
-    return m_native ? m_native->value(c) : m_rows->field(c);
+    return m_native ? m_native->value(c) : served(c);
 }
 
 std::string_view Cursor::utf8(int c) const
@@ -359,6 +476,20 @@ std::string_view Cursor::utf8(int c) const
             return v.bytes;
         if (v.type == StoredValue::Type::Null)
             return {};
+    }
+    if (m_result) {
+        // Text and days as the server sends them: the very text the driver's value gives.
+        const auto *row = static_cast<const PGresult *>(m_result);
+        if (PQgetisnull(row, 0, c))
+            return {};
+        const ServedAs as = servedAs(PQftype(row, c));
+        const int n = PQgetlength(row, 0, c);
+        if (as == ServedAs::Text || as == ServedAs::Integer || (as == ServedAs::Date && n == 10)) {
+            // kept until the next row, whatever runs on the connection meanwhile
+            std::string &kept = m_texts[size_t(c)];
+            kept.assign(PQgetvalue(row, 0, c), size_t(n));
+            return kept;
+        }
     }
     const QVariant v = value(c);
     std::string &kept = m_texts[size_t(c)];
@@ -376,7 +507,21 @@ StoredValue::Type Cursor::kind(int c) const
 {
     if (m_native)
         return stored(c).type;
-    const QVariant v = m_rows->field(c);
+    if (m_result) {
+        const auto *row = static_cast<const PGresult *>(m_result);
+        if (PQgetisnull(row, 0, c))
+            return StoredValue::Type::Null;
+        switch (servedAs(PQftype(row, c))) {
+        case ServedAs::Text:
+        case ServedAs::Date:
+            return StoredValue::Type::Text;
+        case ServedAs::Integer:
+            return StoredValue::Type::Integer;
+        case ServedAs::Other:
+            break;
+        }
+    }
+    const QVariant v = served(c);
     if (v.isNull())
         return StoredValue::Type::Null;
     switch (v.typeId()) {
@@ -407,17 +552,22 @@ StoredValue Cursor::servedColumn(int c) const
     v.type = kind(c);
     switch (v.type) {
     case StoredValue::Type::Integer:
-        v.integer = m_rows->integer(c);
+        if (m_result) {
+            const std::string_view digits = utf8(c);
+            v.integer = QByteArray::fromRawData(digits.data(), qsizetype(digits.size())).toLongLong();
+        } else {
+            v.integer = integer(c);
+        }
         break;
     case StoredValue::Type::Real:
-        v.real = m_rows->real(c);
+        v.real = real(c);
         break;
     case StoredValue::Type::Text:
         v.bytes = utf8(c);
         break;
     case StoredValue::Type::Blob: {
         // bytes kept as they are, not through a text
-        const QByteArray bytes = m_rows->field(c).toByteArray();
+        const QByteArray bytes = served(c).toByteArray();
         std::string &kept = m_texts[size_t(c)];
         kept.assign(bytes.constData(), size_t(bytes.size()));
         v.bytes = kept;

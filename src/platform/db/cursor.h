@@ -5,12 +5,14 @@
 //
 // One statement walked forward with its columns read by type, written once for both engines:
 // on the embedded database it steps the engine's own statement and reads each column where the
-// engine keeps it, with no QVariant and no allocation per row; on a server it runs through the
-// portable layer (Database::query) and reads the rows held there. Each typed read gives what
-// the value read by Database::query() gives through the QVariant conversion named beside it,
-// so a reader written on it reads alike on both engines. Other statements may run on the
-// connection while a cursor walks (a look-up for each row, another cursor beside it); what
-// they write should not be the rows being walked.
+// engine keeps it, with no QVariant and no allocation per row; on a server it reads the rows as
+// they come over the connection (the portable layer's forward-only query, a row at a time),
+// never holding the whole result. Another statement run on the same connection while a
+// server's rows are still coming (a look-up inside the walk) first takes the rest of them into
+// memory, and the walk goes on from there. Each typed read gives what the value read by
+// Database::query() gives through the QVariant conversion named beside it, so a reader written
+// on it reads alike on both engines. What other statements write while a cursor walks should
+// not be the rows being walked.
 //
 //     kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
 //     c.bind(1, day);
@@ -23,6 +25,7 @@
 #include "platform/money.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -113,10 +116,18 @@ public:
     StoredValue column(int c) const { return m_native ? m_native->column(c) : servedColumn(c); }
 
 private:
+    friend class Database;
     void run();
     bool nextRow();
     const StoredValue &stored(int c) const;
     StoredValue servedColumn(int c) const;
+    // A server's value of the current row, as the portable layer gives it.
+    QVariant served(int c) const;
+    // The server's walk stops streaming: the current row and the rest are read into memory
+    // (another statement is about to run on the connection).
+    void holdTheRest();
+    // The server's walk is given up or through: its statement ends.
+    void endStreaming();
 
     const Database *m_db = nullptr;
     QString m_sql;
@@ -124,8 +135,10 @@ private:
     std::unique_ptr<KeptNativeStatement> m_kept;
     std::unique_ptr<NativeStatement> m_own;
     NativeStatement *m_native = nullptr;
-    // a server: the values bound, and its rows once run
+    // a server: the values bound; the rows as they come, or held once another statement ran
     QVariantList m_values;
+    std::optional<QSqlQuery> m_streaming;
+    const void *m_result = nullptr; // the client library's current row, where it gives it
     std::optional<RecordSet> m_rows;
     bool m_started = false;
     bool m_atRow = false;

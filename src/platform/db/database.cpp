@@ -1,5 +1,6 @@
 #include "database.h"
 #include "boundstatement.h"
+#include "cursor.h"
 #include "recordstore.h"
 #include "statementcache.h"
 
@@ -463,6 +464,11 @@ void Database::reconnectIfLost() const
 
 void Database::close()
 {
+    // A walk still streaming keeps what it can; closing never fails for it.
+    try {
+        holdStreamedRows();
+    } catch (...) {
+    }
     if (m_statements) {
         m_statements->clear();
         m_statements.reset();
@@ -504,6 +510,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
 
 QSqlQuery Database::runOnce(const QString &sql, const QVariantList &values) const
 {
+    holdStreamedRows();
     reconnectIfLost();
     if (!isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
@@ -606,6 +613,7 @@ bool Database::tableExists(const QString &table) const
 void Database::beginTransaction()
 {
     const StatementWait through(*this);
+    holdStreamedRows();
     if (m_depth == 0) {
         reconnectIfLost();
         if (!isOpen())
@@ -631,6 +639,7 @@ void Database::commit()
         throw DbError(QStringLiteral("No transaction is active."));
     if (--m_depth > 0)
         return;
+    holdStreamedRows();
     QSqlDatabase db = handle();
     if (m_rollbackOnly) {
         db.rollback();
@@ -655,9 +664,109 @@ void Database::rollback()
         return;
     }
     m_rollbackOnly = false;
+    holdStreamedRows();
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.rollback();
+}
+
+QSqlQuery Database::startWalk(const QString &sql, const QVariantList &values, Cursor &walk) const
+{
+    const StatementWait through(*this);
+    QSqlQuery q = run(sql, values);
+    m_streaming = &walk;
+    return q;
+}
+
+void Database::endWalk(const QString &sql, const QVariantList &values, QSqlQuery query,
+                       const Cursor &walk) const
+{
+    if (m_streaming == &walk)
+        m_streaming = nullptr;
+    // Whatever of the result is still coming is read and dropped.
+    query.finish();
+    if (query.lastError().type() == QSqlError::NoError && cacheable(sql, values) && isOpen())
+        m_statements->put(sql, std::move(query));
+}
+
+void Database::holdStreamedRows() const
+{
+    if (Cursor *walk = std::exchange(m_streaming, nullptr))
+        walk->holdTheRest();
+}
+
+// ---------------------------------------------------------------- ReadThenWrite
+
+ReadThenWrite::ReadThenWrite(Database &db)
+    : m_db(db)
+{
+    const QString stateSql = db.dialect().readStateSql();
+    if (stateSql.isEmpty()) {
+        // The reading is the start of the writing's own transaction.
+        db.beginTransaction();
+        m_writing = m_sameTransaction = true;
+        return;
+    }
+    db.exec(db.dialect().beginReadThenWriteSql());
+    m_reading = true;
+    m_state = db.scalar(stateSql).toString();
+}
+
+ReadThenWrite::~ReadThenWrite()
+{
+    try {
+        if (m_writing)
+            m_db.rollback();
+        else if (m_reading)
+            m_db.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+}
+
+void ReadThenWrite::readingDone()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    m_db.exec(QStringLiteral("COMMIT"));
+}
+
+void ReadThenWrite::rollBackWriting()
+{
+    if (m_writing)
+        m_db.rollback();
+    m_writing = m_sameTransaction = false;
+}
+
+void ReadThenWrite::beginWriting(const QStringList &tables)
+{
+    if (m_writing)
+        return;
+    m_db.beginTransaction();
+    m_writing = true;
+    for (const QString &table : tables)
+        if (const QString lock = m_db.dialect().lockAgainstWritersSql(table); !lock.isEmpty())
+            m_db.exec(lock);
+}
+
+std::optional<QVariantList> ReadThenWrite::writtenSince(const QString &table, const QString &column) const
+{
+    if (m_sameTransaction)
+        return QVariantList();
+    const QString sql = m_db.dialect().writtenSinceSql(table, column);
+    if (sql.isEmpty() || m_state.isEmpty())
+        return std::nullopt;
+    QVariantList values;
+    const RecordSet rows = m_db.query(sql, {m_state});
+    for (int r = 0; r < rows.recordCount(); ++r)
+        values << rows.value(r, 0);
+    return values;
+}
+
+void ReadThenWrite::commit()
+{
+    m_writing = m_sameTransaction = false;
+    m_db.commit();
 }
 
 // ---------------------------------------------------------------- Command

@@ -153,6 +153,7 @@ void setIdleInTransactionLimitMs(int limitMs);
 class RecordStore;
 class StatementCache;
 class KeptNativeStatement;
+class Cursor;
 
 // The rows of a query (Database::query), read by position and by name. Walks like the record
 // sets the screens were written against: eof(), moveNext(). A snapshot: one shared header and
@@ -204,6 +205,7 @@ public:
 
 private:
     friend class Database;
+    friend class Cursor; // a server's walk holds the rest of its rows as a static set
     explicit RecordSet(std::shared_ptr<const RecordStore> store);
 
     int checkedIndex(const QString &name) const;
@@ -296,6 +298,19 @@ private:
     friend class KeptNativeStatement;
     const std::shared_ptr<StatementCache> &statementCache() const { return m_statements; }
 
+    // A server's rows walked as they come over the connection (Cursor). The server's client
+    // gives up the rest of a result still coming when another statement is sent on the same
+    // connection, so before any other statement, transaction or closing the walk is asked
+    // to take the rest of its rows first (Cursor::holdTheRest); one walk streams at a time.
+    friend class Cursor;
+    // Runs `sql` for a walk that reads its rows as they come: forward only, the rows not read.
+    QSqlQuery startWalk(const QString &sql, const QVariantList &values, Cursor &walk) const;
+    // The walk is through (or given up): its statement goes back to the cache.
+    void endWalk(const QString &sql, const QVariantList &values, QSqlQuery query,
+                 const Cursor &walk) const;
+    // The walk still streaming, if any, takes the rest of its rows now.
+    void holdStreamedRows() const;
+
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
     QSqlQuery runOnce(const QString &sql, const QVariantList &values) const;
@@ -344,6 +359,8 @@ private:
     mutable bool m_lost = false;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    // The walk whose rows are still coming over the connection.
+    mutable Cursor *m_streaming = nullptr;
 };
 
 // Commit or roll back: whatever leaves the scope without commit() is rolled back.
@@ -375,6 +392,54 @@ public:
 private:
     Database &m_db;
     bool m_done = false;
+};
+
+// Work that reads much and then writes from what it read (the stock rebuild): the long reading
+// holds nothing the other tills write, so that they go on meanwhile, and only the writing
+// takes its locks. On a server the reading sees one state of the database (a read-only
+// transaction of its own) and the writing, a transaction of its own, learns which rows were
+// written since that state (writtenSince), to read those again under its locks. On the file
+// the reading is the start of the writing's transaction, which holds the file from its start:
+// nothing is written between them, unless the writing is run again after a failure (a busy
+// file, a deadlock), when everything may have been.
+//
+//     kv::db::ReadThenWrite work(db);   // the reading begins
+//     ... read ...
+//     work.readingDone();
+//     retryTransient(db, [&] {
+//         work.beginWriting({"Pieces", "Lines"});     // locked in this order
+//         if (const auto changed = work.writtenSince("Pieces", "Style")) ... read those again
+//         else ... read everything again
+//         ... write ...
+//         work.commit();             // a failure before it: rollBackWriting()
+//     });
+class ReadThenWrite
+{
+public:
+    // Throws DbError.
+    explicit ReadThenWrite(Database &db);
+    ~ReadThenWrite();
+    ReadThenWrite(const ReadThenWrite &) = delete;
+    ReadThenWrite &operator=(const ReadThenWrite &) = delete;
+
+    // The reading is over (a server's read-only transaction ends).
+    void readingDone();
+    // The writing's transaction (again, after a failure), the tables locked against other
+    // writers in the order given: the order every writer of them takes its locks in.
+    void beginWriting(const QStringList &tables);
+    // The distinct values of `column` of the rows of `table` written since the reading's
+    // state, or nothing when any row may have been (read everything again).
+    std::optional<QVariantList> writtenSince(const QString &table, const QString &column) const;
+    void commit();
+    // The writing failed: its transaction is rolled back, for beginWriting() to start again.
+    void rollBackWriting();
+
+private:
+    Database &m_db;
+    QString m_state; // the state the reading saw, on a server
+    bool m_reading = false;
+    bool m_writing = false;
+    bool m_sameTransaction = false; // the file: still the transaction the reading ran in
 };
 
 // Reads that belong together, such as the figures of one Show: on the file database they run

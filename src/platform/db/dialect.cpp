@@ -319,37 +319,6 @@ QString Dialect::rowId() const
     return {};
 }
 
-QString Dialect::rowIdValue() const
-{
-    switch (m_engine) {
-    case Engine::Sqlite:
-        return QStringLiteral("rowid");
-    case Engine::Postgres:
-        return QStringLiteral("CAST(ctid AS TEXT)");
-    case Engine::SqlServer:
-        break;
-    }
-    return {};
-}
-
-QString Dialect::rowIdIs() const
-{
-    switch (m_engine) {
-    case Engine::Sqlite:
-        return QStringLiteral("rowid = ?");
-    case Engine::Postgres:
-        return QStringLiteral("ctid = CAST(? AS tid)");
-    case Engine::SqlServer:
-        break;
-    }
-    return {};
-}
-
-bool Dialect::writesRowIds() const
-{
-    return m_engine == Engine::Sqlite;
-}
-
 bool Dialect::sortsNullsFirst() const
 {
     return m_engine != Engine::Postgres;
@@ -443,6 +412,9 @@ QString Dialect::listRows(const std::vector<ListKind> &kinds) const
             case ListKind::RowId:
                 arrays << QStringLiteral("CAST(? AS TID[])");
                 break;
+            case ListKind::Date:
+                arrays << QStringLiteral("CAST(? AS DATE[])");
+                break;
             }
         }
         return QStringLiteral("SELECT %1, n FROM unnest(%2) WITH ORDINALITY AS l(%1, n)")
@@ -473,6 +445,10 @@ QVariantList Dialect::listValues(const std::vector<ListKind> &kinds,
         switch (kind) {
         case ListKind::Text:
             (server ? appendArrayElement : appendJsonString)(out, listText(v));
+            return;
+        case ListKind::Date:
+            (server ? appendArrayElement : appendJsonString)(
+                out, v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : listText(v));
             return;
         case ListKind::RowId:
             if (server)
@@ -545,6 +521,80 @@ QString Dialect::beginReadSnapshotSql() const
 QString Dialect::endReadSnapshotSql() const
 {
     return m_engine == Engine::Sqlite ? QStringLiteral("COMMIT") : QString();
+}
+
+QString Dialect::beginReadThenWriteSql() const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    return beginWriteTransactionSql();
+}
+
+QString Dialect::readStateSql() const
+{
+    // The first statement of a repeatable read takes its snapshot: this one gives it.
+    return m_engine == Engine::Postgres
+        ? QStringLiteral("SELECT CAST(pg_current_snapshot() AS TEXT)")
+        : QString();
+}
+
+QString Dialect::lockAgainstWritersSql(const QString &table) const
+{
+    // Plain reads go on; writers, and those that lock rows to write them, wait.
+    return m_engine == Engine::Postgres ? QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table)
+                                        : QString();
+}
+
+QString Dialect::writtenSinceSql(const QString &table, const QString &column) const
+{
+    if (m_engine != Engine::Postgres)
+        return {};
+    // A row written since the snapshot carries (as xmin) a transaction the snapshot does not
+    // see. xmin holds the transaction's number without its epoch: it is placed within the
+    // 2^32 transactions up to this one's, where every transaction since the snapshot lies (an
+    // older row placed wrongly is only read again, never missed).
+    return QStringLiteral(
+               "SELECT DISTINCT t.%2 FROM %1 t, (SELECT CAST(CAST(pg_current_xact_id() AS TEXT) "
+               "AS BIGINT) AS cur) c WHERE NOT pg_visible_in_snapshot(CAST(CAST(c.cur - ((c.cur "
+               "% 4294967296) - CAST(CAST(t.xmin AS TEXT) AS BIGINT) + 4294967296) % 4294967296 "
+               "AS TEXT) AS xid8), CAST(? AS pg_snapshot))")
+        .arg(table, column);
+}
+
+QString Dialect::rowNumberColumn() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("_rowid_") : QString();
+}
+
+QString Dialect::groupingText(const QString &column) const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral("LOWER(%1) COLLATE \"C\"").arg(column);
+    return column;
+}
+
+QString Dialect::orderedGroups(const QString &groups, const QString &within) const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral(" ORDER BY %1, %2").arg(groups, within);
+    return {};
+}
+
+bool Dialect::writesRowsFromLists() const
+{
+    return m_engine == Engine::Postgres;
+}
+
+bool Dialect::groupsInStatement() const
+{
+    return m_engine == Engine::Postgres;
+}
+
+int Dialect::valuesPerStatement() const
+{
+    // A server takes up to 65,535 parameters a statement; SQLite binds fastest in statements
+    // of a few hundred values.
+    return m_engine == Engine::Postgres ? 60000 : 832;
 }
 
 QString Dialect::selectForUpdate(const QString &selectTail) const

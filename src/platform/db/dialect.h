@@ -43,7 +43,8 @@ enum class ListKind {
     Text,    // compared as a Text column compares
     Integer, // whole number
     Money,   // an amount (a kv::Money, or what kv::Money::fromVariant reads)
-    RowId    // the engine's address of a row (Dialect::rowId()), as a statement read it
+    RowId,   // the engine's address of a row (Dialect::rowId()), as a statement read it
+    Date     // a calendar day (a QDate, or its text "yyyy-MM-dd")
 };
 
 // What a failed statement means for the unit of work that met it.
@@ -162,13 +163,6 @@ public:
     // ("rowid", "ctid"); comparable between two rows of one table (to keep one of several
     // duplicates). Empty for an engine without one.
     QString rowId() const;
-    // The same address read as a value to bind back (rowIdValue(), for a select list) and the
-    // condition that finds the row of such a value, bound where its '?' stands (rowIdIs()).
-    QString rowIdValue() const;
-    QString rowIdIs() const;
-    // Whether rowId() can be written: a row inserted with one lands at that address (the
-    // file database's rowid), so a writer may lay rows out in the order an index keeps them.
-    bool writesRowIds() const;
 
     // Whether ORDER BY puts a null before every value (the file database, SQL Server) rather
     // than after (PostgreSQL).
@@ -206,6 +200,50 @@ public:
     QString beginReadSnapshotSql() const;
     QString endReadSnapshotSql() const;
 
+    // Work that reads much and then writes (ReadThenWrite in database.h). The statement that
+    // starts its reading, and the one that gives the state the reading sees, as a text to
+    // bind where writtenSinceSql() asks for it. A server reads one state of the database
+    // without locking anything, so that the other tills write on meanwhile; the writing is a
+    // transaction of its own, which learns what they wrote since. Where the second is empty
+    // (the file) the reading is the start of the writing's own transaction, which holds the
+    // file from its start: nobody writes between them.
+    QString beginReadThenWriteSql() const;
+    QString readStateSql() const;
+    // The statement that keeps other writers off `table` until the transaction ends (readers
+    // read on); empty where the write transaction holds the whole database from its start.
+    QString lockAgainstWritersSql(const QString &table) const;
+    // A SELECT of the distinct values of `column` of the rows of `table` that were written
+    // (added or changed) since the state a readStateSql() text names, bound to its one '?';
+    // empty where nothing can have been written meanwhile.
+    QString writtenSinceSql(const QString &table, const QString &column) const;
+    // The column that numbers a table's rows, which the program may set and which an update
+    // keeps ("_rowid_"); empty where rows have no such number (a server's row moves when it
+    // is changed).
+    QString rowNumberColumn() const;
+    // An expression of a text column as it groups: equal for the values GROUP BY puts together.
+    // The file gives the value as stored (the program folds the letters A-Z as its NOCASE
+    // columns do); a server gives it folded as its case-insensitive columns compare, in an
+    // order of plain bytes.
+    QString groupingText(const QString &column) const;
+    // " ORDER BY groups, then within" where the engine is to hand over the rows of each group
+    // (the columns `groups`, by number or name) one after another, each group's first by
+    // `within` first; empty where the program finds each group's first itself (the file: its
+    // NOCASE order is the letters A-Z folded, which the program follows, and sorting every
+    // row there costs more than the program's one pass).
+    QString orderedGroups(const QString &groups, const QString &within) const;
+    // How many values one statement may carry bound: enough rows to a statement that a
+    // server's round trips do not count, few enough for the engine to bind quickly.
+    int valuesPerStatement() const;
+    // Whether many rows are best written from one list a statement (listRows(), a server's
+    // arrays) rather than as a row of values each (the file: its lists are JSON, read value
+    // by value, where binding values is cheap).
+    bool writesRowsFromLists() const;
+    // Whether many rows are best grouped by the engine in one statement, into a temporary table
+    // of the connection, rather than by the program as it reads them: a server groups beside
+    // its rows, where the program would have every row sent to it; the file's GROUP BY sorts
+    // every row through a temporary B-tree, slower than the program's one pass over them.
+    bool groupsInStatement() const;
+
     // "SELECT <selectTail>" that also locks the rows it reads until the transaction ends, so
     // that what is decided from them still holds when they are changed. PostgreSQL takes row
     // locks ("FOR UPDATE"); a SQLite write transaction holds the whole file from its start.
@@ -220,9 +258,11 @@ public:
     // (the lock names no row: nothing else waits for it). Empty where a write transaction
     // holds the whole database from its start (SQLite).
     QString transactionLockSql() const;
-    // A statement that keeps every other writer of `table` waiting until the transaction ends
-    // (readers go on). Empty where a write transaction holds the whole database from its
-    // start (SQLite), and on SQL Server, which never holds a shop.
+    // A statement that keeps every other writer of `table`, and every other taker of this
+    // lock, waiting until the transaction ends; readers go on, and so do those that lock rows
+    // to write them later (PostgreSQL's SHARE ROW EXCLUSIVE, where lockAgainstWritersSql()
+    // keeps those waiting too). Empty where a write transaction holds the whole database from
+    // its start (SQLite), and on SQL Server, which never holds a shop.
     QString lockTableSql(const QString &table) const;
     // A statement that takes a lock of the name bound to it for the connection (until
     // sessionUnlockSql() gives it back, or the connection ends) when no other connection has

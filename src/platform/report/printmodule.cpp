@@ -2,6 +2,7 @@
 
 #include "printmodule.h"
 
+#include <QLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -11,6 +12,14 @@
 namespace kv::report {
 
 namespace {
+
+// The printer dialog as a box of its own size (it grows with its options shown), shown by `open`.
+int openFixed(QPrintDialog &dialog, const OpenDialog &open)
+{
+    if (QLayout *layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    return open(dialog);
+}
 
 class QtPrintModule final : public PrintModule
 {
@@ -35,7 +44,7 @@ public:
         if (job.ask) {
             QPrintDialog dialog(&printer, job.parent);
             dialog.setMinMax(1, job.pageCount);
-            if (dialog.exec() != QDialog::Accepted)
+            if (openFixed(dialog, job.open) != QDialog::Accepted)
                 return false;
             if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
                 first = printer.fromPage() - 1;
@@ -45,12 +54,13 @@ public:
         return paint(printer, printer.resolution() / 1440.0, first, last);
     }
 
-    QString choosePrinter(QWidget *parent, const QString &title) const override
+    QString choosePrinter(QWidget *parent, const QString &title,
+                          const OpenDialog &open) const override
     {
         QPrinter printer;
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(title);
-        if (dialog.exec() != QDialog::Accepted)
+        if (openFixed(dialog, open) != QDialog::Accepted)
             return QString();
         return printer.printerName();
     }

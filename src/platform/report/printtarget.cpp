@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/report/printmodule.h"
 #include "platform/report/render.h"
+#include "platform/ui/screen.h"
 
 #include <QPagedPaintDevice>
 
@@ -34,6 +35,7 @@ public:
         job.pageCount = pages.count();
         job.ask = mode == PrintMode::AskPrinter;
         job.parent = parent;
+        job.open = ui::openModal;
         return printer.print(job, [&pages](QPagedPaintDevice &device, double unitsPerTwip,
                                            int first, int last) {
             return paintPages(device, unitsPerTwip, pages, first, last);
@@ -45,6 +47,11 @@ PrinterTarget g_printer;
 PrintTarget *g_target = nullptr;
 
 } // namespace
+
+QString choosePrinter(QWidget *parent, const QString &title)
+{
+    return printModule().choosePrinter(parent, title, ui::openModal);
+}
 
 PrintTarget *printTarget()
 {

@@ -5,6 +5,8 @@
 
 #include "platform/report/displaylist.h"
 
+#include <QString>
+
 #include <vector>
 
 class QWidget;
@@ -23,6 +25,10 @@ public:
     // Prints every page of pages. True when the job went to the printer.
     virtual bool print(const RenderedPages &pages, PrintMode mode, QWidget *parent) = 0;
 };
+
+// The printer dialog under the title, opened as the program opens every box; the printer chosen,
+// "" when it was cancelled.
+QString choosePrinter(QWidget *parent, const QString &title);
 
 // The installed target; the printer when none is installed.
 PrintTarget *printTarget();

@@ -1,12 +1,16 @@
 #include "adapters.h"
 
 #include "net.h"
+#include "windowmanager.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <memory>
 
@@ -108,6 +112,37 @@ void onFocusIn(QWidget *w, std::function<void()> handler)
             guardedAt(w, handler);
         return false;
     });
+}
+
+void onWindowLeft(QWidget *window, std::function<void()> handler)
+{
+    // Whether the window manager holds the keys of the window that lost the program's focus.
+    auto held = std::make_shared<bool>(false);
+    auto left = [window, held, handler = std::move(handler)] {
+        *held = false;
+        guardedAt(window, handler);
+    };
+    new Adapter(window, QEvent::ActivationChange, [window, held, left](QEvent *) {
+        if (QApplication::activeWindow() == window || !window->isVisible())
+            return false;
+        // The program has no active window, yet the display's keys are still the window's.
+        if (!QApplication::activeWindow() && windowManagerHoldsTheKeys(window))
+            *held = true;
+        else
+            left();
+        return false;
+    });
+    // Once the window manager lets the keys go, they come back to the window, or go on to
+    // another window of the program.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window,
+                     [window, held, left](QWindow *now) {
+                         if (!*held || !now)
+                             return;
+                         if (now == window->windowHandle())
+                             *held = false;
+                         else
+                             left();
+                     });
 }
 
 void keepOnly(QWidget *lineBox, const QString &allowed)

@@ -37,6 +37,11 @@ inline QString digits()
 {
     return QStringLiteral("0123456789");
 }
+// The window losing the keyboard focus to another window, of the program or not (a click on it,
+// Alt+Tab to it), once it had the focus. Not while the window manager holds the keys for a
+// moment, as it does while it moves the window by its title bar (windowmanager.h): the focus
+// comes back to the window after.
+void onWindowLeft(QWidget *window, std::function<void()> handler);
 // The mouse coming over a control or moving on it.
 void onHover(QWidget *w, std::function<void()> handler);
 // A control that shows no tooltip (not even its caption, as a toolbar button would).

@@ -3,8 +3,10 @@
 #include "captionfit.h"
 #include "formkit.h"
 #include "appkeys.h"
+#include "boxes.h"
 #include "pickbox.h"
 #include "waitnotice.h"
+#include "windowmanager.h"
 
 #include "platform/twips.h"
 
@@ -101,6 +103,16 @@ private:
 
 void placeNow(QWidget *form, const Placement &where);
 
+// A dialog of fixed size with a title bar: shown as a window of its own, it is a box for the
+// window manager.
+bool isFixedBox(const QWidget *form)
+{
+    const Qt::WindowType type = form->windowType();
+    return (type == Qt::Dialog || type == Qt::Tool)
+        && !(form->windowFlags() & Qt::FramelessWindowHint)
+        && form->minimumSize() == form->maximumSize();
+}
+
 } // namespace
 
 bool beingPlaced(const QWidget *control)
@@ -132,6 +144,8 @@ void placeNow(QWidget *form, const Placement &where)
         fitCaptions(form);
         QWidget *main = area->window();
         form->setParent(main, form->windowFlags());
+        if (isFixedBox(form))
+            declareBox(form);
         form->move(main->frameGeometry().topLeft()
                    + QPoint(kv::px(int(frameWidth() * where.a)), kv::px(int(frameHeight() * where.b))));
         form->show();
@@ -139,6 +153,8 @@ void placeNow(QWidget *form, const Placement &where)
     if (!area || where.kind == Placement::Kind::OnScreen || where.kind == Placement::Kind::OverMain) {
         if (!form->isVisible()) {
             fitCaptions(form);
+            if (isFixedBox(form))
+                declareBox(form);
             if (where.kind == Placement::Kind::Maximised)
                 form->showMaximized();
             else {
@@ -205,12 +221,14 @@ void hideWhole(QWidget *form)
 
 int openModal(QDialog &dialog)
 {
+    declareBox(&dialog);
     centreOnScreen(&dialog);
     return dialog.exec();
 }
 
 void openOver(QWidget *window, const QWidget *over, const Placement &where)
 {
+    declareBox(window);
     if (over && where.kind == Placement::Kind::FrameShare) {
         const QRect outer = over->frameGeometry();
         window->move(outer.left() + int(outer.width() / where.a),
@@ -223,6 +241,7 @@ void openOver(QWidget *window, const QWidget *over, const Placement &where)
 void installScreenKit()
 {
     installFontMap();
+    installDesktopBoxes();
     installWaitNotice();
     fitCaptionsWhenFirstShown();
     installApplicationKeys();

@@ -73,7 +73,9 @@ struct Placement
 
 // Shows a window (made and loaded already) at its place inside the frame, raised, restored
 // and active. Without a frame it is shown as a window of its own, centred on the screen
-// unless it was placed already. A window closes whole: its sub-window goes with it.
+// unless it was placed already; a dialog of fixed size with a title bar shown so is declared a
+// box for the window manager (windowmanager.h). A window closes whole: its sub-window goes
+// with it.
 void place(QWidget *form, const Placement &where);
 
 // True while `place` is placing the window that holds the control (the window is not yet
@@ -141,17 +143,19 @@ template<class Form> Form *openedOne()
 bool closeWhole(QWidget *form);
 void hideWhole(QWidget *form);
 
-// A dialog the caller waits on: shown modal as a window of its own, centred on the screen;
-// returns how it closed (QDialog::Accepted or Rejected).
+// A dialog the caller waits on: a box for the window manager (windowmanager.h), shown modal as
+// a window of its own, centred on the screen; returns how it closed (QDialog::Accepted or
+// Rejected).
 int openModal(QDialog &dialog);
 
 // A small window of its own over another window (a child of it, e.g. the calendar over the
 // main window), placed by `where` from its outer corner: `frameShare` counts fractions of its
-// outer size. Shown and active.
+// outer size. A box for the window manager (windowmanager.h); shown and active.
 void openOver(QWidget *window, const QWidget *over, const Placement &where);
 
-// Installs the kit's application-wide parts: the font map, the wait notice, captions fitted
-// when a window is first shown, and the application-wide keys (appkeys.h).
+// Installs the kit's application-wide parts: the font map, the desktop's message and input
+// boxes (boxes.h), the wait notice, captions fitted when a window is first shown, and the
+// application-wide keys (appkeys.h).
 void installScreenKit();
 
 } // namespace kv::ui

@@ -22,6 +22,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/programend.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/screen.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,7 @@
 #include "support/databases/privatepg.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -130,6 +131,19 @@ bool PrivatePgServer::createDatabase(const QString &name)
         return false;
     }
     return true;
+}
+
+bool PrivatePgServer::setHostRules(const QStringList &lines)
+{
+    QFile rules(m_dir->filePath(QStringLiteral("data/pg_hba.conf")));
+    if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = rules.errorString();
+        return false;
+    }
+    rules.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    rules.close();
+    // A reload is read a moment later; a restart has read the rules once it is up.
+    return (!m_running || stop()) && start();
 }
 
 kv::db::ConnectionSpec PrivatePgServer::spec(const QString &database) const

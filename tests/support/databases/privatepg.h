@@ -30,6 +30,9 @@ public:
 
     // A new empty database on the server; how a test connects to it.
     bool createDatabase(const QString &name);
+    // Replaces the server's pg_hba.conf with these lines (a shop server's own, say) and
+    // starts the server again on them.
+    bool setHostRules(const QStringList &lines);
     kv::db::ConnectionSpec spec(const QString &database) const;
 
 private:

@@ -10,6 +10,13 @@
 
 namespace kv::test {
 
+// The engine's own grouped statement of the stock lines, what the stock rebuild must leave:
+// an INSERT of one line per style, price and head-office bill of the pieces `styles` picks
+// (a condition on StyleNo such as "StyleNo IS NOT NULL", read from Barcode and ReceiveProduct
+// alike). On the file it writes the lines in the rebuild's order over the pieces with a style,
+// then over those without one.
+QString groupedStockInsert(kv::db::Engine engine, const QString &styles);
+
 // One text per (style, price) whose lines' quantity on hand differs from its pieces in stock:
 // "<style> at <price>: on hand <n>, pieces <m>". Empty when every line agrees.
 QStringList stockLinesApart(kv::db::Database &db);

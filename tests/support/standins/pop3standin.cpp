@@ -63,7 +63,8 @@ void stop(QProcess &server)
 
 } // namespace
 
-Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, Tls tls)
+Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, Tls tls, StandInLogin login)
+    : m_login(std::move(login))
 {
     const QString mailDir = m_dir.filePath(QStringLiteral("mails"));
     QDir().mkpath(mailDir);
@@ -75,7 +76,8 @@ Pop3StandIn::Pop3StandIn(const QList<QByteArray> &mails, Tls tls)
     if (!makeCertificate(m_dir, &m_error))
         return;
     QStringList args {QStringLiteral("--mails"), mailDir, QStringLiteral("--log"),
-                      m_dir.filePath(QStringLiteral("commands.log"))};
+                      m_dir.filePath(QStringLiteral("commands.log")), QStringLiteral("--user"),
+                      m_login.user, QStringLiteral("--password"), m_login.password};
     if (tls != Tls::None)
         args << QStringLiteral("--cert") << m_dir.filePath(QStringLiteral("cert.pem"))
              << QStringLiteral("--key") << m_dir.filePath(QStringLiteral("key.pem"));
@@ -93,15 +95,15 @@ Pop3StandIn::~Pop3StandIn()
 
 namespace {
 
-// The login of a stand-in: on 127.0.0.1, password "secret", its test certificate trusted.
+// The account of a stand-in: on 127.0.0.1, its login, its test certificate trusted.
 template<class Account>
-Account standInAccount(int port, const QString &user, const QTemporaryDir &dir)
+Account standInAccount(int port, const StandInLogin &login, const QTemporaryDir &dir)
 {
     Account a;
     a.host = QStringLiteral("127.0.0.1");
     a.port = port;
-    a.user = user;
-    a.password = QStringLiteral("secret");
+    a.user = login.user;
+    a.password = login.password;
     a.caFile = dir.filePath(QStringLiteral("cert.pem"));
     a.connectSeconds = 10;
     a.silenceSeconds = 10;
@@ -112,7 +114,7 @@ Account standInAccount(int port, const QString &user, const QTemporaryDir &dir)
 
 kv::mail::Pop3Account Pop3StandIn::account() const
 {
-    return standInAccount<kv::mail::Pop3Account>(m_port, QStringLiteral("box"), m_dir);
+    return standInAccount<kv::mail::Pop3Account>(m_port, m_login, m_dir);
 }
 
 QStringList Pop3StandIn::commands() const
@@ -123,7 +125,8 @@ QStringList Pop3StandIn::commands() const
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-SmtpStandIn::SmtpStandIn()
+SmtpStandIn::SmtpStandIn(StandInLogin login)
+    : m_login(std::move(login))
 {
     const QString out = m_dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
@@ -132,7 +135,8 @@ SmtpStandIn::SmtpStandIn()
     m_port = startScript(m_server, "smtpserver.py",
                          {QStringLiteral("--out"), out, QStringLiteral("--cert"),
                           m_dir.filePath(QStringLiteral("cert.pem")), QStringLiteral("--key"),
-                          m_dir.filePath(QStringLiteral("key.pem"))});
+                          m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("--user"),
+                          m_login.user, QStringLiteral("--password"), m_login.password});
     if (m_port <= 0)
         m_error = QStringLiteral("the SMTP stand-in did not start");
 }
@@ -144,7 +148,7 @@ SmtpStandIn::~SmtpStandIn()
 
 kv::mail::SmtpAccount SmtpStandIn::account() const
 {
-    return standInAccount<kv::mail::SmtpAccount>(m_port, QStringLiteral("shop@example.com"), m_dir);
+    return standInAccount<kv::mail::SmtpAccount>(m_port, m_login, m_dir);
 }
 
 QList<QByteArray> SmtpStandIn::mails() const

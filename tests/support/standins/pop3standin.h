@@ -18,6 +18,13 @@
 
 namespace kv::test {
 
+// The one login a mail stand-in takes; it refuses any other user or password.
+struct StandInLogin
+{
+    QString user;
+    QString password = QStringLiteral("secret");
+};
+
 // A mail with the subject (as it stands in the header) and attachments (name, bytes).
 QByteArray goodsMail(const QString &subject, const QList<QPair<QString, QByteArray>> &attachments);
 
@@ -29,11 +36,13 @@ public:
         None,     // plain POP3 only
         Implicit  // TLS from the first byte, as on port 995
     };
-    explicit Pop3StandIn(const QList<QByteArray> &mails, Tls tls = Tls::Stls);
+    explicit Pop3StandIn(const QList<QByteArray> &mails, Tls tls = Tls::Stls,
+                         StandInLogin login = {QStringLiteral("box")});
     ~Pop3StandIn();
     bool ok() const { return m_port > 0; }
     QString error() const { return m_error; }
-    // The account that reads it: user "box", password "secret", the test's CA trusted.
+    // The account that reads it: its login (user "box", password "secret" unless given), the
+    // test's CA trusted.
     kv::mail::Pop3Account account() const;
     // The commands taken so far, each as its name and "tls" or "plain" ("PASS tls").
     QStringList commands() const;
@@ -43,17 +52,18 @@ private:
     QProcess m_server;
     int m_port = 0;
     QString m_error;
+    StandInLogin m_login;
 };
 
 class SmtpStandIn
 {
 public:
-    SmtpStandIn();
+    explicit SmtpStandIn(StandInLogin login = {QStringLiteral("shop@example.com")});
     ~SmtpStandIn();
     bool ok() const { return m_port > 0; }
     QString error() const { return m_error; }
-    // The account that sends through it: user "shop@example.com", password "secret", the
-    // test's CA trusted.
+    // The account that sends through it: its login (user "shop@example.com", password
+    // "secret" unless given), the test's CA trusted.
     kv::mail::SmtpAccount account() const;
     // The mails taken so far, as they came.
     QList<QByteArray> mails() const;
@@ -65,6 +75,7 @@ private:
     QProcess m_server;
     int m_port = 0;
     QString m_error;
+    StandInLogin m_login;
 };
 
 // A server that takes connections and never answers.

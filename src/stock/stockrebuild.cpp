@@ -1,0 +1,1005 @@
+#include "stockrebuild.h"
+
+#include "stocklinegroups.h"
+
+#include "platform/db/cursor.h"
+#include "platform/db/nativestatement.h"
+#include "platform/db/retry.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kv::stock {
+
+namespace {
+
+using kv::db::Cursor;
+
+// Pieces read by one statement: its condition on Barcode and the values bound to it.
+struct PieceChunk
+{
+    QString condition;
+    QVariantList values;
+};
+
+// Every piece, or the pieces of the styles read again.
+const QString kEveryRow = QStringLiteral("1 = 1");
+
+// The condition that picks the rows of the given styles (a null one among them: the rows
+// without a style), with its values.
+PieceChunk ofStyles(const kv::db::Database &db, const QVariantList &styles)
+{
+    std::vector<QVariantList> rows;
+    bool none = false;
+    for (const QVariant &style : styles) {
+        if (style.isNull())
+            none = true;
+        else
+            rows.push_back({style});
+    }
+    const std::vector<kv::db::ListKind> kinds {kv::db::ListKind::Text};
+    PieceChunk chunk {QStringLiteral("StyleNo IN (SELECT c1 FROM (%1) l)").arg(db.dialect().listRows(kinds)),
+                      db.dialect().listValues(kinds, rows)};
+    if (none)
+        chunk.condition = QStringLiteral("(%1 OR StyleNo IS NULL)").arg(chunk.condition);
+    return chunk;
+}
+
+// The pieces' statement, and where it gives each column. The grouping columns are read as
+// the engine groups them; where the engine hands each group's pieces over one after another,
+// its first piece first (a server, whose order the program cannot follow by itself), the
+// first met is the first; elsewhere (the file) the program finds it by challan and barcode.
+struct PiecesStatement
+{
+    QString sql; // %1: the chunk's condition
+    PieceColumns columns;
+};
+
+PiecesStatement piecesStatement(const kv::db::Database &db)
+{
+    const kv::db::Dialect &d = db.dialect();
+    const QString rowNumber = d.rowNumberColumn();
+    PiecesStatement s;
+    QStringList select {rowNumber.isEmpty() ? QStringLiteral("0") : rowNumber};
+    QStringList stored;
+    for (const char *column : {"StyleNo", "Unitprice", "SBillNo"}) {
+        const QString grouping = d.groupingText(QLatin1String(column));
+        select << grouping;
+        if (grouping != QLatin1String(column))
+            stored << QLatin1String(column);
+    }
+    select << QStringLiteral("Billno, Barcodenum, Status, Pid, DesignNo, ReciveDate");
+    if (!stored.isEmpty()) {
+        select << stored;
+        s.columns.style = 10;
+        s.columns.price = 11;
+        s.columns.bill = 12;
+    }
+    const QString order = d.orderedGroups(QStringLiteral("2, 3, 4"), QStringLiteral("Billno, Barcodenum"));
+    s.columns.inOrder = !order.isEmpty();
+    s.sql = QStringLiteral("SELECT %1 FROM Barcode WHERE ").arg(select.join(QStringLiteral(", ")))
+          + QStringLiteral("%1") + order;
+    return s;
+}
+
+// Per style (by its grouping value): the fabric pattern, colour and reference of its first
+// challan line by receive date and challan, where that line has a fabric pattern; of the
+// styles `chunk` picks.
+std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db, const PieceChunk &chunk)
+{
+    const kv::db::Dialect &d = db.dialect();
+    const QString order = d.orderedGroups(QStringLiteral("1"), QStringLiteral("ReciveDate, Billno"));
+    // The style (as it groups), receive date, challan, fabric pattern, colour, reference.
+    Cursor lines(db, QStringLiteral("SELECT %1, ReciveDate, Billno, FabricPattan, Colour, Reference "
+                                    "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND ")
+                         .arg(d.groupingText(QStringLiteral("StyleNo")))
+                     + chunk.condition + order);
+    for (int v = 0; v < chunk.values.size(); ++v)
+        lines.bind(v + 1, chunk.values.at(v));
+    const bool inOrder = !order.isEmpty();
+    std::unordered_map<std::string, std::string> firstLines;
+    std::string key;
+    while (lines.next()) {
+        key.clear();
+        appendGroupingValue(key, lines.column(0));
+        std::string &kept = firstLines[key];
+        if (!kept.empty()) {
+            // The first met is the first, where the lines come in their order.
+            if (inOrder)
+                continue;
+            size_t at = 0;
+            const StoredValue date = nextStored(kept, at);
+            const StoredValue bill = nextStored(kept, at);
+            int order = compareValues(lines.column(1), date, false);
+            if (order == 0)
+                order = compareValues(lines.column(2), bill, true);
+            // The first of equal lines stays first.
+            if (order >= 0)
+                continue;
+            kept.clear();
+        }
+        for (int c = 1; c <= 5; ++c)
+            appendStored(kept, lines.column(c));
+    }
+    // Kept where the first line has a fabric pattern, with its last three values.
+    for (auto line = firstLines.begin(); line != firstLines.end();) {
+        size_t at = 0;
+        nextStored(line->second, at);
+        nextStored(line->second, at);
+        const size_t fabricAt = at;
+        const StoredValue fabric = nextStored(line->second, at);
+        if (fabric.type == StoredValue::Type::Null
+            || compareValues(fabric, StoredValue {StoredValue::Type::Text, 0, 0, "Null"}, true) == 0) {
+            line = firstLines.erase(line);
+            continue;
+        }
+        line->second.erase(0, fabricAt);
+        ++line;
+    }
+    return firstLines;
+}
+
+// The pieces in chunks, taken one at a time by whoever reads next: the rebuild's own
+// connection and its readers read side by side until none is left, each chunk in one pass.
+// With readers of their own the chunks are ranges of row numbers; otherwise one chunk.
+class PieceChunks
+{
+public:
+    // Row numbers `from` to `to` of the column `rowNumber`, in chunks small enough for
+    // `readers` to share them out.
+    PieceChunks(const QString &rowNumber, qint64 from, qint64 to, int readers)
+        : m_rowNumber(rowNumber)
+        , m_from(from)
+        , m_to(to)
+        , m_rows(std::clamp<qint64>((to - from + 1) / (16 * qint64(readers)), 1, 1 << 15))
+    {}
+    explicit PieceChunks(PieceChunk whole)
+        : m_whole(std::move(whole))
+    {}
+    // The next chunk; false when none is left.
+    bool take(PieceChunk &chunk)
+    {
+        const qint64 n = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (m_rows == 0) {
+            if (n > 0)
+                return false;
+            chunk = m_whole;
+            return true;
+        }
+        const qint64 first = m_from + n * m_rows;
+        if (first > m_to)
+            return false;
+        chunk.condition = QStringLiteral("%1 BETWEEN ? AND ?").arg(m_rowNumber);
+        chunk.values = {first, std::min(m_to, first + m_rows - 1)};
+        return true;
+    }
+    // The pieces read so far, by everyone.
+    void read(qint64 pieces) { m_read.fetch_add(pieces, std::memory_order_relaxed); }
+    qint64 read() const { return m_read.load(std::memory_order_relaxed); }
+
+private:
+    const QString m_rowNumber;
+    const qint64 m_from = 0, m_to = 0, m_rows = 0;
+    const PieceChunk m_whole;
+    std::atomic<qint64> m_next {0};
+    std::atomic<qint64> m_read {0};
+};
+
+// What one connection read: its groups, sorted by key once it is done.
+struct PieceReader
+{
+    std::unique_ptr<kv::db::NativeReader> connection; // none: the rebuild's own
+    std::optional<PieceGroups> groups;
+    GroupOrder order;
+    std::exception_ptr failure;
+};
+
+// Reads chunks with the statement `pieces` until none is left, then sorts the groups; false
+// when `goOn` said no. `open` makes the statement for a chunk's condition.
+bool readChunks(PieceReader &reader, const PiecesStatement &pieces, PieceChunks &chunks,
+                const std::function<std::unique_ptr<Cursor>(const QString &sql)> &open,
+                const std::function<bool()> &goOn)
+{
+    std::unique_ptr<Cursor> cursor;
+    QString condition;
+    PieceChunk chunk;
+    while (chunks.take(chunk)) {
+        if (!cursor || chunk.condition != condition) {
+            condition = chunk.condition;
+            cursor = open(pieces.sql.arg(condition));
+        }
+        for (int v = 0; v < chunk.values.size(); ++v)
+            cursor->bind(v + 1, chunk.values.at(v));
+        if (!addPieces(*reader.groups, *cursor, pieces.columns, [&](qint64 read) {
+                chunks.read(read);
+                return goOn();
+            }))
+            return false;
+    }
+    reader.order = inKeyOrder(*reader.groups);
+    return true;
+}
+
+class ProgressTeller
+{
+public:
+    explicit ProgressTeller(const RebuildProgress &progress)
+        : m_progress(progress)
+    {}
+    void tell(int percent)
+    {
+        if (m_progress && percent > m_last) {
+            m_last = percent;
+            m_progress(percent);
+        }
+    }
+
+private:
+    const RebuildProgress &m_progress;
+    int m_last = -1;
+};
+
+
+
+// Pieces a reader of its own is worth.
+constexpr qint64 kPiecesPerReader = 150000;
+
+// How many readers of their own read beside the rebuild's connection (`readers` asked, 0 to
+// choose): half the cores, up to four, for a shop large enough to be worth it.
+int readerCount(int readers, qint64 rows)
+{
+    if (readers <= 0)
+        readers = rows < kPiecesPerReader
+            ? 0
+            : int(std::clamp<qint64>(rows / kPiecesPerReader, 1,
+                                     std::clamp(QThread::idealThreadCount() / 2, 1, 4)));
+    return int(std::clamp<qint64>(readers, 0, std::max<qint64>(rows, 1)));
+}
+
+// The bar's share of each part of the rebuild, as long as each takes, counted in pieces read:
+// comparing a line with the table's row takes about one and a half times as long as reading a
+// piece (the pieces are read on several connections at once, the lines compared on one),
+// writing a line (its table row and two index entries) about twice as long, and its commit
+// (the log written and copied into the file) about as long again as reading one. The lines
+// are not known before the pieces are read: the table's lines before the rebuild stand in for
+// them (an empty table: a line for every two pieces, each to be written). Where the lines are
+// compared with the table's rows first, the rows to be written are not known either: as many
+// as the share of the rows compared so far that differ. The commit's share is told by the
+// caller, as 100.
+class RebuildShares
+{
+public:
+    RebuildShares(const RebuildProgress &progress, qint64 pieces, qint64 linesBefore, bool comparing)
+        : m_teller(progress)
+        , m_pieces(std::max<qint64>(pieces, 1))
+        , m_lines(std::max<qint64>(linesBefore > 0 ? linesBefore : pieces / 2, 1))
+        , m_comparing(comparing)
+        , m_toWrite(comparing && linesBefore > 0 ? 0 : m_lines)
+    {
+        m_teller.tell(0);
+    }
+    void read(qint64 pieces)
+    {
+        m_read = std::min(pieces, m_pieces);
+        tell();
+    }
+    // The lines are worked out: `lines` of them.
+    void lines(qint64 lines)
+    {
+        m_lines = std::max<qint64>(lines, 1);
+        if (!m_comparing)
+            m_toWrite = lines;
+    }
+    // `compared` lines compared with the table's rows so far, `differing` of them to be written.
+    void compared(qint64 compared, qint64 differing)
+    {
+        m_compared = compared;
+        m_toWrite = compared > 0 ? differing * m_lines / compared : 0;
+        tell();
+    }
+    // `written` of the `toWrite` lines to be written.
+    void written(qint64 written, qint64 toWrite)
+    {
+        m_compared = m_lines;
+        m_toWrite = toWrite;
+        m_written = std::min(written, toWrite);
+        tell();
+    }
+
+private:
+    void tell()
+    {
+        const double compare = m_comparing ? kComparing : 0;
+        const double done = double(m_read) + compare * double(m_compared) + kWriting * double(m_written);
+        const double all = double(m_pieces) + compare * double(m_lines)
+            + (kWriting + kCommit) * double(m_toWrite);
+        m_teller.tell(int(100 * done / all));
+    }
+
+    static constexpr double kComparing = 1.5; // a line compared, in pieces read
+    static constexpr double kWriting = 2.2; // a line written
+    static constexpr double kCommit = 0.9;
+    ProgressTeller m_teller;
+    const qint64 m_pieces;
+    qint64 m_lines;
+    const bool m_comparing;
+    qint64 m_toWrite;
+    qint64 m_read = 0, m_compared = 0, m_written = 0;
+};
+
+
+
+// A stock line's twelve values in the order of the table's columns (Pid, ReceiveQuantity,
+// QuantityonHand, SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate,
+// FabricPattan, Colour, Reference), the price as the pieces keep it: the statements write it
+// as a number. Their bytes lie in the groups and the fabric patterns, which outlive them.
+using LineRow = std::array<StoredValue, 12>;
+constexpr int kPriceColumn = 4;
+
+class LineValues
+{
+public:
+    explicit LineValues(const std::unordered_map<std::string, std::string> &fabrics)
+        : m_fabrics(fabrics)
+    {}
+
+    void read(const StockLine &line, LineRow &v)
+    {
+        static constexpr std::string_view onHand = "1", gone = "0";
+        const std::string_view first = PieceGroups::firstValues(*line.first);
+        size_t at = 0;
+        v[5] = nextStored(first, at); // the style
+        v[kPriceColumn] = nextStored(first, at);
+        nextStored(first, at); // the head-office bill only groups
+        v[0] = nextStored(first, at);
+        v[6] = nextStored(first, at);
+        v[8] = nextStored(first, at);
+        v[1] = {StoredValue::Type::Integer, line.onHand + line.gone, 0, {}};
+        v[2] = {StoredValue::Type::Integer, line.onHand, 0, {}};
+        v[3] = {StoredValue::Type::Integer, line.gone, 0, {}};
+        v[7] = {StoredValue::Type::Text, 0, 0, line.onHand > 0 ? onHand : gone};
+        if (v[5].type == StoredValue::Type::Null) {
+            m_fabric = nullptr;
+            m_lastStyle = {};
+        } else {
+            // The key begins with the style as it groups.
+            const std::string_view style = firstGroupingValue(PieceGroups::key(*line.first));
+            if (style != m_lastStyle) {
+                const auto found = m_fabrics.find(std::string(style));
+                m_fabric = found != m_fabrics.end() ? &found->second : nullptr;
+                m_lastStyle = style;
+            }
+        }
+        size_t f = 0;
+        for (int c : {9, 10, 11})
+            v[size_t(c)] = m_fabric ? nextStored(*m_fabric, f) : StoredValue {};
+    }
+
+private:
+    const std::unordered_map<std::string, std::string> &m_fabrics;
+    std::string_view m_lastStyle;
+    const std::string *m_fabric = nullptr;
+};
+
+// The price as the file keeps it once written: the text read as a number, kept as a whole
+// number where it is one.
+class StoredPrices
+{
+public:
+    explicit StoredPrices(kv::db::Database &db)
+        : m_cast(db, QStringLiteral("SELECT CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC)"))
+    {}
+    StoredValue of(const StoredValue &price)
+    {
+        m_key.clear();
+        appendStored(m_key, price);
+        auto found = m_prices.find(m_key);
+        if (found == m_prices.end()) {
+            m_cast.bind(1, price);
+            StoredValue v;
+            if (m_cast.next())
+                v = m_cast.column(0);
+            if (v.type == StoredValue::Type::Real && v.real >= -9.2e18 && v.real <= 9.2e18
+                && v.real == double(qint64(v.real)))
+                v = {StoredValue::Type::Integer, qint64(v.real), 0, {}};
+            std::string kept;
+            appendStored(kept, v);
+            found = m_prices.emplace(m_key, std::move(kept)).first;
+        }
+        size_t at = 0;
+        return nextStored(found->second, at);
+    }
+
+private:
+    Cursor m_cast;
+    std::string m_key;
+    std::unordered_map<std::string, std::string> m_prices;
+};
+
+bool sameStored(const StoredValue &a, const StoredValue &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case StoredValue::Type::Null:
+        return true;
+    case StoredValue::Type::Integer:
+        return a.integer == b.integer;
+    case StoredValue::Type::Real:
+        return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case StoredValue::Type::Text:
+    case StoredValue::Type::Blob:
+        break;
+    }
+    return a.bytes == b.bytes;
+}
+
+using Lines = std::vector<StockLine, kv::LargeBlocks<StockLine>>;
+
+// What each of the file's rows 1 to the number of lines needs.
+enum RowNeeds : char {
+    Nothing, // it holds its line exactly as it would be written: each value of the same kind and bytes
+    Change, // it holds something else
+    Insert, // the table lacks it
+};
+
+// Nothing where more than half the rows are to be written: the table is then written whole.
+// The rows are numbered in `rowNumber`. A sample of the rows is looked at first: where most
+// of it differs (a new price early in the order of the keys moves every later line by a row),
+// the table is written whole without reading it back.
+std::optional<std::vector<char>> rowsToWrite(kv::db::Database &db, const QString &rowNumber,
+                                             const Lines &lines, LineValues &values,
+                                             RebuildShares &bar)
+{
+    const auto count = qint64(lines.size());
+    // The rows 1 to the number of lines the table can hold at most.
+    const qint64 held = std::min(
+        count, db.scalar(QStringLiteral("SELECT MAX(%1) FROM ShopStock").arg(rowNumber)).toLongLong());
+    if ((count - held) * 2 > count)
+        return std::nullopt;
+    const QString columns = QStringLiteral("%1, Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, "
+                                           "SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
+                                           "FabricPattan, Colour, Reference FROM ShopStock")
+                                .arg(rowNumber);
+    StoredPrices prices(db);
+    LineRow v;
+    // Whether the table's row (the cursor's) holds line `row` exactly as it would be written.
+    const auto holds = [&](qint64 row, const Cursor &table) {
+        values.read(lines[size_t(row - 1)], v);
+        for (int c = 0; c < 12; ++c)
+            if (!sameStored(c == kPriceColumn ? prices.of(v[size_t(c)]) : v[size_t(c)],
+                            table.column(c + 1)))
+                return false;
+        return true;
+    };
+    constexpr qint64 kSampleEvery = 64;
+    if (held >= 16 * kSampleEvery) {
+        Cursor one(db, QStringLiteral("SELECT %1 WHERE %2 = ?").arg(columns, rowNumber));
+        qint64 sampled = 0, differing = 0;
+        for (qint64 row = kSampleEvery / 2; row <= held; row += kSampleEvery) {
+            one.bind(1, row);
+            ++sampled;
+            if (!one.next() || !holds(row, one))
+                ++differing;
+        }
+        if (differing * 2 > sampled)
+            return std::nullopt;
+    }
+    std::vector<char> needs(lines.size(), Insert);
+    Cursor table(db, QStringLiteral("SELECT %1 ORDER BY %2").arg(columns, rowNumber));
+    qint64 compared = 0, differing = 0;
+    while (table.next()) {
+        if (++compared % 4096 == 0)
+            bar.compared(compared, differing);
+        const qint64 row = table.integer(0);
+        if (row < 1 || row > qint64(lines.size()))
+            continue;
+        const bool same = holds(row, table);
+        needs[size_t(row - 1)] = same ? Nothing : Change;
+        differing += same ? 0 : 1;
+        if (differing * 2 > count)
+            return std::nullopt;
+    }
+    return needs;
+}
+
+// The lines written into the table: inserted many to a statement (each run of a statement
+// opens the table and its indexes again), on the file each at its row number; or a row at a
+// time into the rows that differ.
+class LineWriter
+{
+public:
+    // `rowNumber`: the column the lines are numbered in, or empty where rows have no number.
+    LineWriter(kv::db::Database &db, const QString &rowNumber)
+        : m_db(db)
+        , m_rowNumber(rowNumber)
+        , m_numbered(!rowNumber.isEmpty())
+        , m_linesPerInsert(std::clamp(db.dialect().valuesPerStatement() / (m_numbered ? 13 : 12), 1,
+                                      kMostLinesPerInsert))
+    {
+        m_held.resize(size_t(m_linesPerInsert));
+    }
+
+    // Every line, into the emptied table.
+    void insertAll(const Lines &lines, LineValues &values, RebuildShares &bar)
+    {
+        if (!m_numbered && m_db.dialect().writesRowsFromLists()) {
+            insertFromLists(lines, values, bar);
+            return;
+        }
+        for (size_t n = 0; n < lines.size(); ++n) {
+            insert(lines[n], qint64(n + 1), values);
+            bar.written(qint64(n + 1), qint64(lines.size()));
+        }
+        flush(values);
+        bar.written(qint64(lines.size()), qint64(lines.size()));
+    }
+
+    // The lines whose rows `needs` names: changed where the table has the row, inserted at
+    // their number where it has not.
+    void writeRows(const Lines &lines, const std::vector<char> &needs, LineValues &values,
+                   RebuildShares &bar)
+    {
+        const auto all = qint64(lines.size()) - qint64(std::count(needs.begin(), needs.end(), char(Nothing)));
+        Cursor update(m_db, QStringLiteral(
+                                "UPDATE ShopStock SET Pid = ?, ReceiveQuantity = ?, QuantityonHand = ?, "
+                                "SoldQuantity = ?, SalePrice = CAST(NULLIF(CAST(? AS TEXT), '') AS "
+                                "NUMERIC), StyleNo = ?, DesignNo = ?, StockStatus = ?, StockDate = ?, "
+                                "FabricPattan = ?, Colour = ?, Reference = ? WHERE %1 = ?")
+                                .arg(m_rowNumber));
+        LineRow v;
+        qint64 done = 0;
+        for (size_t n = 0; n < lines.size(); ++n) {
+            if (needs[n] == Nothing)
+                continue;
+            if (needs[n] == Change) {
+                values.read(lines[n], v);
+                for (int c = 0; c < 12; ++c)
+                    update.bind(c + 1, v[size_t(c)]);
+                update.bind(13, qint64(n + 1));
+                update.exec();
+            } else {
+                insert(lines[n], qint64(n + 1), values);
+            }
+            bar.written(++done, all);
+        }
+        flush(values);
+    }
+
+private:
+    static constexpr int kMostLinesPerInsert = 5000;
+    static constexpr size_t kLinesPerList = 50000;
+
+    // The lines as one list a column, many thousands to a statement, in their order.
+    void insertFromLists(const Lines &lines, LineValues &values, RebuildShares &bar)
+    {
+        using kv::db::ListKind;
+        static const std::vector<ListKind> kinds {
+            ListKind::Text, ListKind::Integer, ListKind::Integer, ListKind::Integer, ListKind::Text,
+            ListKind::Text, ListKind::Text, ListKind::Text, ListKind::Date, ListKind::Text,
+            ListKind::Text, ListKind::Text};
+        const QString insert = QStringLiteral(
+            "INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
+            "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference) SELECT c1, "
+            "c2, c3, c4, CAST(NULLIF(CAST(c5 AS TEXT), '') AS NUMERIC), c6, c7, c8, c9, c10, c11, c12 "
+            "FROM (%1) l ORDER BY n").arg(m_db.dialect().listRows(kinds));
+        const auto variant = [](const StoredValue &v) {
+            switch (v.type) {
+            case StoredValue::Type::Null:
+                return QVariant();
+            case StoredValue::Type::Integer:
+                return QVariant(v.integer);
+            case StoredValue::Type::Real:
+                return QVariant(v.real);
+            case StoredValue::Type::Text:
+                return QVariant(QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size())));
+            case StoredValue::Type::Blob:
+                break;
+            }
+            return QVariant(QByteArray(v.bytes.data(), qsizetype(v.bytes.size())));
+        };
+        std::vector<QVariantList> rows;
+        LineRow v;
+        for (size_t from = 0; from < lines.size(); from += kLinesPerList) {
+            const size_t to = std::min(lines.size(), from + kLinesPerList);
+            rows.clear();
+            rows.reserve(to - from);
+            for (size_t n = from; n < to; ++n) {
+                values.read(lines[n], v);
+                QVariantList row;
+                row.reserve(12);
+                for (const StoredValue &value : v)
+                    row << variant(value);
+                rows.push_back(std::move(row));
+                // Half a line's share as it is made ready, the rest once it is written.
+                bar.written(qint64(from + (n + 1 - from) / 2), qint64(lines.size()));
+            }
+            m_db.exec(insert, m_db.dialect().listValues(kinds, rows));
+            bar.written(qint64(to), qint64(lines.size()));
+        }
+    }
+
+    int perLine() const { return m_numbered ? 13 : 12; }
+
+    std::unique_ptr<Cursor> insertOf(int lines) const
+    {
+        const QString oneLine = QStringLiteral("(%1?, ?, ?, ?, CAST(NULLIF(CAST(? AS TEXT), '') AS "
+                                               "NUMERIC), ?, ?, ?, ?, ?, ?, ?)")
+                                    .arg(m_numbered ? QStringLiteral("?, ") : QString());
+        return std::make_unique<Cursor>(
+            m_db, QStringLiteral("INSERT INTO ShopStock (%1Pid, ReceiveQuantity, QuantityonHand, "
+                                 "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
+                                 "FabricPattan, Colour, Reference) VALUES ")
+                          .arg(m_numbered ? m_rowNumber + QStringLiteral(", ") : QString())
+                      + QStringList(lines, oneLine).join(QStringLiteral(", ")));
+    }
+
+    void bindLine(Cursor &insert, int slot, const StockLine &line, qint64 row, LineValues &values)
+    {
+        LineRow v;
+        values.read(line, v);
+        int p = slot * perLine() + 1;
+        if (m_numbered)
+            insert.bind(p++, row);
+        for (int c = 0; c < 12; ++c)
+            insert.bind(p + c, v[size_t(c)]);
+    }
+
+    void insert(const StockLine &line, qint64 row, LineValues &values)
+    {
+        if (!m_full)
+            m_full = insertOf(m_linesPerInsert);
+        m_held[size_t(m_holding)] = {line, row};
+        bindLine(*m_full, m_holding, line, row, values);
+        if (++m_holding == m_linesPerInsert) {
+            m_full->exec();
+            m_holding = 0;
+        }
+    }
+
+    // The last lines in a statement of their own length.
+    void flush(LineValues &values)
+    {
+        if (m_holding == 0)
+            return;
+        const std::unique_ptr<Cursor> last = insertOf(m_holding);
+        for (int n = 0; n < m_holding; ++n)
+            bindLine(*last, n, m_held[size_t(n)].first, m_held[size_t(n)].second, values);
+        last->exec();
+        m_holding = 0;
+    }
+
+    kv::db::Database &m_db;
+    const QString m_rowNumber;
+    const bool m_numbered;
+    const int m_linesPerInsert;
+    std::unique_ptr<Cursor> m_full;
+    std::vector<std::pair<StockLine, qint64>> m_held;
+    int m_holding = 0;
+};
+
+
+
+// The pieces read and grouped: each reader's groups in key order, and the fabric patterns.
+struct ReadLines
+{
+    std::vector<std::unique_ptr<PieceReader>> readers;
+    std::unordered_map<std::string, std::string> fabrics;
+};
+
+// Reads and groups every piece `whole` picks. With row numbers (the file, inside the write
+// transaction) `readers` connections of their own read chunks by row number on threads of
+// their own while this connection reads the fabric patterns and then reads beside them.
+// `seen` is told how many pieces were read so far.
+ReadLines readPieces(kv::db::Database &db, const PiecesStatement &pieces, const PieceChunk &whole,
+                     qint64 rows, qint64 linesBefore, int readers,
+                     const std::function<void(qint64)> &seen)
+{
+    ReadLines read;
+    const QString rowNumber = db.dialect().rowNumberColumn();
+    // The readers of their own; none where the engine gives none beside this connection
+    // (a server, a file in memory or not in write-ahead mode): this connection reads it all.
+    auto &own = read.readers;
+    for (int n = rowNumber.isEmpty() || whole.condition != kEveryRow ? 0 : readerCount(readers, rows);
+         n > 0; --n) {
+        auto reader = std::make_unique<PieceReader>();
+        if (!(reader->connection = kv::db::NativeReader::beside(db))) {
+            own.clear();
+            break;
+        }
+        own.push_back(std::move(reader));
+    }
+    std::optional<PieceChunks> chunkStore;
+    if (own.empty()) {
+        chunkStore.emplace(whole);
+    } else {
+        const QVariantList range = db.firstRow(QStringLiteral("SELECT MIN(%1), MAX(%1) FROM Barcode").arg(rowNumber))
+                                       .value_or(QVariantList {0, 0});
+        const qint64 from = range.value(0).toLongLong();
+        chunkStore.emplace(rowNumber, from, std::max(from, range.value(1).toLongLong()), int(own.size()) + 1);
+    }
+    PieceChunks &chunks = *chunkStore;
+    // Room for each reader's groups: about as many lines as before and a quarter more for
+    // the sales since, shared out, never more than one a piece.
+    const size_t expected = size_t(std::clamp<qint64>(
+        std::max(linesBefore + linesBefore / 4, rows / 8) / qint64(own.size() + 1), 16,
+        std::max<qint64>(rows, 16)));
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    size_t done = 0;
+    // Stopped and waited for, should this connection fail before they end.
+    std::vector<std::jthread> threads;
+    for (auto &owned : own) {
+        PieceReader *reader = owned.get();
+        reader->groups.emplace(expected);
+        threads.emplace_back([reader, &pieces, &chunks, &mutex, &ended, &done](std::stop_token stop) {
+            try {
+                readChunks(
+                    *reader, pieces, chunks,
+                    [reader](const QString &sql) { return std::make_unique<Cursor>(*reader->connection, sql); },
+                    [&] { return !stop.stop_requested(); });
+            } catch (...) {
+                reader->failure = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            ++done;
+            ended.notify_one();
+        });
+    }
+    read.fabrics = styleFabrics(db, whole);
+    // This connection reads what is left beside them.
+    auto mine = std::make_unique<PieceReader>();
+    mine->groups.emplace(expected);
+    readChunks(
+        *mine, pieces, chunks, [&db](const QString &sql) { return std::make_unique<Cursor>(db, sql); },
+        [&] {
+            seen(chunks.read());
+            return true;
+        });
+    {
+        std::unique_lock lock(mutex);
+        while (done < own.size()) {
+            ended.wait_for(lock, std::chrono::milliseconds(50));
+            seen(chunks.read());
+        }
+    }
+    threads.clear();
+    for (const auto &reader : own) {
+        if (reader->failure)
+            std::rethrow_exception(reader->failure);
+        reader->connection.reset();
+    }
+    own.push_back(std::move(mine));
+    return read;
+}
+
+// The pieces written by other tills since the reading read again under the writing's locks:
+// their styles' groups and fabric patterns take the place of those read before (all of them,
+// where anything may have been written).
+void readWrittenSince(kv::db::Database &db, kv::db::ReadThenWrite &work, const PiecesStatement &pieces,
+                      ReadLines &read, qint64 rows, qint64 linesBefore, int readers,
+                      const std::function<void(qint64)> &seen)
+{
+    const std::optional<QVariantList> styles = work.writtenSince(QStringLiteral("Barcode"), QStringLiteral("StyleNo"));
+    if (!styles) {
+        read = readPieces(db, pieces, {kEveryRow, {}}, rows, linesBefore, readers, seen);
+        return;
+    }
+    if (styles->isEmpty())
+        return;
+    const PieceChunk chunk = ofStyles(db, *styles);
+    ReadLines again = readPieces(db, pieces, chunk, 0, qint64(styles->size()), 0, [](qint64) {});
+    // Every style written since has a piece, so every such style has a group read again.
+    std::unordered_set<std::string_view> written;
+    for (const PieceGroups::Group *g : again.readers.front()->order)
+        written.insert(firstGroupingValue(PieceGroups::key(*g)));
+    for (auto &reader : read.readers)
+        std::erase_if(reader->order, [&](const PieceGroups::Group *g) {
+            return written.contains(firstGroupingValue(PieceGroups::key(*g)));
+        });
+    for (const std::string_view style : written)
+        read.fabrics.erase(std::string(style));
+    read.fabrics.merge(again.fabrics);
+    for (auto &reader : again.readers)
+        read.readers.push_back(std::move(reader));
+}
+
+// The lines of the pieces the condition %1 picks, grouped by the engine, each after the three
+// keys the lines are ordered by (k1, k2, k3: the style, price and head-office bill as they
+// group) and before the table's columns. A group's first piece (its goods id, design number,
+// receive date and the values it groups by as stored) is its lowest challan and barcode
+// number; a style's fabric pattern, colour and reference come from its first challan line by
+// receive date and challan, when that line has a fabric pattern.
+QString groupedLinesSql(const kv::db::Dialect &d)
+{
+    const QString style = d.groupingText(QStringLiteral("StyleNo"));
+    const QString price = d.groupingText(QStringLiteral("Unitprice"));
+    const QString bill = d.groupingText(QStringLiteral("SBillNo"));
+    return QStringLiteral(
+               "SELECT g.k1, g.k2, g.k3, g.Pid, g.OnHand + g.Gone AS ReceiveQuantity, "
+               "g.OnHand AS QuantityonHand, g.Gone AS SoldQuantity, "
+               "CAST(NULLIF(CAST(g.Unitprice AS TEXT), '') AS NUMERIC) AS SalePrice, g.StyleNo, "
+               "g.DesignNo, CASE WHEN g.OnHand > 0 THEN '1' ELSE '0' END AS StockStatus, "
+               "g.ReciveDate AS StockDate, r.FabricPattan, r.Colour, r.Reference "
+               "FROM (SELECT k1, k2, k3, MAX(CASE WHEN n = 1 THEN StyleNo END) AS StyleNo, "
+               "MAX(CASE WHEN n = 1 THEN Unitprice END) AS Unitprice, "
+               "MAX(CASE WHEN n = 1 THEN Pid END) AS Pid, "
+               "MAX(CASE WHEN n = 1 THEN DesignNo END) AS DesignNo, "
+               "MAX(CASE WHEN n = 1 THEN ReciveDate END) AS ReciveDate, "
+               "SUM(CASE WHEN Status = '1' THEN 1 ELSE 0 END) AS OnHand, "
+               "SUM(CASE WHEN Status <> '1' THEN 1 ELSE 0 END) AS Gone "
+               "FROM (SELECT %2 AS k1, %3 AS k2, %4 AS k3, StyleNo, Unitprice, Pid, DesignNo, "
+               "ReciveDate, Status, ROW_NUMBER() OVER (PARTITION BY %2, %3, %4 "
+               "ORDER BY Billno, Barcodenum) AS n FROM Barcode WHERE %1) p "
+               "GROUP BY k1, k2, k3) g "
+               "LEFT JOIN (SELECT %2 AS k, FabricPattan, Colour, Reference, "
+               "ROW_NUMBER() OVER (PARTITION BY %2 ORDER BY ReciveDate, Billno) AS n "
+               "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND %1) r ON r.k = g.k1 AND r.n = 1 "
+               "AND r.FabricPattan IS NOT NULL AND LOWER(r.FabricPattan) <> 'null'")
+        .arg(QStringLiteral("%1"), style, price, bill);
+}
+
+// The engine's grouping of the pieces (groupsInStatement()): the lines grouped into a
+// temporary table of the connection while the reading holds nothing the tills write, then,
+// under the writing's locks, the lines of the styles written since grouped again and the
+// table written from them in the order of their keys (the pieces without a style last).
+qint64 rebuildByStatement(kv::db::Database &db, const RebuildProgress &progress)
+{
+    ProgressTeller bar(progress);
+    bar.tell(0);
+    const QString grouped = groupedLinesSql(db.dialect());
+    const QString scratch = QStringLiteral("StockLinesNew");
+    const QString fill = QStringLiteral("INSERT INTO %1 ").arg(scratch) + grouped;
+    // Made outside any transaction: the reading's may write nothing but into it.
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+    db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS ").arg(scratch) + grouped.arg(QStringLiteral("1 = 0")));
+    kv::db::ReadThenWrite work(db);
+    db.exec(fill.arg(kEveryRow));
+    work.readingDone();
+    // The grouping is most of the work; the writing of the lines into the table and its
+    // indexes the rest.
+    bar.tell(45);
+
+    const qint64 lines = kv::db::retryTransientFor<qint64>(db, [&] {
+        work.beginWriting({QStringLiteral("Barcode"), QStringLiteral("ShopStock")});
+        try {
+            const std::optional<QVariantList> styles
+                = work.writtenSince(QStringLiteral("Barcode"), QStringLiteral("StyleNo"));
+            if (!styles) {
+                db.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
+                db.exec(fill.arg(kEveryRow));
+            } else if (!styles->isEmpty()) {
+                // The condition names StyleNo alone, which the scratch table's lines keep.
+                const PieceChunk chunk = ofStyles(db, *styles);
+                db.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(scratch) + chunk.condition, chunk.values);
+                db.exec(fill.arg(chunk.condition), chunk.values + chunk.values);
+            }
+            db.exec(QStringLiteral("DELETE FROM ShopStock"));
+            const qint64 written = db.exec(
+                QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, "
+                               "SalePrice, StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, "
+                               "Colour, Reference) SELECT Pid, ReceiveQuantity, QuantityonHand, "
+                               "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
+                               "FabricPattan, Colour, Reference FROM %1 "
+                               "ORDER BY k1 NULLS LAST, k2 NULLS FIRST, k3 NULLS FIRST")
+                    .arg(scratch));
+            bar.tell(99);
+            work.commit();
+            return written;
+        } catch (...) {
+            work.rollBackWriting();
+            throw;
+        }
+    });
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
+    return lines;
+}
+
+// The lines the engine's own grouped statement would write, by one pass over the pieces in
+// memory instead of a sort and a grouping of every piece by the engine, written in the order
+// of their keys (style, price and head-office bill, the pieces without a style last).
+//
+// The long part, reading and grouping the pieces, holds nothing the tills write (a server's
+// read-only transaction; on the file the write transaction, which holds the file from its
+// start, so the reading is part of it); only then is the writing's transaction begun, the
+// pieces and the stock lines locked against other writers in the lock order, and the pieces
+// written since read again. Where rows are numbered (the file) the lines are then compared
+// with the table's rows and only the rows that differ written; elsewhere the table is emptied
+// and written whole. The bar moves with the pieces read, then with the lines compared and
+// written.
+qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int readers)
+{
+    if (db.dialect().groupsInStatement())
+        return rebuildByStatement(db, progress);
+    kv::db::ReadThenWrite work(db);
+    const QString rowNumber = db.dialect().rowNumberColumn();
+    const bool numbered = !rowNumber.isEmpty();
+    qint64 rows = 0, linesBefore = 0;
+    if (numbered) {
+        // About the lines the table holds now: the last rebuild numbered its lines from 1, and
+        // lines added since came after them.
+        const QVariantList range = db.firstRow(QStringLiteral("SELECT MIN(%1), MAX(%1), (SELECT MAX(%1) FROM "
+                                                              "ShopStock) FROM Barcode").arg(rowNumber))
+                                       .value_or(QVariantList {0, 0, 0});
+        rows = range.value(0).isNull() ? 0 : range.value(1).toLongLong() - range.value(0).toLongLong() + 1;
+        linesBefore = range.value(2).toLongLong();
+    } else {
+        const QVariantList counts = db.firstRow(QStringLiteral("SELECT (SELECT COUNT(*) FROM Barcode), "
+                                                               "(SELECT COUNT(*) FROM ShopStock)"))
+                                        .value_or(QVariantList {0, 0});
+        rows = counts.value(0).toLongLong();
+        linesBefore = counts.value(1).toLongLong();
+    }
+    RebuildShares bar(progress, rows, linesBefore, numbered);
+    const auto seen = [&bar](qint64 read) { bar.read(read); };
+    const PiecesStatement pieces = piecesStatement(db);
+    ReadLines read = readPieces(db, pieces, {kEveryRow, {}}, rows, linesBefore, readers, seen);
+    work.readingDone();
+
+    return kv::db::retryTransientFor<qint64>(db, [&] {
+        work.beginWriting({QStringLiteral("Barcode"), QStringLiteral("ShopStock")});
+        try {
+            readWrittenSince(db, work, pieces, read, rows, linesBefore, readers, seen);
+            std::vector<const GroupOrder *> orders;
+            for (const auto &reader : read.readers)
+                orders.push_back(&reader->order);
+            MergedLines merged(std::move(orders));
+            Lines lines;
+            lines.reserve(size_t(merged.atMost()));
+            for (StockLine line; merged.next(line);)
+                lines.push_back(line);
+            bar.lines(qint64(lines.size()));
+            LineValues values(read.fabrics);
+            LineWriter writer(db, rowNumber);
+            // Line n goes into row n, as the emptied table numbers them: a row that already
+            // holds its line as it would be written stays as it is.
+            const std::optional<std::vector<char>> needs
+                = numbered ? rowsToWrite(db, rowNumber, lines, values, bar) : std::nullopt;
+            if (!needs
+                || (qint64(lines.size()) - std::count(needs->begin(), needs->end(), char(Nothing))) * 2
+                       > qint64(lines.size())) {
+                db.exec(QStringLiteral("DELETE FROM ShopStock"));
+                writer.insertAll(lines, values, bar);
+            } else {
+                db.exec(QStringLiteral("DELETE FROM ShopStock WHERE %1 < 1 OR %1 > ?").arg(rowNumber),
+                        {qint64(lines.size())});
+                writer.writeRows(lines, *needs, values, bar);
+            }
+            work.commit();
+            return qint64(lines.size());
+        } catch (...) {
+            work.rollBackWriting();
+            throw;
+        }
+    });
+}
+
+} // namespace
+
+qint64 rebuildShopStock(kv::db::Database &db, const RebuildProgress &progress, int readers)
+{
+    return kv::db::retryTransientFor<qint64>(db, [&] {
+        const qint64 written = rebuildLines(db, progress, readers);
+        if (progress)
+            progress(100);
+        return written;
+    });
+}
+
+} // namespace kv::stock

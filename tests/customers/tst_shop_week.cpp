@@ -1,0 +1,448 @@
+// A week of a shop, on both engines, through the routines the windows call: cash, card and
+// credit sales at the till, credit invoices and part payments, an exchange with a card
+// percent, a refund exchange, a customer return, payments on account, a condition, a re-save,
+// deposits, expenses and card money from the bank, every day shown and closed in the cash
+// book. The figures are worked out by hand. After each day: the day's Rest + V moved by the
+// money the drawer took less what it paid out, the day's Previous Amount is the day before's
+// Rest, and the packet's cash and refund of the day are the cash book's. At the end Rest + V
+// less the first Previous Amount is all the money in less all the money out.
+
+#include "support/databases/fixture.h"
+#include "support/shops/discount_fixture.h"
+#include "support/shops/exchange_target.h"
+#include "support/shops/moneyreceipt.h"
+#include "support/shops/shopgoods.h"
+#include "support/shops/shopprofile.h"
+#include "support/shops/shopsession.h"
+#include "support/shops/wholesale_seed.h"
+
+#include "cashbook/frmbank_deposit_rules.h"
+#include "cashbook/frmcardrecive_rules.h"
+#include "cashbook/frmshopacc_rules.h"
+#include "cashbook/frmshopexpence_rules.h"
+#include "customers/frmCustomer_Return_rules.h"
+#include "exchange/exchangefinish.h"
+#include "exchange/frmchangeproduct_rules.h"
+#include "till/frmdiscount_card_rules.h"
+#include "till/salefinish.h"
+#include "wholesale/frmconditionsale_rules.h"
+#include "wholesale/invoicebook.h"
+
+#include "core/daysales.h"
+#include "core/session.h"
+
+#include "platform/clock.h"
+
+#include <QTest>
+
+#include <functional>
+
+using kv::Money;
+using kv::test::ShopSession;
+
+namespace {
+
+const QDate kClosed(2026, 6, 1); // the day before the week, closed with a rest of 10000
+const QDate kOpening(2026, 1, 1);
+const QString kShopNo = QStringLiteral("00000107");
+const QString kX = QStringLiteral("1712345678"); // three wholesale customers
+const QString kY = QStringLiteral("1787654321");
+const QString kZ = QStringLiteral("1799999999");
+const QString kDebtor = QStringLiteral("AB0001"); // the till's debtor
+
+QDate day(int n)
+{
+    return kClosed.addDays(n);
+}
+
+Money m(const char *text)
+{
+    return *Money::parse(QLatin1String(text));
+}
+
+// The till's goods: a style of its own for each sale, pieces enough, their stock lines.
+struct Retail
+{
+    const char *style;
+    const char *price;
+    int pieces;
+};
+// clang-format off
+const Retail kRetail[] = {
+    {"RS0000000001", "1000", 4}, // cash sales, the card sale, the first exchange's old piece
+    {"RS0000000002", "800", 1},  // the refund exchange's old piece
+    {"RS0000000003", "1000", 1}, // the card-percent exchange's old piece
+    {"RS0000000004", "500", 1},  // the credit sale
+    {"RS0000000005", "2000", 1}, // the first exchange's new piece
+    {"RS0000000006", "600", 1},  // the refund exchange's new piece
+    {"RS0000000007", "1100", 1}, // the card-percent exchange's new piece
+};
+// clang-format on
+QString retail(int i)
+{
+    return QLatin1String(kRetail[i - 1].style);
+}
+
+// The wholesale goods, each style received at 1000 a piece.
+const QString kWA = QStringLiteral("WS0000000001"), kWB = QStringLiteral("WS0000000002"),
+              kWC = QStringLiteral("WS0000000003"), kWD = QStringLiteral("WS0000000004"),
+              kWE = QStringLiteral("WS0000000005"), kWF = QStringLiteral("WS0000000006");
+
+void seed(ShopSession &shop)
+{
+    auto &db = shop.db();
+    kv::test::wholesale::seedShop(shop, kX, QDateTime(day(1), QTime(10, 30)));
+    // A shop that takes member cards, its profile as the till and the exchange read it.
+    gAppConfig = kv::test::ShopProfile {.licence = kShopNo,
+                                        .name = QStringLiteral("Vantu-Uttara"),
+                                        .initial = QStringLiteral("S"),
+                                        .openingDate = kOpening,
+                                        .vatRegNo = QStringLiteral("77"),
+                                        .vatRate = 15,
+                                        .commissionRate = 0,
+                                        .discountType = 2}
+                     .insert(db);
+    gShopNameParts = QStringList {QStringLiteral("Vantu"), QStringLiteral("Uttara")};
+    db.exec(QStringLiteral("DELETE FROM sysinfo"));
+    db.exec(QStringLiteral("INSERT INTO sysinfo (hoName, hoInitial) VALUES (?, ?)"),
+            {QStringLiteral("Head Office"), QStringLiteral("HK")});
+    for (const QString &customer : {kY, kZ})
+        shop.insert(QStringLiteral("customer_info"),
+                    {"market_code", "cus_code", "cus_name", "cus_address"},
+                    {QStringLiteral("M1"), customer, QStringLiteral("Trader ") + customer.right(2),
+                     QStringLiteral("2 Hill St")});
+    shop.insert(QStringLiteral("CreditorsInfo"), {"emp_code", "emp_name", "actual_balance"},
+                {kDebtor, QStringLiteral("Debtor"), 0.0});
+    shop.insert(QStringLiteral("Bank"),
+                {"BankID", "AccTitle", "BankType", "ServiceType", "BankName", "Percentage"},
+                {QStringLiteral("C1"), QStringLiteral("Cards"), QStringLiteral("Card Holder"),
+                 QStringLiteral("VISA"), QStringLiteral("Zeta"), 2});
+    shop.insert(QStringLiteral("Bank"), {"BankID", "AccTitle", "BankType", "ServiceType", "BankName"},
+                {QStringLiteral("B1"), QStringLiteral("Shop"), QStringLiteral("Current"),
+                 QStringLiteral("ACC-1"), QStringLiteral("Zeta")});
+    shop.insert(QStringLiteral("Bank"), {"BankID", "AccTitle", "BankType", "ServiceType", "BankName"},
+                {QStringLiteral("V1"), QStringLiteral("VAT"), QStringLiteral("Vat Acc"),
+                 QStringLiteral("ACC-2"), QStringLiteral("Zeta")});
+    shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                {1, QStringLiteral("Office"), 1});
+
+    int n = 0;
+    for (const Retail &r : kRetail) {
+        ++n;
+        for (int i = 1; i <= r.pieces; ++i)
+            kv::test::addPiece(db, {.barcodeNum = QStringLiteral("R%1%2").arg(n).arg(i),
+                                    .styleNo = QLatin1String(r.style),
+                                    .unitPrice = QLatin1String(r.price)});
+        kv::test::addStock(db, QLatin1String(r.style), QLatin1String(r.price), r.pieces);
+    }
+    for (const QString &style : {kWA, kWB, kWC, kWD, kWE, kWF})
+        kv::test::wholesale::receive(db, style, 2, kOpening);
+
+    shop.insert(QStringLiteral("AccountRecord"),
+                {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                {10000.0, 10000.0, kClosed, 0.0});
+}
+
+// ---- The roads, as each window's rules take them
+
+kv::till::StoredSale sell(kv::db::Database &db, const QDate &on, int style,
+                          kv::till::PaymentType type, const QString &name)
+{
+    kv::till::SaleBill bill(kv::till::TillSettings::fromProfile());
+    const kv::till::Lookup found = kv::till::findGoods(db, retail(style), bill.keys(), on);
+    if (found.outcome != kv::till::Lookup::Outcome::Found)
+        throw std::runtime_error("no piece of the style in stock");
+    bill.addLine(found.piece, 0);
+    bill.paymentType = type;
+    bill.paymentName = name;
+    if (type == kv::till::PaymentType::Cash)
+        bill.received = bill.amountDue().toPlainString();
+    kv::till::FinishInput in;
+    in.saleDate = on;
+    in.saleTime = QTime(11, 0);
+    in.billLabel = QStringLiteral("TBA");
+    in.serverDatabase = true;
+    in.user = in.computerName = in.terminal = QStringLiteral("TILL1");
+    return kv::till::storeSale(db, bill, in);
+}
+
+// An exchange of the old bill's first line for a piece of the new style, settled in cash;
+// with the member card, its 10 % on the new piece. Returns the refusal, or nothing.
+QString exchange(kv::db::Database &db, const QDate &on, std::int64_t oldBill, int newStyle,
+                 bool card)
+{
+    using namespace kv::exchange;
+    ExchangeState state(db, ExchangeSettings::fromSession());
+    state.open(QStringLiteral("%1").arg(oldBill, 7, 10, QLatin1Char('0')), on);
+    if (!state.shopReturn(1).done)
+        return QStringLiteral("not taken back");
+    if (state.pressAdd(retail(newStyle)).outcome != ExchangeState::AddResult::Outcome::Appended)
+        return QStringLiteral("not added");
+    if (card) {
+        kv::test::ExchangeTarget target(state);
+        const kv::till::CardResult r
+            = kv::till::receiveCard(kv::test::kTenPercentCard, QStringLiteral("HK"), on);
+        kv::till::applyDiscountPercent(target, r.percent, kv::till::VatSettings::fromSession());
+        target.setDiscountCard(r.number);
+    }
+    state.choosePaymentType(PaymentIndex::Cash);
+    state.setPaymentName(QStringLiteral("BDT"));
+    if (state.payable())
+        state.setReceived(state.amountDue().toPlainString());
+    FinishContext ctx = FinishContext::fromSession();
+    ctx.time = QTime(12, 0);
+    const ExchangeBill bill = state.bill();
+    const FinishCheck check = checkFinish(bill, ctx);
+    if (check.outcome != FinishCheck::Outcome::Commit)
+        return check.message ? check.message->text : QStringLiteral("not committed");
+    storeExchange(db, bill, ctx);
+    return QString();
+}
+
+kv::wholesale::InvoiceLine line(const QString &style, qint64 qty, const char *price,
+                                bool unsaved = true)
+{
+    return {QStringLiteral("P01"), style, qty, qty, m(price), Money(), unsaved};
+}
+
+kv::wholesale::InvoiceBook book()
+{
+    return kv::wholesale::InvoiceBook(gShopConnection, kv::wholesale::InvoiceShop::fromSession());
+}
+
+// An invoice of the customer saved today; `paid` at the invoice (0: on credit). Its number.
+QString invoice(const QString &customer, const std::vector<kv::wholesale::InvoiceLine> &lines,
+                const char *paid, const QString &type = kv::wholesale::kCash)
+{
+    kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
+        customer, lines, kv::clock::today(), type, m("0.15"));
+    e.paid = m(paid);
+    kv::core::HeadOfficeLink link;
+    const auto saved = book().save(e, link);
+    if (const auto *refused = std::get_if<kv::ui::Notice>(&saved))
+        throw std::runtime_error(refused->text.toStdString());
+    return std::get<kv::wholesale::SavedInvoice>(saved).invoiceNo;
+}
+
+QString receive(const QString &customer, const QString &reference, const char *paid,
+                const QString &type = QStringLiteral("Cash"))
+{
+    return kv::test::receiveMoney(gShopConnection, customer, kShopNo, reference, paid, type);
+}
+
+QString refusalOf(const std::variant<kv::ui::Notice, kv::wholesale::SavedInvoice> &result)
+{
+    const auto *notice = std::get_if<kv::ui::Notice>(&result);
+    return notice ? notice->text : QString();
+}
+
+template<typename Saved>
+QString refusalOf(const std::variant<Saved, kv::ui::Notice> &result)
+{
+    const auto *notice = std::get_if<kv::ui::Notice>(&result);
+    return notice ? notice->text : QString();
+}
+
+QString expense(const QDate &on, const char *amount)
+{
+    return refusalOf(kv::cashbook::saveExpense(
+        gShopConnection, {QStringLiteral("Office"), QStringLiteral("tea"), QLatin1String(amount), on},
+        2, QDateTime(on, QTime(13, 0))));
+}
+
+QString deposit(const QDate &on, const char *bank, const char *amount)
+{
+    return refusalOf(kv::cashbook::saveDeposit(
+        gShopConnection,
+        {QLatin1String(bank), QString(), QStringLiteral("SL%1").arg(on.day()), QLatin1String(amount), on},
+        2, QDateTime(on, QTime(14, 0))));
+}
+
+} // namespace
+
+class TestShopWeek : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        kv::clock::reset();
+        gVatRate = Money();
+    }
+
+    void aWeekOfTheShop_data() { kv::test::engineRowsOnly(); }
+    void aWeekOfTheShop()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        using kv::till::PaymentType;
+        QString i1, i2, i3, i4, i5; // the invoices, as they are saved
+
+        struct Day
+        {
+            const char *name;
+            std::function<QString()> business; // the refusals met, or nothing
+            // By hand, at 15 % VAT (a piece's VAT is its price's, raised to a whole unit):
+            const char *cash;   // Cash Amount
+            const char *refund; // Customer Refund
+            const char *rest;   // Rest Amount, as the close stores it
+            const char *vat;    // the day book's VAT balance after the day
+            const char *drawer; // the money the drawer took less what it paid out
+        };
+        // clang-format off
+        const Day week[] = {
+            {"cash, card and credit sales, an expense",
+             [&] {
+                 sell(db, day(1), 1, PaymentType::Cash, QStringLiteral("BDT"));  // bill 1: 1000 + 150
+                 sell(db, day(1), 2, PaymentType::Cash, QStringLiteral("BDT"));  // bill 2: 800 + 120
+                 sell(db, day(1), 3, PaymentType::Cash, QStringLiteral("BDT"));  // bill 3: 1000 + 150
+                 sell(db, day(1), 1, PaymentType::Card, QStringLiteral("VISA")); // bill 4: 1150 on the card
+                 sell(db, day(1), 4, PaymentType::Credit, kDebtor);              // bill 5: the debtor owes 575
+                 return expense(day(1), "200");
+             },
+             // cash 1000 + 800 + 1000; rest 10000 + 2800 - 200; VAT 150 + 120 + 150, none of the
+             // credit sale's 75; the drawer 1150 + 920 + 1150 - 200
+             "2800", "0", "12600", "420", "3020"},
+            {"credit invoices, a payment on account, an invoice paid, an exchange with a card",
+             [&] {
+                 i1 = invoice(kX, {line(kWA, 2, "1000")}, "0");  // X owes 2300 (VAT 300)
+                 QString r = receive(kX, QStringLiteral("ADVANCE"), "1000"); // collects I1's 300
+                 i2 = invoice(kY, {line(kWB, 1, "1000")}, "1150"); // receipt 1000, VAT 150
+                 // Bill 1's 1000 back, 2000 new less the card's 200: 800 and its 120 paid.
+                 return r + exchange(db, day(2), 1, 5, true);
+             },
+             // cash 1000 - 300 + 1000 + 800; VAT 420 + 300 + 150 + 120; drawer 1000 + 1150 + 920
+             "2500", "0", "15100", "990", "3070"},
+            {"a re-save, a line return whose credit pays a new invoice, a deposit",
+             [&] {
+                 kv::core::HeadOfficeLink link;
+                 kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
+                     kX, {line(kWA, 2, "1000", false), line(kWC, 1, "800")}, day(3), QString(), m("0.15"));
+                 e.paid = Money();
+                 QString r = refusalOf(book().resave(i1, e, link)); // the 1000 paid collects 420 now
+                 const auto back = book().returnLine(i2, QStringLiteral("M1"), kY,
+                                                     line(kWB, 1, "1000", false), link);
+                 if (const auto *refused = std::get_if<kv::ui::Notice>(&back))
+                     r += refused->text; // Y holds 1150; I2's 150 is the drawer's cash again
+                 i3 = invoice(kY, {line(kWD, 2, "1000")}, "0"); // the 1150 pays it: collects 300
+                 return r + deposit(day(3), "B1", "5000");
+             },
+             // no money in: cash - 120 + 150 - 300; rest 15100 - 270 - 5000; VAT 990 + 270
+             "-270", "0", "9830", "1260", "-5000"},
+            {"what is owed paid, a refund exchange",
+             [&] {
+                 QString r = receive(kX, i1, "2220") + receive(kY, i3, "1150");
+                 // Bill 2's 800 back, 600 new: 920 less 690, 230 paid back, 30 of it VAT.
+                 return r + exchange(db, day(4), 2, 6, false);
+             },
+             // cash 2220 + 1150; refund 800 - 600; rest 9830 + 3370 - 200; VAT 1260 - 30;
+             // drawer 2220 + 1150 - 230
+             "3370", "200", "13000", "1230", "3140"},
+            {"a payment on account, a customer return, a condition, a cash sale",
+             [&] {
+                 i4 = invoice(kZ, {line(kWE, 2, "650")}, "0"); // 2 x (650 + 98)
+                 QString r = receive(kZ, QStringLiteral("ADVANCE"), "1496"); // collects 196
+                 const auto scan = kv::customers::scanReturn(db, kZ, kWE, m("0.15"));
+                 if (scan.refusal)
+                     r += scan.refusal->text;
+                 // Z holds 748; 98 of VAT is the drawer's cash again.
+                 kv::customers::finishReturns(db, {kShopNo, QStringLiteral("clerk"), day(5), m("0.15"), day(5)});
+                 i5 = invoice(kX, {line(kWF, 1, "800")}, "0", kv::wholesale::kCondition);
+                 const auto booked = kv::wholesale::saveBooking(
+                     db, {i5, kX, QStringLiteral("Bus"), QStringLiteral("A"), QStringLiteral("B"),
+                          QStringLiteral("4711"), QStringLiteral("clerk"), day(5), day(6)}, kShopNo);
+                 if (const auto *refused = std::get_if<kv::ui::Notice>(&booked))
+                     r += refused->text;
+                 r += receive(kX, QStringLiteral("4711"), "920", QStringLiteral("Condition"));
+                 sell(db, day(5), 1, PaymentType::Cash, QStringLiteral("BDT")); // 1000 + 150
+                 return r;
+             },
+             // cash 1496 - 196 + 98 + 920 - 120 + 1000; VAT 1230 + 196 - 98 + 120 + 150;
+             // drawer 1496 + 920 + 1150
+             "3198", "0", "16198", "1598", "3566"},
+            {"a card percent turns an exchange into a refund, card money, VAT deposited",
+             [&] {
+                 // Bill 3's 1000 back, 1100 new less the card's 110: 10 paid back, no VAT.
+                 QString r = exchange(db, day(6), 3, 7, true);
+                 r += expense(day(6), "300") + deposit(day(6), "V1", "1000");
+                 // The bank pays the card sale of day 1: 1150 less its 2 %.
+                 r += refusalOf(kv::cashbook::saveCardReceipt(
+                     db, {QStringLiteral("C1"), QStringLiteral("VISA"), QStringLiteral("R1"),
+                          QStringLiteral("1127"), day(6), QString()},
+                     2, QDateTime(day(6), QTime(15, 0))));
+                 return r;
+             },
+             // cash 0; rest 16198 + 1127 - 300 - 10; VAT 1598 - 1000; drawer -10 - 300 - 1000 + 1127
+             "0", "10", "17015", "598", "-183"},
+            {"a cash sale, an expense",
+             [&] {
+                 sell(db, day(7), 1, PaymentType::Cash, QStringLiteral("BDT"));
+                 return expense(day(7), "100");
+             },
+             "1000", "0", "17915", "748", "1050"},
+        };
+        // clang-format on
+
+        Money restBefore = m("10000"), vatBefore, drawn;
+        int n = 0;
+        for (const Day &d : week) {
+            const QDate on = day(++n);
+            const QByteArray at = QByteArray("day ") + QByteArray::number(n) + ", " + d.name;
+            kv::clock::setFixed(QDateTime(on, QTime(10, 30)));
+            QString refused;
+            try {
+                refused = d.business();
+            } catch (const std::exception &e) {
+                refused = QString::fromUtf8(e.what());
+            }
+            QVERIFY2(refused.isEmpty(), (at + ": " + refused.toUtf8()).constData());
+
+            const kv::cashbook::ShowResult shown = kv::cashbook::showDay(db, on, kOpening);
+            QVERIFY2(!shown.refused, at.constData());
+            const kv::cashbook::DayFigures &f = shown.figures;
+            // The day opens at the rest the day before closed at.
+            QVERIFY2(m(qPrintable(f.previous)) == restBefore, at.constData());
+            QVERIFY2(f.cash == QLatin1String(d.cash), (at + ": cash " + f.cash.toUtf8()).constData());
+            QVERIFY2(f.refund == QLatin1String(d.refund), (at + ": refund " + f.refund.toUtf8()).constData());
+            // The packet's day figures are the cash book's.
+            QVERIFY2(kv::core::computeDaySales(db, on).cash == m(d.cash), at.constData());
+            QVERIFY2(kv::core::exchangeExtraAmount(db, on) == m(d.refund), at.constData());
+
+            const auto closed = kv::cashbook::closeDay(db, on, f, Money(), QStringLiteral("15"));
+            QVERIFY2(closed, at.constData());
+            QVERIFY2(closed->rest == m(d.rest), (at + ": rest " + closed->rest.toPlainString().toUtf8()).constData());
+            QVERIFY2(closed->vat == m(d.vat), (at + ": VAT " + closed->vat.toPlainString().toUtf8()).constData());
+            // Rest + V moved by what the drawer took less what it paid out.
+            QVERIFY2((closed->rest + closed->vat) - (restBefore + vatBefore) == m(d.drawer),
+                     at.constData());
+            restBefore = closed->rest;
+            vatBefore = closed->vat;
+            drawn += m(d.drawer);
+        }
+        // Over the week: Rest + V less the first Previous Amount is all the money in less all
+        // the money out.
+        QCOMPARE(drawn, m("8663"));
+        QCOMPARE(restBefore + vatBefore - m("10000"), drawn);
+        // Every day's row holds what its close stored; nothing later changed a closed day.
+        Money previous = m("10000");
+        for (int i = 1; i <= 7; ++i) {
+            const QVariantList row = shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount "
+                                                             "FROM AccountRecord WHERE RecordDate = ?"),
+                                              {day(i)});
+            QCOMPARE(Money::fromVariant(row.value(0)), previous);
+            QCOMPARE(Money::fromVariant(row.value(1)), m(week[i - 1].rest));
+            previous = m(week[i - 1].rest);
+        }
+        // The credit sale's debtor owes the memo's 575; the customers owe nothing but Z, who
+        // holds 748 on account.
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT actual_balance FROM CreditorsInfo"))), m("575"));
+        QCOMPARE(kv::wholesale::customerOutstanding(db, kX, m("0.15")), Money());
+        QCOMPARE(kv::wholesale::customerOutstanding(db, kY, m("0.15")), Money());
+        QCOMPARE(kv::wholesale::customerOutstanding(db, kZ, m("0.15")), m("-748"));
+    }
+};
+
+QTEST_MAIN(TestShopWeek)
+#include "tst_shop_week.moc"

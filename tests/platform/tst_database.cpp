@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1363,37 +1364,51 @@ private slots:
         }
     }
 
-    // A server connection the server ends (stopped, restarted): the statement that meets it
-    // fails as a lost connection, and so does the rest of a transaction that was open; the
-    // next statement outside it connects again, with statements prepared anew.
+    void lostConnectionIsMadeAgain_data()
+    {
+        QTest::addColumn<bool>("idle");
+        QTest::newRow("ended by an administrator") << false;
+        QTest::newRow("idle inside a transaction past the server's bound") << true;
+    }
+    // A server connection the server ends (stopped, restarted, an administrator's end, a
+    // session idle inside its transaction past the server's bound): the statement that meets
+    // it fails as a lost connection, and so does the rest of a transaction that was open; the
+    // next statement outside it connects again, with statements prepared anew. The statements
+    // of the ended connection are dropped without a word to the server that is not there.
     void lostConnectionIsMadeAgain()
     {
+        QFETCH(bool, idle);
         KV_REQUIRE_PG();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("free statement|not open")));
+        kv::db::setIdleInTransactionLimitMs(idle ? 300 : 0);
         kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        kv::db::setIdleInTransactionLimitMs(0);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         auto &db = shop.db();
         const QString insert = QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)");
         const QString count = QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = ?");
         db.exec(insert, {1, 0});
-        const auto endConnection = [&] {
+        kv::db::Database admin;
+        QVERIFY(admin.open(shop.spec()));
+        const auto endConnection = [&](bool byServer) {
             const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            kv::db::Database admin;
-            QVERIFY(admin.open(shop.spec()));
-            admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
-            for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
+            if (!byServer)
+                admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+            for (int i = 0; i < 1000 && admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
                 QThread::msleep(10);
         };
 
         {
             kv::db::Transaction tx(db);
             db.exec(insert, {2, 0});
-            endConnection();
+            endConnection(idle);
             for (int i = 0; i < 2; ++i) {
                 try {
                     db.exec(insert, {3, 0});
                     QFAIL("a statement ran on an ended connection");
                 } catch (const DbError &e) {
                     QVERIFY2(e.isConnectionLost(), qPrintable(e.text()));
+                    QVERIFY2(e.cause() == kv::db::Cause::Lost, qPrintable(e.text()));
                 }
             }
         }
@@ -1403,7 +1418,7 @@ private slots:
         db.exec(insert, {4, 0});
         QCOMPARE(db.scalar(count, {4}).toInt(), 1);
 
-        endConnection();
+        endConnection(false);
         QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(count, {1}));
         QCOMPARE(db.scalar(count, {1}).toInt(), 1);
     }

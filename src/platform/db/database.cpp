@@ -481,7 +481,7 @@ void Database::keepFailed(QSqlQuery &statement) const
 
 void Database::freeFailed() const
 {
-    // On a connection the server ended they go with its driver (close()).
+    // On a connection the server ended they go with the driver (close()).
     if (!m_lost && !endedByServer())
         m_failed.clear();
 }
@@ -507,12 +507,13 @@ void Database::reconnectIfLost() const
 
 void Database::close()
 {
-    // A connection the server ended took its prepared statements with it: they are dropped
-    // once its driver is gone, so that freeing them sends nothing to a server not there.
-    const bool ended = m_lost || endedByServer();
+    // A server frees a session's prepared statements when the session ends: they are dropped
+    // once the driver is gone, without a word to the server (which may have ended the session
+    // already). The embedded database's are finalised before its file closes.
+    const bool server = m_dialect.engine() != Engine::Sqlite;
     std::shared_ptr<StatementCache> statements = std::move(m_statements);
     std::vector<QSqlQuery> failedStatements = std::exchange(m_failed, {});
-    if (!ended) {
+    if (!server) {
         if (statements)
             statements->clear();
         failedStatements.clear();
@@ -529,7 +530,7 @@ void Database::close()
         if (db.isOpen())
             db.close();
     }
-    if (ended)
+    if (server)
         QSqlDatabase::removeDatabase(m_name);
     m_depth = 0;
     m_rollbackOnly = false;

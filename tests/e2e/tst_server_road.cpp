@@ -47,6 +47,22 @@ CashBill cashBillOnTheTill(Road &road)
     return bill;
 }
 
+// The same Finish pressed again (its button clicked): the bill stored once, its piece sold, and
+// the missing printer's message answered. Empty, or what went otherwise.
+QString finishStoresTheBill(Road &road, const CashBill &bill)
+{
+    road.clickIn(bill.main, bill.screen + twips(6450, 6600));
+    if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000))
+        return QStringLiteral("the bill was not stored");
+    road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+    if (road.rows(QStringLiteral("SaleDetail")) != 1)
+        return QStringLiteral("%1 bill lines").arg(road.rows(QStringLiteral("SaleDetail")));
+    if (road.rows(QStringLiteral("Barcode"), QStringLiteral("Barcodenum = 'A1' AND Status = '0'"))
+        != 1)
+        return QStringLiteral("the piece is not sold");
+    return {};
+}
+
 } // namespace
 
 class TestServerRoad : public kv::e2e::RoadTest
@@ -63,7 +79,6 @@ private slots:
         const CashBill bill = cashBillOnTheTill(road);
         QVERIFY(!bill.main.isEmpty());
         const auto &main = bill.main;
-        const QPoint screen = bill.screen;
 
         QVERIFY2(road.server().stop(), qPrintable(road.serverError()));
 
@@ -84,16 +99,11 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 0);
         road.key(QStringLiteral("alt+f Right Down Down Down Return"));
-        road.clickIn(main, screen + twips(6450, 6600));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
                            QStringLiteral("PaymentType = 'Cash' AND ReceiveAmount = 2000 AND "
                                           "ChangeAmount = 1000")),
-                 1);
-        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
-        QCOMPARE(road.rows(QStringLiteral("Barcode"),
-                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 1);
 
@@ -114,7 +124,6 @@ private slots:
         const CashBill bill = cashBillOnTheTill(road);
         QVERIFY(!bill.main.isEmpty());
         const auto &main = bill.main;
-        const QPoint screen = bill.screen;
 
         const std::unique_ptr<kv::db::Database> otherTill = road.database();
         QVERIFY(otherTill && otherTill->isOpen());
@@ -135,13 +144,8 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 0);
 
         otherTill->rollback();
-        road.clickIn(main, screen + twips(6450, 6600));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
-        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
-        QCOMPARE(road.rows(QStringLiteral("Barcode"),
-                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
-                 1);
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
 
         QVERIFY(road.running());
         QVERIFY(road.exitFromMainWindow(main));
@@ -164,7 +168,6 @@ private slots:
         const CashBill bill = cashBillOnTheTill(road);
         QVERIFY(!bill.main.isEmpty());
         const auto &main = bill.main;
-        const QPoint screen = bill.screen;
 
         const std::unique_ptr<kv::db::Database> otherTill = road.database();
         const std::unique_ptr<kv::db::Database> watch = road.database();
@@ -221,13 +224,8 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("QuantityonHand = 1")), 1);
 
         // The same Finish: a new connection, the bill stored once.
-        road.clickIn(main, screen + twips(6450, 6600));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
-        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
-        QCOMPARE(road.rows(QStringLiteral("Barcode"),
-                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
-                 1);
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
         QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("QuantityonHand = 0")), 1);
 
         QVERIFY(road.running());

@@ -143,6 +143,7 @@ int stoppedTill(const QString &database)
     const QString finish = sale();
     std::printf("finish=%s\nlongestWait=%d\n", qPrintable(finish), longestWait);
     std::printf("next=%s\n", qPrintable(sale()));
+    kv::db::setBusyWaitObserver({});
     return 0;
 }
 

@@ -56,7 +56,10 @@ enum class Cause {
     Held, // the database file, or rows on the server, held by another connection (another
           // program or till) past the wait for them
     Contention, // other tills kept changing the same rows (a deadlock, a serialization failure)
-    Unreachable, // the server cannot be reached (stopped, restarted, out of reach)
+    Unreachable, // the server cannot be reached (stopped, restarted, out of reach): connecting
+                 // failed
+    Lost, // the connection to the server was lost under the work: the server ended it (its
+          // bound on an idle session, its shutdown) or it went away
     ReadOnly, // the database takes no changes (a read-only file, folder or server)
     Damaged, // the file is damaged, or is not a database
     DiskFault // the disk or the file could not be read or written

@@ -728,7 +728,9 @@ ReadLines readPieces(kv::db::Database &db, const PiecesStatement &pieces, const 
     if (own.empty()) {
         chunkStore.emplace(whole);
     } else {
-        const QVariantList range = db.firstRow(QStringLiteral("SELECT MIN(%1), MAX(%1) FROM Barcode").arg(rowNumber))
+        // Each bound in a subquery of its own: MIN and MAX in one SELECT scan the whole table.
+        const QVariantList range = db.firstRow(QStringLiteral("SELECT (SELECT MIN(%1) FROM Barcode), "
+                                                              "(SELECT MAX(%1) FROM Barcode)").arg(rowNumber))
                                        .value_or(QVariantList {0, 0});
         const qint64 from = range.value(0).toLongLong();
         chunkStore.emplace(rowNumber, from, std::max(from, range.value(1).toLongLong()), int(own.size()) + 1);
@@ -934,8 +936,10 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
     if (numbered) {
         // About the lines the table holds now: the last rebuild numbered its lines from 1, and
         // lines added since came after them.
-        const QVariantList range = db.firstRow(QStringLiteral("SELECT MIN(%1), MAX(%1), (SELECT MAX(%1) FROM "
-                                                              "ShopStock) FROM Barcode").arg(rowNumber))
+        // Each bound in a subquery of its own: MIN and MAX in one SELECT scan the whole table.
+        const QVariantList range = db.firstRow(QStringLiteral("SELECT (SELECT MIN(%1) FROM Barcode), (SELECT "
+                                                              "MAX(%1) FROM Barcode), (SELECT MAX(%1) FROM "
+                                                              "ShopStock)").arg(rowNumber))
                                        .value_or(QVariantList {0, 0, 0});
         rows = range.value(0).isNull() ? 0 : range.value(1).toLongLong() - range.value(0).toLongLong() + 1;
         linesBefore = range.value(2).toLongLong();

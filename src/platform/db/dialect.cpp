@@ -545,18 +545,6 @@ QString Dialect::groupingText(const QString &column) const
     return column;
 }
 
-QString Dialect::orderedGroups(const QString &groups, const QString &within) const
-{
-    if (m_engine == Engine::Postgres)
-        return QStringLiteral(" ORDER BY %1, %2").arg(groups, within);
-    return {};
-}
-
-bool Dialect::writesRowsFromLists() const
-{
-    return m_engine == Engine::Postgres;
-}
-
 bool Dialect::groupsInStatement() const
 {
     return m_engine == Engine::Postgres;

@@ -3,6 +3,7 @@
 #include "core/screens.h"
 #include "core/session.h"
 
+#include "platform/db/database.h"
 #include "platform/dialogs.h"
 #include "platform/programend.h"
 #include "platform/ui/fontwarmup.h"
@@ -46,6 +47,10 @@ int main(int argc, char *argv[])
     StartupProbe probe;
     if (qEnvironmentVariableIsSet("KELVORA_STARTUP_PROBE"))
         app.installEventFilter(&probe);
+    // For the end-to-end roads (KELVORA_IDLE_IN_TRANSACTION_MS set): the server's bound on a
+    // session of this program idle inside a transaction, shorter than the shop's 30 seconds.
+    kv::db::setIdleInTransactionLimitMs(
+        qEnvironmentVariableIntValue("KELVORA_IDLE_IN_TRANSACTION_MS"));
     QApplication::setApplicationName(kv::core::productName());
     QApplication::setApplicationVersion(kv::core::programVersionText());
     kv::ui::installScreenKit();

@@ -310,14 +310,9 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
             ++g->onHand;
         else if (status.type != StoredValue::Type::Null)
             ++g->gone;
-        // The first of equal pieces stays first; where the pieces come in their order, the
-        // first met.
-        if (columns.inOrder)
-            firstPiece.clear();
-        else
-            firstPieceKey(firstPiece, pieces.column(columns.challan),
-                          pieces.column(columns.barcode));
-        if (g->firstLength == 0 || (!columns.inOrder && std::string_view(firstPiece) < groups.firstKey(*g))) {
+        // The first of equal pieces stays first.
+        firstPieceKey(firstPiece, pieces.column(columns.challan), pieces.column(columns.barcode));
+        if (g->firstLength == 0 || std::string_view(firstPiece) < groups.firstKey(*g)) {
             values.clear();
             for (int c : {columns.style, columns.price, columns.bill, columns.pid, columns.design,
                           columns.received})

@@ -4,8 +4,7 @@
 // style, price and head-office bill in one pass, the groups put in the order of their keys,
 // and the groups of several readers merged into lines. The keys group and order values as the
 // database's GROUP BY and ORDER BY do on the embedded database (the letters A-Z folded, no
-// value, text and bytes apart); on a server the statement hands over the columns already
-// folded as the server compares them, and each group's pieces in the order of its first.
+// value, text and bytes apart).
 
 #include "platform/db/cursor.h"
 #include "platform/largeblocks.h"
@@ -114,15 +113,13 @@ private:
 };
 
 // Where the pieces' statement gives each column. The grouping columns are the values grouped
-// by, as the engine compares them; the stored ones are the values the line keeps.
+// by; the stored ones are the values the line keeps (the same columns).
 struct PieceColumns
 {
     int row = 0; // the row number (a tie between first pieces goes to the lower)
     int styleKey = 1, priceKey = 2, billKey = 3;
-    // The first piece is the one of the lowest challan, then barcode number; or, where
-    // `inOrder`, the first met (the statement gives each group's pieces in that order).
+    // The first piece is the one of the lowest challan, then barcode number.
     int challan = 4, barcode = 5;
-    bool inOrder = false;
     int status = 6, pid = 7, design = 8, received = 9;
     int style = 1, price = 2, bill = 3;
 };

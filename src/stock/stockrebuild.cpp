@@ -60,10 +60,9 @@ PieceChunk ofStyles(const kv::db::Database &db, const QVariantList &styles)
     return chunk;
 }
 
-// The pieces' statement, and where it gives each column. The grouping columns are read as
-// the engine groups them; where the engine hands each group's pieces over one after another,
-// its first piece first (a server, whose order the program cannot follow by itself), the
-// first met is the first; elsewhere (the file) the program finds it by challan and barcode.
+// The pieces' statement, and where it gives each column: each piece's row number, the values
+// it groups by, then the rest; the program finds each group's first piece by challan and
+// barcode.
 struct PiecesStatement
 {
     QString sql; // %1: the chunk's condition
@@ -72,29 +71,12 @@ struct PiecesStatement
 
 PiecesStatement piecesStatement(const kv::db::Database &db)
 {
-    const kv::db::Dialect &d = db.dialect();
-    const QString rowNumber = d.rowNumberColumn();
-    PiecesStatement s;
-    QStringList select {rowNumber.isEmpty() ? QStringLiteral("0") : rowNumber};
-    QStringList stored;
-    for (const char *column : {"StyleNo", "Unitprice", "SBillNo"}) {
-        const QString grouping = d.groupingText(QLatin1String(column));
-        select << grouping;
-        if (grouping != QLatin1String(column))
-            stored << QLatin1String(column);
-    }
-    select << QStringLiteral("Billno, Barcodenum, Status, Pid, DesignNo, ReciveDate");
-    if (!stored.isEmpty()) {
-        select << stored;
-        s.columns.style = 10;
-        s.columns.price = 11;
-        s.columns.bill = 12;
-    }
-    const QString order = d.orderedGroups(QStringLiteral("2, 3, 4"), QStringLiteral("Billno, Barcodenum"));
-    s.columns.inOrder = !order.isEmpty();
-    s.sql = QStringLiteral("SELECT %1 FROM Barcode WHERE ").arg(select.join(QStringLiteral(", ")))
-          + QStringLiteral("%1") + order;
-    return s;
+    const QString rowNumber = db.dialect().rowNumberColumn();
+    return {QStringLiteral("SELECT %1, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, Status, Pid, "
+                           "DesignNo, ReciveDate FROM Barcode WHERE ")
+                    .arg(rowNumber.isEmpty() ? QStringLiteral("0") : rowNumber)
+                + QStringLiteral("%1"),
+            {}};
 }
 
 // Per style (by its grouping value): the fabric pattern, colour and reference of its first
@@ -102,16 +84,12 @@ PiecesStatement piecesStatement(const kv::db::Database &db)
 // styles `chunk` picks.
 std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db, const PieceChunk &chunk)
 {
-    const kv::db::Dialect &d = db.dialect();
-    const QString order = d.orderedGroups(QStringLiteral("1"), QStringLiteral("ReciveDate, Billno"));
-    // The style (as it groups), receive date, challan, fabric pattern, colour, reference.
-    Cursor lines(db, QStringLiteral("SELECT %1, ReciveDate, Billno, FabricPattan, Colour, Reference "
+    // The style, receive date, challan, fabric pattern, colour, reference.
+    Cursor lines(db, QStringLiteral("SELECT StyleNo, ReciveDate, Billno, FabricPattan, Colour, Reference "
                                     "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND ")
-                         .arg(d.groupingText(QStringLiteral("StyleNo")))
-                     + chunk.condition + order);
+                     + chunk.condition);
     for (int v = 0; v < chunk.values.size(); ++v)
         lines.bind(v + 1, chunk.values.at(v));
-    const bool inOrder = !order.isEmpty();
     std::unordered_map<std::string, std::string> firstLines;
     std::string key;
     while (lines.next()) {
@@ -119,9 +97,6 @@ std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db, 
         appendGroupingValue(key, lines.column(0));
         std::string &kept = firstLines[key];
         if (!kept.empty()) {
-            // The first met is the first, where the lines come in their order.
-            if (inOrder)
-                continue;
             size_t at = 0;
             const StoredValue date = nextStored(kept, at);
             const StoredValue bill = nextStored(kept, at);
@@ -538,10 +513,6 @@ public:
     // Every line, into the emptied table.
     void insertAll(const Lines &lines, LineValues &values, RebuildShares &bar)
     {
-        if (!m_numbered && m_db.dialect().writesRowsFromLists()) {
-            insertFromLists(lines, values, bar);
-            return;
-        }
         for (size_t n = 0; n < lines.size(); ++n) {
             insert(lines[n], qint64(n + 1), values);
             bar.written(qint64(n + 1), qint64(lines.size()));
@@ -583,56 +554,6 @@ public:
 
 private:
     static constexpr int kMostLinesPerInsert = 5000;
-    static constexpr size_t kLinesPerList = 50000;
-
-    // The lines as one list a column, many thousands to a statement, in their order.
-    void insertFromLists(const Lines &lines, LineValues &values, RebuildShares &bar)
-    {
-        using kv::db::ListKind;
-        static const std::vector<ListKind> kinds {
-            ListKind::Text, ListKind::Integer, ListKind::Integer, ListKind::Integer, ListKind::Text,
-            ListKind::Text, ListKind::Text, ListKind::Text, ListKind::Date, ListKind::Text,
-            ListKind::Text, ListKind::Text};
-        const QString insert = QStringLiteral(
-            "INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
-            "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, Colour, Reference) SELECT c1, "
-            "c2, c3, c4, CAST(NULLIF(CAST(c5 AS TEXT), '') AS NUMERIC), c6, c7, c8, c9, c10, c11, c12 "
-            "FROM (%1) l ORDER BY n").arg(m_db.dialect().listRows(kinds));
-        const auto variant = [](const StoredValue &v) {
-            switch (v.type) {
-            case StoredValue::Type::Null:
-                return QVariant();
-            case StoredValue::Type::Integer:
-                return QVariant(v.integer);
-            case StoredValue::Type::Real:
-                return QVariant(v.real);
-            case StoredValue::Type::Text:
-                return QVariant(QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size())));
-            case StoredValue::Type::Blob:
-                break;
-            }
-            return QVariant(QByteArray(v.bytes.data(), qsizetype(v.bytes.size())));
-        };
-        std::vector<QVariantList> rows;
-        LineRow v;
-        for (size_t from = 0; from < lines.size(); from += kLinesPerList) {
-            const size_t to = std::min(lines.size(), from + kLinesPerList);
-            rows.clear();
-            rows.reserve(to - from);
-            for (size_t n = from; n < to; ++n) {
-                values.read(lines[n], v);
-                QVariantList row;
-                row.reserve(12);
-                for (const StoredValue &value : v)
-                    row << variant(value);
-                rows.push_back(std::move(row));
-                // Half a line's share as it is made ready, the rest once it is written.
-                bar.written(qint64(from + (n + 1 - from) / 2), qint64(lines.size()));
-            }
-            m_db.exec(insert, m_db.dialect().listValues(kinds, rows));
-            bar.written(qint64(to), qint64(lines.size()));
-        }
-    }
 
     int perLine() const { return m_numbered ? 13 : 12; }
 
@@ -728,7 +649,9 @@ ReadLines readPieces(kv::db::Database &db, const PiecesStatement &pieces, const 
     if (own.empty()) {
         chunkStore.emplace(whole);
     } else {
-        const QVariantList range = db.firstRow(QStringLiteral("SELECT MIN(%1), MAX(%1) FROM Barcode").arg(rowNumber))
+        // Each bound in a subquery of its own: MIN and MAX in one SELECT scan the whole table.
+        const QVariantList range = db.firstRow(QStringLiteral("SELECT (SELECT MIN(%1) FROM Barcode), "
+                                                              "(SELECT MAX(%1) FROM Barcode)").arg(rowNumber))
                                        .value_or(QVariantList {0, 0});
         const qint64 from = range.value(0).toLongLong();
         chunkStore.emplace(rowNumber, from, std::max(from, range.value(1).toLongLong()), int(own.size()) + 1);
@@ -934,8 +857,10 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
     if (numbered) {
         // About the lines the table holds now: the last rebuild numbered its lines from 1, and
         // lines added since came after them.
-        const QVariantList range = db.firstRow(QStringLiteral("SELECT MIN(%1), MAX(%1), (SELECT MAX(%1) FROM "
-                                                              "ShopStock) FROM Barcode").arg(rowNumber))
+        // Each bound in a subquery of its own: MIN and MAX in one SELECT scan the whole table.
+        const QVariantList range = db.firstRow(QStringLiteral("SELECT (SELECT MIN(%1) FROM Barcode), (SELECT "
+                                                              "MAX(%1) FROM Barcode), (SELECT MAX(%1) FROM "
+                                                              "ShopStock)").arg(rowNumber))
                                        .value_or(QVariantList {0, 0, 0});
         rows = range.value(0).isNull() ? 0 : range.value(1).toLongLong() - range.value(0).toLongLong() + 1;
         linesBefore = range.value(2).toLongLong();

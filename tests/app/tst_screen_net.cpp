@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -391,9 +392,18 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         KV_OPEN_SHOP_AS(kv::test::EveryScreenShop, shop);
         seedGoods();
-        const QString why = shop.spec().engine == kv::db::Engine::Sqlite
-            ? QStringLiteral("the database refused it")
-            : QStringLiteral("the database server cannot be reached");
+        // On the server the press meets the connection the server ended (lost), or, when a
+        // statement before it found that already, a server that lets no connection in.
+        const QStringList why = shop.spec().engine == kv::db::Engine::Sqlite
+            ? QStringList {QStringLiteral("the database refused it")}
+            : QStringList {QStringLiteral("the connection to the database server was lost"),
+                           QStringLiteral("the database server cannot be reached")};
+        const auto saysWhy = [&why](const QString &text) {
+            const QString first = text.section(QLatin1Char('\n'), 0, 0);
+            return std::any_of(why.begin(), why.end(), [&first](const QString &w) {
+                return first.endsWith(w + QLatin1Char('.'));
+            });
+        };
         QStringList faults;
         for (const WindowAction &a : windowActions()) {
             if (!kv::core::openScreen(a.screen) || !shownScreen(a.screen)) {
@@ -415,8 +425,7 @@ private slots:
                 = answers.messages.empty() ? QString() : answers.messages.front().text;
             if (answers.messages.size() != 1)
                 faults << a.name + QStringLiteral(": %1 messages").arg(answers.messages.size());
-            else if (!text.startsWith(a.starts) || startsWithEngineText(text)
-                     || !text.section(QLatin1Char('\n'), 0, 0).endsWith(why + QLatin1Char('.')))
+            else if (!text.startsWith(a.starts) || startsWithEngineText(text) || !saysWhy(text))
                 faults << a.name + QStringLiteral(": ") + text;
             else if (a.title.isEmpty()
                          ? answers.messages.front().title == QLatin1String("Process Error")

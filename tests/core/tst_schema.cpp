@@ -421,8 +421,11 @@ private slots:
             QVERIFY2(indexed(name) == 1, name);
     }
 
-    // Two tills started at the same moment against a shop steps behind, again and again:
-    // one of them upgrades it, the other waits for it and goes on; neither fails.
+    // Two tills started at the same moment against a shop steps behind, again and again: each
+    // step is made once, by one till or the other, and neither fails. On the server one till
+    // makes every step under the server's lock while the other waits for it; on the file
+    // database each step is a write transaction of its own that re-reads the version, so the
+    // other till may take the file between two steps and make the next one.
     void twoTillsUpgradeTogether_data() { kv::test::engineRowsOnly(); }
     void twoTillsUpgradeTogether()
     {
@@ -446,8 +449,14 @@ private slots:
                 said << out;
             }
             said.sort();
-            QCOMPARE(said, (QStringList {QStringLiteral("steps 0"),
-                                         stepsMadeFromBeforeDayIndexes()}));
+            const int steps = kv::core::currentSchemaVersion() - kBeforeDayIndexes;
+            int made = 0;
+            for (const QString &till : said)
+                made += till.section(QLatin1Char(' '), 1, 1).toInt();
+            QVERIFY2(made == steps, qPrintable(said.join(QStringLiteral("; "))));
+            if (engine == kv::test::EngineUnderTest::Postgres)
+                QCOMPARE(said, (QStringList {QStringLiteral("steps 0"),
+                                             stepsMadeFromBeforeDayIndexes()}));
             QCOMPARE(kv::core::storedSchemaVersion(db), kv::core::currentSchemaVersion());
             QCOMPARE(indexCount(db, "ixBankAccountDate"), 1);
         }

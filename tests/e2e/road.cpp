@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace kv::e2e {
@@ -417,6 +418,16 @@ void Road::setEnvironment(const QString &name, const QString &value)
 bool Road::running(int copy) const
 {
     return m_copies.at(copy)->state() != QProcess::NotRunning;
+}
+
+void Road::stopCopy(int copy) const
+{
+    ::kill(pid_t(m_copies.at(copy)->processId()), SIGSTOP);
+}
+
+void Road::continueCopy(int copy) const
+{
+    ::kill(pid_t(m_copies.at(copy)->processId()), SIGCONT);
 }
 
 int Road::waitExit(int copy, int timeoutMs)

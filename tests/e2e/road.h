@@ -122,6 +122,10 @@ public:
     // A variable of the environment of the copies started from now on ("TZ", …).
     void setEnvironment(const QString &name, const QString &value);
     bool running(int copy = 0) const;
+    // Stops the copy where it is, as a till whose computer hangs (SIGSTOP), and lets it run
+    // on (SIGCONT).
+    void stopCopy(int copy = 0) const;
+    void continueCopy(int copy = 0) const;
     // Waits for the copy to end; its exit status, or -1 when it is still running.
     int waitExit(int copy = 0, int timeoutMs = 15000);
 

@@ -1,7 +1,8 @@
 // A server shop whose database server stops in the middle of the day: the clerk's Finish at the
 // till and Show in Goods Information each show a message, nothing is stored and the program
 // goes on; once the server is back the same Finish stores the bill. The same when another till
-// holds the style's rows on the server.
+// holds the style's rows on the server, and when the till's own computer hangs inside its
+// Finish for longer than the server keeps a session idle inside a transaction.
 
 #include "road.h"
 
@@ -46,6 +47,22 @@ CashBill cashBillOnTheTill(Road &road)
     return bill;
 }
 
+// The same Finish pressed again (its button clicked): the bill stored once, its piece sold, and
+// the missing printer's message answered. Empty, or what went otherwise.
+QString finishStoresTheBill(Road &road, const CashBill &bill)
+{
+    road.clickIn(bill.main, bill.screen + twips(6450, 6600));
+    if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000))
+        return QStringLiteral("the bill was not stored");
+    road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+    if (road.rows(QStringLiteral("SaleDetail")) != 1)
+        return QStringLiteral("%1 bill lines").arg(road.rows(QStringLiteral("SaleDetail")));
+    if (road.rows(QStringLiteral("Barcode"), QStringLiteral("Barcodenum = 'A1' AND Status = '0'"))
+        != 1)
+        return QStringLiteral("the piece is not sold");
+    return {};
+}
+
 } // namespace
 
 class TestServerRoad : public kv::e2e::RoadTest
@@ -62,7 +79,6 @@ private slots:
         const CashBill bill = cashBillOnTheTill(road);
         QVERIFY(!bill.main.isEmpty());
         const auto &main = bill.main;
-        const QPoint screen = bill.screen;
 
         QVERIFY2(road.server().stop(), qPrintable(road.serverError()));
 
@@ -83,16 +99,11 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 0);
         road.key(QStringLiteral("alt+f Right Down Down Down Return"));
-        road.clickIn(main, screen + twips(6450, 6600));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
                            QStringLiteral("PaymentType = 'Cash' AND ReceiveAmount = 2000 AND "
                                           "ChangeAmount = 1000")),
-                 1);
-        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
-        QCOMPARE(road.rows(QStringLiteral("Barcode"),
-                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 1);
 
@@ -113,7 +124,6 @@ private slots:
         const CashBill bill = cashBillOnTheTill(road);
         QVERIFY(!bill.main.isEmpty());
         const auto &main = bill.main;
-        const QPoint screen = bill.screen;
 
         const std::unique_ptr<kv::db::Database> otherTill = road.database();
         QVERIFY(otherTill && otherTill->isOpen());
@@ -134,13 +144,89 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 0);
 
         otherTill->rollback();
-        road.clickIn(main, screen + twips(6450, 6600));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
-        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
-        QCOMPARE(road.rows(QStringLiteral("Barcode"),
-                           QStringLiteral("Barcodenum = 'A1' AND Status = '0'")),
-                 1);
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+
+        QVERIFY(road.running());
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // The till's computer hangs inside Finish (the program stopped while another till holds
+    // the style's stock line) for longer than the server keeps a session idle inside its
+    // transaction: the server ends the session and the other till's rows come free. Running
+    // again, the till tells its clerk (the lost connection, under the Finish's title), stores
+    // nothing, and the same Finish pressed again connects again and stores the bill once.
+    void finishWhileTheTillHangs()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        // The server's bound on a session idle inside a transaction, two seconds for the road.
+        road.setEnvironment(QStringLiteral("KELVORA_IDLE_IN_TRANSACTION_MS"),
+                            QStringLiteral("2000"));
+        const CashBill bill = cashBillOnTheTill(road);
+        QVERIFY(!bill.main.isEmpty());
+        const auto &main = bill.main;
+
+        const std::unique_ptr<kv::db::Database> otherTill = road.database();
+        const std::unique_ptr<kv::db::Database> watch = road.database();
+        QVERIFY(otherTill && otherTill->isOpen() && watch && watch->isOpen());
+        otherTill->beginTransaction();
+        otherTill->query(QStringLiteral("SELECT SalePrice FROM ShopStock WHERE StyleNo = ? FOR "
+                                        "UPDATE"),
+                         {kStyle});
+        const int otherBackend
+            = otherTill->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+
+        // Finish; the program is stopped while it waits for the line, its pieces locked.
+        road.key(QStringLiteral("Return"));
+        int backend = 0;
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                backend = watch->scalar(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE "
+                                                       "wait_event_type = 'Lock' AND pid <> ?"),
+                                        {otherBackend})
+                              .toInt();
+                if (backend == 0)
+                    return false;
+                road.stopCopy();
+                const bool inFinish
+                    = watch->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? "
+                                                   "AND locktype = 'transactionid' AND granted"),
+                                    {backend})
+                          .toInt()
+                    > 0;
+                if (!inFinish)
+                    road.continueCopy(); // between two runs of its Finish: caught at the next
+                return inFinish;
+            },
+            10000));
+
+        // The server ends the stopped till's session; then the other till lets the line go.
+        QVERIFY2(kv::e2e::poll(
+                     [&] {
+                         return watch->scalar(QStringLiteral("SELECT COUNT(*) FROM "
+                                                             "pg_stat_activity WHERE pid = ?"),
+                                              {backend})
+                                    .toInt()
+                             == 0;
+                     },
+                     20000),
+                 "the server kept the stopped till's session");
+        otherTill->rollback();
+
+        road.continueCopy();
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$")), "Finish told nothing");
+        QVERIFY(road.running());
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 0);
+        QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("QuantityonHand = 1")), 1);
+
+        // The same Finish: a new connection, the bill stored once.
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+        QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("QuantityonHand = 0")), 1);
 
         QVERIFY(road.running());
         QVERIFY(road.exitFromMainWindow(main));

@@ -11,9 +11,12 @@
 #include "platform/db/storedtime.h"
 #include "platform/money.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,6 +27,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <latch>
 #include <mutex>
@@ -1297,16 +1301,20 @@ private slots:
 
     // A file held by another connection: the statement waits for it, says so once it has
     // waited a moment, and gives up at the limit as a held file. The attempts of a retried unit
-    // share one wait; a file that comes free meanwhile lets the unit through.
+    // share one wait; a file that comes free meanwhile lets the unit through. Time the program
+    // was stopped while it waited (its computer hung) is not counted as waiting.
     void heldFileIsWaitedForOnce_data()
     {
         QTest::addColumn<bool>("freedWhileWaiting");
-        QTest::newRow("held past the limit") << false;
-        QTest::newRow("freed while waiting") << true;
+        QTest::addColumn<bool>("stoppedWhileWaiting");
+        QTest::newRow("held past the limit") << false << false;
+        QTest::newRow("freed while waiting") << true << false;
+        QTest::newRow("stopped past the limit while waiting, then freed") << true << true;
     }
     void heldFileIsWaitedForOnce()
     {
         QFETCH(bool, freedWhileWaiting);
+        QFETCH(bool, stoppedWhileWaiting);
         kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         auto &db = shop.db();
@@ -1315,10 +1323,26 @@ private slots:
         holder.beginTransaction();
 
         std::vector<kv::db::BusyWait> told;
-        kv::db::setBusyWaitLimitMs(1500);
+        constexpr int kLimit = 1500;
+        kv::db::setBusyWaitLimitMs(kLimit);
+        int looksAfterStop = -1; // while the program has not been stopped
         kv::db::setBusyWaitObserver([&](const kv::db::BusyWait &w) {
             told.push_back(w);
-            if (freedWhileWaiting && !w.over && holder.inTransaction())
+            if (stoppedWhileWaiting && !w.over && looksAfterStop < 0) {
+                // Stopped for longer than the limit; a process of its own lets it run on.
+                looksAfterStop = 0;
+                QVERIFY(QProcess::startDetached(
+                    QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("sleep %1; kill -CONT %2")
+                         .arg(double(kLimit + 500) / 1000)
+                         .arg(QCoreApplication::applicationPid())}));
+                ::raise(SIGSTOP);
+                return;
+            }
+            // Freed a few looks after the program runs again (at once when never stopped).
+            if (freedWhileWaiting && !w.over && holder.inTransaction()
+                && (!stoppedWhileWaiting || ++looksAfterStop >= 3))
                 holder.rollback();
         });
         int attempts = 0;
@@ -1355,45 +1379,66 @@ private slots:
         if (freedWhileWaiting) {
             QVERIFY2(!failure, failure ? qPrintable(failure->text()) : "");
             QCOMPARE(stored, 1);
+            QVERIFY2(told.back().waitedMs < kLimit, qPrintable(QString::number(told.back().waitedMs)));
         } else {
             QVERIFY(failure);
             QVERIFY2(failure->cause() == kv::db::Cause::Held, qPrintable(failure->text()));
-            QVERIFY(told.back().waitedMs >= 1500);
+            QVERIFY(told.back().waitedMs >= kLimit);
             QCOMPARE(stored, 0);
         }
     }
 
-    // A server connection the server ends (stopped, restarted): the statement that meets it
-    // fails as a lost connection, and so does the rest of a transaction that was open; the
-    // next statement outside it connects again, with statements prepared anew.
+    void lostConnectionIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("ended by an administrator") << QStringLiteral("administrator");
+        QTest::newRow("idle inside a transaction past the server's bound")
+            << QStringLiteral("idle in transaction");
+        QTest::newRow("idle past the server's bound") << QStringLiteral("idle");
+    }
+    // A server connection the server ends (stopped, restarted, an administrator's end, a
+    // session idle inside its transaction, or idle, past the server's bound): the statement
+    // that meets it fails as a lost connection, and so does the rest of a transaction that was
+    // open; the
+    // next statement outside it connects again, with statements prepared anew. The statements
+    // of the ended connection are dropped without a word to the server that is not there.
     void lostConnectionIsMadeAgain()
     {
+        QFETCH(QString, ended);
         KV_REQUIRE_PG();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("free statement|not open")));
+        const bool idleInTransaction = ended == QLatin1String("idle in transaction");
+        kv::db::setIdleInTransactionLimitMs(idleInTransaction ? 300 : 0);
         kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        kv::db::setIdleInTransactionLimitMs(0);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         auto &db = shop.db();
         const QString insert = QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)");
         const QString count = QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = ?");
         db.exec(insert, {1, 0});
-        const auto endConnection = [&] {
+        kv::db::Database admin;
+        QVERIFY(admin.open(shop.spec()));
+        const auto endConnection = [&](bool byServer) {
             const int pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            kv::db::Database admin;
-            QVERIFY(admin.open(shop.spec()));
-            admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
-            for (int i = 0; i < 500 && admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
+            if (!byServer)
+                admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+            else if (!db.inTransaction()) // the server's bound on an idle session
+                db.query(QStringLiteral("SELECT set_config('idle_session_timeout', '300', false)"));
+            for (int i = 0; i < 1000 && admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
                 QThread::msleep(10);
         };
 
         {
             kv::db::Transaction tx(db);
             db.exec(insert, {2, 0});
-            endConnection();
+            endConnection(idleInTransaction);
             for (int i = 0; i < 2; ++i) {
                 try {
                     db.exec(insert, {3, 0});
                     QFAIL("a statement ran on an ended connection");
                 } catch (const DbError &e) {
                     QVERIFY2(e.isConnectionLost(), qPrintable(e.text()));
+                    QVERIFY2(e.cause() == kv::db::Cause::Lost, qPrintable(e.text()));
                 }
             }
         }
@@ -1403,8 +1448,16 @@ private slots:
         db.exec(insert, {4, 0});
         QCOMPARE(db.scalar(count, {4}).toInt(), 1);
 
-        endConnection();
-        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(count, {1}));
+        // Ended outside a transaction: the next statement is told as lost and stores nothing;
+        // the one after connects again.
+        endConnection(ended == QLatin1String("idle"));
+        try {
+            db.exec(insert, {5, 0});
+            QFAIL("a statement ran on an ended connection");
+        } catch (const DbError &e) {
+            QVERIFY2(e.cause() == kv::db::Cause::Lost, qPrintable(e.text()));
+        }
+        QCOMPARE(db.scalar(count, {5}).toInt(), 0);
         QCOMPARE(db.scalar(count, {1}).toInt(), 1);
     }
 

@@ -3,7 +3,8 @@
 // embedded database: a notice within a second, the failure after the limit, nothing stored, and
 // the same work stored once when the rows come free. A till whose program stops in the middle
 // of its Finish (a till process of its own, stopped) does not hold its rows for longer than the
-// server's bound on a connection idle inside a transaction.
+// server's bound on a connection idle inside a transaction; run again, it is told that its
+// connection was lost and connects again for its next sale.
 
 #include "support/databases/fixture.h"
 #include "support/shops/shopsession.h"
@@ -22,9 +23,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -106,20 +112,38 @@ int tillSales(ShopSession &shop)
 }
 
 // The till process stopped inside its Finish: sells one piece on the database named by its
-// argument, after telling its server connection's number. The parent stops it.
+// argument, after telling its server connection's number; the parent stops it there and lets
+// it run again later. Then tells, one "name=value" a line, what became of that Finish (how its
+// clerk is told a failure, and the longest wait on another till it told meanwhile) and of the
+// next sale.
 int stoppedTill(const QString &database)
 {
     kv::db::setIdleInTransactionLimitMs(2 * kLimitMs);
+    kv::db::setBusyWaitLimitMs(kLimitMs);
+    int longestWait = 0;
+    kv::db::setBusyWaitObserver(
+        [&](const kv::db::BusyWait &w) { longestWait = std::max(longestWait, w.waitedMs); });
     kv::db::Database db;
     if (!db.open(kv::test::PgServer::fromEnvironment().spec(database)))
         return 2;
     std::printf("%lld\n", db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong());
     std::fflush(stdout);
-    try {
-        sellAtTill(db, QStringLiteral("TILL2"));
-    } catch (...) {
-        return 1;
-    }
+    const auto sale = [&] {
+        try {
+            sellAtTill(db, QStringLiteral("TILL2"));
+            return QStringLiteral("stored");
+        } catch (const kv::db::DbError &e) {
+            return QStringLiteral("%1 (cause %2)")
+                .arg(kv::ui::plainReason(e))
+                .arg(int(e.cause()));
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    const QString finish = sale();
+    std::printf("finish=%s\nlongestWait=%d\n", qPrintable(finish), longestWait);
+    std::printf("next=%s\n", qPrintable(sale()));
+    kv::db::setBusyWaitObserver({});
     return 0;
 }
 
@@ -149,13 +173,15 @@ private slots:
     }
     // Another connection holds what the work needs: within a second the window hears what it
     // waits for; at the limit one failure says the records are in use, nothing is stored; once
-    // the rows are free the same work stores once.
+    // the rows are free the same work stores once. A statement whose slice ran out inside the
+    // transaction is freed once the transaction is rolled back, without a word on stderr.
     void heldRowIsBoundedAndTold()
     {
         QFETCH(QString, holding);
         QFETCH(QString, argument);
         QFETCH(Work, work);
         KV_REQUIRE_PG();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("free statement")));
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         seed(shop);
@@ -187,16 +213,20 @@ private slots:
                 failure = kv::ui::plainReason(e);
                 cause = e.cause();
             }
+            // By the wait's own clock (the server's lock timeouts): the first notice at the
+            // first slice past the notice's threshold, the last when the limit is reached.
             QVERIFY(!watch.seen.empty());
-            QVERIFY2(watch.seen.front().waitedMs < 1000,
-                     qPrintable(QString::number(watch.seen.front().waitedMs)));
+            QCOMPARE(watch.seen.front().waitedMs, 2 * kv::db::kRowWaitSliceMs);
             QVERIFY(watch.seen.front().rows);
             QVERIFY(watch.seen.back().over);
+            QVERIFY2(std::abs(watch.seen.back().waitedMs - kLimitMs) <= kv::db::kRowWaitSliceMs / 2,
+                     qPrintable(QString::number(watch.seen.back().waitedMs)));
             for (size_t i = 0; i + 1 < watch.seen.size(); ++i)
                 QVERIFY(!watch.seen[i].over); // one notice, over once at the end
         }
-        QVERIFY2(took.elapsed() < kLimitMs + 1000, qPrintable(QString::number(took.elapsed())));
-        QVERIFY2(took.elapsed() >= kLimitMs - 500, qPrintable(QString::number(took.elapsed())));
+        // The server waited the slices out (however slow the machine, never less).
+        QVERIFY2(took.elapsed() >= kLimitMs - kv::db::kRowWaitSliceMs,
+                 qPrintable(QString::number(took.elapsed())));
         QCOMPARE(cause, kv::db::Cause::Held);
         QVERIFY2(failure.contains(QStringLiteral("in use by another till"))
                      && failure.contains(QStringLiteral("2 seconds")),
@@ -209,14 +239,26 @@ private slots:
         QCOMPARE(stored(), 1);
     }
 
+    void stoppedTillFreesItsRows_data()
+    {
+        QTest::addColumn<bool>("heldOn");
+        QTest::newRow("its statement through, then idle") << false;
+        QTest::newRow("waiting for a held row") << true;
+    }
     // A till's program stops in the middle of its Finish, its transaction open and the
     // style's rows locked: another till's Finish of the style waits, is told and stores
     // nothing; once the server has ended the stopped till's connection (idle inside its
     // transaction past the bound), the Finish pressed again stores the bill once, and nothing
-    // of the stopped till's bill is stored.
+    // of the stopped till's bill is stored. The stopped till run again is told that its
+    // connection to the server was lost (never that rows were in use: the time it did not
+    // run is not a wait), and its next sale connects again and stores. The stopped till's
+    // statement either went through once the row came free (its session then idle), or the
+    // row stayed held and its wait ran out while it was stopped.
     void stoppedTillFreesItsRows()
     {
+        QFETCH(bool, heldOn);
         KV_REQUIRE_PG();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("free statement")));
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         seed(shop);
@@ -260,7 +302,8 @@ private slots:
                 }
                 QThread::msleep(2);
             }
-            holder.rollback();
+            if (!caught || !heldOn)
+                holder.rollback();
             if (!caught) {
                 till.kill();
                 till.waitForFinished();
@@ -285,16 +328,43 @@ private slots:
             QVERIFY2(gone.elapsed() < 15000, "the stopped till's connection was kept");
             QThread::msleep(50);
         }
-        till.kill();
-        till.waitForFinished();
+        if (holder.inTransaction())
+            holder.rollback();
 
         sellAtTill(db);
         QCOMPARE(tillSales(shop), 1);
         QCOMPARE(shop.count(QStringLiteral("SaleDetail")), 1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status = '0'"))
+
+        // The stopped till runs again.
+        ::kill(pid_t(till.processId()), SIGCONT);
+        QVERIFY(till.waitForFinished(60000));
+        QCOMPARE(till.exitCode(), 0);
+        const QString complained = QString::fromLocal8Bit(till.readAllStandardError());
+        QVERIFY2(!complained.contains(QStringLiteral("free statement"))
+                     && !complained.contains(QStringLiteral("not open")),
+                 qPrintable(complained));
+        QMap<QString, QString> said;
+        for (const QByteArray &line : till.readAllStandardOutput().split('\n'))
+            if (const int eq = line.indexOf('='); eq > 0)
+                said.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        QCOMPARE(said.value(QStringLiteral("finish")),
+                 QStringLiteral("the connection to the database server was lost (cause %1)")
+                     .arg(int(kv::db::Cause::Lost)));
+        QVERIFY2(said.value(QStringLiteral("longestWait")).toInt() < kLimitMs,
+                 qPrintable(said.value(QStringLiteral("longestWait"))));
+        QCOMPARE(said.value(QStringLiteral("next")), QStringLiteral("stored"));
+
+        // Two bills of one piece each, and nothing of the lost Finish.
+        QCOMPARE(tillSales(shop), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE ComputerName "
+                                          "= 'TILL2'"))
                      .toInt(),
                  1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT QuantityonHand FROM ShopStock")).toInt(), 3);
+        QCOMPARE(shop.count(QStringLiteral("SaleDetail")), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status = '0'"))
+                     .toInt(),
+                 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT QuantityonHand FROM ShopStock")).toInt(), 2);
     }
 };
 

@@ -92,6 +92,10 @@ bool isHeldRow(const DbError &e)
     return e.isTransient() && e.cause() == Cause::Held;
 }
 
+// The program looks at a held file every 20 ms at most: a longer gap between two looks is time
+// it did not run (stopped, its machine asleep) or spent on other work, not a wait.
+constexpr qint64 kLookGapMs = 1000;
+
 qint64 nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -205,12 +209,15 @@ int Database::onBusy(void *self, int count)
 bool Database::waitForFile(int count) const
 {
     const qint64 now = nowMs();
-    if (m_wait.startedMs < 0) {
-        m_wait.startedMs = now;
+    if (m_wait.waitedMs < 0) {
+        m_wait.waitedMs = 0;
         m_wait.spent = false;
+    } else if (now - m_wait.lookedAtMs <= kLookGapMs) {
+        m_wait.waitedMs += now - m_wait.lookedAtMs;
     }
+    m_wait.lookedAtMs = now;
     const int limit = busyWaitLimitMs();
-    const qint64 waited = now - m_wait.startedMs;
+    const qint64 waited = m_wait.waitedMs;
     if (waited >= limit) {
         m_wait.spent = true;
         return false;
@@ -231,10 +238,10 @@ void Database::endWait() const
     // A wait for rows goes on in the unit's next run: it is over when the unit is.
     if (m_wait.told && !(m_wait.rows && m_wait.spans > 0)) {
         m_wait.told = false;
-        tellWait({place(), int(nowMs() - m_wait.startedMs), busyWaitLimitMs(), true, m_wait.rows});
+        tellWait({place(), int(m_wait.waitedMs), busyWaitLimitMs(), true, m_wait.rows});
     }
     if (m_wait.spans == 0) {
-        m_wait.startedMs = -1;
+        m_wait.waitedMs = -1;
         m_wait.spent = false;
         m_wait.rows = false;
     }
@@ -242,15 +249,16 @@ void Database::endWait() const
 
 bool Database::rowWaitGoesOn() const
 {
-    const qint64 now = nowMs();
     const int limit = busyWaitLimitMs();
-    // The statement waited the whole lock timeout before it failed.
-    if (m_wait.startedMs < 0) {
-        m_wait.startedMs = now - m_lockTimeoutMs;
+    // The statement waited the whole lock timeout before it failed, on the server's clock:
+    // that is the wait, however long the program itself took to hear of it.
+    if (m_wait.waitedMs < 0) {
+        m_wait.waitedMs = 0;
         m_wait.spent = false;
     }
+    m_wait.waitedMs += m_lockTimeoutMs > 0 ? m_lockTimeoutMs : kRowWaitSliceMs;
     m_wait.rows = true;
-    const qint64 waited = now - m_wait.startedMs;
+    const qint64 waited = m_wait.waitedMs;
     // Another slice would end past the limit by more than half of one.
     if (waited + kRowWaitSliceMs / 2 >= limit) {
         m_wait.spent = true;
@@ -433,6 +441,9 @@ bool Database::open(const ConnectionSpec &spec)
 DbError Database::failed(const QSqlError &error) const
 {
     DbError e = engineError(error, engine(), place());
+    // Whatever the server said last, a connection the driver finds closed is lost.
+    if (!e.isConnectionLost() && endedByServer())
+        e = DbError(e.text(), Failure::ConnectionLost, Cause::Lost, engine(), place());
     if (e.isConnectionLost())
         m_lost = true;
     else if (engine() == Engine::Postgres && isHeldRow(e))
@@ -440,17 +451,50 @@ DbError Database::failed(const QSqlError &error) const
     return e;
 }
 
+bool Database::endedByServer() const
+{
+    return m_statements && engine() != Engine::Sqlite && !isOpen();
+}
+
+DbError Database::lostMidWork() const
+{
+    return DbError(QStringLiteral("The connection to the database server was lost in the middle "
+                                  "of the work; none of it was stored."),
+                   Failure::ConnectionLost,
+                   Cause::Lost,
+                   engine(),
+                   place());
+}
+
+void Database::throwIfLost() const
+{
+    if (!m_lost && endedByServer())
+        m_lost = true;
+    if (m_lost)
+        throw lostMidWork();
+}
+
+void Database::keepFailed(QSqlQuery &statement) const
+{
+    if (engine() != Engine::Sqlite && (m_depth > 0 || m_lost))
+        m_failed.push_back(std::move(statement));
+}
+
+void Database::freeFailed() const
+{
+    // On a connection the server ended they go with the driver (close()).
+    if (!m_lost && !endedByServer())
+        m_failed.clear();
+}
+
 void Database::reconnectIfLost() const
 {
+    if (!m_lost && endedByServer())
+        m_lost = true;
     if (!m_lost)
         return;
     if (m_depth > 0)
-        throw DbError(QStringLiteral("The connection to the database server was lost in the "
-                                     "middle of the work; none of it was stored."),
-                      Failure::ConnectionLost,
-                      Cause::Unreachable,
-                      engine(),
-                      place());
+        throw lostMidWork();
     auto *self = const_cast<Database *>(this);
     if (!self->open(m_spec)) {
         m_lost = true;
@@ -469,9 +513,16 @@ void Database::close()
         holdStreamedRows();
     } catch (...) {
     }
-    if (m_statements) {
-        m_statements->clear();
-        m_statements.reset();
+    // A server frees a session's prepared statements when the session ends: they are dropped
+    // once the driver is gone, without a word to the server (which may have ended the session
+    // already). The embedded database's are finalised before its file closes.
+    const bool server = m_dialect.engine() != Engine::Sqlite;
+    std::shared_ptr<StatementCache> statements = std::move(m_statements);
+    std::vector<QSqlQuery> failedStatements = std::exchange(m_failed, {});
+    if (!server) {
+        if (statements)
+            statements->clear();
+        failedStatements.clear();
     }
     if (!QSqlDatabase::contains(m_name))
         return;
@@ -480,6 +531,8 @@ void Database::close()
         if (db.isOpen())
             db.close();
     }
+    if (server)
+        QSqlDatabase::removeDatabase(m_name);
     m_depth = 0;
     m_rollbackOnly = false;
 }
@@ -504,6 +557,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const
         } catch (const DbError &e) {
             if (m_depth > 0 || !isHeldRow(e) || !m_wait.rows || m_wait.spent)
                 throw;
+            throwIfLost();
         }
     }
 }
@@ -533,8 +587,12 @@ QSqlQuery Database::runOnce(const QString &sql, const QVariantList &values) cons
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, dialect().storedForm(values.at(i)));
-    if (!q.exec())
-        throw failed(q.lastError()); // a statement that failed is not kept
+    if (!q.exec()) {
+        // A statement that failed is not kept for another run.
+        const DbError e = failed(q.lastError());
+        keepFailed(q);
+        throw e;
+    }
     return q;
 }
 
@@ -642,15 +700,24 @@ void Database::commit()
     holdStreamedRows();
     QSqlDatabase db = handle();
     if (m_rollbackOnly) {
-        db.rollback();
+        if (db.isOpen())
+            db.rollback();
         m_rollbackOnly = false;
+        freeFailed();
         throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
+    }
+    if (endedByServer()) {
+        m_lost = true;
+        throw lostMidWork();
     }
     if (!db.commit()) {
         const DbError err = failed(db.lastError());
-        db.rollback();
+        if (db.isOpen())
+            db.rollback();
+        freeFailed();
         throw err;
     }
+    freeFailed();
 }
 
 void Database::rollback()
@@ -668,6 +735,11 @@ void Database::rollback()
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.rollback();
+    // A connection the server ended is often found here, by the rollback of the work that
+    // failed: the next statement outside a transaction connects again.
+    if (endedByServer())
+        m_lost = true;
+    freeFailed();
 }
 
 QSqlQuery Database::startWalk(const QString &sql, const QVariantList &values, Cursor &walk) const

@@ -16,6 +16,7 @@
 #include "platform/money.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -122,10 +123,17 @@ struct ConnectionSpec
 // observer hears of each slice past kBusyNoticeAfter (with `rows` set) until the unit is
 // through. A transaction run outside retryTransient cannot be run again: its statements wait
 // up to the whole limit at once.
+//
+// A wait is counted by its own clock, never by the wall clock across it: a held row by the
+// lock timeouts the server waited out (each slice counts its timeout), a held file by the time
+// between the program's looks at it, where a gap far longer than a look (the program stopped,
+// its machine asleep) counts for nothing. Time the program did not run is not a wait on
+// another till.
 struct BusyWait
 {
     QString file; // the database file waited for; for rows, how the user knows the server
-    int waitedMs = 0; // how long the statement (or the unit of work) has waited so far
+    int waitedMs = 0; // how long the statement (or the unit of work) has waited so far, by the
+                      // wait's own clock
     int limitMs = 0; // how long it waits at most
     bool over = false;
     bool rows = false; // rows (or a named lock) on the database server, not a file
@@ -235,11 +243,13 @@ public:
     // Opens (or reopens) the connection. On failure returns false and errorText() holds the
     // engine's own wording.
     //
-    // A server connection that is lost (the server stopped, restarted or out of reach) fails
-    // the statement that met it with Failure::ConnectionLost, and the work in hand with it.
+    // A server connection that is lost (the server stopped, restarted or out of reach, or
+    // the server ended the session: past its bound on a session idle inside a transaction,
+    // an administrator's end, any connection the driver finds closed) fails the statement
+    // that met it with Failure::ConnectionLost (Cause::Lost), and the work in hand with it.
     // The next statement outside a transaction connects again as the connection was opened,
     // with a new statement cache; while the server cannot be reached, each statement fails
-    // with ConnectionLost and says so.
+    // with ConnectionLost (Cause::Unreachable) and says so.
     bool open(const ConnectionSpec &spec);
     // Opens this connection where `other` goes, with the same settings: a connection of its
     // own for work on another thread (a connection serves only the thread that opened it).
@@ -292,6 +302,11 @@ public:
     // True when the last statement gave up waiting for a held file (or held rows): the limit is
     // reached, and running the work again would only wait longer.
     bool busyWaitSpent() const { return m_wait.spent; }
+    // Throws the lost connection (ConnectionLost, Cause::Lost) when a statement, or the
+    // rollback of the work that failed, found the server connection lost: work that failed
+    // for another reason meanwhile is told as lost, never run again on a new connection
+    // within the same action.
+    void throwIfLost() const;
 
 private:
     // A native statement is kept in the connection's cache between uses.
@@ -319,6 +334,16 @@ private:
     DbError failed(const QSqlError &error) const;
     // Connects again after a lost connection, or throws the failure saying why it cannot.
     void reconnectIfLost() const;
+    // A server connection this program opened (and did not close) that the driver finds
+    // closed: the server ended it.
+    bool endedByServer() const;
+    // The failure of work whose connection was lost under it.
+    DbError lostMidWork() const;
+    // A prepared statement that failed inside a transaction cannot be freed on the server
+    // before the transaction ends (the server refuses every statement until then): it is kept
+    // until then, or, on a connection the server ended, until the driver is gone.
+    void keepFailed(QSqlQuery &statement) const;
+    void freeFailed() const;
     bool cacheable(const QString &sql, const QVariantList &values) const;
     // The place of this connection's failures: the file, or how the user knows the server.
     QString place() const;
@@ -338,7 +363,8 @@ private:
 
     struct Wait
     {
-        qint64 startedMs = -1; // on the wait's clock; -1 while nothing waits
+        qint64 waitedMs = -1; // counted by the wait's own clock; -1 while nothing waits
+        qint64 lookedAtMs = 0; // a held file's last look, on the monotonic clock
         bool told = false;
         bool spent = false;
         bool rows = false; // the wait is for rows on the server
@@ -361,6 +387,7 @@ private:
     bool m_rollbackOnly = false;
     // The walk whose rows are still coming over the connection.
     mutable Cursor *m_streaming = nullptr;
+    mutable std::vector<QSqlQuery> m_failed; // see keepFailed()
 };
 
 // Commit or roll back: whatever leaves the scope without commit() is rolled back.

@@ -172,9 +172,12 @@ Failure Dialect::failureOf(const QString &nativeCode, const QString &text,
             || code == QLatin1String("55P03"))
             return Failure::Transient;
         // Class 08: connection exceptions; 57P01..57P03: the server shutting down or
-        // starting. A connection dropped under a statement often comes without any code.
+        // starting; 25P03 and 57P05: the server ended a session idle inside a transaction, or
+        // idle, past its bound. A connection dropped under a statement often comes without any
+        // code (and one the driver finds closed is lost whatever it said: Database::failed).
         if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
-            || code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+            || code == QLatin1String("57P02") || code == QLatin1String("57P03")
+            || code == QLatin1String("25P03") || code == QLatin1String("57P05"))
             return Failure::ConnectionLost;
         if (code.isEmpty()
             && (connectionError
@@ -223,7 +226,7 @@ Cause Dialect::causeOf(const QString &nativeCode, const QString &text, bool conn
             return Cause::Held;
         return Cause::Contention;
     case Failure::ConnectionLost:
-        return Cause::Unreachable;
+        return Cause::Lost;
     case Failure::Other:
         break;
     }
@@ -571,18 +574,6 @@ QString Dialect::groupingText(const QString &column) const
     if (m_engine == Engine::Postgres)
         return QStringLiteral("LOWER(%1) COLLATE \"C\"").arg(column);
     return column;
-}
-
-QString Dialect::orderedGroups(const QString &groups, const QString &within) const
-{
-    if (m_engine == Engine::Postgres)
-        return QStringLiteral(" ORDER BY %1, %2").arg(groups, within);
-    return {};
-}
-
-bool Dialect::writesRowsFromLists() const
-{
-    return m_engine == Engine::Postgres;
 }
 
 bool Dialect::groupsInStatement() const

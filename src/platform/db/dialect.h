@@ -63,7 +63,10 @@ enum class Cause {
     Held, // the database file, or rows on the server, held by another connection (another
           // program or till) past the wait for them
     Contention, // other tills kept changing the same rows (a deadlock, a serialization failure)
-    Unreachable, // the server cannot be reached (stopped, restarted, out of reach)
+    Unreachable, // the server cannot be reached (stopped, restarted, out of reach): connecting
+                 // failed
+    Lost, // the connection to the server was lost under the work: the server ended it (its
+          // bound on an idle session, its shutdown) or it went away
     ReadOnly, // the database takes no changes (a read-only file, folder or server)
     Damaged, // the file is damaged, or is not a database
     DiskFault // the disk or the file could not be read or written
@@ -225,19 +228,9 @@ public:
     // columns do); a server gives it folded as its case-insensitive columns compare, in an
     // order of plain bytes.
     QString groupingText(const QString &column) const;
-    // " ORDER BY groups, then within" where the engine is to hand over the rows of each group
-    // (the columns `groups`, by number or name) one after another, each group's first by
-    // `within` first; empty where the program finds each group's first itself (the file: its
-    // NOCASE order is the letters A-Z folded, which the program follows, and sorting every
-    // row there costs more than the program's one pass).
-    QString orderedGroups(const QString &groups, const QString &within) const;
     // How many values one statement may carry bound: enough rows to a statement that a
     // server's round trips do not count, few enough for the engine to bind quickly.
     int valuesPerStatement() const;
-    // Whether many rows are best written from one list a statement (listRows(), a server's
-    // arrays) rather than as a row of values each (the file: its lists are JSON, read value
-    // by value, where binding values is cheap).
-    bool writesRowsFromLists() const;
     // Whether many rows are best grouped by the engine in one statement, into a temporary table
     // of the connection, rather than by the program as it reads them: a server groups beside
     // its rows, where the program would have every row sent to it; the file's GROUP BY sorts

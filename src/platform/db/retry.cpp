@@ -46,7 +46,12 @@ void retryTransient(Database &db, const std::function<void()> &unit, int attempt
             unit();
             return;
         } catch (const DbError &e) {
-            if (!e.isTransient() || db.inTransaction() || db.busyWaitSpent())
+            if (!e.isTransient() || db.inTransaction())
+                throw;
+            // The server ended the connection meanwhile (the rollback found it gone): the work
+            // is told as lost, not run again on a new connection.
+            db.throwIfLost();
+            if (db.busyWaitSpent())
                 throw;
             // A row held on the server is waited for until the wait's limit, however many
             // runs that takes (each waited a slice for it); anything else has its attempts.

@@ -19,7 +19,9 @@ inline constexpr int kTransientAttempts = 5;
 // what must run again, so the failure goes up to it. Any other failure, and the last
 // transient one, is thrown as it came. A file held past the wait for it (busyWaitLimitMs, for
 // all the attempts together) is not tried again. A row held on the server is waited for a
-// slice at a time, the unit run again after each, until the same limit (not `attempts`).
+// slice at a time, the unit run again after each, until the same limit (not `attempts`). A
+// unit whose connection the server ended under it is not run again: it fails as a lost
+// connection (Database::throwIfLost), and the next action connects again.
 void retryTransient(Database &db, const std::function<void()> &unit,
                     int attempts = kTransientAttempts);
 

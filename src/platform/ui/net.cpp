@@ -109,6 +109,8 @@ QString wordsFor(const kv::db::DbError &e)
         return QStringLiteral("other tills kept changing the same records at the same moment");
     case Cause::Unreachable:
         return server + QStringLiteral(" cannot be reached");
+    case Cause::Lost:
+        return QStringLiteral("the connection to ") + server + QStringLiteral(" was lost");
     case Cause::ReadOnly:
         return file.isEmpty() ? server + QStringLiteral(" takes no changes at the moment")
                               : QStringLiteral("%1 cannot be written: the file or its folder is "
@@ -146,6 +148,7 @@ QString adviceFor(const kv::db::DbError &e)
     case Cause::Contention:
         return QStringLiteral("Try again.");
     case Cause::Unreachable:
+    case Cause::Lost:
         return QStringLiteral("The program connects again at your next action; if the server "
                               "stays away, call your administrator.");
     case Cause::ReadOnly:
@@ -233,7 +236,8 @@ QString composed(QWidget *window,
                                     : own.afterwards)
         + QLatin1Char(' ') + adviceFor(*db);
     // The engine's words for whoever looks into it; a lost server or a held file is said whole.
-    if (db->cause() != kv::db::Cause::Unreachable && db->cause() != kv::db::Cause::Held) {
+    if (db->cause() != kv::db::Cause::Unreachable && db->cause() != kv::db::Cause::Lost
+        && db->cause() != kv::db::Cause::Held) {
         const QString detail = engineWords(dynamic_cast<const kv::db::DbError *>(&failure)
                                                ? db->text()
                                                : QString::fromLocal8Bit(failure.what()));

@@ -185,8 +185,10 @@ private slots:
         QTest::newRow("damaged")      << "sqlite" << "11"    << "database disk image is malformed" << "" << "\"Show\" in Goods Information could not be done: the file '/shop/Kelvora.db' is damaged." << "Details: database disk image is malformed" << "";
         QTest::newRow("server full")  << "pg"     << "53100" << "could not extend file \"base/1/2\": No space left on device" << "" << "\"Show\" in Goods Information could not be done: the database server has no room left on its disk." << "Details: could not extend file" << "";
         QTest::newRow("other tills")  << "pg"     << "40P01" << "deadlock detected" << "" << "\"Show\" in Goods Information could not be done: other tills kept changing the same records at the same moment." << "Try again." << "";
-        QTest::newRow("server gone")  << "pg"     << ""      << "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n\tbefore or while processing the request.\n()" << "" << "\"Show\" in Goods Information could not be done: the database server cannot be reached." << "connects again at your next action" << "server closed";
-        QTest::newRow("lost")         << ""       << ""      << "server closed the connection unexpectedly" << "" << "\"Show\" in Goods Information could not be done: the database server cannot be reached." << "" << "";
+        QTest::newRow("server gone")  << "pg"     << ""      << "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n\tbefore or while processing the request.\n()" << "" << "\"Show\" in Goods Information could not be done: the connection to the database server was lost." << "connects again at your next action" << "server closed";
+        QTest::newRow("session ended") << "pg"    << "25P03" << "FATAL:  terminating connection due to idle-in-transaction timeout" << "" << "\"Show\" in Goods Information could not be done: the connection to the database server was lost." << "connects again at your next action" << "terminating";
+        QTest::newRow("idle ended")   << "pg"     << "57P05" << "FATAL:  terminating connection due to idle-session timeout" << "" << "\"Show\" in Goods Information could not be done: the connection to the database server was lost." << "connects again at your next action" << "terminating";
+        QTest::newRow("not reached")  << ""       << ""      << "server closed the connection unexpectedly" << "" << "\"Show\" in Goods Information could not be done: the database server cannot be reached." << "" << "";
         QTest::newRow("password")     << "pg"     << "28P01" << "connection failed: host=shop password=Secret1; user=clerk" << "" << "\"Show\"" << "password=…" << "Secret1";
         QTest::newRow("odbc")         << "sqlite" << "1"     << "login failed: DRIVER={FreeTDS};PWD={Se;cret};" << "" << "\"Show\"" << "" << "Se;cret";
         QTest::newRow("not db")       << "none"   << ""      << "the file cannot be written" << "" << "\"Show\" in Goods Information could not be done.\n\nthe file cannot be written" << "" << "";
@@ -300,6 +302,31 @@ private slots:
                 && answers.messages[3].text.endsWith(
                     QStringLiteral("Details: step 3 (SaleAccount)")),
             qPrintable(answers.messages[3].text));
+
+        // The server ended the till's session (it sat stopped inside its Finish): a lost
+        // connection, said whole, and the next action connects again.
+        auto *serverFinish = new QPushButton(QStringLiteral("Fi&nish"), &window);
+        serverFinish->move(0, 80);
+        serverFinish->show();
+        kv::ui::setFailureText(
+            serverFinish,
+            kv::ui::finishFailed(QStringLiteral("The sale could not be finished"),
+                                 QStringLiteral("bill")));
+        kv::ui::onClicked(serverFinish, &window, [] {
+            throw kv::db::engineFailure(
+                kv::db::Engine::Postgres, QStringLiteral("25P03"),
+                QStringLiteral("FATAL:  terminating connection due to idle-in-transaction timeout"),
+                false);
+        });
+        QTest::mouseClick(serverFinish, Qt::LeftButton);
+        QCOMPARE(answers.messages.size(), size_t(5));
+        QCOMPARE(answers.messages[4].title, QStringLiteral("Process Error"));
+        QCOMPARE(answers.messages[4].text,
+                 QStringLiteral("The sale could not be finished: the connection to the database "
+                                "server was lost.\n\nNothing of this bill was stored. The bill is "
+                                "still on the screen, and Finish can be pressed again. The program "
+                                "connects again at your next action; if the server stays away, "
+                                "call your administrator."));
     }
 
     // A timer ticking on under the open message adds no second box on top of it.

@@ -25,7 +25,10 @@ bash scripts/install-deps.sh
 
 if [ "$sanitize" -eq 0 ]; then
     BUILD=${KELVORA_BUILD_DIR:-build}
-    cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=ON
+    # Line tables only: a failure's backtrace still names every function and line, and the
+    # build takes a third of the disk (every test links the program's libraries in whole).
+    cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     cmake --build "$BUILD" -j"$jobs"
 
     source scripts/pg-test-server.sh

@@ -23,6 +23,7 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <unistd.h>
 #include <cstdlib>
 
 namespace kv::e2e {
@@ -223,7 +224,13 @@ Road::Road(const XvfbDisplay &display)
             || relative.startsWith(QLatin1String("Backup/")))
             continue;
         target.mkpath(QFileInfo(relative).path());
-        QFile::copy(path, target.filePath(relative));
+        // The program itself is large and never written to by a road: a second name for the
+        // build's file costs no disk, where every road's own copy filled a small one.
+        const QString to = target.filePath(relative);
+        if (relative == QLatin1String("kelvora")
+            && ::link(QFile::encodeName(path).constData(), QFile::encodeName(to).constData()) == 0)
+            continue;
+        QFile::copy(path, to);
     }
     for (const char *sub : {"tmp", "home"}) {
         QDir(m_dir.path()).mkpath(QLatin1String(sub));

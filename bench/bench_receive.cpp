@@ -274,12 +274,6 @@ void perfControl(const char *command)
     }
 }
 
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void probeBare(const ReceiveCase &c, const Probe &p, int runs)
 {
     const QString path = QDir(g_folder).filePath(QStringLiteral("probe.db"));
@@ -333,11 +327,11 @@ void probeBare(const ReceiveCase &c, const Probe &p, int runs)
     std::printf("%-28s %7.1f ms (CPU %5.1f ms): inserts %5.1f+%5.1f+%5.1f+%5.1f ms (reads %5.0f pages %5.1f ms, "
                 "misses %5.0f, spills %3.0f), commit %6.1f ms (wal %5.0f pages %5.1f ms, syncs %5.1f ms, "
                 "checkpoint %5.0f pages %5.1f ms)\n",
-                p.label, medianOf(total) * 1e3, medianOf(cpu) * 1e3, medianOf(tables[0]) * 1e3, medianOf(tables[1]) * 1e3,
-                medianOf(tables[2]) * 1e3, medianOf(tables[3]) * 1e3, medianOf(readCalls),
-                medianOf(dbRead) * 1e3, medianOf(misses), medianOf(spills), medianOf(commit) * 1e3,
-                medianOf(walPages), medianOf(walWrite) * 1e3, medianOf(sync) * 1e3, medianOf(dbPages),
-                medianOf(dbWrite) * 1e3);
+                p.label, kv::bench::median(total) * 1e3, kv::bench::median(cpu) * 1e3, kv::bench::median(tables[0]) * 1e3, kv::bench::median(tables[1]) * 1e3,
+                kv::bench::median(tables[2]) * 1e3, kv::bench::median(tables[3]) * 1e3, kv::bench::median(readCalls),
+                kv::bench::median(dbRead) * 1e3, kv::bench::median(misses), kv::bench::median(spills), kv::bench::median(commit) * 1e3,
+                kv::bench::median(walPages), kv::bench::median(walWrite) * 1e3, kv::bench::median(sync) * 1e3, kv::bench::median(dbPages),
+                kv::bench::median(dbWrite) * 1e3);
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(suffix));
 }

@@ -7,6 +7,7 @@
 // included): steady on a machine others are using too.
 
 #include "memory.h"
+#include "paired.h"
 #include "shopgen.h"
 
 #include "platform/db/cursor.h"
@@ -110,13 +111,7 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 // Peak memory and CPU time of one benchmark's passes, each beside a bare pass.
 struct Passes

@@ -139,13 +139,7 @@ QString g_salesDatabase;
 kv::bench::TookPairs g_summary;
 int g_rounds = 3;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 void BM_ServerRebuild(benchmark::State &state)
 {

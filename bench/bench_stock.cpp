@@ -237,13 +237,7 @@ struct Shop
 std::vector<Shop> g_shops;
 int g_rounds = 5;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using kv::bench::median;
 
 void BM_StockRebuild(benchmark::State &state)
 {

@@ -13,6 +13,15 @@
 
 namespace kv::bench {
 
+// The middle value (the upper of the two middle ones of an even count); 0 for none.
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 class Pairs
 {
 public:
@@ -43,13 +52,6 @@ public:
     }
 
 private:
-    static double median(std::vector<double> v)
-    {
-        if (v.empty())
-            return 0;
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    }
     std::vector<double> m_ours, m_bare;
 };
 

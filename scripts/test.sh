@@ -26,7 +26,7 @@ bash scripts/install-deps.sh
 if [ "$sanitize" -eq 0 ]; then
     BUILD=${KELVORA_BUILD_DIR:-build}
     # Line tables only: a failure's backtrace still names every function and line, and the
-    # build takes a third of the disk (every test links the program's libraries in whole).
+    # build takes a fifth of the disk (every test links the program's libraries in whole).
     cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORA_BUILD_TESTS=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     cmake --build "$BUILD" -j"$jobs"

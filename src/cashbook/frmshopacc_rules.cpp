@@ -10,6 +10,8 @@
 #include "core/daysales.h"
 #include "core/session.h"
 
+#include "platform/db/cursor.h"
+
 #include <QHash>
 
 #include <optional>
@@ -91,12 +93,12 @@ void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const 
     }
 }
 
-// The day's bills whose status is exactly the code.
-std::vector<std::int32_t> billsOfStatus(const kv::core::DayBills &day, QLatin1String code)
+// The day's bills whose status is exactly the one character.
+std::vector<std::int32_t> billsOfStatus(const kv::core::DayBills &day, char16_t code)
 {
     std::vector<std::int32_t> out;
     for (const kv::core::DayBill &b : day.bills)
-        if (!b.statusNull && b.status == code)
+        if (!b.statusNull && b.status.size() == 1 && b.status.front() == code)
             out.push_back(b.bill);
     return out;
 }
@@ -108,7 +110,7 @@ void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, 
                  bool card)
 {
     const kv::core::ReplacedSums sums
-        = kv::core::readReplacedSums(db, billsOfStatus(day, QLatin1String("0")));
+        = kv::core::readReplacedSums(db, billsOfStatus(day, u'0'));
     const auto add = [&](const std::optional<kv::core::ReplacedSums::Sums> &from, Money &into) {
         if (!from)
             return;
@@ -128,7 +130,7 @@ QHash<qint64, Replaced> replacedBills(kv::db::Database &db, const kv::core::DayB
 {
     QHash<qint64, Replaced> out;
     for (const kv::core::ReplacedBill &p :
-         kv::core::readReplacedBills(db, billsOfStatus(day, QLatin1String("2"))))
+         kv::core::readReplacedBills(db, billsOfStatus(day, u'2')))
         if (!out.contains(p.exchange))
             out.insert(p.exchange, {p.total, p.discount, p.gross, p.type, p.date});
     return out;
@@ -183,24 +185,55 @@ kv::db::RecordSet latestVat(kv::db::Database &db)
 const char *const kRestBefore
     = "RestAmount FROM AccountRecord WHERE RecordDate BETWEEN ? AND ? ORDER BY RecordDate DESC";
 
-// The day's one-row figures in one reading: the SMS host, whether the day has sales, the
-// previous rest as previousAmount() reads it off the opening date, and the wholesale invoices
-// (condition sales apart) with the condition invoices.
-std::optional<QVariantList> dayRow(kv::db::Database &db, const QDate &date)
+// The day's one-row figures.
+struct DayRow
 {
-    const auto &d = db.dialect();
+    QString smsHost;
+    bool hasSales = false;
+    Money previous; // as previousAmount() reads it off the opening date
+    // the wholesale invoices (condition sales apart) and the condition invoices
+    Money invoiceTotal, invoiceDiscount;
+    std::optional<Money> condAmount;
+    qint64 condInvoices = 0;
+};
+
+QString dayRowSql(const kv::db::Dialect &d)
+{
     const auto inner = [&d](const char *tail) -> QString {
         return QLatin1Char('(') + d.selectFirst(1, QLatin1String(tail)) + QLatin1Char(')');
     };
-    return db.firstRow(
-        QStringLiteral("SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM SaleAccount WHERE SaleDate = ?) "
-                       "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName <> ? THEN TotalAmount END), "
-                       "SUM(CASE WHEN CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
-                       "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN "
-                       "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
-            .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore)),
-        {date, date.addDays(-16), date.addDays(-1), kPreCondition, kPreCondition, kPreCondition,
-         kPreCondition, date});
+    return QStringLiteral(
+               "SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM SaleAccount WHERE SaleDate = ?) "
+               "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName <> ? THEN TotalAmount END), "
+               "SUM(CASE WHEN CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
+               "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN "
+               "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
+        .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore));
+}
+
+// The day's one-row figures in one reading: the SMS host, whether the day has sales, the
+// previous rest and the day's invoices. Kept prepared on the connection: every Show runs it.
+std::optional<DayRow> dayRow(kv::db::Database &db, const QDate &date)
+{
+    kv::db::Cursor c(db, dayRowSql(db.dialect()), kv::db::Cursor::Keep::Yes);
+    c.bind(1, date);
+    c.bind(2, date.addDays(-16));
+    c.bind(3, date.addDays(-1));
+    for (int p = 4; p <= 7; ++p)
+        c.bind(p, kPreCondition);
+    c.bind(8, date);
+    if (!c.next())
+        return std::nullopt;
+    DayRow row;
+    row.smsHost = c.text(0);
+    row.hasSales = c.int32(1) == 1;
+    row.previous = c.money(2);
+    row.invoiceTotal = c.money(3);
+    row.invoiceDiscount = c.money(4);
+    if (!c.isNull(5))
+        row.condAmount = c.money(5);
+    row.condInvoices = c.integer(6);
+    return row;
 }
 
 // The customers' payments of a day, and the receipts' VAT the day book counts.
@@ -238,17 +271,14 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     ShowResult r;
     // the day's figures read on one state of the file
     const kv::db::ReadSnapshot snapshot(db);
-    const std::optional<QVariantList> day = dayRow(db, date);
-    const QString smsHost = day ? day->at(0).toString() : QString();
-    if (!(day && day->at(1).toInt() == 1) && !korv_DayHasTransactions(date)) {
+    const std::optional<DayRow> day = dayRow(db, date);
+    if (!(day && day->hasSales) && !korv_DayHasTransactions(date)) {
         r.refused = true;
         return r;
     }
-    const std::optional<QVariantList> invoices
-        = day ? std::optional<QVariantList>(day->mid(3)) : std::nullopt;
 
-    const Money previous = date == openingDate || !day ? previousAmount(db, date, openingDate)
-                                                       : Money::fromVariant(day->at(2));
+    const Money previous
+        = date == openingDate || !day ? previousAmount(db, date, openingDate) : day->previous;
     // The day's bills read once, for the retail figures and the items sold alike.
     const kv::core::DayBills bills = kv::core::readDayBills(db, date);
     Sales s = retailSales(db, bills, date);
@@ -267,33 +297,36 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
 
     // Wholesale invoices (condition sales apart) and the condition invoices, read above; then
     // customers' payments.
-    if (invoices) {
-        s.total += Money::fromVariant(invoices->at(0));
-        s.discount += Money::fromVariant(invoices->at(1));
+    if (day) {
+        s.total += day->invoiceTotal;
+        s.discount += day->invoiceDiscount;
     }
-    kv::db::RecordSet payments = db.query(QLatin1String(kPayments), {date});
-    for (; !payments.eof(); payments.moveNext()) {
-        const QString type = payments.field(2).toString();
-        const Money amount = Money::fromVariant(payments.field(0));
-        if (kv::core::intoTheDrawer(type))
-            s.cash += amount;
-        else
-            s.card += amount;
-        s.discount += Money::fromVariant(payments.field(1));
+    {
+        kv::db::Cursor payments(db, QLatin1String(kPayments), kv::db::Cursor::Keep::Yes);
+        payments.bind(1, date);
+        while (payments.next()) {
+            const Money amount = payments.money(0);
+            if (kv::core::intoTheDrawer(payments.text(2)))
+                s.cash += amount;
+            else
+                s.card += amount;
+            s.discount += payments.money(1);
+        }
     }
     // What the day book's VAT took in from customers' money on the day (a receipt's VAT, or
     // VAT an invoice's change moved between the drawer's cash and the VAT) is counted there,
     // not as cash.
-    kv::db::RecordSet receiptVat = db.query(QLatin1String(kReceiptVat), {date});
-    for (; !receiptVat.eof(); receiptVat.moveNext()) {
-        const QString type = receiptVat.field(0).toString();
-        (kv::core::intoTheDrawer(type) ? s.cash : s.card) -= Money::fromVariant(receiptVat.field(1));
+    {
+        kv::db::Cursor receiptVat(db, QLatin1String(kReceiptVat), kv::db::Cursor::Keep::Yes);
+        receiptVat.bind(1, date);
+        while (receiptVat.next())
+            (kv::core::intoTheDrawer(receiptVat.text(0)) ? s.cash : s.card) -= receiptVat.money(1);
     }
 
     DayFigures &f = r.figures;
-    if (invoices && !invoices->at(2).isNull()) {
-        f.condAmount = plain(Money::fromVariant(invoices->at(2)));
-        f.condInvoice = QString::number(invoices->at(3).toLongLong());
+    if (day && day->condAmount) {
+        f.condAmount = plain(*day->condAmount);
+        f.condInvoice = QString::number(day->condInvoices);
     } else {
         f.condAmount = f.condInvoice = QStringLiteral("0");
     }
@@ -310,7 +343,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     f.cardReceive = plain(cardReceive);
     f.advance = plain(advance);
     f.rest = plain(previous + s.cash + cardReceive - (deposit + expense + advance + refund));
-    r.smsEnabled = smsHost.size() >= 11;
+    r.smsEnabled = day && day->smsHost.size() >= 11;
     return r;
 }
 
@@ -326,8 +359,11 @@ DayShow::DayShow(kv::db::Database &db)
     kv::core::prepareDayReading(db);
     kv::core::dayBookSumsRange(db, none, none);
     kv::core::exchangeExtraAmountRange(db, none, none);
-    db.query(QLatin1String(kPayments), {none});
-    db.query(QLatin1String(kReceiptVat), {none});
+    for (const char *sql : {kPayments, kReceiptVat}) {
+        kv::db::Cursor c(db, QLatin1String(sql), kv::db::Cursor::Keep::Yes);
+        c.bind(1, none);
+        c.next();
+    }
 }
 
 QString RestToggle::tooltip() const

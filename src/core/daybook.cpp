@@ -10,6 +10,8 @@
 
 #include "session.h"
 
+#include "platform/db/cursor.h"
+
 namespace {
 
 using kv::Money;
@@ -195,19 +197,27 @@ kv::Money dayCardCashReceived(Database &db, const QDate &day)
 
 std::map<QDate, DayBookSums> dayBookSumsRange(Database &db, const QDate &first, const QDate &last)
 {
-    // The four statements as one, each row led by the number of its sum.
-    QStringList parts;
-    QVariantList values;
-    for (int which = 0; which < 4; ++which) {
-        parts << QStringLiteral("SELECT %1, ").arg(which) + daySumSql(which).mid(7);
-        values << daySumValues(which, first, last);
-    }
+    // The four statements as one, each row led by the number of its sum: made once.
+    static const QString sql = [] {
+        QStringList parts;
+        for (int which = 0; which < 4; ++which)
+            parts << QStringLiteral("SELECT %1, ").arg(which) + daySumSql(which).mid(7);
+        return parts.join(QStringLiteral(" UNION ALL "));
+    }();
     std::map<QDate, DayBookSums> days;
     Money DayBookSums::*const figure[] = {&DayBookSums::deposits, &DayBookSums::expenses,
                                           &DayBookSums::advances, &DayBookSums::cardReceived};
-    for (kv::db::RecordSet rs = db.query(parts.join(QStringLiteral(" UNION ALL ")), values);
-         !rs.eof(); rs.moveNext())
-        days[rs.field(1).toDate()].*figure[rs.field(0).toInt()] = Money::fromVariant(rs.field(2));
+    // kept prepared on the connection: every Show reads its day's sums
+    kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+    int parameter = 0;
+    for (int which = 0; which < 4; ++which) {
+        if (which == 0)
+            c.bind(++parameter, kVatAccount);
+        c.bind(++parameter, first);
+        c.bind(++parameter, last);
+    }
+    while (c.next())
+        days[c.date(1)].*figure[c.int32(0)] = c.money(2);
     return days;
 }
 

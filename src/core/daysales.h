@@ -72,7 +72,7 @@ struct DayBill
     QString status;
     bool statusNull = false;
     std::int64_t pieces = 0;
-    bool isKept() const { return !statusNull && status == QLatin1String("1"); }
+    bool isKept() const { return !statusNull && status.size() == 1 && status.front() == u'1'; }
 };
 // Every bill of the day in bill order, the pieces of the day's bills of status "1" and the
 // day's wholesale quantity (null without wholesale): what the day's retail figures and items

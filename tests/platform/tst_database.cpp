@@ -796,6 +796,11 @@ private slots:
         db.exec(ins, {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
         db.exec(ins, {3, -0.0001, QStringLiteral("Card"), QStringLiteral("Müller"), QStringLiteral("2"), QDate(2025, 12, 31), QStringLiteral("রহিম করিম"), QTime(0, 0)});
         db.exec(ins, {4, 7, QStringLiteral("Cash"), QVariant(), QStringLiteral("1"), QDate(2026, 3, 1), QVariant(), QVariant()});
+        // amounts whose reading as a number is exact only when rounded as a full reading rounds
+        // (short decimals, and ones too long or too small for a quick reading)
+        db.exec(ins, {5, 123456789.123456, QStringLiteral("Cash"), QVariant(), QStringLiteral("1"), QDate(2025, 1, 1), QVariant(), QVariant()});
+        db.exec(ins, {6, 0.30000000000000004, QStringLiteral("Cash"), QVariant(), QStringLiteral("1"), QDate(2025, 1, 1), QVariant(), QVariant()});
+        db.exec(ins, {7, -98765432109876.54, QStringLiteral("Card"), QVariant(), QStringLiteral("1"), QDate(2025, 1, 1), QVariant(), QVariant()});
         // clang-format on
         const QString sql = QStringLiteral(
             "SELECT SBillNo, TotalAmount, PaymentType, CardName, Status, SaleDate, UserName, "
@@ -849,11 +854,11 @@ private slots:
                 c.bind(2, QDate(2026, 3, 1));
                 c.bind(3, QVariant(0));
                 const kv::db::RecordSet all = db.query(sql, {1, QDate(2026, 3, 1), 0});
-                QCOMPARE(all.recordCount(), 4);
+                QCOMPARE(all.recordCount(), 7);
                 int row = 0;
                 for (; c.next(); ++row)
                     readAlike(c, all, row);
-                QCOMPARE(row, 4);
+                QCOMPARE(row, 7);
                 QVERIFY(!c.next()); // stays at the end
 
                 // bound anew part-way: the statement runs again with the new values
@@ -869,6 +874,7 @@ private slots:
                 QCOMPARE(row, 2);
             }
         }
+        db.exec(QStringLiteral("DELETE FROM SaleAccount WHERE SBillNo > 4"));
         // A look-up bound from a walk's current row, run again for each row, finds what the
         // row's values bound themselves find.
         kv::db::Cursor walk(db, QStringLiteral("SELECT SBillNo, TotalAmount, PaymentType, CardName, "

@@ -10,7 +10,10 @@
 
 #include "platform/lazylib.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
+#include <tuple>
 
 // The server's client library, which the portable layer's driver has loaded already: the
 // current row's values are read where it keeps them, without a QVariant on the way.
@@ -27,7 +30,7 @@ namespace {
 // How the portable layer's driver gives a server's column (by the column's type), for the
 // kinds read here straight off the client library's row; anything else is read as the driver
 // gives it.
-enum class ServedAs { Other, Text, Integer, Date };
+enum class ServedAs { Other, Text, Integer, Real, Date };
 
 ServedAs servedAs(unsigned type)
 {
@@ -38,8 +41,10 @@ ServedAs servedAs(unsigned type)
         return ServedAs::Integer;
     case 1082: // date
         return ServedAs::Date;
+    case 701: case 1700: // float8, numeric: a double (the driver's low precision)
+        return ServedAs::Real;
     case 16: case 17: case 24: case 26: case 28: case 29: // bool, bytea, regproc, oid, xid, cid
-    case 700: case 701: case 1700: // float4, float8, numeric
+    case 700: // float4
     case 702: case 703: case 1083: case 1266: case 1114: case 1184: // times and dates
         return ServedAs::Other;
     default:
@@ -47,16 +52,29 @@ ServedAs servedAs(unsigned type)
     }
 }
 
-const PGresult *resultOf(const QSqlQuery &q)
+// The client library's result holding the query's current row, and the row's place in it: a
+// result of its own for each row where the driver takes the rows one by one as they come,
+// the whole result (the row at the query's place) where it takes them at once.
+std::pair<const PGresult *, int> resultOf(const QSqlQuery &q)
 {
     const QSqlResult *r = q.result();
     if (!r)
-        return nullptr;
+        return {nullptr, 0};
     const QVariant h = r->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGresult*") != 0)
-        return nullptr;
-    const PGresult *row = *static_cast<PGresult *const *>(h.constData());
-    return row && PQntuples(row) == 1 ? row : nullptr;
+    // the driver names the client library's result by its struct
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
+        return {nullptr, 0};
+    const PGresult *result = *static_cast<PGresult *const *>(h.constData());
+    if (!result)
+        return {nullptr, 0};
+    const int rows = PQntuples(result);
+    if (rows == 1)
+        return {result, 0};
+    const int at = q.at();
+    if (at >= 0 && at < rows)
+        return {result, at};
+    return {nullptr, 0};
 }
 
 bool fitsInt32(qint64 n)
@@ -80,6 +98,71 @@ QDate isoDay(std::string_view t)
             parts[p] = parts[p] * 10 + int(digit);
         }
     return QDate(parts[0], parts[1], parts[2]);
+}
+
+// A server's number as the driver reads its text: whole numbers exactly, the others to the
+// nearest double; nothing when the text is no such number (the driver's own road then).
+std::optional<qint64> servedWhole(std::string_view t)
+{
+    qint64 n = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (error != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return n;
+}
+
+std::optional<double> servedReal(std::string_view t)
+{
+    // The common short decimal ("-1234.50"): its digits as a whole number below 2^53 and a
+    // power of ten a double holds exactly, divided once, which rounds as the full reading does.
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative)
+        ++i;
+    std::uint64_t digits = 0;
+    int decimals = -1, count = 0;
+    for (; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (ch == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        const unsigned digit = unsigned(ch) - unsigned('0');
+        if (digit > 9 || ++count > 15)
+            break;
+        digits = digits * 10 + digit;
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (i == t.size() && count > 0 && decimals <= 22) {
+        const double n = double(digits) / kTens[std::max(decimals, 0)];
+        return negative ? -n : n;
+    }
+    double n = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (error != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return n;
+}
+
+// A column of the client library's current row: its kind, whether null, its text as sent.
+struct Served
+{
+    ServedAs as = ServedAs::Other;
+    bool null = true;
+    std::string_view text;
+};
+
+Served servedRaw(const void *result, int at, int c)
+{
+    const auto *rows = static_cast<const PGresult *>(result);
+    if (PQgetisnull(rows, at, c))
+        return {};
+    return {servedAs(PQftype(rows, c)), false,
+            std::string_view(PQgetvalue(rows, at, c), size_t(PQgetlength(rows, at, c)))};
 }
 
 } // namespace
@@ -182,7 +265,22 @@ void Cursor::bind(int parameter, const QString &text)
 
 void Cursor::bind(int parameter, const QDate &day)
 {
-    bind(parameter, QVariant(day));
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    if (!m_native || y < 1000 || y > 9999) {
+        bind(parameter, QVariant(day));
+        return;
+    }
+    // the file's form of a day (Dialect::storedForm), written here without a text on the way
+    const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                           char('0' + y % 10),   '-',                      char('0' + m / 10),
+                           char('0' + m % 10),   '-',                      char('0' + d / 10),
+                           char('0' + d % 10)};
+    if (m_started) {
+        m_native->reset();
+        m_started = m_atRow = false;
+    }
+    m_native->bind(parameter, std::string_view(text, sizeof text));
 }
 
 void Cursor::bind(int parameter, const QVariant &value)
@@ -316,7 +414,10 @@ bool Cursor::nextRow()
         m_atRow = m_native->step();
     } else if (m_streaming) {
         m_atRow = m_streaming->next();
-        m_result = m_atRow ? resultOf(*m_streaming) : nullptr;
+        if (m_atRow)
+            std::tie(m_result, m_resultRow) = resultOf(*m_streaming);
+        else
+            m_result = nullptr;
         if (!m_atRow) {
             const QSqlError e = m_streaming->lastError();
             endStreaming();
@@ -331,11 +432,11 @@ bool Cursor::nextRow()
         // through column() leaves nothing to forget)
         if (m_read.empty()) {
             const size_t n = size_t(columnCount());
-            m_read.assign(n, false);
+            m_read.assign(n, 0);
             m_row.assign(n, StoredValue {});
             m_texts.resize(n);
         } else if (m_anyRead) {
-            std::fill(m_read.begin(), m_read.end(), false);
+            std::fill(m_read.begin(), m_read.end(), std::uint8_t(0));
         }
         m_anyRead = false;
     }
@@ -360,7 +461,7 @@ const StoredValue &Cursor::stored(int c) const
 {
     if (!m_read[size_t(c)]) {
         m_row[size_t(c)] = m_native->column(c);
-        m_read[size_t(c)] = true;
+        m_read[size_t(c)] = 1;
         m_anyRead = true;
     }
     return m_row[size_t(c)];
@@ -369,7 +470,7 @@ const StoredValue &Cursor::stored(int c) const
 bool Cursor::isNull(int c) const
 {
     if (m_result)
-        return PQgetisnull(static_cast<const PGresult *>(m_result), 0, c) != 0;
+        return PQgetisnull(static_cast<const PGresult *>(m_result), m_resultRow, c) != 0;
     if (!m_native)
         return served(c).isNull();
     return stored(c).type == StoredValue::Type::Null;
@@ -377,6 +478,14 @@ bool Cursor::isNull(int c) const
 
 qint64 Cursor::integer(int c) const
 {
+    if (m_result) {
+        const Served v = servedRaw(m_result, m_resultRow, c);
+        if (v.null)
+            return 0;
+        if (v.as == ServedAs::Integer)
+            if (const auto n = servedWhole(v.text))
+                return *n;
+    }
     if (!m_native)
         return served(c).toLongLong();
     const StoredValue &v = stored(c);
@@ -389,6 +498,14 @@ qint64 Cursor::integer(int c) const
 
 std::int32_t Cursor::int32(int c) const
 {
+    if (m_result) {
+        const Served v = servedRaw(m_result, m_resultRow, c);
+        if (v.null)
+            return 0;
+        if (v.as == ServedAs::Integer)
+            if (const auto n = servedWhole(v.text); n && fitsInt32(*n))
+                return std::int32_t(*n);
+    }
     if (m_native) {
         const StoredValue &v = stored(c);
         if (v.type == StoredValue::Type::Integer && fitsInt32(v.integer))
@@ -408,6 +525,17 @@ std::optional<std::int32_t> Cursor::number(int c) const
 
 double Cursor::real(int c) const
 {
+    if (m_result) {
+        const Served v = servedRaw(m_result, m_resultRow, c);
+        if (v.null)
+            return 0;
+        if (v.as == ServedAs::Real)
+            if (const auto n = servedReal(v.text))
+                return *n;
+        if (v.as == ServedAs::Integer)
+            if (const auto n = servedWhole(v.text))
+                return double(*n);
+    }
     if (!m_native)
         return served(c).toDouble();
     const StoredValue &v = stored(c);
@@ -425,6 +553,17 @@ double Cursor::real(int c) const
 
 kv::Money Cursor::money(int c) const
 {
+    if (m_result) {
+        const Served v = servedRaw(m_result, m_resultRow, c);
+        if (v.null)
+            return {};
+        if (v.as == ServedAs::Real)
+            if (const auto n = servedReal(v.text))
+                return kv::Money::fromDouble(*n);
+        if (v.as == ServedAs::Integer)
+            if (const auto n = servedWhole(v.text))
+                return kv::Money::whole(*n);
+    }
     if (!m_native)
         return kv::Money::fromVariant(served(c));
     const StoredValue &v = stored(c);
@@ -442,6 +581,12 @@ kv::Money Cursor::money(int c) const
 
 QString Cursor::text(int c) const
 {
+    if (m_result) {
+        // a null reads as the driver's value of the column's type reads (a number's "0")
+        const Served v = servedRaw(m_result, m_resultRow, c);
+        if (!v.null && v.as == ServedAs::Text)
+            return QString::fromUtf8(v.text.data(), qsizetype(v.text.size()));
+    }
     if (!m_native)
         return served(c).toString();
     const StoredValue &v = stored(c);
@@ -452,6 +597,14 @@ QString Cursor::text(int c) const
 
 QDate Cursor::date(int c) const
 {
+    if (m_result) {
+        const Served v = servedRaw(m_result, m_resultRow, c);
+        if (v.null)
+            return {};
+        if (v.as == ServedAs::Date)
+            if (const QDate d = isoDay(v.text); d.isValid())
+                return d;
+    }
     if (m_native) {
         const StoredValue &v = stored(c);
         if (v.type == StoredValue::Type::Null)
@@ -480,14 +633,14 @@ std::string_view Cursor::utf8(int c) const
     if (m_result) {
         // Text and days as the server sends them: the very text the driver's value gives.
         const auto *row = static_cast<const PGresult *>(m_result);
-        if (PQgetisnull(row, 0, c))
+        if (PQgetisnull(row, m_resultRow, c))
             return {};
         const ServedAs as = servedAs(PQftype(row, c));
-        const int n = PQgetlength(row, 0, c);
+        const int n = PQgetlength(row, m_resultRow, c);
         if (as == ServedAs::Text || as == ServedAs::Integer || (as == ServedAs::Date && n == 10)) {
             // kept until the next row, whatever runs on the connection meanwhile
             std::string &kept = m_texts[size_t(c)];
-            kept.assign(PQgetvalue(row, 0, c), size_t(n));
+            kept.assign(PQgetvalue(row, m_resultRow, c), size_t(n));
             return kept;
         }
     }
@@ -509,7 +662,7 @@ StoredValue::Type Cursor::kind(int c) const
         return stored(c).type;
     if (m_result) {
         const auto *row = static_cast<const PGresult *>(m_result);
-        if (PQgetisnull(row, 0, c))
+        if (PQgetisnull(row, m_resultRow, c))
             return StoredValue::Type::Null;
         switch (servedAs(PQftype(row, c))) {
         case ServedAs::Text:
@@ -517,6 +670,8 @@ StoredValue::Type Cursor::kind(int c) const
             return StoredValue::Type::Text;
         case ServedAs::Integer:
             return StoredValue::Type::Integer;
+        case ServedAs::Real:
+            return StoredValue::Type::Real;
         case ServedAs::Other:
             break;
         }

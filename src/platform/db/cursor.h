@@ -138,13 +138,14 @@ private:
     // a server: the values bound; the rows as they come, or held once another statement ran
     QVariantList m_values;
     std::optional<QSqlQuery> m_streaming;
-    const void *m_result = nullptr; // the client library's current row, where it gives it
+    const void *m_result = nullptr; // the client library's result of the current row, where it gives it
+    int m_resultRow = 0;            // the row's place in it
     std::optional<RecordSet> m_rows;
     bool m_started = false;
     bool m_atRow = false;
     // the current row's columns as the engine keeps them (read once a row, on demand)
     mutable std::vector<StoredValue> m_row;
-    mutable std::vector<bool> m_read;
+    mutable std::vector<std::uint8_t> m_read;
     mutable bool m_anyRead = false; // a column of the row at hand is in m_row
     // texts made for utf8() where the engine does not keep the value as text
     mutable std::vector<std::string> m_texts;

@@ -309,6 +309,8 @@ QSqlDatabase Database::handle() const
 
 sqlite3 *sqliteHandle(const Database &db)
 {
+    if (db.m_file)
+        return db.m_file;
     const QSqlDriver *driver = db.handle().driver();
     const QVariant h = driver ? driver->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
@@ -402,8 +404,10 @@ bool Database::open(const ConnectionSpec &spec)
     }
     db.setPassword(QString());
     if (spec.engine == Engine::Sqlite) {
-        if (sqlite3 *file = sqliteHandle(*this))
+        if (sqlite3 *file = sqliteHandle(*this)) {
             sqlite3_busy_handler(file, &Database::onBusy, this);
+            m_file = file;
+        }
     }
     m_statements = std::make_shared<StatementCache>(StatementCacheSize);
 
@@ -508,6 +512,7 @@ void Database::reconnectIfLost() const
 
 void Database::close()
 {
+    m_file = nullptr;
     // A walk still streaming keeps what it can; closing never fails for it.
     try {
         holdStreamedRows();

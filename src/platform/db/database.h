@@ -29,6 +29,8 @@
 #include <stdexcept>
 #include <vector>
 
+struct sqlite3;
+
 namespace kv::db {
 
 // A statement the engine rejected, or a field that is not there. Carries the engine's own
@@ -312,6 +314,11 @@ private:
     // A native statement is kept in the connection's cache between uses.
     friend class KeptNativeStatement;
     const std::shared_ptr<StatementCache> &statementCache() const { return m_statements; }
+    // The embedded database's own connection while this one is open on it (for the native
+    // statements, which ask for it on every use); none otherwise.
+    friend sqlite3 *sqliteHandle(const Database &db);
+    friend class NativeStatement;
+    sqlite3 *m_file = nullptr;
 
     // A server's rows walked as they come over the connection (Cursor). The server's client
     // gives up the rest of a result still coming when another statement is sent on the same

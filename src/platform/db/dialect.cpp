@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <charconv>
+#include <string>
+
 namespace kv::db {
 
 QString Dialect::qtDriver() const
@@ -641,12 +644,29 @@ namespace {
 const QString kDateForm = QStringLiteral("yyyy-MM-dd");
 const QString kTimeForm = QStringLiteral("HH:mm:ss");
 
+// A day as the file keeps it, "yyyy-MM-dd"; written digit by digit for the years of four
+// digits (a day bound into every reading of a day: the locale's formatting costs more than
+// the statement's own binding), the others as the locale's formatting writes them.
+QString dayText(const QDate &day)
+{
+    int y = 0, m = 0, d = 0;
+    day.getDate(&y, &m, &d);
+    if (y < 1000 || y > 9999)
+        return day.toString(kDateForm);
+    const char16_t text[10] = {
+        char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+        char16_t(u'0' + y % 10),   u'-',                          char16_t(u'0' + m / 10),
+        char16_t(u'0' + m % 10),   u'-',                          char16_t(u'0' + d / 10),
+        char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
 QString dateTimeText(const QDateTime &at)
 {
     const QTime t = at.time();
     if (t.hour() == 0 && t.minute() == 0 && t.second() == 0)
-        return at.date().toString(kDateForm);
-    return at.date().toString(kDateForm) + QLatin1Char(' ') + t.toString(kTimeForm);
+        return dayText(at.date());
+    return dayText(at.date()) + QLatin1Char(' ') + t.toString(kTimeForm);
 }
 
 // A time of day in any form the program or a packet ever stored.
@@ -706,7 +726,7 @@ QVariant Dialect::storedForm(const QVariant &value) const
     }
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(kDateForm);
+        return dayText(value.toDate());
     case QMetaType::QTime:
         return value.toTime().toString(kTimeForm);
     case QMetaType::QDateTime:
@@ -767,20 +787,32 @@ QString Dialect::isOneOf(const QString &column) const
         : QStringLiteral("%1 = ANY(CAST(? AS INTEGER[]))").arg(column);
 }
 
+namespace {
+
+// A whole number's digits added to a list's text.
+void appendNumber(std::string &list, std::int32_t n)
+{
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    list.append(digits, end);
+}
+
+} // namespace
+
 QVariant Dialect::numberList(const std::vector<std::int32_t> &numbers) const
 {
     // a JSON array on the file, an array literal on a server
     const bool server = m_engine != Engine::Sqlite;
-    QString list;
-    list.reserve(qsizetype(numbers.size()) * 8 + 2);
-    list += QLatin1Char(server ? '{' : '[');
+    std::string list;
+    list.reserve(numbers.size() * 8 + 2);
+    list += server ? '{' : '[';
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (i > 0)
-            list += QLatin1Char(',');
-        list += QString::number(numbers[i]);
+            list += ',';
+        appendNumber(list, numbers[i]);
     }
-    list += QLatin1Char(server ? '}' : ']');
-    return list;
+    list += server ? '}' : ']';
+    return QString::fromLatin1(list.data(), qsizetype(list.size()));
 }
 
 QString Dialect::numberRanges(const QString &alias) const
@@ -797,18 +829,21 @@ QString Dialect::numberRanges(const QString &alias) const
 QVariant Dialect::numberRangeList(const std::vector<std::pair<std::int32_t, std::int32_t>> &ranges) const
 {
     const bool server = m_engine != Engine::Sqlite;
-    const QLatin1Char open(server ? '{' : '['), close(server ? '}' : ']');
-    QString list;
-    list.reserve(qsizetype(ranges.size()) * 16 + 2);
+    const char open = server ? '{' : '[', close = server ? '}' : ']';
+    std::string list;
+    list.reserve(ranges.size() * 16 + 2);
     list += open;
     for (size_t i = 0; i < ranges.size(); ++i) {
         if (i > 0)
-            list += QLatin1Char(',');
-        list += open + QString::number(ranges[i].first) + QLatin1Char(',')
-            + QString::number(ranges[i].second) + close;
+            list += ',';
+        list += open;
+        appendNumber(list, ranges[i].first);
+        list += ',';
+        appendNumber(list, ranges[i].second);
+        list += close;
     }
     list += close;
-    return list;
+    return QString::fromLatin1(list.data(), qsizetype(list.size()));
 }
 
 } // namespace kv::db

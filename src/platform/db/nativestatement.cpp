@@ -23,6 +23,9 @@ struct NativeStatement::Handle
 
 bool NativeStatement::available(const Database &db)
 {
+    // open on the embedded database: its own connection is known
+    if (db.m_file)
+        return true;
     return db.isOpen() && db.engine() == Engine::Sqlite && sqliteHandle(db);
 }
 

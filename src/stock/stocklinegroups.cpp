@@ -1,6 +1,7 @@
 #include "stocklinegroups.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -310,9 +311,12 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
             ++g->onHand;
         else if (status.type != StoredValue::Type::Null)
             ++g->gone;
-        // The first of equal pieces stays first.
+        // Of equal pieces the one of the lower row number is first, in whatever order they come.
         firstPieceKey(firstPiece, pieces.column(columns.challan), pieces.column(columns.barcode));
-        if (g->firstLength == 0 || std::string_view(firstPiece) < groups.firstKey(*g)) {
+        const auto order = g->firstLength == 0
+            ? std::strong_ordering::less
+            : std::string_view(firstPiece) <=> groups.firstKey(*g);
+        if (order < 0 || (order == 0 && pieces.integer(columns.row) < g->firstRow)) {
             values.clear();
             for (int c : {columns.style, columns.price, columns.bill, columns.pid, columns.design,
                           columns.received})

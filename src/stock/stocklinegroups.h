@@ -125,9 +125,9 @@ struct PieceColumns
 };
 
 // Every piece `pieces` gives counted into its group by style, price and head-office bill, in
-// one pass over the pieces in the order they come; pieces of earlier row numbers were counted
-// before. `seen` is told every so many pieces how many were read since; when it says no, the
-// counting stops there (and false is returned).
+// one pass over the pieces in whatever order they come (of equal first pieces, the one of the
+// lower row number stays first). `seen` is told every so many pieces how many were read since;
+// when it says no, the counting stops there (and false is returned).
 bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &columns,
                const std::function<bool(qint64 read)> &seen);
 

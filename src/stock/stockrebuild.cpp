@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,13 +82,17 @@ PiecesStatement piecesStatement(const kv::db::Database &db)
 
 // Per style (by its grouping value): the fabric pattern, colour and reference of its first
 // challan line by receive date and challan, where that line has a fabric pattern; of the
-// styles `chunk` picks.
-std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db, const PieceChunk &chunk)
+// styles `chunk` picks. `open` makes a statement on the connection to read on.
+using OpenStatement = std::function<std::unique_ptr<Cursor>(const QString &sql)>;
+std::unordered_map<std::string, std::string> styleFabrics(const OpenStatement &open,
+                                                          const PieceChunk &chunk)
 {
     // The style, receive date, challan, fabric pattern, colour, reference.
-    Cursor lines(db, QStringLiteral("SELECT StyleNo, ReciveDate, Billno, FabricPattan, Colour, Reference "
-                                    "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND ")
-                     + chunk.condition);
+    const std::unique_ptr<Cursor> statement
+        = open(QStringLiteral("SELECT StyleNo, ReciveDate, Billno, FabricPattan, Colour, Reference "
+                              "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND ")
+               + chunk.condition);
+    Cursor &lines = *statement;
     for (int v = 0; v < chunk.values.size(); ++v)
         lines.bind(v + 1, chunk.values.at(v));
     std::unordered_map<std::string, std::string> firstLines;
@@ -128,6 +133,44 @@ std::unordered_map<std::string, std::string> styleFabrics(kv::db::Database &db, 
     }
     return firstLines;
 }
+
+using Fabrics = std::unordered_map<std::string, std::string>;
+
+// The fabric patterns of every style, read on a connection of their own on a thread of their
+// own while the rebuild's connection goes on.
+class FabricsBeside
+{
+public:
+    explicit FabricsBeside(std::unique_ptr<kv::db::NativeReader> connection)
+        : m_connection(std::move(connection))
+        , m_reading([this] {
+            try {
+                m_fabrics = styleFabrics(
+                    [this](const QString &sql) {
+                        return std::make_unique<Cursor>(*m_connection, sql);
+                    },
+                    {kEveryRow, {}});
+            } catch (...) {
+                m_failed = std::current_exception();
+            }
+        })
+    {
+    }
+    // Once read; throws what the reading threw.
+    Fabrics take()
+    {
+        m_reading.join();
+        if (m_failed)
+            std::rethrow_exception(m_failed);
+        return std::move(m_fabrics);
+    }
+
+private:
+    const std::unique_ptr<kv::db::NativeReader> m_connection;
+    Fabrics m_fabrics;
+    std::exception_ptr m_failed;
+    std::jthread m_reading; // last: ended first
+};
 
 // The pieces in chunks, taken one at a time by whoever reads next: the rebuild's own
 // connection and its readers read side by side until none is left, each chunk in one pass.
@@ -280,6 +323,12 @@ public:
         if (!m_comparing)
             m_toWrite = lines;
     }
+    // The table is written whole, its rows not compared: about `lines` of them.
+    void writingWhole(qint64 lines)
+    {
+        m_comparing = false;
+        m_lines = m_toWrite = std::max<qint64>(lines, 1);
+    }
     // `compared` lines compared with the table's rows so far, `differing` of them to be written.
     void compared(qint64 compared, qint64 differing)
     {
@@ -312,7 +361,7 @@ private:
     ProgressTeller m_teller;
     const qint64 m_pieces;
     qint64 m_lines;
-    const bool m_comparing;
+    bool m_comparing;
     qint64 m_toWrite;
     qint64 m_read = 0, m_compared = 0, m_written = 0;
 };
@@ -433,6 +482,40 @@ enum RowNeeds : char {
     Insert, // the table lacks it
 };
 
+// The stock table's columns in the order of a line's values.
+const QString kLineColumns
+    = QStringLiteral("Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, SalePrice, "
+                     "StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, "
+                     "Colour, Reference");
+constexpr int kFabricColumn = 9;
+
+// Whether a table row holds a line exactly as it would be written: each value of the same
+// kind and bytes, of the line's first `columns` values.
+class RowHolds
+{
+public:
+    RowHolds(kv::db::Database &db, LineValues &values)
+        : m_prices(db)
+        , m_values(values)
+    {
+    }
+    // The row's values in `table`'s columns from 1.
+    bool operator()(const StockLine &line, const Cursor &table, int columns = 12)
+    {
+        m_values.read(line, m_v);
+        for (int c = 0; c < columns; ++c)
+            if (!sameStored(c == kPriceColumn ? m_prices.of(m_v[size_t(c)]) : m_v[size_t(c)],
+                            table.column(c + 1)))
+                return false;
+        return true;
+    }
+
+private:
+    StoredPrices m_prices;
+    LineValues &m_values;
+    LineRow m_v;
+};
+
 // Nothing where more than half the rows are to be written: the table is then written whole.
 // The rows are numbered in `rowNumber`. A sample of the rows is looked at first: where most
 // of it differs (a new price early in the order of the keys moves every later line by a row),
@@ -447,21 +530,11 @@ std::optional<std::vector<char>> rowsToWrite(kv::db::Database &db, const QString
         count, db.scalar(QStringLiteral("SELECT MAX(%1) FROM ShopStock").arg(rowNumber)).toLongLong());
     if ((count - held) * 2 > count)
         return std::nullopt;
-    const QString columns = QStringLiteral("%1, Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, "
-                                           "SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
-                                           "FabricPattan, Colour, Reference FROM ShopStock")
-                                .arg(rowNumber);
-    StoredPrices prices(db);
-    LineRow v;
+    const QString columns = QStringLiteral("%1, %2 FROM ShopStock").arg(rowNumber, kLineColumns);
+    RowHolds holdsLine(db, values);
     // Whether the table's row (the cursor's) holds line `row` exactly as it would be written.
-    const auto holds = [&](qint64 row, const Cursor &table) {
-        values.read(lines[size_t(row - 1)], v);
-        for (int c = 0; c < 12; ++c)
-            if (!sameStored(c == kPriceColumn ? prices.of(v[size_t(c)]) : v[size_t(c)],
-                            table.column(c + 1)))
-                return false;
-        return true;
-    };
+    const auto holds
+        = [&](qint64 row, const Cursor &table) { return holdsLine(lines[size_t(row - 1)], table); };
     constexpr qint64 kSampleEvery = 64;
     if (held >= 16 * kSampleEvery) {
         Cursor one(db, QStringLiteral("SELECT %1 WHERE %2 = ?").arg(columns, rowNumber));
@@ -552,6 +625,32 @@ public:
         flush(values);
     }
 
+    // Line `row` into the emptied table, held until a statement's worth is bound: its bytes
+    // must live until flush() has written what is held.
+    void insert(const StockLine &line, qint64 row, LineValues &values)
+    {
+        if (!m_full)
+            m_full = insertOf(m_linesPerInsert);
+        m_held[size_t(m_holding)] = {line, row};
+        bindLine(*m_full, m_holding, line, row, values);
+        if (++m_holding == m_linesPerInsert) {
+            m_full->exec();
+            m_holding = 0;
+        }
+    }
+
+    // The lines held, in a statement of their own length.
+    void flush(LineValues &values)
+    {
+        if (m_holding == 0)
+            return;
+        const std::unique_ptr<Cursor> last = insertOf(m_holding);
+        for (int n = 0; n < m_holding; ++n)
+            bindLine(*last, n, m_held[size_t(n)].first, m_held[size_t(n)].second, values);
+        last->exec();
+        m_holding = 0;
+    }
+
 private:
     static constexpr int kMostLinesPerInsert = 5000;
 
@@ -559,8 +658,8 @@ private:
 
     std::unique_ptr<Cursor> insertOf(int lines) const
     {
-        const QString oneLine = QStringLiteral("(%1?, ?, ?, ?, CAST(NULLIF(CAST(? AS TEXT), '') AS "
-                                               "NUMERIC), ?, ?, ?, ?, ?, ?, ?)")
+        // The price bound as the table keeps it (StoredPrices), each worked out once.
+        const QString oneLine = QStringLiteral("(%1?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                     .arg(m_numbered ? QStringLiteral("?, ") : QString());
         return std::make_unique<Cursor>(
             m_db, QStringLiteral("INSERT INTO ShopStock (%1Pid, ReceiveQuantity, QuantityonHand, "
@@ -574,6 +673,7 @@ private:
     {
         LineRow v;
         values.read(line, v);
+        v[kPriceColumn] = m_prices.of(v[kPriceColumn]);
         int p = slot * perLine() + 1;
         if (m_numbered)
             insert.bind(p++, row);
@@ -581,31 +681,8 @@ private:
             insert.bind(p + c, v[size_t(c)]);
     }
 
-    void insert(const StockLine &line, qint64 row, LineValues &values)
-    {
-        if (!m_full)
-            m_full = insertOf(m_linesPerInsert);
-        m_held[size_t(m_holding)] = {line, row};
-        bindLine(*m_full, m_holding, line, row, values);
-        if (++m_holding == m_linesPerInsert) {
-            m_full->exec();
-            m_holding = 0;
-        }
-    }
-
-    // The last lines in a statement of their own length.
-    void flush(LineValues &values)
-    {
-        if (m_holding == 0)
-            return;
-        const std::unique_ptr<Cursor> last = insertOf(m_holding);
-        for (int n = 0; n < m_holding; ++n)
-            bindLine(*last, n, m_held[size_t(n)].first, m_held[size_t(n)].second, values);
-        last->exec();
-        m_holding = 0;
-    }
-
     kv::db::Database &m_db;
+    StoredPrices m_prices {m_db};
     const QString m_rowNumber;
     const bool m_numbered;
     const int m_linesPerInsert;
@@ -627,9 +704,14 @@ struct ReadLines
 // transaction) `readers` connections of their own read chunks by row number on threads of
 // their own while this connection reads the fabric patterns and then reads beside them.
 // `seen` is told how many pieces were read so far.
-ReadLines readPieces(kv::db::Database &db, const PiecesStatement &pieces, const PieceChunk &whole,
-                     qint64 rows, qint64 linesBefore, int readers,
-                     const std::function<void(qint64)> &seen)
+ReadLines readPieces(kv::db::Database &db,
+                     const PiecesStatement &pieces,
+                     const PieceChunk &whole,
+                     qint64 rows,
+                     qint64 linesBefore,
+                     int readers,
+                     const std::function<void(qint64)> &seen,
+                     FabricsBeside *fabrics = nullptr)
 {
     ReadLines read;
     const QString rowNumber = db.dialect().rowNumberColumn();
@@ -685,7 +767,10 @@ ReadLines readPieces(kv::db::Database &db, const PiecesStatement &pieces, const 
             ended.notify_one();
         });
     }
-    read.fabrics = styleFabrics(db, whole);
+    read.fabrics = fabrics
+        ? fabrics->take()
+        : styleFabrics([&db](const QString &sql) { return std::make_unique<Cursor>(db, sql); },
+                       whole);
     // This connection reads what is left beside them.
     auto mine = std::make_unique<PieceReader>();
     mine->groups.emplace(expected);
@@ -834,6 +919,332 @@ qint64 rebuildByStatement(kv::db::Database &db, const RebuildProgress &progress)
     return lines;
 }
 
+// ---- the pieces read by ranges of styles
+
+// A style as the index keeps it, kept beyond the statement that read it.
+struct KeptStyle
+{
+    StoredValue::Type type = StoredValue::Type::Null;
+    std::string bytes;
+    StoredValue value() const { return {type, 0, 0, bytes}; }
+};
+
+// The pieces in ranges of styles in the order of the lines' keys, the pieces without a style
+// last: each range found from the one before by walking the style index a range's worth of
+// pieces on, so that the ranges can be read side by side on several connections while the
+// lines of those before them are written. A range holds every piece of its styles (the
+// letters' case folded as the index folds them, as the lines group them).
+class StyleRanges
+{
+public:
+    struct Range
+    {
+        enum class Kind { From, Between, NoStyle } kind = Kind::From;
+        KeptStyle from, to;
+        std::optional<PieceGroups> groups;
+        GroupOrder order;
+        bool read = false;
+    };
+
+    // The statements that find where a range ends, on one connection.
+    struct Walker
+    {
+        explicit Walker(const std::function<std::unique_ptr<Cursor>(const QString &)> &open)
+            : first(open(QStringLiteral("SELECT StyleNo FROM Barcode WHERE StyleNo IS NOT NULL "
+                                        "ORDER BY StyleNo LIMIT 1")))
+            , on(open(
+                  QStringLiteral("SELECT StyleNo FROM Barcode WHERE StyleNo >= ? ORDER BY StyleNo "
+                                 "LIMIT 1 OFFSET ?")))
+            , after(open(
+                  QStringLiteral("SELECT StyleNo FROM Barcode WHERE StyleNo > ? ORDER BY StyleNo "
+                                 "LIMIT 1")))
+        {
+        }
+        std::unique_ptr<Cursor> first, on, after;
+    };
+
+    // Ranges of about `pieces` pieces, the first of about `firstPieces`.
+    StyleRanges(qint64 pieces, qint64 firstPieces)
+        : m_pieces(std::max<qint64>(pieces, 1))
+        , m_firstPieces(std::max<qint64>(firstPieces, 1))
+    {
+    }
+    qint64 piecesPerRange() const { return m_pieces; }
+
+    // The next range to read, found with `walk`; none once every range is taken.
+    Range *take(Walker &walk)
+    {
+        std::lock_guard lock(m_mutex);
+        return takeLocked(walk);
+    }
+
+    // The range has been read.
+    void read(Range &range)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            range.read = true;
+        }
+        m_changed.notify_all();
+    }
+    void failed(std::exception_ptr failure)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_failure)
+                m_failure = failure;
+        }
+        m_changed.notify_all();
+    }
+
+    // Range `n` once read; where nobody has taken it yet, `readOne` reads the next range
+    // itself. None after the last.
+    Range *waitFor(size_t n, const std::function<void(Range &)> &readOne, Walker &walk)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            if (n < m_ranges.size() && m_ranges[n].read)
+                return &m_ranges[n];
+            if (n >= m_ranges.size()) {
+                Range *next = takeLocked(walk);
+                if (!next)
+                    return nullptr;
+                lock.unlock();
+                readOne(*next);
+                read(*next);
+                lock.lock();
+                continue;
+            }
+            m_changed.wait(lock);
+        }
+    }
+
+private:
+    Range *takeLocked(Walker &walk)
+    {
+        if (m_state == State::Done)
+            return nullptr;
+        Range &range = m_ranges.emplace_back();
+        if (m_state == State::NoStyle) {
+            range.kind = Range::Kind::NoStyle;
+            m_state = State::Done;
+            return &range;
+        }
+        if (m_state == State::Start) {
+            m_state = State::NoStyle;
+            if (!walk.first->next()) {
+                range.kind = Range::Kind::NoStyle;
+                m_state = State::Done;
+                return &range;
+            }
+            m_from = keep(walk.first->column(0));
+        }
+        range.from = m_from;
+        // The style a range's worth of pieces on begins the next range, unless it is this
+        // range's first: then the style after it.
+        walk.on->bind(1, m_from.value());
+        walk.on->bind(2, m_ranges.size() == 1 ? m_firstPieces : m_pieces);
+        std::optional<KeptStyle> to;
+        if (walk.on->next())
+            to = keep(walk.on->column(0));
+        if (to && compareValues(to->value(), m_from.value(), true) == 0) {
+            to.reset();
+            walk.after->bind(1, m_from.value());
+            if (walk.after->next())
+                to = keep(walk.after->column(0));
+        }
+        if (to) {
+            range.kind = Range::Kind::Between;
+            range.to = *to;
+            m_from = *to;
+            m_state = State::From;
+        } else {
+            range.kind = Range::Kind::From;
+            m_state = State::NoStyle;
+        }
+        return &range;
+    }
+
+    static KeptStyle keep(const StoredValue &v) { return {v.type, std::string(v.bytes)}; }
+
+    enum class State { Start, From, NoStyle, Done };
+    const qint64 m_pieces, m_firstPieces;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Range> m_ranges;
+    State m_state = State::Start;
+    KeptStyle m_from;
+    std::exception_ptr m_failure;
+};
+
+// Reads the pieces of ranges into their groups on one connection, a statement kept for each
+// kind of range.
+class RangeReader
+{
+public:
+    RangeReader(const PiecesStatement &pieces,
+                std::function<std::unique_ptr<Cursor>(const QString &)> open,
+                std::atomic<qint64> &read)
+        : m_pieces(pieces)
+        , m_open(std::move(open))
+        , m_read(read)
+    {
+    }
+
+    // False when `goOn` said no.
+    bool read(StyleRanges::Range &range, qint64 expected, const std::function<bool()> &goOn)
+    {
+        using Kind = StyleRanges::Range::Kind;
+        std::unique_ptr<Cursor> &cursor = m_cursors[size_t(range.kind)];
+        if (!cursor)
+            cursor = m_open(m_pieces.sql.arg(
+                range.kind == Kind::NoStyle    ? QStringLiteral("StyleNo IS NULL")
+                    : range.kind == Kind::From ? QStringLiteral("StyleNo >= ?")
+                                               : QStringLiteral("StyleNo >= ? AND StyleNo < ?")));
+        if (range.kind != Kind::NoStyle)
+            cursor->bind(1, range.from.value());
+        if (range.kind == Kind::Between)
+            cursor->bind(2, range.to.value());
+        range.groups.emplace(size_t(std::max<qint64>(expected, 16)));
+        const bool done = addPieces(*range.groups, *cursor, m_pieces.columns, [&](qint64 read) {
+            m_read.fetch_add(read, std::memory_order_relaxed);
+            return goOn();
+        });
+        if (done)
+            range.order = inKeyOrder(*range.groups);
+        return done;
+    }
+
+private:
+    const PiecesStatement &m_pieces;
+    const std::function<std::unique_ptr<Cursor>(const QString &)> m_open;
+    std::atomic<qint64> &m_read;
+    std::array<std::unique_ptr<Cursor>, 3> m_cursors;
+};
+
+// Where most of the table's rows will not hold their lines (a new price early in the order
+// of the keys moves every later line by a row; a table emptied or gone wrong throughout), the
+// pieces are read by ranges of styles in the order of the keys and the table written whole:
+// each range's lines written while the ranges after it are read on connections of their own.
+// The first range is read first and its lines compared with the table's first rows: where
+// they mostly hold, nothing is written and nothing is returned (the pieces are then better
+// read in the order of the rows and the rows compared). Inside the file's write transaction
+// `work`; `own` readers of their own beside this connection; the fabric patterns from
+// `fabricsBeside`.
+std::optional<qint64> rebuildByRanges(kv::db::Database &db,
+                                      kv::db::ReadThenWrite &work,
+                                      const PiecesStatement &pieces,
+                                      const QString &rowNumber,
+                                      qint64 rows,
+                                      qint64 linesBefore,
+                                      int own,
+                                      FabricsBeside &fabricsBeside,
+                                      RebuildShares &bar)
+{
+    std::vector<std::unique_ptr<kv::db::NativeReader>> connections;
+    for (int n = 0; n < own; ++n) {
+        std::unique_ptr<kv::db::NativeReader> c = kv::db::NativeReader::beside(db);
+        if (!c)
+            return std::nullopt;
+        connections.push_back(std::move(c));
+    }
+    const auto openHere = [&db](const QString &sql) { return std::make_unique<Cursor>(db, sql); };
+    // The first range small: where the table mostly holds its lines, it was read for nothing.
+    const qint64 perRange = std::clamp<qint64>(rows / (16 * qint64(own + 1)), 1, 1 << 15);
+    StyleRanges ranges(perRange, perRange / 8);
+    std::atomic<qint64> piecesRead {0};
+    // This connection's statements, ended before the commit.
+    auto walk = std::make_unique<StyleRanges::Walker>(openHere);
+    auto mine = std::make_unique<RangeReader>(pieces, openHere, piecesRead);
+    const auto readHere = [&](StyleRanges::Range &range) {
+        mine->read(range, ranges.piecesPerRange(), [] { return true; });
+    };
+
+    // The first range's lines against the table's first rows: their counts, prices, styles,
+    // designs, statuses and dates (the fabric patterns are not read for this).
+    StyleRanges::Range *first = ranges.waitFor(0, readHere, *walk);
+    if (linesBefore > 0 && first) {
+        const std::unordered_map<std::string, std::string> noFabrics;
+        LineValues values(noFabrics);
+        RowHolds holds(db, values);
+        Cursor table(
+            db,
+            QStringLiteral("SELECT %1, %2 FROM ShopStock WHERE %1 BETWEEN 1 AND ? ORDER BY %1")
+                .arg(rowNumber, kLineColumns));
+        table.bind(1, qint64(first->order.size()));
+        qint64 row = 0, differing = 0;
+        bool atRow = table.next();
+        for (const PieceGroups::Group *g : first->order) {
+            ++row;
+            while (atRow && table.integer(0) < row)
+                atRow = table.next();
+            if (!atRow || table.integer(0) != row
+                || !holds({g, g->onHand, g->gone}, table, kFabricColumn))
+                ++differing;
+        }
+        if (differing * 2 <= row)
+            return std::nullopt;
+    }
+
+    work.readingDone();
+    work.beginWriting({QStringLiteral("Barcode"), QStringLiteral("ShopStock")});
+    if (const std::optional<QVariantList> since
+        = work.writtenSince(QStringLiteral("Barcode"), QStringLiteral("StyleNo"));
+        !since || !since->isEmpty())
+        return std::nullopt;
+
+    // Stopped and waited for before the ranges go, should this connection fail first.
+    std::vector<std::jthread> threads;
+    for (auto &connection : connections) {
+        threads.emplace_back([&ranges, &pieces, &piecesRead, reader = connection.get()](
+                                 std::stop_token stop) {
+            try {
+                RangeReader own(
+                    pieces,
+                    [reader](const QString &sql) { return std::make_unique<Cursor>(*reader, sql); },
+                    piecesRead);
+                StyleRanges::Walker walk([reader](const QString &sql) {
+                    return std::make_unique<Cursor>(*reader, sql);
+                });
+                while (!stop.stop_requested()) {
+                    StyleRanges::Range *range = ranges.take(walk);
+                    if (!range || !own.read(*range, ranges.piecesPerRange(), [&] {
+                            return !stop.stop_requested();
+                        }))
+                        break;
+                    ranges.read(*range);
+                }
+            } catch (...) {
+                ranges.failed(std::current_exception());
+            }
+        });
+    }
+    db.exec(QStringLiteral("DELETE FROM ShopStock"));
+    const Fabrics fabrics = fabricsBeside.take();
+    LineValues values(fabrics);
+    LineWriter writer(db, rowNumber);
+    bar.writingWhole(linesBefore > 0 ? linesBefore : rows / 2);
+    qint64 row = 0;
+    for (size_t n = 0;; ++n) {
+        StyleRanges::Range *range = ranges.waitFor(n, readHere, *walk);
+        if (!range)
+            break;
+        for (const PieceGroups::Group *g : range->order)
+            writer.insert({g, g->onHand, g->gone}, ++row, values);
+        bar.read(piecesRead.load(std::memory_order_relaxed));
+        bar.written(row, std::max(row, linesBefore > 0 ? linesBefore : rows / 2));
+    }
+    writer.flush(values);
+    bar.written(row, row);
+    threads.clear();
+    walk.reset();
+    mine.reset();
+    work.commit();
+    return row;
+}
+
 // The lines the engine's own grouped statement would write, by one pass over the pieces in
 // memory instead of a sort and a grouping of every piece by the engine, written in the order
 // of their keys (style, price and head-office bill, the pieces without a style last).
@@ -874,7 +1285,25 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
     RebuildShares bar(progress, rows, linesBefore, numbered);
     const auto seen = [&bar](qint64 read) { bar.read(read); };
     const PiecesStatement pieces = piecesStatement(db);
-    ReadLines read = readPieces(db, pieces, {kEveryRow, {}}, rows, linesBefore, readers, seen);
+    // With readers of their own the fabric patterns are read beside from the start, for
+    // whichever reading follows.
+    std::optional<FabricsBeside> fabrics;
+    if (const int own = numbered ? readerCount(readers, rows) : 0; own > 0) {
+        if (std::unique_ptr<kv::db::NativeReader> connection = kv::db::NativeReader::beside(db))
+            fabrics.emplace(std::move(connection));
+        if (fabrics)
+            if (const std::optional<qint64> lines = rebuildByRanges(
+                    db, work, pieces, rowNumber, rows, linesBefore, own, *fabrics, bar))
+                return *lines;
+    }
+    ReadLines read = readPieces(db,
+                                pieces,
+                                {kEveryRow, {}},
+                                rows,
+                                linesBefore,
+                                readers,
+                                seen,
+                                fabrics ? &*fabrics : nullptr);
     work.readingDone();
 
     return kv::db::retryTransientFor<qint64>(db, [&] {

@@ -410,6 +410,35 @@ private slots:
         }
         QCOMPARE(rebuildShopStock(db, {}, readers), grouped.size());
         QCOMPARE(table(), grouped);
+
+        // Where most rows hold other values, or the table was emptied, the pieces are read by
+        // ranges of styles and the table written whole: the same lines.
+        const auto spoilAndRebuild = [&] {
+            db.exec(QStringLiteral(
+                "UPDATE ShopStock SET SoldQuantity = COALESCE(SoldQuantity, 0) + 1"));
+            return rebuildShopStock(db, {}, readers);
+        };
+        QCOMPARE(spoilAndRebuild(), grouped.size());
+        QCOMPARE(table(), grouped);
+        db.exec(QStringLiteral("DELETE FROM ShopStock"));
+        QCOMPARE(rebuildShopStock(db, {}, readers), grouped.size());
+        QCOMPARE(table(), grouped);
+
+        // Two pieces of one group with the same challan and barcode: the earlier row gives the
+        // line, whichever order the pieces are read in (the style's index holds the later one
+        // first).
+        for (const char *status : {"1", "0"})
+            db.exec(
+                QStringLiteral("INSERT INTO Barcode (Billno, Pid, Barcodenum, Unitprice, Status, "
+                               "StyleNo) VALUES ('C5', ?, '30', '5', ?, 'T')"),
+                {QStringLiteral("T%1").arg(QLatin1String(status)), QLatin1String(status)});
+        const qint64 withTie = rebuildShopStock(db, {}, readers);
+        const QStringList byRows = table();
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT Pid FROM ShopStock WHERE StyleNo = 'T'")).toString(),
+            QStringLiteral("T1"));
+        QCOMPARE(spoilAndRebuild(), withTie);
+        QCOMPARE(table(), byRows);
     }
 
     // On either engine the rebuild leaves the lines the engine's own grouped statement leaves:

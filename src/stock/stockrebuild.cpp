@@ -1125,7 +1125,7 @@ private:
 };
 
 // Where most of the table's rows will not hold their lines (a new price early in the order
-// of the keys moves every later line by a row; a table emptied or gone wrong throughout), the
+// of the keys moves every later line by a row; a table gone wrong throughout), the
 // pieces are read by ranges of styles in the order of the keys and the table written whole:
 // each range's lines written while the ranges after it are read on connections of their own.
 // The first range is read first and its lines compared with the table's first rows: where
@@ -1286,12 +1286,14 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
     const auto seen = [&bar](qint64 read) { bar.read(read); };
     const PiecesStatement pieces = piecesStatement(db);
     // With readers of their own the fabric patterns are read beside from the start, for
-    // whichever reading follows.
+    // whichever reading follows. The pieces are read by ranges of styles only where there are
+    // few enough to a line for a reader to read a range's pieces through the style index while
+    // this connection writes the lines before them (about three a line a reader).
     std::optional<FabricsBeside> fabrics;
     if (const int own = numbered ? readerCount(readers, rows) : 0; own > 0) {
         if (std::unique_ptr<kv::db::NativeReader> connection = kv::db::NativeReader::beside(db))
             fabrics.emplace(std::move(connection));
-        if (fabrics)
+        if (fabrics && linesBefore > 0 && rows <= 3 * qint64(own) * linesBefore)
             if (const std::optional<qint64> lines = rebuildByRanges(
                     db, work, pieces, rowNumber, rows, linesBefore, own, *fabrics, bar))
                 return *lines;

@@ -411,8 +411,9 @@ private slots:
         QCOMPARE(rebuildShopStock(db, {}, readers), grouped.size());
         QCOMPARE(table(), grouped);
 
-        // Where most rows hold other values, or the table was emptied, the pieces are read by
-        // ranges of styles and the table written whole: the same lines.
+        // Where most rows hold other values the pieces are read by ranges of styles and the
+        // table written whole; an emptied table is written whole from the pieces read in row
+        // order: the same lines.
         const auto spoilAndRebuild = [&] {
             db.exec(QStringLiteral(
                 "UPDATE ShopStock SET SoldQuantity = COALESCE(SoldQuantity, 0) + 1"));

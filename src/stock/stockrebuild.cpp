@@ -272,7 +272,8 @@ private:
     int m_last = -1;
 };
 
-
+// The page cache the rebuild's connection writes a whole table with, in KiB.
+constexpr qint64 kWholeTableCache = 128 * 1024;
 
 // Pieces a reader of its own is worth.
 constexpr qint64 kPiecesPerReader = 150000;
@@ -1221,6 +1222,9 @@ std::optional<qint64> rebuildByRanges(kv::db::Database &db,
             }
         });
     }
+    // The whole table is written in one transaction: its pages kept until the commit rather
+    // than spilled into the log as it goes.
+    const kv::db::LargerPageCache cache(db, kWholeTableCache);
     db.exec(QStringLiteral("DELETE FROM ShopStock"));
     const Fabrics fabrics = fabricsBeside.take();
     LineValues values(fabrics);
@@ -1330,6 +1334,7 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
             if (!needs
                 || (qint64(lines.size()) - std::count(needs->begin(), needs->end(), char(Nothing))) * 2
                        > qint64(lines.size())) {
+                const kv::db::LargerPageCache cache(db, kWholeTableCache);
                 db.exec(QStringLiteral("DELETE FROM ShopStock"));
                 writer.insertAll(lines, values, bar);
             } else {

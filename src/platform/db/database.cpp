@@ -846,6 +846,32 @@ void ReadThenWrite::commit()
     m_db.commit();
 }
 
+// ---------------------------------------------------------------- LargerPageCache
+
+LargerPageCache::LargerPageCache(Database &db, qint64 kib)
+    : m_db(db)
+{
+    const QString now = db.dialect().pageCacheNowSql();
+    if (now.isEmpty())
+        return;
+    // KiB below zero, pages above (the program sets it only in KiB).
+    const qint64 was = db.scalar(now).toLongLong();
+    if (was < 0 && -was >= kib)
+        return;
+    db.exec(db.dialect().pageCacheSql(-kib));
+    m_restore = db.dialect().pageCacheSql(was);
+}
+
+LargerPageCache::~LargerPageCache()
+{
+    if (m_restore.isEmpty())
+        return;
+    try {
+        m_db.exec(m_restore);
+    } catch (...) {
+    }
+}
+
 // ---------------------------------------------------------------- Command
 
 int Command::execute(const QString &sql, const QVariantList &values) const

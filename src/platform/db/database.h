@@ -509,6 +509,21 @@ private:
     bool m_open = false;
 };
 
+// A page cache of at least `kib` KiB on the connection while it lasts, for one large write
+// (where the engine keeps one per connection), the cache it had afterwards.
+class LargerPageCache
+{
+public:
+    LargerPageCache(Database &db, qint64 kib);
+    ~LargerPageCache();
+    LargerPageCache(const LargerPageCache &) = delete;
+    LargerPageCache &operator=(const LargerPageCache &) = delete;
+
+private:
+    Database &m_db;
+    QString m_restore;
+};
+
 // The shared command of the program: runs statements without rows on its active connection.
 class Command
 {

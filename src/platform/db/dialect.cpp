@@ -584,6 +584,17 @@ bool Dialect::groupsInStatement() const
     return m_engine == Engine::Postgres;
 }
 
+QString Dialect::pageCacheSql(qint64 size) const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("PRAGMA cache_size = %1").arg(size)
+                                      : QString();
+}
+
+QString Dialect::pageCacheNowSql() const
+{
+    return m_engine == Engine::Sqlite ? QStringLiteral("PRAGMA cache_size") : QString();
+}
+
 int Dialect::valuesPerStatement() const
 {
     // A server takes up to 65,535 parameters a statement; SQLite binds fastest in statements

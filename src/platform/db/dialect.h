@@ -236,6 +236,13 @@ public:
     // its rows, where the program would have every row sent to it; the file's GROUP BY sorts
     // every row through a temporary B-tree, slower than the program's one pass over them.
     bool groupsInStatement() const;
+    // The statement that sets the connection's page cache to `size` (below zero: KiB; above:
+    // pages), and the one that reads it in that form; empty where the engine keeps no cache of
+    // the connection's own (a server's is its own). The file's connection keeps the pages a
+    // transaction changes in it until the commit; a change larger than it is spilled into the
+    // log as it goes.
+    QString pageCacheSql(qint64 size) const;
+    QString pageCacheNowSql() const;
 
     // "SELECT <selectTail>" that also locks the rows it reads until the transaction ends, so
     // that what is decided from them still holds when they are changed. PostgreSQL takes row

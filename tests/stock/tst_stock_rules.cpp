@@ -419,8 +419,11 @@ private slots:
                 "UPDATE ShopStock SET SoldQuantity = COALESCE(SoldQuantity, 0) + 1"));
             return rebuildShopStock(db, {}, readers);
         };
+        const QVariant cache = db.scalar(QStringLiteral("PRAGMA cache_size"));
         QCOMPARE(spoilAndRebuild(), grouped.size());
         QCOMPARE(table(), grouped);
+        // The connection's page cache, larger for the writing, is as it was.
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA cache_size")), cache);
         db.exec(QStringLiteral("DELETE FROM ShopStock"));
         QCOMPARE(rebuildShopStock(db, {}, readers), grouped.size());
         QCOMPARE(table(), grouped);

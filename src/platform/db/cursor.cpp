@@ -7,6 +7,7 @@
 #include <QSqlResult>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "platform/lazylib.h"
 
@@ -179,6 +180,7 @@ Cursor::Cursor(const Database &db, const QString &sql, Keep keep)
             m_own = std::make_unique<NativeStatement>(db, sql);
             m_native = m_own.get();
         }
+        m_fileStatement = m_native->handle();
     } else if (!db.isOpen()) {
         throw DbError(QStringLiteral("The database is not open."));
     }
@@ -188,6 +190,7 @@ Cursor::Cursor(const NativeReader &reader, const QString &sql)
     : m_sql(sql)
     , m_own(std::make_unique<NativeStatement>(reader, sql))
     , m_native(m_own.get())
+    , m_fileStatement(m_native->handle())
 {
 }
 
@@ -427,19 +430,9 @@ bool Cursor::nextRow()
     } else {
         m_atRow = m_rows && !m_rows->eof();
     }
-    if (m_atRow) {
-        // the columns are the statement's: counted on its first row (a row read only
-        // through column() leaves nothing to forget)
-        if (m_read.empty()) {
-            const size_t n = size_t(columnCount());
-            m_read.assign(n, 0);
-            m_row.assign(n, StoredValue {});
-            m_texts.resize(n);
-        } else if (m_anyRead) {
-            std::fill(m_read.begin(), m_read.end(), std::uint8_t(0));
-        }
-        m_anyRead = false;
-    }
+    // the columns are the statement's: counted on its first row
+    if (m_atRow && m_texts.empty())
+        m_texts.resize(size_t(columnCount()));
     return m_atRow;
 }
 
@@ -457,27 +450,36 @@ QVariant Cursor::served(int c) const
     return m_streaming ? m_streaming->value(c) : m_rows->field(c);
 }
 
-const StoredValue &Cursor::stored(int c) const
+sqlite3_value *Cursor::fileValue(int c) const
 {
-    if (!m_read[size_t(c)]) {
-        m_row[size_t(c)] = m_native->column(c);
-        m_read[size_t(c)] = 1;
-        m_anyRead = true;
-    }
-    return m_row[size_t(c)];
+    // One call into the connection for the column; its value is then read in place, without
+    // taking the connection's lock again for each part (a statement serves only its
+    // connection's thread).
+    return sqlite3_column_value(m_fileStatement, c);
 }
 
 bool Cursor::isNull(int c) const
 {
+    if (m_native)
+        return sqlite3_column_type(m_fileStatement, c) == SQLITE_NULL;
     if (m_result)
         return PQgetisnull(static_cast<const PGresult *>(m_result), m_resultRow, c) != 0;
-    if (!m_native)
-        return served(c).isNull();
-    return stored(c).type == StoredValue::Type::Null;
+    return served(c).isNull();
 }
 
 qint64 Cursor::integer(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(v);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return value(c).toLongLong();
+        }
+    }
     if (m_result) {
         const Served v = servedRaw(m_result, m_resultRow, c);
         if (v.null)
@@ -486,18 +488,25 @@ qint64 Cursor::integer(int c) const
             if (const auto n = servedWhole(v.text))
                 return *n;
     }
-    if (!m_native)
-        return served(c).toLongLong();
-    const StoredValue &v = stored(c);
-    if (v.type == StoredValue::Type::Integer)
-        return v.integer;
-    if (v.type == StoredValue::Type::Null)
-        return 0;
-    return value(c).toLongLong();
+    return served(c).toLongLong();
 }
 
 std::int32_t Cursor::int32(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            if (const qint64 n = sqlite3_value_int64(v); fitsInt32(n))
+                return std::int32_t(n);
+            break;
+        case SQLITE_NULL:
+            return 0;
+        default:
+            break;
+        }
+        return value(c).toInt();
+    }
     if (m_result) {
         const Served v = servedRaw(m_result, m_resultRow, c);
         if (v.null)
@@ -505,13 +514,6 @@ std::int32_t Cursor::int32(int c) const
         if (v.as == ServedAs::Integer)
             if (const auto n = servedWhole(v.text); n && fitsInt32(*n))
                 return std::int32_t(*n);
-    }
-    if (m_native) {
-        const StoredValue &v = stored(c);
-        if (v.type == StoredValue::Type::Integer && fitsInt32(v.integer))
-            return std::int32_t(v.integer);
-        if (v.type == StoredValue::Type::Null)
-            return 0;
     }
     return value(c).toInt();
 }
@@ -525,6 +527,19 @@ std::optional<std::int32_t> Cursor::number(int c) const
 
 double Cursor::real(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
+        case SQLITE_INTEGER:
+            return double(sqlite3_value_int64(v));
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return value(c).toDouble();
+        }
+    }
     if (m_result) {
         const Served v = servedRaw(m_result, m_resultRow, c);
         if (v.null)
@@ -536,23 +551,24 @@ double Cursor::real(int c) const
             if (const auto n = servedWhole(v.text))
                 return double(*n);
     }
-    if (!m_native)
-        return served(c).toDouble();
-    const StoredValue &v = stored(c);
-    switch (v.type) {
-    case StoredValue::Type::Real:
-        return v.real;
-    case StoredValue::Type::Integer:
-        return double(v.integer);
-    case StoredValue::Type::Null:
-        return 0;
-    default:
-        return value(c).toDouble();
-    }
+    return served(c).toDouble();
 }
 
 kv::Money Cursor::money(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return kv::Money::whole(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return kv::Money::fromDouble(sqlite3_value_double(v));
+        default:
+            return kv::Money::fromVariant(value(c));
+        }
+    }
     if (m_result) {
         const Served v = servedRaw(m_result, m_resultRow, c);
         if (v.null)
@@ -564,35 +580,26 @@ kv::Money Cursor::money(int c) const
             if (const auto n = servedWhole(v.text))
                 return kv::Money::whole(*n);
     }
-    if (!m_native)
-        return kv::Money::fromVariant(served(c));
-    const StoredValue &v = stored(c);
-    switch (v.type) {
-    case StoredValue::Type::Null:
-        return {};
-    case StoredValue::Type::Integer:
-        return kv::Money::whole(v.integer);
-    case StoredValue::Type::Real:
-        return kv::Money::fromDouble(v.real);
-    default:
-        return kv::Money::fromVariant(value(c));
-    }
+    return kv::Money::fromVariant(served(c));
 }
 
 QString Cursor::text(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            return QString::fromUtf8(text, qsizetype(sqlite3_value_bytes(v)));
+        }
+        return value(c).toString();
+    }
     if (m_result) {
         // a null reads as the driver's value of the column's type reads (a number's "0")
         const Served v = servedRaw(m_result, m_resultRow, c);
         if (!v.null && v.as == ServedAs::Text)
             return QString::fromUtf8(v.text.data(), qsizetype(v.text.size()));
     }
-    if (!m_native)
-        return served(c).toString();
-    const StoredValue &v = stored(c);
-    if (v.type == StoredValue::Type::Text)
-        return QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
-    return value(c).toString();
+    return served(c).toString();
 }
 
 QDate Cursor::date(int c) const
@@ -606,12 +613,20 @@ QDate Cursor::date(int c) const
                 return d;
     }
     if (m_native) {
-        const StoredValue &v = stored(c);
-        if (v.type == StoredValue::Type::Null)
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
             return {};
-        if (v.type == StoredValue::Type::Text)
-            if (const QDate d = isoDay(v.bytes); d.isValid())
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (const QDate d = isoDay(std::string_view(text, size_t(sqlite3_value_bytes(v))));
+                d.isValid())
                 return d;
+            break;
+        }
+        default:
+            break;
+        }
     }
     return readDate(value(c));
 }
@@ -624,11 +639,17 @@ QVariant Cursor::value(int c) const
 std::string_view Cursor::utf8(int c) const
 {
     if (m_native) {
-        const StoredValue &v = stored(c);
-        if (v.type == StoredValue::Type::Text)
-            return v.bytes;
-        if (v.type == StoredValue::Type::Null)
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            return std::string_view(text, size_t(sqlite3_value_bytes(v)));
+        }
+        case SQLITE_NULL:
             return {};
+        default:
+            break;
+        }
     }
     if (m_result) {
         // Text and days as the server sends them: the very text the driver's value gives.
@@ -658,8 +679,20 @@ std::string_view Cursor::utf8(int c) const
 
 StoredValue::Type Cursor::kind(int c) const
 {
-    if (m_native)
-        return stored(c).type;
+    if (m_native) {
+        switch (sqlite3_column_type(m_fileStatement, c)) {
+        case SQLITE_INTEGER:
+            return StoredValue::Type::Integer;
+        case SQLITE_FLOAT:
+            return StoredValue::Type::Real;
+        case SQLITE_TEXT:
+            return StoredValue::Type::Text;
+        case SQLITE_BLOB:
+            return StoredValue::Type::Blob;
+        default:
+            return StoredValue::Type::Null;
+        }
+    }
     if (m_result) {
         const auto *row = static_cast<const PGresult *>(m_result);
         if (PQgetisnull(row, m_resultRow, c))
@@ -744,7 +777,7 @@ void Cursor::bind(int parameter, const Cursor &from, int column)
         m_native->reset();
         m_started = m_atRow = false;
     }
-    m_native->bind(parameter, from.stored(column));
+    m_native->bind(parameter, from.m_native->column(column));
 }
 
 } // namespace kv::db

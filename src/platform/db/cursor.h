@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3_value;
+
 namespace kv::db {
 
 class Cursor
@@ -82,8 +84,8 @@ public:
     // The next row: true while there is one. The first call runs the statement.
     bool next()
     {
-        // the common step on the embedded database: the row before read through column() only
-        if (m_native && m_atRow && !m_anyRead)
+        // the common step on the embedded database, its columns read where the engine keeps them
+        if (m_native && m_atRow)
             return m_atRow = m_native->step();
         return nextRow();
     }
@@ -119,7 +121,9 @@ private:
     friend class Database;
     void run();
     bool nextRow();
-    const StoredValue &stored(int c) const;
+    // The embedded database's value of the current row's column c, where the statement keeps
+    // it (valid until the next step).
+    sqlite3_value *fileValue(int c) const;
     StoredValue servedColumn(int c) const;
     // A server's value of the current row, as the portable layer gives it.
     QVariant served(int c) const;
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<KeptNativeStatement> m_kept;
     std::unique_ptr<NativeStatement> m_own;
     NativeStatement *m_native = nullptr;
+    sqlite3_stmt *m_fileStatement = nullptr; // m_native's own
     // a server: the values bound; the rows as they come, or held once another statement ran
     QVariantList m_values;
     std::optional<QSqlQuery> m_streaming;
@@ -143,10 +148,6 @@ private:
     std::optional<RecordSet> m_rows;
     bool m_started = false;
     bool m_atRow = false;
-    // the current row's columns as the engine keeps them (read once a row, on demand)
-    mutable std::vector<StoredValue> m_row;
-    mutable std::vector<std::uint8_t> m_read;
-    mutable bool m_anyRead = false; // a column of the row at hand is in m_row
     // texts made for utf8() where the engine does not keep the value as text
     mutable std::vector<std::string> m_texts;
 };

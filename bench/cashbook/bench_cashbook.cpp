@@ -64,7 +64,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -921,12 +923,52 @@ QString pgShowTraceFile(const QString &shop)
 {
     const QString folder
         = qEnvironmentVariable("KELVORA_BENCH_DIR", QStringLiteral("/tmp/kelvora-bench"));
-    return QDir(folder).filePath(shop.mid(3) + QStringLiteral(".show-statements.txt"));
+    return QDir(folder).filePath(shop.mid(3) + QStringLiteral(".show-statements.json"));
+}
+
+// The values of an "execute" as the server logs them ("$1 = '2024-06-29', $2 = NULL"), in
+// order; a null as nothing.
+std::vector<std::optional<QByteArray>> loggedValues(const QString &logged)
+{
+    std::vector<std::optional<QByteArray>> values;
+    const QByteArray t = logged.toUtf8();
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const qsizetype eq = t.indexOf(" = ", i);
+        if (eq < 0)
+            break;
+        i = eq + 3;
+        if (t.mid(i, 4) == "NULL") {
+            values.emplace_back();
+            i += 4;
+        } else {
+            QByteArray value;
+            for (++i; i < t.size(); ++i) { // past the opening quote; '' is a quote
+                if (t[i] == '\'') {
+                    if (i + 1 < t.size() && t[i + 1] == '\'') {
+                        value += '\'';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += t[i];
+            }
+            values.emplace_back(std::move(value));
+        }
+        i = t.indexOf("$", i);
+        if (i < 0)
+            break;
+    }
+    return values;
 }
 
 // args: the server's shop and the day. The program's Show of the day run once in a process of
 // its own with every message its connection sends logged by the server (the test server's log,
-// as the round trips are counted): written one a line for "pg show statements".
+// as the round trips are counted): written for "pg show statements", a statement sent as text
+// as it was sent, a statement prepared through the client library with its name, its text
+// and the values it ran with.
 void pgShowTexts(const QStringList &args, FreshRun &run)
 {
     openShop(args.at(0));
@@ -939,17 +981,29 @@ void pgShowTexts(const QStringList &args, FreshRun &run)
             throw std::runtime_error("the server's log cannot be read (KELVORA_TEST_PG_LOG)");
         if (kv::cashbook::showDay(gShopConnection, day, opening).refused)
             throw std::runtime_error("the day was refused");
-        sent = log.statements();
+        sent = log.statementsWithValues();
     }
-    QByteArray out;
+    QJsonArray messages;
     for (const QString &line : sent) {
-        // Only statements sent as text can be sent again as they were.
-        if (!line.startsWith(QLatin1String("statement: ")))
-            throw std::runtime_error("a message not sent as text: " + line.toStdString());
-        out += line.mid(int(std::strlen("statement: "))).toUtf8() + '\n';
+        QJsonObject m;
+        if (line.startsWith(QLatin1String("statement: "))) {
+            m[QStringLiteral("sql")] = line.mid(int(std::strlen("statement: ")));
+        } else {
+            // "execute <name>: <text>", then a tab and the values
+            const QString head = line.section(QLatin1Char('\t'), 0, 0);
+            const qsizetype colon = head.indexOf(QLatin1String(": "));
+            m[QStringLiteral("name")] = head.mid(8, colon - 8);
+            m[QStringLiteral("sql")] = head.mid(colon + 2);
+            QJsonArray values;
+            for (const std::optional<QByteArray> &v : loggedValues(line.section(QLatin1Char('\t'), 1)))
+                values.append(v ? QJsonValue(QString::fromUtf8(*v)) : QJsonValue());
+            m[QStringLiteral("values")] = values;
+        }
+        messages.append(m);
     }
     QFile f(pgShowTraceFile(args.at(0)));
-    if (sent.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) < 0)
+    if (sent.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || f.write(QJsonDocument(messages).toJson()) < 0)
         throw std::runtime_error("cannot write the Show's messages");
     run.numbers["statements"] = double(sent.size());
 }
@@ -980,15 +1034,45 @@ qint64 readResult(PGresult *r)
     return seen;
 }
 
-void pgRun(PGconn *db, const QByteArray &sql, qint64 &seen)
+// One message sent again: a statement as text, or a prepared one run with its values (prepared
+// under its name the first time it is met).
+struct PgMessage
 {
-    PGresult *r = PQexec(db, sql.constData());
+    QByteArray sql;
+    QByteArray name; // empty for a statement sent as text
+    std::vector<std::optional<QByteArray>> values;
+};
+
+void pgCheck(PGresult *r)
+{
     const ExecStatusType status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const std::string error = PQresultErrorMessage(r);
         PQclear(r);
         throw std::runtime_error("the Show's messages: " + error);
     }
+}
+
+void pgRun(PGconn *db, const PgMessage &m, std::set<QByteArray> &prepared, qint64 &seen)
+{
+    if (m.name.isEmpty()) {
+        PGresult *r = PQexec(db, m.sql.constData());
+        pgCheck(r);
+        seen += readResult(r);
+        PQclear(r);
+        return;
+    }
+    if (prepared.insert(m.name).second) {
+        PGresult *r = PQprepare(db, m.name.constData(), m.sql.constData(), 0, nullptr);
+        pgCheck(r);
+        PQclear(r);
+    }
+    std::vector<const char *> values;
+    for (const std::optional<QByteArray> &v : m.values)
+        values.push_back(v ? v->constData() : nullptr);
+    PGresult *r = PQexecPrepared(db, m.name.constData(), int(values.size()), values.data(),
+                                 nullptr, nullptr, 0);
+    pgCheck(r);
     seen += readResult(r);
     PQclear(r);
 }
@@ -1002,15 +1086,26 @@ void pgShowStatements(const QStringList &args, FreshRun &run)
     QFile f(pgShowTraceFile(args.at(0)));
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("the Show's messages were not traced");
-    const QList<QByteArray> sent = f.readAll().split('\n');
+    std::vector<PgMessage> sent;
+    for (const QJsonValue m : QJsonDocument::fromJson(f.readAll()).array()) {
+        PgMessage message {m[QStringLiteral("sql")].toString().toUtf8(),
+                           m[QStringLiteral("name")].toString().toUtf8(),
+                           {}};
+        for (const QJsonValue v : m[QStringLiteral("values")].toArray())
+            message.values.push_back(v.isNull() ? std::nullopt
+                                                : std::optional(v.toString().toUtf8()));
+        sent.push_back(std::move(message));
+    }
     PGconn *db = pgBare(args.at(0));
     qint64 seen = 0;
     bool first = true;
+    std::set<QByteArray> prepared;
     timeRuns(run, warmRuns(args, 3), [&] {
-        for (const QByteArray &sql : sent) {
-            if (sql.isEmpty() || (!first && (sql.startsWith("PREPARE ") || sql.startsWith("DEALLOCATE "))))
+        for (const PgMessage &m : sent) {
+            if (!first && m.name.isEmpty()
+                && (m.sql.startsWith("PREPARE ") || m.sql.startsWith("DEALLOCATE ")))
                 continue;
-            pgRun(db, sql, seen);
+            pgRun(db, m, prepared, seen);
         }
         first = false;
     });

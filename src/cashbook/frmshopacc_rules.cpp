@@ -21,10 +21,8 @@ namespace kv::cashbook {
 namespace {
 
 using kv::Money;
+using kv::core::PaymentKind;
 
-const QString kCash = QStringLiteral("Cash");
-const QString kCard = QStringLiteral("Card");
-const QString kCredit = QStringLiteral("Credit");
 const QString kPreCondition = QStringLiteral("Pre-Condition");
 const QString kRestCaption = QStringLiteral("Rest Amount");
 const QString kRestWithVat = QStringLiteral("Rest Amount + V");
@@ -32,38 +30,37 @@ const QString kRestWithVat = QStringLiteral("Rest Amount + V");
 struct Sales
 {
     Money total, cash, card, discount;
-    Money &figure(const QString &type) { return type == kCash ? cash : card; }
-    Money &other(const QString &type) { return type == kCash ? card : cash; }
+    Money &figure(PaymentKind type) { return type == PaymentKind::Cash ? cash : card; }
+    Money &other(PaymentKind type) { return type == PaymentKind::Cash ? card : cash; }
 };
 
-int statusNumber(const QString &value)
+// The status's whole number, -1 when it is none.
+int statusNumber(const kv::core::BillStatus &status)
 {
-    bool ok = false;
-    const int status = value.trimmed().toInt(&ok);
-    return ok ? status : -1;
+    return status.isNumber ? status.number : -1;
 }
 
-bool isRetailType(const QString &type)
+bool isRetailType(PaymentKind type)
 {
-    return type == kCash || type == kCard || type == kCredit;
+    return type != PaymentKind::Other;
 }
 
 // The bill an exchange bill replaced.
 struct Replaced
 {
     Money total, disc, gross;
-    QString type;
+    PaymentKind type = PaymentKind::Other;
     QDate date;
 };
 
-// An exchange bill N of the date against the bill P it replaced: the Show's own rule (the two
-// others are named in core/daysales.h).
+// An exchange bill N of the date (a retail type) against the bill P it replaced: the Show's own
+// rule (the two others are named in core/daysales.h).
 void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const QDate &date)
 {
     const Money &nTotal = b.total, &nDisc = b.discount, &nGross = b.gross;
-    const QString &nType = b.type;
+    const PaymentKind nType = b.type;
     const Money &pTotal = p.total, &pDisc = p.disc, &pGross = p.gross;
-    const QString &pType = p.type;
+    const PaymentKind pType = p.type;
     const bool sameDay = p.date == date;
 
     if (sameDay) {
@@ -79,7 +76,7 @@ void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const 
         // A larger discount on the new bill can make it cheaper: the cash paid back is the
         // day's Customer Refund alone, not taken off the cash as well. Settled otherwise (no
         // cash paid back), the fall stays in its own figure.
-        if (!(nType == kCash && nGross < pGross))
+        if (!(nType == PaymentKind::Cash && nGross < pGross))
             s.figure(nType) += nGross - pGross;
         s.discount += nDisc - pDisc;
         s.total += nTotal - pTotal;
@@ -87,7 +84,7 @@ void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const 
         // A smaller discount on a bill not cheaper: the gross amount rises.
         s.figure(nType) += nGross - pGross;
         s.total += nGross - pGross;
-    } else if (nType == kCash && nGross > pGross) {
+    } else if (nType == PaymentKind::Cash && nGross > pGross) {
         s.figure(nType) += nGross - pGross;
         s.total += nGross - pGross;
     }
@@ -98,7 +95,7 @@ std::vector<std::int32_t> billsOfStatus(const kv::core::DayBills &day, char16_t 
 {
     std::vector<std::int32_t> out;
     for (const kv::core::DayBill &b : day.bills)
-        if (!b.statusNull && b.status.size() == 1 && b.status.front() == code)
+        if (b.status.code == code)
             out.push_back(b.bill);
     return out;
 }
@@ -143,7 +140,7 @@ Sales retailSales(kv::db::Database &db, const kv::core::DayBills &day, const QDa
     const QHash<qint64, Replaced> replaced = replacedBills(db, day);
     bool cashReplaced = false, cardReplaced = false;
     for (const kv::core::DayBill &b : day.bills) {
-        const QString &type = b.type;
+        const PaymentKind type = b.type;
         const int status = b.isKept() ? 1 : statusNumber(b.status);
         if (status == 1 && isRetailType(type)) {
             s.figure(type) += b.gross;
@@ -154,7 +151,7 @@ Sales retailSales(kv::db::Database &db, const kv::core::DayBills &day, const QDa
             const auto p = replaced.constFind(b.bill);
             if (p != replaced.cend())
                 addExchange(s, b, *p, date);
-        } else if (status == 0 && type == kCash && !cashReplaced) {
+        } else if (status == 0 && type == PaymentKind::Cash && !cashReplaced) {
             cashReplaced = true;
         } else if (!cardReplaced) {
             cardReplaced = true;
@@ -197,18 +194,22 @@ struct DayRow
     qint64 condInvoices = 0;
 };
 
-QString dayRowSql(const kv::db::Dialect &d)
+// Made once for each engine: every Show runs it.
+const QString &dayRowSql(const kv::db::Dialect &dialect)
 {
-    const auto inner = [&d](const char *tail) -> QString {
-        return QLatin1Char('(') + d.selectFirst(1, QLatin1String(tail)) + QLatin1Char(')');
-    };
-    return QStringLiteral(
+    static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
+        const auto inner = [&d](const char *tail) -> QString {
+            return QLatin1Char('(') + d.selectFirst(1, QLatin1String(tail)) + QLatin1Char(')');
+        };
+        return QStringLiteral(
                "SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM SaleAccount WHERE SaleDate = ?) "
                "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName <> ? THEN TotalAmount END), "
                "SUM(CASE WHEN CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
                "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN "
-               "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
-        .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore));
+                   "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
+            .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore));
+    });
+    return made.of(dialect);
 }
 
 // The day's one-row figures in one reading: the SMS host, whether the day has sales, the
@@ -237,10 +238,10 @@ std::optional<DayRow> dayRow(kv::db::Database &db, const QDate &date)
 }
 
 // The customers' payments of a day, and the receipts' VAT the day book counts.
-const char *const kPayments
-    = "SELECT amount, lessamount, payment_type FROM money_received WHERE m_date = ?";
-const char *const kReceiptVat
-    = "SELECT payment_type, vatamount FROM ReceiptVat WHERE book_date = ?";
+const QString kPayments
+    = QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE m_date = ?");
+const QString kReceiptVat
+    = QStringLiteral("SELECT payment_type, vatamount FROM ReceiptVat WHERE book_date = ?");
 
 bool vatPercentIsZero(const QString &vatPercent)
 {
@@ -302,7 +303,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
         s.discount += day->invoiceDiscount;
     }
     {
-        kv::db::Cursor payments(db, QLatin1String(kPayments), kv::db::Cursor::Keep::Yes);
+        kv::db::Cursor payments(db, kPayments, kv::db::Cursor::Keep::Yes);
         payments.bind(1, date);
         while (payments.next()) {
             const Money amount = payments.money(0);
@@ -317,7 +318,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     // VAT an invoice's change moved between the drawer's cash and the VAT) is counted there,
     // not as cash.
     {
-        kv::db::Cursor receiptVat(db, QLatin1String(kReceiptVat), kv::db::Cursor::Keep::Yes);
+        kv::db::Cursor receiptVat(db, kReceiptVat, kv::db::Cursor::Keep::Yes);
         receiptVat.bind(1, date);
         while (receiptVat.next())
             (kv::core::intoTheDrawer(receiptVat.text(0)) ? s.cash : s.card) -= receiptVat.money(1);
@@ -359,8 +360,8 @@ DayShow::DayShow(kv::db::Database &db)
     kv::core::prepareDayReading(db);
     kv::core::dayBookSumsRange(db, none, none);
     kv::core::exchangeExtraAmountRange(db, none, none);
-    for (const char *sql : {kPayments, kReceiptVat}) {
-        kv::db::Cursor c(db, QLatin1String(sql), kv::db::Cursor::Keep::Yes);
+    for (const QString &sql : {kPayments, kReceiptVat}) {
+        kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
         c.bind(1, none);
         c.next();
     }

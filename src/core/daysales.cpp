@@ -27,31 +27,50 @@ using namespace kv::core::detail;
 namespace {
 
 using kv::Money;
+using kv::core::BillStatus;
 using kv::core::DayBill;
 using kv::core::DayBills;
+using kv::core::PaymentKind;
 
-// Texts of one column met again and again (payment types, statuses): each made once.
-class RepeatedTexts
+// A payment type column's kind, its text as Cursor::text() gives it compared byte for byte
+// (a null's is empty).
+PaymentKind paymentKind(const kv::db::Cursor &c, int column)
+{
+    const std::string_view type = c.utf8(column);
+    if (type == "Cash")
+        return PaymentKind::Cash;
+    if (type == "Card")
+        return PaymentKind::Card;
+    if (type == "Credit")
+        return PaymentKind::Credit;
+    return PaymentKind::Other;
+}
+
+// A status column read as its text (Cursor::text()) reads: the common one-digit status at once,
+// any other text through QString, each met once. A null reads as an empty text does.
+class Statuses
 {
 public:
-    const QString &text(std::string_view bytes)
+    BillStatus column(const kv::db::Cursor &c, int column)
     {
-        for (const auto &[raw, text] : m_seen)
+        const std::string_view bytes = c.utf8(column);
+        if (bytes.size() == 1 && bytes[0] >= '0' && bytes[0] <= '9')
+            return {char16_t(bytes[0]), bytes[0] - '0', true};
+        for (const auto &[raw, status] : m_seen)
             if (raw == bytes)
-                return text;
+                return status;
+        const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        BillStatus status;
+        status.code = text.size() == 1 ? text.front().unicode() : char16_t(0);
+        status.number = text.trimmed().toInt(&status.isNumber);
         if (m_seen.size() >= 16)
             m_seen.clear();
-        m_seen.emplace_back(std::string(bytes), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        return m_seen.back().second;
-    }
-    // The column's text as Cursor::text() gives it (null for null).
-    QString column(const kv::db::Cursor &c, int column)
-    {
-        return c.isNull(column) ? QString() : text(c.utf8(column));
+        m_seen.emplace_back(std::string(bytes), status);
+        return status;
     }
 
 private:
-    std::vector<std::pair<std::string, QString>> m_seen;
+    std::vector<std::pair<std::string, BillStatus>> m_seen;
 };
 
 // The day's bills and its wholesale quantity, in one statement of two parts told apart by the
@@ -71,32 +90,34 @@ void readDay(kv::db::Database &db, DayBills &out)
     kv::db::Cursor c(db, dayBillsSql(), kv::db::Cursor::Keep::Yes);
     c.bind(1, out.day);
     c.bind(2, out.day);
-    RepeatedTexts types, statuses;
+    Statuses statuses;
     while (c.next()) {
         if (c.int32(0) != 0) {
             out.wholesale = c.value(2);
             continue;
         }
         const bool numbered = !c.isNull(1);
-        const bool statusNull = c.isNull(6);
         // a bill without a number has no lines (marked until they are counted)
-        out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4), types.column(c, 5),
-                             statusNull ? QString() : statuses.column(c, 6), statusNull,
-                             numbered ? 0 : -1});
+        out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4), paymentKind(c, 5),
+                             statuses.column(c, 6), numbered ? 0 : -1});
     }
 }
 
 // Runs of bill numbers, each from its first to its last number.
 using BillRuns = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-QString dayLinesSql(const kv::db::Database &db)
+// Made once for each engine: every Show runs it.
+const QString &dayLinesSql(const kv::db::Database &db)
 {
-    return QStringLiteral("SELECT 0, NULL, COUNT(*) FROM %1 CROSS JOIN SaleDetail d WHERE "
+    static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
+        return QStringLiteral("SELECT 0, NULL, COUNT(*) FROM %1 CROSS JOIN SaleDetail d WHERE "
                           "d.SaleDate = ? AND d.SBillno BETWEEN r.lo AND r.hi "
                           "UNION ALL "
                           "SELECT 1, SBillno, COUNT(*) FROM SaleDetail WHERE SaleDate = ? AND %2 "
-                          "GROUP BY SBillno")
-        .arg(db.dialect().numberRanges(QStringLiteral("r")), db.dialect().isOneOf(QStringLiteral("SBillno")));
+                              "GROUP BY SBillno")
+            .arg(d.numberRanges(QStringLiteral("r")), d.isOneOf(QStringLiteral("SBillno")));
+    });
+    return made.of(db.dialect());
 }
 
 // The day's lines of the day's bills (in bill order), counted inside the database: one count
@@ -143,25 +164,31 @@ void countDayLines(kv::db::Database &db, DayBills &out)
 }
 
 // The bill each exchange bill of a list replaced, by exchange bill and replaced number.
-QString replacedBillsSql(const kv::db::Database &db)
+const QString &replacedBillsSql(const kv::db::Database &db)
 {
-    return QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+    static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
+        return QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
                           "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN SaleAccount "
                           "p ON p.SBillNo = c.PrevBillNo WHERE %1 ORDER BY c.CurBillNo, "
-                          "c.PrevBillNo")
-        .arg(db.dialect().isOneOf(QStringLiteral("c.CurBillNo")));
+                              "c.PrevBillNo")
+            .arg(d.isOneOf(QStringLiteral("c.CurBillNo")));
+    });
+    return made.of(db.dialect());
 }
 
 // The sums of the bills of a list replaced on another day, by payment type.
-QString replacedSumsSql(const kv::db::Database &db)
+const QString &replacedSumsSql(const kv::db::Database &db)
 {
-    return QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
+    static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
+        return QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
                           "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
                           "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
                           "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
                           "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                          "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
-        .arg(db.dialect().isOneOf(QStringLiteral("SaleAccount.SBillNo")));
+                              "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
+            .arg(d.isOneOf(QStringLiteral("SaleAccount.SBillNo")));
+    });
+    return made.of(db.dialect());
 }
 
 } // namespace
@@ -221,8 +248,7 @@ DayItems countItemsSoldOf(kv::db::Database &db, const DayBills &bills)
     const std::string dayBytes = day.toStdString();
     for (const DayBill &b : bills.bills)
         if (b.pieces > 0 && !b.isKept())
-            linked.push_back({bills.day, {b.bill, b.status.trimmed().toInt(), b.pieces, day},
-                              dayBytes});
+            linked.push_back({bills.day, {b.bill, b.status.number, b.pieces, day}, dayBytes});
     const QHash<std::int32_t, Links> links = readPeriodLinks(db, linked);
 
     DayItems items;
@@ -243,12 +269,11 @@ std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
         return out;
     kv::db::Cursor c(db, replacedBillsSql(db), kv::db::Cursor::Keep::Yes);
     c.bind(1, db.dialect().numberList(exchanges));
-    RepeatedTexts types;
     while (c.next()) {
         // the first row of each exchange bill: the lowest replaced number
         const std::int32_t bill = c.int32(0);
         if (out.empty() || out.back().exchange != bill)
-            out.push_back({bill, c.money(1), c.money(2), c.money(3), types.column(c, 4),
+            out.push_back({bill, c.money(1), c.money(2), c.money(3), paymentKind(c, 4),
                            c.date(5)});
     }
     return out;

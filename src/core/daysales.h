@@ -62,17 +62,28 @@ struct PeriodFigures
     std::map<QDate, kv::Money> refunds; // what exchangeExtraAmountRange gives
 };
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last);
+// A bill's payment type where the day's figures tell types apart: exactly "Cash", "Card" or
+// "Credit" as the column holds it, or any other text (null included).
+enum class PaymentKind : std::uint8_t { Other, Cash, Card, Credit };
+// A bill's status as the day's figures read it: the one character it is (0 when null or of
+// another length), and the whole number its text trimmed reads as (0 when none).
+struct BillStatus
+{
+    char16_t code = 0;
+    std::int32_t number = 0;
+    bool isNumber = false;
+    bool operator==(const BillStatus &) const = default;
+};
 // One bill of a day, as the day's single reading gives it: for a bill whose status is not
 // "1", with its pieces of that day.
 struct DayBill
 {
     std::int32_t bill = 0;
     kv::Money total, discount, gross;
-    QString type;
-    QString status;
-    bool statusNull = false;
+    PaymentKind type = PaymentKind::Other;
+    BillStatus status;
     std::int64_t pieces = 0;
-    bool isKept() const { return !statusNull && status.size() == 1 && status.front() == u'1'; }
+    bool isKept() const { return status.code == u'1'; }
 };
 // Every bill of the day in bill order, the pieces of the day's bills of status "1" and the
 // day's wholesale quantity (null without wholesale): what the day's retail figures and items
@@ -100,7 +111,7 @@ struct ReplacedBill
 {
     std::int32_t exchange = 0;
     kv::Money total, discount, gross;
-    QString type;
+    PaymentKind type = PaymentKind::Other;
     QDate date;
 };
 std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,

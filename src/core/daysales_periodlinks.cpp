@@ -135,11 +135,13 @@ public:
     {
         if (m_named.empty())
             return;
-        kv::db::Cursor read(db,
-                            QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN "
-                                           "0 ELSE 1 END FROM SaleDetail WHERE %1")
-                                .arg(db.dialect().isOneOf(QStringLiteral("SBillno"))),
-                            kv::db::Cursor::Keep::Yes);
+        // made once for each engine: every Show with an exchange reads them
+        static const kv::db::OncePerEngine<QString> sql([](const kv::db::Dialect &d) {
+            return QStringLiteral("SELECT SBillno, SaleDate, CASE WHEN Pid IS NULL THEN 0 ELSE 1 "
+                                  "END FROM SaleDetail WHERE %1")
+                .arg(d.isOneOf(QStringLiteral("SBillno")));
+        });
+        kv::db::Cursor read(db, sql.of(db.dialect()), kv::db::Cursor::Keep::Yes);
         read.bind(1, db.dialect().numberList(m_named));
         using Kind = kv::db::StoredValue::Type;
         while (read.next()) {

@@ -806,6 +806,9 @@ private slots:
             "SELECT SBillNo, TotalAmount, PaymentType, CardName, Status, SaleDate, UserName, "
             "SaleTime FROM SaleAccount WHERE SBillNo >= ? AND (SaleDate = ? OR ? = 0) ORDER BY "
             "SBillNo");
+        // without the time: on a server a kept statement of these kinds runs through the
+        // client library itself, read off its result
+        const QString clientSql = QString(sql).remove(QStringLiteral(", SaleTime"));
         const auto readAlike = [&](kv::db::Cursor &c, const kv::db::RecordSet &want, int row) {
             for (int col = 0; col < want.fieldCount(); ++col) {
                 const QVariant w = want.value(row, col);
@@ -846,14 +849,16 @@ private slots:
                              qPrintable(at));
             }
         };
-        for (const auto keep : {kv::db::Cursor::Keep::No, kv::db::Cursor::Keep::Yes}) {
+        for (const auto &[text, keep] : {std::pair {sql, kv::db::Cursor::Keep::No},
+                                        std::pair {sql, kv::db::Cursor::Keep::Yes},
+                                        std::pair {clientSql, kv::db::Cursor::Keep::Yes}}) {
             for (int round = 0; round < 2; ++round) { // a kept statement is taken again
-                kv::db::Cursor c(db, sql, keep);
+                kv::db::Cursor c(db, text, keep);
                 QCOMPARE(c.isNative(), db.engine() == kv::db::Engine::Sqlite);
                 c.bind(1, 1);
                 c.bind(2, QDate(2026, 3, 1));
                 c.bind(3, QVariant(0));
-                const kv::db::RecordSet all = db.query(sql, {1, QDate(2026, 3, 1), 0});
+                const kv::db::RecordSet all = db.query(text, {1, QDate(2026, 3, 1), 0});
                 QCOMPARE(all.recordCount(), 7);
                 int row = 0;
                 for (; c.next(); ++row)
@@ -867,7 +872,7 @@ private slots:
                 QCOMPARE(c.int32(0), 2);
                 c.bind(3, QVariant(1));
                 c.bind(1, qint64(0));
-                const kv::db::RecordSet day = db.query(sql, {0, QDate(2026, 3, 1), 1});
+                const kv::db::RecordSet day = db.query(text, {0, QDate(2026, 3, 1), 1});
                 QCOMPARE(day.recordCount(), 2);
                 for (row = 0; c.next(); ++row)
                     readAlike(c, day, row);
@@ -904,14 +909,17 @@ private slots:
         none.bind(2, QString());
         none.bind(3, QVariant(0));
         QVERIFY(!none.next());
-        kv::db::Cursor nul(db, sql);
-        QVERIFY_THROWS_EXCEPTION(DbError, [&] {
-            nul.bind(1, 1);
-            nul.bind(2, QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
-            nul.bind(3, QVariant(0));
-            nul.next();
-        }());
-        QVERIFY_THROWS_EXCEPTION(DbError, kv::db::Cursor(db, QStringLiteral("SELECT * FROM Nowhere")).next());
+        for (const auto keep : {kv::db::Cursor::Keep::No, kv::db::Cursor::Keep::Yes}) {
+            kv::db::Cursor nul(db, clientSql, keep);
+            QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+                nul.bind(1, 1);
+                nul.bind(2, QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+                nul.bind(3, QVariant(0));
+                nul.next();
+            }());
+            QVERIFY_THROWS_EXCEPTION(
+                DbError, kv::db::Cursor(db, QStringLiteral("SELECT * FROM Nowhere"), keep).next());
+        }
     }
 
     // Values read as the engine keeps them and bound as they came write rows that read as the

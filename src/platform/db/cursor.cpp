@@ -1,27 +1,41 @@
 #include "cursor.h"
 
 #include "recordstore.h"
+#include "statementcache.h"
 #include "storedtime.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "platform/lazylib.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
 // The server's client library, which the portable layer's driver has loaded already: the
-// current row's values are read where it keeps them, without a QVariant on the way.
+// current row's values are read where it keeps them, without a QVariant on the way, and the
+// kept statements run through it.
 #define PQgetvalue KV_LAZY("libpq.so.5", PQgetvalue)
 #define PQgetlength KV_LAZY("libpq.so.5", PQgetlength)
 #define PQgetisnull KV_LAZY("libpq.so.5", PQgetisnull)
 #define PQftype KV_LAZY("libpq.so.5", PQftype)
 #define PQntuples KV_LAZY("libpq.so.5", PQntuples)
+#define PQnfields KV_LAZY("libpq.so.5", PQnfields)
+#define PQprepare KV_LAZY("libpq.so.5", PQprepare)
+#define PQexecPrepared KV_LAZY("libpq.so.5", PQexecPrepared)
+#define PQresultStatus KV_LAZY("libpq.so.5", PQresultStatus)
+#define PQresultErrorField KV_LAZY("libpq.so.5", PQresultErrorField)
+#define PQerrorMessage KV_LAZY("libpq.so.5", PQerrorMessage)
+#define PQstatus KV_LAZY("libpq.so.5", PQstatus)
+#define PQclear KV_LAZY("libpq.so.5", PQclear)
 
 namespace kv::db {
 
@@ -111,18 +125,22 @@ std::optional<qint64> servedWhole(std::string_view t)
     return n;
 }
 
-std::optional<double> servedReal(std::string_view t)
+// A short decimal ("-1234.50") of at most `most` digits: its digits as a whole number, how
+// many of them are decimals, its sign; nothing for any other text.
+struct ShortDecimal
 {
-    // The common short decimal ("-1234.50"): its digits as a whole number below 2^53 and a
-    // power of ten a double holds exactly, divided once, which rounds as the full reading does.
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t i = 0;
-    const bool negative = !t.empty() && t[0] == '-';
-    if (negative)
-        ++i;
     std::uint64_t digits = 0;
+    int decimals = 0;
+    bool negative = false;
+};
+
+std::optional<ShortDecimal> shortDecimal(std::string_view t, int most)
+{
+    ShortDecimal d;
+    size_t i = 0;
+    d.negative = !t.empty() && t[0] == '-';
+    if (d.negative)
+        ++i;
     int decimals = -1, count = 0;
     for (; i < t.size(); ++i) {
         const char ch = t[i];
@@ -131,15 +149,27 @@ std::optional<double> servedReal(std::string_view t)
             continue;
         }
         const unsigned digit = unsigned(ch) - unsigned('0');
-        if (digit > 9 || ++count > 15)
-            break;
-        digits = digits * 10 + digit;
+        if (digit > 9 || ++count > most)
+            return std::nullopt;
+        d.digits = d.digits * 10 + digit;
         if (decimals >= 0)
             ++decimals;
     }
-    if (i == t.size() && count > 0 && decimals <= 22) {
-        const double n = double(digits) / kTens[std::max(decimals, 0)];
-        return negative ? -n : n;
+    if (count == 0)
+        return std::nullopt;
+    d.decimals = std::max(decimals, 0);
+    return d;
+}
+
+std::optional<double> servedReal(std::string_view t)
+{
+    // The common short decimal: its digits as a whole number below 2^53 and a power of ten a
+    // double holds exactly, divided once, which rounds as the full reading does.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (const auto d = shortDecimal(t, 15)) {
+        const double n = double(d->digits) / kTens[d->decimals];
+        return d->negative ? -n : n;
     }
     double n = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
@@ -156,13 +186,112 @@ struct Served
     std::string_view text;
 };
 
-Served servedRaw(const void *result, int at, int c)
+// `kinds`: each column's kind, where told already (a kept statement's result), else empty.
+Served servedRaw(const void *result, int at, int c, const std::vector<std::uint8_t> &kinds)
 {
     const auto *rows = static_cast<const PGresult *>(result);
     if (PQgetisnull(rows, at, c))
         return {};
-    return {servedAs(PQftype(rows, c)), false,
+    return {kinds.empty() ? servedAs(PQftype(rows, c)) : ServedAs(kinds[size_t(c)]), false,
             std::string_view(PQgetvalue(rows, at, c), size_t(PQgetlength(rows, at, c)))};
+}
+
+// A server's decimal as money units, where reading it to the nearest double and rounding
+// that to a unit (Money::fromDouble) is sure to give the decimal's own units: at most four
+// decimals and under 10^14 units; nothing otherwise (the double's road then).
+std::optional<std::int64_t> servedUnits(std::string_view t)
+{
+    const auto d = shortDecimal(t, 14);
+    if (!d || d->decimals > 4)
+        return std::nullopt;
+    auto units = std::int64_t(d->digits);
+    for (int decimals = d->decimals; decimals < 4; ++decimals)
+        units *= 10;
+    if (units >= 100'000'000'000'000)
+        return std::nullopt;
+    return d->negative ? -units : units;
+}
+
+constexpr unsigned kBool = 16;
+
+// A column of a kind whose value servedValue() makes as the driver does.
+bool servedReadable(unsigned type)
+{
+    return type == kBool || servedAs(type) != ServedAs::Other;
+}
+
+// The driver's own connection to the server, where it is the client library's.
+PGconn *serverConnection(const Database &db)
+{
+    const QSqlDriver *driver = db.handle().driver();
+    const QVariant h = driver ? driver->handle() : QVariant();
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+// The statement with its '?' placeholders numbered as the server wants them ($1, $2, ...), as
+// the driver numbers them (none inside a quoted text or name).
+QByteArray numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'?') {
+            out += u'$' + QString::number(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
+}
+
+// A bound value as the driver sends it, as text: nothing for a null (and for a text or day
+// that is null, as the driver sends those); false for a value of a kind sent otherwise.
+bool servedText(const QVariant &value, std::optional<QByteArray> &text)
+{
+    text.reset();
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        text = QByteArray::number(value.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        text = QByteArray::number(value.toULongLong());
+        return true;
+    case QMetaType::QString: {
+        const QString t = value.toString();
+        if (!t.isNull())
+            text = t.toUtf8();
+        return true;
+    }
+    case QMetaType::QDate: {
+        const QDate day = value.toDate();
+        if (day.isNull())
+            return true;
+        if (day.year() < 1 || day.year() > 9999)
+            return false;
+        text = day.toString(Qt::ISODate).toLatin1();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -170,6 +299,7 @@ Served servedRaw(const void *result, int at, int c)
 Cursor::Cursor(const Database &db, const QString &sql, Keep keep)
     : m_db(&db)
     , m_sql(sql)
+    , m_keep(keep == Keep::Yes)
 {
     if (NativeStatement::available(db)) {
         if (keep == Keep::Yes) {
@@ -179,6 +309,7 @@ Cursor::Cursor(const Database &db, const QString &sql, Keep keep)
             m_own = std::make_unique<NativeStatement>(db, sql);
             m_native = m_own.get();
         }
+        m_fileStatement = m_native->handle();
     } else if (!db.isOpen()) {
         throw DbError(QStringLiteral("The database is not open."));
     }
@@ -188,12 +319,137 @@ Cursor::Cursor(const NativeReader &reader, const QString &sql)
     : m_sql(sql)
     , m_own(std::make_unique<NativeStatement>(reader, sql))
     , m_native(m_own.get())
+    , m_fileStatement(m_native->handle())
 {
 }
 
 Cursor::~Cursor()
 {
     endStreaming();
+    dropServed();
+}
+
+void Cursor::dropServed()
+{
+    if (!m_servedResult)
+        return;
+    if (m_result == m_servedResult)
+        m_result = nullptr;
+    PQclear(std::exchange(m_servedResult, nullptr));
+    m_servedRows = 0;
+    m_servedKinds.clear();
+}
+
+bool Cursor::runServed()
+{
+    const Database &db = *m_db;
+    if (db.engine() != Engine::Postgres || !db.m_statements)
+        return false;
+    const size_t n = size_t(m_values.size());
+    std::vector<std::optional<QByteArray>> texts(n);
+    std::vector<const char *> values(n, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant &v = m_values.at(qsizetype(i));
+        if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+            throw DbError(nulInTextMessage());
+        if (!servedText(db.dialect().storedForm(v), texts[i]))
+            return false;
+        if (texts[i])
+            values[i] = texts[i]->constData();
+    }
+    const Database::StatementWait through(db);
+    db.holdStreamedRows();
+    db.reconnectIfLost();
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    PGconn *conn = serverConnection(db);
+    if (!conn || !db.m_statements)
+        return false;
+    // the server's failure, as the driver words it
+    const auto failure = [&](PGresult *r) {
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const QString code = state ? QString::fromLatin1(state) : QString();
+        QString text = QString::fromUtf8(PQerrorMessage(conn));
+        if (!code.isEmpty())
+            text += QStringLiteral("(%1)").arg(code);
+        PQclear(r);
+        return db.failed(QSqlError(QStringLiteral("QPSQL: Unable to execute statement"), text,
+                                   PQstatus(conn) == CONNECTION_OK ? QSqlError::StatementError
+                                                                   : QSqlError::ConnectionError,
+                                   code));
+    };
+    StatementCache &cache = *db.m_statements;
+    const StatementCache::Served *kept = cache.served(m_sql);
+    if (kept && kept->told && !kept->readable)
+        return false;
+    if (!kept) {
+        StatementCache::Served s;
+        s.name = cache.newServedName();
+        PGresult *prepared = PQprepare(conn, s.name.c_str(), numberedPlaceholders(m_sql).constData(),
+                                       0, nullptr);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            throw failure(prepared);
+        PQclear(prepared);
+        kept = &cache.keepServed(m_sql, std::move(s));
+    }
+    const std::string name = kept->name;
+    const bool told = kept->told;
+    PGresult *r = PQexecPrepared(conn, name.c_str(), int(n), values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        throw failure(r);
+    if (!told) {
+        // the kinds of its rows, told by its first result: a statement whose rows hold another
+        // kind runs through the portable layer from now on (a read, run again there)
+        bool readable = true;
+        for (int c = 0; c < PQnfields(r); ++c)
+            readable = readable && servedReadable(PQftype(r, c));
+        cache.keepServed(m_sql, {name, readable, true});
+        if (!readable) {
+            PQclear(r);
+            return false;
+        }
+    }
+    m_servedResult = r;
+    m_servedRows = PQntuples(r);
+    m_servedKinds.resize(size_t(PQnfields(r)));
+    for (size_t c = 0; c < m_servedKinds.size(); ++c)
+        m_servedKinds[c] = std::uint8_t(servedAs(PQftype(r, int(c))));
+    m_resultRow = -1;
+    m_result = nullptr;
+    return true;
+}
+
+QVariant Cursor::servedValue(int c) const
+{
+    // as the driver makes the value of a column of these kinds (servedReadable)
+    const PGresult *r = m_servedResult;
+    const unsigned type = PQftype(r, c);
+    const bool null = PQgetisnull(r, m_resultRow, c) != 0;
+    const char *text = PQgetvalue(r, m_resultRow, c);
+    if (type == kBool)
+        return null ? QVariant(QMetaType::fromType<bool>()) : QVariant(text[0] == 't');
+    switch (servedAs(type)) {
+    case ServedAs::Integer:
+        if (type != 20)
+            return null ? QVariant(QMetaType::fromType<int>()) : QVariant(std::atoi(text));
+        if (null)
+            return QVariant(QMetaType::fromType<qlonglong>());
+        if (text[0] == '-')
+            return QByteArray::fromRawData(text, qsizetype(std::strlen(text))).toLongLong();
+        return QByteArray::fromRawData(text, qsizetype(std::strlen(text))).toULongLong();
+    case ServedAs::Real: {
+        if (null)
+            return QVariant(QMetaType::fromType<double>());
+        const auto n = servedReal(std::string_view(text, size_t(PQgetlength(r, m_resultRow, c))));
+        return n ? QVariant(*n) : QVariant();
+    }
+    case ServedAs::Date:
+        return null ? QVariant(QMetaType::fromType<QDate>())
+                    : QVariant(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
+    default:
+        return null ? QVariant(QMetaType::fromType<QString>())
+                    : QVariant(QString::fromUtf8(text, qsizetype(PQgetlength(r, m_resultRow, c))));
+    }
 }
 
 void Cursor::endStreaming()
@@ -288,6 +544,7 @@ void Cursor::bind(int parameter, const QVariant &value)
     if (!m_native) {
         if (m_started) {
             endStreaming();
+            dropServed();
             m_rows.reset();
             m_started = m_atRow = false;
         }
@@ -384,6 +641,7 @@ void Cursor::exec()
         m_native->reset();
     } else {
         endStreaming();
+        dropServed();
         m_rows.reset();
         m_db->exec(m_sql, m_values);
     }
@@ -395,8 +653,10 @@ void Cursor::run()
     m_started = true;
     if (!m_native) {
         endStreaming();
+        dropServed();
         m_rows.reset();
-        m_streaming.emplace(m_db->startWalk(m_sql, m_values, *this));
+        if (!(m_keep && runServed()))
+            m_streaming.emplace(m_db->startWalk(m_sql, m_values, *this));
     }
 }
 
@@ -412,6 +672,9 @@ bool Cursor::nextRow()
     }
     if (m_native) {
         m_atRow = m_native->step();
+    } else if (m_servedResult) {
+        m_atRow = ++m_resultRow < m_servedRows;
+        m_result = m_atRow ? m_servedResult : nullptr;
     } else if (m_streaming) {
         m_atRow = m_streaming->next();
         if (m_atRow)
@@ -427,19 +690,9 @@ bool Cursor::nextRow()
     } else {
         m_atRow = m_rows && !m_rows->eof();
     }
-    if (m_atRow) {
-        // the columns are the statement's: counted on its first row (a row read only
-        // through column() leaves nothing to forget)
-        if (m_read.empty()) {
-            const size_t n = size_t(columnCount());
-            m_read.assign(n, 0);
-            m_row.assign(n, StoredValue {});
-            m_texts.resize(n);
-        } else if (m_anyRead) {
-            std::fill(m_read.begin(), m_read.end(), std::uint8_t(0));
-        }
-        m_anyRead = false;
-    }
+    // the columns are the statement's: counted on its first row
+    if (m_atRow && m_texts.empty())
+        m_texts.resize(size_t(columnCount()));
     return m_atRow;
 }
 
@@ -447,6 +700,8 @@ int Cursor::columnCount() const
 {
     if (m_native)
         return m_native->columnCount();
+    if (m_servedResult)
+        return PQnfields(m_servedResult);
     if (m_streaming)
         return m_streaming->record().count();
     return m_rows ? m_rows->fieldCount() : 0;
@@ -454,64 +709,75 @@ int Cursor::columnCount() const
 
 QVariant Cursor::served(int c) const
 {
+    if (m_servedResult)
+        return servedValue(c);
     return m_streaming ? m_streaming->value(c) : m_rows->field(c);
 }
 
-const StoredValue &Cursor::stored(int c) const
+sqlite3_value *Cursor::fileValue(int c) const
 {
-    if (!m_read[size_t(c)]) {
-        m_row[size_t(c)] = m_native->column(c);
-        m_read[size_t(c)] = 1;
-        m_anyRead = true;
-    }
-    return m_row[size_t(c)];
+    // One call into the connection for the column; its value is then read in place, without
+    // taking the connection's lock again for each part (a statement serves only its
+    // connection's thread).
+    return sqlite3_column_value(m_fileStatement, c);
 }
 
 bool Cursor::isNull(int c) const
 {
+    if (m_native)
+        return sqlite3_column_type(m_fileStatement, c) == SQLITE_NULL;
     if (m_result)
         return PQgetisnull(static_cast<const PGresult *>(m_result), m_resultRow, c) != 0;
-    if (!m_native)
-        return served(c).isNull();
-    return stored(c).type == StoredValue::Type::Null;
+    return served(c).isNull();
 }
 
 qint64 Cursor::integer(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(v);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return value(c).toLongLong();
+        }
+    }
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c);
+        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
         if (v.null)
             return 0;
         if (v.as == ServedAs::Integer)
             if (const auto n = servedWhole(v.text))
                 return *n;
     }
-    if (!m_native)
-        return served(c).toLongLong();
-    const StoredValue &v = stored(c);
-    if (v.type == StoredValue::Type::Integer)
-        return v.integer;
-    if (v.type == StoredValue::Type::Null)
-        return 0;
-    return value(c).toLongLong();
+    return served(c).toLongLong();
 }
 
 std::int32_t Cursor::int32(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            if (const qint64 n = sqlite3_value_int64(v); fitsInt32(n))
+                return std::int32_t(n);
+            break;
+        case SQLITE_NULL:
+            return 0;
+        default:
+            break;
+        }
+        return value(c).toInt();
+    }
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c);
+        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
         if (v.null)
             return 0;
         if (v.as == ServedAs::Integer)
             if (const auto n = servedWhole(v.text); n && fitsInt32(*n))
                 return std::int32_t(*n);
-    }
-    if (m_native) {
-        const StoredValue &v = stored(c);
-        if (v.type == StoredValue::Type::Integer && fitsInt32(v.integer))
-            return std::int32_t(v.integer);
-        if (v.type == StoredValue::Type::Null)
-            return 0;
     }
     return value(c).toInt();
 }
@@ -525,8 +791,21 @@ std::optional<std::int32_t> Cursor::number(int c) const
 
 double Cursor::real(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(v);
+        case SQLITE_INTEGER:
+            return double(sqlite3_value_int64(v));
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return value(c).toDouble();
+        }
+    }
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c);
+        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
         if (v.null)
             return 0;
         if (v.as == ServedAs::Real)
@@ -536,69 +815,64 @@ double Cursor::real(int c) const
             if (const auto n = servedWhole(v.text))
                 return double(*n);
     }
-    if (!m_native)
-        return served(c).toDouble();
-    const StoredValue &v = stored(c);
-    switch (v.type) {
-    case StoredValue::Type::Real:
-        return v.real;
-    case StoredValue::Type::Integer:
-        return double(v.integer);
-    case StoredValue::Type::Null:
-        return 0;
-    default:
-        return value(c).toDouble();
-    }
+    return served(c).toDouble();
 }
 
 kv::Money Cursor::money(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return kv::Money::whole(sqlite3_value_int64(v));
+        case SQLITE_FLOAT:
+            return kv::Money::fromDouble(sqlite3_value_double(v));
+        default:
+            return kv::Money::fromVariant(value(c));
+        }
+    }
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c);
+        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
         if (v.null)
             return {};
-        if (v.as == ServedAs::Real)
+        if (v.as == ServedAs::Real) {
+            if (const auto units = servedUnits(v.text))
+                return kv::Money::fromUnits(*units);
             if (const auto n = servedReal(v.text))
                 return kv::Money::fromDouble(*n);
+        }
         if (v.as == ServedAs::Integer)
             if (const auto n = servedWhole(v.text))
                 return kv::Money::whole(*n);
     }
-    if (!m_native)
-        return kv::Money::fromVariant(served(c));
-    const StoredValue &v = stored(c);
-    switch (v.type) {
-    case StoredValue::Type::Null:
-        return {};
-    case StoredValue::Type::Integer:
-        return kv::Money::whole(v.integer);
-    case StoredValue::Type::Real:
-        return kv::Money::fromDouble(v.real);
-    default:
-        return kv::Money::fromVariant(value(c));
-    }
+    return kv::Money::fromVariant(served(c));
 }
 
 QString Cursor::text(int c) const
 {
+    if (m_native) {
+        sqlite3_value *v = fileValue(c);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            return QString::fromUtf8(text, qsizetype(sqlite3_value_bytes(v)));
+        }
+        return value(c).toString();
+    }
     if (m_result) {
         // a null reads as the driver's value of the column's type reads (a number's "0")
-        const Served v = servedRaw(m_result, m_resultRow, c);
+        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
         if (!v.null && v.as == ServedAs::Text)
             return QString::fromUtf8(v.text.data(), qsizetype(v.text.size()));
     }
-    if (!m_native)
-        return served(c).toString();
-    const StoredValue &v = stored(c);
-    if (v.type == StoredValue::Type::Text)
-        return QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
-    return value(c).toString();
+    return served(c).toString();
 }
 
 QDate Cursor::date(int c) const
 {
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c);
+        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
         if (v.null)
             return {};
         if (v.as == ServedAs::Date)
@@ -606,12 +880,20 @@ QDate Cursor::date(int c) const
                 return d;
     }
     if (m_native) {
-        const StoredValue &v = stored(c);
-        if (v.type == StoredValue::Type::Null)
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
             return {};
-        if (v.type == StoredValue::Type::Text)
-            if (const QDate d = isoDay(v.bytes); d.isValid())
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (const QDate d = isoDay(std::string_view(text, size_t(sqlite3_value_bytes(v))));
+                d.isValid())
                 return d;
+            break;
+        }
+        default:
+            break;
+        }
     }
     return readDate(value(c));
 }
@@ -624,11 +906,17 @@ QVariant Cursor::value(int c) const
 std::string_view Cursor::utf8(int c) const
 {
     if (m_native) {
-        const StoredValue &v = stored(c);
-        if (v.type == StoredValue::Type::Text)
-            return v.bytes;
-        if (v.type == StoredValue::Type::Null)
+        sqlite3_value *v = fileValue(c);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            return std::string_view(text, size_t(sqlite3_value_bytes(v)));
+        }
+        case SQLITE_NULL:
             return {};
+        default:
+            break;
+        }
     }
     if (m_result) {
         // Text and days as the server sends them: the very text the driver's value gives.
@@ -638,6 +926,9 @@ std::string_view Cursor::utf8(int c) const
         const ServedAs as = servedAs(PQftype(row, c));
         const int n = PQgetlength(row, m_resultRow, c);
         if (as == ServedAs::Text || as == ServedAs::Integer || (as == ServedAs::Date && n == 10)) {
+            // a kept statement's result is the cursor's own until it runs again
+            if (m_servedResult)
+                return std::string_view(PQgetvalue(row, m_resultRow, c), size_t(n));
             // kept until the next row, whatever runs on the connection meanwhile
             std::string &kept = m_texts[size_t(c)];
             kept.assign(PQgetvalue(row, m_resultRow, c), size_t(n));
@@ -658,8 +949,20 @@ std::string_view Cursor::utf8(int c) const
 
 StoredValue::Type Cursor::kind(int c) const
 {
-    if (m_native)
-        return stored(c).type;
+    if (m_native) {
+        switch (sqlite3_column_type(m_fileStatement, c)) {
+        case SQLITE_INTEGER:
+            return StoredValue::Type::Integer;
+        case SQLITE_FLOAT:
+            return StoredValue::Type::Real;
+        case SQLITE_TEXT:
+            return StoredValue::Type::Text;
+        case SQLITE_BLOB:
+            return StoredValue::Type::Blob;
+        default:
+            return StoredValue::Type::Null;
+        }
+    }
     if (m_result) {
         const auto *row = static_cast<const PGresult *>(m_result);
         if (PQgetisnull(row, m_resultRow, c))
@@ -744,7 +1047,7 @@ void Cursor::bind(int parameter, const Cursor &from, int column)
         m_native->reset();
         m_started = m_atRow = false;
     }
-    m_native->bind(parameter, from.stored(column));
+    m_native->bind(parameter, from.m_native->column(column));
 }
 
 } // namespace kv::db

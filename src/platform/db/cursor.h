@@ -9,7 +9,11 @@
 // they come over the connection (the portable layer's forward-only query, a row at a time),
 // never holding the whole result. Another statement run on the same connection while a
 // server's rows are still coming (a look-up inside the walk) first takes the rest of them into
-// memory, and the walk goes on from there. Each typed read gives what the value read by
+// memory, and the walk goes on from there. A statement kept (Keep::Yes: the hot reads, each of
+// a modest result) runs on PostgreSQL through the server's client library itself: prepared
+// once on the connection, run with its values sent as text, and its result, taken whole, read
+// where the client library keeps it; where its rows hold a kind read only through the
+// portable layer, or a value is of a kind sent only by it, it runs as any other statement. Each typed read gives what the value read by
 // Database::query() gives through the QVariant conversion named beside it, so a reader written
 // on it reads alike on both engines. What other statements write while a cursor walks should
 // not be the rows being walked.
@@ -35,6 +39,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct sqlite3_value;
+struct pg_result;
 
 namespace kv::db {
 
@@ -82,8 +89,8 @@ public:
     // The next row: true while there is one. The first call runs the statement.
     bool next()
     {
-        // the common step on the embedded database: the row before read through column() only
-        if (m_native && m_atRow && !m_anyRead)
+        // the common step on the embedded database, its columns read where the engine keeps them
+        if (m_native && m_atRow)
             return m_atRow = m_native->step();
         return nextRow();
     }
@@ -118,11 +125,20 @@ public:
 private:
     friend class Database;
     void run();
+    // Runs a kept statement through the server's client library (above): false where it
+    // does not run that way.
+    bool runServed();
+    // The server's result of a kept statement is through, or given up.
+    void dropServed();
     bool nextRow();
-    const StoredValue &stored(int c) const;
+    // The embedded database's value of the current row's column c, where the statement keeps
+    // it (valid until the next step).
+    sqlite3_value *fileValue(int c) const;
     StoredValue servedColumn(int c) const;
     // A server's value of the current row, as the portable layer gives it.
     QVariant served(int c) const;
+    // The same, made from the client library's result of a kept statement.
+    QVariant servedValue(int c) const;
     // The server's walk stops streaming: the current row and the rest are read into memory
     // (another statement is about to run on the connection).
     void holdTheRest();
@@ -131,22 +147,23 @@ private:
 
     const Database *m_db = nullptr;
     QString m_sql;
+    bool m_keep = false;
     // the embedded database: its own statement, kept on the connection or owned here
     std::unique_ptr<KeptNativeStatement> m_kept;
     std::unique_ptr<NativeStatement> m_own;
     NativeStatement *m_native = nullptr;
+    sqlite3_stmt *m_fileStatement = nullptr; // m_native's own
     // a server: the values bound; the rows as they come, or held once another statement ran
     QVariantList m_values;
     std::optional<QSqlQuery> m_streaming;
     const void *m_result = nullptr; // the client library's result of the current row, where it gives it
     int m_resultRow = 0;            // the row's place in it
     std::optional<RecordSet> m_rows;
+    pg_result *m_servedResult = nullptr; // a kept statement's whole result, owned here
+    int m_servedRows = 0;
+    std::vector<std::uint8_t> m_servedKinds; // its columns' kinds, read once
     bool m_started = false;
     bool m_atRow = false;
-    // the current row's columns as the engine keeps them (read once a row, on demand)
-    mutable std::vector<StoredValue> m_row;
-    mutable std::vector<std::uint8_t> m_read;
-    mutable bool m_anyRead = false; // a column of the row at hand is in m_row
     // texts made for utf8() where the engine does not keep the value as text
     mutable std::vector<std::string> m_texts;
 };

@@ -173,22 +173,6 @@ DbError engineError(const QSqlError &e, Engine engine, const QString &place)
 
 // ---------------------------------------------------------------- Waiting for a held file
 
-// Ends the statement's wait for a held file however the statement leaves.
-class Database::StatementWait
-{
-public:
-    explicit StatementWait(const Database &db)
-        : m_db(db)
-    {
-    }
-    ~StatementWait() { m_db.endWait(); }
-    StatementWait(const StatementWait &) = delete;
-    StatementWait &operator=(const StatementWait &) = delete;
-
-private:
-    const Database &m_db;
-};
-
 Database::WaitSpan::WaitSpan(const Database &db)
     : m_db(db)
 {

@@ -359,7 +359,21 @@ private:
     bool waitForFile(int count) const;
     // The statement is through: a wait it met is over (unless a WaitSpan keeps it).
     void endWait() const;
-    class StatementWait;
+    // Ends the statement's wait for a held file however the statement leaves.
+    class StatementWait
+    {
+    public:
+        explicit StatementWait(const Database &db)
+            : m_db(db)
+        {
+        }
+        ~StatementWait() { m_db.endWait(); }
+        StatementWait(const StatementWait &) = delete;
+        StatementWait &operator=(const StatementWait &) = delete;
+
+    private:
+        const Database &m_db;
+    };
 
     // The server gave up waiting for a row after its lock timeout: the wait goes on (true)
     // or has reached the limit (false).

@@ -191,6 +191,11 @@ int NativeStatement::columnCount() const
     return sqlite3_column_count(m_h->stmt);
 }
 
+sqlite3_stmt *NativeStatement::handle() const
+{
+    return m_h->stmt;
+}
+
 // ---------------------------------------------------------------- KeptNativeStatement
 
 KeptNativeStatement::KeptNativeStatement(const Database &db, const QString &sql)

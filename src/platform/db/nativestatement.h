@@ -12,6 +12,8 @@
 #include <memory>
 #include <string_view>
 
+struct sqlite3_stmt;
+
 namespace kv::db {
 
 class StatementCache;
@@ -82,6 +84,8 @@ public:
     // The same column read as Database::query() reads it.
     QVariant value(int column) const;
     int columnCount() const;
+    // The engine's own statement, for a reader that reads its columns in place (Cursor).
+    sqlite3_stmt *handle() const;
 
 private:
     struct Handle;

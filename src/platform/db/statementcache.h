@@ -13,7 +13,9 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,12 +100,35 @@ public:
         return *(m_firstRows[sql] = std::move(st));
     }
 
+    // A server's statements the cursor runs through the client library, prepared there under a
+    // name of their own (a session frees them when it ends): the name, and, once a result told
+    // it, whether the statement's rows are of the kinds read straight off the client's result
+    // (else the walk runs through the portable layer, and the name is left unused).
+    struct Served
+    {
+        std::string name;
+        bool readable = false;
+        bool told = false;
+    };
+    const Served *served(const QString &sql) const
+    {
+        const auto at = m_served.find(sql);
+        return at == m_served.end() ? nullptr : &at.value();
+    }
+    // A name no statement of this connection had before, even one forgotten by clear().
+    std::string newServedName() { return "kv_kept_" + std::to_string(++m_servedNames); }
+    const Served &keepServed(const QString &sql, Served served)
+    {
+        return m_served[sql] = std::move(served);
+    }
+
     void clear()
     {
         m_index.clear();
         m_lru.clear();
         m_native.clear();
         m_firstRows.clear();
+        m_served.clear();
     }
 
     int size() const { return int(m_lru.size()); }
@@ -123,6 +148,8 @@ private:
     // freed with the connection's other statements, before it closes
     std::vector<std::pair<QString, std::shared_ptr<NativeStatement>>> m_native;
     std::map<QString, std::unique_ptr<BoundStatement>> m_firstRows;
+    QHash<QString, Served> m_served;
+    std::uint64_t m_servedNames = 0;
 };
 
 } // namespace kv::db

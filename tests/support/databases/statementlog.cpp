@@ -41,17 +41,37 @@ void StatementLog::restart()
 QStringList StatementLog::statements() const
 {
     QStringList lines;
+    for (const QString &line : statementsWithValues())
+        lines << line.section(QLatin1Char('\t'), 0, 0);
+    return lines;
+}
+
+QStringList StatementLog::statementsWithValues() const
+{
+    QStringList lines;
     QFile f(m_path);
     if (!m_available || !f.open(QIODevice::ReadOnly))
         return lines;
     f.seek(m_offset);
+    // the server's own detail of the line before: the values of an "execute"
+    QString details = m_marker;
+    details.replace(QLatin1String("LOG:  "), QLatin1String("DETAIL:  parameters: "));
+    bool executed = false;
     while (!f.atEnd()) {
         const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (const qsizetype at = line.indexOf(details); at >= 0 && executed) {
+            lines.last() += line.mid(at + details.size());
+            executed = false;
+            continue;
+        }
         const qsizetype at = line.indexOf(m_marker);
         if (at < 0)
             continue;
         const QString what = line.mid(at + m_marker.size());
-        if (what.startsWith(QLatin1String("statement: ")) || what.startsWith(QLatin1String("execute ")))
+        executed = what.startsWith(QLatin1String("execute "));
+        if (executed)
+            lines << what + QLatin1Char('\t');
+        else if (what.startsWith(QLatin1String("statement: ")))
             lines << what;
     }
     return lines;

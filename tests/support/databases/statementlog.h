@@ -26,6 +26,10 @@ public:
     int count() const;
     // The lines counted, for a message when a count is off.
     QStringList statements() const;
+    // The same, each "execute" of a statement prepared through the client library followed,
+    // after a tab, by the values it ran with as the server logged them ("$1 = '...', ..."),
+    // empty when it had none.
+    QStringList statementsWithValues() const;
     void restart();
 
 private:

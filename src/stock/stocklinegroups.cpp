@@ -39,16 +39,20 @@ void appendTextForm(std::string &out, const StoredValue &v)
 }
 
 // A group's first piece is its lowest challan, then barcode number ("ORDER BY Billno,
-// Barcodenum": no value first, text without regard to case). Its order key: "0" for no
-// value or "1" and the value, the two parts apart by char(1), folded, compared bytewise.
-void firstPieceKey(std::string &key, const StoredValue &billNo, const StoredValue &barcode)
+// Barcodenum": no value first or last as the engine orders it, text without regard to case).
+// Its order key: "0" (or "2") for no value or "1" and the value, the two parts apart by
+// char(1), folded, compared bytewise.
+void firstPieceKey(std::string &key,
+                   const StoredValue &billNo,
+                   const StoredValue &barcode,
+                   bool nullsFirst)
 {
     key.clear();
     for (const StoredValue *v : {&billNo, &barcode}) {
         if (v != &billNo)
             key += '\x01';
         if (v->type == StoredValue::Type::Null) {
-            key += '0';
+            key += nullsFirst ? '0' : '2';
             continue;
         }
         key += '1';
@@ -312,7 +316,10 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
         else if (status.type != StoredValue::Type::Null)
             ++g->gone;
         // Of equal pieces the one of the lower row number is first, in whatever order they come.
-        firstPieceKey(firstPiece, pieces.column(columns.challan), pieces.column(columns.barcode));
+        firstPieceKey(firstPiece,
+                      pieces.column(columns.challan),
+                      pieces.column(columns.barcode),
+                      columns.nullsFirst);
         const auto order = g->firstLength == 0
             ? std::strong_ordering::less
             : std::string_view(firstPiece) <=> groups.firstKey(*g);

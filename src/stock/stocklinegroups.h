@@ -4,7 +4,8 @@
 // style, price and head-office bill in one pass, the groups put in the order of their keys,
 // and the groups of several readers merged into lines. The keys group and order values as the
 // database's GROUP BY and ORDER BY do on the embedded database (the letters A-Z folded, no
-// value, text and bytes apart).
+// value, text and bytes apart); a server gives its texts already folded as it groups them
+// (Dialect::groupingText), and orders no value where it orders it.
 
 #include "platform/db/cursor.h"
 #include "platform/largeblocks.h"
@@ -122,6 +123,9 @@ struct PieceColumns
     int challan = 4, barcode = 5;
     int status = 6, pid = 7, design = 8, received = 9;
     int style = 1, price = 2, bill = 3;
+    // Whether a piece without a challan or barcode comes first (else last), as the engine
+    // orders them.
+    bool nullsFirst = true;
 };
 
 // Every piece `pieces` gives counted into its group by style, price and head-office bill, in

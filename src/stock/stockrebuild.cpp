@@ -2,6 +2,7 @@
 
 #include "stocklinegroups.h"
 
+#include "platform/db/copyin.h"
 #include "platform/db/cursor.h"
 #include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
@@ -72,26 +73,58 @@ struct PiecesStatement
 
 PiecesStatement piecesStatement(const kv::db::Database &db)
 {
-    const QString rowNumber = db.dialect().rowNumberColumn();
-    return {QStringLiteral("SELECT %1, StyleNo, Unitprice, SBillNo, Billno, Barcodenum, Status, Pid, "
-                           "DesignNo, ReciveDate FROM Barcode WHERE ")
-                    .arg(rowNumber.isEmpty() ? QStringLiteral("0") : rowNumber)
-                + QStringLiteral("%1"),
-            {}};
+    const kv::db::Dialect &d = db.dialect();
+    const QString rowNumber = d.rowNumberColumn();
+    // The values a piece groups by as the engine groups them; where that is not the value as
+    // stored, the stored values follow the rest.
+    const QString style = d.groupingText(QStringLiteral("StyleNo"));
+    const QString price = d.groupingText(QStringLiteral("Unitprice"));
+    const QString bill = d.groupingText(QStringLiteral("SBillNo"));
+    // The challan and barcode as the engine orders them, for each group's first piece.
+    PiecesStatement pieces {QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, Status, Pid, DesignNo, "
+                                           "ReciveDate")
+                                .arg(rowNumber.isEmpty() ? QStringLiteral("0") : rowNumber,
+                                     style,
+                                     price,
+                                     bill,
+                                     d.groupingText(QStringLiteral("Billno")),
+                                     d.groupingText(QStringLiteral("Barcodenum"))),
+                            {}};
+    pieces.columns.nullsFirst = d.sortsNullsFirst();
+    if (style != QLatin1String("StyleNo") || price != QLatin1String("Unitprice")
+        || bill != QLatin1String("SBillNo")) {
+        pieces.sql += QStringLiteral(", StyleNo, Unitprice, SBillNo");
+        pieces.columns.style = 10;
+        pieces.columns.price = 11;
+        pieces.columns.bill = 12;
+    }
+    pieces.sql += QStringLiteral(" FROM Barcode WHERE %1");
+    return pieces;
 }
 
 // Per style (by its grouping value): the fabric pattern, colour and reference of its first
 // challan line by receive date and challan, where that line has a fabric pattern; of the
 // styles `chunk` picks. `open` makes a statement on the connection to read on.
 using OpenStatement = std::function<std::unique_ptr<Cursor>(const QString &sql)>;
-std::unordered_map<std::string, std::string> styleFabrics(const OpenStatement &open,
-                                                          const PieceChunk &chunk)
+std::unordered_map<std::string, std::string>
+styleFabrics(const OpenStatement &open, const kv::db::Dialect &d, const PieceChunk &chunk)
 {
-    // The style, receive date, challan, fabric pattern, colour, reference.
+    // The style as it groups, receive date, challan as the engine orders it, fabric pattern,
+    // colour, reference.
     const std::unique_ptr<Cursor> statement
-        = open(QStringLiteral("SELECT StyleNo, ReciveDate, Billno, FabricPattan, Colour, Reference "
+        = open(QStringLiteral("SELECT %1, ReciveDate, %2, FabricPattan, Colour, Reference "
                               "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND ")
+                   .arg(d.groupingText(QStringLiteral("StyleNo")),
+                        d.groupingText(QStringLiteral("Billno")))
                + chunk.condition);
+    const bool nullsFirst = d.sortsNullsFirst();
+    const auto compare = [nullsFirst](const StoredValue &a, const StoredValue &b, bool noCase) {
+        const bool aNull = a.type == StoredValue::Type::Null,
+                   bNull = b.type == StoredValue::Type::Null;
+        if (aNull != bNull)
+            return aNull == nullsFirst ? -1 : 1;
+        return compareValues(a, b, noCase);
+    };
     Cursor &lines = *statement;
     for (int v = 0; v < chunk.values.size(); ++v)
         lines.bind(v + 1, chunk.values.at(v));
@@ -105,9 +138,9 @@ std::unordered_map<std::string, std::string> styleFabrics(const OpenStatement &o
             size_t at = 0;
             const StoredValue date = nextStored(kept, at);
             const StoredValue bill = nextStored(kept, at);
-            int order = compareValues(lines.column(1), date, false);
+            int order = compare(lines.column(1), date, false);
             if (order == 0)
-                order = compareValues(lines.column(2), bill, true);
+                order = compare(lines.column(2), bill, true);
             // The first of equal lines stays first.
             if (order >= 0)
                 continue;
@@ -141,14 +174,15 @@ using Fabrics = std::unordered_map<std::string, std::string>;
 class FabricsBeside
 {
 public:
-    explicit FabricsBeside(std::unique_ptr<kv::db::NativeReader> connection)
+    FabricsBeside(std::unique_ptr<kv::db::NativeReader> connection, const kv::db::Dialect &d)
         : m_connection(std::move(connection))
-        , m_reading([this] {
+        , m_reading([this, d] {
             try {
                 m_fabrics = styleFabrics(
                     [this](const QString &sql) {
                         return std::make_unique<Cursor>(*m_connection, sql);
                     },
+                    d,
                     {kEveryRow, {}});
             } catch (...) {
                 m_failed = std::current_exception();
@@ -568,8 +602,8 @@ std::optional<std::vector<char>> rowsToWrite(kv::db::Database &db, const QString
 }
 
 // The lines written into the table: inserted many to a statement (each run of a statement
-// opens the table and its indexes again), on the file each at its row number; or a row at a
-// time into the rows that differ.
+// opens the table and its indexes again), on the file each at its row number, or as one
+// stream where the engine takes one (a server); or a row at a time into the rows that differ.
 class LineWriter
 {
 public:
@@ -630,6 +664,21 @@ public:
     // must live until flush() has written what is held.
     void insert(const StockLine &line, qint64 row, LineValues &values)
     {
+        if (!m_streamTried) {
+            m_streamTried = true;
+            if (!m_numbered)
+                m_stream
+                    = kv::db::CopyIn::open(m_db, QStringLiteral("ShopStock"), streamedColumns());
+        }
+        if (m_stream) {
+            LineRow v;
+            values.read(line, v);
+            // As the statements store a price: an empty text is no price.
+            if (v[kPriceColumn].type == StoredValue::Type::Text && v[kPriceColumn].bytes.empty())
+                v[kPriceColumn] = {};
+            m_stream->add(v);
+            return;
+        }
         if (!m_full)
             m_full = insertOf(m_linesPerInsert);
         m_held[size_t(m_holding)] = {line, row};
@@ -643,6 +692,12 @@ public:
     // The lines held, in a statement of their own length.
     void flush(LineValues &values)
     {
+        if (m_stream) {
+            m_stream->finish();
+            m_stream.reset();
+            m_streamTried = false;
+            return;
+        }
         if (m_holding == 0)
             return;
         const std::unique_ptr<Cursor> last = insertOf(m_holding);
@@ -656,6 +711,22 @@ private:
     static constexpr int kMostLinesPerInsert = 5000;
 
     int perLine() const { return m_numbered ? 13 : 12; }
+
+    static QStringList streamedColumns()
+    {
+        return {QStringLiteral("Pid"),
+                QStringLiteral("ReceiveQuantity"),
+                QStringLiteral("QuantityonHand"),
+                QStringLiteral("SoldQuantity"),
+                QStringLiteral("SalePrice"),
+                QStringLiteral("StyleNo"),
+                QStringLiteral("DesignNo"),
+                QStringLiteral("StockStatus"),
+                QStringLiteral("StockDate"),
+                QStringLiteral("FabricPattan"),
+                QStringLiteral("Colour"),
+                QStringLiteral("Reference")};
+    }
 
     std::unique_ptr<Cursor> insertOf(int lines) const
     {
@@ -688,6 +759,10 @@ private:
     const bool m_numbered;
     const int m_linesPerInsert;
     std::unique_ptr<Cursor> m_full;
+    // Where the engine takes the rows as one stream (a server), they go that way; the row
+    // numbers are the file's alone.
+    std::unique_ptr<kv::db::CopyIn> m_stream;
+    bool m_streamTried = false;
     std::vector<std::pair<StockLine, qint64>> m_held;
     int m_holding = 0;
 };
@@ -771,6 +846,7 @@ ReadLines readPieces(kv::db::Database &db,
     read.fabrics = fabrics
         ? fabrics->take()
         : styleFabrics([&db](const QString &sql) { return std::make_unique<Cursor>(db, sql); },
+                       db.dialect(),
                        whole);
     // This connection reads what is left beside them.
     auto mine = std::make_unique<PieceReader>();
@@ -827,97 +903,6 @@ void readWrittenSince(kv::db::Database &db, kv::db::ReadThenWrite &work, const P
     read.fabrics.merge(again.fabrics);
     for (auto &reader : again.readers)
         read.readers.push_back(std::move(reader));
-}
-
-// The lines of the pieces the condition %1 picks, grouped by the engine, each after the three
-// keys the lines are ordered by (k1, k2, k3: the style, price and head-office bill as they
-// group) and before the table's columns. A group's first piece (its goods id, design number,
-// receive date and the values it groups by as stored) is its lowest challan and barcode
-// number; a style's fabric pattern, colour and reference come from its first challan line by
-// receive date and challan, when that line has a fabric pattern.
-QString groupedLinesSql(const kv::db::Dialect &d)
-{
-    const QString style = d.groupingText(QStringLiteral("StyleNo"));
-    const QString price = d.groupingText(QStringLiteral("Unitprice"));
-    const QString bill = d.groupingText(QStringLiteral("SBillNo"));
-    return QStringLiteral(
-               "SELECT g.k1, g.k2, g.k3, g.Pid, g.OnHand + g.Gone AS ReceiveQuantity, "
-               "g.OnHand AS QuantityonHand, g.Gone AS SoldQuantity, "
-               "CAST(NULLIF(CAST(g.Unitprice AS TEXT), '') AS NUMERIC) AS SalePrice, g.StyleNo, "
-               "g.DesignNo, CASE WHEN g.OnHand > 0 THEN '1' ELSE '0' END AS StockStatus, "
-               "g.ReciveDate AS StockDate, r.FabricPattan, r.Colour, r.Reference "
-               "FROM (SELECT k1, k2, k3, MAX(CASE WHEN n = 1 THEN StyleNo END) AS StyleNo, "
-               "MAX(CASE WHEN n = 1 THEN Unitprice END) AS Unitprice, "
-               "MAX(CASE WHEN n = 1 THEN Pid END) AS Pid, "
-               "MAX(CASE WHEN n = 1 THEN DesignNo END) AS DesignNo, "
-               "MAX(CASE WHEN n = 1 THEN ReciveDate END) AS ReciveDate, "
-               "SUM(CASE WHEN Status = '1' THEN 1 ELSE 0 END) AS OnHand, "
-               "SUM(CASE WHEN Status <> '1' THEN 1 ELSE 0 END) AS Gone "
-               "FROM (SELECT %2 AS k1, %3 AS k2, %4 AS k3, StyleNo, Unitprice, Pid, DesignNo, "
-               "ReciveDate, Status, ROW_NUMBER() OVER (PARTITION BY %2, %3, %4 "
-               "ORDER BY Billno, Barcodenum) AS n FROM Barcode WHERE %1) p "
-               "GROUP BY k1, k2, k3) g "
-               "LEFT JOIN (SELECT %2 AS k, FabricPattan, Colour, Reference, "
-               "ROW_NUMBER() OVER (PARTITION BY %2 ORDER BY ReciveDate, Billno) AS n "
-               "FROM ReceiveProduct WHERE StyleNo IS NOT NULL AND %1) r ON r.k = g.k1 AND r.n = 1 "
-               "AND r.FabricPattan IS NOT NULL AND LOWER(r.FabricPattan) <> 'null'")
-        .arg(QStringLiteral("%1"), style, price, bill);
-}
-
-// The engine's grouping of the pieces (groupsInStatement()): the lines grouped into a
-// temporary table of the connection while the reading holds nothing the tills write, then,
-// under the writing's locks, the lines of the styles written since grouped again and the
-// table written from them in the order of their keys (the pieces without a style last).
-qint64 rebuildByStatement(kv::db::Database &db, const RebuildProgress &progress)
-{
-    ProgressTeller bar(progress);
-    bar.tell(0);
-    const QString grouped = groupedLinesSql(db.dialect());
-    const QString scratch = QStringLiteral("StockLinesNew");
-    const QString fill = QStringLiteral("INSERT INTO %1 ").arg(scratch) + grouped;
-    // Made outside any transaction: the reading's may write nothing but into it.
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
-    db.exec(QStringLiteral("CREATE TEMP TABLE %1 AS ").arg(scratch) + grouped.arg(QStringLiteral("1 = 0")));
-    kv::db::ReadThenWrite work(db);
-    db.exec(fill.arg(kEveryRow));
-    work.readingDone();
-    // The grouping is most of the work; the writing of the lines into the table and its
-    // indexes the rest.
-    bar.tell(45);
-
-    const qint64 lines = kv::db::retryTransientFor<qint64>(db, [&] {
-        work.beginWriting({QStringLiteral("Barcode"), QStringLiteral("ShopStock")});
-        try {
-            const std::optional<QVariantList> styles
-                = work.writtenSince(QStringLiteral("Barcode"), QStringLiteral("StyleNo"));
-            if (!styles) {
-                db.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
-                db.exec(fill.arg(kEveryRow));
-            } else if (!styles->isEmpty()) {
-                // The condition names StyleNo alone, which the scratch table's lines keep.
-                const PieceChunk chunk = ofStyles(db, *styles);
-                db.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(scratch) + chunk.condition, chunk.values);
-                db.exec(fill.arg(chunk.condition), chunk.values + chunk.values);
-            }
-            db.exec(QStringLiteral("DELETE FROM ShopStock"));
-            const qint64 written = db.exec(
-                QStringLiteral("INSERT INTO ShopStock (Pid, ReceiveQuantity, QuantityonHand, SoldQuantity, "
-                               "SalePrice, StyleNo, DesignNo, StockStatus, StockDate, FabricPattan, "
-                               "Colour, Reference) SELECT Pid, ReceiveQuantity, QuantityonHand, "
-                               "SoldQuantity, SalePrice, StyleNo, DesignNo, StockStatus, StockDate, "
-                               "FabricPattan, Colour, Reference FROM %1 "
-                               "ORDER BY k1 NULLS LAST, k2 NULLS FIRST, k3 NULLS FIRST")
-                    .arg(scratch));
-            bar.tell(99);
-            work.commit();
-            return written;
-        } catch (...) {
-            work.rollBackWriting();
-            throw;
-        }
-    });
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(scratch));
-    return lines;
 }
 
 // ---- the pieces read by ranges of styles
@@ -1259,12 +1244,10 @@ std::optional<qint64> rebuildByRanges(kv::db::Database &db,
 // pieces and the stock lines locked against other writers in the lock order, and the pieces
 // written since read again. Where rows are numbered (the file) the lines are then compared
 // with the table's rows and only the rows that differ written; elsewhere the table is emptied
-// and written whole. The bar moves with the pieces read, then with the lines compared and
-// written.
+// and the lines streamed into it in one statement. The bar moves with the pieces read, then with
+// the lines compared and written.
 qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int readers)
 {
-    if (db.dialect().groupsInStatement())
-        return rebuildByStatement(db, progress);
     kv::db::ReadThenWrite work(db);
     const QString rowNumber = db.dialect().rowNumberColumn();
     const bool numbered = !rowNumber.isEmpty();
@@ -1296,7 +1279,7 @@ qint64 rebuildLines(kv::db::Database &db, const RebuildProgress &progress, int r
     std::optional<FabricsBeside> fabrics;
     if (const int own = numbered ? readerCount(readers, rows) : 0; own > 0) {
         if (std::unique_ptr<kv::db::NativeReader> connection = kv::db::NativeReader::beside(db))
-            fabrics.emplace(std::move(connection));
+            fabrics.emplace(std::move(connection), db.dialect());
         if (fabrics && linesBefore > 0 && rows <= 3 * qint64(own) * linesBefore)
             if (const std::optional<qint64> lines = rebuildByRanges(
                     db, work, pieces, rowNumber, rows, linesBefore, own, *fabrics, bar))

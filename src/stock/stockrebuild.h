@@ -14,9 +14,8 @@ using RebuildProgress = std::function<void(int percent)>;
 
 // Writes one line per distinct style number, unit price and head-office bill number of the
 // pieces in place of every ShopStock row: either the new table or the old one stays whole. The
-// pieces are read once and grouped in memory (where the engine groups many rows best itself,
-// a server, by one statement into a temporary table), `progress` told as the pieces are read
-// and the lines written, each part of the bar as long as that part of the work takes; 100 is
+// pieces are read once and grouped in memory, on either engine, `progress` told as the pieces are
+// read and the lines written, each part of the bar as long as that part of the work takes; 100 is
 // told once the new table is committed. The lines are written in the order of their keys, as
 // an emptied table numbers them.
 //
@@ -25,7 +24,8 @@ using RebuildProgress = std::function<void(int percent)>;
 // order and reads again the pieces written since the reading. On the file the writing's
 // transaction holds the file from the start; only the rows that do not hold their line
 // exactly (or are missing) are written, the rows beyond the last line deleted, and where most
-// rows differ the table is emptied and written whole. A busy file, a held row or a deadlock
+// rows differ the table is emptied and written whole; a server's table is emptied and the
+// lines streamed into it by one statement. A busy file, a held row or a deadlock
 // runs the writing (on the file all of it) again. Returns the number of lines the table then
 // holds. Throws kv::db::DbError.
 //

@@ -4,6 +4,7 @@
 #include "support/databases/fixture.h"
 #include "support/databases/statementlog.h"
 
+#include "platform/db/copyin.h"
 #include "platform/db/cursor.h"
 #include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
@@ -661,6 +662,134 @@ private slots:
         tx.commit();
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SBillNo >= 10000")).toInt(), 601);
         QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(TotalAmount) FROM SaleAccount WHERE SBillNo >= 10000")).toInt(), 600 * 601 / 2);
+    }
+
+    // Rows streamed into a table on a server come back as given: texts with the stream's
+    // separators, escapes and its null marker in them, an empty text (not a null), nulls,
+    // numbers, a date, and more rows than one piece of the stream. A NUL in a text, a value
+    // its column refuses, or the connection ended by the server: the transaction stores
+    // nothing, and the connection goes on (connected again after the ended one). The file
+    // takes no stream.
+    void copyInStoresTheRowsAsGiven_data() { kv::test::engineRowsOnly(); }
+    void copyInStoresTheRowsAsGiven()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        using V = kv::db::StoredValue;
+        const QStringList columns {"Pid", "ReceiveQuantity", "SalePrice", "StyleNo", "StockDate"};
+        if (db.engine() == kv::db::Engine::Sqlite) {
+            QVERIFY(!kv::db::CopyIn::open(db, QStringLiteral("ShopStock"), columns));
+            return;
+        }
+        const auto text = [](std::string_view t) { return V {V::Type::Text, 0, 0, t}; };
+        const V null, date = text("2026-03-01");
+        struct Case
+        {
+            std::vector<V> row;
+            QString want; // Pid|ReceiveQuantity|SalePrice|StyleNo|StockDate, nulls as "~"
+        };
+        // clang-format off
+        const Case cases[] = {
+            {{text("a\tb\nc\rd\\e"), {V::Type::Integer, -5, 0, {}}, {V::Type::Real, 0, 0.1, {}}, text("\\N"), date},
+             QStringLiteral("a\tb\nc\rd\\e|-5|0.1|\\N|2026-03-01")},
+            {{text(""), {V::Type::Integer, 0, 0, {}}, text("12.50"), text("\\."), null},
+             QStringLiteral("|0|12.5|\\.|~")},
+            {{text("রহিম"), null, null, null, null}, QStringLiteral("রহিম|~|~|~|~")},
+        };
+        // clang-format on
+        const auto rows = [&db](const QString &where) {
+            QStringList got;
+            for (kv::db::RecordSet r
+                 = db.query(QStringLiteral("SELECT Pid, ReceiveQuantity, SalePrice, StyleNo, "
+                                           "StockDate FROM ShopStock WHERE ")
+                            + where + QStringLiteral(" ORDER BY ReceiveQuantity NULLS LAST"));
+                 !r.eof();
+                 r.moveNext()) {
+                QStringList cells;
+                for (int c = 0; c < 5; ++c)
+                    cells << (r.field(c).isNull() ? QStringLiteral("~")
+                                  : c == 4        ? r.field(c).toDate().toString(Qt::ISODate)
+                                                  : r.field(c).toString());
+                got << cells.join(u'|');
+            }
+            return got;
+        };
+        {
+            kv::db::Transaction tx(db);
+            const auto copy = kv::db::CopyIn::open(db, QStringLiteral("ShopStock"), columns);
+            QVERIFY(copy);
+            for (const Case &c : cases)
+                copy->add(c.row);
+            copy->finish();
+            tx.commit();
+        }
+        QStringList want;
+        for (const Case &c : cases)
+            want << c.want;
+        QCOMPARE(rows(QStringLiteral("Pid NOT LIKE 'n%'")), want);
+
+        {
+            kv::db::Transaction tx(db);
+            const auto copy = kv::db::CopyIn::open(db, QStringLiteral("ShopStock"), columns);
+            std::vector<std::string> pids;
+            for (int i = 0; i < 30000; ++i)
+                pids.push_back("n" + std::to_string(i));
+            for (int i = 0; i < 30000; ++i) {
+                const V row[]
+                    = {text(pids[size_t(i)]), {V::Type::Integer, i, 0, {}}, null, text("S"), date};
+                copy->add(row);
+            }
+            copy->finish();
+            tx.commit();
+        }
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM ShopStock WHERE Pid LIKE 'n%'")).toInt(),
+            30000);
+        QCOMPARE(db.scalar(QStringLiteral(
+                               "SELECT SUM(ReceiveQuantity) FROM ShopStock WHERE Pid LIKE 'n%'"))
+                     .toLongLong(),
+                 qint64(29999) * 30000 / 2);
+
+        kv::db::Database admin;
+        QVERIFY(admin.open(shop.spec()));
+        const auto refusal = [&](const std::function<void(kv::db::CopyIn &)> &bad) {
+            try {
+                kv::db::Transaction tx(db);
+                const auto copy = kv::db::CopyIn::open(db, QStringLiteral("ShopStock"), columns);
+                const V row[] = {text("r1"), {V::Type::Integer, 1, 0, {}}, null, null, null};
+                copy->add(row);
+                bad(*copy);
+                copy->finish();
+                tx.commit();
+            } catch (const DbError &e) {
+                return e;
+            }
+            return DbError(QString());
+        };
+        const DbError nul = refusal([&](kv::db::CopyIn &copy) {
+            const V row[] = {text(std::string_view("r2\0x", 4)), null, null, null, null};
+            copy.add(row);
+        });
+        QCOMPARE(nul.text(), kv::db::nulInTextMessage());
+        const DbError refused = refusal([&](kv::db::CopyIn &copy) {
+            const V row[] = {text("r2"), null, text("not a price"), null, null};
+            copy.add(row);
+        });
+        QVERIFY2(!refused.text().isEmpty() && !refused.isConnectionLost(),
+                 qPrintable(refused.text()));
+        const DbError lost = refusal([&](kv::db::CopyIn &) {
+            const int pid
+                = admin
+                      .scalar(QStringLiteral(
+                          "SELECT pid FROM pg_stat_activity WHERE query LIKE 'COPY ShopStock%'"))
+                      .toInt();
+            admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        });
+        QVERIFY2(lost.isConnectionLost(), qPrintable(lost.text()));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM ShopStock WHERE Pid LIKE 'r%'")).toInt(),
+            0);
+        QCOMPARE(rows(QStringLiteral("Pid NOT LIKE 'n%'")), want);
     }
 
     // A native statement on the file writes and reads each value exactly as stored, copied or

@@ -596,8 +596,7 @@ private slots:
     }
 
     // Many styles: every style once, the pieces without a style too, and the progress climbs
-    // to 100 (as the pieces are read where the program groups them; where the engine groups
-    // them, at the end of each of its statements).
+    // to 100 as the pieces are read and the lines written.
     void rebuildManyStyles_data() { engines_data(); }
     void rebuildManyStyles()
     {
@@ -616,7 +615,7 @@ private slots:
         QCOMPARE(rebuildShopStock(db, [&](int percent) { progress << percent; }), 46);
         QCOMPARE(shop.value(QStringLiteral("SELECT SUM(ReceiveQuantity) FROM ShopStock")).toInt(), pieces + 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM ShopStock")).toInt(), 45);
-        QVERIFY(progress.size() > (db.dialect().groupsInStatement() ? 2 : 10));
+        QVERIFY(progress.size() > 10);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QCOMPARE(progress.back(), 100);
     }

@@ -1,5 +1,7 @@
 #include "cursor.h"
 
+#include "serverclient.h"
+
 #include "recordstore.h"
 #include "statementcache.h"
 #include "storedtime.h"
@@ -31,11 +33,6 @@
 #define PQnfields KV_LAZY("libpq.so.5", PQnfields)
 #define PQprepare KV_LAZY("libpq.so.5", PQprepare)
 #define PQexecPrepared KV_LAZY("libpq.so.5", PQexecPrepared)
-#define PQresultStatus KV_LAZY("libpq.so.5", PQresultStatus)
-#define PQresultErrorField KV_LAZY("libpq.so.5", PQresultErrorField)
-#define PQerrorMessage KV_LAZY("libpq.so.5", PQerrorMessage)
-#define PQstatus KV_LAZY("libpq.so.5", PQstatus)
-#define PQclear KV_LAZY("libpq.so.5", PQclear)
 
 namespace kv::db {
 
@@ -220,17 +217,6 @@ bool servedReadable(unsigned type)
     return type == kBool || servedAs(type) != ServedAs::Other;
 }
 
-// The driver's own connection to the server, where it is the client library's.
-PGconn *serverConnection(const Database &db)
-{
-    const QSqlDriver *driver = db.handle().driver();
-    const QVariant h = driver ? driver->handle() : QVariant();
-    if (!h.isValid()
-        || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
-}
-
 // The statement with its '?' placeholders numbered as the server wants them ($1, $2, ...), as
 // the driver numbers them (none inside a quoted text or name).
 QByteArray numberedPlaceholders(const QString &sql)
@@ -296,6 +282,25 @@ bool servedText(const QVariant &value, std::optional<QByteArray> &text)
 
 } // namespace
 
+PGconn *Database::serverForStatement() const
+{
+    holdStreamedRows();
+    reconnectIfLost();
+    if (!isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return serverConnection(*this);
+}
+
+PGconn *serverConnection(const Database &db)
+{
+    const QSqlDriver *driver = db.handle().driver();
+    const QVariant h = driver ? driver->handle() : QVariant();
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
 Cursor::Cursor(const Database &db, const QString &sql, Keep keep)
     : m_db(&db)
     , m_sql(sql)
@@ -358,11 +363,7 @@ bool Cursor::runServed()
             values[i] = texts[i]->constData();
     }
     const Database::StatementWait through(db);
-    db.holdStreamedRows();
-    db.reconnectIfLost();
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    PGconn *conn = serverConnection(db);
+    PGconn *conn = db.serverForStatement();
     if (!conn || !db.m_statements)
         return false;
     // the server's failure, as the driver words it

@@ -31,6 +31,8 @@
 
 struct sqlite3;
 
+struct pg_conn;
+
 namespace kv::db {
 
 // A statement the engine rejected, or a field that is not there. Carries the engine's own
@@ -325,6 +327,13 @@ private:
     // connection, so before any other statement, transaction or closing the walk is asked
     // to take the rest of its rows first (Cursor::holdTheRest); one walk streams at a time.
     friend class Cursor;
+    // Rows streamed into a table on a server (copyin.h): a statement of its own.
+    friend class CopyIn;
+    // Before a statement sent through the server's client library (a kept statement, a
+    // stream of rows): the walk still streaming takes the rest of its rows and a lost
+    // connection is made again. The client library's connection; none on the file. Throws
+    // DbError when the connection is closed or cannot be made again.
+    pg_conn *serverForStatement() const;
     // Runs `sql` for a walk that reads its rows as they come: forward only, the rows not read.
     QSqlQuery startWalk(const QString &sql, const QVariantList &values, Cursor &walk) const;
     // The walk is through (or given up): its statement goes back to the cache.

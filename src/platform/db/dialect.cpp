@@ -579,11 +579,6 @@ QString Dialect::groupingText(const QString &column) const
     return column;
 }
 
-bool Dialect::groupsInStatement() const
-{
-    return m_engine == Engine::Postgres;
-}
-
 QString Dialect::pageCacheSql(qint64 size) const
 {
     return m_engine == Engine::Sqlite ? QStringLiteral("PRAGMA cache_size = %1").arg(size)

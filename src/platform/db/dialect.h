@@ -231,11 +231,6 @@ public:
     // How many values one statement may carry bound: enough rows to a statement that a
     // server's round trips do not count, few enough for the engine to bind quickly.
     int valuesPerStatement() const;
-    // Whether many rows are best grouped by the engine in one statement, into a temporary table
-    // of the connection, rather than by the program as it reads them: a server groups beside
-    // its rows, where the program would have every row sent to it; the file's GROUP BY sorts
-    // every row through a temporary B-tree, slower than the program's one pass over them.
-    bool groupsInStatement() const;
     // The statement that sets the connection's page cache to `size` (below zero: KiB; above:
     // pages), and the one that reads it in that form; empty where the engine keeps no cache of
     // the connection's own (a server's is its own). The file's connection keeps the pages a

@@ -1,0 +1,26 @@
+#pragma once
+
+// The server's client library under the portable layer's driver, for the database layer's
+// own use (cursor.cpp, copyin.cpp): the driver has loaded the library already, and its
+// functions are looked up there at their first use (lazylib.h), so the program does not link
+// it. Each file names the further functions it calls the same way.
+
+#include "database.h"
+
+#include <libpq-fe.h>
+
+#include "platform/lazylib.h"
+
+#define PQresultStatus KV_LAZY("libpq.so.5", PQresultStatus)
+#define PQresultErrorField KV_LAZY("libpq.so.5", PQresultErrorField)
+#define PQerrorMessage KV_LAZY("libpq.so.5", PQerrorMessage)
+#define PQstatus KV_LAZY("libpq.so.5", PQstatus)
+#define PQclear KV_LAZY("libpq.so.5", PQclear)
+
+namespace kv::db {
+
+// The driver's own connection to the server, where it is the client library's; none on the
+// embedded database.
+PGconn *serverConnection(const Database &db);
+
+} // namespace kv::db

@@ -180,16 +180,7 @@ void CopyIn::finish()
 
 DbError CopyIn::failure(const char *state)
 {
-    const QString code = state ? QString::fromLatin1(state) : QString();
-    QString text = QString::fromUtf8(PQerrorMessage(m_conn));
-    if (!code.isEmpty())
-        text += QStringLiteral("(%1)").arg(code);
-    // the server's failure, as the driver words it
-    return m_db.failed(QSqlError(QStringLiteral("QPSQL: Unable to execute statement"),
-                                 text,
-                                 PQstatus(m_conn) == CONNECTION_OK ? QSqlError::StatementError
-                                                                   : QSqlError::ConnectionError,
-                                 code));
+    return m_db.failed(serverError(m_conn, state));
 }
 
 } // namespace kv::db

@@ -301,6 +301,19 @@ PGconn *serverConnection(const Database &db)
     return *static_cast<PGconn *const *>(h.constData());
 }
 
+QSqlError serverError(PGconn *conn, const char *sqlState)
+{
+    const QString code = sqlState ? QString::fromLatin1(sqlState) : QString();
+    QString text = QString::fromUtf8(PQerrorMessage(conn));
+    if (!code.isEmpty())
+        text += QStringLiteral("(%1)").arg(code);
+    return QSqlError(QStringLiteral("QPSQL: Unable to execute statement"),
+                     text,
+                     PQstatus(conn) == CONNECTION_OK ? QSqlError::StatementError
+                                                     : QSqlError::ConnectionError,
+                     code);
+}
+
 Cursor::Cursor(const Database &db, const QString &sql, Keep keep)
     : m_db(&db)
     , m_sql(sql)
@@ -366,18 +379,11 @@ bool Cursor::runServed()
     PGconn *conn = db.serverForStatement();
     if (!conn || !db.m_statements)
         return false;
-    // the server's failure, as the driver words it
     const auto failure = [&](PGresult *r) {
-        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        const QString code = state ? QString::fromLatin1(state) : QString();
-        QString text = QString::fromUtf8(PQerrorMessage(conn));
-        if (!code.isEmpty())
-            text += QStringLiteral("(%1)").arg(code);
+        const QSqlError e
+            = serverError(conn, r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
         PQclear(r);
-        return db.failed(QSqlError(QStringLiteral("QPSQL: Unable to execute statement"), text,
-                                   PQstatus(conn) == CONNECTION_OK ? QSqlError::StatementError
-                                                                   : QSqlError::ConnectionError,
-                                   code));
+        return db.failed(e);
     };
     StatementCache &cache = *db.m_statements;
     const StatementCache::Served *kept = cache.served(m_sql);

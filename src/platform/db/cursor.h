@@ -13,10 +13,10 @@
 // a modest result) runs on PostgreSQL through the server's client library itself: prepared
 // once on the connection, run with its values sent as text, and its result, taken whole, read
 // where the client library keeps it; where its rows hold a kind read only through the
-// portable layer, or a value is of a kind sent only by it, it runs as any other statement. Each typed read gives what the value read by
-// Database::query() gives through the QVariant conversion named beside it, so a reader written
-// on it reads alike on both engines. What other statements write while a cursor walks should
-// not be the rows being walked.
+// portable layer, or a value is of a kind sent only by it, it runs as any other statement.
+// Each typed read gives what the value read by Database::query() gives through the QVariant
+// conversion named beside it, so a reader written on it reads alike on both engines. What
+// other statements write while a cursor walks should not be the rows being walked.
 //
 //     kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
 //     c.bind(1, day);

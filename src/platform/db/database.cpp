@@ -850,6 +850,9 @@ LargerPageCache::~LargerPageCache()
 {
     if (m_restore.isEmpty())
         return;
+    // A connection that cannot take its old size back keeps the larger cache: more memory
+    // held, nothing written wrongly; and a destructor, on the way out of a failure too, must
+    // not throw.
     try {
         m_db.exec(m_restore);
     } catch (...) {

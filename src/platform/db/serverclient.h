@@ -7,6 +7,8 @@
 
 #include "database.h"
 
+#include <QSqlError>
+
 #include <libpq-fe.h>
 
 #include "platform/lazylib.h"
@@ -22,5 +24,10 @@ namespace kv::db {
 // The driver's own connection to the server, where it is the client library's; none on the
 // embedded database.
 PGconn *serverConnection(const Database &db);
+
+// A statement's failure on `conn` (`sqlState`: the server's code for it, or none) as the
+// portable layer's driver words it, a connection's failure where the connection is gone; for
+// Database::failed() to tell.
+QSqlError serverError(PGconn *conn, const char *sqlState);
 
 } // namespace kv::db

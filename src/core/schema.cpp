@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "deliveredlists.h"
+
 #include "platform/db/cursor.h"
 
 #include <QElapsedTimer>
@@ -478,7 +480,14 @@ QString createTableSql(const Dialect &dialect, const TableDef &table, bool ifMis
     return dialect.createTable(QLatin1String(table.name), cols, ifMissing);
 }
 
-void createShopSchema(Database &db, const SchemaProgressObserver &progress)
+void underSchemaLock(Database &db, const std::function<void()> &work)
+{
+    const SchemaLock one(db, {});
+    work();
+}
+
+void createShopSchema(Database &db, const SchemaProgressObserver &progress,
+                      const QString &deliveredFolder, DeliveredLoad *delivered)
 {
     const SchemaLock one(db, progress);
     if (isShopDatabase(db))
@@ -507,8 +516,12 @@ void createShopSchema(Database &db, const SchemaProgressObserver &progress)
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {QString(""), QString(""), QString(""), QString(""), QString(""), QString(""),
                  QString(""), QStringLiteral("By Pen Drive")});
+    // The head office's lists, when it delivered them beside the program.
+    const DeliveredLoad load = loadDeliveredLists(db, deliveredFolder);
     recordVersion(db, currentSchemaVersion());
     tx.commit();
+    if (delivered)
+        *delivered = load;
 }
 
 int storedSchemaVersion(const Database &db)

@@ -5,6 +5,7 @@
 #include "support/databases/fixture.h"
 #include "support/databases/fulldisk.h"
 #include "support/databases/privatepg.h"
+#include "support/shops/samplelists.h"
 
 #include "core/opendatabase.h"
 #include "core/schema.h"
@@ -340,6 +341,67 @@ private slots:
         }
         QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Designation")).toInt(),
                  3);
+    }
+
+    // The head office's lists beside the program are in a new shop database from its first
+    // start (the file's and a new server database's alike); a refused file is told once, by
+    // its line and column, and the start goes on. A later start fills a list still empty
+    // whose file is there then.
+    void deliveredListsAtTheFirstAndALaterStart_data() { kv::test::engineRowsOnly(); }
+    void deliveredListsAtTheFirstAndALaterStart()
+    {
+        KV_FETCH_ENGINE();
+        kv::test::ProgramFolder folder;
+        std::unique_ptr<kv::test::PgDatabase> pg;
+        if (engine == kv::test::EngineUnderTest::Postgres) {
+            pg = std::make_unique<kv::test::PgDatabase>();
+            QVERIFY2(pg->ok(), qPrintable(pg->error()));
+            pg->writeSettings(folder, QStringLiteral("ShopServer"));
+            folder.writeServerFile(pg->server().host.toUtf8());
+        }
+        const QString lists = folder.file(QStringLiteral("Help/Delivered"));
+        QVERIFY(kv::test::copySampleLists(lists));
+        {
+            QFile bad(lists + QStringLiteral("/Shop.csv"));
+            QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bad.write("Slicensesno,Sname\nS1,Pintrov-gulshan\nS1,Pintrov-uttara\n");
+        }
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(!open());
+        QVERIFY(gShopConnection.isOpen());
+        QCOMPARE(int(answers.messages.size()), 1);
+        QCOMPARE(answers.last()->title, QStringLiteral("Delivered Lists"));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Exclamation);
+        QVERIFY2(answers.lastText().contains(QDir::toNativeSeparators(lists + QStringLiteral("/Shop.csv"))
+                                             + QStringLiteral(", line 3, column 1 (Slicensesno): "
+                                                              "\"S1\" is already on line 2")),
+                 qPrintable(answers.lastText()));
+        const auto rows = [](const char *table) {
+            return gShopConnection
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+                .toInt();
+        };
+        QCOMPARE(rows("Shop"), 0);
+        QCOMPARE(rows("customer_info"), 3);
+        QCOMPARE(rows("ProductGroup"), 4);
+
+        // Opened again in the same run (the set-up, the splash): not told again.
+        gShopConnection.close();
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 1);
+
+        // Corrected, and the program started anew: the list still empty is filled, the others
+        // are left as they are.
+        QVERIFY(QFile::remove(lists + QStringLiteral("/Shop.csv")));
+        QVERIFY(QFile::copy(kv::test::sampleListsFolder() + QStringLiteral("/Shop.csv"),
+                            lists + QStringLiteral("/Shop.csv")));
+        gShopConnection.exec(QStringLiteral("DELETE FROM market WHERE market_code = 'M03'"));
+        gShopConnection.close();
+        kv::core::forgetDeliveredListsLooked();
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 1);
+        QCOMPARE(rows("Shop"), 3);
+        QCOMPARE(rows("market"), 2);
     }
 
     void failuresShowTheirTextAndEndTheProgram()

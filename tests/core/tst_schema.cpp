@@ -431,9 +431,7 @@ private slots:
     {
         KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
-        const QString engineName
-            = engine == kv::test::EngineUnderTest::Postgres ? QStringLiteral("postgres")
-                                                            : QStringLiteral("sqlite");
+        const QString engineName = kv::test::engineName(engine);
         for (int round = 0; round < 5; ++round) {
             backBeforeDayIndexes(db);
             QProcess tills[2];
@@ -466,15 +464,8 @@ private slots:
 // A till's start against the shop: upgrades it and says how many steps it made itself.
 int upgradingTill(const QString &engine, const QString &database)
 {
-    kv::db::ConnectionSpec spec;
-    if (engine == QLatin1String("postgres")) {
-        spec = kv::test::PgServer::fromEnvironment().spec(database);
-    } else {
-        spec.engine = kv::db::Engine::Sqlite;
-        spec.database = database;
-    }
     kv::db::Database db;
-    if (!db.open(spec)) {
+    if (!db.open(kv::test::tillSpec(engine, database))) {
         std::printf("%s\n", qPrintable(db.errorText()));
         return 2;
     }

@@ -283,22 +283,6 @@ void olderShop(Database &db, int customers, int receipts)
     db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 11"));
 }
 
-QString engineName(EngineUnderTest engine)
-{
-    return engine == EngineUnderTest::Postgres ? QStringLiteral("postgres")
-                                               : QStringLiteral("sqlite");
-}
-
-kv::db::ConnectionSpec specOf(const QString &engine, const QString &database)
-{
-    if (engine == QLatin1String("postgres"))
-        return kv::test::PgServer::fromEnvironment().spec(database);
-    kv::db::ConnectionSpec spec;
-    spec.engine = kv::db::Engine::Sqlite;
-    spec.database = database;
-    return spec;
-}
-
 // Reads the process's output until a line holding `what` came; all it said.
 QString readUntil(QProcess &till, const QString &what, int timeoutMs = 60000)
 {
@@ -420,7 +404,7 @@ private slots:
 
         QProcess till;
         till.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--killed"), engineName(engine), killed.spec().database});
+                   {QStringLiteral("--killed"), kv::test::engineName(engine), killed.spec().database});
         const QString said = readUntil(till, QStringLiteral("stopped"));
         QVERIFY2(said.contains(QStringLiteral("stopped after 300 of 1200")), qPrintable(said));
         ::kill(pid_t(till.processId()), SIGKILL);
@@ -568,7 +552,7 @@ private slots:
 int killedTill(const QString &engine, const QString &database)
 {
     kv::db::Database db;
-    if (!db.open(specOf(engine, database)))
+    if (!db.open(kv::test::tillSpec(engine, database)))
         return 2;
     kv::core::upgradeShopSchema(db);
     kv::wholesale::setEarlierReceiptsPiece(100);

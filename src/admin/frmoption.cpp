@@ -120,6 +120,12 @@ frmoption::frmoption(QWidget *parent)
     lbluserlog->setFont(underlined);
     lbluserlog->setCursor(Qt::PointingHandCursor);
     lbluserlog->hide();
+    lblho_kept = kv::ui::label(general, QStringLiteral("lblho_kept"), QString(),
+                               QRect(1700, 2400, 2980, 270));
+    kv::ui::setForeground(lblho_kept, QColor(0x00, 0x00, 0xFF));
+    lblho_kept->setFont(underlined);
+    lblho_kept->setCursor(Qt::PointingHandCursor);
+    lblho_kept->hide();
     QPushButton *apply = kv::ui::button(general, QStringLiteral("cmdapply"), QStringLiteral("A&pply"),
                                         QRect(1800, 2640, 900, 360));
     apply->setEnabled(false);
@@ -200,6 +206,7 @@ frmoption::frmoption(QWidget *parent)
                     {intervalKeyNotice().text, intervalKeyNotice().title, kv::ui::Icon::Exclamation});
     kv::ui::onFocusOut(txtbacupinterval, [this] { txtbacupinterval_LostFocus(); });
     kv::ui::onClick(lbluserlog, [this] { lbluserlog_Click(); });
+    kv::ui::onClick(lblho_kept, [this] { lblho_kept_Click(); });
     kv::ui::onHover(mode, [this, mode] {
         mode->setToolTip(opautobackup->isChecked()
                              ? QStringLiteral("Interval of auto backup is 10 minutes.")
@@ -241,6 +248,10 @@ void frmoption::Form_Load()
     showDisplayMessage();
     lblhead_office->setText(hoName + QStringLiteral(" Bangladesh"));
     lbluserlog->setVisible(mayViewScanLog(gUserStatus));
+    if (mayViewScanLog(gUserStatus)) {
+        lblho_kept->setText(headOfficeKeptLink(kv::core::keptHeadOfficeCalls(gShopConnection, 0)));
+        lblho_kept->setVisible(!lblho_kept->text().isEmpty());
+    }
     SSTab1->setCurrentIndex(0);
 }
 
@@ -374,6 +385,12 @@ void frmoption::lbluserlog_Click()
     closeWindow();
     gCurrentScreen = QStringLiteral("User Log");
     kv::core::openScreenOrSayNotReady(QStringLiteral("frmdate_interval"));
+}
+
+void frmoption::lblho_kept_Click()
+{
+    kv::ui::tell(this, headOfficeKeptNotice(kv::core::keptHeadOfficeCalls(gShopConnection,
+                                                                          kKeptCallsTold)));
 }
 
 void frmoption::closeWindow()

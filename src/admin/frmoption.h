@@ -32,6 +32,7 @@ public:
     QPlainTextEdit *txtdisplay_massage = nullptr;
     QLabel *lblhead_office = nullptr;
     QLabel *lbluserlog = nullptr;
+    QLabel *lblho_kept = nullptr; // for administrators: the head-office calls kept, when any
     QPushButton *btngsok = nullptr;
     QPushButton *btngscancal = nullptr;
     QLabel *lbltedmarks = nullptr;
@@ -63,6 +64,7 @@ public slots:
     void bacupinterval_DownClick();
     void btnbacupselect_Click();
     void lbluserlog_Click();
+    void lblho_kept_Click();
     void closeWindow();
 
 private:

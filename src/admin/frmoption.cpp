@@ -122,9 +122,9 @@ frmoption::frmoption(QWidget *parent)
     lbluserlog->hide();
     lblho_kept = kv::ui::label(general, QStringLiteral("lblho_kept"), QString(),
                                QRect(1700, 2400, 2980, 270));
-    kv::ui::setForeground(lblho_kept, QColor(0x00, 0x00, 0xFF));
-    lblho_kept->setFont(underlined);
-    lblho_kept->setCursor(Qt::PointingHandCursor);
+    // A link the keys reach as well as the mouse: Tab to it, Enter follows it.
+    lblho_kept->setTextFormat(Qt::RichText);
+    lblho_kept->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     lblho_kept->hide();
     QPushButton *apply = kv::ui::button(general, QStringLiteral("cmdapply"), QStringLiteral("A&pply"),
                                         QRect(1800, 2640, 900, 360));
@@ -206,7 +206,13 @@ frmoption::frmoption(QWidget *parent)
                     {intervalKeyNotice().text, intervalKeyNotice().title, kv::ui::Icon::Exclamation});
     kv::ui::onFocusOut(txtbacupinterval, [this] { txtbacupinterval_LostFocus(); });
     kv::ui::onClick(lbluserlog, [this] { lbluserlog_Click(); });
-    kv::ui::onClick(lblho_kept, [this] { lblho_kept_Click(); });
+    kv::ui::on(lblho_kept, &QLabel::linkActivated, this, [this](const QString &) { lblho_kept_Click(); });
+    kv::ui::onKey(lblho_kept, [this](QKeyEvent *key) {
+        if (!kv::ui::isEnter(key))
+            return false;
+        lblho_kept_Click();
+        return true;
+    });
     kv::ui::onHover(mode, [this, mode] {
         mode->setToolTip(opautobackup->isChecked()
                              ? QStringLiteral("Interval of auto backup is 10 minutes.")
@@ -249,8 +255,11 @@ void frmoption::Form_Load()
     lblhead_office->setText(hoName + QStringLiteral(" Bangladesh"));
     lbluserlog->setVisible(mayViewScanLog(gUserStatus));
     if (mayViewScanLog(gUserStatus)) {
-        lblho_kept->setText(headOfficeKeptLink(kv::core::keptHeadOfficeCalls(gShopConnection, 0)));
-        lblho_kept->setVisible(!lblho_kept->text().isEmpty());
+        const QString kept = headOfficeKeptLink(kv::core::keptHeadOfficeCalls(gShopConnection, 0));
+        lblho_kept->setText(kept.isEmpty() ? QString()
+                                           : QStringLiteral("<a href=\"kept\">%1</a>")
+                                                 .arg(kept.toHtmlEscaped()));
+        lblho_kept->setVisible(!kept.isEmpty());
     }
     SSTab1->setCurrentIndex(0);
 }

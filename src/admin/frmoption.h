@@ -19,7 +19,8 @@ class PickBox;
 }
 
 // Options: the display message, the registration of the removable transfer drive, the backup
-// drive and interval, and for administrators the users' scan log.
+// drive and interval, and for administrators the users' scan log and the head-office calls
+// the shop keeps.
 class frmoption : public QWidget
 {
     Q_OBJECT

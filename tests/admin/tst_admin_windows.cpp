@@ -25,6 +25,7 @@
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -455,9 +456,16 @@ private slots:
                     {QStringLiteral("CustomAccount"), QStringLiteral("07050002"), kept, 0});
         w = open("RANA", 1);
         QVERIFY(w->lblho_kept->isVisibleTo(w));
-        QCOMPARE(w->lblho_kept->text(), QStringLiteral("Head office: 2 calls kept, 1 refused"));
+        QVERIFY2(w->lblho_kept->text().contains(QStringLiteral(">Head office: 2 calls kept, 1 refused<")),
+                 qPrintable(w->lblho_kept->text()));
+        // The keys reach the link: Tab from the tab bar to it, Enter follows it.
+        QVERIFY(active(w));
+        w->SSTab1->tabBar()->setFocus();
+        for (int i = 0; i < 8 && QApplication::focusWidget() != w->lblho_kept; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->lblho_kept);
         answers.clear();
-        w->lblho_kept_Click();
+        QTest::keyClick(w->lblho_kept, Qt::Key_Return);
         QVERIFY2(answers.lastText().startsWith(QStringLiteral("2 calls are kept for the head office.")),
                  qPrintable(answers.lastText()));
         QVERIFY2(answers.lastText().contains(QStringLiteral(

@@ -311,6 +311,17 @@ void headOfficeQueue(Database &db)
     makeIndexes(db, {"uxHeadOfficeQueueRecord"});
 }
 
+// A kept call the head office refused stays with its refusal, and the calls behind it go; a
+// call a till is sending is taken by that till alone.
+void headOfficeQueueRefusals(Database &db)
+{
+    const TableDef &queue = *findTable(QStringLiteral("HeadOfficeQueue"));
+    for (const ColumnDef &c : queue.columns)
+        if (!hasColumn(db, QStringLiteral("HeadOfficeQueue"), QLatin1String(c.name)))
+            db.exec(QStringLiteral("ALTER TABLE HeadOfficeQueue ADD COLUMN %1 %2")
+                        .arg(QLatin1String(c.name), db.dialect().columnType(c.kind)));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -328,6 +339,7 @@ const std::vector<Migration> &migrations()
         {13, oneTransferLinePerStyleAndPrice},
         {14, customerRowsByCustomer},
         {15, headOfficeQueue},
+        {16, headOfficeQueueRefusals},
     };
     return m;
 }

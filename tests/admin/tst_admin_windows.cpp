@@ -453,6 +453,62 @@ private slots:
         QVERIFY(!kv::ui::openedOne<frmoption>()->lbluserlog->isVisibleTo(kv::ui::openedOne<frmoption>()));
         kv::ui::openedOne<frmoption>()->closeWindow();
     }
+
+    // Options shows administrators the head-office calls the shop keeps, when any, and a click
+    // says which the head office refused and why; with none kept, or to an ordinary user,
+    // nothing shows.
+    void optionsShowTheHeadOfficeCallsKept_data() { kv::test::engineRowsOnly(); }
+    void optionsShowTheHeadOfficeCallsKept()
+    {
+        KV_OPEN_SHOP(shop);
+        seedProfile(shop);
+        gShopCommand.setActiveConnection(&gShopConnection);
+        kv::test::cashbook::Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        const auto open = [](const char *user, int status) {
+            gone();
+            logIn(user, status);
+            kv::core::openScreen(QStringLiteral("frmoption"));
+            return kv::ui::openedOne<frmoption>();
+        };
+        frmoption *w = open("RANA", 1);
+        QVERIFY(!w->lblho_kept->isVisibleTo(w));
+        w->closeWindow();
+
+        const QDateTime kept(QDate(2026, 5, 12), QTime(9, 0));
+        shop.insert(QStringLiteral("HeadOfficeQueue"),
+                    {"procedure_name", "record_key", "queued_at", "refusals", "refused_at", "refusal"},
+                    {QStringLiteral("CustomAccount"), QStringLiteral("07050001"), kept, 3,
+                     QDateTime(QDate(2026, 5, 14), QTime(10, 5)),
+                     QStringLiteral("Invoice 07050001 is closed at the head office.")});
+        shop.insert(QStringLiteral("HeadOfficeQueue"),
+                    {"procedure_name", "record_key", "queued_at", "refusals"},
+                    {QStringLiteral("CustomAccount"), QStringLiteral("07050002"), kept, 0});
+        w = open("RANA", 1);
+        QVERIFY(w->lblho_kept->isVisibleTo(w));
+        QVERIFY2(w->lblho_kept->text().contains(QStringLiteral(">Head office: 2 calls kept, 1 refused<")),
+                 qPrintable(w->lblho_kept->text()));
+        // The keys reach the link: Tab from the tab bar to it, Enter follows it.
+        QVERIFY(active(w));
+        w->SSTab1->tabBar()->setFocus();
+        for (int i = 0; i < 8 && QApplication::focusWidget() != w->lblho_kept; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->lblho_kept);
+        answers.clear();
+        QTest::keyClick(w->lblho_kept, Qt::Key_Return);
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("2 calls are kept for the head office.")),
+                 qPrintable(answers.lastText()));
+        QVERIFY2(answers.lastText().contains(QStringLiteral(
+                     "CustomAccount 07050001, kept since 12/05/2026 09:00, refused 3 times (last on "
+                     "14/05/2026 10:05): Invoice 07050001 is closed at the head office.")),
+                 qPrintable(answers.lastText()));
+        QVERIFY(!answers.lastText().contains(QStringLiteral("07050002")));
+        w->closeWindow();
+
+        w = open("CLERK", 0);
+        QVERIFY(!w->lblho_kept->isVisibleTo(w));
+        w->closeWindow();
+    }
 };
 
 QTEST_MAIN(TestAdminWindows)

@@ -64,7 +64,7 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"Shop", "Slicensesno, Sname, Saddress, Status"},
     {"BranchChange", "Slicensesno, Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, SendDate, DesignNo"},
     {"BranchScanData", "StyleNo, Pid, SalePrice, Quantity, DesignNo"},
-    {"HeadOfficeQueue", "procedure_name, record_key, queued_at"},
+    {"HeadOfficeQueue", "procedure_name, record_key, queued_at, refusals, refused_at, refusal, taken_by, taken_at"},
 };
 
 // How many indexes of that name the database has (PostgreSQL keeps the name in lower case).

@@ -6,6 +6,7 @@
 // is being made ready; the head office gets the settled invoices' account rows once it answers.
 
 #include "support/databases/fixture.h"
+#include "support/databases/tillprocess.h"
 #include "support/shops/firstsettlement.h"
 #include "support/shops/headofficeshop.h"
 #include "support/shops/shopprofile.h"
@@ -40,6 +41,8 @@
 using kv::Money;
 using kv::db::Database;
 using kv::test::EngineUnderTest;
+using kv::test::engineName;
+using kv::test::readUntil;
 
 namespace {
 
@@ -283,20 +286,6 @@ void olderShop(Database &db, int customers, int receipts)
     db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 11"));
 }
 
-// Reads the process's output until a line holding `what` came; all it said.
-QString readUntil(QProcess &till, const QString &what, int timeoutMs = 60000)
-{
-    QString said;
-    QElapsedTimer waited;
-    waited.start();
-    while (!said.contains(what) && waited.elapsed() < timeoutMs
-           && till.state() != QProcess::NotRunning)
-        if (till.waitForReadyRead(500))
-            said += QString::fromLocal8Bit(till.readAllStandardOutput());
-    said += QString::fromLocal8Bit(till.readAllStandardOutput());
-    return said;
-}
-
 } // namespace
 
 class TestEarlierReceipts : public QObject
@@ -529,12 +518,12 @@ private slots:
 
         kv::test::HeadOfficeStandIn::stopAnswering(office.folder);
         QVERIFY(!korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, 10), 0);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 0);
         QCOMPARE(queued(db).size(), size_t(2));
 
         office.office.useAsHeadOffice(office.folder);
         QVERIFY(korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, 10), 2);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 2);
         QVERIFY(queued(db).empty());
         QStringList sent;
         for (const QStringList &call : office.office.calls(QStringLiteral("CustomAccount")))

@@ -429,14 +429,15 @@ public:
             }
             QThread::msleep(50);
         }
-        m_held = true;
+        // Held by this session: the work under it goes on on this session only.
+        m_held.emplace(db);
     }
     ~SchemaLock()
     {
         if (!m_held)
             return;
         try {
-            m_db.scalar(m_db.dialect().sessionUnlockSql(), {name()});
+            m_held->end(m_db.dialect().sessionUnlockSql(), {name()});
         } catch (const kv::db::DbError &) {
             // A lost connection gave the lock back with it.
         }
@@ -447,7 +448,7 @@ public:
 private:
     static QString name() { return QStringLiteral("shop schema"); }
     Database &m_db;
-    bool m_held = false;
+    std::optional<kv::db::SessionWork> m_held;
 };
 
 } // namespace

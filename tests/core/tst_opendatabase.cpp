@@ -778,6 +778,62 @@ private slots:
             QVERIFY2(told.text.contains(QLatin1String(words)), qPrintable(told.text));
         QVERIFY2(!told.text.contains(QLatin1String("[ShopServer]")), qPrintable(told.text));
     }
+
+    // The server's state at a start, in the engine's words as the server and its client library
+    // give them: told as what it is, in the program's words, never as settings to check.
+    void serverStateAtTheStartIsToldAsIt()
+    {
+        using Step = kv::core::ShopServerStep;
+        const QString refused = QStringLiteral(
+            "connection to server at \"shopsrv\" (192.168.1.10), port 5432 failed: ");
+        const QString closed = QStringLiteral(
+            "server closed the connection unexpectedly\n\tThis probably means the server "
+            "terminated abnormally\n\tbefore or while processing the request.\n");
+        const QString ended = QStringLiteral(
+                                  "FATAL:  terminating connection due to administrator command\n")
+            + closed;
+        const QStringList full {"has no free connection", "max_connections", "number of tills"};
+        const QStringList byAdministrator {"was ended by the server's administrator",
+                                           "stopped or restarted", "Start the program again"};
+        const QStringList lost {"was lost while the program was starting",
+                                "Start the program again"};
+        struct Case
+        {
+            const char *name;
+            Step step;
+            QString engineText;
+            QStringList says;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {"too many clients", Step::Connect, refused + "FATAL:  sorry, too many clients already\n", full},
+            {"slots kept for superusers", Step::Connect, refused + "FATAL:  remaining connection slots are reserved for non-replication superuser connections\n", full},
+            {"full when connecting again", Step::Open, "The database server cannot be reached: " + refused + "FATAL:  sorry, too many clients already", full},
+            {"ended while connecting", Step::Connect, ended + "(57P01)", byAdministrator},
+            {"ended while opening", Step::Open, ended + "(57P01)", byAdministrator},
+            {"ended while setting up", Step::SetUp, ended + "(57P01)", byAdministrator},
+            {"lost in the middle of a step", Step::Open, "The connection to the database server was lost in the middle of the work; none of it was stored.", lost},
+            {"closed under a statement", Step::Open, closed, lost},
+            {"gone when connecting again", Step::Open, "The database server cannot be reached: " + refused + "Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?", lost},
+        };
+        // clang-format on
+        for (const Case &c : cases) {
+            const QString text = kv::core::shopServerFailure(
+                                     {QStringLiteral("shopsrv"), 5432, QStringLiteral("Kelvora"),
+                                      QStringLiteral("till")},
+                                     c.step, c.engineText)
+                                     .text;
+            const qsizetype details = text.indexOf(QLatin1String("\n\nDetails: "));
+            QVERIFY2(details > 0, c.name);
+            for (const QString &words : c.says)
+                QVERIFY2(text.left(details).contains(words),
+                         qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), text)));
+            QVERIFY2(text.contains(QLatin1String("shopsrv (port 5432)")), c.name);
+            // the settings are not what to check
+            QVERIFY2(!text.contains(QLatin1String("[ShopServer]")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("APPCONFIG")), qPrintable(text));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOpenDatabase)

@@ -386,7 +386,8 @@ private slots:
             for (auto rs = db.query(QStringLiteral("SELECT PrevBillNo, CurBillNo FROM ChangeProduct ")
                                     + db.dialect().orderBy(columns, missing));
                  !rs.eof(); rs.moveNext())
-                rows << rs.text(0) + QLatin1Char('/') + rs.text(1);
+                rows << (rs.isNull(0) ? QString() : rs.text(0)) + QLatin1Char('/')
+                            + (rs.isNull(1) ? QString() : rs.text(1));
             return rows.join(QLatin1Char(' '));
         };
         const QStringList prevCur {QStringLiteral("PrevBillNo"), QStringLiteral("CurBillNo")};

@@ -292,8 +292,11 @@ private slots:
         w = kv::ui::openedOne<frmmail_setup>();
         QVERIFY(w);
         QCOMPARE(w->txtSender->text(), QStringLiteral("branch.dhanmondi@kelvora-retail.com.bd"));
-        for (QLineEdit *box : boxes(w))
+        for (QLineEdit *box : boxes(w)) {
             QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
+            // A stored value longer than its box shows its start.
+            QVERIFY2(box->cursorPosition() == 0, qPrintable(box->objectName()));
+        }
         QCoreApplication::processEvents();
         keep(QStringLiteral("frmmail_setup-readonly"), w->grab().toImage());
         w->btnmailclose->click();

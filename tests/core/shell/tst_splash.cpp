@@ -72,6 +72,33 @@ bool online(std::int16_t &flags)
     flags = 2;
     return true;
 }
+
+// Takes the splash's clock the moment the splash shows: outside an event loop (a test runs
+// none) Qt lets pending events run while it shows a splash-type window, and on a loaded machine
+// a tick of the fade is due by then. The program shows its splash from the login's click,
+// inside the loop, where Qt does not; so from its first showing the splash's timers tick only
+// through their slots.
+class SplashClock : public QObject
+{
+public:
+    SplashClock() { qApp->installEventFilter(this); }
+    ~SplashClock() override { qApp->removeEventFilter(this); }
+
+    bool taken = false;
+    bool bothRunning = false; // as the load left them
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *splash = qobject_cast<frmSplash *>(watched);
+        if (!taken && splash && event->type() == QEvent::Show) {
+            taken = true;
+            bothRunning = splash->Timer1->isActive() && splash->Timer2->isActive();
+            splash->Timer1->stop();
+            splash->Timer2->stop();
+        }
+        return false;
+    }
+};
 } // namespace
 
 class TestSplash : public QObject
@@ -170,6 +197,7 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         gShopNameParts = kv::core::splitShopName(QStringLiteral("Sepir - East Mall"));
 
+        SplashClock clock;
         showSplash();
         frmSplash *splash = splashUp();
         QVERIFY(splash);
@@ -184,12 +212,10 @@ private slots:
 
         // At 1.5 seconds (the third tick of Timer2) the main window is loaded behind the
         // splash, not shown.
-        QVERIFY(splash->Timer1->isActive() && splash->Timer2->isActive());
+        QVERIFY(clock.taken && clock.bothRunning);
         QCOMPARE(splash->Timer2->interval(), 500);
         QCOMPARE(splash->Timer1->interval(), 100);
-        // From here the test is the clock: the timers tick only through their slots.
-        splash->Timer1->stop();
-        splash->Timer2->stop();
+        QCOMPARE(splash->opacity(), 0); // the fade starts from nothing
         splash->Timer2_Timer();
         splash->Timer2_Timer();
         QVERIFY(!havrel_instance(false));

@@ -51,8 +51,11 @@ private slots:
         road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("Anna#1"));
         road.key(QStringLiteral("Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("login"), QStringLiteral("Initial = 'ANNA'")) == 1; },
-                              15000));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("login"), QStringLiteral("Initial = 'ANNA'")) == 1;
+            },
+            kv::e2e::kSignBound));
         road.key(QStringLiteral("alt+a")); // C&ancel
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
@@ -152,11 +155,11 @@ private slots:
         road.key(QStringLiteral("ctrl+o"));
         road.key(QStringLiteral("Right")); // Change Device
         road.key(QStringLiteral("alt+s")); // &Show
-        // A button's access key clicks it a moment later: "&Update" is there once Show ran.
+        // "&Update" is there once Show ran.
         const QString changed = QStringLiteral("^  Device Change$");
-        for (int i = 0; i < 5 && road.windows(changed).isEmpty(); ++i) {
+        for (int i = 0; i < 5 && road.madeWindows(changed).isEmpty(); ++i) {
             road.key(QStringLiteral("alt+u"));
-            road.waitWindow(changed, 2000);
+            road.settle();
         }
         QVERIFY(road.answer(changed));
         QCOMPARE(road.rows(QStringLiteral("MSysDV"), QStringLiteral("dVolumeName = 'TRANSFER' AND dSerialNumber = '0'")),

@@ -173,7 +173,7 @@ private slots:
         QVERIFY(road.waitActive(print));
         road.key(QStringLiteral("alt+F4"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^All Shop Bill$")));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("temReceiveProduct")) == 0; }, 5000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("temReceiveProduct")) == 0; }, kv::e2e::kSignBound));
 
         // The list again with nothing ticked; Select All kept its caption, so the first press
         // unticks and the second ticks. Then Receive.

@@ -535,36 +535,6 @@ QStringList Road::madeWindows(const QString &namePattern) const
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool Road::settle(int copy) const
-{
-    // Any shown window of the copy: they share its connection to the display.
-    const QString pid = QString::number(m_copies.at(copy)->processId());
-    const QString window = x(QStringLiteral("xdotool"),
-                             {QStringLiteral("search"),
-                              QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"),
-                              pid})
-                               .section(QLatin1Char('\n'), 0, 0);
-    if (window.isEmpty())
-        return false;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVORA_ROAD_SETTLE), {window, QString::number(kSignBound)});
-    return p.waitForFinished(kSignBound + 5000) && p.exitStatus() == QProcess::NormalExit
-        && p.exitCode() == 0;
-}
-
-QStringList Road::newWindows(const QStringList &before) const
-{
-    QStringList shown;
-    for (const QString &w : shownWindows())
-        if (!before.contains(w))
-            shown << w;
-    return shown;
-}
-
 WindowId Road::waitWindow(const QString &namePattern, int timeoutMs) const
 {
     // A program that ended shows nothing more.
@@ -613,12 +583,11 @@ WindowId Road::waitNewWindow(const QStringList &before, int timeoutMs) const
     return shown;
 }
 
-WindowId Road::clickForPopup(const WindowId &id, QPoint at) const
+WindowId Road::clickForPopup(const WindowId &id, QPoint at, int timeoutMs) const
 {
     const QStringList before = shownWindows();
     clickIn(id, at);
-    settle();
-    return newWindows(before).value(0);
+    return waitNewWindow(before, timeoutMs);
 }
 
 void Road::pickFromList(const WindowId &list, int item, int count) const
@@ -638,8 +607,7 @@ QPoint Road::saleScreenOrigin(const WindowId &main) const
     const auto hits = [&](int top) {
         const QStringList before = shownWindows();
         rightClickIn(main, edge + QPoint(0, top));
-        settle();
-        const WindowId menu = newWindows(before).value(0);
+        const WindowId menu = waitNewWindow(before, 400);
         if (!menu.isEmpty()) {
             key(QStringLiteral("Escape"));
             poll([&] { return !shownWindows().contains(menu); }, kSignBound);
@@ -726,8 +694,7 @@ bool Road::pressUntilAnswered(const QString &keys, const QString &titlePattern,
     const bool shown = poll(
         [&] {
             key(keys);
-            settle();
-            return !madeWindows(titlePattern).isEmpty();
+            return !waitWindow(titlePattern, 500).isEmpty();
         },
         timeoutMs);
     return shown && answer(titlePattern);
@@ -827,8 +794,7 @@ int Road::shopReturnFirstLine(const WindowId &main) const
         const QPoint at = firstLine + QPoint(0, top);
         clickIn(main, at);
         rightClickIn(main, at);
-        settle();
-        if (windows(QStringLiteral("^Change$")).isEmpty())
+        if (waitWindow(QStringLiteral("^Change$"), 1000).isEmpty())
             continue;
         // Delete is greyed on a line of the old bill: Down lands on Shop Return.
         key(QStringLiteral("Down Return"));

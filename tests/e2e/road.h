@@ -172,13 +172,6 @@ public:
     // Waits until the window manager has made the window the active one (it has the keys).
     bool waitActive(const WindowId &id, int timeoutMs = kSignBound) const;
 
-    // Waits until the copy has handled every click and key sent to it so far: the popups and
-    // menus they show are on the screen by then, and the windows they show are made (the
-    // window manager maps those a moment later); what has not come then, they did not bring.
-    // False when it did not answer within the bound.
-    bool settle(int copy = 0) const;
-    // The shown windows not among `before` (from shownWindows()), at once.
-    QStringList newWindows(const QStringList &before) const;
 
     // Real input: a click at a point of a window (pixels from its top-left corner), keys
     // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.
@@ -211,9 +204,9 @@ public:
     // The shown windows of the given _NET_WM_WINDOW_TYPE (SPLASH, NORMAL, ...; a pattern such
     // as "SPLASH|DIALOG" takes either).
     QStringList windowsOfType(const QString &type) const;
-    // A click at a point of a window that should drop a list or a menu down: the popup it
-    // showed, or empty once the program handled it without one (settle).
-    WindowId clickForPopup(const WindowId &id, QPoint at) const;
+    // A click at a point of a window that should drop a list or a menu down: the popup that
+    // showed within the time, or empty.
+    WindowId clickForPopup(const WindowId &id, QPoint at, int timeoutMs = 1000) const;
     // Clicks the item-th of the `count` items of a dropped-down list (0 the first).
     void pickFromList(const WindowId &list, int item, int count) const;
     // Where a form shown maximised in the main window's frame starts, in the main window's

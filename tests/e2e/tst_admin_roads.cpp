@@ -158,9 +158,9 @@ private slots:
         road.key(QStringLiteral("alt+s")); // &Show
         // "&Update" is there once Show ran.
         const QString changed = QStringLiteral("^  Device Change$");
-        for (int i = 0; i < 5 && road.madeWindows(changed).isEmpty(); ++i) {
+        for (int i = 0; i < 5 && road.windows(changed).isEmpty(); ++i) {
             road.key(QStringLiteral("alt+u"));
-            road.settle();
+            road.waitWindow(changed, 2000);
         }
         QVERIFY(road.answer(changed));
         QCOMPARE(road.rows(QStringLiteral("MSysDV"), QStringLiteral("dVolumeName = 'TRANSFER' AND dSerialNumber = '0'")),

@@ -142,8 +142,7 @@ private slots:
         for (int dy = -14; dy <= 14 && dialog.isEmpty(); dy += 7) {
             road.clickIn(main,
                          kv::e2e::twips(120 + 1580 + 725, 4700 + 130 + 170) + QPoint(0, top + dy));
-            road.settle();
-            dialog = road.madeWindows(QStringLiteral("^Discount Card$")).value(0);
+            dialog = road.waitWindow(QStringLiteral("^Discount Card$"), 1500);
         }
         QVERIFY(!dialog.isEmpty());
         QVERIFY(road.waitActive(road.waitWindow(QStringLiteral("^Discount Card$"))));

@@ -17,30 +17,17 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
         tst_frmproduct_sales \
         tst_debtor_designs tst_frmconditionsale tst_customer_designs \
         tst_frmCustomer_Return tst_fixed_boxes
-    # Again inside a display of its own (-a: the first free number).
-    exec env KELVORA_SCREENS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
+    # Again on a display of its own, with openbox managing its windows.
+    exec env KELVORA_SCREENS_DISPLAY=1 \
+        bash tests/support/screens/on-display.sh --window-manager openbox bash "$0" "$@"
 fi
 
-# openbox takes the display; the pictures wait until it has (the root window names its check
-# window), for at most 15 s. It ends with the script.
-openbox_home=$(mktemp -d)
-HOME="$openbox_home" XDG_CONFIG_HOME="$openbox_home" XDG_CACHE_HOME="$openbox_home" \
-    openbox --sm-disable >/dev/null 2>&1 &
-openbox_pid=$!
-trap 'kill "$openbox_pid" 2>/dev/null; wait "$openbox_pid" 2>/dev/null; rm -rf "$openbox_home"' EXIT
-for _ in $(seq 150); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || {
-    echo "openbox did not take the display $DISPLAY" >&2
-    exit 1
-}
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 
 picture() {
     KELVORA_WRITE_DOCS="$PWD/docs/screens" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="qt.qpa.*=false" \
-        XDG_RUNTIME_DIR="$openbox_home" "$@"
+        XDG_RUNTIME_DIR="$runtime" "$@"
 }
 picture "$BUILD/tests/platform/report/tst_report_engine" sampleDesignRendersWhereItIsPlaced
 picture "$BUILD/tests/cashbook/tst_frmshopacc" dayCloseRoad

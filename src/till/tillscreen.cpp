@@ -3,6 +3,7 @@
 #include "frmsaleproduct_rules.h"
 
 #include "platform/twips.h"
+#include "platform/ui/adapters.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
@@ -109,6 +110,8 @@ BillButtons billButtons(QWidget *screen, const BillButtonsLayout &layout)
     b.add->setAutoDefault(true);
     b.close
         = kv::ui::button(screen, QStringLiteral("sbuttonfinish"), QStringLiteral("&Cancel"), at(2));
+    // Finish, when the received amount sends the focus there, shows it has it.
+    kv::ui::defaultFollowsFocus(screen, b.add);
     return b;
 }
 

@@ -3,8 +3,8 @@
 // and frame, offers moving and closing but neither minimise nor maximise, is the active window
 // and takes the keys typed as it opens, stands above the main window and goes along when
 // dragged by its title; asking the window manager to minimise it never takes the main window
-// off the screen. The calendar stays open while it is dragged by its title and closes on a
-// click on the main window.
+// off the screen, nor a modal box (it blocks the rest of the program). The calendar stays open
+// while it is dragged by its title and closes on a click on the main window.
 
 #include "support/screens/everyscreen.h"
 #include "support/screens/keeppicture.h"
@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -35,11 +36,16 @@
 
 namespace {
 
+// How long the window manager and the program may take to show a sign (a window shown, moved,
+// activated or gone) before the test fails: each wait ends as the sign comes, so the bound
+// only ends a test that will not go on, on a machine as busy as a whole test run makes it.
+constexpr int kSign = 60000;
+
 QString output(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(kSign);
     return QString::fromLatin1(process.readAllStandardOutput());
 }
 
@@ -158,15 +164,20 @@ QStringList stackedWindows()
 // with the keyboard focus inside it, above the main window. Empty when so.
 QString openedFault(QWidget *box, const QWidget *main)
 {
-    if (!box || !QTest::qWaitForWindowExposed(box))
+    if (!box || !QTest::qWaitForWindowExposed(box, kSign))
         return QStringLiteral("a box did not show");
     const QString name = boxName(box);
     // The window manager has taken the window once it says what it allows.
-    if (!QTest::qWaitFor([&] { return !windowProperty(box, "_NET_WM_ALLOWED_ACTIONS").contains(QLatin1String("not found")); }))
+    if (!QTest::qWaitFor(
+            [&] {
+                return !windowProperty(box, "_NET_WM_ALLOWED_ACTIONS")
+                            .contains(QLatin1String("not found"));
+            },
+            kSign))
         return name + QStringLiteral(" was not taken by the window manager");
     if (const QString framed = frameFault(box); !framed.isEmpty())
         return framed;
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }))
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, kSign))
         return name + QStringLiteral(" is not the active window as it opens");
     if (!box->isAncestorOf(QApplication::focusWidget()))
         return name + QStringLiteral(" has not the keyboard focus as it opens");
@@ -191,10 +202,12 @@ QString dragByTitle(QWidget *box, const std::function<void()> &whileHeld = {})
     xdotool({QStringLiteral("mousemove"), number(title.x() + 20), number(title.y() + 10)});
     xdotool({QStringLiteral("mousemove"), number(title.x() + 60), number(title.y() + 30)});
     QPoint to = from;
-    const bool moved = QTest::qWaitFor([&] {
-        to = onScreen(box);
-        return to.x() - from.x() >= 30 && to.y() > from.y();
-    });
+    const bool moved = QTest::qWaitFor(
+        [&] {
+            to = onScreen(box);
+            return to.x() - from.x() >= 30 && to.y() > from.y();
+        },
+        kSign);
     if (whileHeld)
         whileHeld();
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -206,20 +219,37 @@ QString dragByTitle(QWidget *box, const std::function<void()> &whileHeld = {})
 
 // Asks the window manager to minimise the box, as a panel or another program may. Empty when
 // the main window is still on the screen once the window manager has answered, and under
-// openbox the box too (it refuses to minimise a box). It answers in order: once a move of the box
-// asked after it has been made (or the box went), the minimise was taken or refused.
+// openbox the box too (it refuses to minimise a box); a modal box, which blocks every other
+// window of the program, is on the screen again whatever the window manager did, the active
+// window. The window manager answers in order: once a move of the box asked after it has been
+// made (or the box was minimised), the minimise was taken or refused.
 QString minimiseFault(QWidget *box, const QWidget *main)
 {
     const QPoint before = onScreen(box);
+    bool minimised = false;
+    QObject watch;
+    QObject::connect(
+        box->windowHandle(), &QWindow::windowStateChanged, &watch, [&](Qt::WindowState state) {
+            minimised = minimised || state == Qt::WindowMinimized;
+        });
     const QString id = QString::number(box->winId());
     xdotool({QStringLiteral("windowminimize"), id, QStringLiteral("windowmove"), id,
              number(box->frameGeometry().x() + 10), number(box->frameGeometry().y())});
-    if (!QTest::qWaitFor([&] { return !mapped(box) || onScreen(box) != before; }))
+    if (!QTest::qWaitFor([&] { return minimised || !mapped(box) || onScreen(box) != before; },
+                         kSign))
         return boxName(box) + QStringLiteral(": the window manager answered neither the minimise nor a move");
     if (!mapped(main))
         return boxName(box) + QStringLiteral(" minimised took the main window off the screen");
-    if (kv::ui::boxTypeFor(kv::ui::windowManagerName()) == kv::ui::BoxType::Toolbar && !mapped(box))
+    if (kv::ui::boxTypeFor(kv::ui::windowManagerName()) == kv::ui::BoxType::Toolbar
+        && (minimised || !mapped(box)))
         return boxName(box) + QStringLiteral(" was minimised");
+    if (box->isModal()
+        && !QTest::qWaitFor([&] { return mapped(box) && QApplication::activeWindow() == box; },
+                            kSign))
+        return boxName(box)
+            + QStringLiteral(" minimised stayed off the screen (%1) while it blocks the program")
+                  .arg(mapped(box) ? QStringLiteral("on it, but not active")
+                                   : QStringLiteral("hidden"));
     return {};
 }
 
@@ -257,7 +287,7 @@ class FixedBoxesTest : public QObject
         bool done = false;
         QTimer::singleShot(0, main, [&] {
             QWidget *box = nullptr;
-            if (QTest::qWaitFor([&] { return (box = shownBox(fixed.name)) != nullptr; })) {
+            if (QTest::qWaitFor([&] { return (box = shownBox(fixed.name)) != nullptr; }, kSign)) {
                 QPointer<QWidget> alive = box;
                 faults << body(box);
                 if (alive && alive->isVisible())
@@ -268,7 +298,7 @@ class FixedBoxesTest : public QObject
             done = true;
         });
         fixed.open();
-        if (!QTest::qWaitFor([&] { return done; }, 60000))
+        if (!QTest::qWaitFor([&] { return done; }, 10 * kSign))
             faults << QLatin1String(fixed.name) + QStringLiteral(" was not checked");
         faults.removeAll(QString());
         return faults;
@@ -284,25 +314,26 @@ class FixedBoxesTest : public QObject
                 more(box);
             if (!fixed.keys.isEmpty()) {
                 typeKeys(fixed.keys);
-                if (!QTest::qWaitFor([&] { return fixed.took(box); }))
+                if (!QTest::qWaitFor([&] { return fixed.took(box); }, kSign))
                     found << boxName(box) + QStringLiteral(" did not take the keys ") + fixed.keys;
             }
             found << dragByTitle(box);
-            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }))
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, kSign))
                 found << boxName(box) + QStringLiteral(" is not the active window after the drag");
             QPointer<QWidget> alive = box;
             if (fixed.closingKeys.isEmpty())
                 box->close();
             else
                 typeKeys(fixed.closingKeys);
-            if (!QTest::qWaitFor([&] { return !alive || !alive->isVisible(); }))
+            if (!QTest::qWaitFor([&] { return !alive || !alive->isVisible(); }, kSign))
                 found << boxName(box) + QStringLiteral(" did not close by ") + fixed.closingKeys;
             return found;
         });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // The keys go back to the program.
-        QVERIFY2(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }),
-                 qPrintable(QStringLiteral("the main window is not active after %1 closed").arg(QLatin1String(fixed.name))));
+        QVERIFY2(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }, kSign),
+                 qPrintable(QStringLiteral("the main window is not active after %1 closed")
+                                .arg(QLatin1String(fixed.name))));
 
         faults = whileOpen(fixed, main, [&](QWidget *box) {
             QStringList found {openedFault(box, main)};
@@ -312,7 +343,7 @@ class FixedBoxesTest : public QObject
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // Whichever window a window manager gave the keys to after a box it minimised closed.
         main->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), main);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSign);
     }
 
 private slots:
@@ -349,7 +380,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
 
         QList<kv::ui::Answer> answers;
         check({"QMessageBox",
@@ -383,7 +414,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
         const auto screen = [](const char *name) { return [name] { kv::core::openScreen(QLatin1String(name)); }; };
         // clang-format off
         const FixedBox boxes[] = {
@@ -408,7 +439,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
         check({"frmreceive_date", [] { kv::hoexchange::askReceiveDate(); }, QStringLiteral("Up"),
                [](QWidget *box) {
                    const auto *date = box->findChild<QDateEdit *>(QStringLiteral("dtpdata_receive_date"));
@@ -430,14 +461,14 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
 
         QPointer<frmCalendar> calendar = frmCalendar::showCalendar(main);
         const QString opened = openedFault(calendar, main);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         const QString month = calendar->Label2->text();
         typeKeys(QStringLiteral("Right"));
-        QTRY_VERIFY(calendar->Label2->text() != month);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar->Label2->text() != month, kSign);
 
         bool keysTaken = false;
         const QString dragged = dragByTitle(calendar, [&] {
@@ -446,28 +477,29 @@ private slots:
         qInfo() << "the window manager took the keys during the drag:" << keysTaken;
         QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
         QVERIFY2(calendar && calendar->isVisible(), "the calendar closed while it was dragged");
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(calendar.data()));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QApplication::activeWindow(), static_cast<QWidget *>(calendar.data()), kSign);
 
         // A click on the main window closes it.
         const QPoint onMain = main->geometry().topLeft() + QPoint(40, main->height() - 40);
         xdotool({QStringLiteral("mousemove"), number(onMain.x()), number(onMain.y()), QStringLiteral("click"),
                  QStringLiteral("1")});
-        QTRY_VERIFY(!calendar);
-        QTRY_COMPARE(QApplication::activeWindow(), main);
+        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSign);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSign);
 
         // A key closes it too.
         calendar = frmCalendar::showCalendar(main);
-        QTRY_VERIFY(calendar && QApplication::activeWindow() == calendar);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar && QApplication::activeWindow() == calendar, kSign);
         typeKeys(QStringLiteral("Escape"));
-        QTRY_VERIFY(!calendar);
-        QTRY_COMPARE(QApplication::activeWindow(), main);
+        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSign);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSign);
 
         // Asked to be minimised, it leaves the main window on the screen.
         calendar = frmCalendar::showCalendar(main);
         const QString minimised = minimiseFault(calendar, main);
         QVERIFY2(minimised.isEmpty(), qPrintable(minimised));
         calendar->close();
-        QTRY_VERIFY(!calendar);
+        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSign);
     }
 };
 

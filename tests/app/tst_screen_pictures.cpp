@@ -1,9 +1,10 @@
 // The pictures of docs/screens a person looks at, taken on the shop's desktop platform:
-// the sale screen with two lines, the daily expense and the account deposit in the frame,
-// a refusal over the login window, and a new shop opened with the head office's sample lists
-// (the first-run set-up, Media Setup as SYSTEM and as another administrator sees it, and the
-// wholesale invoice's list of the delivered customers). A plain test run only checks they can
-// be taken; scripts/screens.sh keeps them.
+// the sale screen with two lines, and with Finish as the cash received leaves it the focus,
+// the daily expense and the account deposit in the frame, a refusal over the login window,
+// and a new shop opened with the head office's sample lists (the first-run set-up, Media Setup
+// as SYSTEM and as another administrator sees it, and the wholesale invoice's list of the
+// delivered customers). A plain test run only checks they can be taken; scripts/screens.sh
+// keeps them.
 
 #include "support/databases/fixture.h"
 #include "support/screens/cashbook_frame.h"
@@ -174,6 +175,14 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
         keep(QStringLiteral("frmsaleproduct"), m_main->grab().toImage());
+
+        // The cash received sends the focus to Finish, drawn with the default button's frame.
+        s->txtgsreceiveamount->setFocus();
+        QTest::keyClicks(s->txtgsreceiveamount, QStringLiteral("3000"));
+        QVERIFY(s->sbuttonfinish->hasFocus());
+        QVERIFY(s->sbuttonfinish->isDefault());
+        QCoreApplication::processEvents();
+        keep(QStringLiteral("frmsaleproduct-finish"), m_main->grab().toImage());
     }
 
     void dailyExpenseAndDeposit_data()

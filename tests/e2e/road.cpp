@@ -61,10 +61,11 @@ XvfbDisplay::XvfbDisplay()
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1280x1024x24"),
                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    if (!m_xvfb.waitForStarted(10000)) {
+    if (!m_xvfb.waitForStarted(kSignBound)) {
         m_error = QStringLiteral("Xvfb did not start: ") + m_xvfb.errorString();
         return;
     }
+    // It names the display once it takes connections; an Xvfb that ends first never will.
     QByteArray out;
     const bool got = poll(
         [&] {
@@ -72,11 +73,13 @@ XvfbDisplay::XvfbDisplay()
             out += m_xvfb.readAllStandardOutput();
             return out.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
         },
-        15000);
+        kSignBound);
     bool number = false;
     const int display = out.trimmed().toInt(&number);
     if (!got || !number) {
-        m_error = QStringLiteral("Xvfb reported no display: ") + QString::fromLocal8Bit(out);
+        m_error = m_xvfb.state() == QProcess::NotRunning
+            ? QStringLiteral("Xvfb ended before it named a display")
+            : QStringLiteral("Xvfb named no display within %1 s").arg(kSignBound / 1000);
         return;
     }
     m_name = QStringLiteral(":%1").arg(display);
@@ -94,7 +97,7 @@ QString runOn(const QString &display, const QString &program, const QStringList 
     env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
     p.start(program, args);
-    p.waitForFinished(10000);
+    p.waitForFinished(kSignBound);
     const QByteArray all = p.readAllStandardOutput();
     if (out)
         *out = all;
@@ -122,28 +125,48 @@ bool XvfbDisplay::startWindowManager()
         env.insert(QLatin1String(var), m_home.path());
     m_openbox.setProcessEnvironment(env);
     m_openbox.setWorkingDirectory(m_home.path());
-    // It tells of a Debian menu it does not find; nothing of it matters to a road.
+    // What it says (a Debian menu it does not find, ...) matters only as the reason it ended.
+    const QString log = m_home.filePath(QStringLiteral("openbox.log"));
     m_openbox.setProcessChannelMode(QProcess::MergedChannels);
-    m_openbox.setStandardOutputFile(QProcess::nullDevice());
-    m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_openbox.waitForStarted(10000)) {
-        m_error = QStringLiteral("openbox did not start: ") + m_openbox.errorString();
-        return false;
+    m_openbox.setStandardOutputFile(log);
+    // A window manager that ends as it starts is started once more; a second end fails the
+    // display with the reason.
+    for (int start = 1;; ++start) {
+        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_openbox.waitForStarted(kSignBound)) {
+            m_error = QStringLiteral("openbox did not start: ") + m_openbox.errorString();
+            return false;
+        }
+        // It has taken the display once the root window names its check window.
+        const bool taken = poll(
+            [&] {
+                return m_openbox.state() == QProcess::NotRunning
+                    || runOn(m_name,
+                             QStringLiteral("xprop"),
+                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                           .contains(QLatin1String("window id"));
+            },
+            kSignBound);
+        if (m_openbox.state() != QProcess::NotRunning) {
+            if (taken)
+                return true;
+            m_error = QStringLiteral("openbox did not take the display %1 within %2 s")
+                          .arg(m_name)
+                          .arg(kSignBound / 1000);
+            return false;
+        }
+        QFile said(log);
+        said.open(QIODevice::ReadOnly);
+        const QString reason = QStringLiteral("openbox ended as it started on %1 (status %2): %3")
+                                   .arg(m_name)
+                                   .arg(m_openbox.exitCode())
+                                   .arg(QString::fromLocal8Bit(said.readAll()).trimmed());
+        if (start == 2) {
+            m_error = reason + QStringLiteral("; it ended again when started once more");
+            return false;
+        }
+        qWarning("%s; started once more", qPrintable(reason));
     }
-    // The window manager has taken the display once the root window names its check window.
-    const bool managed = poll(
-        [&] {
-            return m_openbox.state() == QProcess::NotRunning
-                || runOn(m_name, QStringLiteral("xprop"),
-                         {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                       .contains(QLatin1String("window id"));
-        },
-        15000);
-    if (!managed || m_openbox.state() == QProcess::NotRunning) {
-        m_error = QStringLiteral("openbox did not take the display ") + m_name;
-        return false;
-    }
-    return true;
 }
 
 XvfbDisplay::~XvfbDisplay()
@@ -439,7 +462,7 @@ int Road::start()
     p->setWorkingDirectory(folder());
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(file(QStringLiteral("kelvora")), {});
-    p->waitForStarted(10000);
+    p->waitForStarted(kSignBound);
     m_copies.push_back(std::move(p));
     return int(m_copies.size()) - 1;
 }
@@ -464,6 +487,14 @@ void Road::setEnvironment(const QString &name, const QString &value)
 bool Road::running(int copy) const
 {
     return m_copies.at(copy)->state() != QProcess::NotRunning;
+}
+
+bool Road::anyRunning() const
+{
+    for (const auto &p : m_copies)
+        if (p->state() != QProcess::NotRunning)
+            return true;
+    return false;
 }
 
 void Road::stopCopy(int copy) const
@@ -497,10 +528,18 @@ QStringList Road::windows(const QString &namePattern) const
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QStringList Road::madeWindows(const QString &namePattern) const
+{
+    return x(QStringLiteral("xdotool"),
+             {QStringLiteral("search"), QStringLiteral("--name"), namePattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 WindowId Road::waitWindow(const QString &namePattern, int timeoutMs) const
 {
+    // A program that ended shows nothing more.
     QStringList found;
-    poll([&] { return !(found = windows(namePattern)).isEmpty(); }, timeoutMs);
+    poll([&] { return !(found = windows(namePattern)).isEmpty() || !anyRunning(); }, timeoutMs);
     return found.value(0);
 }
 
@@ -571,7 +610,7 @@ QPoint Road::saleScreenOrigin(const WindowId &main) const
         const WindowId menu = waitNewWindow(before, 400);
         if (!menu.isEmpty()) {
             key(QStringLiteral("Escape"));
-            poll([&] { return !shownWindows().contains(menu); }, 3000);
+            poll([&] { return !shownWindows().contains(menu); }, kSignBound);
         }
         return !menu.isEmpty();
     };
@@ -593,7 +632,7 @@ WindowId Road::splash() const
 WindowId Road::waitSplash(int timeoutMs) const
 {
     WindowId found;
-    poll([&] { return !(found = splash()).isEmpty(); }, timeoutMs);
+    poll([&] { return !(found = splash()).isEmpty() || !anyRunning(); }, timeoutMs);
     return found;
 }
 
@@ -732,7 +771,7 @@ bool Road::openSaleGoods(const WindowId &main) const
 {
     clickFrame(main); // the frame takes the keys
     key(QStringLiteral("alt+f Right Down Down Down Return"));
-    return poll([&] { return windowName(main).contains(QLatin1String("Sale Goods")); }, 15000);
+    return poll([&] { return windowName(main).contains(QLatin1String("Sale Goods")); }, kSignBound);
 }
 
 bool Road::openChangeGoods(const WindowId &main, const QString &bill) const
@@ -741,7 +780,8 @@ bool Road::openChangeGoods(const WindowId &main, const QString &bill) const
     key(QStringLiteral("alt+f Right Return")); // the bill check
     type(bill);
     key(QStringLiteral("Return"));
-    return poll([&] { return windowName(main).contains(QLatin1String("Change Goods")); }, 15000);
+    return poll([&] { return windowName(main).contains(QLatin1String("Change Goods")); },
+                kSignBound);
 }
 
 int Road::shopReturnFirstLine(const WindowId &main) const
@@ -772,7 +812,8 @@ bool Road::cancelSaleGoods(const WindowId &main, QPoint screen) const
 {
     // Cancel (5700, 6400) twips, 1500 x 400.
     clickIn(main, screen + twips(6450, 6600));
-    return poll([&] { return !windowName(main).contains(QLatin1String("Sale Goods")); }, 5000);
+    return poll([&] { return !windowName(main).contains(QLatin1String("Sale Goods")); },
+                kSignBound);
 }
 
 bool Road::sellForCash(const QStringList &styles, const QString &received) const
@@ -784,41 +825,55 @@ bool Road::sellForCash(const QStringList &styles, const QString &received) const
         type(style);
         key(QStringLiteral("Return Return"));
         ++line;
-        if (!poll([&] { return rows(QStringLiteral("GoodsScan")) == scans + line; }, 15000))
+        if (!poll([&] { return rows(QStringLiteral("GoodsScan")) == scans + line; }, kSignBound))
             return false;
     }
     // c: to the payment type; Enter takes Cash, Enter takes BDT and goes to the cash received.
     key(QStringLiteral("c Return Return"));
     type(received);
     key(QStringLiteral("Return space"));
-    if (!poll([&] { return rows(QStringLiteral("SaleAccount")) == bills + 1; }, 15000))
+    if (!poll([&] { return rows(QStringLiteral("SaleAccount")) == bills + 1; }, kSignBound))
         return false;
     // Without a printer the memo is refused in a message of its own.
-    answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+    return answer(QStringLiteral("^Kelvora$"));
+}
+
+bool Road::enterCashReceipt(const WindowId &main,
+                            const QString &reference,
+                            const QString &amount) const
+{
+    clickFrame(main);
+    key(QStringLiteral("alt+c Down Down Down Return"));
+    const QStringList before = shownWindows();
+    key(QStringLiteral("space"));
+    key(QStringLiteral("Return"));
+    if (waitNewWindow(before, kSignBound).isEmpty())
+        return false;
+    key(QStringLiteral("Return"));
+    type(reference);
+    key(QStringLiteral("Return"));
+    type(amount);
+    key(QStringLiteral("Return"));
     return true;
 }
 
 bool Road::receiveCash(const WindowId &main, const QString &reference, const QString &amount) const
 {
     const int receipts = rows(QStringLiteral("money_received"));
-    clickFrame(main);
-    key(QStringLiteral("alt+c Down Down Down Return"));
-    const QStringList before = shownWindows();
-    key(QStringLiteral("space"));
-    key(QStringLiteral("Return"));
-    if (waitNewWindow(before, 15000).isEmpty())
+    if (!enterCashReceipt(main, reference, amount))
         return false;
-    key(QStringLiteral("Return"));
-    type(reference);
-    key(QStringLiteral("Return"));
-    type(amount);
-    key(QStringLiteral("Return space"));
-    return poll([&] { return rows(QStringLiteral("money_received")) == receipts + 1; }, 15000);
+    key(QStringLiteral("space"));
+    return poll([&] { return rows(QStringLiteral("money_received")) == receipts + 1; }, kSignBound);
 }
 
 QString Road::clipboard() const
 {
     return x(QStringLiteral(KELVORA_ROAD_CLIPBOARD), {});
+}
+
+void Road::clearClipboard() const
+{
+    x(QStringLiteral(KELVORA_ROAD_CLIPBOARD), {QStringLiteral("--clear")});
 }
 
 int Road::rows(const QString &table, const QString &where) const

@@ -31,6 +31,13 @@
 
 namespace kv::e2e {
 
+// How long a road waits for a sign (of the program: a window it shows or takes away, a row or a
+// file it writes, its end; of its display; of its server) before it fails. A wait ends as soon
+// as the sign is there, so the bound only ends a road that will not go on; it suits a machine
+// busy with a whole test run beside the road, where a display and the program's first window
+// took many times what they take on an idle one.
+inline constexpr int kSignBound = 60000;
+
 // Xvfb on the first free display number (it reports the number it took, so parallel runs
 // never collide), with openbox managing its windows once it has taken the display.
 class XvfbDisplay
@@ -141,24 +148,30 @@ public:
     // A variable of the environment of the copies started from now on ("TZ", …).
     void setEnvironment(const QString &name, const QString &value);
     bool running(int copy = 0) const;
+    // Whether any copy started runs still.
+    bool anyRunning() const;
     // Stops the copy where it is, as a till whose computer hangs (SIGSTOP), and lets it run
     // on (SIGCONT).
     void stopCopy(int copy = 0) const;
     void continueCopy(int copy = 0) const;
     // Waits for the copy to end; its exit status, or -1 when it is still running.
-    int waitExit(int copy = 0, int timeoutMs = 15000);
+    int waitExit(int copy = 0, int timeoutMs = kSignBound);
 
     // The shown windows whose name matches the (extended, case-insensitive) pattern.
     QStringList windows(const QString &namePattern) const;
-    // Waits until such a window is shown; its id, or empty after the time-out.
-    WindowId waitWindow(const QString &namePattern, int timeoutMs = 15000) const;
-    bool waitNoWindow(const QString &namePattern, int timeoutMs = 15000) const;
+    // The same among the windows made, shown yet or not.
+    QStringList madeWindows(const QString &namePattern) const;
+    // Waits until such a window is shown; its id, or empty after the time-out or once no copy
+    // of the program runs.
+    WindowId waitWindow(const QString &namePattern, int timeoutMs = kSignBound) const;
+    bool waitNoWindow(const QString &namePattern, int timeoutMs = kSignBound) const;
     // The splash has no name: it is found by its window type.
     WindowId splash() const;
-    WindowId waitSplash(int timeoutMs = 15000) const;
+    WindowId waitSplash(int timeoutMs = kSignBound) const;
     QString windowName(const WindowId &id) const;
     // Waits until the window manager has made the window the active one (it has the keys).
-    bool waitActive(const WindowId &id, int timeoutMs = 5000) const;
+    bool waitActive(const WindowId &id, int timeoutMs = kSignBound) const;
+
 
     // Real input: a click at a point of a window (pixels from its top-left corner), keys
     // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.
@@ -169,14 +182,16 @@ public:
     void type(const QString &text) const;
     // Answers the message box named `title` by clicking into it and pressing `keys`; true
     // when the box was there and is gone afterwards.
-    bool answer(const QString &titlePattern, const QString &keys = QStringLiteral("Return"),
-                int timeoutMs = 15000) const;
+    bool answer(const QString &titlePattern,
+                const QString &keys = QStringLiteral("Return"),
+                int timeoutMs = kSignBound) const;
 
     // A screen opened in the main window's frame has no window of its own: presses `keys`
     // until the message box named `titlePattern` that they make it show is there (so the
     // screen has the keys), then answers it with Return. True when it did within the time.
-    bool pressUntilAnswered(const QString &keys, const QString &titlePattern,
-                            int timeoutMs = 15000) const;
+    bool pressUntilAnswered(const QString &keys,
+                            const QString &titlePattern,
+                            int timeoutMs = kSignBound) const;
 
     QSize windowSize(const WindowId &id) const;
     // Where the window is on the screen and its size (the client area, without the frame the
@@ -206,7 +221,7 @@ public:
     // Types into the login window's boxes (clicking each first); Enter presses Login.
     void logIn(const QString &user, const QString &password, bool pressEnter = true) const;
     // The splash, then the main window behind it; the main window's id, or empty.
-    WindowId throughSplashToMainWindow(int timeoutMs = 25000) const;
+    WindowId throughSplashToMainWindow(int timeoutMs = kSignBound) const;
     // The login window, the user and password, Enter, the splash: the main window's id, or
     // empty when it did not show.
     WindowId logInToMainWindow(const User &user = kClerk) const;
@@ -236,8 +251,14 @@ public:
     // and the type list drops down with Cash marked; Enter takes it, then the reference, the
     // amount and Save. True once a receipt row more is stored.
     bool receiveCash(const WindowId &main, const QString &reference, const QString &amount) const;
+    // The same up to the amount's Enter, which leaves it for Save (not pressed); true once the
+    // customer list opened.
+    bool
+    enterCashReceipt(const WindowId &main, const QString &reference, const QString &amount) const;
     // The text on the display's clipboard: what Ctrl+C in one of the program's grids copied.
     QString clipboard() const;
+    // Empties the display's clipboard, so that the program's next copy is seen as it lands.
+    void clearClipboard() const;
     // Rows of a table of the shop database the program uses, with an optional condition.
     int rows(const QString &table, const QString &where = QString()) const;
     // Ctrl+E (File, Exit) in the main window; the closing question is answered by `keys`.

@@ -52,8 +52,11 @@ private slots:
         road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("Anna#1"));
         road.key(QStringLiteral("Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("login"), QStringLiteral("Initial = 'ANNA'")) == 1; },
-                              15000));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("login"), QStringLiteral("Initial = 'ANNA'")) == 1;
+            },
+            kv::e2e::kSignBound));
         road.key(QStringLiteral("alt+a")); // C&ancel
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
@@ -153,7 +156,7 @@ private slots:
         road.key(QStringLiteral("ctrl+o"));
         road.key(QStringLiteral("Right")); // Change Device
         road.key(QStringLiteral("alt+s")); // &Show
-        // A button's access key clicks it a moment later: "&Update" is there once Show ran.
+        // "&Update" is there once Show ran.
         const QString changed = QStringLiteral("^  Device Change$");
         for (int i = 0; i < 5 && road.windows(changed).isEmpty(); ++i) {
             road.key(QStringLiteral("alt+u"));

@@ -31,7 +31,8 @@ class TestCashbookRoads : public kv::e2e::RoadTest
     static bool oneRowIn(const Road &road, const char *table)
     {
         const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table));
-        return kv::e2e::poll([&] { return road.database()->scalar(count).toInt() == 1; }, 15000);
+        return kv::e2e::poll([&] { return road.database()->scalar(count).toInt() == 1; },
+                             kv::e2e::kSignBound);
     }
 
     static void seedLedgerHeadAndBank(Road &road)
@@ -116,7 +117,7 @@ private slots:
                     && kv::Money::fromVariant(rs.field(0)) - kv::Money::fromVariant(rs.field(1))
                            == kv::Money::whole(3500);
             },
-            15000));
+            kv::e2e::kSignBound));
         QCOMPARE(dayRow().recordCount(), 1);
 
         QVERIFY(road.exitFromMainWindow(main));
@@ -163,7 +164,7 @@ private slots:
                         && kv::Money::fromVariant(rs.field(0)) == kv::Money::whole(previous)
                         && kv::Money::fromVariant(rs.field(1)) == kv::Money::whole(rest);
                 },
-                15000);
+                kv::e2e::kSignBound);
         };
         showAndCloseSummary(road);
         QVERIFY2(closedAs(20000, 17500), "the first close");
@@ -219,7 +220,8 @@ private slots:
         QVERIFY(!till.isNull());
         road.type(shirt);
         road.key(QStringLiteral("Return Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; },
+                              kv::e2e::kSignBound));
         road.key(QStringLiteral("c Down Return"));
         const auto debtor = road.waitWindow(QStringLiteral("^Employee ID$"));
         QVERIFY(!debtor.isEmpty());
@@ -235,8 +237,8 @@ private slots:
                                  QStringLiteral("SBillNo = 2 AND PaymentType = 'Credit'"))
                     == 1;
             },
-            15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+            kv::e2e::kSignBound));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
 
         // Change Goods: bill 1's piece back, the Belt by its style number; the refund turns the
         // payment off, so "c" goes to Finish.
@@ -252,11 +254,11 @@ private slots:
                                                 "ChangeAmount = 230"))
                     == 1;
             },
-            15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+            kv::e2e::kSignBound));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
         QVERIFY(kv::e2e::poll(
             [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); },
-            15000));
+            kv::e2e::kSignBound));
 
         // Account, Operation Summary: Show, then Cancel closes the day. The refund's VAT made
         // the day's row already: a marker in its rest shows the close writing it.
@@ -279,7 +281,7 @@ private slots:
                 vat = kv::Money::fromVariant(rs.field(2));
                 return rest != kv::Money::whole(1);
             },
-            15000));
+            kv::e2e::kSignBound));
         QCOMPARE(previous, kv::Money::whole(20000));
         QCOMPARE(rest, kv::Money::whole(20000 - 200)); // the Customer Refund, no cash
         QCOMPARE(vat, kv::Money::whole(120 - 30));
@@ -318,7 +320,7 @@ private slots:
         QString list;
         int titleHeight = 0;
         for (; titleHeight <= 60 && list.isEmpty(); titleHeight += 4)
-            list = road.clickForPopup(main, place + head + QPoint(0, titleHeight), 600);
+            list = road.clickForPopup(main, place + head + QPoint(0, titleHeight));
         QVERIFY2(!list.isEmpty(), "the Daily Expense's Ledger Head is not at its place");
         QVERIFY2(!road.windowName(main).contains(QLatin1String("Daily Expense")),
                  "the Daily Expense opens maximised over the frame");
@@ -332,7 +334,8 @@ private slots:
                                 .arg(left)
                                 .arg(place.x())));
         road.pickFromList(list, 0, 1); // Office
-        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
+        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList {main}; },
+                               kv::e2e::kSignBound),
                  "the Ledger Head list is still shown after a mouse pick");
 
         // The purpose, the amount and Save, each where the window draws it.
@@ -348,7 +351,7 @@ private slots:
                                  QStringLiteral("AccountsCode = 1 AND ExpenseAmount = 500"))
                     == 1;
             },
-            15000));
+            kv::e2e::kSignBound));
         // Cancel (Alt+C) closes the window whole: the frame is empty again.
         road.key(QStringLiteral("alt+c"));
         QVERIFY(road.exitFromMainWindow(main));

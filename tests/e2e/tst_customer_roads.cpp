@@ -63,8 +63,8 @@ private slots:
         road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("500"));
         road.key(QStringLiteral("Tab space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("CreditorsInfo")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CreditorsInfo")) == 1; },
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("CreditorsInfo"),
                            QStringLiteral("emp_code = 'AB0001' AND emp_name = 'Karim' AND "
                                           "sandry_type = 'Department' AND work_on = 'Accounts' "
@@ -185,8 +185,9 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
                  1);
-        QVERIFY(!road.receiveCash(main, QStringLiteral("26120001"), QStringLiteral("650")));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 3000); // if still up
+        // The amount is refused as it is left for Save.
+        QVERIFY(road.enterCashReceipt(main, QStringLiteral("26120001"), QStringLiteral("650")));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
         QCOMPARE(road.rows(QStringLiteral("money_received")), 2);
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
@@ -246,7 +247,7 @@ private slots:
                                      QStringLiteral("Quantity = %1").arg(pieces))
                         == 1;
                 },
-                15000);
+                kv::e2e::kSignBound);
         };
         road.type(QStringLiteral("a0000000001"));
         road.key(QStringLiteral("Return"));
@@ -257,7 +258,7 @@ private slots:
         // Scan, Reset, Finish.
         road.key(QStringLiteral("Tab Tab Tab space"));
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerReturn")) == 1; },
-                              15000));
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("CustomerReturn"),
                            QStringLiteral("invoice_no = '26120001' AND cus_code = '1712345678' "
                                           "AND market_code = 'M01' AND StyleNo = "

@@ -41,7 +41,7 @@ private slots:
             road.key(QStringLiteral("Return"));
             ++line;
             QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == line; },
-                                  15000));
+                                  kv::e2e::kSignBound));
         }
 
         // The total discount sits at (2240 + 750, 3800 + 120 + 150) twips on the sale screen.
@@ -66,9 +66,9 @@ private slots:
         road.key(QStringLiteral("c Return Return"));
         road.type(QStringLiteral("1000"));
         road.key(QStringLiteral("Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; },
+                              kv::e2e::kSignBound));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
         QCOMPARE(road.rows(QStringLiteral("DiscountReference"),
                       QStringLiteral("Name = 'Rahim' AND contact_no = '01711' AND "
                                      "ApproveBy = 'DUTY OFFICER' AND DiscountAmount = 160")),

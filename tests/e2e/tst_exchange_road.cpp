@@ -27,7 +27,7 @@ bool takenBack(const Road &road, const char *barcode)
                                  .arg(QLatin1String(barcode)))
                 == 1;
         },
-        15000);
+        kv::e2e::kSignBound);
 }
 
 // Waits until Finish has stored the new bill 2 and the exchange screen is gone; the memo's
@@ -38,11 +38,13 @@ bool finished(const Road &road, const kv::e2e::WindowId &main)
             [&] {
                 return road.rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 2")) == 1;
             },
-            15000))
+            kv::e2e::kSignBound))
         return false;
-    road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000);
+    if (!road.answer(QStringLiteral("^Kelvora$")))
+        return false;
     return kv::e2e::poll(
-        [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); }, 15000);
+        [&] { return !road.windowName(main).contains(QLatin1String("Change Goods")); },
+        kv::e2e::kSignBound);
 }
 
 } // namespace
@@ -143,6 +145,7 @@ private slots:
             dialog = road.waitWindow(QStringLiteral("^Discount Card$"), 1500);
         }
         QVERIFY(!dialog.isEmpty());
+        QVERIFY(road.waitActive(road.waitWindow(QStringLiteral("^Discount Card$"))));
         road.type(QStringLiteral("501500060362421")); // 10 %, the chain "HK", until 2030
         road.key(QStringLiteral("Return"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^Discount Card$")));

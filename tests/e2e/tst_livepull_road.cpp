@@ -91,12 +91,14 @@ private slots:
         web.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
                                               QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), site.path(),
                                               QString::number(port)});
-        QVERIFY(web.waitForStarted(10000));
-        QVERIFY(kv::e2e::poll([&] {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, port);
-            return s.waitForConnected(200);
-        }, 10000));
+        QVERIFY(web.waitForStarted(kv::e2e::kSignBound));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(200);
+            },
+            kv::e2e::kSignBound));
         const kv::db::ConnectionSpec spec = ho.spec();
         {
             QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
@@ -145,7 +147,7 @@ private slots:
         env.insert(QStringLiteral("DISPLAY"), display().name());
         xprop.setProcessEnvironment(env);
         xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), main, QStringLiteral("_NET_FRAME_EXTENTS")});
-        xprop.waitForFinished(5000);
+        xprop.waitForFinished(kv::e2e::kSignBound);
         const QStringList extents = QString::fromLatin1(xprop.readAllStandardOutput()).section(u'=', 1).split(u',');
         const int outerWidth = client.width() + extents.value(0).trimmed().toInt() + extents.value(1).trimmed().toInt();
         const int outerHeight = client.height() + extents.value(2).trimmed().toInt() + extents.value(3).trimmed().toInt();
@@ -153,10 +155,12 @@ private slots:
         // The list shows a second after the wait picture: Receive with nothing ticked is
         // refused once it is there. Then Select All and Receive.
         const QPoint receive = pull + kv::e2e::twips(1880, 1610);
-        QVERIFY(kv::e2e::poll([&] {
-            road.clickIn(main, receive);
-            return !road.windows(QStringLiteral("^Kelvora$")).isEmpty();
-        }, 15000));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                road.clickIn(main, receive);
+                return !road.windows(QStringLiteral("^Kelvora$")).isEmpty();
+            },
+            kv::e2e::kSignBound));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
 
         // Preview: the challan printed, its lines in temReceiveProduct until the print closes.
@@ -169,7 +173,7 @@ private slots:
         QVERIFY(road.waitActive(print));
         road.key(QStringLiteral("alt+F4"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^All Shop Bill$")));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("temReceiveProduct")) == 0; }, 5000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("temReceiveProduct")) == 0; }, kv::e2e::kSignBound));
 
         // The list again with nothing ticked; Select All kept its caption, so the first press
         // unticks and the second ticks. Then Receive.
@@ -178,7 +182,8 @@ private slots:
         road.clickIn(main, receive);
 
         // The receiving window imports the pull and removes the packet's folder as it closes.
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; }, 30000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; },
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Billno = '0000501' AND StyleNo = 'ST5' AND Status = '1'")), 3);
         QCOMPARE(road.rows(QStringLiteral("ReceiveProduct"), QStringLiteral("Billno = '0000501'")), 1);
         QVERIFY(road.exitFromMainWindow(main));

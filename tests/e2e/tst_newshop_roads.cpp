@@ -76,7 +76,7 @@ private slots:
         road.key(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab Tab"));
         road.key(QStringLiteral("Down Return")); // Cash
         road.key(QStringLiteral("Tab Tab space")); // Save
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; }, kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("cus_code = '0100000003' AND market_code = 'M03' AND "
                                           "PaymentType = 'Cash'")),
@@ -106,10 +106,10 @@ private slots:
                                      QStringLiteral("Quantity = %1").arg(piece))
                         == 1;
                 },
-                15000));
+                kv::e2e::kSignBound));
         }
         road.key(QStringLiteral("Tab Tab Tab space")); // Finish
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerReturn")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerReturn")) == 1; }, kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("CustomerReturn"),
                            QStringLiteral("cus_code = '0100000003' AND market_code = 'M03' AND "
                                           "StyleNo = '%1' AND return_qnty = 2")
@@ -147,10 +147,10 @@ private slots:
             road.type(style);
             road.key(QStringLiteral("Return"));
         }
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("BranchScanData")) == 2; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("BranchScanData")) == 2; }, kv::e2e::kSignBound));
         const QStringList before = road.shownWindows();
         road.key(QStringLiteral("shift+Tab"));
-        QVERIFY(!road.waitNewWindow(before, 5000).isEmpty());
+        QVERIFY(!road.waitNewWindow(before, kv::e2e::kSignBound).isEmpty());
         road.key(QStringLiteral("Down Return"));
         road.key(QStringLiteral("Tab Tab Tab space"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^Inter Branch Change Goods Information$")));
@@ -259,7 +259,7 @@ private slots:
         const auto day = road.waitWindow(QStringLiteral("^Receive Date$"));
         QVERIFY(!day.isEmpty());
         road.clickIn(day, kv::e2e::twips(2460 + 600, 840 + 187));
-        QVERIFY2(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; }, 30000),
+        QVERIFY2(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; }, kv::e2e::kSignBound),
                  qPrintable(pop3.commands().join(QStringLiteral(", "))));
         QVERIFY(pop3.commands().contains(QStringLiteral("PASS tls")));
         QCOMPARE(road.rows(QStringLiteral("ShopStock"),

@@ -128,7 +128,8 @@ private slots:
         QVERIFY(!main.isEmpty());
         road.key(QStringLiteral("alt+v Right Return"));
         QVERIFY(book(road, QStringLiteral("1000"), QStringLiteral("Rent")));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeeAdvance")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeeAdvance")) == 1; },
+                              kv::e2e::kSignBound));
         const auto advance = road.database()->query(
             QStringLiteral("SELECT emp_code, AdvanceAmount, AdvanceReason FROM EmployeeAdvance"));
         QCOMPARE(advance.field(0).toString(), QStringLiteral("PC0007"));
@@ -146,7 +147,8 @@ private slots:
         QVERIFY(!main.isEmpty());
         road.key(QStringLiteral("alt+v Right Down Down Return"));
         QVERIFY(book(road, QStringLiteral("200"), QStringLiteral("Late")));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeePenalty")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeePenalty")) == 1; },
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("EmployeePenalty"),
                            QStringLiteral("emp_code = 'PC0007' AND PenaltyReason = 'Late'")),
                  1);

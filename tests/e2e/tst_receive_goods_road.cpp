@@ -49,8 +49,10 @@ private slots:
         road.key(QStringLiteral("alt+f Right Down Down Return"));
         // The receiving window (a child of the main window) imports, then removes the packet's
         // folder as it closes.
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; }, 30000));
-        QVERIFY(kv::e2e::poll([&] { return !road.exists(shop + QStringLiteral("G")); }, 30000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 3; },
+                              kv::e2e::kSignBound));
+        QVERIFY(kv::e2e::poll([&] { return !road.exists(shop + QStringLiteral("G")); },
+                              kv::e2e::kSignBound));
 
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST0000000009' AND Status = '1'")), 3);
         QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("StyleNo = 'ST0000000009' AND QuantityonHand = 3")), 1);
@@ -106,8 +108,10 @@ private slots:
         // File, Open, Receive Goods.
         road.clickFrame(main);
         road.key(QStringLiteral("alt+f Right Down Down Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 2; }, 30000));
-        QVERIFY(kv::e2e::poll([&] { return !road.exists(shop + QStringLiteral("G")); }, 30000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode")) == 2; },
+                              kv::e2e::kSignBound));
+        QVERIFY(kv::e2e::poll([&] { return !road.exists(shop + QStringLiteral("G")); },
+                              kv::e2e::kSignBound));
         QVERIFY(web.requested().contains(QStringLiteral("/HO/") + QString::fromLatin1(QUrl::toPercentEncoding(shop + QStringLiteral("G.rar")))));
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("StyleNo = 'ST8' AND Status = '1'")), 2);
         QCOMPARE(road.rows(QStringLiteral("ShopStock"), QStringLiteral("StyleNo = 'ST8' AND QuantityonHand = 2")), 1);

@@ -49,7 +49,7 @@ private slots:
         // at the frame's top left corner.
         const QStringList before = road.shownWindows();
         road.key(QStringLiteral("alt+f Right Down Return"));
-        const auto list = road.waitNewWindow(before, 15000);
+        const auto list = road.waitNewWindow(before, kv::e2e::kSignBound);
         QVERIFY(!list.isEmpty());
         const QRect frame = road.windowGeometry(main);
         const QRect dropped = road.windowGeometry(list);
@@ -67,8 +67,11 @@ private slots:
         road.key(QStringLiteral("Return"));
         road.type(QStringLiteral("5"));
         road.key(QStringLiteral("Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '3'")) == 5; },
-                              15000));
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                return road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '3'")) == 5;
+            },
+            kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '1' AND Barcodenum = '9'")), 1);
         QCOMPARE(road.rows(QStringLiteral("ShopStock"),
                            QStringLiteral("StyleNo = 'AB0000000001' AND QuantityonHand = 1 AND "
@@ -92,11 +95,12 @@ private slots:
             road.type(style);
             road.key(QStringLiteral("Return"));
         }
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("BranchScanData")) == 2; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("BranchScanData")) == 2; },
+                              kv::e2e::kSignBound));
         // Back to the shop list, which drops down; its first shop.
         const QStringList before = road.shownWindows();
         road.key(QStringLiteral("shift+Tab"));
-        QVERIFY(!road.waitNewWindow(before, 5000).isEmpty());
+        QVERIFY(!road.waitNewWindow(before, kv::e2e::kSignBound).isEmpty());
         road.key(QStringLiteral("Down Return"));
         road.key(QStringLiteral("Tab Tab Tab space"));
         QVERIFY(road.waitNoWindow(QStringLiteral("^Inter Branch Change Goods Information$")));

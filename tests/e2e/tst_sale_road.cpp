@@ -94,7 +94,7 @@ private slots:
             road.type(kStyleA);
             road.key(QStringLiteral("Return Return"));
             if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == scans; },
-                               15000))
+                               kv::e2e::kSignBound))
                 return false;
             road.key(QStringLiteral("c Return Return"));
             road.type(QStringLiteral("2000"));
@@ -107,29 +107,32 @@ private slots:
         const QImage before = displayNow(display());
         holder->beginTransaction();
         road.key(QStringLiteral("Return space"));
-        const bool told = kv::e2e::poll(
-            [&] { return changedAtTheFoot(before, displayNow(display())) > 500; }, 10000);
+        const bool told
+            = kv::e2e::poll([&] { return changedAtTheFoot(before, displayNow(display())) > 500; },
+                            kv::e2e::kSignBound);
         holder->rollback();
         QVERIFY2(told, "no line said what the till waits for");
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; },
+                              kv::e2e::kSignBound));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$"))); // no printer
         QVERIFY(kv::e2e::poll([&] { return changedAtTheFoot(before, displayNow(display())) == 0; },
-                              5000));
+                              kv::e2e::kSignBound));
 
         // Held past the limit.
         QVERIFY(billReady(2));
         holder->beginTransaction();
         road.key(QStringLiteral("Return space"));
-        QVERIFY2(road.answer(QStringLiteral("^Process Error$"), QStringLiteral("Return"), 40000),
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$"),
+                             QStringLiteral("Return"),
+                             kv::e2e::kSignBound),
                  "Finish told nothing");
         QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
         holder->rollback();
         QVERIFY(road.running());
         road.key(QStringLiteral("space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 2; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 2; },
+                              kv::e2e::kSignBound));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$"))); // no printer
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 2);
 
         QVERIFY(road.exitFromMainWindow(main));
@@ -156,7 +159,8 @@ private slots:
         QVERIFY(!screen.isNull());
         road.type(kStyleA);
         road.key(QStringLiteral("Return Return"));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; },
+                              kv::e2e::kSignBound));
 
         // Paid By (5140, 4020) twips, 1900 x 340: "Card" is the first of its three items.
         const auto paidBy = road.clickForPopup(main, screen + kv::e2e::twips(6090, 4190));
@@ -173,13 +177,14 @@ private slots:
                          names = shown.at(0) == main ? shown.at(1) : shown.at(0);
                          return true;
                      },
-                     5000),
+                     kv::e2e::kSignBound),
                  "after a mouse pick of Card the Paid By list is still shown, or the card "
                  "Name list did not drop down");
         // Escape closes the Name list and leaves the focus in it: nothing is finished without
         // a card name.
         road.key(QStringLiteral("Escape"));
-        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList{main}; }, 5000),
+        QVERIFY2(kv::e2e::poll([&] { return road.shownWindows() == QStringList {main}; },
+                               kv::e2e::kSignBound),
                  "Escape left the card Name list shown");
         // Down picks the card in the closed list; Enter opens the list with the card shown
         // current, Enter takes it and moves on to Finish, and Enter presses Finish.
@@ -188,9 +193,9 @@ private slots:
         road.key(QStringLiteral("Return Return"));
         QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 0);
         road.key(QStringLiteral("Return"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000));
-        road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; },
+                              kv::e2e::kSignBound));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$"))); // no printer
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
                            QStringLiteral("PaymentType = 'Card' AND CardName = 'Visa' AND "
                                           "GrossAmount = 1000")),

@@ -55,9 +55,9 @@ private slots:
         // The sending window gathers and copies the packet to the drive; at its close it
         // removes the outgoing folder beside the program.
         const QString sent = drive + QLatin1Char('/') + shop + QStringLiteral("/Send Data.dll");
-        QVERIFY(kv::e2e::poll([&] { return road.exists(shop); }, 15000));
-        QVERIFY(kv::e2e::poll([&] { return QFile::exists(sent); }, 60000));
-        QVERIFY(kv::e2e::poll([&] { return !road.exists(shop); }, 60000));
+        QVERIFY(kv::e2e::poll([&] { return road.exists(shop); }, kv::e2e::kSignBound));
+        QVERIFY(kv::e2e::poll([&] { return QFile::exists(sent); }, kv::e2e::kSignBound));
+        QVERIFY(kv::e2e::poll([&] { return !road.exists(shop); }, kv::e2e::kSignBound));
         // The finished send is told once the sending window has closed.
         QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "the send was not told");
 

@@ -41,7 +41,8 @@ CashBill cashBillOnTheTill(Road &road)
         return {};
     road.type(kStyle);
     road.key(QStringLiteral("Return Return"));
-    if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; }, 15000))
+    if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("GoodsScan")) == 1; },
+                       kv::e2e::kSignBound))
         return {};
     road.key(QStringLiteral("c Return Return"));
     road.type(QStringLiteral("2000"));
@@ -53,9 +54,11 @@ CashBill cashBillOnTheTill(Road &road)
 QString finishStoresTheBill(Road &road, const CashBill &bill)
 {
     road.clickIn(bill.main, bill.screen + twips(6450, 6600));
-    if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; }, 15000))
+    if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; },
+                       kv::e2e::kSignBound))
         return QStringLiteral("the bill was not stored");
-    road.answer(QStringLiteral("^Kelvora$"), QStringLiteral("Return"), 5000); // no printer
+    if (!road.answer(QStringLiteral("^Kelvora$")))
+        return QStringLiteral("the missing printer's message did not show");
     if (road.rows(QStringLiteral("SaleDetail")) != 1)
         return QStringLiteral("%1 bill lines").arg(road.rows(QStringLiteral("SaleDetail")));
     if (road.rows(QStringLiteral("Barcode"), QStringLiteral("Barcodenum = 'A1' AND Status = '0'"))
@@ -156,7 +159,9 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         road.key(QStringLiteral("Return"));
-        QVERIFY2(road.answer(QStringLiteral("^Process Error$"), QStringLiteral("Return"), 30000),
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$"),
+                             QStringLiteral("Return"),
+                             kv::e2e::kSignBound),
                  "Finish told nothing");
         QVERIFY2(waited.elapsed() >= 14000 && waited.elapsed() < 25000,
                  qPrintable(QString::number(waited.elapsed())));
@@ -222,7 +227,7 @@ private slots:
                     road.continueCopy(); // between two runs of its Finish: caught at the next
                 return inFinish;
             },
-            10000));
+            kv::e2e::kSignBound));
 
         // The server ends the stopped till's session; then the other till lets the line go.
         QVERIFY2(kv::e2e::poll(
@@ -233,7 +238,7 @@ private slots:
                                     .toInt()
                              == 0;
                      },
-                     20000),
+                     kv::e2e::kSignBound),
                  "the server kept the stopped till's session");
         otherTill->rollback();
 

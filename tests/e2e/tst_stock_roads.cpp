@@ -44,14 +44,11 @@ class TestStockRoads : public kv::e2e::RoadTest
     {
         QStringList cells;
         for (const QString &move : moves) {
+            road.clearClipboard();
             road.key(QStringLiteral("ctrl+c"));
             QString text;
-            kv::e2e::poll(
-                [&] {
-                    text = road.clipboard();
-                    return !text.isEmpty() && (cells.isEmpty() || text != cells.last());
-                },
-                3000);
+            kv::e2e::poll([&] { return !(text = road.clipboard()).isEmpty(); },
+                          kv::e2e::kSignBound);
             cells << text;
             if (!move.isEmpty())
                 road.key(move);
@@ -134,7 +131,8 @@ private slots:
         const auto rebuild = road.waitWindow(QStringLiteral("^Calculate Stock  Goods $"));
         QVERIFY(!rebuild.isEmpty());
         QVERIFY(road.waitNoWindow(QStringLiteral("^Administrative Tool$")));
-        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("ShopStock")) == 2; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("ShopStock")) == 2; },
+                              kv::e2e::kSignBound));
         QCOMPARE(stockLine(road, kStyle1), QStringLiteral("3/2/1 at 500, status 1"));
         QCOMPARE(stockLine(road, kStyle2), QStringLiteral("1/1/0 at 750, status 1"));
 

@@ -83,7 +83,7 @@ private slots:
         sellForCash(road, {{"Return", "2"}, {"Down Return", "1"}});
 
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; },
-                              15000));
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("cus_code = '0100000001' AND PaymentType = 'Cash' "
                                           "AND CardName = 'BDT' AND TotalAmount = 2500")),
@@ -134,8 +134,8 @@ private slots:
         road.key(QStringLiteral("Return"));
         road.type(QStringLiteral("5 lake road"));
         road.key(QStringLiteral("Return Return space"));
-        QVERIFY(
-            kv::e2e::poll([&] { return road.rows(QStringLiteral("customer_info")) == 2; }, 15000));
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("customer_info")) == 2; },
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("customer_info"),
                            QStringLiteral("cus_code = '1712345678' AND market_code = 'M2' AND "
                                           "cus_name = 'Rahim Traders' AND cus_grade = 'A' AND "
@@ -150,7 +150,7 @@ private slots:
         road.key(QStringLiteral("Return"));
         sellForCash(road, {{"Return", "1"}});
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; },
-                              15000));
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("cus_code = '1712345678' AND market_code = 'M2' AND "
                                           "TotalAmount = 1000")),
@@ -178,7 +178,7 @@ private slots:
         road.type(QStringLiteral("0"));
         road.key(QStringLiteral("Tab Tab space"));
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("CustomerAccount")) == 1; },
-                              15000));
+                              kv::e2e::kSignBound));
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("TotalAmount = 1000 AND PaidAmount = -150 AND "
                                           "DueAmount = 1150")),

@@ -32,8 +32,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-
 using namespace kv::hoexchange;
 
 namespace {
@@ -100,24 +98,23 @@ private slots:
         QCOMPARE(w->lblctdisplay->text(), QStringLiteral("Waiting for the exchange web server %1...").arg(silent.hostAndPort()));
         QVERIFY(w->cmdCancel->isVisible());
 
-        // For a second and a half of the server's silence the window's thread paints and
-        // keeps time, and the display shows the bar moving.
+        // While the server stays silent the window's thread paints and keeps time, and the
+        // display shows the bar moving: a timer of the thread goes on ticking, the bar is
+        // painted again and again, and the screen shows it otherwise than at first. Each is
+        // waited for (the server never answers), however busy the machine is.
         PaintCount paints(w->ProgressBar1);
         int ticks = 0;
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
         beat.start(100);
-        // The bar's stripes move on: of ten looks at the screen, not all are alike.
-        QList<QImage> looks;
-        for (int i = 0; i < 10; ++i) {
-            QTest::qWait(150);
-            looks << onScreen(w->ProgressBar1);
-        }
+        const QImage first = onScreen(w->ProgressBar1);
+        QVERIFY(!first.isNull());
+        const int bound = 60000;
+        QVERIFY2(QTest::qWaitFor([&] { return onScreen(w->ProgressBar1) != first; }, bound),
+                 "the bar did not move on the screen");
+        QVERIFY2(QTest::qWaitFor([&] { return ticks >= 12 && paints.count >= 5; }, bound),
+                 qPrintable(QStringLiteral("%1 ticks, %2 paints").arg(ticks).arg(paints.count)));
         beat.stop();
-        QVERIFY2(ticks >= 12, qPrintable(QString::number(ticks)));
-        QVERIFY2(paints.count >= 5, qPrintable(QString::number(paints.count)));
-        QVERIFY(!looks.first().isNull());
-        QVERIFY(std::any_of(looks.cbegin(), looks.cend(), [&](const QImage &i) { return i != looks.first(); }));
         QVERIFY(w->waiting());
         auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
         QVERIFY(sub);

@@ -505,6 +505,31 @@ private slots:
         QVERIFY(s->sbuttonfinish->hasFocus());
     }
 
+    // The received amount sends the focus to Finish, which shows it has it: it draws as the
+    // default button, in Add's place. Back in a box, Add is the default again.
+    void finishShowsItHasTheFocus()
+    {
+        openShop(0);
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        scan(*s, kStyleA);
+        QVERIFY(s->sbuttoadd->isDefault());
+        QVERIFY(!s->sbuttonfinish->isDefault());
+
+        s->txtgsreceiveamount->setFocus();
+        QTest::keyClicks(s->txtgsreceiveamount, QStringLiteral("500"));
+        QTest::keyClick(s->txtgsreceiveamount, Qt::Key_Return);
+        QVERIFY(s->sbuttonfinish->hasFocus());
+        QVERIFY(s->sbuttonfinish->isDefault());
+        QVERIFY(!s->sbuttoadd->isDefault());
+        QVERIFY(answers.messages.empty());
+
+        s->txtbarcode->setFocus();
+        QVERIFY(s->sbuttoadd->isDefault());
+        QVERIFY(!s->sbuttonfinish->isDefault());
+    }
+
     // The keys of a cash sale typed ahead of the till (the style, Enter, Enter; "c", Enter
     // for Cash, Enter for BDT, the cash, Enter on Finish) store the bill the same keys store
     // typed slowly, however they arrive: one after the other with no wait, or queued while

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 #include <memory>
@@ -118,12 +120,16 @@ void onWindowLeft(QWidget *window, std::function<void()> handler)
 {
     // Whether the window manager holds the keys of the window that lost the program's focus.
     auto held = std::make_shared<bool>(false);
-    auto left = [window, held, handler = std::move(handler)] {
+    // A window going away is not left: it is hidden before it loses the focus, whether it
+    // closes or is deleted (then its own part is gone already, and its handler must not run).
+    const auto goingAway = [window] { return window->isHidden() || !window->isVisible(); };
+    auto left = [window, held, goingAway, handler = std::move(handler)] {
         *held = false;
-        guardedAt(window, handler);
+        if (!goingAway())
+            guardedAt(window, handler);
     };
-    new Adapter(window, QEvent::ActivationChange, [window, held, left](QEvent *) {
-        if (QApplication::activeWindow() == window || !window->isVisible())
+    new Adapter(window, QEvent::ActivationChange, [window, held, goingAway, left](QEvent *) {
+        if (QApplication::activeWindow() == window || goingAway())
             return false;
         // The program has no active window, yet the display's keys are still the window's.
         if (!QApplication::activeWindow() && windowManagerHoldsTheKeys(window))
@@ -143,6 +149,25 @@ void onWindowLeft(QWidget *window, std::function<void()> handler)
                          else
                              left();
                      });
+}
+
+void defaultFollowsFocus(QWidget *window, QPushButton *ownDefault)
+{
+    QPointer<QPushButton> own = ownDefault;
+    QObject::connect(
+        qApp, &QApplication::focusChanged, window, [window, own](QWidget *, QWidget *now) {
+            // A list's popup or another window taking the focus leaves the frame where it is.
+            if (!now || !window->isAncestorOf(now))
+                return;
+            auto *focused = qobject_cast<QPushButton *>(now);
+            QPushButton *drawn = focused ? focused : own.data();
+            if (!drawn)
+                return;
+            for (QPushButton *b : window->findChildren<QPushButton *>())
+                if (b != drawn && b->isDefault() && b->window() == window->window())
+                    b->setDefault(false);
+            drawn->setDefault(true);
+        });
 }
 
 void keepOnly(QWidget *lineBox, const QString &allowed)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QPushButton;
 class QWidget;
 
 namespace kv::ui {
@@ -40,8 +41,13 @@ inline QString digits()
 // The window losing the keyboard focus to another window, of the program or not (a click on it,
 // Alt+Tab to it), once it had the focus. Not while the window manager holds the keys for a
 // moment, as it does while it moves the window by its title bar (windowmanager.h): the focus
-// comes back to the window after.
+// comes back to the window after. Nor as the window itself is hidden, closed or deleted.
 void onWindowLeft(QWidget *window, std::function<void()> handler);
+// The default button's frame follows the focus among the buttons of `window` (a window that is
+// not a dialog, where Qt does not move it): a button that takes the focus draws as the default
+// one, and `ownDefault` does again once the focus is in any other control of the window. The
+// button Enter presses is the one drawn so.
+void defaultFollowsFocus(QWidget *window, QPushButton *ownDefault);
 // The mouse coming over a control or moving on it.
 void onHover(QWidget *w, std::function<void()> handler);
 // A control that shows no tooltip (not even its caption, as a toolbar button would).

@@ -1,5 +1,6 @@
 #include "windowmanager.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -45,6 +46,38 @@ QByteArray propertyOf(xcb_connection_t *connection, xcb_window_t window, xcb_ato
     std::free(reply);
     return value;
 }
+
+// A modal box minimised by the window manager, as another program, a panel or a key of the
+// window manager's own may ask it to (metacity does for a dialog), is shown again at once: it
+// blocks every other window of the program while it waits, and hidden, and passed over by
+// Alt+Tab, it would leave the program looking frozen.
+class ShownAgainWhenMinimised : public QObject
+{
+public:
+    static constexpr const char *kName = "kv_shownAgainWhenMinimised";
+
+    explicit ShownAgainWhenMinimised(QWidget *box)
+        : QObject(box)
+    {
+        setObjectName(QLatin1String(kName));
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::WindowStateChange)
+            return false;
+        auto *box = static_cast<QWidget *>(watched);
+        // Its modality is asked now: a box may be made modal after it was declared.
+        if (box->isMinimized() && box->isModal() && box->isVisible()) {
+            box->showNormal();
+            box->raise();
+            box->activateWindow();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -93,6 +126,9 @@ void declareBox(QWidget *box)
     box->winId();
     box->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar,
                       boxTypeFor(windowManagerName()) == BoxType::Toolbar);
+    if (!box->findChild<ShownAgainWhenMinimised *>(QLatin1String(ShownAgainWhenMinimised::kName),
+                                                   Qt::FindDirectChildrenOnly))
+        new ShownAgainWhenMinimised(box);
 }
 
 bool windowManagerHoldsTheKeys(const QWidget *window)

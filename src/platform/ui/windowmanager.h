@@ -29,7 +29,8 @@ enum class BoxType { Dialog, Toolbar };
 BoxType boxTypeFor(const QString &windowManager);
 
 // Declares a box before it first shows: its title bar and close button, no minimise, maximise
-// or help button, the type `boxTypeFor` gives for the running window manager.
+// or help button, the type `boxTypeFor` gives for the running window manager. A modal box that
+// the window manager minimises all the same (asked from outside) is shown again at once.
 void declareBox(QWidget *box);
 
 // True while the display's keyboard focus is still on `window` although the program lost its

@@ -2,8 +2,9 @@
 // mouse can leave, money boxes, notices, captions kept whole, menu keys over box keys.
 
 #include "platform/dialogs.h"
-#include "platform/twips.h"
 #include "platform/entryfilter.h"
+#include "platform/twips.h"
+#include "platform/ui/adapters.h"
 #include "platform/ui/amountbox.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/formkit.h"
@@ -16,8 +17,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QInputMethodEvent>
+#include <QDialog>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -29,8 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QtTest>
 
@@ -754,6 +756,49 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(slot.isNull());
         QVERIFY(frame.area->subWindowList().isEmpty());
+    }
+
+    // A small window of its own that closes when the clerk goes to another window (the
+    // calendar): left when another window takes the focus, never by its own going, when its
+    // own part is gone already as it is deleted.
+    void windowLeftOnlyForAnotherWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("left");
+        QTest::newRow("another window activated") << "activate main" << 1;
+        QTest::newRow("hidden") << "hide" << 0;
+        QTest::newRow("closed") << "close" << 0;
+        QTest::newRow("deleted") << "delete" << 0;
+    }
+    void windowLeftOnlyForAnotherWindow()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, left);
+        QWidget main;
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        int calls = 0;
+        auto *small = new QDialog(&main, Qt::Tool);
+        small->resize(100, 100);
+        kv::ui::onWindowLeft(small, [&calls] { ++calls; });
+        small->show();
+        QApplication::setActiveWindow(small);
+        QTRY_VERIFY(small->isActiveWindow());
+
+        if (how == QLatin1String("activate main")) {
+            QApplication::setActiveWindow(&main);
+        } else if (how == QLatin1String("hide")) {
+            small->hide();
+        } else if (how == QLatin1String("close")) {
+            small->close();
+        } else {
+            delete small;
+            small = nullptr;
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, left);
+        delete small;
     }
 
     // A button's Alt letter presses it at once: a scan or keys typed right after it go to

@@ -402,12 +402,15 @@ private slots:
                         {b.no, m(b.total), m("0"), m(b.total), QStringLiteral("Cash"), QStringLiteral("1"),
                          D.addDays(b.day), b.time});
         const QDate from = D.addDays(-3), to = D.addDays(3);
-        // The rows as the engine orders them, read by the statement the list is read by.
+        // The rows in the list's order on either engine (by number, then day, a missing value
+        // first), read by the statement the list is read by.
         QStringList expected, times;
         for (kv::db::RecordSet row = shop.db().query(
                  QStringLiteral("SELECT SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, "
                                 "GrossAmount, SaleDate, SaleTime FROM SaleAccount WHERE SaleDate "
-                                "BETWEEN ? AND ? ORDER BY SBillNo, SaleDate"),
+                                "BETWEEN ? AND ? ")
+                     + shop.db().dialect().orderBy({QStringLiteral("SBillNo"), QStringLiteral("SaleDate")},
+                                                   kv::db::Missing::First),
                  {from, to});
              !row.eof();
              row.moveNext()) {

@@ -21,28 +21,9 @@ constexpr ColumnSet bit(int column)
 constexpr ColumnSet kCounts = bit(kReceived) | bit(kOnHand) | bit(kSold) | bit(kStatus);
 constexpr ColumnSet kPlace = bit(kPid) | bit(kPrice) | bit(kStyle) | bit(kDesign) | bit(kDate);
 
-// A row's need: 0 nothing; 1 to 15 its counts changed (a bit a count, in kCounts' order);
-// or one of these.
-constexpr char kChange = 16, kInsert = 17;
-constexpr std::array<int, 4> kCountColumns {kReceived, kOnHand, kSold, kStatus};
-
-char countsNeed(ColumnSet differing)
-{
-    char need = 0;
-    for (size_t n = 0; n < kCountColumns.size(); ++n)
-        if (differing & bit(kCountColumns[n]))
-            need = char(need | (1 << n));
-    return need;
-}
-
-ColumnSet countColumns(char need)
-{
-    ColumnSet columns = 0;
-    for (size_t n = 0; n < kCountColumns.size(); ++n)
-        if (need & (1 << n))
-            columns |= bit(kCountColumns[n]);
-    return columns;
-}
+// The counts changed where the rows stand, in one pass: no index entry moves. The status is
+// in the style index.
+constexpr ColumnSet kCountsInPlace = bit(kReceived) | bit(kOnHand) | bit(kSold);
 
 const QStringList kLineColumns {QStringLiteral("Pid"),       QStringLiteral("ReceiveQuantity"),
                                 QStringLiteral("QuantityonHand"), QStringLiteral("SoldQuantity"),
@@ -58,11 +39,20 @@ std::vector<kv::db::KeptAs> keptAs()
     return kept;
 }
 
+// A line's counts: received, on hand, sold, and its status (1 while any is on hand).
+void readCounts(const StockLine &line, LineRow &v)
+{
+    static constexpr std::string_view onHand = "1", gone = "0";
+    v[kReceived] = {StoredValue::Type::Integer, line.onHand + line.gone, 0, {}};
+    v[kOnHand] = {StoredValue::Type::Integer, line.onHand, 0, {}};
+    v[kSold] = {StoredValue::Type::Integer, line.gone, 0, {}};
+    v[kStatus] = {StoredValue::Type::Text, 0, 0, line.onHand > 0 ? onHand : gone};
+}
+
 } // namespace
 
 void LineValues::read(const StockLine &line, LineRow &v)
 {
-    static constexpr std::string_view onHand = "1", gone = "0";
     const std::string_view first = PieceGroups::firstValues(*line.first);
     size_t at = 0;
     v[kStyle] = nextStored(first, at);
@@ -71,10 +61,7 @@ void LineValues::read(const StockLine &line, LineRow &v)
     v[kPid] = nextStored(first, at);
     v[kDesign] = nextStored(first, at);
     v[kDate] = nextStored(first, at);
-    v[kReceived] = {StoredValue::Type::Integer, line.onHand + line.gone, 0, {}};
-    v[kOnHand] = {StoredValue::Type::Integer, line.onHand, 0, {}};
-    v[kSold] = {StoredValue::Type::Integer, line.gone, 0, {}};
-    v[kStatus] = {StoredValue::Type::Text, 0, 0, line.onHand > 0 ? onHand : gone};
+    readCounts(line, v);
     if (v[kStyle].type == StoredValue::Type::Null) {
         m_fabric = nullptr;
         m_lastStyle = {};
@@ -97,6 +84,8 @@ LineWriter::LineWriter(kv::db::Database &db)
 {
 }
 
+LineWriter::~LineWriter() = default;
+
 bool LineWriter::mostFindTheirRows(const GroupOrder &first)
 {
     // The fabric patterns are not read for this.
@@ -116,82 +105,107 @@ bool LineWriter::mostFindTheirRows(const GroupOrder &first)
     return elsewhere * 2 <= row;
 }
 
-std::optional<RowNeeds> LineWriter::rowsToWrite(const Lines &lines, LineValues &values, RebuildShares &bar)
+bool LineWriter::sampleStands(LineValues &values)
 {
-    const auto count = qint64(lines.size());
-    // The rows 1 to the number of lines the table can hold at most.
+    const auto count = qint64(m_lines.size());
     const qint64 held = std::min(count, m_rows.lastHeld());
     if (held == 0 || (count - held) * 2 > count)
-        return std::nullopt;
-    // Whether a row differs from its line otherwise than in its counts.
-    const auto elsewhere = [&](qint64 row, const kv::db::Cursor &table) {
-        values.read(lines[size_t(row - 1)], m_v);
-        return (m_rows.differing(table, m_v) & ~kCounts) != 0;
-    };
+        return false;
     constexpr qint64 kSampleEvery = 64;
-    if (held >= 16 * kSampleEvery) {
-        qint64 sampled = 0, moved = 0;
-        for (qint64 row = kSampleEvery / 2; row <= held; row += kSampleEvery) {
-            const std::unique_ptr<kv::db::Cursor> one = m_rows.held(row, row);
-            ++sampled;
-            if (!one->next() || elsewhere(row, *one))
-                ++moved;
+    if (held < 16 * kSampleEvery)
+        return true;
+    qint64 sampled = 0, moved = 0;
+    for (qint64 row = kSampleEvery / 2; row <= held; row += kSampleEvery) {
+        const std::unique_ptr<kv::db::Cursor> one = m_rows.held(row, row);
+        ++sampled;
+        if (!one->next()) {
+            ++moved;
+            continue;
         }
-        if (moved * 2 > sampled)
-            return std::nullopt;
+        values.read(m_lines[size_t(row - 1)], m_v);
+        if (m_rows.differing(*one, m_v) & ~kCounts)
+            ++moved;
     }
-    RowNeeds needs(lines.size(), kInsert);
-    const std::unique_ptr<kv::db::Cursor> table = m_rows.held(1, count);
-    qint64 compared = 0, changed = 0, counts = 0;
-    while (table->next()) {
-        if (++compared % 4096 == 0)
-            bar.compared(compared, changed, counts);
-        const qint64 row = table->integer(0);
-        values.read(lines[size_t(row - 1)], m_v);
-        const ColumnSet differing = m_rows.differing(*table, m_v);
-        char &need = needs[size_t(row - 1)];
-        if (differing & ~kCounts) {
-            need = kChange;
-            if (++changed * 2 > count)
-                return std::nullopt;
-        } else {
-            need = countsNeed(differing);
-            counts += need ? 1 : 0;
-        }
-    }
-    const qint64 inserted = count - compared;
-    if ((changed + inserted) * 2 > count)
-        return std::nullopt;
-    return needs;
+    return moved * 2 <= sampled;
 }
 
-void LineWriter::writeInPlace(const Lines &lines, const RowNeeds &needs, LineValues &values, RebuildShares &bar)
+bool LineWriter::writeInPlace(LineValues &values, RebuildShares &bar)
 {
-    m_rows.keepUpTo(qint64(lines.size()));
-    qint64 counts = 0, rows = 0;
-    for (const char need : needs)
-        (need >= kChange ? rows : counts) += need ? 1 : 0;
-    bar.writingInPlace(counts, rows);
-    qint64 countsDone = 0, rowsDone = 0;
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const char need = needs[n];
-        if (need == 0)
-            continue;
-        values.read(lines[n], m_v);
-        const auto row = qint64(n + 1);
-        if (need == kInsert) {
-            m_rows.insertAt(row, m_v);
-            ++rowsDone;
-        } else if (need == kChange) {
-            m_rows.change(row, m_v, kv::db::RowsByNumber::kEveryColumn);
-            ++rowsDone;
-        } else {
-            m_rows.change(row, m_v, countColumns(need));
-            ++countsDone;
+    const auto count = qint64(m_lines.size());
+    std::vector<Need> needs(m_lines.size(), Need::Insert);
+    qint64 met = 0, rewritten = 0, counts = 0;
+    {
+        const std::unique_ptr<kv::db::Cursor> table = m_rows.held(1, count);
+        while (table->next()) {
+            const qint64 row = table->integer(0);
+            values.read(m_lines[size_t(row - 1)], m_v);
+            const ColumnSet differing = m_rows.differing(*table, m_v);
+            Need &need = needs[size_t(row - 1)];
+            if (differing & ~kCounts) {
+                need = Need::Change;
+                // More than half the rows to be changed otherwise: the table written whole.
+                if (++rewritten * 2 > count)
+                    return false;
+            } else if (differing & ~kCountsInPlace) {
+                need = Need::Status;
+                ++counts;
+            } else if (differing) {
+                need = Need::Counts;
+                ++counts;
+            } else {
+                need = Need::Holds;
+            }
+            if (++met % 4096 == 0)
+                bar.compared(met, rewritten, counts);
         }
-        bar.writtenInPlace(countsDone, rowsDone);
+    }
+    const qint64 inserted = count - met;
+    if ((rewritten + inserted) * 2 > count)
+        return false;
+    m_rows.keepUpTo(count);
+    bar.writingInPlace(counts, rewritten + inserted);
+    LineRow countsOnly; // a row's counts alone: no other value read
+    qint64 countsWritten = 0, written = 0;
+    for (size_t n = 0; n < m_lines.size(); ++n) {
+        const Need need = needs[n];
+        const StockLine &line = m_lines[n];
+        const auto row = qint64(n + 1);
+        switch (need) {
+        case Need::Holds:
+            continue;
+        case Need::Counts:
+        case Need::Status:
+            readCounts(line, countsOnly);
+            m_rows.change(row, countsOnly, need == Need::Status ? kCounts : kCountsInPlace);
+            if (++countsWritten % 1024 == 0)
+                bar.writtenInPlace(countsWritten, written);
+            continue;
+        case Need::Change:
+            values.read(line, m_v);
+            m_rows.change(row, m_v, kv::db::RowsByNumber::kEveryColumn);
+            break;
+        case Need::Insert:
+            values.read(line, m_v);
+            m_rows.insertAt(row, m_v);
+            break;
+        }
+        bar.writtenInPlace(countsWritten, ++written);
     }
     m_rows.flush();
+    bar.writtenInPlace(countsWritten, written);
+    return true;
+}
+
+void LineWriter::writeWhole(LineValues &values, RebuildShares &bar)
+{
+    const auto count = qint64(m_lines.size());
+    bar.writingWhole(count);
+    m_rows.empty();
+    for (qint64 n = 0; n < count; ++n) {
+        add(m_lines[size_t(n)], values);
+        bar.written(n + 1, count);
+    }
+    m_rows.finish();
 }
 
 void LineWriter::add(const StockLine &line, LineValues &values)

@@ -2,7 +2,8 @@
 
 // The stock rebuild's line writer (stockrebuild.h): the lines worked out from the pieces
 // written into the stock table in the order of their keys, as an emptied table numbers them;
-// where the table keeps its rows by number, only the rows that do not hold their line already.
+// where the table keeps its rows by number, only the rows that do not hold their line already,
+// those whose counts alone differ changed where they stand.
 
 #include "stocklinegroups.h"
 #include "stockpieces.h"
@@ -12,7 +13,7 @@
 #include "platform/largeblocks.h"
 
 #include <array>
-#include <optional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -42,14 +43,11 @@ private:
 
 using Lines = std::vector<StockLine, kv::LargeBlocks<StockLine>>;
 
-// What each of the rows 1 to the number of lines needs: nothing, its counts changed (which of
-// them: kCountsNeed's bits), changed otherwise, or inserted.
-using RowNeeds = std::vector<char>;
-
 class LineWriter
 {
 public:
     explicit LineWriter(kv::db::Database &db);
+    ~LineWriter();
 
     // The highest number a row is held at; 0 where none can be kept (an empty table, a server's).
     qint64 lastHeld() const { return m_rows.lastHeld(); }
@@ -58,24 +56,36 @@ public:
     // table's first rows, whatever their counts: their goods, price, style, design and date.
     bool mostFindTheirRows(const GroupOrder &first);
 
-    // Line n is row n: what each row needs, comparing the lines with the table's rows; nothing
-    // where more than half the rows are to be changed otherwise than in their counts, or added
-    // (the table is then better written whole). A sample of the rows is looked at first: where
-    // most of it differs (a new price early in the order of the keys moves every later line by
-    // a row), the table is not read back.
-    std::optional<RowNeeds> rowsToWrite(const Lines &lines, LineValues &values, RebuildShares &bar);
-    // Writes the rows `needs` names: their counts changed in place, changed whole, or inserted
-    // at their number; rows past the last line deleted.
-    void writeInPlace(const Lines &lines, const RowNeeds &needs, LineValues &values, RebuildShares &bar);
+    // The lines, line n for row n, in the order of their keys, as they are worked out.
+    Lines &lines() { return m_lines; }
 
-    // The table emptied, every line added in order, then finish().
+    // Whether a sample of the rows (every 64th) mostly holds the lines added but for their
+    // counts; a table of fewer rows than 1,024 is taken to.
+    bool sampleStands(LineValues &values);
+
+    // The rows written where they stand: the lines compared with their rows, then the counts
+    // of the rows whose counts alone differ changed, many rows to a statement, the rows that
+    // differ otherwise changed whole, the missing ones inserted at their number and the rows
+    // past the last line deleted. Nothing written (false) where more than half the rows would
+    // be changed otherwise than in their counts or added: the table is better written whole.
+    bool writeInPlace(LineValues &values, RebuildShares &bar);
+
+    // The table emptied and every line written into it, in order.
+    void writeWhole(LineValues &values, RebuildShares &bar);
+    // The same as the lines come: empty(), add() each, finish().
     void empty() { m_rows.empty(); }
     void add(const StockLine &line, LineValues &values);
     void finish() { m_rows.finish(); }
 
 private:
+    // What a row needs: nothing, its counts changed (and its status, which the style index
+    // holds), to be changed whole, or inserted.
+    enum class Need : char { Holds, Counts, Status, Change, Insert };
+
     kv::db::RowsByNumber m_rows;
+    Lines m_lines;
     LineRow m_v;
+
 };
 
 } // namespace kv::stock

@@ -111,8 +111,9 @@ std::optional<qint64> Rebuild::byRanges(int readers, StyleFabrics &fabrics)
         return std::nullopt;
     PiecesByRanges ranges(m_db, m_pieces, beside, m_piecesAbout);
     LineWriter writer(m_db);
-    // The first range's lines against the table's first rows: where most find their rows,
-    // the rows are better compared and changed in place.
+    // The first range's lines against the table's first rows: where most find their rows
+    // (whatever their counts), the pieces are better read in the order of the rows and only the
+    // rows that differ written.
     const GroupOrder *first = ranges.range(0);
     if (first && writer.mostFindTheirRows(*first))
         return std::nullopt;
@@ -129,24 +130,21 @@ std::optional<qint64> Rebuild::byRanges(int readers, StyleFabrics &fabrics)
     LineValues values(fabricsRead);
     const qint64 linesAbout = m_linesAbout > 0 ? m_linesAbout : m_piecesAbout / 2;
     m_bar->writingWhole(linesAbout);
-    qint64 row = 0;
-    for (size_t n = 0;; ++n) {
-        const GroupOrder *range = ranges.range(n);
-        if (!range)
-            break;
+    qint64 lines = 0;
+    for (size_t n = 0; const GroupOrder *range = ranges.range(n); ++n) {
         for (const PieceGroups::Group *g : *range) {
             writer.add({g, g->onHand, g->gone}, values);
-            ++row;
+            ++lines;
         }
         m_bar->read(ranges.piecesRead());
-        m_bar->written(row, std::max(row, linesAbout));
+        m_bar->written(lines, std::max(lines, linesAbout));
     }
     writer.finish();
     m_bar->readAll(ranges.piecesRead());
-    m_bar->written(row, row);
+    m_bar->written(lines, lines);
     ranges.end();
     m_work->commit();
-    return row;
+    return lines;
 }
 
 qint64 Rebuild::write(LineWriter &writer)
@@ -155,7 +153,7 @@ qint64 Rebuild::write(LineWriter &writer)
     for (const auto &reader : m_read.readers)
         orders.push_back(&reader->order);
     MergedLines merged(std::move(orders));
-    Lines lines;
+    Lines &lines = writer.lines();
     lines.reserve(size_t(merged.atMost()));
     for (StockLine line; merged.next(line);)
         lines.push_back(line);
@@ -164,16 +162,9 @@ qint64 Rebuild::write(LineWriter &writer)
     LineValues values(m_read.fabrics);
     // Line n goes into row n, as the emptied table numbers them: a row that already holds its
     // line stays as it is.
-    if (const std::optional<RowNeeds> needs = writer.rowsToWrite(lines, values, *m_bar)) {
-        writer.writeInPlace(lines, *needs, values, *m_bar);
+    if (writer.sampleStands(values) && writer.writeInPlace(values, *m_bar))
         return count;
-    }
-    writer.empty();
-    for (qint64 n = 0; n < count; ++n) {
-        writer.add(lines[size_t(n)], values);
-        m_bar->written(n + 1, count);
-    }
-    writer.finish();
+    writer.writeWhole(values, *m_bar);
     return count;
 }
 

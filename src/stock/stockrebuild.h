@@ -44,9 +44,11 @@
 //   their keys: on the file many to a statement at their numbers, with a larger page cache for
 //   the transaction; on a server streamed in by one statement.
 //
-// A deadlock, a held row or a busy file runs the writing again (one retry, kv::db::retryTransient),
-// with the reading kept: on a server what other tills wrote since is read again; on the file,
-// whose reading went with the writing's transaction, every piece is read again.
+// A deadlock, a held row or a busy file runs the rebuild again (one retry, kv::db::retryTransient)
+// from its writing, the reading kept: on a server the styles other tills wrote since are read
+// again; on the file, whose reading went with the failed transaction, every piece is. A failure
+// while reading (or while the ranges of styles are written, which is part of their reading)
+// runs it again from its start.
 
 #include "platform/db/database.h"
 

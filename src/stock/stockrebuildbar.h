@@ -34,10 +34,10 @@ public:
     // The table is written whole, its rows not compared: about `lines` of them.
     void writingWhole(qint64 lines);
     // `compared` lines compared with the table's rows so far: `changed` of them to be changed
-    // whole, `counts` in their counts alone.
+    // or added, `counts` to be changed in their counts alone.
     void compared(qint64 compared, qint64 changed, qint64 counts);
-    // The rows are written in place: `counts` of them changed in their counts alone, `rows`
-    // changed whole or added.
+    // Every row compared: `counts` of them to be changed in their counts alone, `rows`
+    // otherwise or added.
     void writingInPlace(qint64 counts, qint64 rows);
     // `written` of the `toWrite` lines to be written whole; in place, `counts` and `rows` done.
     void written(qint64 written, qint64 toWrite);

@@ -537,7 +537,7 @@ private slots:
                             "UPDATE ShopStock SET _rowid_ = 1 WHERE _rowid_ = 2",
                             "UPDATE ShopStock SET _rowid_ = 2 WHERE _rowid_ = 100"}
             << 2;
-        QTest::newRow("most rows") << row("UPDATE ShopStock SET SoldQuantity = 99") << -1;
+        QTest::newRow("most rows' counts") << row("UPDATE ShopStock SET SoldQuantity = 99") << 10;
         QTest::newRow("none") << row("DELETE FROM ShopStock") << -1;
     }
     void rebuildWritesOnlyTheRowsThatDiffer()

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace kv::db {
@@ -80,12 +81,8 @@ RowsByNumber::RowsByNumber(Database &db, const QString &table, const QStringList
     , m_columns(columns)
     , m_kept(std::move(kept))
     , m_rowNumber(db.dialect().rowNumberColumn())
-    , m_rowsPerInsert(std::clamp(db.dialect().valuesPerStatement() / int(columns.size() + 1), 1,
-                                 kMostRowsPerInsert))
 {
     m_kept.resize(size_t(columns.size()), KeptAs::Given);
-    m_heldNumbers.resize(size_t(m_rowsPerInsert));
-    m_heldValues.resize(size_t(m_rowsPerInsert) * size_t(columns.size()));
 }
 
 RowsByNumber::~RowsByNumber() = default;
@@ -102,10 +99,9 @@ std::unique_ptr<Cursor> RowsByNumber::held(qint64 from, qint64 to) const
     const QString columns = m_columns.join(QStringLiteral(", "));
     if (m_rowNumber.isEmpty())
         return std::make_unique<Cursor>(m_db, QStringLiteral("SELECT 0, %1 FROM %2 WHERE 1 = 0").arg(columns, m_table));
-    auto rows = std::make_unique<Cursor>(
-        m_db,
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN ? AND ? ORDER BY %1").arg(m_rowNumber, columns, m_table),
-        Cursor::Keep::Yes);
+    const QString sql
+        = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN ? AND ? ORDER BY %1").arg(m_rowNumber, columns, m_table);
+    auto rows = std::make_unique<Cursor>(m_db, sql, Cursor::Keep::Yes);
     rows->bind(1, from);
     rows->bind(2, to);
     return rows;
@@ -138,8 +134,10 @@ StoredValue RowsByNumber::kept(size_t column, const StoredValue &value)
             m_cast = std::make_unique<Cursor>(m_db, QStringLiteral("SELECT CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC)"));
         m_cast->bind(1, value);
         StoredValue v;
-        if (m_cast->next())
+        if (m_cast->next()) {
             v = m_cast->column(0);
+            m_cast->next(); // through: the statement is not left running on the connection
+        }
         // A number is kept: its bytes (none) need not outlive the statement.
         if (v.type == StoredValue::Type::Real && v.real >= -9.2e18 && v.real <= 9.2e18
             && v.real == double(qint64(v.real)))
@@ -160,52 +158,100 @@ void RowsByNumber::keepUpTo(qint64 last)
 
 void RowsByNumber::change(qint64 number, std::span<const StoredValue> row, ColumnSet which)
 {
-    if (m_rowNumber.isEmpty())
-        throw DbError(QStringLiteral("The rows of %1 are not held by number.").arg(m_table));
-    std::unique_ptr<Cursor> &statement = m_changes[which];
-    if (!statement) {
-        QStringList set;
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (which >> c & 1)
-                set << m_columns.at(c) + QStringLiteral(" = ?");
-        statement = std::make_unique<Cursor>(
-            m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(m_table, set.join(QStringLiteral(", ")), m_rowNumber));
-    }
-    int p = 1;
-    for (size_t c = 0; c < row.size(); ++c)
-        if (which >> c & 1)
-            statement->bind(p++, kept(c, row[c]));
-    statement->bind(p, number);
-    statement->exec();
+    hold(batch(which, false), false, number, row);
 }
 
 void RowsByNumber::insertAt(qint64 number, std::span<const StoredValue> row)
 {
-    if (m_rowNumber.isEmpty())
-        throw DbError(QStringLiteral("The rows of %1 are not held by number.").arg(m_table));
-    if (!m_fullInsert)
-        m_fullInsert = insertOf(m_rowsPerInsert);
-    const size_t width = size_t(m_columns.size());
-    m_heldNumbers[size_t(m_holding)] = number;
-    std::copy(row.begin(), row.end(), m_heldValues.begin() + std::ptrdiff_t(size_t(m_holding) * width));
-    bindRow(*m_fullInsert, m_holding, number, row);
-    if (++m_holding == m_rowsPerInsert) {
-        m_fullInsert->exec();
-        m_holding = 0;
-    }
+    hold(batch(kEveryColumn, true), true, number, row);
 }
 
 void RowsByNumber::flush()
 {
-    if (m_holding == 0)
+    if (m_inserts)
+        flush(*m_inserts, true);
+    for (auto &[which, changes] : m_changes)
+        flush(changes, false);
+}
+
+RowsByNumber::Batch &RowsByNumber::batch(ColumnSet which, bool inserting)
+{
+    if (m_rowNumber.isEmpty())
+        throw DbError(QStringLiteral("The rows of %1 are not held by number.").arg(m_table));
+    Batch *found = nullptr;
+    if (inserting) {
+        if (m_inserts)
+            return *m_inserts;
+        found = &m_inserts.emplace();
+    } else {
+        const auto [at, made] = m_changes.try_emplace(which);
+        if (!made)
+            return at->second;
+        found = &at->second;
+    }
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (which >> c & 1)
+            found->columns.push_back(c);
+    found->rows = std::clamp(m_db.dialect().valuesPerStatement() / int(found->columns.size() + 1), 1,
+                             kMostRowsPerInsert);
+    found->numbers.resize(size_t(found->rows));
+    found->values.resize(size_t(found->rows) * found->columns.size());
+    return *found;
+}
+
+void RowsByNumber::hold(Batch &batch, bool inserting, qint64 number, std::span<const StoredValue> row)
+{
+    if (!batch.full)
+        batch.full = statementOf(batch, inserting, batch.rows);
+    const size_t width = batch.columns.size();
+    batch.numbers[size_t(batch.holding)] = number;
+    int p = batch.holding * int(width + 1) + 1;
+    batch.full->bind(p++, number);
+    for (size_t n = 0; n < width; ++n) {
+        const auto c = size_t(batch.columns[n]);
+        const StoredValue v = kept(c, row[c]);
+        batch.values[size_t(batch.holding) * width + n] = v;
+        batch.full->bind(p++, v);
+    }
+    if (++batch.holding == batch.rows) {
+        batch.full->exec();
+        batch.holding = 0;
+    }
+}
+
+void RowsByNumber::flush(Batch &batch, bool inserting)
+{
+    if (batch.holding == 0)
         return;
-    const size_t width = size_t(m_columns.size());
-    const std::unique_ptr<Cursor> last = insertOf(m_holding);
-    for (int n = 0; n < m_holding; ++n)
-        bindRow(*last, n, m_heldNumbers[size_t(n)],
-                std::span<const StoredValue>(m_heldValues).subspan(size_t(n) * width, width));
+    const size_t width = batch.columns.size();
+    const std::unique_ptr<Cursor> last = statementOf(batch, inserting, batch.holding);
+    int p = 1;
+    for (int n = 0; n < batch.holding; ++n) {
+        last->bind(p++, batch.numbers[size_t(n)]);
+        for (size_t c = 0; c < width; ++c)
+            last->bind(p++, batch.values[size_t(n) * width + c]);
+    }
     last->exec();
-    m_holding = 0;
+    batch.holding = 0;
+}
+
+std::unique_ptr<Cursor> RowsByNumber::statementOf(const Batch &batch, bool inserting, int rows) const
+{
+    const QString oneRow = QStringLiteral("(?%1)").arg(QStringLiteral(", ?").repeated(qsizetype(batch.columns.size())));
+    const QString values = QStringList(rows, oneRow).join(QStringLiteral(", "));
+    QStringList columns;
+    for (const int c : batch.columns)
+        columns << m_columns.at(c);
+    if (inserting)
+        return std::make_unique<Cursor>(m_db, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ")
+                                                  .arg(m_table, m_rowNumber, columns.join(QStringLiteral(", ")))
+                                                  + values);
+    // The rows changed in the order of the list, each found by its number.
+    QStringList set;
+    for (qsizetype n = 0; n < columns.size(); ++n)
+        set << QStringLiteral("%1 = v.column%2").arg(columns.at(n)).arg(n + 2);
+    return std::make_unique<Cursor>(m_db, QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %1.%4 = v.column1")
+                                              .arg(m_table, set.join(QStringLiteral(", ")), values, m_rowNumber));
 }
 
 void RowsByNumber::empty()
@@ -247,23 +293,6 @@ void RowsByNumber::finish()
         return;
     }
     flush();
-}
-
-std::unique_ptr<Cursor> RowsByNumber::insertOf(int rows) const
-{
-    const QString oneRow
-        = QStringLiteral("(?%1)").arg(QStringLiteral(", ?").repeated(m_columns.size()));
-    return std::make_unique<Cursor>(m_db, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES ")
-                                              .arg(m_table, m_rowNumber, m_columns.join(QStringLiteral(", ")))
-                                              + QStringList(rows, oneRow).join(QStringLiteral(", ")));
-}
-
-void RowsByNumber::bindRow(Cursor &statement, int slot, qint64 number, std::span<const StoredValue> row)
-{
-    int p = slot * int(m_columns.size() + 1) + 1;
-    statement.bind(p++, number);
-    for (size_t c = 0; c < row.size(); ++c)
-        statement.bind(p++, kept(c, row[c]));
 }
 
 } // namespace kv::db

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,7 +77,11 @@ public:
     // ---- In place, the rows held by number.
     // Deletes the rows numbered past `last` (or below 1).
     void keepUpTo(qint64 last);
-    // Changes the columns `which` of row `number` to `row`'s.
+    // Changes the columns `which` of row `number` to `row`'s, where it stands: held with the
+    // other rows whose same columns change until a statement's worth is bound (or flush()),
+    // each statement changing its rows in one pass (on the file an UPDATE from a list of
+    // values: no row looked up by a statement of its own, no index entry moved where `which`
+    // holds no indexed column).
     void change(qint64 number, std::span<const StoredValue> row, ColumnSet which);
     // Adds `row` at `number`, held until a statement's worth is bound (or flush()).
     void insertAt(qint64 number, std::span<const StoredValue> row);
@@ -97,26 +102,33 @@ private:
     // The value as the column keeps it once written (on the file: a number from text
     // worked out once a text).
     StoredValue kept(size_t column, const StoredValue &value);
-    std::unique_ptr<Cursor> insertOf(int rows) const;
-    void bindRow(Cursor &statement, int slot, qint64 number, std::span<const StoredValue> row);
 
     Database &m_db;
     const QString m_table;
     const QStringList m_columns;
     std::vector<KeptAs> m_kept;
     const QString m_rowNumber; // empty where rows keep no number
-    const int m_rowsPerInsert;
     // Numbers from text as the file keeps them, by the text's bytes.
     std::unique_ptr<Cursor> m_cast;
     std::string m_castKey;
     std::unordered_map<std::string, StoredValue> m_numbers;
-    // Statements that change rows, by the columns they change.
-    std::unordered_map<ColumnSet, std::unique_ptr<Cursor>> m_changes;
-    // Rows held for the next insert: their numbers and values.
-    std::unique_ptr<Cursor> m_fullInsert;
-    std::vector<qint64> m_heldNumbers;
-    std::vector<StoredValue> m_heldValues;
-    int m_holding = 0;
+    // Rows held for the next statement (an insert, or the change of some columns): their
+    // numbers and values, bound as they come into the statement of a full batch.
+    struct Batch
+    {
+        std::vector<int> columns; // the columns written, by their place
+        int rows = 0; // a full statement's
+        std::unique_ptr<Cursor> full;
+        std::vector<qint64> numbers;
+        std::vector<StoredValue> values;
+        int holding = 0;
+    };
+    Batch &batch(ColumnSet which, bool inserting);
+    void hold(Batch &batch, bool inserting, qint64 number, std::span<const StoredValue> row);
+    void flush(Batch &batch, bool inserting);
+    std::unique_ptr<Cursor> statementOf(const Batch &batch, bool inserting, int rows) const;
+    std::unordered_map<ColumnSet, Batch> m_changes;
+    std::optional<Batch> m_inserts;
     // Writing whole: the next number, the larger cache, or a server's stream.
     qint64 m_next = 0;
     std::optional<LargerPageCache> m_cache;

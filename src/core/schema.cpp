@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "deliveredlists.h"
+
 #include "platform/db/cursor.h"
 
 #include <QElapsedTimer>
@@ -309,6 +311,17 @@ void headOfficeQueue(Database &db)
     makeIndexes(db, {"uxHeadOfficeQueueRecord"});
 }
 
+// A kept call the head office refused stays with its refusal, and the calls behind it go; a
+// call a till is sending is taken by that till alone.
+void headOfficeQueueRefusals(Database &db)
+{
+    const TableDef &queue = *findTable(QStringLiteral("HeadOfficeQueue"));
+    for (const ColumnDef &c : queue.columns)
+        if (!hasColumn(db, QStringLiteral("HeadOfficeQueue"), QLatin1String(c.name)))
+            db.exec(QStringLiteral("ALTER TABLE HeadOfficeQueue ADD COLUMN %1 %2")
+                        .arg(QLatin1String(c.name), db.dialect().columnType(c.kind)));
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -326,6 +339,7 @@ const std::vector<Migration> &migrations()
         {13, oneTransferLinePerStyleAndPrice},
         {14, customerRowsByCustomer},
         {15, headOfficeQueue},
+        {16, headOfficeQueueRefusals},
     };
     return m;
 }
@@ -415,14 +429,15 @@ public:
             }
             QThread::msleep(50);
         }
-        m_held = true;
+        // Held by this session: the work under it goes on on this session only.
+        m_held.emplace(db);
     }
     ~SchemaLock()
     {
         if (!m_held)
             return;
         try {
-            m_db.scalar(m_db.dialect().sessionUnlockSql(), {name()});
+            m_held->end(m_db.dialect().sessionUnlockSql(), {name()});
         } catch (const kv::db::DbError &) {
             // A lost connection gave the lock back with it.
         }
@@ -433,7 +448,7 @@ public:
 private:
     static QString name() { return QStringLiteral("shop schema"); }
     Database &m_db;
-    bool m_held = false;
+    std::optional<kv::db::SessionWork> m_held;
 };
 
 } // namespace
@@ -478,7 +493,14 @@ QString createTableSql(const Dialect &dialect, const TableDef &table, bool ifMis
     return dialect.createTable(QLatin1String(table.name), cols, ifMissing);
 }
 
-void createShopSchema(Database &db, const SchemaProgressObserver &progress)
+void underSchemaLock(Database &db, const std::function<void()> &work)
+{
+    const SchemaLock one(db, {});
+    work();
+}
+
+void createShopSchema(Database &db, const SchemaProgressObserver &progress,
+                      const QString &deliveredFolder, DeliveredLoad *delivered)
 {
     const SchemaLock one(db, progress);
     if (isShopDatabase(db))
@@ -507,8 +529,12 @@ void createShopSchema(Database &db, const SchemaProgressObserver &progress)
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {QString(""), QString(""), QString(""), QString(""), QString(""), QString(""),
                  QString(""), QStringLiteral("By Pen Drive")});
+    // The head office's lists, when it delivered them beside the program.
+    const DeliveredLoad load = loadDeliveredLists(db, deliveredFolder);
     recordVersion(db, currentSchemaVersion());
     tx.commit();
+    if (delivered)
+        *delivered = load;
 }
 
 int storedSchemaVersion(const Database &db)

@@ -161,6 +161,10 @@ void frmmail_setup::cmbtransfer_media_Click()
     // A stored password never comes back into a box: the box shows a mask of it.
     txtrecepoient_password->setText(stored.pop3PasswordStored ? storedPasswordMask() : QString());
     txtsenderpassword->setText(stored.smtpPasswordStored ? storedPasswordMask() : QString());
+    // A long server or address shows its start, as it was typed, not its end.
+    for (QLineEdit *b : {txtsms_host, txtpopHost, txtSMTPHost, txtSender, txtRecipient,
+                         txtrecepoient_password, txtsenderpassword})
+        b->setCursorPosition(0);
     m_pop3Typed = false;
     m_smtpTyped = false;
 }

@@ -11,6 +11,7 @@
 #include "core/session.h"
 
 #include "platform/db/cursor.h"
+#include "platform/db/wherepays.h"
 
 #include <QHash>
 
@@ -351,20 +352,19 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
 DayShow::DayShow(kv::db::Database &db)
     : m_db(db)
 {
-    if (!db.isOpen() || !db.dialect().worthPreparingAhead())
-        return;
     // Each run for no day finds no row; what the day's rows cost is left to the Show.
-    const kv::db::ReadSnapshot snapshot(db);
-    const QDate none;
-    dayRow(db, none);
-    kv::core::prepareDayReading(db);
-    kv::core::dayBookSumsRange(db, none, none);
-    kv::core::exchangeExtraAmountRange(db, none, none);
-    for (const QString &sql : {kPayments, kReceiptVat}) {
-        kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
-        c.bind(1, none);
-        c.next();
-    }
+    kv::db::prepareAhead(db, [&db] {
+        const QDate none;
+        dayRow(db, none);
+        kv::core::prepareDayReading(db);
+        kv::core::dayBookSumsRange(db, none, none);
+        kv::core::exchangeExtraAmountRange(db, none, none);
+        for (const QString &sql : {kPayments, kReceiptVat}) {
+            kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
+            c.bind(1, none);
+            c.next();
+        }
+    });
 }
 
 QString RestToggle::tooltip() const

@@ -51,11 +51,10 @@ inline QString refusedDateText()
 // gShopConnection.
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate);
 
-// The Show of the operation summary on one connection, made where the window is built: where
-// that is worth it (Dialect::worthPreparingAhead: the file database) it prepares the statements
-// every Show runs there and then, each run for no day (which reads no row), so that the
-// clerk's first Show finds them kept on the connection. A server prepares a statement on its
-// first use anyway: there nothing is done ahead.
+// The Show of the operation summary on one connection, made where the window is built: it
+// prepares the statements every Show runs ahead where that pays (kv::db::prepareAhead: the
+// file database), each run for no day (which reads no row), so that the clerk's first Show
+// finds them kept on the connection.
 class DayShow
 {
 public:

@@ -6,6 +6,7 @@
 #include "daysales_internal.h"
 
 #include "platform/db/cursor.h"
+#include "platform/db/rowsbyday.h"
 
 #include <QHash>
 
@@ -482,6 +483,20 @@ struct ChangedBill
     std::optional<qint64> wholeGross; // the gross amount when stored as a whole number
 };
 
+// Where a bill row's values stand among a statement's columns, and whether its bill was sold
+// in the period.
+struct BillRowColumns
+{
+    int number, status, type, gross, disc, day;
+    bool inPeriod;
+};
+// The period's own bills, as periodBillsSql() reads them.
+constexpr BillRowColumns kPeriodBillRow {
+    .number = 1, .status = 2, .type = 3, .gross = 4, .disc = 5, .day = 0, .inPeriod = true};
+// Named bills sold before or after the period (PeriodChanges::readOthers).
+constexpr BillRowColumns kOtherBillRow {
+    .number = 0, .status = 1, .type = 2, .gross = 3, .disc = 4, .day = 5, .inPeriod = false};
+
 class PeriodChanges
 {
 public:
@@ -540,14 +555,12 @@ public:
         usable = true;
     }
 
-    // A bill row (number, status, type, gross, discount and day in these columns) kept when
-    // a ChangeProduct row names it.
-    void take(const kv::db::Cursor &c, int number, int status, int type, int gross, int disc,
-              int day, bool inPeriod)
+    // A bill row, its values in the columns `at` names, kept when a ChangeProduct row names it.
+    void take(const kv::db::Cursor &c, const BillRowColumns &at)
     {
-        const kv::db::StoredValue n = c.column(number);
+        const kv::db::StoredValue n = c.column(at.number);
         if (mayName(n))
-            take(c, n, status, type, gross, disc, day, inPeriod);
+            take(c, n, at);
     }
     // Whether a ChangeProduct row may name the bill of that number (a quick test first).
     bool mayName(const kv::db::StoredValue &n) const
@@ -559,9 +572,11 @@ public:
                 && m_named[size_t(n.integer - m_low)]);
     }
     // The same with the bill's number read already.
-    void take(const kv::db::Cursor &c, const kv::db::StoredValue &n, int status, int type,
-              int gross, int disc, int day, bool inPeriod)
+    void take(const kv::db::Cursor &c, const kv::db::StoredValue &n, const BillRowColumns &at)
     {
+        const int status = at.status, type = at.type, gross = at.gross, disc = at.disc,
+                  day = at.day;
+        const bool inPeriod = at.inPeriod;
         ChangedBill *b = find(n.integer);
         if (!b)
             return;
@@ -602,7 +617,7 @@ public:
                                  .arg(db.dialect().isOneOf(QStringLiteral("SBillNo"))));
         c.bind(1, db.dialect().numberList(missing));
         while (usable && c.next())
-            take(c, 0, 1, 2, 3, 4, 5, false);
+            take(c, kOtherBillRow);
     }
 
     const ChangedBill *bill(std::int32_t number)
@@ -681,7 +696,7 @@ std::vector<PeriodBill> readPeriodBills(kv::db::Database &db, const QDate &first
             b.setSums(payType(c, 3), c, 4, 5);
         bills.push_back(std::move(b));
         if (changes)
-            changes->take(c, 1, 2, 3, 4, 5, 0, true);
+            changes->take(c, kPeriodBillRow);
     }
     return bills;
 }
@@ -749,90 +764,43 @@ void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
 }
 
 // The bill numbers of the lines of one day at a time, in the order of their bills (lines
-// without a bill passed by). On the embedded database a day's lines are a statement of their
-// own, bound anew for each day: a short walk of the index on their day and bill. On a server
-// the period's lines come in one statement, in the order of their day and bill, read on to the
-// day asked for, so a period costs no round trip a day. A line of a day kept in another form
-// is of no day asked for. `usable` turns false on a bill number that is no whole number, or
-// on days that do not come in the order of their bytes.
+// without a bill passed by), a day's lines read as the database layer reads a day's rows
+// (kv::db::RowsByDay). A line of a day kept in another form is of no day asked for. `usable`
+// turns false on a bill number that is no whole number, or on days that do not come in the
+// order of their bytes.
 class DayLines
 {
 public:
     DayLines(kv::db::Database &db, const QDate &first, const QDate &last)
-        : m_day(std::make_unique<kv::db::Cursor>(
-              db, QStringLiteral("SELECT SBillno FROM SaleDetail WHERE SaleDate = ?")))
+        : m_lines(db, QStringLiteral("SaleDetail"), QStringLiteral("SaleDate"),
+                  QStringLiteral("SBillno"), QStringLiteral("SBillno"), first, last)
     {
-        if (m_day->isNative())
-            return;
-        m_day.reset();
-        m_period = std::make_unique<kv::db::Cursor>(
-            db, QStringLiteral("SELECT SaleDate, SBillno FROM SaleDetail WHERE SaleDate BETWEEN "
-                               "? AND ? ORDER BY SaleDate, SBillno"));
-        bindPeriod(*m_period, first, last);
-        readPeriodLine();
     }
 
     bool usable = true;
 
     // The lines of the day kept as `day` ("yyyy-MM-dd") from now on.
-    void startDay(const std::string &day)
-    {
-        m_today = day;
-        if (m_day)
-            m_day->bind(1, QString::fromLatin1(day.data(), qsizetype(day.size())));
-    }
+    void startDay(const std::string &day) { m_lines.startDay(day); }
 
     // The next line's bill of the day, none once the day's lines are through.
     std::optional<std::int32_t> next()
     {
-        if (m_day) {
-            while (usable && m_day->next()) {
-                const kv::db::StoredValue bill = m_day->column(0);
-                if (bill.type == Kind::Null)
-                    continue;
-                if (!whole(bill))
-                    usable = false;
-                else
-                    return std::int32_t(bill.integer);
-            }
-            return std::nullopt;
+        while (usable && m_lines.next()) {
+            const kv::db::StoredValue bill = m_lines.column(0);
+            if (bill.type == Kind::Null)
+                continue;
+            if (!whole(bill))
+                usable = false;
+            else
+                return std::int32_t(bill.integer);
         }
-        while (m_atLine && m_lineDay < m_today)
-            readPeriodLine();
-        if (!m_atLine || m_lineDay != m_today)
-            return std::nullopt;
-        const std::int32_t bill = m_lineBill;
-        readPeriodLine();
-        return bill;
+        if (!m_lines.inOrder())
+            usable = false;
+        return std::nullopt;
     }
 
 private:
-    // The period's next line of a day kept as text and with a bill.
-    void readPeriodLine()
-    {
-        while (usable && m_period->next()) {
-            const kv::db::StoredValue day = m_period->column(0), bill = m_period->column(1);
-            if (day.type != Kind::Text || bill.type == Kind::Null)
-                continue;
-            if (!whole(bill) || (m_atLine && day.bytes < m_lineDay)) {
-                usable = false;
-                break;
-            }
-            if (day.bytes != m_lineDay)
-                m_lineDay.assign(day.bytes);
-            m_lineBill = std::int32_t(bill.integer);
-            m_atLine = true;
-            return;
-        }
-        m_atLine = false;
-    }
-
-    std::unique_ptr<kv::db::Cursor> m_day, m_period;
-    std::string m_today;
-    // the period's line at hand
-    bool m_atLine = false;
-    std::string m_lineDay;
-    std::int32_t m_lineBill = 0;
+    kv::db::RowsByDay m_lines;
 };
 
 // The same pass in one go: the bills stepped through in the order of their day's index, each
@@ -926,7 +894,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
             }
         }
         if (changes && changes->mayName(number))
-            changes->take(bills, number, 2, 3, 4, 5, 0, true);
+            changes->take(bills, number, kPeriodBillRow);
         if (!numbered)
             continue; // no lines
         if (lastBill && bill <= *lastBill)

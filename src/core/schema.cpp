@@ -3,6 +3,8 @@
 #include "deliveredlists.h"
 
 #include "platform/db/cursor.h"
+#include "platform/db/storedforms.h"
+#include "platform/db/worklocks.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -167,19 +169,13 @@ void oneReturnScanRowPerLine(Database &db)
                                      !duplicates));
 }
 
-// A SQLite file keeps dates and times as text, and earlier writers left several forms of one
-// kind ("2031-04-01T00:00:00.000" beside "2031-04-01", "3:00:22 AM" beside "03:19:17.056"),
-// which compare unequal. Every stored date, time and date-and-time is rewritten in the one
-// form of its kind; a text that is none of the known forms is left as it is. The servers
-// keep typed values and need nothing.
+// Earlier writers of the file left several forms of one kind of date or time, which compare
+// unequal: every stored date, time and date-and-time is written again in the one form of its
+// kind (kv::db::oneFormPerDateKind; a server keeps typed values and needs nothing).
 void oneFormPerDateKind(Database &db)
 {
-    if (!db.dialect().keepsDatesAsText())
-        return;
-    const QString id = db.dialect().rowId();
+    std::vector<kv::db::DatedColumn> dated;
     for (const TableDef &t : shopTables()) {
-        if (!db.tableExists(QLatin1String(t.name)))
-            continue;
         for (const ColumnDef &c : t.columns) {
             if (c.kind != ColumnKind::Date && c.kind != ColumnKind::Time
                 && c.kind != ColumnKind::DateTime)
@@ -189,22 +185,10 @@ void oneFormPerDateKind(Database &db)
             // The bill's time is kept as the long time text it is printed in.
             if (table == QLatin1String("SaleAccount") && column == QLatin1String("SaleTime"))
                 continue;
-            std::vector<std::pair<QVariant, QString>> changes;
-            kv::db::Cursor rows(db,
-                                QStringLiteral("SELECT %1, CAST(%2 AS TEXT) FROM %3 WHERE %2 IS "
-                                               "NOT NULL")
-                                    .arg(id, column, table));
-            while (rows.next()) {
-                const QString stored = rows.text(1);
-                const QString one = kv::db::Dialect::canonicalText(c.kind, stored);
-                if (!one.isEmpty() && one != stored)
-                    changes.emplace_back(rows.value(0), one);
-            }
-            for (const auto &[row, one] : changes)
-                db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, column, id),
-                        {one, row});
+            dated.push_back({table, column, c.kind});
         }
     }
+    kv::db::oneFormPerDateKind(db, dated);
 }
 
 // A day's lines are read grouped by their bill straight from the index on the day (the day's
@@ -406,15 +390,12 @@ class SchemaLock
 {
 public:
     SchemaLock(Database &db, const SchemaProgressObserver &progress)
-        : m_db(db)
+        : m_lock(db, name())
     {
-        const QString tryLock = db.dialect().trySessionLockSql();
-        if (tryLock.isEmpty())
-            return;
         QElapsedTimer waited;
         waited.start();
         qint64 toldAt = 0;
-        while (!db.scalar(tryLock, {name()}).toBool()) {
+        while (!m_lock.tryTake()) {
             const qint64 ms = waited.elapsed();
             if (ms >= schemaWaitLimitMs())
                 throw kv::db::DbError(
@@ -429,26 +410,13 @@ public:
             }
             QThread::msleep(50);
         }
-        // Held by this session: the work under it goes on on this session only.
-        m_held.emplace(db);
-    }
-    ~SchemaLock()
-    {
-        if (!m_held)
-            return;
-        try {
-            m_held->end(m_db.dialect().sessionUnlockSql(), {name()});
-        } catch (const kv::db::DbError &) {
-            // A lost connection gave the lock back with it.
-        }
     }
     SchemaLock(const SchemaLock &) = delete;
     SchemaLock &operator=(const SchemaLock &) = delete;
 
 private:
     static QString name() { return QStringLiteral("shop schema"); }
-    Database &m_db;
-    std::optional<kv::db::SessionWork> m_held;
+    kv::db::SessionLock m_lock;
 };
 
 } // namespace

@@ -176,14 +176,12 @@ void ExchangeState::loadOldBill()
 {
     // Every line of the bill comes, whatever its ChangeStatus; a line whose product row is
     // gone still comes (with empty names), so that no line of the bill is lost.
-    const QString rowId = m_db.dialect().rowId();
-    QString sql = QStringLiteral(
+    // in the order the lines were stored
+    const QString sql = QStringLiteral(
         "SELECT Product.Pname, Product.Pdiscription, Product.Psize, SaleDetail.UnitPrice, "
         "SaleDetail.UnitDiscount, SaleDetail.Billno, SaleDetail.Barcodenum "
         "FROM SaleDetail LEFT JOIN Product ON SaleDetail.Pid = Product.Pid "
-        "WHERE SaleDetail.SBillno = ?");
-    if (!rowId.isEmpty())
-        sql += QStringLiteral(" ORDER BY SaleDetail.") + rowId;
+        "WHERE SaleDetail.SBillno = ? ORDER BY SaleDetail.") + m_db.dialect().rowId();
     kv::db::RecordSet rows = m_db.query(sql, {oldBillDigits().toLongLong()});
 
     m_prevTotal = Money();

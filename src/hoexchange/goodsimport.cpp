@@ -4,8 +4,10 @@
 
 #include "platform/db/cursor.h"
 #include "platform/db/retry.h"
+#include "platform/db/rownumbers.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/storedtime.h"
+#include "platform/db/worklocks.h"
 #include "platform/money.h"
 #include "platform/privatefiles.h"
 
@@ -448,12 +450,12 @@ QString employeeNamed(kv::db::Database &shop, const QString &code)
 std::optional<qint64> firstPieceRowid(const kv::db::Database &shop, size_t pieces)
 {
     constexpr qint64 kManyMore = 8;
-    const QString rowNumber = shop.dialect().rowNumberColumn();
-    if (rowNumber.isEmpty() || pieces < 2)
+    if (pieces < 2)
         return std::nullopt;
-    const qint64 last = shop.scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM Barcode")
-                                        .arg(rowNumber))
-                            .toLongLong();
+    const std::optional<qint64> lastNumber = kv::db::lastRowNumber(shop, QStringLiteral("Barcode"));
+    if (!lastNumber)
+        return std::nullopt;
+    const qint64 last = *lastNumber;
     if (last / kManyMore < qint64(pieces) || last > std::numeric_limits<qint64>::max() - qint64(pieces))
         return std::nullopt;
     return last + 1;
@@ -493,9 +495,7 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     const PacketRows &pieces = packet.table(QStringLiteral("Barcode"));
 
     kv::db::Transaction tx(shop);
-    if (const QString lock = shop.dialect().lockTableSql(QStringLiteral("ReceiveProduct"));
-        !lock.isEmpty())
-        shop.exec(lock);
+    kv::db::lockTableForWork(shop, QStringLiteral("ReceiveProduct"));
     // Looked at again under the lock: another till may have stored the packet meanwhile.
     QSet<QString> challans;
     for (size_t i = 0; i < lines.size(); ++i)

@@ -4,6 +4,8 @@
 
 #include "core/shopprofile.h"
 
+#include "platform/db/wherepays.h"
+
 #include <algorithm>
 
 namespace kv::reports {
@@ -132,16 +134,16 @@ QVariant BillsByNumber::greatestNumber() const
 void BillListReport::openBills(const QString &select, const QVariantList &values)
 {
     m_held.reset();
-    if (connection().dialect().sortsNullsFirst()) {
-        kv::db::Cursor unordered(connection(), select);
-        unordered.bind(values);
-        auto held = std::make_unique<BillsByNumber>();
-        if (held->read(unordered)) {
-            m_held = std::move(held);
-            return;
-        }
+    auto held = std::make_unique<BillsByNumber>();
+    if (kv::db::sortInProgram(connection(), select, values,
+                              [&held](kv::db::Cursor &unordered) { return held->read(unordered); })) {
+        m_held = std::move(held);
+        return;
     }
-    rows = walkRows(select + QStringLiteral(" ORDER BY SBillNo, SaleDate"), values);
+    rows = walkRows(select + QLatin1Char(' ')
+                        + connection().dialect().orderBy({QStringLiteral("SBillNo"), QStringLiteral("SaleDate")},
+                                                         kv::db::Missing::First),
+                    values);
 }
 
 QString BillListReport::billTime() const

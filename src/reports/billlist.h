@@ -16,12 +16,12 @@
 
 namespace kv::reports {
 
-// The bills of a list read whole, then walked in the order "ORDER BY SBillNo, SaleDate" gives
-// them on an engine that sorts nulls first (the file database): bills without a number first,
-// then by number; bills of one number by day, one without a day first; bills of the same
-// number and day in the order they were read (the order of the date index, as SQLite's sort
-// keeps them). SQLite reads a period's bills through its date index in about half the time it
-// takes to read and sort them.
+// The bills of a list read whole, then walked in the list's order (by SBillNo, then SaleDate,
+// missing values first): bills without a number first, then by number; bills of one number by
+// day, one without a day first; bills of the same number and day in the order they were read
+// (the order of the date index, as SQLite's sort keeps them). Taken where the program sorts
+// more quickly than the engine (kv::db::sortInProgram): SQLite reads a period's bills through
+// its date index in about half the time it takes to read and sort them.
 //
 // The rows read SBillNo, PaymentType, Status, TotalAmount, TotalDiscount, GrossAmount,
 // SaleDate and SaleTime. A number that is not kept as a whole number, or a day that is not
@@ -74,9 +74,9 @@ public:
 
 protected:
     // Opens the list's bills: `select` reads the columns BillsByNumber reads, without an
-    // order. Where the engine sorts nulls first they are read whole and ordered by
-    // BillsByNumber; elsewhere (or when it gives up) the engine orders them by "SBillNo,
-    // SaleDate" and `rows` walks them.
+    // order. Where the program sorts more quickly they are read whole and ordered by
+    // BillsByNumber; elsewhere (or when it gives up) the engine orders them by SBillNo and
+    // SaleDate, missing values first, and `rows` walks them.
     void openBills(const QString &select, const QVariantList &values);
     bool noBills() const { return m_held ? m_held->atEnd() : rows.eof(); }
     // The current bill's number and time, as the record set gives them.

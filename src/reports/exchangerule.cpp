@@ -15,6 +15,10 @@ using kv::Money;
 
 namespace {
 
+// A bill's partner is the first of its links' in the order of their numbers, a missing
+// number first (PeriodBillLookup finds the same one).
+constexpr kv::db::Missing kPartnerOrder = kv::db::Missing::First;
+
 std::optional<qint64> firstNumber(const kv::db::Database &db, const QString &sql, qint64 bill)
 {
     const QVariant v = db.scalar(sql, {bill});
@@ -28,16 +32,16 @@ std::optional<qint64> firstNumber(const kv::db::Database &db, const QString &sql
 std::optional<qint64> SqlBillLookup::replacedBill(qint64 exchangeBill)
 {
     return firstNumber(m_db,
-                       QStringLiteral("SELECT PrevBillNo FROM ChangeProduct WHERE CurBillNo = ? "
-                                      "ORDER BY PrevBillNo"),
+                       QStringLiteral("SELECT PrevBillNo FROM ChangeProduct WHERE CurBillNo = ? ")
+                           + m_db.dialect().orderBy({QStringLiteral("PrevBillNo")}, kPartnerOrder),
                        exchangeBill);
 }
 
 std::optional<qint64> SqlBillLookup::exchangeBill(qint64 replacedBill)
 {
     return firstNumber(m_db,
-                       QStringLiteral("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = ? "
-                                      "ORDER BY CurBillNo"),
+                       QStringLiteral("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = ? ")
+                           + m_db.dialect().orderBy({QStringLiteral("CurBillNo")}, kPartnerOrder),
                        replacedBill);
 }
 
@@ -153,7 +157,6 @@ PeriodBillLookup::PeriodBillLookup(kv::db::Database &db,
                                    const QDate &end,
                                    Driver driver)
     : SqlBillLookup(db)
-    , m_nullsFirst(db.dialect().sortsNullsFirst())
     , m_driver(driver)
     , m_start(start)
     , m_end(end)
@@ -313,8 +316,8 @@ std::optional<qint64> PeriodBillLookup::partnerOf(const QHash<qint64, Partner> &
     const auto it = links.constFind(bill);
     if (it == links.cend())
         return std::nullopt;
-    // The first row's partner is null when nulls sort first, or when there is no other.
-    if (it->null && (m_nullsFirst || !it->least))
+    // A missing partner comes first (kPartnerOrder).
+    if (it->null)
         return std::nullopt;
     return it->least;
 }

@@ -118,8 +118,8 @@ private:
         QDate firstLineDate;
         bool linesRead = false; // a later stretch naming the bill again leaves them
     };
-    // The least partner of a bill, as ORDER BY with LIMIT 1 finds it; a null partner sorts
-    // where the engine sorts nulls.
+    // The first partner of a bill, as SqlBillLookup's ORDER BY finds it: a null partner
+    // first, else the least.
     struct Partner
     {
         std::optional<qint64> least;
@@ -135,7 +135,6 @@ private:
     QHash<qint64, Partner> m_replaced; // exchange bill -> the bill it replaced
     QHash<qint64, Partner> m_exchange; // replaced bill -> its exchange bill
     QHash<qint64, Facts> m_facts;
-    bool m_nullsFirst = true;
     Driver m_driver = Driver::BySize;
     QDate m_start;
     QDate m_end;

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/db/retry.h"
+#include "platform/db/worklocks.h"
 
 namespace kv::wholesale {
 
@@ -402,8 +403,7 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
                     // number read next stays free until this commits. Taking it after the
                     // goods let a till that waited for another's pieces lose the number to
                     // it over and over.
-                    if (const QString lock = m_db.dialect().transactionLockSql(); !lock.isEmpty())
-                        m_db.query(lock, {QStringLiteral("invoice number")});
+                    kv::db::lockNameForWork(m_db, QStringLiteral("invoice number"));
                     if (!stockCovers(m_db, lines))
                         throw Refused {stockShort()};
                     saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),

@@ -1,32 +1,101 @@
 // The pictures of docs/screens a person looks at, taken on the shop's desktop platform:
 // the sale screen with two lines, the daily expense and the account deposit in the frame,
-// and a refusal over the login window. A plain test run only checks they can be taken;
-// scripts/screens.sh keeps them.
+// a refusal over the login window, and a new shop opened with the head office's sample lists
+// (the first-run set-up, Media Setup as SYSTEM and as another administrator sees it, and the
+// wholesale invoice's list of the delivered customers). A plain test run only checks they can
+// be taken; scripts/screens.sh keeps them.
 
 #include "support/databases/fixture.h"
+#include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/screens/salescreen_fixture.h"
+#include "support/shops/cleanslate.h"
+#include "support/shops/samplelists.h"
 #include "support/shops/shopgoods.h"
 
+#include "admin/frmmail_setup.h"
+#include "admin/register.h"
 #include "cashbook/register.h"
 #include "cashmemo/register.h"
 #include "core/screens.h"
+#include "core/shell/frminitialization.h"
 #include "core/shell/frmlogin.h"
 #include "till/frmsaleproduct.h"
+#include "wholesale/frmcus_sales.h"
+#include "wholesale/frmproduct_sales.h"
+#include "wholesale/register.h"
 
 #include "platform/dialogs.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/screen.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QtTest>
+
+namespace {
+
+// The sample shop's first start as its manager makes it, on a program folder whose
+// Help/Delivered/ holds the head office's sample lists: the first-run set-up, filled in as
+// the shop's papers give it, the initial being its employees' prefix.
+struct SampleShop
+{
+    kv::test::ProgramFolder folder;
+    kv::test::CleanSlate slate; // made after the folder: gone (windows, connections) before it
+
+    // The lists in Help/Delivered/ and the clock at `now`; false when the lists would not copy.
+    bool deliver(const QDateTime &now) const
+    {
+        kv::clock::setFixed(now);
+        return kv::test::copySampleLists(folder.file(QStringLiteral("Help/Delivered")));
+    }
+
+    static frminitialization *fillSetUp()
+    {
+        auto *w = new frminitialization;
+        w->Form_Load(); // makes the shop database, the delivered lists in it
+        w->show();
+        w->Label7_Click();
+        w->txtlincencenumber->setText(QStringLiteral("KVDH0010"));
+        w->txtshopinitial->setText(QStringLiteral("DH"));
+        w->txtshopname->setText(QStringLiteral("Pintrov-Dhanmondi"));
+        w->txtopening_amount->setText(QStringLiteral("5000"));
+        w->txtphone->setText(QStringLiteral("02-9660010"));
+        w->txtchangedate->setText(QStringLiteral("7"));
+        w->cmbmark->setCurrentIndex(0);
+        w->txtemail->setText(QStringLiteral("branch.dhanmondi@kelvora-retail.com.bd"));
+        w->txtsystempassword->setText(QStringLiteral("Sys#2024"));
+        w->txtsystemconfirm->setText(QStringLiteral("Sys#2024"));
+        w->txtaddress->setPlainText(QStringLiteral("House 8, Road 27\nDhanmondi, Dhaka"));
+        w->dtpstartdate->setDate(QDate(2026, 3, 1));
+        // Each box read from its start, as after Home.
+        for (QLineEdit *box : w->findChildren<QLineEdit *>())
+            box->setCursorPosition(0);
+        return w;
+    }
+
+    // Save: the session goes on as SYSTEM; the splash it opens is closed before its timers run.
+    static void save(frminitialization *w)
+    {
+        w->btnshopsave->click();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmSplash"))
+                delete top;
+    }
+    static void open() { save(fillSetUp()); }
+};
+
+} // namespace
 
 class ScreenPicturesTest : public QObject
 {
@@ -151,6 +220,111 @@ private slots:
         }
         keep(QStringLiteral("frmlogin-refusal"), shot);
         box->close();
+    }
+
+    // The first start with the sample lists: the set-up with the initial and SYSTEM's password
+    // boxes, and the lists in the shop database once it is saved.
+    void newShopSetUp()
+    {
+        SampleShop shop;
+        QVERIFY(shop.deliver(QDateTime(QDate(2026, 3, 1), QTime(9, 30))));
+        kv::ui::ScriptedAnswerer answers;
+        frminitialization *w = SampleShop::fillSetUp();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        keep(QStringLiteral("frminitialization"), w->grab().toImage());
+        SampleShop::save(w);
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        QCOMPARE(gCurrentUser, QStringLiteral("SYSTEM"));
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_info")).toInt(), 3);
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM EmployeeInfo")).toInt(), 3);
+    }
+
+    // Media Setup with the chain's mail settings, whole: as SYSTEM types them, and locked and
+    // grey as another administrator sees them.
+    void newShopMediaSetup()
+    {
+        SampleShop shop;
+        QVERIFY(shop.deliver(QDateTime(QDate(2026, 3, 1), QTime(9, 45))));
+        kv::ui::ScriptedAnswerer answers;
+        SampleShop::open();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        kv::admin::registerScreens();
+        kv::test::cashbook::Frame frame;
+
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmmail_setup")));
+        auto *w = kv::ui::openedOne<frmmail_setup>();
+        QVERIFY(w);
+        w->cmbtransfer_media->setCurrentIndex(w->cmbtransfer_media->findText(QStringLiteral("By E-mail")));
+        emit w->cmbtransfer_media->activated(w->cmbtransfer_media->currentIndex());
+        const auto boxes = [](frmmail_setup *m) {
+            return QList<QLineEdit *> {m->txtsms_host, m->txtpopHost, m->txtSMTPHost, m->txtSender,
+                                       m->txtRecipient, m->txtrecepoient_password, m->txtsenderpassword};
+        };
+        const QStringList typed {QStringLiteral("01711000010"),
+                                 QStringLiteral("pop.mail.kelvora-retail.com.bd:995"),
+                                 QStringLiteral("smtp.mail.kelvora-retail.com.bd:465"),
+                                 QStringLiteral("branch.dhanmondi@kelvora-retail.com.bd"),
+                                 QStringLiteral("exchange.dhanmondi@kelvora-retail.com.bd"),
+                                 QStringLiteral("Pop-2026-dh"),
+                                 QStringLiteral("Smtp-2026-dh")};
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            QLineEdit *box = boxes(w)[i];
+            const QString &text = typed[i];
+            QVERIFY2(!box->isReadOnly(), qPrintable(box->objectName()));
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+            QCOMPARE(box->text(), text);
+            QTest::keyClick(box, Qt::Key_Home);
+        }
+        QCoreApplication::processEvents();
+        keep(QStringLiteral("frmmail_setup"), w->grab().toImage());
+        w->btnmailsave->click();
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("Record updated successfully.")));
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT SMTPHost FROM MediaSetup")).toString(),
+                 QStringLiteral("smtp.mail.kelvora-retail.com.bd:465"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        gCurrentUser = QStringLiteral("SHIRIN");
+        gUserStatus = 1;
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmmail_setup")));
+        w = kv::ui::openedOne<frmmail_setup>();
+        QVERIFY(w);
+        QCOMPARE(w->txtSender->text(), QStringLiteral("branch.dhanmondi@kelvora-retail.com.bd"));
+        for (QLineEdit *box : boxes(w)) {
+            QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
+            // A stored value longer than its box shows its start.
+            QVERIFY2(box->cursorPosition() == 0, qPrintable(box->objectName()));
+        }
+        QCoreApplication::processEvents();
+        keep(QStringLiteral("frmmail_setup-readonly"), w->grab().toImage());
+        w->btnmailclose->click();
+    }
+
+    // The wholesale invoice's customer list shows the customers the head office delivered.
+    void newShopCustomerList()
+    {
+        SampleShop shop;
+        QVERIFY(shop.deliver(QDateTime(QDate(2026, 3, 2), QTime(11, 0))));
+        kv::ui::ScriptedAnswerer answers;
+        SampleShop::open();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        kv::wholesale::registerScreens();
+        kv::test::cashbook::Frame frame;
+
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmproduct_sales")));
+        auto *invoice = kv::ui::openedOne<frmproduct_sales>();
+        QVERIFY(invoice);
+        invoice->txtcus_code->setFocus();
+        QTest::keyClick(invoice->txtcus_code, Qt::Key_Return);
+        auto *list = kv::ui::openedOne<frmcus_sales>();
+        QVERIFY(list);
+        QCOMPARE(list->fgd_list->rowCount(), 3 + 1); // the three customers and the grid's empty last row
+        QVERIFY(!list->fgd_list->findItems(QStringLiteral("Nadia Fashion House"), Qt::MatchExactly).isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        keep(QStringLiteral("frmcus_sales"), frame.area()->window()->grab().toImage());
     }
 };
 

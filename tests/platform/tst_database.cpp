@@ -10,6 +10,7 @@
 #include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
+#include "platform/db/rowsbyday.h"
 #include "platform/db/storedtime.h"
 #include "platform/money.h"
 
@@ -367,6 +368,74 @@ private slots:
         other.exec(ins, {5, 6}); // nothing of db's is left holding the file
         QCOMPARE(count(db), 3);
         QVERIFY(!db.inTransaction());
+    }
+
+    // An order stated with its missing values first or last gives the same rows in the same
+    // order on both engines, whatever the engine's own place for a null.
+    void orderPutsMissingValuesWhereAsked_data() { kv::test::engineRowsOnly(); }
+    void orderPutsMissingValuesWhereAsked()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        // PrevBillNo, CurBillNo
+        const QList<QVariantList> links {{3, 1}, {QVariant(), 2}, {1, QVariant()}, {QVariant(), 1}, {2, 2}};
+        for (const QVariantList &l : links)
+            db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (?, ?)"), l);
+        const auto order = [&db](const QStringList &columns, kv::db::Missing missing) {
+            QStringList rows;
+            for (auto rs = db.query(QStringLiteral("SELECT PrevBillNo, CurBillNo FROM ChangeProduct ")
+                                    + db.dialect().orderBy(columns, missing));
+                 !rs.eof(); rs.moveNext())
+                rows << (rs.isNull(0) ? QString() : rs.text(0)) + QLatin1Char('/')
+                            + (rs.isNull(1) ? QString() : rs.text(1));
+            return rows.join(QLatin1Char(' '));
+        };
+        const QStringList prevCur {QStringLiteral("PrevBillNo"), QStringLiteral("CurBillNo")};
+        const QStringList curPrev {QStringLiteral("CurBillNo"), QStringLiteral("PrevBillNo")};
+        QCOMPARE(order(prevCur, kv::db::Missing::First), QStringLiteral("/1 /2 1/ 2/2 3/1"));
+        QCOMPARE(order(prevCur, kv::db::Missing::Last), QStringLiteral("1/ 2/2 3/1 /1 /2"));
+        QCOMPARE(order(curPrev, kv::db::Missing::First), QStringLiteral("1/ /1 3/1 /2 2/2"));
+        QCOMPARE(order(curPrev, kv::db::Missing::Last), QStringLiteral("3/1 /1 2/2 /2 1/"));
+    }
+
+    // A period's rows a day at a time: each day asked for gives its own rows in their order,
+    // once; the days passed over and a day without rows give none.
+    void rowsByDayGivesEachDaysRows_data() { kv::test::engineRowsOnly(); }
+    void rowsByDayGivesEachDaysRows()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        // SaleDate, SBillno
+        const QList<QVariantList> lines {{QDate(2031, 4, 2), 7}, {QDate(2031, 4, 1), 5},
+                                         {QDate(2031, 4, 2), 6}, {QDate(2031, 4, 1), QVariant()},
+                                         {QDate(2031, 4, 3), 9}, {QDate(2031, 4, 5), 11},
+                                         {QDate(2031, 4, 2), 6}, {QDate(2031, 3, 31), 4},
+                                         {QDate(2031, 4, 6), 12}};
+        for (const QVariantList &l : lines)
+            db.exec(QStringLiteral("INSERT INTO SaleDetail (SaleDate, SBillno) VALUES (?, ?)"), l);
+        kv::db::RowsByDay rows(db, QStringLiteral("SaleDetail"), QStringLiteral("SaleDate"),
+                               QStringLiteral("SBillno"), QStringLiteral("SBillno"),
+                               QDate(2031, 4, 1), QDate(2031, 4, 5));
+        // the day's bills in the order read, then "-" for each line without one
+        const auto day = [&rows](const char *text) {
+            rows.startDay(text);
+            QStringList bills;
+            int none = 0;
+            while (rows.next()) {
+                const kv::db::StoredValue bill = rows.column(0);
+                if (bill.type == kv::db::StoredValue::Type::Null)
+                    ++none;
+                else
+                    bills << QString::number(bill.integer);
+            }
+            return (bills + QStringList(none, QStringLiteral("-"))).join(QLatin1Char(' '));
+        };
+        QCOMPARE(day("2031-04-01"), QStringLiteral("5 -"));
+        QCOMPARE(day("2031-04-02"), QStringLiteral("6 6 7"));
+        QCOMPARE(day("2031-04-04"), QString());
+        QCOMPARE(day("2031-04-05"), QStringLiteral("11"));
+        QVERIFY(!rows.next());
+        QVERIFY(rows.inOrder());
     }
 
     // Writers on their own connections whose units read before they write: each waits for

@@ -38,7 +38,7 @@ Cursor::Cursor(const NativeReader &reader, const QString &sql)
 Cursor::~Cursor()
 {
     endStreaming();
-    dropServed();
+    dropKeptResult();
 }
 
 void Cursor::restart()
@@ -49,7 +49,7 @@ void Cursor::restart()
         m_native->reset();
     } else {
         endStreaming();
-        dropServed();
+        dropKeptResult();
         m_rows.reset();
     }
     m_started = m_atRow = false;
@@ -163,7 +163,7 @@ void Cursor::exec()
         m_native->reset();
     } else {
         endStreaming();
-        dropServed();
+        dropKeptResult();
         m_rows.reset();
         m_db->exec(m_sql, m_values);
     }
@@ -197,7 +197,7 @@ int Cursor::columnCount() const
 
 QVariant Cursor::value(int c) const
 {
-    return m_native ? m_native->value(c) : served(c);
+    return m_native ? m_native->value(c) : serverValue(c);
 }
 
 std::string_view Cursor::keptUtf8(int c) const

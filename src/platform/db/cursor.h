@@ -128,7 +128,7 @@ public:
     // reads each column of a row once): on the embedded database straight off its statement;
     // on a server made from the value, its texts and bytes as utf8() gives them. The bytes
     // live until the next row is read.
-    StoredValue column(int c) const { return m_native ? m_native->column(c) : servedColumn(c); }
+    StoredValue column(int c) const { return m_native ? m_native->column(c) : serverColumn(c); }
 
     // Where the current row's values are read: off the embedded database's own statement, off
     // the server's client library's result (a kept statement's whole result, or the row as it
@@ -179,14 +179,14 @@ private:
     int serverColumnCount() const;
     // Runs a kept statement through the server's client library (above): false where it
     // does not run that way.
-    bool runServed();
+    bool runKeptOnServer();
     // The server's result of a kept statement is through, or given up.
-    void dropServed();
-    StoredValue servedColumn(int c) const;
+    void dropKeptResult();
+    StoredValue serverColumn(int c) const;
     // A server's value of the current row, as the portable layer gives it.
-    QVariant served(int c) const;
+    QVariant serverValue(int c) const;
     // The same, made from the client library's result of a kept statement.
-    QVariant servedValue(int c) const;
+    QVariant keptResultValue(int c) const;
     bool serverIsNull(int c) const;
     qint64 serverInteger(int c) const;
     std::int32_t serverInt32(int c) const;
@@ -216,9 +216,9 @@ private:
     const void *m_result = nullptr; // the client library's result of the current row, where it gives it
     int m_resultRow = 0;            // the row's place in it
     std::optional<RecordSet> m_rows;
-    pg_result *m_servedResult = nullptr; // a kept statement's whole result, owned here
-    int m_servedRows = 0;
-    std::vector<std::uint8_t> m_servedKinds; // its columns' kinds, read once
+    pg_result *m_keptResult = nullptr; // a kept statement's whole result, owned here
+    int m_keptRows = 0;
+    std::vector<std::uint8_t> m_keptForms; // its columns' forms (cursor_server.cpp), read once
     bool m_started = false;
     bool m_atRow = false;
     // texts made for utf8() where the engine does not keep the value as text

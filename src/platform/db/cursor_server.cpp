@@ -46,25 +46,25 @@ namespace {
 // How the portable layer's driver gives a server's column (by the column's type), for the
 // kinds read here straight off the client library's row; anything else is read as the driver
 // gives it.
-enum class ServedAs { Other, Text, Integer, Real, Date };
+enum class ColumnForm { Other, Text, Integer, Real, Date };
 
-ServedAs servedAs(unsigned type)
+ColumnForm columnForm(unsigned type)
 {
     switch (type) {
     case 20: // int8
     case 21: // int2
     case 23: // int4
-        return ServedAs::Integer;
+        return ColumnForm::Integer;
     case 1082: // date
-        return ServedAs::Date;
+        return ColumnForm::Date;
     case 701: case 1700: // float8, numeric: a double (the driver's low precision)
-        return ServedAs::Real;
+        return ColumnForm::Real;
     case 16: case 17: case 24: case 26: case 28: case 29: // bool, bytea, regproc, oid, xid, cid
     case 700: // float4
     case 702: case 703: case 1083: case 1266: case 1114: case 1184: // times and dates
-        return ServedAs::Other;
+        return ColumnForm::Other;
     default:
-        return ServedAs::Text; // text, varchar, citext and whatever else the driver gives as text
+        return ColumnForm::Text; // text, varchar, citext and whatever else the driver gives as text
     }
 }
 
@@ -95,7 +95,7 @@ std::pair<const PGresult *, int> resultOf(const QSqlQuery &q)
 
 // A server's number as the driver reads its text: whole numbers exactly, the others to the
 // nearest double; nothing when the text is no such number (the driver's own road then).
-std::optional<qint64> servedWhole(std::string_view t)
+std::optional<qint64> wholeOfText(std::string_view t)
 {
     qint64 n = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), n);
@@ -140,7 +140,7 @@ std::optional<ShortDecimal> shortDecimal(std::string_view t, int most)
     return d;
 }
 
-std::optional<double> servedReal(std::string_view t)
+std::optional<double> realOfText(std::string_view t)
 {
     // The common short decimal: its digits as a whole number below 2^53 and a power of ten a
     // double holds exactly, divided once, which rounds as the full reading does.
@@ -157,28 +157,28 @@ std::optional<double> servedReal(std::string_view t)
     return n;
 }
 
-// A column of the client library's current row: its kind, whether null, its text as sent.
-struct Served
+// A column of the client library's current row: its form, whether null, its text as sent.
+struct ResultColumn
 {
-    ServedAs as = ServedAs::Other;
+    ColumnForm form = ColumnForm::Other;
     bool null = true;
     std::string_view text;
 };
 
-// `kinds`: each column's kind, where told already (a kept statement's result), else empty.
-Served servedRaw(const void *result, int at, int c, const std::vector<std::uint8_t> &kinds)
+// `forms`: each column's form, where told already (a kept statement's result), else empty.
+ResultColumn resultColumn(const void *result, int at, int c, const std::vector<std::uint8_t> &forms)
 {
     const auto *rows = static_cast<const PGresult *>(result);
     if (PQgetisnull(rows, at, c))
         return {};
-    return {kinds.empty() ? servedAs(PQftype(rows, c)) : ServedAs(kinds[size_t(c)]), false,
+    return {forms.empty() ? columnForm(PQftype(rows, c)) : ColumnForm(forms[size_t(c)]), false,
             std::string_view(PQgetvalue(rows, at, c), size_t(PQgetlength(rows, at, c)))};
 }
 
 // A server's decimal as money units, where reading it to the nearest double and rounding
 // that to a unit (Money::fromDouble) is sure to give the decimal's own units: at most four
 // decimals and under 10^14 units; nothing otherwise (the double's road then).
-std::optional<std::int64_t> servedUnits(std::string_view t)
+std::optional<std::int64_t> unitsOfText(std::string_view t)
 {
     const auto d = shortDecimal(t, 14);
     if (!d || d->decimals > 4)
@@ -193,10 +193,10 @@ std::optional<std::int64_t> servedUnits(std::string_view t)
 
 constexpr unsigned kBool = 16;
 
-// A column of a kind whose value servedValue() makes as the driver does.
-bool servedReadable(unsigned type)
+// A column of a kind whose value keptResultValue() makes as the driver does.
+bool readableOffResult(unsigned type)
 {
-    return type == kBool || servedAs(type) != ServedAs::Other;
+    return type == kBool || columnForm(type) != ColumnForm::Other;
 }
 
 // The statement with its '?' placeholders numbered as the server wants them ($1, $2, ...), as
@@ -224,7 +224,7 @@ QByteArray numberedPlaceholders(const QString &sql)
 
 // A bound value as the driver sends it, as text: nothing for a null (and for a text or day
 // that is null, as the driver sends those); false for a value of a kind sent otherwise.
-bool servedText(const QVariant &value, std::optional<QByteArray> &text)
+bool textToSend(const QVariant &value, std::optional<QByteArray> &text)
 {
     text.reset();
     if (value.isNull())
@@ -267,13 +267,13 @@ bool servedText(const QVariant &value, std::optional<QByteArray> &text)
 void Cursor::runOnServer()
 {
     endStreaming();
-    dropServed();
+    dropKeptResult();
     m_rows.reset();
-    if (!(m_keep && runServed()))
+    if (!(m_keep && runKeptOnServer()))
         m_streaming.emplace(m_db->startWalk(m_sql, m_values, *this));
 }
 
-bool Cursor::runServed()
+bool Cursor::runKeptOnServer()
 {
     const Database &db = *m_db;
     if (db.engine() != Engine::Postgres || !db.m_statements)
@@ -285,7 +285,7 @@ bool Cursor::runServed()
         const QVariant &v = m_values.at(qsizetype(i));
         if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
             throw DbError(nulInTextMessage());
-        if (!servedText(db.dialect().storedForm(v), texts[i]))
+        if (!textToSend(db.dialect().storedForm(v), texts[i]))
             return false;
         if (texts[i])
             values[i] = texts[i]->constData();
@@ -301,18 +301,18 @@ bool Cursor::runServed()
         return db.failed(e);
     };
     StatementCache &cache = *db.m_statements;
-    const StatementCache::Served *kept = cache.served(m_sql);
+    const StatementCache::ServerStatement *kept = cache.serverStatement(m_sql);
     if (kept && kept->told && !kept->readable)
         return false;
     if (!kept) {
-        StatementCache::Served s;
-        s.name = cache.newServedName();
+        StatementCache::ServerStatement s;
+        s.name = cache.newServerStatementName();
         PGresult *prepared = PQprepare(conn, s.name.c_str(), numberedPlaceholders(m_sql).constData(),
                                        0, nullptr);
         if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
             throw failure(prepared);
         PQclear(prepared);
-        kept = &cache.keepServed(m_sql, std::move(s));
+        kept = &cache.keepServerStatement(m_sql, std::move(s));
     }
     const std::string name = kept->name;
     const bool told = kept->told;
@@ -324,18 +324,18 @@ bool Cursor::runServed()
         // kind runs through the portable layer from now on (a read, run again there)
         bool readable = true;
         for (int c = 0; c < PQnfields(r); ++c)
-            readable = readable && servedReadable(PQftype(r, c));
-        cache.keepServed(m_sql, {name, readable, true});
+            readable = readable && readableOffResult(PQftype(r, c));
+        cache.keepServerStatement(m_sql, {name, readable, true});
         if (!readable) {
             PQclear(r);
             return false;
         }
     }
-    m_servedResult = r;
-    m_servedRows = PQntuples(r);
-    m_servedKinds.resize(size_t(PQnfields(r)));
-    for (size_t c = 0; c < m_servedKinds.size(); ++c)
-        m_servedKinds[c] = std::uint8_t(servedAs(PQftype(r, int(c))));
+    m_keptResult = r;
+    m_keptRows = PQntuples(r);
+    m_keptForms.resize(size_t(PQnfields(r)));
+    for (size_t c = 0; c < m_keptForms.size(); ++c)
+        m_keptForms[c] = std::uint8_t(columnForm(PQftype(r, int(c))));
     m_resultRow = -1;
     m_result = nullptr;
     return true;
@@ -345,9 +345,9 @@ bool Cursor::nextOnServer()
 {
     if (m_rows && m_atRow)
         m_rows->moveNext();
-    if (m_servedResult) {
-        const bool atRow = ++m_resultRow < m_servedRows;
-        m_result = atRow ? m_servedResult : nullptr;
+    if (m_keptResult) {
+        const bool atRow = ++m_resultRow < m_keptRows;
+        m_result = atRow ? m_keptResult : nullptr;
         return atRow;
     }
     if (m_streaming) {
@@ -400,44 +400,44 @@ void Cursor::endStreaming()
     }
 }
 
-void Cursor::dropServed()
+void Cursor::dropKeptResult()
 {
-    if (!m_servedResult)
+    if (!m_keptResult)
         return;
-    if (m_result == m_servedResult)
+    if (m_result == m_keptResult)
         m_result = nullptr;
-    PQclear(std::exchange(m_servedResult, nullptr));
-    m_servedRows = 0;
-    m_servedKinds.clear();
+    PQclear(std::exchange(m_keptResult, nullptr));
+    m_keptRows = 0;
+    m_keptForms.clear();
 }
 
 int Cursor::serverColumnCount() const
 {
-    if (m_servedResult)
-        return PQnfields(m_servedResult);
+    if (m_keptResult)
+        return PQnfields(m_keptResult);
     if (m_streaming)
         return m_streaming->record().count();
     return m_rows ? m_rows->fieldCount() : 0;
 }
 
-QVariant Cursor::served(int c) const
+QVariant Cursor::serverValue(int c) const
 {
-    if (m_servedResult)
-        return servedValue(c);
+    if (m_keptResult)
+        return keptResultValue(c);
     return m_streaming ? m_streaming->value(c) : m_rows->field(c);
 }
 
-QVariant Cursor::servedValue(int c) const
+QVariant Cursor::keptResultValue(int c) const
 {
-    // as the driver makes the value of a column of these kinds (servedReadable)
-    const PGresult *r = m_servedResult;
+    // as the driver makes the value of a column of these kinds (readableOffResult)
+    const PGresult *r = m_keptResult;
     const unsigned type = PQftype(r, c);
     const bool null = PQgetisnull(r, m_resultRow, c) != 0;
     const char *text = PQgetvalue(r, m_resultRow, c);
     if (type == kBool)
         return null ? QVariant(QMetaType::fromType<bool>()) : QVariant(text[0] == 't');
-    switch (servedAs(type)) {
-    case ServedAs::Integer:
+    switch (columnForm(type)) {
+    case ColumnForm::Integer:
         if (type != 20)
             return null ? QVariant(QMetaType::fromType<int>()) : QVariant(std::atoi(text));
         if (null)
@@ -445,13 +445,13 @@ QVariant Cursor::servedValue(int c) const
         if (text[0] == '-')
             return QByteArray::fromRawData(text, qsizetype(std::strlen(text))).toLongLong();
         return QByteArray::fromRawData(text, qsizetype(std::strlen(text))).toULongLong();
-    case ServedAs::Real: {
+    case ColumnForm::Real: {
         if (null)
             return QVariant(QMetaType::fromType<double>());
-        const auto n = servedReal(std::string_view(text, size_t(PQgetlength(r, m_resultRow, c))));
+        const auto n = realOfText(std::string_view(text, size_t(PQgetlength(r, m_resultRow, c))));
         return n ? QVariant(*n) : QVariant();
     }
-    case ServedAs::Date:
+    case ColumnForm::Date:
         return null ? QVariant(QMetaType::fromType<QDate>())
                     : QVariant(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
     default:
@@ -464,92 +464,92 @@ bool Cursor::serverIsNull(int c) const
 {
     if (m_result)
         return PQgetisnull(static_cast<const PGresult *>(m_result), m_resultRow, c) != 0;
-    return served(c).isNull();
+    return serverValue(c).isNull();
 }
 
 qint64 Cursor::serverInteger(int c) const
 {
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
+        const ResultColumn v = resultColumn(m_result, m_resultRow, c, m_keptForms);
         if (v.null)
             return 0;
-        if (v.as == ServedAs::Integer)
-            if (const auto n = servedWhole(v.text))
+        if (v.form == ColumnForm::Integer)
+            if (const auto n = wholeOfText(v.text))
                 return *n;
     }
-    return served(c).toLongLong();
+    return serverValue(c).toLongLong();
 }
 
 std::int32_t Cursor::serverInt32(int c) const
 {
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
+        const ResultColumn v = resultColumn(m_result, m_resultRow, c, m_keptForms);
         if (v.null)
             return 0;
-        if (v.as == ServedAs::Integer)
-            if (const auto n = servedWhole(v.text); n && fitsInt32(*n))
+        if (v.form == ColumnForm::Integer)
+            if (const auto n = wholeOfText(v.text); n && fitsInt32(*n))
                 return std::int32_t(*n);
     }
-    return served(c).toInt();
+    return serverValue(c).toInt();
 }
 
 double Cursor::serverReal(int c) const
 {
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
+        const ResultColumn v = resultColumn(m_result, m_resultRow, c, m_keptForms);
         if (v.null)
             return 0;
-        if (v.as == ServedAs::Real)
-            if (const auto n = servedReal(v.text))
+        if (v.form == ColumnForm::Real)
+            if (const auto n = realOfText(v.text))
                 return *n;
-        if (v.as == ServedAs::Integer)
-            if (const auto n = servedWhole(v.text))
+        if (v.form == ColumnForm::Integer)
+            if (const auto n = wholeOfText(v.text))
                 return double(*n);
     }
-    return served(c).toDouble();
+    return serverValue(c).toDouble();
 }
 
 kv::Money Cursor::serverMoney(int c) const
 {
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
+        const ResultColumn v = resultColumn(m_result, m_resultRow, c, m_keptForms);
         if (v.null)
             return {};
-        if (v.as == ServedAs::Real) {
-            if (const auto units = servedUnits(v.text))
+        if (v.form == ColumnForm::Real) {
+            if (const auto units = unitsOfText(v.text))
                 return kv::Money::fromUnits(*units);
-            if (const auto n = servedReal(v.text))
+            if (const auto n = realOfText(v.text))
                 return kv::Money::fromDouble(*n);
         }
-        if (v.as == ServedAs::Integer)
-            if (const auto n = servedWhole(v.text))
+        if (v.form == ColumnForm::Integer)
+            if (const auto n = wholeOfText(v.text))
                 return kv::Money::whole(*n);
     }
-    return kv::Money::fromVariant(served(c));
+    return kv::Money::fromVariant(serverValue(c));
 }
 
 QString Cursor::serverText(int c) const
 {
     if (m_result) {
         // a null reads as the driver's value of the column's type reads (a number's "0")
-        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
-        if (!v.null && v.as == ServedAs::Text)
+        const ResultColumn v = resultColumn(m_result, m_resultRow, c, m_keptForms);
+        if (!v.null && v.form == ColumnForm::Text)
             return QString::fromUtf8(v.text.data(), qsizetype(v.text.size()));
     }
-    return served(c).toString();
+    return serverValue(c).toString();
 }
 
 QDate Cursor::serverDate(int c) const
 {
     if (m_result) {
-        const Served v = servedRaw(m_result, m_resultRow, c, m_servedKinds);
+        const ResultColumn v = resultColumn(m_result, m_resultRow, c, m_keptForms);
         if (v.null)
             return {};
-        if (v.as == ServedAs::Date)
+        if (v.form == ColumnForm::Date)
             if (const QDate d = isoDay(v.text); d.isValid())
                 return d;
     }
-    return readDate(served(c));
+    return readDate(serverValue(c));
 }
 
 std::string_view Cursor::serverUtf8(int c) const
@@ -559,11 +559,11 @@ std::string_view Cursor::serverUtf8(int c) const
         const auto *row = static_cast<const PGresult *>(m_result);
         if (PQgetisnull(row, m_resultRow, c))
             return {};
-        const ServedAs as = servedAs(PQftype(row, c));
+        const ColumnForm as = columnForm(PQftype(row, c));
         const int n = PQgetlength(row, m_resultRow, c);
-        if (as == ServedAs::Text || as == ServedAs::Integer || (as == ServedAs::Date && n == 10)) {
+        if (as == ColumnForm::Text || as == ColumnForm::Integer || (as == ColumnForm::Date && n == 10)) {
             // a kept statement's result is the cursor's own until it runs again
-            if (m_servedResult)
+            if (m_keptResult)
                 return std::string_view(PQgetvalue(row, m_resultRow, c), size_t(n));
             // kept until the next row, whatever runs on the connection meanwhile
             std::string &kept = m_texts[size_t(c)];
@@ -580,19 +580,19 @@ StoredValue::Type Cursor::serverKind(int c) const
         const auto *row = static_cast<const PGresult *>(m_result);
         if (PQgetisnull(row, m_resultRow, c))
             return StoredValue::Type::Null;
-        switch (servedAs(PQftype(row, c))) {
-        case ServedAs::Text:
-        case ServedAs::Date:
+        switch (columnForm(PQftype(row, c))) {
+        case ColumnForm::Text:
+        case ColumnForm::Date:
             return StoredValue::Type::Text;
-        case ServedAs::Integer:
+        case ColumnForm::Integer:
             return StoredValue::Type::Integer;
-        case ServedAs::Real:
+        case ColumnForm::Real:
             return StoredValue::Type::Real;
-        case ServedAs::Other:
+        case ColumnForm::Other:
             break;
         }
     }
-    const QVariant v = served(c);
+    const QVariant v = serverValue(c);
     if (v.isNull())
         return StoredValue::Type::Null;
     switch (v.typeId()) {
@@ -617,7 +617,7 @@ StoredValue::Type Cursor::serverKind(int c) const
     }
 }
 
-StoredValue Cursor::servedColumn(int c) const
+StoredValue Cursor::serverColumn(int c) const
 {
     StoredValue v;
     v.type = kind(c);
@@ -638,7 +638,7 @@ StoredValue Cursor::servedColumn(int c) const
         break;
     case StoredValue::Type::Blob: {
         // bytes kept as they are, not through a text
-        const QByteArray bytes = served(c).toByteArray();
+        const QByteArray bytes = serverValue(c).toByteArray();
         std::string &kept = m_texts[size_t(c)];
         kept.assign(bytes.constData(), size_t(bytes.size()));
         v.bytes = kept;

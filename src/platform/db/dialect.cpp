@@ -325,9 +325,31 @@ QString Dialect::rowId() const
     return {};
 }
 
+QString Dialect::orderBy(const QStringList &columns, Missing missing) const
+{
+    QStringList keys;
+    for (const QString &column : columns) {
+        // a plain key where the engine puts the missing values there anyway
+        if ((missing == Missing::First) == sortsNullsFirst())
+            keys << column;
+        else if (m_engine == Engine::SqlServer)
+            keys << QStringLiteral("CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, %1").arg(column);
+        else
+            keys << column
+                    + (missing == Missing::First ? QStringLiteral(" NULLS FIRST")
+                                                 : QStringLiteral(" NULLS LAST"));
+    }
+    return QStringLiteral("ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
 bool Dialect::sortsNullsFirst() const
 {
     return m_engine != Engine::Postgres;
+}
+
+bool Dialect::sortsQuickerInProgram() const
+{
+    return m_engine == Engine::Sqlite;
 }
 
 bool Dialect::keepsDatesAsText() const

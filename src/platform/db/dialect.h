@@ -1,11 +1,19 @@
 #pragma once
 
 // Where the engines differ in what a statement says: column types, statement forms, locks,
-// failures and how values are stored. No subsystem asks which engine it runs on (but for
-// opening the database, the head-office link and the exit copy of the shop file): it asks the
-// dialect. The other differences stay inside the database layer too: how rows are read (the
-// cursor, cursor.h: the engine's own statement on the embedded database, the portable layer on
-// a server) and how stored dates and times read back (storedtime.h).
+// failures and how values are stored. Business code asks the dialect for a statement's text
+// and binds its values; it asks no question of what the engine can do. Where the engines take
+// different roads to one result, the road is the database layer's: a verb states what the
+// work wants and the layer takes the engine's road to it (the locks of a unit of work,
+// worklocks.h; a period's rows a day at a time, rowsbyday.h; statements prepared ahead and
+// rows put in order by the program where that pays, wherepays.h; stored dates brought to one
+// form, storedforms.h; a whole table written again: stored values in the engine's order,
+// valueorder.h, readers beside a write transaction, readersbeside.h, a table's rows by number,
+// tablerows.h; how rows are read, cursor.h; how stored dates and times read back,
+// storedtime.h). The questions below of what an engine does (sortsNullsFirst(), an empty
+// statement text where an engine needs none) are for those verbs. Only the opening of the
+// database, the head-office link and the exit copy of the shop file ask which engine they
+// speak to.
 
 #include <QString>
 #include <QVariant>
@@ -46,6 +54,9 @@ enum class ListKind {
     RowId,   // the engine's address of a row (Dialect::rowId()), as a statement read it
     Date     // a calendar day (a QDate, or its text "yyyy-MM-dd")
 };
+
+// Where an ORDER BY puts a missing value (a null) among the values of its column.
+enum class Missing { First, Last };
 
 // What a failed statement means for the unit of work that met it.
 enum class Failure {
@@ -167,16 +178,25 @@ public:
     // duplicates). Empty for an engine without one.
     QString rowId() const;
 
-    // Whether ORDER BY puts a null before every value (the file database, SQL Server) rather
-    // than after (PostgreSQL).
+    // "ORDER BY" the columns (or expressions), each ascending with its missing values where
+    // `missing` puts them, the same on every engine.
+    QString orderBy(const QStringList &columns, Missing missing) const;
+
+    // Whether a plain ORDER BY puts a null before every value (the file database, SQL Server)
+    // rather than after (PostgreSQL).
     bool sortsNullsFirst() const;
 
+    // Whether the program puts rows read through an index on another column in order more
+    // quickly than the engine reads and sorts them (the file database; kv::db::sortInProgram).
+    bool sortsQuickerInProgram() const;
+
     // Whether dates and times are kept as text (the file database; see storedForm()), so that
-    // texts of other forms may stand beside the one form; a server keeps typed values.
+    // texts of other forms may stand beside the one form (kv::db::oneFormPerDateKind); a server
+    // keeps typed values.
     bool keepsDatesAsText() const;
 
     // Whether the statements a window is sure to run are worth preparing as it loads, each run
-    // once for no row: on the file database preparing a long statement costs about what
+    // once for no row (kv::db::prepareAhead): on the file database preparing a long statement costs about what
     // running it does, and the statement stays kept on the connection; a server prepares a
     // statement on its first use as cheaply, where a run ahead would cost a round trip each.
     bool worthPreparingAhead() const;
@@ -255,13 +275,14 @@ public:
     // A statement that takes a lock of the name bound to it and holds it until the
     // transaction ends, so that units of work taking the same name run one after another
     // (the lock names no row: nothing else waits for it). Empty where a write transaction
-    // holds the whole database from its start (SQLite).
+    // holds the whole database from its start (SQLite). Taken by kv::db::lockNameForWork.
     QString transactionLockSql() const;
     // A statement that keeps every other writer of `table`, and every other taker of this
     // lock, waiting until the transaction ends; readers go on, and so do those that lock rows
     // to write them later (PostgreSQL's SHARE ROW EXCLUSIVE, where lockAgainstWritersSql()
     // keeps those waiting too). Empty where a write transaction holds the whole database from
-    // its start (SQLite), and on SQL Server, which never holds a shop.
+    // its start (SQLite), and on SQL Server, which never holds a shop. Taken by
+    // kv::db::lockTableForWork.
     QString lockTableSql(const QString &table) const;
     // A statement that takes a lock of the name bound to it for the connection (until
     // sessionUnlockSql() gives it back, or the connection ends) when no other connection has

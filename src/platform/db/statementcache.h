@@ -104,22 +104,22 @@ public:
     // name of their own (a session frees them when it ends): the name, and, once a result told
     // it, whether the statement's rows are of the kinds read straight off the client's result
     // (else the walk runs through the portable layer, and the name is left unused).
-    struct Served
+    struct ServerStatement
     {
         std::string name;
         bool readable = false;
         bool told = false;
     };
-    const Served *served(const QString &sql) const
+    const ServerStatement *serverStatement(const QString &sql) const
     {
-        const auto at = m_served.find(sql);
-        return at == m_served.end() ? nullptr : &at.value();
+        const auto at = m_serverStatements.find(sql);
+        return at == m_serverStatements.end() ? nullptr : &at.value();
     }
     // A name no statement of this connection had before, even one forgotten by clear().
-    std::string newServedName() { return "kv_kept_" + std::to_string(++m_servedNames); }
-    const Served &keepServed(const QString &sql, Served served)
+    std::string newServerStatementName() { return "kv_kept_" + std::to_string(++m_serverStatementNames); }
+    const ServerStatement &keepServerStatement(const QString &sql, ServerStatement statement)
     {
-        return m_served[sql] = std::move(served);
+        return m_serverStatements[sql] = std::move(statement);
     }
 
     void clear()
@@ -128,7 +128,7 @@ public:
         m_lru.clear();
         m_native.clear();
         m_firstRows.clear();
-        m_served.clear();
+        m_serverStatements.clear();
     }
 
     int size() const { return int(m_lru.size()); }
@@ -148,8 +148,8 @@ private:
     // freed with the connection's other statements, before it closes
     std::vector<std::pair<QString, std::shared_ptr<NativeStatement>>> m_native;
     std::map<QString, std::unique_ptr<BoundStatement>> m_firstRows;
-    QHash<QString, Served> m_served;
-    std::uint64_t m_servedNames = 0;
+    QHash<QString, ServerStatement> m_serverStatements;
+    std::uint64_t m_serverStatementNames = 0;
 };
 
 } // namespace kv::db

@@ -1,0 +1,51 @@
+#include "worklocks.h"
+
+#include <utility>
+
+namespace kv::db {
+
+void lockTableForWork(Database &db, const QString &table)
+{
+    if (const QString lock = db.dialect().lockTableSql(table); !lock.isEmpty())
+        db.exec(lock);
+}
+
+void lockNameForWork(Database &db, const QString &name)
+{
+    // The server's lock yields a row: read as a query.
+    if (const QString lock = db.dialect().transactionLockSql(); !lock.isEmpty())
+        db.query(lock, {name});
+}
+
+SessionLock::SessionLock(Database &db, QString name)
+    : m_db(db)
+    , m_name(std::move(name))
+{
+}
+
+SessionLock::~SessionLock()
+{
+    if (!m_held)
+        return;
+    try {
+        m_held->end(m_db.dialect().sessionUnlockSql(), {m_name});
+    } catch (const DbError &) {
+        // A lost connection gave the lock back with it.
+    }
+}
+
+bool SessionLock::tryTake()
+{
+    if (m_taken)
+        return true;
+    const QString tryLock = m_db.dialect().trySessionLockSql();
+    if (tryLock.isEmpty())
+        return m_taken = true;
+    if (!m_db.scalar(tryLock, {m_name}).toBool())
+        return false;
+    // Held by this session: the work under it goes on on this session only.
+    m_held.emplace(m_db);
+    return m_taken = true;
+}
+
+} // namespace kv::db

@@ -1,0 +1,50 @@
+#pragma once
+
+// Locks stated by what they keep waiting: those a unit of work takes inside its transaction,
+// each held until the transaction ends, and a lock of the connection's session. Where a write
+// transaction holds the whole database from its start (the file) there is nothing more to
+// take, and they send nothing.
+
+#include "database.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kv::db {
+
+// Keeps every other writer of `table`, and every other unit of work that locks it so, waiting
+// until the transaction ends; readers read on, and so do those that lock rows to write them
+// later. For work that decides from the whole table (a packet already stored?) what it writes
+// into it. Throws DbError.
+void lockTableForWork(Database &db, const QString &table);
+
+// Keeps every other unit of work that takes the lock of the same `name` waiting until the
+// transaction ends; nothing else waits for it (it names no row). For work numbered one at a
+// time (the next invoice number). Throws DbError.
+void lockNameForWork(Database &db, const QString &name);
+
+// A lock of a name held by the connection's session past its transactions, from tryTake() until
+// it is destroyed (or the connection ends): one connection at a time holds it (one till making
+// the shop's tables ready), and the work under it goes on on that session only (SessionWork).
+// Given back on the session that took it; a lost connection gave it back with it.
+class SessionLock
+{
+public:
+    SessionLock(Database &db, QString name);
+    ~SessionLock();
+    SessionLock(const SessionLock &) = delete;
+    SessionLock &operator=(const SessionLock &) = delete;
+
+    // Takes it when no other connection holds it: true once held, and at once where there is
+    // nothing to take; false while another connection holds it. Throws DbError.
+    bool tryTake();
+
+private:
+    Database &m_db;
+    QString m_name;
+    bool m_taken = false;
+    std::optional<SessionWork> m_held;
+};
+
+} // namespace kv::db

@@ -231,6 +231,7 @@ struct Shop
     kv::bench::TookPairs wholeAgainstWrite;
     std::vector<double> bare, at99One, at99Four, strayedOne, strayedFour, read, write;
     std::vector<double> at99Whole, strayedWhole;
+    std::vector<double> wholeTurns; // each round's clock ratio of the same, for the spread
     int differing = 0;
 };
 
@@ -270,6 +271,7 @@ void BM_StockRebuild(benchmark::State &state)
         if (stockLines(shop.file) != bareLines)
             ++shop.differing;
         shop.wholeAgainstWrite.add(whole.took.at("rebuild"), write.took.at("write"));
+        shop.wholeTurns.push_back(whole.took.at("rebuild").wall / write.took.at("write").wall);
         shop.at99Whole.push_back(whole.numbers.at("bar at 99"));
         shop.strayedWhole.push_back(whole.numbers.at("bar strayed"));
         shop.read.push_back(kv::bench::runFresh("read floor", {shop.file}).took.at("read").wall);
@@ -358,6 +360,10 @@ int main(int argc, char **argv)
                     shop.wholeAgainstWrite.wall().medianOurs(), shop.wholeAgainstWrite.cpu().medianOurs(),
                     shop.wholeAgainstWrite.wall().medianRatio(), shop.wholeAgainstWrite.cpu().medianRatio(),
                     median(shop.at99Whole), median(shop.strayedWhole));
+        std::printf("  the same, each round against its write (clock):");
+        for (const double ratio : shop.wholeTurns)
+            std::printf(" %.2fx", ratio);
+        std::printf("\n");
         std::printf("  same lines as the bare statement: %s\n", shop.differing ? "NO" : "yes");
         std::printf("  bare floor: read every piece %.3f s, write the lines %.3f s\n",
                     median(shop.read), median(shop.write));

@@ -16,51 +16,18 @@ inline char folded(char c)
     return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
-// A value's text, as "'1' || value" gives it.
-void appendTextForm(std::string &out, const StoredValue &v)
-{
-    switch (v.type) {
-    case StoredValue::Type::Null:
-        break;
-    case StoredValue::Type::Integer:
-        out += std::to_string(v.integer);
-        break;
-    case StoredValue::Type::Real: {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.15g", v.real);
-        out += text;
-        break;
-    }
-    case StoredValue::Type::Text:
-    case StoredValue::Type::Blob:
-        out.append(v.bytes.data(), v.bytes.size());
-        break;
-    }
-}
-
 // A group's first piece is its lowest challan, then barcode number ("ORDER BY Billno,
-// Barcodenum": no value first or last as the engine orders it, text without regard to case).
-// Its order key: "0" (or "2") for no value or "1" and the value, the two parts apart by
-// char(1), folded, compared bytewise.
+// Barcodenum": no value first or last as the engine orders it, text without regard to case),
+// its order key the two values' keys apart by char(1), compared bytewise.
 void firstPieceKey(std::string &key,
                    const StoredValue &billNo,
                    const StoredValue &barcode,
-                   bool nullsFirst)
+                   const kv::db::EngineOrder &order)
 {
     key.clear();
-    for (const StoredValue *v : {&billNo, &barcode}) {
-        if (v != &billNo)
-            key += '\x01';
-        if (v->type == StoredValue::Type::Null) {
-            key += nullsFirst ? '0' : '2';
-            continue;
-        }
-        key += '1';
-        const size_t from = key.size();
-        appendTextForm(key, *v);
-        for (size_t i = from; i < key.size(); ++i)
-            key[i] = folded(key[i]);
-    }
+    order.appendTextKey(key, billNo);
+    key += '\x01';
+    order.appendTextKey(key, barcode);
 }
 
 } // namespace
@@ -87,7 +54,7 @@ void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast)
         break;
     }
     const size_t from = key.size();
-    appendTextForm(key, v);
+    kv::db::appendTextForm(key, v);
     const bool fold = v.type != StoredValue::Type::Blob;
     for (size_t i = from; i < key.size(); ++i) {
         if (key[i] == '\0')
@@ -108,53 +75,6 @@ std::string_view firstGroupingValue(std::string_view key)
             ++i; // an escaped NUL
         }
     return key;
-}
-
-int compareValues(const StoredValue &a, const StoredValue &b, bool noCase)
-{
-    auto rank = [](StoredValue::Type t) {
-        switch (t) {
-        case StoredValue::Type::Null:
-            return 0;
-        case StoredValue::Type::Integer:
-        case StoredValue::Type::Real:
-            return 1;
-        case StoredValue::Type::Text:
-            return 2;
-        case StoredValue::Type::Blob:
-            return 3;
-        }
-        return 0;
-    };
-    if (rank(a.type) != rank(b.type))
-        return rank(a.type) < rank(b.type) ? -1 : 1;
-    switch (a.type) {
-    case StoredValue::Type::Null:
-        return 0;
-    case StoredValue::Type::Integer:
-    case StoredValue::Type::Real: {
-        if (a.type == StoredValue::Type::Integer && b.type == StoredValue::Type::Integer)
-            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
-        const long double x = a.type == StoredValue::Type::Integer ? a.integer : a.real;
-        const long double y = b.type == StoredValue::Type::Integer ? b.integer : b.real;
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    case StoredValue::Type::Text:
-    case StoredValue::Type::Blob:
-        break;
-    }
-    const size_t n = std::min(a.bytes.size(), b.bytes.size());
-    if (noCase && a.type == StoredValue::Type::Text) {
-        for (size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(folded(a.bytes[i]));
-            const auto y = static_cast<unsigned char>(folded(b.bytes[i]));
-            if (x != y)
-                return x < y ? -1 : 1;
-        }
-    } else if (const int c = n ? std::memcmp(a.bytes.data(), b.bytes.data(), n) : 0) {
-        return c < 0 ? -1 : 1;
-    }
-    return a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size() ? 1 : 0;
 }
 
 void appendStored(std::string &out, const StoredValue &v)
@@ -319,7 +239,7 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
         firstPieceKey(firstPiece,
                       pieces.column(columns.challan),
                       pieces.column(columns.barcode),
-                      columns.nullsFirst);
+                      columns.order);
         const auto order = g->firstLength == 0
             ? std::strong_ordering::less
             : std::string_view(firstPiece) <=> groups.firstKey(*g);

@@ -8,6 +8,7 @@
 // (Dialect::groupingText), and orders no value where it orders it.
 
 #include "platform/db/cursor.h"
+#include "platform/db/valueorder.h"
 #include "platform/largeblocks.h"
 
 #include <QtGlobal>
@@ -33,10 +34,6 @@ void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast =
 
 // The first grouping value of `key` (as appendGroupingValue() wrote it), its end included.
 std::string_view firstGroupingValue(std::string_view key);
-
-// The order of two values in ORDER BY: no value, numbers, text (without regard to case for
-// `noCase`), bytes.
-int compareValues(const StoredValue &a, const StoredValue &b, bool noCase);
 
 // Values kept as the file holds them, one after another in one string.
 void appendStored(std::string &out, const StoredValue &v);
@@ -117,15 +114,19 @@ private:
 // by; the stored ones are the values the line keeps (the same columns).
 struct PieceColumns
 {
+    explicit PieceColumns(const kv::db::EngineOrder &order)
+        : order(order)
+    {
+    }
     int row = 0; // the row number (a tie between first pieces goes to the lower)
     int styleKey = 1, priceKey = 2, billKey = 3;
     // The first piece is the one of the lowest challan, then barcode number.
     int challan = 4, barcode = 5;
     int status = 6, pid = 7, design = 8, received = 9;
     int style = 1, price = 2, bill = 3;
-    // Whether a piece without a challan or barcode comes first (else last), as the engine
-    // orders them.
-    bool nullsFirst = true;
+    // The first piece's challan and barcode ordered as the engine orders them (a piece without
+    // one first or last).
+    kv::db::EngineOrder order;
 };
 
 // Every piece `pieces` gives counted into its group by style, price and head-office bill, in

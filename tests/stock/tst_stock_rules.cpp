@@ -537,7 +537,7 @@ private slots:
                             "UPDATE ShopStock SET _rowid_ = 1 WHERE _rowid_ = 2",
                             "UPDATE ShopStock SET _rowid_ = 2 WHERE _rowid_ = 100"}
             << 2;
-        QTest::newRow("most rows") << row("UPDATE ShopStock SET SoldQuantity = 99") << -1;
+        QTest::newRow("most rows' counts") << row("UPDATE ShopStock SET SoldQuantity = 99") << 10;
         QTest::newRow("none") << row("DELETE FROM ShopStock") << -1;
     }
     void rebuildWritesOnlyTheRowsThatDiffer()
@@ -618,6 +618,103 @@ private slots:
         QVERIFY(progress.size() > 10);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QCOMPARE(progress.back(), 100);
+    }
+
+    // Where the lines only change their counts (pieces sold or taken back since, counts gone
+    // wrong) the rebuild leaves the grouped statement's lines; on the file it changes those
+    // rows where they stand, each in one statement, rather than writing the table again; where
+    // most rows would change otherwise it writes the table whole.
+    void rebuildChangesCountsInPlace_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<int>("written"); // rows the file's rebuild writes (13 lines)
+        const auto rows = [](const QString &name, const QStringList &changes, int written) {
+            kv::test::addEngineRows(qPrintable(name), [=](QTestData &d) { d << changes << written; });
+        };
+        rows(QStringLiteral("every line's counts"), {QStringLiteral("UPDATE ShopStock SET SoldQuantity = SoldQuantity + 1")}, 13);
+        // S01 to S09 sold out: their ten lines' counts and status change.
+        rows(QStringLiteral("pieces sold since"),
+             {QStringLiteral("UPDATE Barcode SET Status = '0' WHERE StyleNo < 'S10'")}, 10);
+        rows(QStringLiteral("every line's counts, one line's design"),
+             {QStringLiteral("UPDATE ShopStock SET SoldQuantity = SoldQuantity + 1"),
+              QStringLiteral("UPDATE ShopStock SET DesignNo = 'X' WHERE StyleNo = 'S03'")},
+             13);
+        // The table emptied and written again: each row deleted and inserted.
+        rows(QStringLiteral("every line's goods"), {QStringLiteral("UPDATE ShopStock SET Pid = 'X'")}, 26);
+    }
+    void rebuildChangesCountsInPlace()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(int, written);
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const bool file = engine == kv::test::EngineUnderTest::Sqlite;
+        // Twelve styles of three pieces, two on hand; one at a second price.
+        int n = 0;
+        for (int style = 1; style <= 12; ++style)
+            for (const char *status : {"1", "1", "0"})
+                kv::test::addPiece(db, piece(qPrintable(QString::number(++n)), qPrintable(QStringLiteral("S%1").arg(style, 2, 10, QLatin1Char('0'))),
+                                             "100", status));
+        kv::test::addPiece(db, piece("99", "S05", "200", "1"));
+        // Every value (on the file with its kind and its row's number), in the order kept.
+        const auto table = [&db, file] {
+            QStringList rows;
+            for (kv::db::RecordSet r = db.query(
+                     file ? QStringLiteral("SELECT _rowid_ || ':' || quote(Pid) || quote(ReceiveQuantity) || "
+                                           "quote(QuantityonHand) || quote(SoldQuantity) || quote(SalePrice) || "
+                                           "quote(StyleNo) || quote(DesignNo) || quote(StockStatus) || "
+                                           "quote(StockDate) FROM ShopStock ORDER BY _rowid_")
+                          : QStringLiteral("SELECT StyleNo, SalePrice, Pid, ReceiveQuantity, QuantityonHand, "
+                                           "SoldQuantity, StockStatus, DesignNo, StockDate FROM ShopStock "
+                                           "ORDER BY StyleNo, SalePrice"));
+                 !r.eof();
+                 r.moveNext()) {
+                QStringList cells;
+                for (int i = 0; i < r.fieldCount(); ++i)
+                    cells << r.field(i).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+            return rows;
+        };
+        const auto grouped = [&] {
+            db.exec(QStringLiteral("DELETE FROM ShopStock"));
+            for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
+                db.exec(kv::test::groupedStockInsert(db.engine(), QLatin1String(styles)));
+            return table();
+        };
+        grouped();
+        for (const QString &change : changes)
+            db.exec(change);
+        const QStringList before = table();
+        const QVariant changesBefore = file ? db.scalar(QStringLiteral("SELECT total_changes()")) : QVariant();
+        QCOMPARE(rebuildShopStock(db), 13);
+        if (file)
+            QCOMPARE(db.scalar(QStringLiteral("SELECT total_changes()")).toInt() - changesBefore.toInt(), written);
+        const QStringList rebuilt = table();
+        QVERIFY(rebuilt != before);
+        QCOMPARE(rebuilt, grouped());
+    }
+
+    // The bar is sized by about how many rows the tables hold, and then by the pieces counted
+    // as they were read: where the tables' figures are far above their rows (most pieces
+    // deleted since), the bar still moves with the work and ends full.
+    void rebuildBarFollowsThePiecesRead_data() { engines_data(); }
+    void rebuildBarFollowsThePiecesRead()
+    {
+        KV_OPEN_SHOP(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                               "INSERT INTO Barcode (Billno, Pid, Barcodenum, StyleNo, Unitprice, Status, SBillNo) "
+                               "SELECT 'C1', 'P01', 'B' || i, 'S' || (i % 40), '100', '1', 'H1' FROM n"));
+        db.exec(QStringLiteral("ANALYZE Barcode"));
+        // The first piece, the last and a few between stay.
+        db.exec(QStringLiteral("DELETE FROM Barcode WHERE Barcodenum NOT IN ('B1', 'B3000', 'B1007', 'B2011', 'B2500')"));
+        QList<int> progress;
+        QCOMPARE(rebuildShopStock(db, [&](int percent) { progress << percent; }), 5);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(progress.takeLast(), 100);
+        QVERIFY2(!progress.isEmpty() && progress.back() >= 50, qPrintable(QString::number(progress.value(progress.size() - 1))));
     }
 
     void rebuildFailingLeavesTheOldTable_data() { engines_data(); }

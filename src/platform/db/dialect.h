@@ -7,7 +7,9 @@
 // work wants and the layer takes the engine's road to it (the locks of a unit of work,
 // worklocks.h; a period's rows a day at a time, rowsbyday.h; statements prepared ahead and
 // rows put in order by the program where that pays, wherepays.h; stored dates brought to one
-// form, storedforms.h; how rows are read, cursor.h; how stored dates and times read back,
+// form, storedforms.h; a whole table written again: stored values in the engine's order,
+// valueorder.h, readers beside a write transaction, readersbeside.h, a table's rows by number,
+// tablerows.h; how rows are read, cursor.h; how stored dates and times read back,
 // storedtime.h). The questions below of what an engine does (sortsNullsFirst(), an empty
 // statement text where an engine needs none) are for those verbs. Only the opening of the
 // database, the head-office link and the exit copy of the shop file ask which engine they

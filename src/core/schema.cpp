@@ -73,6 +73,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixMoneyReceivedCustomer", "money_received", {"cus_code"}, false},
         {"ixSaleConditionCustomer", "SaleCondition", {"cus_code"}, false},
         {"uxHeadOfficeQueueRecord", "HeadOfficeQueue", {"procedure_name", "record_key"}, true},
+        {"uxDayCloseDate", "DayClose", {"RecordDate"}, true},
     };
     return idx;
 }
@@ -309,6 +310,14 @@ void headOfficeQueue(Database &db)
     makeIndexes(db, {"uxHeadOfficeQueueRecord"});
 }
 
+// A day's close is kept with its figures: a closed day reads as it was closed. The days closed
+// before keep their day-book rows and are read from the records as before.
+void dayCloses(Database &db)
+{
+    db.exec(createTableSql(db.dialect(), *findTable(QStringLiteral("DayClose")), true));
+    makeIndexes(db, {"uxDayCloseDate"});
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -326,6 +335,7 @@ const std::vector<Migration> &migrations()
         {13, oneTransferLinePerStyleAndPrice},
         {14, customerRowsByCustomer},
         {15, headOfficeQueue},
+        {16, dayCloses},
     };
     return m;
 }

@@ -2,6 +2,7 @@
 
 #include "core/businessday.h"
 #include "core/daybook.h"
+#include "core/paymentkind.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -15,6 +16,8 @@ namespace kv::wholesale {
 using kv::Money;
 using kv::db::Database;
 using kv::db::RecordSet;
+using kv::core::PaymentKind;
+using kv::core::paymentText;
 
 namespace {
 
@@ -70,23 +73,23 @@ InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Mone
     if (account.eof())
         return figures;
     figures.paidLessVat = Money::fromVariant(account.field(0));
-    figures.card = account.field(2).toString() == QLatin1String("Card");
+    figures.card = kv::core::paymentKindOf(account.field(2)) == PaymentKind::Card;
     // Each receipt with the type it came by: a part a receipt settled takes its receipt's
     // (a credit moved from another invoice has none).
     Money amounts;
     for (RecordSet r = db.query(
              QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
-                            "Reference = ? AND cus_code = ? AND COALESCE(payment_type, '') <> "
-                            "'Condition' UNION ALL SELECT s.amount, s.lessamount, k.payment_type "
+                            "Reference = ? AND cus_code = ? AND COALESCE(payment_type || '', '') "
+                            "<> ? UNION ALL SELECT s.amount, s.lessamount, k.payment_type "
                             "FROM ReceiptSettlement s LEFT JOIN ReceiptKey k ON k.receipt_key = "
                             "s.receipt_key WHERE s.invoice_no = ?"),
-             {invoiceNo, account.field(1), invoiceNo});
+             {invoiceNo, account.field(1), paymentText(PaymentKind::Condition), invoiceNo});
          !r.eof();
          r.moveNext()) {
         const Money amount = Money::fromVariant(r.field(0));
         amounts += amount;
         figures.less += Money::fromVariant(r.field(1));
-        if (!r.field(2).isNull() && !kv::core::intoTheDrawer(r.field(2).toString()))
+        if (!r.field(2).isNull() && !kv::core::intoTheDrawer(kv::core::paymentKindOf(r.field(2))))
             figures.otherMoney += amount;
     }
     figures.receipts = amounts + figures.less;
@@ -161,12 +164,12 @@ Money unsettledReceipts(Database &db, const QString &customerCode)
     // they name no invoice. What they settled counts on the invoices instead.
     const RecordSet free = db.query(
         QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM (SELECT amount, lessamount "
-                       "FROM money_received WHERE cus_code = ? AND (COALESCE(payment_type, '') "
-                       "= 'Condition' OR NOT EXISTS (SELECT 1 FROM CustomerAccount WHERE "
+                       "FROM money_received WHERE cus_code = ? AND (COALESCE(payment_type || '', "
+                       "'') = ? OR NOT EXISTS (SELECT 1 FROM CustomerAccount WHERE "
                        "CustomerAccount.SBillno = money_received.Reference AND "
                        "CustomerAccount.cus_code = money_received.cus_code)) UNION ALL SELECT "
                        "-amount, -lessamount FROM ReceiptSettlement WHERE cus_code = ?) unsettled"),
-        {customerCode, customerCode});
+        {customerCode, paymentText(PaymentKind::Condition), customerCode});
     return Money::fromVariant(free.field(0)) + Money::fromVariant(free.field(1));
 }
 
@@ -324,11 +327,11 @@ std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &cus
                         "WHERE ReceiptSettlement.receipt_key = ReceiptKey.receipt_key), "
                         "ReceiptKey.payment_type FROM ReceiptKey WHERE ReceiptKey.cus_code = ? "
                         "AND ReceiptKey.receipt_key IS NOT NULL AND "
-                        "(COALESCE(ReceiptKey.payment_type, '') = 'Condition' OR NOT EXISTS "
+                        "(COALESCE(ReceiptKey.payment_type || '', '') = ? OR NOT EXISTS "
                         "(SELECT 1 FROM CustomerAccount WHERE CustomerAccount.SBillno = "
                         "ReceiptKey.Reference AND CustomerAccount.cus_code = ReceiptKey.cus_code)) "
                         "ORDER BY ReceiptKey.m_date, ReceiptKey.m_time"),
-                    {customerCode});
+                    {customerCode, paymentText(PaymentKind::Condition)});
          !r.eof();
          r.moveNext()) {
         const Money amount = Money::fromVariant(r.field(4)) - Money::fromVariant(r.field(6));

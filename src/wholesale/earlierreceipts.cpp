@@ -4,6 +4,7 @@
 
 #include "core/businessday.h"
 #include "core/headofficequeue.h"
+#include "core/paymentkind.h"
 #include "core/schema.h"
 
 #include "platform/clock.h"
@@ -285,9 +286,11 @@ private:
                     f->less += Money::fromVariant(r.value(1));
         };
         addLess(QStringLiteral("SELECT Reference, lessamount FROM money_received WHERE cus_code = "
-                               "? AND COALESCE(payment_type, '') <> 'Condition' AND Reference ")
+                               "? AND COALESCE(payment_type || '', '') <> ? AND Reference ")
                     + ofCustomer,
-                customer + customer);
+                customer
+                    + QVariantList {kv::core::paymentText(kv::core::PaymentKind::Condition)}
+                    + customer);
         addLess(QStringLiteral("SELECT invoice_no, lessamount FROM ReceiptSettlement WHERE "
                                "invoice_no ")
                     + ofCustomer,
@@ -368,7 +371,8 @@ private:
         m_keys.push_back({receipt.row, key});
         if (m_customer.code.isNull())
             return;
-        const bool condition = receipt.type == QLatin1String("Condition");
+        const bool condition
+            = kv::core::paymentKindOf(QStringView(receipt.type)) == kv::core::PaymentKind::Condition;
         if (!condition && receipt.named)
             return; // it names its invoice, which counted it when it came in
         const QString tie = partsTie(receipt.reference, receipt.date, receipt.time);

@@ -146,7 +146,7 @@ void seed(ShopSession &shop)
 // ---- The roads, as each window's rules take them
 
 kv::till::StoredSale sell(kv::db::Database &db, const QDate &on, int style,
-                          kv::till::PaymentType type, const QString &name)
+                          kv::core::PaymentKind type, const QString &name)
 {
     kv::till::SaleBill bill(kv::till::TillSettings::fromProfile());
     const kv::till::Lookup found = kv::till::findGoods(db, retail(style), bill.keys(), on);
@@ -155,7 +155,7 @@ kv::till::StoredSale sell(kv::db::Database &db, const QDate &on, int style,
     bill.addLine(found.piece, 0);
     bill.paymentType = type;
     bill.paymentName = name;
-    if (type == kv::till::PaymentType::Cash)
+    if (type == kv::core::PaymentKind::Cash)
         bill.received = bill.amountDue().toPlainString();
     kv::till::FinishInput in;
     in.saleDate = on;
@@ -185,7 +185,7 @@ QString exchange(kv::db::Database &db, const QDate &on, std::int64_t oldBill, in
         kv::till::applyDiscountPercent(target, r.percent, kv::till::VatSettings::fromSession());
         target.setDiscountCard(r.number);
     }
-    state.choosePaymentType(PaymentIndex::Cash);
+    state.choosePaymentType(kv::core::PaymentKind::Cash);
     state.setPaymentName(QStringLiteral("BDT"));
     if (state.payable())
         state.setReceived(state.amountDue().toPlainString());
@@ -277,7 +277,7 @@ private slots:
         KV_OPEN_SHOP(shop);
         seed(shop);
         auto &db = shop.db();
-        using kv::till::PaymentType;
+        using kv::core::PaymentKind;
         QString i1, i2, i3, i4, i5; // the invoices, as they are saved
 
         struct Day
@@ -295,11 +295,11 @@ private slots:
         const Day week[] = {
             {"cash, card and credit sales, an expense",
              [&] {
-                 sell(db, day(1), 1, PaymentType::Cash, QStringLiteral("BDT"));  // bill 1: 1000 + 150
-                 sell(db, day(1), 2, PaymentType::Cash, QStringLiteral("BDT"));  // bill 2: 800 + 120
-                 sell(db, day(1), 3, PaymentType::Cash, QStringLiteral("BDT"));  // bill 3: 1000 + 150
-                 sell(db, day(1), 1, PaymentType::Card, QStringLiteral("VISA")); // bill 4: 1150 on the card
-                 sell(db, day(1), 4, PaymentType::Credit, kDebtor);              // bill 5: the debtor owes 575
+                 sell(db, day(1), 1, PaymentKind::Cash, QStringLiteral("BDT"));  // bill 1: 1000 + 150
+                 sell(db, day(1), 2, PaymentKind::Cash, QStringLiteral("BDT"));  // bill 2: 800 + 120
+                 sell(db, day(1), 3, PaymentKind::Cash, QStringLiteral("BDT"));  // bill 3: 1000 + 150
+                 sell(db, day(1), 1, PaymentKind::Card, QStringLiteral("VISA")); // bill 4: 1150 on the card
+                 sell(db, day(1), 4, PaymentKind::Credit, kDebtor);              // bill 5: the debtor owes 575
                  return expense(day(1), "200");
              },
              // cash 1000 + 800 + 1000; rest 10000 + 2800 - 200; VAT 150 + 120 + 150, none of the
@@ -356,7 +356,7 @@ private slots:
                  if (const auto *refused = std::get_if<kv::ui::Notice>(&booked))
                      r += refused->text;
                  r += receive(kX, QStringLiteral("4711"), "920", QStringLiteral("Condition"));
-                 sell(db, day(5), 1, PaymentType::Cash, QStringLiteral("BDT")); // 1000 + 150
+                 sell(db, day(5), 1, PaymentKind::Cash, QStringLiteral("BDT")); // 1000 + 150
                  return r;
              },
              // cash 1496 - 196 + 98 + 920 - 120 + 1000; VAT 1230 + 196 - 98 + 120 + 150;
@@ -378,7 +378,7 @@ private slots:
              "0", "10", "17015", "598", "-183"},
             {"a cash sale, an expense",
              [&] {
-                 sell(db, day(7), 1, PaymentType::Cash, QStringLiteral("BDT"));
+                 sell(db, day(7), 1, PaymentKind::Cash, QStringLiteral("BDT"));
                  return expense(day(7), "100");
              },
              "1000", "0", "17915", "748", "1050"},
@@ -410,7 +410,8 @@ private slots:
             QVERIFY2(kv::core::computeDaySales(db, on).cash == m(d.cash), at.constData());
             QVERIFY2(kv::core::exchangeExtraAmount(db, on) == m(d.refund), at.constData());
 
-            const auto closed = kv::cashbook::closeDay(db, on, f, Money(), QStringLiteral("15"));
+            const auto closed = kv::cashbook::closeDay(db, on, f, kOpening, QStringLiteral("15"),
+                                                       QDateTime(on, QTime(20, 0)));
             QVERIFY2(closed, at.constData());
             QVERIFY2(closed->rest == m(d.rest), (at + ": rest " + closed->rest.toPlainString().toUtf8()).constData());
             QVERIFY2(closed->vat == m(d.vat), (at + ": VAT " + closed->vat.toPlainString().toUtf8()).constData());

@@ -66,13 +66,13 @@ kv::db::RecordSet latestRowBefore(const Database &db, const QDate &day)
 }
 
 // Adds `amount` to `column` of the day's row, adding the row first when the day has none.
-// `carried` reads the balances a new row starts from. A move waits for a close running.
+// `carried` reads the balances a new row starts from. The day is the one bookingDay() gave
+// inside the caller's transaction, which holds the lock against a close meanwhile.
 template<typename Carried>
 void addToDay(
     Database &db, const QDate &day, QLatin1String column, const Money &amount, Carried carried)
 {
     kv::db::Transaction tx(db);
-    kv::core::lockDayCloses(db, false);
     if (addToDayRow(db, day, column, amount) == 0) {
         addDayRowFrom(db, day, carried());
         addToDayRow(db, day, column, amount);

@@ -18,7 +18,8 @@
 // ---- Day book
 namespace kv::core {
 // The day book's two changes on a given connection (the routines below pass the shop's).
-// Each is one transaction; the day's row is added when the day has none yet.
+// Each is one transaction; the day's row is added when the day has none yet. The day is the
+// one bookingDay() gave inside the caller's transaction (a closed day's book never moves).
 void addVatToDayBook(kv::db::Database &db, const kv::Money &vat, const QDate &businessDate);
 void deductFromDayBook(kv::db::Database &db,
                        const QDate &businessDate,

@@ -735,7 +735,9 @@ private slots:
         QStringList sent;
         for (const QString &statement : log.statements())
             sent << statement.simplified().left(70);
-        QVERIFY2(log.count() <= 10, qPrintable(sent.join(QStringLiteral(" | "))));
+        // Two of them ask on which day the bill is booked: the lock against a day's close, then
+        // the latest closed day (read after the lock, so that a close just stored is seen).
+        QVERIFY2(log.count() <= 12, qPrintable(sent.join(QStringLiteral(" | "))));
         QVERIFY2(!sent.join(u'|').contains(QLatin1String("PREPARE"), Qt::CaseInsensitive),
                  qPrintable(sent.join(QStringLiteral(" | "))));
         QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleDetail"), QStringLiteral("SBillno = ?"),

@@ -686,6 +686,38 @@ private slots:
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
     }
 
+    // What is booked after the day's close on the same business day is the next day's: the
+    // closed day keeps its figures and its day-book row, the next day shows it from the
+    // closed day's rest.
+    void bookedAfterTheCloseIsTheNextDays_data() { engines_data(); }
+    void bookedAfterTheCloseIsTheNextDays()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000");
+        expense(shop, "100", D);
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        const auto closed = closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures);
+        QVERIFY(closed);
+        QCOMPARE(closed->rest, Money::whole(4900));
+
+        const auto saved = kv::cashbook::saveExpense(
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("300"), D}, 2,
+            QDateTime(D, QTime(21, 0)));
+        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
+        QCOMPARE(std::get<kv::cashbook::SavedExpense>(saved).date, D.addDays(1));
+
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures, closed->figures);
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord "
+                                                              "WHERE RecordDate = ?"), {D})),
+                 Money::whole(4900));
+        const ShowResult next = showDay(shop.db(), D.addDays(1), kOpening);
+        QVERIFY(!next.refused);
+        QCOMPARE(next.figures.previous, QStringLiteral("4900"));
+        QCOMPARE(next.figures.expense, QStringLiteral("300"));
+        QCOMPARE(next.figures.rest, QStringLiteral("4600"));
+    }
+
     void closeWritesNothingWithoutFigures_data() { engines_data(); }
     void closeWritesNothingWithoutFigures()
     {

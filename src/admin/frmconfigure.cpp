@@ -87,7 +87,9 @@ frmconfigure::frmconfigure(QWidget *parent)
     txtaddress->setTabChangesFocus(true); // Tab moves on, as from every other box
     kv::ui::freeTextBox(txtaddress);
     caption(this, QStringLiteral("E-mail Address"), 240, 2730);
-    txtemail = box(this, "txtemail", 1900, 2700, 3300, 30);
+    // An address shows and is taken whole; Update refuses one longer than an address is.
+    txtemail = box(this, "txtemail", 1900, 2700, 3300, 0);
+    txtemail->setMaxLength(32767);
     caption(this, QStringLiteral("VAT Percent"), 240, 3130);
     txtvatpercentage = box(this, "txtvatpercentage", 1900, 3100, 700, 4);
     txtvatpercentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

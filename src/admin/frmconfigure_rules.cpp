@@ -150,6 +150,13 @@ std::optional<BoxRefusal> checkShopSettings(const ShopSettings &s)
         if (e.text.trimmed().isEmpty())
             return emptyRefusal(e);
     }
+    if (s.email.size() > kv::core::kEmailAddressChars)
+        return BoxRefusal {Notice {QStringLiteral("The E-mail address may have at most %1 "
+                                                  "characters. Nothing was saved.")
+                                       .arg(kv::core::kEmailAddressChars),
+                                   QStringLiteral("E-mail Address"), Icon::Exclamation,
+                                   QStringLiteral("txtemail")},
+                           Box::Keep};
     if (!s.email.isEmpty() && !zunik_IsValidEmail(s.email))
         return BoxRefusal {Notice {QStringLiteral("Invalid E-mail Address"),
                                    QStringLiteral("E-mail Address"), Icon::Exclamation,

@@ -15,6 +15,7 @@
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,9 +36,12 @@ QLineEdit *box(QWidget *parent, const char *name, int left, int top, int width, 
     return b;
 }
 
+// White for a box in use, grey (the buttons' face) for one that is not or may not be edited;
+// the colours are the style's, not the box's own, which the last painting changed.
 void paint(QLineEdit *b, bool used)
 {
-    kv::ui::setBackground(b, b->palette().color(used ? QPalette::Base : QPalette::Button));
+    kv::ui::setBackground(b, QApplication::palette(b).color(used ? QPalette::Base
+                                                                  : QPalette::Button));
 }
 
 // Image/banner.JPG, whatever the case of its name on disk.
@@ -70,21 +74,21 @@ frmmail_setup::frmmail_setup(QWidget *parent)
     txtsms_host = box(this, "txtsms_host", 1700, 670, 2200, 15);
     caption(this, QStringLiteral("WEB :"), 240, 1100);
     txtweb_host = box(this, "txtweb_host", 1700, 1070, 3600, 32767);
+    // The mail servers, addresses and passwords come whole, typed or pasted: the boxes cut
+    // nothing, Save refuses a value longer than the settings take, naming its box.
+    constexpr int kUncut = 32767;
     caption(this, QStringLiteral("POP3 :"), 240, 1500);
-    txtpopHost = box(this, "txtpopHost", 1700, 1470, 3600, 30);
+    txtpopHost = box(this, "txtpopHost", 1700, 1470, 3600, kUncut);
     caption(this, QStringLiteral("SMTP :"), 240, 1900);
-    txtSMTPHost = box(this, "txtSMTPHost", 1700, 1870, 3600, 30);
+    txtSMTPHost = box(this, "txtSMTPHost", 1700, 1870, 3600, kUncut);
     caption(this, QStringLiteral("Sender :"), 240, 2300);
-    txtSender = box(this, "txtSender", 1700, 2270, 3600, 30);
+    txtSender = box(this, "txtSender", 1700, 2270, 3600, kUncut);
     caption(this, QStringLiteral("Recipient :"), 240, 2700);
-    txtRecipient = box(this, "txtRecipient", 1700, 2670, 3600, 30);
+    txtRecipient = box(this, "txtRecipient", 1700, 2670, 3600, kUncut);
     auto *passwords = new QGroupBox(QStringLiteral("Password"), this);
     passwords->setObjectName(QStringLiteral("Frame1"));
     passwords->setGeometry(kv::pxRect(240, 3060, 5060, 720));
     caption(passwords, QStringLiteral("POP3"), 120, 330, 700);
-    // A mail server's password comes whole, typed or pasted: the box cuts nothing, Save refuses
-    // one longer than the settings take.
-    constexpr int kUncut = 32767;
     txtrecepoient_password = box(passwords, "txtrecepoient_password", 840, 300, 1500, kUncut);
     caption(passwords, QStringLiteral("SMTP"), 2600, 330, 700);
     txtsenderpassword = box(passwords, "txtsenderpassword", 3320, 300, 1500, kUncut);
@@ -129,12 +133,12 @@ void frmmail_setup::Form_Load()
     if (!stored.exists)
         kv::ui::msgBox(noMediaRowMessage(), kv::ui::Icon::Critical);
     cmbtransfer_media->setCurrentIndex(cmbtransfer_media->findText(stored.medium));
-    cmbtransfer_media_Click();
-    if (gCurrentUser == QLatin1String("SYSTEM")) {
+    if (mayEditMailSettings(gCurrentUser)) {
         txtsms_host->setReadOnly(false);
         for (QLineEdit *b : mailBoxes())
             b->setReadOnly(false);
     }
+    cmbtransfer_media_Click();
     const QString picture = bannerFile();
     if (!picture.isEmpty())
         banner->setPixmap(QPixmap(picture));
@@ -164,11 +168,14 @@ void frmmail_setup::cmbtransfer_media_Click()
 void frmmail_setup::btnmailclear_Click()
 {
     const MediaColours colours = mediaColours(cmbtransfer_media->currentText());
+    // A box the user may not edit looks so: grey, whatever the medium.
+    const bool editable = mayEditMailSettings(gCurrentUser);
     for (QLineEdit *b : mailBoxes()) {
         if (!colours.mailBoxesUsed)
             b->clear();
-        paint(b, colours.mailBoxesUsed);
+        paint(b, colours.mailBoxesUsed && editable);
     }
+    paint(txtsms_host, editable);
     paint(txtweb_host, colours.webBoxUsed);
 }
 
@@ -186,7 +193,7 @@ void frmmail_setup::btnmailsave_Click()
     if (const auto refusal = checkMediaSetup(entry))
         return kv::ui::tell(this, *refusal);
     saveMediaSetup(gShopConnection, entry, gCurrentUser, kv::clock::today());
-    const kv::ui::Notice saved = mediaSavedNotice(entry.medium, gTransferMedia);
+    const kv::ui::Notice saved = mediaSavedNotice(entry.medium, gTransferMedia, gCurrentUser);
     kv::ui::closeWhole(this);
     kv::ui::tell(nullptr, saved);
 }

@@ -68,6 +68,27 @@ MediaColours mediaColours(const QString &medium)
 
 std::optional<Notice> checkMediaSetup(const MediaEntry &e)
 {
+    struct Length
+    {
+        const QString &text;
+        int most;
+        const char *what;
+        const char *box;
+    };
+    const Length lengths[] = {
+        {e.boxes.pop3Host, kMailHostChars, "The POP3 server", "txtpopHost"},
+        {e.boxes.smtpHost, kMailHostChars, "The SMTP server", "txtSMTPHost"},
+        {e.boxes.sender, kMailAddressChars, "The sender address", "txtSender"},
+        {e.boxes.recipient, kMailAddressChars, "The recipient address", "txtRecipient"},
+    };
+    for (const Length &l : lengths)
+        if (l.text.size() > l.most)
+            return Notice {QStringLiteral("%1 may have at most %2 characters; it has %3. Nothing "
+                                          "was saved.")
+                               .arg(QLatin1String(l.what))
+                               .arg(l.most)
+                               .arg(l.text.size()),
+                           QStringLiteral("Media Setup"), Icon::Exclamation, QLatin1String(l.box)};
     if (!e.boxes.sender.isEmpty() && !zunik_IsValidEmail(e.boxes.sender))
         return Notice {QStringLiteral("Invalid sender E-mail Address"),
                        QStringLiteral("E-mail Address"), Icon::Exclamation,
@@ -102,7 +123,7 @@ void saveMediaSetup(kv::db::Database &db, const MediaEntry &e, const QString &cu
                 {e.medium, today});
     QStringList sets {QStringLiteral("MediaType = ?"), QStringLiteral("ConfigDate = ?")};
     QVariantList values {e.medium, today};
-    if (currentUser == QLatin1String("SYSTEM")) {
+    if (mayEditMailSettings(currentUser)) {
         sets << QStringLiteral("SMSHost = ?");
         values << e.boxes.sms;
         if (e.medium == byEmail()) {
@@ -123,9 +144,19 @@ void saveMediaSetup(kv::db::Database &db, const MediaEntry &e, const QString &cu
     tx.commit();
 }
 
-Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse)
+bool mayEditMailSettings(const QString &currentUser)
 {
-    QString text = QStringLiteral("Record updated successfully.");
+    return currentUser == QLatin1String("SYSTEM");
+}
+
+Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse,
+                        const QString &currentUser)
+{
+    QString text = mayEditMailSettings(currentUser)
+        ? QStringLiteral("Record updated successfully.")
+        : QStringLiteral("The transfer medium %1 was saved. The mail and SMS settings were left "
+                         "as they were: only SYSTEM changes them.")
+              .arg(savedMedium);
     if (savedMedium != mediumInUse) {
         text += QStringLiteral("\n\nThe new medium, %1, is used once the program is started "
                                "again")

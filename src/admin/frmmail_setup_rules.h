@@ -4,6 +4,7 @@
 // passwords stay in the row (the mail transports need them) but never reach a box: a stored
 // one shows a fixed mask and is written only when SYSTEM typed a new one.
 
+#include "core/zunik.h"
 #include "platform/db/database.h"
 #include "platform/ui/notice.h"
 
@@ -60,17 +61,26 @@ struct MediaEntry
 // The longest mail password the settings take: a mail server's password is stored whole, and
 // a longer one is refused at Save, never cut.
 inline constexpr int kMailPasswordChars = 255;
+// The longest mail server (a host name, or host:port) and mail address the settings take. The
+// boxes cut nothing: a longer value is refused at Save with a message naming its box.
+inline constexpr int kMailHostChars = 255;
+inline constexpr int kMailAddressChars = kv::core::kEmailAddressChars;
 
-// The first refusal of Save (the two addresses, then the length of a newly typed password),
-// or nothing.
+// The first refusal of Save (the lengths of the servers and addresses, the two addresses, then
+// the length of a newly typed password), or nothing.
 std::optional<kv::ui::Notice> checkMediaSetup(const MediaEntry &entry);
 // Writes the row (inserts it when there is none): the medium and the date for every user; the
 // SMS number and, with "By E-mail", the mail settings only for SYSTEM, who alone may edit them.
 // Throws kv::db::DbError.
 void saveMediaSetup(kv::db::Database &db, const MediaEntry &entry, const QString &currentUser,
                     const QDate &today);
-// What Save tells once the row is written; when the medium saved is not the one this run of
-// the program exchanges by, also that the new one is used from the program's next start.
-kv::ui::Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse);
+// Whether the user may edit the SMS and mail settings (SYSTEM alone).
+bool mayEditMailSettings(const QString &currentUser);
+// What Save tells once the row is written: for SYSTEM that the record was updated; for anyone
+// else what was saved, the medium, the mail settings being left as they were. When the medium
+// saved is not the one this run of the program exchanges by, also that the new one is used
+// from the program's next start.
+kv::ui::Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse,
+                                const QString &currentUser);
 
 } // namespace kv::admin

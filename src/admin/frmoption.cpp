@@ -120,6 +120,12 @@ frmoption::frmoption(QWidget *parent)
     lbluserlog->setFont(underlined);
     lbluserlog->setCursor(Qt::PointingHandCursor);
     lbluserlog->hide();
+    lblho_kept = kv::ui::label(general, QStringLiteral("lblho_kept"), QString(),
+                               QRect(1700, 2400, 2980, 270));
+    // A link the keys reach as well as the mouse: Tab to it, Enter follows it.
+    lblho_kept->setTextFormat(Qt::RichText);
+    lblho_kept->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    lblho_kept->hide();
     QPushButton *apply = kv::ui::button(general, QStringLiteral("cmdapply"), QStringLiteral("A&pply"),
                                         QRect(1800, 2640, 900, 360));
     apply->setEnabled(false);
@@ -200,6 +206,13 @@ frmoption::frmoption(QWidget *parent)
                     {intervalKeyNotice().text, intervalKeyNotice().title, kv::ui::Icon::Exclamation});
     kv::ui::onFocusOut(txtbacupinterval, [this] { txtbacupinterval_LostFocus(); });
     kv::ui::onClick(lbluserlog, [this] { lbluserlog_Click(); });
+    kv::ui::on(lblho_kept, &QLabel::linkActivated, this, [this](const QString &) { lblho_kept_Click(); });
+    kv::ui::onKey(lblho_kept, [this](QKeyEvent *key) {
+        if (!kv::ui::isEnter(key))
+            return false;
+        lblho_kept_Click();
+        return true;
+    });
     kv::ui::onHover(mode, [this, mode] {
         mode->setToolTip(opautobackup->isChecked()
                              ? QStringLiteral("Interval of auto backup is 10 minutes.")
@@ -241,6 +254,13 @@ void frmoption::Form_Load()
     showDisplayMessage();
     lblhead_office->setText(hoName + QStringLiteral(" Bangladesh"));
     lbluserlog->setVisible(mayViewScanLog(gUserStatus));
+    if (mayViewScanLog(gUserStatus)) {
+        const QString kept = headOfficeKeptLink(kv::core::keptHeadOfficeCalls(gShopConnection, 0));
+        lblho_kept->setText(kept.isEmpty() ? QString()
+                                           : QStringLiteral("<a href=\"kept\">%1</a>")
+                                                 .arg(kept.toHtmlEscaped()));
+        lblho_kept->setVisible(!kept.isEmpty());
+    }
     SSTab1->setCurrentIndex(0);
 }
 
@@ -374,6 +394,12 @@ void frmoption::lbluserlog_Click()
     closeWindow();
     gCurrentScreen = QStringLiteral("User Log");
     kv::core::openScreenOrSayNotReady(QStringLiteral("frmdate_interval"));
+}
+
+void frmoption::lblho_kept_Click()
+{
+    kv::ui::tell(this, headOfficeKeptNotice(kv::core::keptHeadOfficeCalls(gShopConnection,
+                                                                          kKeptCallsTold)));
 }
 
 void frmoption::closeWindow()

@@ -19,7 +19,8 @@ class PickBox;
 }
 
 // Options: the display message, the registration of the removable transfer drive, the backup
-// drive and interval, and for administrators the users' scan log.
+// drive and interval, and for administrators the users' scan log and the head-office calls
+// the shop keeps.
 class frmoption : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     QPlainTextEdit *txtdisplay_massage = nullptr;
     QLabel *lblhead_office = nullptr;
     QLabel *lbluserlog = nullptr;
+    QLabel *lblho_kept = nullptr; // for administrators: the head-office calls kept, when any
     QPushButton *btngsok = nullptr;
     QPushButton *btngscancal = nullptr;
     QLabel *lbltedmarks = nullptr;
@@ -63,6 +65,7 @@ public slots:
     void bacupinterval_DownClick();
     void btnbacupselect_Click();
     void lbluserlog_Click();
+    void lblho_kept_Click();
     void closeWindow();
 
 private:

@@ -99,6 +99,47 @@ bool mayViewScanLog(int userStatus)
     return userStatus > 0;
 }
 
+QString headOfficeKeptLink(const kv::core::KeptHeadOfficeCalls &kept)
+{
+    if (kept.kept == 0)
+        return {};
+    QString text = QStringLiteral("Head office: %1 %2 kept")
+                       .arg(kept.kept)
+                       .arg(kept.kept == 1 ? QStringLiteral("call") : QStringLiteral("calls"));
+    if (kept.refused > 0)
+        text += QStringLiteral(", %1 refused").arg(kept.refused);
+    return text;
+}
+
+Notice headOfficeKeptNotice(const kv::core::KeptHeadOfficeCalls &kept)
+{
+    const auto when = [](const QDateTime &at) {
+        return at.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    };
+    QStringList lines;
+    lines << (kept.kept == 1 ? QStringLiteral("1 call is kept for the head office.")
+                             : QStringLiteral("%1 calls are kept for the head office.").arg(kept.kept))
+                 + QStringLiteral(" They go, oldest first, once the head office answers after "
+                                  "a start of the program.");
+    if (kept.refused > 0) {
+        lines << (kept.refused == 1
+                      ? QStringLiteral("The head office refused 1 of them:")
+                      : QStringLiteral("The head office refused %1 of them:").arg(kept.refused));
+        for (const kv::core::RefusedHeadOfficeCall &call : kept.refusedShown)
+            lines << QStringLiteral("%1 %2, kept since %3, refused %4 (last on %5): %6")
+                         .arg(call.procedure, call.recordKey, when(call.keptSince),
+                              call.refusals == 1 ? QStringLiteral("once")
+                                                 : QStringLiteral("%1 times").arg(call.refusals),
+                              when(call.refusedAt), call.refusal);
+        if (kept.refused > int(kept.refusedShown.size()))
+            lines << QStringLiteral("... and %1 more.").arg(kept.refused - int(kept.refusedShown.size()));
+        lines << QStringLiteral("Each is tried again at the next start; ask the head office why it "
+                                "refuses them.");
+    }
+    return {lines.join(QLatin1Char('\n')), QStringLiteral("Head Office"), Icon::Information,
+            QString()};
+}
+
 QString optionDisplayMessage(const QString &companyPart, const QString &mark)
 {
     return companyPart + mark + kv::core::productName() + QLatin1Char(' ')

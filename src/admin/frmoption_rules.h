@@ -3,6 +3,8 @@
 // Options: the backup interval box and its up-down control, the backup mode of this
 // computer's MSysDV row, and the registration of the removable transfer drive in every row.
 
+#include "core/headofficequeue.h"
+
 #include "platform/db/database.h"
 #include "platform/ui/notice.h"
 
@@ -49,6 +51,15 @@ kv::ui::Notice driveRegisteredNotice();
 
 // "View Scan log" is shown above status 0.
 bool mayViewScanLog(int userStatus);
+// The head-office calls the shop keeps (administrators see them beside the scan log): the
+// link's text, empty when none is kept ("Head office: 3 calls kept, 1 refused"), and what its
+// click tells: how many are kept and, for those the head office refused (the first
+// `kKeptCallsTold` of them), which record, since when, how often and when last, and the head
+// office's words.
+inline constexpr int kKeptCallsTold = 10;
+QString headOfficeKeptLink(const kv::core::KeptHeadOfficeCalls &kept);
+kv::ui::Notice headOfficeKeptNotice(const kv::core::KeptHeadOfficeCalls &kept);
+
 // The display message: company part, mark, product name, a blank, the copyright line.
 QString optionDisplayMessage(const QString &companyPart, const QString &mark);
 

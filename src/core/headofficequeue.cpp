@@ -4,16 +4,22 @@
 #include "session.h"
 
 #include "platform/clock.h"
+#include "platform/db/retry.h"
+#include "platform/db/storedtime.h"
+#include "platform/ui/net.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 #include <map>
+#include <memory>
 
 namespace kv::core {
 
 using kv::db::Database;
+using kv::db::ListKind;
 
 namespace {
 
@@ -27,23 +33,46 @@ std::map<QString, QueuedCallArguments> &callArguments()
 constexpr int kCallsPerTick = 20;
 constexpr int kTickMs = 200;
 
+// A list of texts as one bound value (Dialect::listRows).
+QVariantList textList(const Database &db, const QStringList &texts)
+{
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(texts.size()));
+    for (const QString &text : texts)
+        rows.push_back({text});
+    return db.dialect().listValues({ListKind::Text}, rows);
+}
+
+QString textListRows(const Database &db)
+{
+    return db.dialect().listRows({ListKind::Text});
+}
+
+// The link itself went (or was never open): no call of the round can go now.
+bool linkGone(const kv::db::DbError &e)
+{
+    return e.isConnectionLost() || !gHeadOfficeConnection.isOpen();
+}
+
 } // namespace
 
 void queueHeadOfficeCalls(Database &db, const QString &procedure, const QStringList &keys)
 {
     if (keys.isEmpty())
         return;
-    const std::vector<kv::db::ListKind> kinds {kv::db::ListKind::Text};
-    std::vector<QVariantList> rows;
-    rows.reserve(size_t(keys.size()));
-    for (const QString &key : keys)
-        rows.push_back({key});
+    // A record whose call is being sent goes again: the call may carry it as it was.
+    db.exec(QStringLiteral("UPDATE HeadOfficeQueue SET taken_by = NULL, taken_at = NULL WHERE "
+                           "procedure_name = ? AND taken_by IS NOT NULL AND record_key IN "
+                           "(SELECT c1 FROM (%1) l)")
+                .arg(textListRows(db)),
+            QVariantList {procedure} << textList(db, keys));
     QVariantList values {procedure, kv::clock::now()};
-    values << db.dialect().listValues(kinds, rows) << procedure;
-    db.exec(QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, record_key, queued_at) "
-                           "SELECT ?, l.c1, ? FROM (%1) l WHERE NOT EXISTS (SELECT 1 FROM "
-                           "HeadOfficeQueue q WHERE q.procedure_name = ? AND q.record_key = l.c1)")
-                .arg(db.dialect().listRows(kinds)),
+    values << textList(db, keys) << procedure;
+    db.exec(QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, record_key, queued_at, "
+                           "refusals) SELECT ?, l.c1, ?, 0 FROM (%1) l WHERE NOT EXISTS (SELECT 1 "
+                           "FROM HeadOfficeQueue q WHERE q.procedure_name = ? AND q.record_key = "
+                           "l.c1)")
+                .arg(textListRows(db)),
             values);
 }
 
@@ -52,35 +81,107 @@ void addQueuedCallArguments(const QString &procedure, QueuedCallArguments argume
     callArguments()[procedure] = std::move(arguments);
 }
 
-int sendQueuedHeadOfficeCalls(Database &shop, int most)
+HeadOfficeQueueRound::HeadOfficeQueueRound()
+    : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    std::vector<std::pair<QString, QString>> kept;
-    for (kv::db::RecordSet r = shop.query(shop.dialect().selectFirst(
-             most,
-             QStringLiteral("procedure_name, record_key FROM HeadOfficeQueue ORDER BY queued_at, "
-                            "record_key")));
-         !r.eof();
-         r.moveNext())
-        kept.emplace_back(r.field(0).toString(), r.field(1).toString());
-    int sent = 0;
-    for (const auto &[procedure, key] : kept) {
-        const auto maker = callArguments().find(procedure);
-        if (maker == callArguments().end())
-            continue; // nothing in this program makes that call: it stays for one that does
-        if (const std::optional<QVariantList> arguments = maker->second(shop, key)) {
+    // To the whole second, as a file keeps a date and time: a refusal within the round is never
+    // stored as earlier than its beginning.
+    const QDateTime now = kv::clock::now();
+    m_began = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
+                                          now.time().second()));
+}
+
+QueuedCallsSent HeadOfficeQueueRound::sendSome(Database &shop, int most)
+{
+    QueuedCallsSent done;
+    QStringList known;
+    for (const auto &[procedure, maker] : callArguments())
+        known << procedure;
+    if (known.isEmpty() || most <= 0)
+        return done;
+
+    // Taken in the transaction that reads them: of tills taking calls at the same moment each
+    // takes others (on the server the rows another till holds are passed over; the file's
+    // write transaction holds it whole). A call taken by a round that stopped half-way is
+    // taken again once it lapsed; one refused since this round began waits for a later round.
+    std::vector<std::pair<QString, QString>> taken;
+    kv::db::retryTransient(shop, [&] {
+        taken.clear();
+        const QDateTime now = kv::clock::now();
+        const QDateTime lapsed = now.addSecs(-60 * kTakenCallLapseMinutes);
+        kv::db::Transaction tx(shop);
+        QVariantList values = textList(shop, known);
+        values << lapsed << m_began;
+        std::vector<std::pair<QString, QString>> free;
+        for (kv::db::RecordSet r = shop.query(
+                 shop.dialect().selectFirstForUpdateUnheld(
+                     most,
+                     QStringLiteral("procedure_name, record_key FROM HeadOfficeQueue WHERE "
+                                    "procedure_name IN (SELECT c1 FROM (%1) l) AND (taken_by IS "
+                                    "NULL OR taken_at < ?) AND (refused_at IS NULL OR refused_at "
+                                    "< ?) ORDER BY queued_at, record_key")
+                         .arg(textListRows(shop))),
+                 values);
+             !r.eof();
+             r.moveNext())
+            free.emplace_back(r.field(0).toString(), r.field(1).toString());
+        for (const auto &[procedure, key] : free)
+            if (shop.exec(QStringLiteral("UPDATE HeadOfficeQueue SET taken_by = ?, taken_at = ? "
+                                         "WHERE procedure_name = ? AND record_key = ? AND "
+                                         "(taken_by IS NULL OR taken_at < ?)"),
+                          {m_name, now, procedure, key, lapsed})
+                == 1)
+                taken.emplace_back(procedure, key);
+        tx.commit();
+    });
+
+    for (const auto &[procedure, key] : taken) {
+        if (const std::optional<QVariantList> arguments = callArguments()[procedure](shop, key)) {
             try {
                 callHeadOfficeProcedure(procedure, *arguments);
-            } catch (const kv::db::DbError &) {
-                // The head office did not take it: it stays kept, with the rest.
-                return sent;
+            } catch (const kv::db::DbError &e) {
+                if (linkGone(e)) {
+                    // Whether the head office took it is not known: it goes again, with the
+                    // rest, when the link answers.
+                    shop.exec(QStringLiteral("UPDATE HeadOfficeQueue SET taken_by = NULL, "
+                                             "taken_at = NULL WHERE taken_by = ?"),
+                              {m_name});
+                    done.linkLost = true;
+                    return done;
+                }
+                // Refused: it stays, with the head office's words (on one line, nothing in
+                // them that could be a password), for a later round.
+                shop.exec(QStringLiteral("UPDATE HeadOfficeQueue SET refusals = "
+                                         "COALESCE(refusals, 0) + 1, refused_at = ?, refusal = ?, "
+                                         "taken_by = NULL, taken_at = NULL WHERE procedure_name = "
+                                         "? AND record_key = ? AND taken_by = ?"),
+                          {kv::clock::now(), kv::ui::engineWords(e.text()), procedure, key,
+                           m_name});
+                ++done.refused;
+                continue;
             }
         }
+        // Gone, or its record is: unless the record was kept again meanwhile.
         shop.exec(QStringLiteral("DELETE FROM HeadOfficeQueue WHERE procedure_name = ? AND "
-                                 "record_key = ?"),
-                  {procedure, key});
-        ++sent;
+                                 "record_key = ? AND taken_by = ?"),
+                  {procedure, key, m_name});
+        ++done.sent;
     }
-    return sent;
+    return done;
+}
+
+QueuedCallsSent sendQueuedHeadOfficeCalls(Database &shop)
+{
+    HeadOfficeQueueRound round;
+    QueuedCallsSent all;
+    for (;;) {
+        const QueuedCallsSent some = round.sendSome(shop, kCallsPerTick);
+        all.sent += some.sent;
+        all.refused += some.refused;
+        all.linkLost = some.linkLost;
+        if (some.linkLost || some.taken() < kCallsPerTick)
+            return all;
+    }
 }
 
 void sendQueuedCallsMeanwhile()
@@ -91,11 +192,14 @@ void sendQueuedCallsMeanwhile()
         return;
     going = new QTimer(app);
     going->setInterval(kTickMs);
-    QObject::connect(going.data(), &QTimer::timeout, app, [] {
+    auto round = std::make_shared<HeadOfficeQueueRound>();
+    QObject::connect(going.data(), &QTimer::timeout, app, [round] {
         bool more = false;
         try {
-            more = gHeadOfficeOnline && gHeadOfficeConnection.isOpen() && gShopConnection.isOpen()
-                && sendQueuedHeadOfficeCalls(gShopConnection, kCallsPerTick) == kCallsPerTick;
+            if (gHeadOfficeOnline && gHeadOfficeConnection.isOpen() && gShopConnection.isOpen()) {
+                const QueuedCallsSent some = round->sendSome(gShopConnection, kCallsPerTick);
+                more = !some.linkLost && some.taken() == kCallsPerTick;
+            }
         } catch (const kv::db::DbError &) {
             // The shop database failed (its server lost, say): the calls stay kept for the
             // next start, and the window in use tells the failure at its next action.
@@ -104,6 +208,32 @@ void sendQueuedCallsMeanwhile()
             going->deleteLater();
     });
     going->start();
+}
+
+KeptHeadOfficeCalls keptHeadOfficeCalls(Database &db, int shown)
+{
+    KeptHeadOfficeCalls kept;
+    const kv::db::RecordSet counts = db.query(
+        QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN refusals > 0 THEN 1 ELSE 0 END) FROM "
+                       "HeadOfficeQueue"));
+    kept.kept = counts.field(0).toInt();
+    kept.refused = counts.field(1).toInt();
+    if (kept.refused == 0 || shown <= 0)
+        return kept;
+    for (kv::db::RecordSet r = db.query(db.dialect().selectFirst(
+             shown,
+             QStringLiteral("procedure_name, record_key, queued_at, refusals, refused_at, "
+                            "refusal FROM HeadOfficeQueue WHERE refusals > 0 ORDER BY queued_at, "
+                            "record_key")));
+         !r.eof();
+         r.moveNext())
+        kept.refusedShown.push_back({r.field(0).toString(),
+                                     r.field(1).toString(),
+                                     kv::db::readDateTime(r.field(2)),
+                                     r.field(3).toInt(),
+                                     kv::db::readDateTime(r.field(4)),
+                                     r.field(5).toString()});
+    return kept;
 }
 
 } // namespace kv::core

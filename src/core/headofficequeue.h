@@ -5,20 +5,38 @@
 // database (HeadOfficeQueue), one row a record by the call's procedure and the record's key,
 // and go once the session's link to the head office answers. A kept call is made from the
 // record as it stands when it goes, so an earlier state never overwrites a later one.
+//
+// How they go: oldest first, a few at a time. A sender takes the calls it sends in the
+// transaction that reads them (taken_by, taken_at), so that of tills sending at the same
+// moment each call goes from one of them. A call the head office took leaves the queue. A call
+// it refused stays, with how often and when it was refused and the head office's words, and is
+// tried again by the next round (the next start of any till); the calls behind it go on. When
+// the link itself goes, the round stops and the calls it had not sent stay as they were. A call
+// whose sender stopped half-way (its till switched off or killed) stays taken until
+// kTakenCallLapseMinutes have passed; then another round takes it, and since the head office's
+// call sets its record's figures from the row as it stands, a call the head office took just
+// before the sender stopped may reach it once more with the same figures.
 
 #include "platform/db/database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kv::core {
 
+// How long a call a round took stays its own: far longer than a round's sending of a few calls
+// takes, a lost link's time limits included.
+inline constexpr int kTakenCallLapseMinutes = 10;
+
 // Keeps the calls of `procedure` owed for the records `keys` (each once: a record kept already
-// stays kept once), inside the caller's transaction.
+// stays kept once), inside the caller's transaction. A record whose call a till is sending
+// meanwhile is kept again: that call may carry the record as it was, so it goes once more.
 void queueHeadOfficeCalls(kv::db::Database &db, const QString &procedure, const QStringList &keys);
 
 // How the subsystem whose records they are makes the call of a kept record now: its arguments,
@@ -27,15 +45,59 @@ using QueuedCallArguments
     = std::function<std::optional<QVariantList>(kv::db::Database &, const QString &recordKey)>;
 void addQueuedCallArguments(const QString &procedure, QueuedCallArguments arguments);
 
-// Sends up to `most` kept calls, oldest first, over the session's head-office link
-// (callHeadOfficeProcedure); each one made is taken off the queue. The first the head office
-// refuses stops it, and it and the rest stay kept. Returns how many went. Throws
-// kv::db::DbError for a failure of the shop database.
-int sendQueuedHeadOfficeCalls(kv::db::Database &shop, int most);
+// What some calls taken from the queue came to.
+struct QueuedCallsSent
+{
+    int sent = 0; // the head office took them (or their record was gone): off the queue
+    int refused = 0; // the head office refused them: kept with its words
+    bool linkLost = false; // the link to the head office went: the rest stay kept
+    int taken() const { return sent + refused; }
+};
 
-// Once the session's link to the head office answered: the kept calls go a few at a time on a
-// timer of the application, so that no window waits for them. A failure stops them; what is
+// One sender's way through the queue, over the session's head-office link
+// (callHeadOfficeProcedure). Each kept call is tried at most once a round: one the head office
+// refused since the round began waits for a later round.
+class HeadOfficeQueueRound
+{
+public:
+    HeadOfficeQueueRound();
+
+    // Takes up to `most` kept calls, oldest first, that no other round holds, and sends them.
+    // Throws kv::db::DbError for a failure of the shop database (the calls it took then stay
+    // taken until they lapse).
+    QueuedCallsSent sendSome(kv::db::Database &shop, int most);
+
+private:
+    QString m_name; // what the rows this round takes carry
+    QDateTime m_began;
+};
+
+// One round through the whole queue. Returns what it came to.
+QueuedCallsSent sendQueuedHeadOfficeCalls(kv::db::Database &shop);
+
+// Once the session's link to the head office answered: one round goes, a few calls at a time on
+// a timer of the application, so that no window waits for them. A failure stops it; what is
 // left goes at the next start.
 void sendQueuedCallsMeanwhile();
+
+// A call the head office refused, as the administrator sees it.
+struct RefusedHeadOfficeCall
+{
+    QString procedure;
+    QString recordKey;
+    QDateTime keptSince;
+    int refusals = 0; // how often the head office refused it
+    QDateTime refusedAt; // the last time
+    QString refusal; // the head office's words then
+};
+// What the queue holds: how many calls are kept, how many of them the head office refused, and
+// the first `shown` of those, in the order they go.
+struct KeptHeadOfficeCalls
+{
+    int kept = 0;
+    int refused = 0;
+    std::vector<RefusedHeadOfficeCall> refusedShown;
+};
+KeptHeadOfficeCalls keptHeadOfficeCalls(kv::db::Database &db, int shown);
 
 } // namespace kv::core

@@ -1,6 +1,8 @@
 #include "opendatabase.h"
 #include "schemanotice.h"
 
+#include "deliveredlists.h"
+
 #include "schema.h"
 #include "session.h"
 #include "shopserverfailure.h"
@@ -236,7 +238,8 @@ QString checkFileDatabase(const QString &path, bool checkPages)
     return {};
 }
 
-bool createFileDatabase(const QString &path, QString &error)
+bool createFileDatabase(const QString &path, QString &error, const QString &deliveredFolder,
+                        DeliveredLoad *delivered)
 {
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
@@ -256,7 +259,7 @@ bool createFileDatabase(const QString &path, QString &error)
             return false;
         }
         try {
-            createShopSchema(db);
+            createShopSchema(db, {}, deliveredFolder, delivered);
             db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         } catch (const kv::db::DbError &e) {
             error = e.text();
@@ -379,6 +382,14 @@ private:
 
 std::unique_ptr<PageCheck> g_pageCheck;
 
+// The shop databases whose delivered lists this run has looked at: the connection is opened
+// again by the set-up, the splash and the tools, and a refused file is told once a run.
+QStringList &deliveredListsLooked()
+{
+    static QStringList looked;
+    return looked;
+}
+
 // Lets a running page check go (the program ends, or its verdict is known).
 void endPageCheck()
 {
@@ -408,6 +419,8 @@ void zunik_OpenDatabase()
 void kv::core::openShopDatabase(bool checkPagesMeanwhile)
 {
     QString error;
+    DeliveredLoad delivered;
+    bool deliveredLooked = false;
     if (!readServerFile(kv::programPath(QStringLiteral("Help/APPCONFIG.dat")), gServerName, error))
         failOpening(error);
 
@@ -433,8 +446,9 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         spec.database = shopDatabaseFile();
         gDateDelimiter = QStringLiteral("#");
         if (!QFileInfo::exists(spec.database)) {
-            if (!createFileDatabase(spec.database, error))
+            if (!createFileDatabase(spec.database, error, deliveredFolder(), &delivered))
                 failOpening(error);
+            deliveredLooked = true;
         } else {
             // Looked at before anything changes in it. A journal left beside the file holding
             // writes means the last run did not end properly: then its pages are checked as
@@ -487,16 +501,31 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
                 failOpening(file ? notOursMessage(spec.database)
                                  : QStringLiteral("'%1' is not a shop database.").arg(spec.database));
             step = ShopServerStep::SetUp;
-            createShopSchema(gShopConnection, readiness.observer());
+            createShopSchema(gShopConnection, readiness.observer(), deliveredFolder(), &delivered);
+            deliveredLooked = true;
             step = ShopServerStep::Open;
         }
         // Nothing writes the file before its pages passed.
         if (shopNeedsReadying(gShopConnection))
             awaitPageCheck();
         upgradeShopSchema(gShopConnection, readiness.observer());
+        // A list the head office delivered after the shop database was made, or one refused
+        // then and corrected since: filled while its table is still empty.
+        const QString shop = spec.host + QLatin1Char('/') + spec.database;
+        if (!deliveredListsLooked().contains(shop)) {
+            deliveredListsLooked() << shop;
+            if (!deliveredLooked && deliveredListsWaiting(gShopConnection, deliveredFolder())) {
+                awaitPageCheck();
+                delivered = fillWaitingDeliveredLists(gShopConnection, deliveredFolder());
+            }
+        }
     } catch (const kv::db::DbError &e) {
         failOpening(failure(e.text()));
     }
+    // A refused list is told; the start goes on without it.
+    if (const QString refused = deliveredRefusalNotice(delivered); !refused.isEmpty())
+        kv::ui::msgBox(refused, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok,
+                       QStringLiteral("Delivered Lists"));
 
     gShopCommand.setActiveConnection(&gShopConnection);
     gHeadOfficeUrl = QStringLiteral("http://") + gHeadOfficeServer + QStringLiteral("/");
@@ -505,6 +534,11 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
 }
 
 namespace kv::core {
+
+void forgetDeliveredListsLooked()
+{
+    deliveredListsLooked().clear();
+}
 
 void awaitPageCheck()
 {

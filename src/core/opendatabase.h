@@ -57,8 +57,17 @@ void awaitPageCheck();
 // True while that check reads the file.
 bool pageCheckRunning();
 
-// Creates a new file database with the shop's schema and delivered rows. Returns false with
-// the engine's wording on failure; nothing is left behind then.
-bool createFileDatabase(const QString &path, QString &error);
+struct DeliveredLoad;
+
+// The start fills the delivered lists still empty, and tells a refused one, once a run for
+// each shop database (the connection is opened again by the set-up, the splash and the
+// tools); tests begin a new run with this.
+void forgetDeliveredListsLooked();
+
+// Creates a new file database with the shop's schema and delivered rows, and the lists of
+// `deliveredFolder` (what was filled and refused goes to *delivered). Returns false with the
+// engine's wording on failure; nothing is left behind then.
+bool createFileDatabase(const QString &path, QString &error, const QString &deliveredFolder = {},
+                        DeliveredLoad *delivered = nullptr);
 
 } // namespace kv::core

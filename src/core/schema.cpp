@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "deliveredlists.h"
+
 #include "platform/db/cursor.h"
 
 #include <QElapsedTimer>
@@ -310,6 +312,17 @@ void headOfficeQueue(Database &db)
     makeIndexes(db, {"uxHeadOfficeQueueRecord"});
 }
 
+// A kept call the head office refused stays with its refusal, and the calls behind it go; a
+// call a till is sending is taken by that till alone.
+void headOfficeQueueRefusals(Database &db)
+{
+    const TableDef &queue = *findTable(QStringLiteral("HeadOfficeQueue"));
+    for (const ColumnDef &c : queue.columns)
+        if (!hasColumn(db, QStringLiteral("HeadOfficeQueue"), QLatin1String(c.name)))
+            db.exec(QStringLiteral("ALTER TABLE HeadOfficeQueue ADD COLUMN %1 %2")
+                        .arg(QLatin1String(c.name), db.dialect().columnType(c.kind)));
+}
+
 // A day's close is kept with its figures: a closed day reads as it was closed. The days closed
 // before keep their day-book rows and are read from the records as before.
 void dayCloses(Database &db)
@@ -335,7 +348,8 @@ const std::vector<Migration> &migrations()
         {13, oneTransferLinePerStyleAndPrice},
         {14, customerRowsByCustomer},
         {15, headOfficeQueue},
-        {16, dayCloses},
+        {16, headOfficeQueueRefusals},
+        {17, dayCloses},
     };
     return m;
 }
@@ -425,14 +439,15 @@ public:
             }
             QThread::msleep(50);
         }
-        m_held = true;
+        // Held by this session: the work under it goes on on this session only.
+        m_held.emplace(db);
     }
     ~SchemaLock()
     {
         if (!m_held)
             return;
         try {
-            m_db.scalar(m_db.dialect().sessionUnlockSql(), {name()});
+            m_held->end(m_db.dialect().sessionUnlockSql(), {name()});
         } catch (const kv::db::DbError &) {
             // A lost connection gave the lock back with it.
         }
@@ -443,7 +458,7 @@ public:
 private:
     static QString name() { return QStringLiteral("shop schema"); }
     Database &m_db;
-    bool m_held = false;
+    std::optional<kv::db::SessionWork> m_held;
 };
 
 } // namespace
@@ -488,7 +503,14 @@ QString createTableSql(const Dialect &dialect, const TableDef &table, bool ifMis
     return dialect.createTable(QLatin1String(table.name), cols, ifMissing);
 }
 
-void createShopSchema(Database &db, const SchemaProgressObserver &progress)
+void underSchemaLock(Database &db, const std::function<void()> &work)
+{
+    const SchemaLock one(db, {});
+    work();
+}
+
+void createShopSchema(Database &db, const SchemaProgressObserver &progress,
+                      const QString &deliveredFolder, DeliveredLoad *delivered)
 {
     const SchemaLock one(db, progress);
     if (isShopDatabase(db))
@@ -517,8 +539,12 @@ void createShopSchema(Database &db, const SchemaProgressObserver &progress)
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {QString(""), QString(""), QString(""), QString(""), QString(""), QString(""),
                  QString(""), QStringLiteral("By Pen Drive")});
+    // The head office's lists, when it delivered them beside the program.
+    const DeliveredLoad load = loadDeliveredLists(db, deliveredFolder);
     recordVersion(db, currentSchemaVersion());
     tx.commit();
+    if (delivered)
+        *delivered = load;
 }
 
 int storedSchemaVersion(const Database &db)

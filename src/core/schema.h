@@ -71,9 +71,17 @@ inline constexpr int kSchemaWaitLimitMs = 10 * 60 * 1000;
 int schemaWaitLimitMs();
 void setSchemaWaitLimitMs(int limitMs); // tests; 0 restores kSchemaWaitLimitMs
 
+struct DeliveredLoad;
+
 // Creates every table, index and delivered row of a new shop database, in one transaction;
-// nothing when another till made them meanwhile.
-void createShopSchema(kv::db::Database &db, const SchemaProgressObserver &progress = {});
+// nothing when another till made them meanwhile. With a folder of delivered lists (see
+// deliveredlists.h), the lists whose files it holds are filled in the same transaction, and
+// what was filled and refused goes to *delivered.
+void createShopSchema(kv::db::Database &db, const SchemaProgressObserver &progress = {},
+                      const QString &deliveredFolder = {}, DeliveredLoad *delivered = nullptr);
+// Runs `work` while this till alone may set the shop's tables up or bring them up to date (on a
+// server, under the lock createShopSchema and upgradeShopSchema take; the file has none).
+void underSchemaLock(kv::db::Database &db, const std::function<void()> &work);
 // The version recorded in the database; 0 when none is.
 int storedSchemaVersion(const kv::db::Database &db);
 // Brings an older shop database up to currentSchemaVersion(), each step in a transaction of

@@ -538,12 +538,19 @@ const std::vector<TableDef> &shopTables()
         // Head-office calls owed for records that changed while the head office could not be
         // told (at the shop's opening its address is not known yet): one row a record, by the
         // call's procedure and the record's key. The call is made from the record as it
-        // stands when it goes; the row goes once it went.
+        // stands when it goes; the row goes once it went. A call the head office refused stays
+        // with how often it was refused, when last and the head office's words; a call a till
+        // is sending carries that till's round and when it took the call.
         {"HeadOfficeQueue",
          {
              {"procedure_name", K::Text},
              {"record_key", K::Text},
              {"queued_at", K::DateTime},
+             {"refusals", K::Integer},
+             {"refused_at", K::DateTime},
+             {"refusal", K::Text},
+             {"taken_by", K::Text},
+             {"taken_at", K::DateTime},
          }},
         // What a day's close stored, one row per business date: the operation summary's
         // fourteen figures as the books held them when the day closed, which the head office

@@ -57,6 +57,29 @@ bool saysHeld(const QString &t)
                    "|\\((55P03|40P01|40001)\\)");
 }
 
+// The server's words for a connection it has no room for: every connection it allows
+// (max_connections, less those it keeps for superusers) is in use.
+bool saysFull(const QString &t)
+{
+    return says(t, "too many clients|remaining connection slots are reserved|\\(53300\\)");
+}
+
+// The server's words for a session its administrator ended: by hand (pg_terminate_backend), or
+// by stopping or restarting the server, which ends every session so.
+bool saysEndedByAdministrator(const QString &t)
+{
+    return says(t, "terminating connection due to administrator command|\\(57P01\\)");
+}
+
+// A connection that was made and then lost: the server went away under it, or ended it.
+bool saysLost(const QString &t)
+{
+    return saysUnreachable(t)
+        || says(t, "no connection to the server|terminating connection"
+                   "|connection to the database server was lost"
+                   "|database server cannot be reached|\\((08[0-9A-Z]{3}|57P0[1-5]|25P03)\\)");
+}
+
 bool saysNoRight(const QString &t)
 {
     return says(t, "permission denied|must be owner|must have create privilege|\\(42501\\)");
@@ -125,6 +148,29 @@ kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                    "were in use by another till and did not come free in time.\n\nStart the "
                    "program again in a moment; if this goes on, call your administrator.")
                    .arg(place.database, server);
+    } else if (saysFull(engineText)) {
+        text = QStringLiteral(
+                   "The shop's database server %1 has no free connection for this till: every "
+                   "connection it allows is in use.\n\nEach till running the program holds one. "
+                   "Close the program on a till that does not need it, or have the server's "
+                   "administrator raise max_connections in the server's postgresql.conf to more "
+                   "than the number of tills and restart PostgreSQL (see %2). Then start the "
+                   "program again.")
+                   .arg(server, recipe);
+    } else if (saysEndedByAdministrator(engineText)) {
+        text = QStringLiteral(
+                   "The connection to the shop's database server %1 was ended by the server's "
+                   "administrator (a session ended by hand, or PostgreSQL stopped or restarted) "
+                   "while the program was starting.\n\nStart the program again once PostgreSQL "
+                   "runs on the server; if this goes on, call your administrator.")
+                   .arg(server);
+    } else if (step != ShopServerStep::Connect && saysLost(engineText)) {
+        text = QStringLiteral(
+                   "The connection to the shop's database server %1 was lost while the program "
+                   "was starting: the server stopped or restarted, or the network to it "
+                   "failed.\n\nStart the program again once the server can be reached; if this "
+                   "goes on, call your administrator.")
+                   .arg(server);
     } else if (step == ShopServerStep::Connect && saysUnreachable(engineText)) {
         text = QStringLiteral(
                    "The shop's database server %1 cannot be reached.\n\nCheck that the server "

@@ -25,8 +25,9 @@ enum class ShopServerStep { Connect, SetUp, Open };
 // The message for the engine's failure `engineText` at `step`: the server cannot be reached,
 // the login is refused, this computer is not let in, the database does not exist, the login
 // may not set the database up, the server lacks the citext extension, records the start needs
-// were held by another till past the wait for them; otherwise that the shop's database could
-// not be opened.
+// were held by another till past the wait for them, the server has no free connection, the
+// server's administrator ended the connection, the connection was lost after it was made;
+// otherwise that the shop's database could not be opened.
 kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                                  ShopServerStep step,
                                  const QString &engineText);

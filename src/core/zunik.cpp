@@ -235,8 +235,7 @@ bool zunik_IsValidEmail(const QString &text)
                        "@(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)+[A-Za-z]{2,63}$"));
     // A mailbox is at most 64 characters before the at sign and 254 in all.
     constexpr qsizetype kMaxLocal = 64;
-    constexpr qsizetype kMaxAddress = 254;
-    if (text.size() > kMaxAddress || text.indexOf(QLatin1Char('@')) > kMaxLocal)
+    if (text.size() > kv::core::kEmailAddressChars || text.indexOf(QLatin1Char('@')) > kMaxLocal)
         return false;
     const QRegularExpressionMatch m = pattern.match(text);
     // '$' would also accept a line break at the very end; the whole text must match.

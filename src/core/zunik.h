@@ -12,6 +12,10 @@ class Database;
 
 namespace kv::core {
 
+// The longest e-mail address there is (254 characters); a box for one cuts nothing, and its
+// save refuses a longer text, naming the box.
+inline constexpr int kEmailAddressChars = 254;
+
 // One more than the highest bill number (SBillno) of the shop table, 7 digits ("0000001"
 // for an empty table). Throws kv::db::DbError for a name that is not a shop table.
 QString nextBillNumber(kv::db::Database &db, const QString &billTable);

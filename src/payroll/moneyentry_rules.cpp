@@ -138,9 +138,13 @@ std::variant<Notice, Payee> lookUpPayee(kv::db::Database &db, EntryKind kind,
         values << QStringLiteral("1");
     }
     const auto r = db.query(sql, values);
+    // The code looked for is named: a short code was completed with the shop initial, which
+    // may not be the prefix the head office gave the shop's employees.
     if (r.eof())
-        return Notice {QStringLiteral("There is no record match with your inserted ID."), {},
-                       Icon::Information, QStringLiteral("txtseid")};
+        return Notice {QStringLiteral("There is no record match with your inserted ID.\n\n"
+                                      "Employee code looked for: %1")
+                           .arg(code),
+                       {}, Icon::Information, QStringLiteral("txtseid")};
     return Payee {code.toUpper(), r.field(0).toString(), r.field(1).toString(),
                   r.field(2).toString()};
 }

@@ -6,6 +6,9 @@
 #include "core/session.h"
 
 #include "platform/clock.h"
+#include "platform/db/cursor.h"
+
+#include <QHash>
 
 #include <QUuid>
 
@@ -50,50 +53,113 @@ Money InvoiceFigures::vatCollected() const
     return std::clamp(paid() - otherMoney, Money(), std::max(vat, Money()));
 }
 
-InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Money &vatRate)
+namespace {
+
+// Which invoices a reading takes: the account rows a condition on CustomerAccount picks (all of
+// one customer's), with its values; or one invoice by its number, whose lines count without an
+// account row too.
+struct InvoiceSelection
 {
-    InvoiceFigures figures;
-    for (kv::db::RecordSet line
-         = db.query(QStringLiteral("SELECT UnitPrice, discount, invoice_qnty FROM product_sales "
-                                   "WHERE invoice_no = ?"),
-                    {invoiceNo});
-         !line.eof();
-         line.moveNext()) {
-        const LineCharge charge = lineCharge(Money::fromVariant(line.field(0)),
-                                             Money::fromVariant(line.field(1)),
-                                             line.field(2).toLongLong(),
-                                             vatRate);
-        figures.goods += charge.goods;
-        figures.vat += charge.vat;
+    QString accounts;
+    QVariantList values;
+    QString alone; // the one invoice's number, or empty
+};
+
+// The figures of the selected invoices, oldest first (by invoice date, then number): what each
+// one's lines charge, what was paid on it, and the receipts that count on it (see
+// invoiceFigures). A few statements whatever the number of invoices, their rows walked once.
+std::vector<CustomerInvoice>
+readInvoices(Database &db, const InvoiceSelection &selection, const Money &vatRate)
+{
+    std::vector<CustomerInvoice> invoices;
+    QHash<QString, size_t> at; // by the number folded, as the database compares numbers
+    QVariant customer;
+    {
+        kv::db::Cursor account(db,
+                               QStringLiteral("SELECT SBillno, PaidAmount, cus_code, PaymentType, "
+                                              "TotalAmount, TotalDiscount, InvoiceDate FROM "
+                                              "CustomerAccount WHERE %1 ORDER BY InvoiceDate, "
+                                              "SBillno")
+                                   .arg(selection.accounts),
+                               kv::db::Cursor::Keep::Yes);
+        account.bind(selection.values);
+        while (account.next()) {
+            InvoiceFigures figures;
+            figures.paidLessVat = account.money(1);
+            figures.card = kv::core::paymentKindOf(account.utf8(3)) == PaymentKind::Card;
+            customer = account.value(2);
+            at.insert(account.text(0).toCaseFolded(), invoices.size());
+            invoices.push_back({account.text(0), figures, account.money(4), account.money(5),
+                                account.date(6)});
+        }
     }
-    const RecordSet account = db.query(
-        QStringLiteral("SELECT PaidAmount, cus_code, PaymentType FROM CustomerAccount WHERE "
-                       "SBillno = ?"),
-        {invoiceNo});
-    if (account.eof())
-        return figures;
-    figures.paidLessVat = Money::fromVariant(account.field(0));
-    figures.card = kv::core::paymentKindOf(account.field(2)) == PaymentKind::Card;
+    const bool accounted = !invoices.empty();
+    if (!accounted && selection.alone.isEmpty())
+        return invoices;
+    const QString chosen
+        = QStringLiteral("IN (SELECT SBillno FROM CustomerAccount WHERE %1)").arg(selection.accounts);
+    const auto invoiceOf = [&](const QString &number) -> InvoiceFigures * {
+        const auto found = at.constFind(number.toCaseFolded());
+        return found == at.cend() ? nullptr : &invoices[*found].figures;
+    };
+    {
+        kv::db::Cursor line(db,
+                            QStringLiteral("SELECT invoice_no, UnitPrice, discount, invoice_qnty "
+                                           "FROM product_sales WHERE invoice_no %1")
+                                .arg(selection.alone.isEmpty() ? chosen : QStringLiteral("= ?")),
+                            kv::db::Cursor::Keep::Yes);
+        line.bind(selection.alone.isEmpty() ? selection.values : QVariantList {selection.alone});
+        while (line.next()) {
+            InvoiceFigures *figures = invoiceOf(line.text(0));
+            if (!figures && !accounted) {
+                // The one invoice, without an account row: its lines alone.
+                at.insert(line.text(0).toCaseFolded(), invoices.size());
+                invoices.push_back({selection.alone, {}, {}, {}, {}});
+                figures = &invoices.back().figures;
+            }
+            if (!figures)
+                continue;
+            const LineCharge charge
+                = lineCharge(line.money(1), line.money(2), line.integer(3), vatRate);
+            figures->goods += charge.goods;
+            figures->vat += charge.vat;
+        }
+    }
+    if (!accounted)
+        return invoices; // without an account row nothing counts as paid
     // Each receipt with the type it came by: a part a receipt settled takes its receipt's
     // (a credit moved from another invoice has none).
-    Money amounts;
-    for (RecordSet r = db.query(
-             QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
-                            "Reference = ? AND cus_code = ? AND COALESCE(payment_type || '', '') "
-                            "<> ? UNION ALL SELECT s.amount, s.lessamount, k.payment_type "
-                            "FROM ReceiptSettlement s LEFT JOIN ReceiptKey k ON k.receipt_key = "
-                            "s.receipt_key WHERE s.invoice_no = ?"),
-             {invoiceNo, account.field(1), paymentText(PaymentKind::Condition), invoiceNo});
-         !r.eof();
-         r.moveNext()) {
-        const Money amount = Money::fromVariant(r.field(0));
-        amounts += amount;
-        figures.less += Money::fromVariant(r.field(1));
-        if (!r.field(2).isNull() && !kv::core::intoTheDrawer(kv::core::paymentKindOf(r.field(2))))
-            figures.otherMoney += amount;
+    kv::db::Cursor r(
+        db,
+        QStringLiteral("SELECT Reference, amount, lessamount, payment_type FROM money_received "
+                       "WHERE cus_code = ? AND COALESCE(payment_type || '', '') <> ? AND "
+                       "Reference %1 UNION ALL SELECT s.invoice_no, s.amount, s.lessamount, "
+                       "k.payment_type FROM ReceiptSettlement s LEFT JOIN ReceiptKey k ON "
+                       "k.receipt_key = s.receipt_key WHERE s.invoice_no %1")
+            .arg(chosen),
+        kv::db::Cursor::Keep::Yes);
+    r.bind(QVariantList {customer, paymentText(PaymentKind::Condition)} + selection.values
+           + selection.values);
+    while (r.next()) {
+        InvoiceFigures *figures = invoiceOf(r.text(0));
+        if (!figures)
+            continue;
+        const Money amount = r.money(1);
+        figures->receipts += amount + r.money(2);
+        figures->less += r.money(2);
+        if (!r.isNull(3) && !kv::core::intoTheDrawer(kv::core::paymentKindOf(r.utf8(3))))
+            figures->otherMoney += amount;
     }
-    figures.receipts = amounts + figures.less;
-    return figures;
+    return invoices;
+}
+
+} // namespace
+
+InvoiceFigures invoiceFigures(Database &db, const QString &invoiceNo, const Money &vatRate)
+{
+    const std::vector<CustomerInvoice> one = readInvoices(
+        db, {QStringLiteral("SBillno = ?"), {invoiceNo}, invoiceNo}, vatRate);
+    return one.empty() ? InvoiceFigures() : one.front().figures;
 }
 
 Money invoiceNetAmount(Database &db, const QString &invoiceNo, const Money &vatRate)
@@ -106,32 +172,10 @@ Money invoiceDue(Database &db, const QString &invoiceNo, const Money &vatRate)
     return invoiceFigures(db, invoiceNo, vatRate).settled();
 }
 
-namespace {
-
-std::vector<CustomerInvoice>
-figuresOf(Database &db, const QString &sql, const QVariantList &values, const Money &vatRate)
-{
-    QStringList numbers;
-    for (kv::db::RecordSet row = db.query(sql, values); !row.eof(); row.moveNext()) {
-        numbers << row.field(0).toString();
-    }
-    std::vector<CustomerInvoice> invoices;
-    invoices.reserve(size_t(numbers.size()));
-    for (const QString &invoice : numbers)
-        invoices.push_back({invoice, invoiceFigures(db, invoice, vatRate)});
-    return invoices;
-}
-
-} // namespace
-
 std::vector<CustomerInvoice>
 customerInvoices(Database &db, const QString &customerCode, const Money &vatRate)
 {
-    return figuresOf(db,
-                     QStringLiteral("SELECT SBillno FROM CustomerAccount WHERE cus_code = ? "
-                                    "ORDER BY InvoiceDate, SBillno"),
-                     {customerCode},
-                     vatRate);
+    return readInvoices(db, {QStringLiteral("cus_code = ?"), {customerCode}, {}}, vatRate);
 }
 
 std::vector<CustomerInvoice> conditionInvoices(Database &db,
@@ -139,15 +183,12 @@ std::vector<CustomerInvoice> conditionInvoices(Database &db,
                                                const QString &conditionNo,
                                                const Money &vatRate)
 {
-    return figuresOf(db,
-                     QStringLiteral("SELECT CustomerAccount.SBillno FROM SaleCondition INNER "
-                                    "JOIN CustomerAccount ON CustomerAccount.SBillno = "
-                                    "SaleCondition.invoice_no WHERE SaleCondition.cus_code = ? "
-                                    "AND SaleCondition.ConditionNo = ? AND "
-                                    "CustomerAccount.cus_code = SaleCondition.cus_code ORDER BY "
-                                    "CustomerAccount.InvoiceDate, CustomerAccount.SBillno"),
-                     {customerCode, conditionNo},
-                     vatRate);
+    return readInvoices(db,
+                        {QStringLiteral("cus_code = ? AND SBillno IN (SELECT invoice_no FROM "
+                                        "SaleCondition WHERE cus_code = ? AND ConditionNo = ?)"),
+                         {customerCode, customerCode, conditionNo},
+                         {}},
+                        vatRate);
 }
 
 Money owedOn(const std::vector<CustomerInvoice> &invoices)

@@ -70,7 +70,8 @@ struct InvoiceFigures
 // condition receipts apart (a condition number is no invoice number), and the parts of
 // payments on account and condition receipts that settled it (ReceiptSettlement). Every one
 // of them was added to its account row when it came in. Without an account row nothing
-// counts as paid.
+// counts as paid. One reader makes these figures for one invoice and for all of a customer's
+// (customerInvoices) alike.
 InvoiceFigures
 invoiceFigures(kv::db::Database &db, const QString &invoiceNo, const kv::Money &vatRate);
 
@@ -86,8 +87,15 @@ struct CustomerInvoice
 {
     QString invoiceNo;
     InvoiceFigures figures;
+    // Its account row's TotalAmount, TotalDiscount and InvoiceDate as stored.
+    kv::Money total;
+    kv::Money discount;
+    QDate date;
 };
-// The customer's invoices, oldest first (by invoice date, then number), with their figures.
+// The customer's invoices, oldest first (by invoice date, then number), with their figures:
+// read in a few statements whatever their number (the lines, the receipts and the parts of all
+// of them at once), so that a reader of a customer's every invoice costs about what their rows
+// do.
 std::vector<CustomerInvoice>
 customerInvoices(kv::db::Database &db, const QString &customerCode, const kv::Money &vatRate);
 

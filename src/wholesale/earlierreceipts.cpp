@@ -89,11 +89,9 @@ struct Earlier
     bool named = false; // it names an invoice of its customer
 };
 
-// An invoice's account row beside its figures.
-struct AccountRow
+// What became of an invoice's account row.
+struct AccountMarks
 {
-    Money total, discount; // TotalAmount; TotalDiscount, raised by the Less taken
-    QDate date;
     bool unwritten = false; // changed since the last write
     bool changed = false; // changed by this settlement
 };
@@ -162,15 +160,14 @@ public:
     {
         std::vector<kv::core::HeadOfficeCall> made;
         for (size_t i = 0; i < m_invoices.size(); ++i) {
-            const AccountRow &row = m_rows[i];
-            const InvoiceFigures &f = m_invoices[i].figures;
-            if (row.changed)
-                made.push_back(customAccountCall(m_invoices[i].invoiceNo,
-                                                 row.total,
-                                                 row.discount,
-                                                 f.paidLessVat,
-                                                 f.owed(),
-                                                 row.date));
+            const CustomerInvoice &invoice = m_invoices[i];
+            if (m_marks[i].changed)
+                made.push_back(customAccountCall(invoice.invoiceNo,
+                                                 invoice.total,
+                                                 invoice.discount,
+                                                 invoice.figures.paidLessVat,
+                                                 invoice.figures.owed(),
+                                                 invoice.date));
         }
         return made;
     }
@@ -191,7 +188,7 @@ private:
         m_earlier.clear();
         m_next = 0;
         m_invoices.clear();
-        m_rows.clear();
+        m_marks.clear();
         m_byNumber.clear();
         m_byFolded.clear();
         m_conditions.clear();
@@ -236,65 +233,16 @@ private:
         db.query(db.dialect().selectForUpdate(QStringLiteral("SBillno FROM CustomerAccount WHERE "
                                                              "cus_code = ? ORDER BY SBillno")),
                  customer);
-        {
-            kv::db::Cursor r(db,
-                             QStringLiteral("SELECT SBillno, TotalAmount, TotalDiscount, "
-                                            "PaidAmount, InvoiceDate FROM CustomerAccount WHERE "
-                                            "cus_code = ? ORDER BY InvoiceDate, SBillno"));
-            r.bind(customer);
-            while (r.next()) {
-                const QString number = r.value(0).toString();
-                const int at = int(m_invoices.size());
-                InvoiceFigures figures;
-                figures.paidLessVat = Money::fromVariant(r.value(3));
-                m_invoices.push_back({number, figures});
-                m_rows.push_back({Money::fromVariant(r.value(1)),
-                                  Money::fromVariant(r.value(2)),
-                                  r.value(4).toDate()});
-                m_byNumber.insert(number, at);
-                if (!m_byFolded.contains(number.toCaseFolded()))
-                    m_byFolded.insert(number.toCaseFolded(), at);
-            }
+        // Their figures as every reader of a customer's invoices has them (the VAT aside: what
+        // an invoice owes is its goods less what was paid and let off).
+        m_invoices = customerInvoices(db, m_customer.code.toString(), Money());
+        m_marks.resize(m_invoices.size());
+        for (size_t at = 0; at < m_invoices.size(); ++at) {
+            const QString &number = m_invoices[at].invoiceNo;
+            m_byNumber.insert(number, int(at));
+            if (!m_byFolded.contains(number.toCaseFolded()))
+                m_byFolded.insert(number.toCaseFolded(), int(at));
         }
-        // What each invoice's lines charge, the Less of the receipts naming it and of the parts
-        // settled on it: invoiceFigures' sums, by invoice.
-        const QString ofCustomer
-            = QStringLiteral("IN (SELECT SBillno FROM CustomerAccount WHERE cus_code = ?)");
-        const auto invoiceOf = [&](const QVariant &number) -> InvoiceFigures * {
-            const int at = m_byFolded.value(number.toString().toCaseFolded(), -1);
-            return at < 0 ? nullptr : &m_invoices[size_t(at)].figures;
-        };
-        {
-            kv::db::Cursor r(db,
-                             QStringLiteral("SELECT invoice_no, UnitPrice, discount, invoice_qnty "
-                                            "FROM product_sales WHERE invoice_no ")
-                                 + ofCustomer);
-            r.bind(customer);
-            while (r.next())
-                if (InvoiceFigures *f = invoiceOf(r.value(0)))
-                    f->goods += lineCharge(Money::fromVariant(r.value(1)),
-                                           Money::fromVariant(r.value(2)),
-                                           r.value(3).toLongLong(),
-                                           Money())
-                                    .goods;
-        }
-        const auto addLess = [&](const QString &sql, const QVariantList &values) {
-            kv::db::Cursor r(db, sql);
-            r.bind(values);
-            while (r.next())
-                if (InvoiceFigures *f = invoiceOf(r.value(0)))
-                    f->less += Money::fromVariant(r.value(1));
-        };
-        addLess(QStringLiteral("SELECT Reference, lessamount FROM money_received WHERE cus_code = "
-                               "? AND COALESCE(payment_type || '', '') <> ? AND Reference ")
-                    + ofCustomer,
-                customer
-                    + QVariantList {kv::core::paymentText(kv::core::PaymentKind::Condition)}
-                    + customer);
-        addLess(QStringLiteral("SELECT invoice_no, lessamount FROM ReceiptSettlement WHERE "
-                               "invoice_no ")
-                    + ofCustomer,
-                customer);
         // The customer's conditions: each one's invoices, oldest first.
         for (RecordSet r = db.query(QStringLiteral("SELECT ConditionNo, invoice_no FROM "
                                                    "SaleCondition WHERE cus_code = ?"),
@@ -337,13 +285,12 @@ private:
 
     void pay(const QString &invoice, const Money &amount, const Money &less)
     {
-        const int at = m_byNumber.value(invoice);
-        InvoiceFigures &f = m_invoices[size_t(at)].figures;
-        f.paidLessVat += amount;
-        f.less += less;
-        AccountRow &row = m_rows[size_t(at)];
-        row.discount += less;
-        row.unwritten = row.changed = true;
+        CustomerInvoice &paid = m_invoices[size_t(m_byNumber.value(invoice))];
+        paid.figures.paidLessVat += amount;
+        paid.figures.less += less;
+        paid.discount += less;
+        AccountMarks &marks = m_marks[size_t(m_byNumber.value(invoice))];
+        marks.unwritten = marks.changed = true;
     }
 
     void keepPart(const QVariant &customer,
@@ -462,13 +409,12 @@ private:
         std::vector<QVariantList> accounts;
         QStringList numbers;
         for (size_t i = 0; i < m_invoices.size(); ++i) {
-            AccountRow &row = m_rows[i];
-            if (!row.unwritten)
+            if (!m_marks[i].unwritten)
                 continue;
-            row.unwritten = false;
+            m_marks[i].unwritten = false;
             const InvoiceFigures &f = m_invoices[i].figures;
             accounts.push_back({m_invoices[i].invoiceNo,
-                                row.discount.toVariant(),
+                                m_invoices[i].discount.toVariant(),
                                 f.paidLessVat.toVariant(),
                                 f.owed().toVariant()});
             numbers << m_invoices[i].invoiceNo;
@@ -493,7 +439,7 @@ private:
     std::vector<Earlier> m_earlier;
     size_t m_next = 0;
     std::vector<CustomerInvoice> m_invoices; // oldest first, figures as they stand
-    std::vector<AccountRow> m_rows; // beside them
+    std::vector<AccountMarks> m_marks; // beside them
     QHash<QString, int> m_byNumber;
     QHash<QString, int> m_byFolded; // as the database compares numbers
     QHash<QString, std::vector<int>> m_conditions; // condition number: its invoices

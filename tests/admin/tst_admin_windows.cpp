@@ -25,6 +25,7 @@
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -308,9 +309,16 @@ private slots:
         typeInto(w->txtSender, QStringLiteral("a@b..info"));
         w->btnmailsave->click();
         QCOMPARE(answers.lastText(), QStringLiteral("Invalid sender E-mail Address"));
-        typeInto(w->txtSender, QStringLiteral("shop@shop.com"));
+        // The chain's own address, 38 characters, is taken and stored whole.
+        const QString sender = QStringLiteral("branch.dhanmondi@kelvora-retail.com.bd");
+        typeInto(w->txtSender, sender);
+        QCOMPARE(w->txtSender->text(), sender);
+        typeInto(w->txtSMTPHost, QStringLiteral("smtp.mail.kelvora-retail.com.bd:465"));
         w->btnmailsave->click();
         QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully."));
+        QCOMPARE(shop.value(QStringLiteral("SELECT SenderEmail FROM MediaSetup")).toString(), sender);
+        QCOMPARE(shop.value(QStringLiteral("SELECT SMTPHost FROM MediaSetup")).toString(),
+                 QStringLiteral("smtp.mail.kelvora-retail.com.bd:465"));
         QCOMPARE(shop.value(QStringLiteral("SELECT POP3Password || '/' || SMTPPassword FROM MediaSetup")).toString(),
                  QStringLiteral("popSecret/newSmtp-16chars!"));
         QVERIFY(gone());
@@ -328,19 +336,42 @@ private slots:
         QVERIFY(gone() && !kv::ui::openedOne<frmmail_setup>());
         const kv::db::RecordSet row = shop.db().query(QStringLiteral(
             "SELECT SenderEmail, POP3Password, MediaType, ConfigDate FROM MediaSetup"));
-        QCOMPARE(row.field(0).toString(), QStringLiteral("shop@shop.com"));
+        QCOMPARE(row.field(0).toString(), sender);
         QCOMPARE(row.field(1).toString(), QStringLiteral("popSecret"));
         QCOMPARE(shop.value(QStringLiteral("SELECT SMTPPassword FROM MediaSetup")).toString(),
                  QStringLiteral("newSmtp-16chars!"));
         QCOMPARE(row.field(2).toString(), QStringLiteral("By Pen Drive"));
         QCOMPARE(row.field(3).toDate(), QDate(2026, 12, 12));
 
-        // Another user sees every box locked.
+        // With the mail medium, SYSTEM's mail boxes are white; another user sees them and the
+        // SMS box locked and grey, and Save tells him what it saved: the medium.
+        const auto grey = [](QLineEdit *b) {
+            return b->palette().color(QPalette::Base)
+                == QApplication::palette(b).color(QPalette::Button);
+        };
+        shop.db().exec(QStringLiteral("UPDATE MediaSetup SET MediaType = 'By E-mail'"));
+        kv::core::openScreen(QStringLiteral("frmmail_setup"));
+        w = kv::ui::openedOne<frmmail_setup>();
+        QVERIFY(!grey(w->txtSender) && !grey(w->txtpopHost) && !grey(w->txtsms_host));
+        choose(w->cmbtransfer_media, QStringLiteral("By Pen Drive"));
+        QVERIFY(grey(w->txtSender));
+        choose(w->cmbtransfer_media, QStringLiteral("By E-mail"));
+        QVERIFY(!grey(w->txtSender));
+        w->btnmailclose->click();
+        QVERIFY(gone());
         logIn("RANA", 1);
         kv::core::openScreen(QStringLiteral("frmmail_setup"));
         w = kv::ui::openedOne<frmmail_setup>();
         QVERIFY(w->txtsms_host->isReadOnly() && w->txtSender->isReadOnly());
-        w->btnmailclose->click();
+        QCOMPARE(w->txtSender->text(), sender);
+        for (QLineEdit *b : {w->txtsms_host, w->txtpopHost, w->txtSMTPHost, w->txtSender,
+                             w->txtRecipient, w->txtrecepoient_password, w->txtsenderpassword})
+            QVERIFY2(grey(b), qPrintable(b->objectName()));
+        w->btnmailsave->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("The transfer medium By E-mail was saved. The "
+                                                    "mail and SMS settings were left as they "
+                                                    "were: only SYSTEM changes them."));
+        QCOMPARE(shop.value(QStringLiteral("SELECT SenderEmail FROM MediaSetup")).toString(), sender);
     }
 
     void optionsRegisterAndBackUp_data() { kv::test::engineRowsOnly(); }
@@ -421,6 +452,62 @@ private slots:
         kv::core::openScreen(QStringLiteral("frmoption"));
         QVERIFY(!kv::ui::openedOne<frmoption>()->lbluserlog->isVisibleTo(kv::ui::openedOne<frmoption>()));
         kv::ui::openedOne<frmoption>()->closeWindow();
+    }
+
+    // Options shows administrators the head-office calls the shop keeps, when any, and a click
+    // says which the head office refused and why; with none kept, or to an ordinary user,
+    // nothing shows.
+    void optionsShowTheHeadOfficeCallsKept_data() { kv::test::engineRowsOnly(); }
+    void optionsShowTheHeadOfficeCallsKept()
+    {
+        KV_OPEN_SHOP(shop);
+        seedProfile(shop);
+        gShopCommand.setActiveConnection(&gShopConnection);
+        kv::test::cashbook::Frame frame;
+        kv::ui::ScriptedAnswerer answers;
+        const auto open = [](const char *user, int status) {
+            gone();
+            logIn(user, status);
+            kv::core::openScreen(QStringLiteral("frmoption"));
+            return kv::ui::openedOne<frmoption>();
+        };
+        frmoption *w = open("RANA", 1);
+        QVERIFY(!w->lblho_kept->isVisibleTo(w));
+        w->closeWindow();
+
+        const QDateTime kept(QDate(2026, 5, 12), QTime(9, 0));
+        shop.insert(QStringLiteral("HeadOfficeQueue"),
+                    {"procedure_name", "record_key", "queued_at", "refusals", "refused_at", "refusal"},
+                    {QStringLiteral("CustomAccount"), QStringLiteral("07050001"), kept, 3,
+                     QDateTime(QDate(2026, 5, 14), QTime(10, 5)),
+                     QStringLiteral("Invoice 07050001 is closed at the head office.")});
+        shop.insert(QStringLiteral("HeadOfficeQueue"),
+                    {"procedure_name", "record_key", "queued_at", "refusals"},
+                    {QStringLiteral("CustomAccount"), QStringLiteral("07050002"), kept, 0});
+        w = open("RANA", 1);
+        QVERIFY(w->lblho_kept->isVisibleTo(w));
+        QVERIFY2(w->lblho_kept->text().contains(QStringLiteral(">Head office: 2 calls kept, 1 refused<")),
+                 qPrintable(w->lblho_kept->text()));
+        // The keys reach the link: Tab from the tab bar to it, Enter follows it.
+        QVERIFY(active(w));
+        w->SSTab1->tabBar()->setFocus();
+        for (int i = 0; i < 8 && QApplication::focusWidget() != w->lblho_kept; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->lblho_kept);
+        answers.clear();
+        QTest::keyClick(w->lblho_kept, Qt::Key_Return);
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("2 calls are kept for the head office.")),
+                 qPrintable(answers.lastText()));
+        QVERIFY2(answers.lastText().contains(QStringLiteral(
+                     "CustomAccount 07050001, kept since 12/05/2026 09:00, refused 3 times (last on "
+                     "14/05/2026 10:05): Invoice 07050001 is closed at the head office.")),
+                 qPrintable(answers.lastText()));
+        QVERIFY(!answers.lastText().contains(QStringLiteral("07050002")));
+        w->closeWindow();
+
+        w = open("CLERK", 0);
+        QVERIFY(!w->lblho_kept->isVisibleTo(w));
+        w->closeWindow();
     }
 };
 

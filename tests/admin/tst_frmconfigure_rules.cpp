@@ -108,6 +108,9 @@ private slots:
                          .openingDate = kOpening, .discountType = QStringLiteral("Regular"),
                          .openingAmount = QStringLiteral("5000"), .changeDays = QStringLiteral("7")};
         QVERIFY(!checkShopSettings(ok));
+        ShopSettings longAddress = ok;
+        longAddress.email = QStringLiteral("branch.dhanmondi@kelvora-retail.com.bd");
+        QVERIFY(!checkShopSettings(longAddress));
         struct Row
         {
             std::function<void(ShopSettings &)> change;
@@ -125,6 +128,7 @@ private slots:
             {[](ShopSettings &s) { s.changeDays.clear(); }, "Please enter number of change days.", "Change Days", "txtchangedate"},
             {[](ShopSettings &s) { s.mark.clear(); }, "Please select a shop registation mark.", "Registation Mark", "cmbmark"},
             {[](ShopSettings &s) { s.email = QStringLiteral("a@b.c"); s.address.clear(); }, "Invalid E-mail Address", "E-mail Address", "txtemail"},
+            {[](ShopSettings &s) { s.email = QString(250, QLatin1Char('a')) + QStringLiteral("@b.bd"); s.address.clear(); }, "The E-mail address may have at most 254 characters. Nothing was saved.", "E-mail Address", "txtemail"},
             {[](ShopSettings &s) { s.address = QStringLiteral("\n "); }, "     Please enter your shop address.", "Shop Address", "txtaddress"},
             {[](ShopSettings &s) { s.commission = QStringLiteral("two"); }, "Please enter commission percent.", "Commission", "txtcom_amount"},
             {[](ShopSettings &s) { s.vatPercent = QStringLiteral("60"); }, "Vat percentage may not be gratter than 50", "", "txtvatpercentage"},

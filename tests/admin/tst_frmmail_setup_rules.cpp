@@ -272,19 +272,93 @@ private slots:
     }
 
     // Save tells that a medium other than the one this run exchanges by is used from the next
-    // start; saving the medium in use says nothing more.
+    // start; saving the medium in use says nothing more. A user who may not edit the mail
+    // settings is told what was saved, the medium, and not that the mail was updated.
     void savedNotice()
     {
         const QString saved = QStringLiteral("Record updated successfully.");
-        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By E-mail")),
+        const QString system = QStringLiteral("SYSTEM");
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By E-mail"), system),
                  (kv::ui::Notice {saved, {}, kv::ui::Icon::Information, {}}));
-        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By Pen Drive")).text,
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By Pen Drive"), system).text,
                  saved + QStringLiteral("\n\nThe new medium, By E-mail, is used once the program "
                                         "is started again; until then this program exchanges "
                                         "By Pen Drive."));
-        QCOMPARE(mediaSavedNotice(QStringLiteral("By HTTP"), QString()).text,
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By HTTP"), QString(), system).text,
                  saved + QStringLiteral("\n\nThe new medium, By HTTP, is used once the program "
                                         "is started again."));
+        const QString mediumOnly = QStringLiteral("The transfer medium By E-mail was saved. The mail "
+                                                  "and SMS settings were left as they were: only "
+                                                  "SYSTEM changes them.");
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By E-mail"),
+                                  QStringLiteral("RANA")),
+                 (kv::ui::Notice {mediumOnly, {}, kv::ui::Icon::Information, {}}));
+        QCOMPARE(mediaSavedNotice(QStringLiteral("By E-mail"), QStringLiteral("By HTTP"), QStringLiteral("AD")).text,
+                 mediumOnly + QStringLiteral("\n\nThe new medium, By E-mail, is used once the "
+                                             "program is started again; until then this program "
+                                             "exchanges By HTTP."));
+    }
+
+    // The mail settings a chain types: a server with its port and an address of 38 characters
+    // are stored whole; the longest server and address the settings take are stored whole; one
+    // character more is refused, naming the box, and nothing is written.
+    void serversAndAddressesKeptWhole_data() { kv::test::engineRowsOnly(); }
+    void serversAndAddressesKeptWhole()
+    {
+        KV_OPEN_SHOP(shop);
+        seedEmailRow(shop);
+        const QString sender = QStringLiteral("branch.dhanmondi@kelvora-retail.com.bd");
+        QCOMPARE(sender.size(), 38);
+        MediaEntry e {QStringLiteral("By E-mail"),
+                      {QStringLiteral("01711"), QStringLiteral("pop.mail.kelvora-retail.com.bd:995"),
+                       QStringLiteral("smtp.mail.kelvora-retail.com.bd:465"), sender,
+                       QStringLiteral("exchange.dhanmondi@kelvora-retail.com.bd")},
+                      {},
+                      {}};
+        QVERIFY(!checkMediaSetup(e));
+        saveMediaSetup(shop.db(), e, QStringLiteral("SYSTEM"), kToday);
+        QCOMPARE(row(shop).mid(1, 4),
+                 QStringList({e.boxes.pop3Host, e.boxes.smtpHost, sender, e.boxes.recipient}));
+
+        // 255 characters of a server, 254 of an address (64 before the at sign).
+        const QString label(63, QLatin1Char('h'));
+        const QString host = QStringList({label, label, label, QString(59, QLatin1Char('k'))})
+                                 .join(QLatin1Char('.')) + QStringLiteral(":995");
+        QCOMPARE(host.size(), kMailHostChars);
+        const QString address = QString(64, QLatin1Char('a')) + QLatin1Char('@')
+            + QStringList({label, label, QString(58, QLatin1Char('m')), QStringLiteral("bd")})
+                  .join(QLatin1Char('.'));
+        QCOMPARE(address.size(), kMailAddressChars);
+        e.boxes = {QStringLiteral("01711"), host, host, address, address};
+        QVERIFY(!checkMediaSetup(e));
+        saveMediaSetup(shop.db(), e, QStringLiteral("SYSTEM"), kToday);
+        QCOMPARE(row(shop).mid(1, 4), QStringList({host, host, address, address}));
+
+        struct Longer
+        {
+            QString MailBoxes::*box;
+            QString text;
+            const char *said;
+            const char *focus;
+        };
+        const Longer longer[] = {
+            {&MailBoxes::pop3Host, host + QLatin1Char('5'), "The POP3 server", "txtpopHost"},
+            {&MailBoxes::smtpHost, host + QLatin1Char('5'), "The SMTP server", "txtSMTPHost"},
+            {&MailBoxes::sender, QLatin1Char('b') + address, "The sender address", "txtSender"},
+            {&MailBoxes::recipient, QLatin1Char('b') + address, "The recipient address", "txtRecipient"},
+        };
+        for (const Longer &l : longer) {
+            MediaEntry tooLong = e;
+            tooLong.boxes.*l.box = l.text;
+            QCOMPARE(checkMediaSetup(tooLong),
+                     (kv::ui::Notice {QStringLiteral("%1 may have at most %2 characters; it has %3. "
+                                                     "Nothing was saved.")
+                                          .arg(QLatin1String(l.said))
+                                          .arg(l.text.size() - 1)
+                                          .arg(l.text.size()),
+                                      QStringLiteral("Media Setup"), kv::ui::Icon::Exclamation,
+                                      QLatin1String(l.focus)}));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 // close) and a refused Show.
 
 #include "support/databases/fixture.h"
+#include "support/databases/privatepg.h"
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/shops/cashbook_seed.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/screen.h"
 
 #include "core/daysales.h"
+#include "core/schema.h"
 #include "core/headoffice.h"
 #include "core/session.h"
 
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 using namespace kv::cashbook;
@@ -932,6 +935,61 @@ private slots:
         QVERIFY(!w->btnpsaccount->isEnabled());
         w->close();
         QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 0);
+    }
+
+    // A till whose shop server restarted, or ended its session idle past the server's bound,
+    // shows the day at the next Show without a word, the day's figures as they are now.
+    void showAfterTheServerEndedTheConnection()
+    {
+        KV_OWN_PG_SERVER(server);
+        QVERIFY2(server.createDatabase(QStringLiteral("shop")), qPrintable(server.error()));
+        const kv::db::ConnectionSpec spec = server.spec(QStringLiteral("shop"));
+        QVERIFY2(gShopConnection.open(spec), qPrintable(gShopConnection.errorText()));
+        kv::core::createShopSchema(gShopConnection);
+        gShopCommand.setActiveConnection(&gShopConnection);
+        gAppConfig = kv::test::ShopProfile {.licence = QStringLiteral("S01"),
+                                            .name = QStringLiteral("Zeta -North"),
+                                            .openingDate = QDate(2023, 1, 1)}
+                         .insert(gShopConnection);
+        kv::db::Database otherTill;
+        QVERIFY(otherTill.open(spec));
+        const auto spend = [&](int amount) {
+            otherTill.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, "
+                                          "ExpenseAmount, ExpDate) VALUES (1, 'Tea', ?, ?)"),
+                           {amount, D});
+        };
+        spend(5);
+        kv::ui::ScriptedAnswerer answers;
+        auto *w = new frmshopacc;
+        w->Form_Load();
+        w->btnsashow->click();
+        QCOMPARE(w->lblsashopexp->text(), QStringLiteral("5"));
+
+        const auto pid = [] {
+            return gShopConnection.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        };
+        const std::pair<const char *, std::function<bool()>> ends[] = {
+            {"restarted", [&] { return server.stop() && server.start(); }},
+            {"idle session ended", [&] {
+                 const qint64 was = pid();
+                 gShopConnection.query(
+                     QStringLiteral("SELECT set_config('idle_session_timeout', '200', false)"));
+                 return kv::test::sessionEnded(was);
+             }},
+        };
+        int spent = 5;
+        for (const auto &[how, end] : ends) {
+            QVERIFY2(end(), how);
+            spend(10);
+            spent += 10;
+            answers.clear();
+            w->btnsashow->click();
+            QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+            QVERIFY2(w->lblsashopexp->text() == QString::number(spent), how);
+            QVERIFY(w->btnpsaccount->isEnabled());
+        }
+        w->close();
+        gShopConnection.close();
     }
 };
 

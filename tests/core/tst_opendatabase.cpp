@@ -5,6 +5,7 @@
 #include "support/databases/fixture.h"
 #include "support/databases/fulldisk.h"
 #include "support/databases/privatepg.h"
+#include "support/shops/samplelists.h"
 
 #include "core/opendatabase.h"
 #include "core/schema.h"
@@ -340,6 +341,67 @@ private slots:
         }
         QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Designation")).toInt(),
                  3);
+    }
+
+    // The head office's lists beside the program are in a new shop database from its first
+    // start (the file's and a new server database's alike); a refused file is told once, by
+    // its line and column, and the start goes on. A later start fills a list still empty
+    // whose file is there then.
+    void deliveredListsAtTheFirstAndALaterStart_data() { kv::test::engineRowsOnly(); }
+    void deliveredListsAtTheFirstAndALaterStart()
+    {
+        KV_FETCH_ENGINE();
+        kv::test::ProgramFolder folder;
+        std::unique_ptr<kv::test::PgDatabase> pg;
+        if (engine == kv::test::EngineUnderTest::Postgres) {
+            pg = std::make_unique<kv::test::PgDatabase>();
+            QVERIFY2(pg->ok(), qPrintable(pg->error()));
+            pg->writeSettings(folder, QStringLiteral("ShopServer"));
+            folder.writeServerFile(pg->server().host.toUtf8());
+        }
+        const QString lists = folder.file(QStringLiteral("Help/Delivered"));
+        QVERIFY(kv::test::copySampleLists(lists));
+        {
+            QFile bad(lists + QStringLiteral("/Shop.csv"));
+            QVERIFY(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bad.write("Slicensesno,Sname\nS1,Pintrov-gulshan\nS1,Pintrov-uttara\n");
+        }
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(!open());
+        QVERIFY(gShopConnection.isOpen());
+        QCOMPARE(int(answers.messages.size()), 1);
+        QCOMPARE(answers.last()->title, QStringLiteral("Delivered Lists"));
+        QCOMPARE(answers.last()->icon, kv::ui::Icon::Exclamation);
+        QVERIFY2(answers.lastText().contains(QDir::toNativeSeparators(lists + QStringLiteral("/Shop.csv"))
+                                             + QStringLiteral(", line 3, column 1 (Slicensesno): "
+                                                              "\"S1\" is already on line 2")),
+                 qPrintable(answers.lastText()));
+        const auto rows = [](const char *table) {
+            return gShopConnection
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+                .toInt();
+        };
+        QCOMPARE(rows("Shop"), 0);
+        QCOMPARE(rows("customer_info"), 3);
+        QCOMPARE(rows("ProductGroup"), 4);
+
+        // Opened again in the same run (the set-up, the splash): not told again.
+        gShopConnection.close();
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 1);
+
+        // Corrected, and the program started anew: the list still empty is filled, the others
+        // are left as they are.
+        QVERIFY(QFile::remove(lists + QStringLiteral("/Shop.csv")));
+        QVERIFY(QFile::copy(kv::test::sampleListsFolder() + QStringLiteral("/Shop.csv"),
+                            lists + QStringLiteral("/Shop.csv")));
+        gShopConnection.exec(QStringLiteral("DELETE FROM market WHERE market_code = 'M03'"));
+        gShopConnection.close();
+        kv::core::forgetDeliveredListsLooked();
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 1);
+        QCOMPARE(rows("Shop"), 3);
+        QCOMPARE(rows("market"), 2);
     }
 
     void failuresShowTheirTextAndEndTheProgram()
@@ -715,6 +777,62 @@ private slots:
         for (const char *words : {"in use by another till", "Start the program again", "Details: "})
             QVERIFY2(told.text.contains(QLatin1String(words)), qPrintable(told.text));
         QVERIFY2(!told.text.contains(QLatin1String("[ShopServer]")), qPrintable(told.text));
+    }
+
+    // The server's state at a start, in the engine's words as the server and its client library
+    // give them: told as what it is, in the program's words, never as settings to check.
+    void serverStateAtTheStartIsToldAsIt()
+    {
+        using Step = kv::core::ShopServerStep;
+        const QString refused = QStringLiteral(
+            "connection to server at \"shopsrv\" (192.168.1.10), port 5432 failed: ");
+        const QString closed = QStringLiteral(
+            "server closed the connection unexpectedly\n\tThis probably means the server "
+            "terminated abnormally\n\tbefore or while processing the request.\n");
+        const QString ended = QStringLiteral(
+                                  "FATAL:  terminating connection due to administrator command\n")
+            + closed;
+        const QStringList full {"has no free connection", "max_connections", "number of tills"};
+        const QStringList byAdministrator {"was ended by the server's administrator",
+                                           "stopped or restarted", "Start the program again"};
+        const QStringList lost {"was lost while the program was starting",
+                                "Start the program again"};
+        struct Case
+        {
+            const char *name;
+            Step step;
+            QString engineText;
+            QStringList says;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {"too many clients", Step::Connect, refused + "FATAL:  sorry, too many clients already\n", full},
+            {"slots kept for superusers", Step::Connect, refused + "FATAL:  remaining connection slots are reserved for non-replication superuser connections\n", full},
+            {"full when connecting again", Step::Open, "The database server cannot be reached: " + refused + "FATAL:  sorry, too many clients already", full},
+            {"ended while connecting", Step::Connect, ended + "(57P01)", byAdministrator},
+            {"ended while opening", Step::Open, ended + "(57P01)", byAdministrator},
+            {"ended while setting up", Step::SetUp, ended + "(57P01)", byAdministrator},
+            {"lost in the middle of a step", Step::Open, "The connection to the database server was lost in the middle of the work; none of it was stored.", lost},
+            {"closed under a statement", Step::Open, closed, lost},
+            {"gone when connecting again", Step::Open, "The database server cannot be reached: " + refused + "Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?", lost},
+        };
+        // clang-format on
+        for (const Case &c : cases) {
+            const QString text = kv::core::shopServerFailure(
+                                     {QStringLiteral("shopsrv"), 5432, QStringLiteral("Kelvora"),
+                                      QStringLiteral("till")},
+                                     c.step, c.engineText)
+                                     .text;
+            const qsizetype details = text.indexOf(QLatin1String("\n\nDetails: "));
+            QVERIFY2(details > 0, c.name);
+            for (const QString &words : c.says)
+                QVERIFY2(text.left(details).contains(words),
+                         qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), text)));
+            QVERIFY2(text.contains(QLatin1String("shopsrv (port 5432)")), c.name);
+            // the settings are not what to check
+            QVERIFY2(!text.contains(QLatin1String("[ShopServer]")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("APPCONFIG")), qPrintable(text));
+        }
     }
 };
 

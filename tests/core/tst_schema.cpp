@@ -2,6 +2,7 @@
 // is written out here on its own and checked against what SELECT * gives on each engine.
 
 #include "support/databases/fixture.h"
+#include "support/databases/privatepg.h"
 
 #include "core/schema.h"
 
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 
 namespace {
@@ -64,7 +67,7 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"Shop", "Slicensesno, Sname, Saddress, Status"},
     {"BranchChange", "Slicensesno, Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, SendDate, DesignNo"},
     {"BranchScanData", "StyleNo, Pid, SalePrice, Quantity, DesignNo"},
-    {"HeadOfficeQueue", "procedure_name, record_key, queued_at"},
+    {"HeadOfficeQueue", "procedure_name, record_key, queued_at, refusals, refused_at, refusal, taken_by, taken_at"},
     {"DayClose", "recorddate, totalsales, cashamount, cardamount, condamount, condinvoice, "
                  "totaldiscount, customerrefund, soldquantity, depositamount, dailyexpense, "
                  "previousamount, cardreceive, advanced, restamount, closed_at"},
@@ -96,6 +99,28 @@ void backBeforeDayIndexes(kv::db::Database &db)
     for (const char *name : kDayIndexes)
         db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name)));
     db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = ?"), {kBeforeDayIndexes});
+}
+
+// A readying step of the test's own, due while armed: it ends its own session on the server
+// (through `ender`), then goes on with a statement.
+bool g_endingStepArmed = false;
+kv::db::Database *g_ender = nullptr;
+
+void addSessionEndingStep()
+{
+    static bool added = false;
+    if (std::exchange(added, true))
+        return;
+    kv::core::addReadyingStep(
+        {QStringLiteral("test marks"), [](kv::db::Database &) { return g_endingStepArmed; },
+         [](kv::db::Database &db, const std::function<void(qint64, qint64)> &) {
+             g_endingStepArmed = false;
+             const qint64 pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+             g_ender->query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+             if (!kv::test::sessionEnded(pid))
+                 return;
+             db.exec(QStringLiteral("CREATE TABLE ReadyingWentOn (n INTEGER)"));
+         }});
 }
 
 // What the till that upgrades such a shop says: every step it made, numbered.
@@ -434,9 +459,7 @@ private slots:
     {
         KV_OPEN_SHOP_DB(shop);
         auto &db = shop.db();
-        const QString engineName
-            = engine == kv::test::EngineUnderTest::Postgres ? QStringLiteral("postgres")
-                                                            : QStringLiteral("sqlite");
+        const QString engineName = kv::test::engineName(engine);
         for (int round = 0; round < 5; ++round) {
             backBeforeDayIndexes(db);
             QProcess tills[2];
@@ -464,20 +487,36 @@ private slots:
             QCOMPARE(indexCount(db, "ixBankAccountDate"), 1);
         }
     }
+
+    // A till whose session the server ends while it readies the shop database under the
+    // server's lock stops there: nothing of the readying goes on on a new connection (which
+    // would not hold the lock), and the lock, gone with the ended session, is not given back
+    // on a new one, where the server would warn that it is not held.
+    void readyingWhoseSessionEndsStops()
+    {
+        KV_OWN_PG_SERVER(server);
+        QVERIFY2(server.createDatabase(QStringLiteral("readying")), qPrintable(server.error()));
+        const kv::db::ConnectionSpec spec = server.spec(QStringLiteral("readying"));
+        kv::db::Database db, ender;
+        QVERIFY2(db.open(spec) && ender.open(spec), qPrintable(db.errorText()));
+        kv::core::createShopSchema(db);
+        addSessionEndingStep();
+        g_ender = &ender;
+        g_endingStepArmed = true;
+        QVERIFY_THROWS_EXCEPTION(kv::db::DbError, kv::core::upgradeShopSchema(db));
+        g_ender = nullptr;
+        QVERIFY(!g_endingStepArmed);
+        QVERIFY(!db.tableExists(QStringLiteral("ReadyingWentOn")));
+        const QString log = server.log();
+        QVERIFY2(!log.contains(QLatin1String("don't own a lock")), qPrintable(log));
+    }
 };
 
 // A till's start against the shop: upgrades it and says how many steps it made itself.
 int upgradingTill(const QString &engine, const QString &database)
 {
-    kv::db::ConnectionSpec spec;
-    if (engine == QLatin1String("postgres")) {
-        spec = kv::test::PgServer::fromEnvironment().spec(database);
-    } else {
-        spec.engine = kv::db::Engine::Sqlite;
-        spec.database = database;
-    }
     kv::db::Database db;
-    if (!db.open(spec)) {
+    if (!db.open(kv::test::tillSpec(engine, database))) {
         std::printf("%s\n", qPrintable(db.errorText()));
         return 2;
     }

@@ -1,5 +1,6 @@
 #include "road.h"
 
+#include "support/shops/samplelists.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/soldbills.h"
 
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 #include <cstdlib>
@@ -221,7 +223,8 @@ Road::Road(const XvfbDisplay &display)
         const QString relative = source.relativeFilePath(path);
         // What a run of the build's own folder left behind is not part of a fresh install.
         if (relative.startsWith(QLatin1String("Kelvora.db"))
-            || relative.startsWith(QLatin1String("Backup/")))
+            || relative.startsWith(QLatin1String("Backup/"))
+            || relative.startsWith(QLatin1String("Help/Delivered/")))
             continue;
         target.mkpath(QFileInfo(relative).path());
         // The program itself is large and never written to by a road: a second name for the
@@ -327,13 +330,19 @@ void Road::seedShop(const std::vector<User> &users, const QString &version)
 void Road::seedGoods(const std::vector<Goods> &goods)
 {
     const auto db = database();
-    kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+    const bool ownProduct = goods.empty()
+        || std::any_of(goods.begin(), goods.end(),
+                       [](const Goods &g) { return g.pid == QLatin1String("P01"); });
+    if (ownProduct
+        && db->scalar(QStringLiteral("SELECT COUNT(*) FROM Product WHERE Pid = 'P01'")).toInt() == 0)
+        kv::test::addProduct(*db, QStringLiteral("P01"), QStringLiteral("Shirt"));
     for (const Goods &style : goods) {
         for (const QString &barcode : style.barcodes)
             kv::test::addPiece(*db, {.barcodeNum = barcode,
                                      .styleNo = style.styleNo,
-                                     .unitPrice = style.price});
-        kv::test::addStock(*db, style.styleNo, style.price, int(style.barcodes.size()));
+                                     .unitPrice = style.price,
+                                     .pid = style.pid});
+        kv::test::addStock(*db, style.styleNo, style.price, int(style.barcodes.size()), style.pid);
     }
 }
 
@@ -369,6 +378,36 @@ QString Road::seedTransferDrive() const
 QString Road::shopName() const
 {
     return database()->scalar(QStringLiteral("SELECT Sname FROM AppConfigure")).toString();
+}
+
+void Road::deliverSampleLists() const
+{
+    if (!kv::test::copySampleLists(file(QStringLiteral("Help/Delivered"))))
+        qFatal("deliverSampleLists: the sample lists would not copy");
+}
+
+WindowId Road::setUpNewShop(const NewShop &shop) const
+{
+    const WindowId setup = waitWindow(QStringLiteral("ApplicationInitialization$"));
+    if (setup.isEmpty())
+        return {};
+    waitActive(setup);
+    clickIn(setup, twips(3650, 2050)); // "click here"
+    clickIn(setup, twips(240 + 2800, 600 + 300)); // the shop number box
+    type(shop.number);
+    for (const QString &entry : {shop.initial, shop.name, QStringLiteral("500"),
+                                 QStringLiteral("0171"), QStringLiteral("7")}) {
+        key(QStringLiteral("Tab"));
+        type(entry);
+    }
+    key(QStringLiteral("Tab Down Tab Tab")); // the first mark; no e-mail
+    type(shop.systemPassword);
+    key(QStringLiteral("Tab"));
+    type(shop.systemPassword);
+    key(QStringLiteral("Tab"));
+    type(QStringLiteral("Road 27, Dhanmondi"));
+    clickIn(setup, twips(240 + 5350 + 575, 600 + 3300 + 180)); // Save
+    return throughSplashToMainWindow();
 }
 
 std::unique_ptr<kv::db::Database> Road::database() const

@@ -101,6 +101,7 @@ public:
         QString styleNo;
         QString price;
         QStringList barcodes;
+        QString pid = QStringLiteral("P01"); // a product of the shop's list ("P01" is added)
     };
     void seedGoods(const std::vector<Goods> &goods);
     // A cash bill of today, without discounts, of the given pieces (product "P01", added when
@@ -113,6 +114,24 @@ public:
     QString seedTransferDrive() const;
     // The shop's name as the set-up keeps it (the name of its packets' folders).
     QString shopName() const;
+
+    // The repository's sample set of the head office's lists in Help/Delivered/, for the first
+    // start to load (a road's folder holds none otherwise).
+    void deliverSampleLists() const;
+    // A new shop's first start: the set-up by the keyboard (its boxes in their order, the
+    // first mark, no e-mail, SYSTEM's password twice), Save, the splash. The main window's id,
+    // as SYSTEM, or empty. The sample lists' shop: its employees' codes begin with DH.
+    struct NewShop
+    {
+        QString number;
+        QString initial;
+        QString name;
+        QString systemPassword;
+    };
+    static inline const NewShop kSampleShop {QStringLiteral("KVDH0010"), QStringLiteral("DH"),
+                                             QStringLiteral("Pintrov-Dhanmondi"),
+                                             QStringLiteral("Sys#2024")};
+    WindowId setUpNewShop(const NewShop &shop = kSampleShop) const;
     // The shop database the program left behind (on a server shop, the server's; not open
     // while the server is stopped).
     std::unique_ptr<kv::db::Database> database() const;

@@ -1,6 +1,7 @@
 // The administration roads in the real `kelvora`: SYSTEM creates an ordinary user in Manage
 // User, who then logs in and sells; SYSTEM sets the shop's mail up in Media Setup; the master
-// user's tool empties the business tables.
+// user's tool empties the business tables; an administrator sees in Options the head-office
+// calls the shop keeps.
 
 #include "road.h"
 
@@ -161,6 +162,36 @@ private slots:
         QVERIFY(road.answer(changed));
         QCOMPARE(road.rows(QStringLiteral("MSysDV"), QStringLiteral("dVolumeName = 'TRANSFER' AND dSerialNumber = '0'")),
                  road.rows(QStringLiteral("MSysDV")));
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // An administrator opens Options (Ctrl+O) on a shop that keeps a call the head office
+    // refused: the keys reach the link beside "View Scan log" (Tab from the tab bar) and Enter
+    // says which call is kept and why (its words are the offscreen window test's).
+    void administratorSeesTheHeadOfficeCallsKept()
+    {
+        Road road(display());
+        const Road::User admin {QStringLiteral("RANA"), QStringLiteral("rana#Pass1"), 1};
+        road.seedShop({admin});
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, record_key, "
+                                    "queued_at, refusals, refused_at, refusal) VALUES (?, ?, ?, "
+                                    "?, ?, ?)"),
+                     {QStringLiteral("CustomAccount"), QStringLiteral("07050001"),
+                      QDateTime(QDate(2026, 5, 12), QTime(9, 0)), 2,
+                      QDateTime(QDate(2026, 5, 13), QTime(9, 0)),
+                      QStringLiteral("Invoice 07050001 is closed at the head office.")});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow(admin);
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("ctrl+o"));
+        road.key(QStringLiteral("Tab Tab Tab Tab Return"));
+        QVERIFY(road.answer(QStringLiteral("^Head Office$")));
+        QCOMPARE(road.rows(QStringLiteral("HeadOfficeQueue")), 1); // seeing it changes nothing
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }

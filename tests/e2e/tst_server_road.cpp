@@ -1,6 +1,7 @@
 // A server shop whose database server stops in the middle of the day: the clerk's Finish at the
 // till and Show in Goods Information each show a message, nothing is stored and the program
-// goes on; once the server is back the same Finish stores the bill. The same when another till
+// goes on; once the server is back the same Finish stores the bill. A server that restarted
+// while the bill stood on the till is not noticed: the first Finish stores it. The same when another till
 // holds the style's rows on the server, and when the till's own computer hangs inside its
 // Finish for longer than the server keeps a session idle inside a transaction.
 
@@ -109,6 +110,26 @@ private slots:
 
         QVERIFY(road.running());
         QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // The server restarted while the bill stood on the till (overnight, say): the first Finish
+    // stores it, without a word of the restart.
+    void finishAfterTheServerRestarted()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        const CashBill bill = cashBillOnTheTill(road);
+        QVERIFY(!bill.main.isEmpty());
+
+        QVERIFY2(road.server().stop(), qPrintable(road.serverError()));
+        QVERIFY2(road.server().start(), qPrintable(road.serverError()));
+
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+        QVERIFY(road.running());
+        QVERIFY(road.exitFromMainWindow(bill.main));
         QCOMPARE(road.waitExit(), 0);
     }
 

@@ -68,7 +68,7 @@ private slots:
         QVERIFY(!setup.isEmpty());
         road.clickIn(setup, twips(3650, 2050)); // "click here"
         // Save with nothing typed, twice: a refusal each time, the window and program stay.
-        const QPoint save = twips(240 + 5350 + 575, 600 + 2900 + 180);
+        const QPoint save = twips(240 + 5350 + 575, 600 + 3300 + 180);
         for (int i = 0; i < 2; ++i) {
             road.clickIn(setup, save);
             QVERIFY(road.answer(QStringLiteral("^Shop Number$")));
@@ -84,6 +84,10 @@ private slots:
             road.type(entry);
         }
         road.key(QStringLiteral("Tab Down Tab Tab")); // the first mark; no e-mail
+        road.type(QStringLiteral("Sys#2024")); // SYSTEM's password, twice
+        road.key(QStringLiteral("Tab"));
+        road.type(QStringLiteral("Sys#2024"));
+        road.key(QStringLiteral("Tab"));
         road.type(QStringLiteral("road 1"));
         road.clickIn(setup, save);
 
@@ -98,13 +102,17 @@ private slots:
             QCOMPARE(db->scalar(QStringLiteral("SELECT Slicensesno FROM AppConfigure")).toString(),
                      QStringLiteral("LIC7"));
             QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM MSysDV")).toInt(), 1);
+            const auto system = db->query(
+                QStringLiteral("SELECT Password, ustatus FROM login WHERE Initial = 'SYSTEM'"));
+            QVERIFY(kv::core::verifyPassword(system.field(0).toString(), QStringLiteral("Sys#2024")));
+            QCOMPARE(system.field(1).toInt(), 1);
         }
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
         QVERIFY(road.exists(QStringLiteral("Backup/Kelvora/Date_Time.txt")));
         QVERIFY(road.exists(QStringLiteral("Backup/Kelvora/Kelvora.db")));
 
-        // The next start shows the login, not the set-up; with no user in login yet, the
+        // The next start shows the login, not the set-up; with no employee's user yet, the
         // master user gets in.
         const int next = road.start();
         road.logIn(QStringLiteral("AD"), QStringLiteral("quespira"), false);

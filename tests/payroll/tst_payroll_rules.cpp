@@ -354,8 +354,13 @@ private slots:
         QCOMPARE(std::get<Payee>(lookUpPayee(shop.db(), EntryKind::Advance, "7", "ABC")).code,
                  QStringLiteral("ABC007"));
         // Only a past posting: no advance, but a penalty.
+        // The message names the code looked for, as completed with the initial.
         QCOMPARE(std::get<Notice>(lookUpPayee(shop.db(), EntryKind::Advance, "12345", "AB")).text,
-                 QStringLiteral("There is no record match with your inserted ID."));
+                 QStringLiteral("There is no record match with your inserted ID.\n\n"
+                                "Employee code looked for: AB2345"));
+        QCOMPARE(std::get<Notice>(lookUpPayee(shop.db(), EntryKind::Penalty, "7", "DH")).text,
+                 QStringLiteral("There is no record match with your inserted ID.\n\n"
+                                "Employee code looked for: DH0007"));
         QCOMPARE(std::get<Payee>(lookUpPayee(shop.db(), EntryKind::Penalty, "12345", "AB")).code,
                  QStringLiteral("AB2345"));
     }

@@ -2,6 +2,7 @@
 // money stays exact, and the transaction guard leaves nothing half-written.
 
 #include "support/databases/fixture.h"
+#include "support/databases/privatepg.h"
 #include "support/databases/statementlog.h"
 
 #include "platform/db/copyin.h"
@@ -978,6 +979,12 @@ private slots:
                              qPrintable(at));
             }
         };
+        // Every row is read off the engine's own result: the file's statement, or the server's
+        // client library's result (a row as it came, or a kept statement's whole result), never
+        // only through the portable layer's values, which read alike.
+        const kv::db::Cursor::Road engineRoad = db.engine() == kv::db::Engine::Sqlite
+            ? kv::db::Cursor::Road::File
+            : kv::db::Cursor::Road::ClientLibrary;
         for (const auto &[text, keep] : {std::pair {sql, kv::db::Cursor::Keep::No},
                                         std::pair {sql, kv::db::Cursor::Keep::Yes},
                                         std::pair {clientSql, kv::db::Cursor::Keep::Yes}}) {
@@ -990,8 +997,10 @@ private slots:
                 const kv::db::RecordSet all = db.query(text, {1, QDate(2026, 3, 1), 0});
                 QCOMPARE(all.recordCount(), 7);
                 int row = 0;
-                for (; c.next(); ++row)
+                for (; c.next(); ++row) {
+                    QCOMPARE(c.road(), engineRoad);
                     readAlike(c, all, row);
+                }
                 QCOMPARE(row, 7);
                 QVERIFY(!c.next()); // stays at the end
 
@@ -1567,8 +1576,7 @@ private slots:
                 admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
             else if (!db.inTransaction()) // the server's bound on an idle session
                 db.query(QStringLiteral("SELECT set_config('idle_session_timeout', '300', false)"));
-            for (int i = 0; i < 1000 && admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
-                QThread::msleep(10);
+            QVERIFY(kv::test::sessionEnded(pid));
         };
 
         {
@@ -1591,17 +1599,146 @@ private slots:
         db.exec(insert, {4, 0});
         QCOMPARE(db.scalar(count, {4}).toInt(), 1);
 
-        // Ended outside a transaction: the next statement is told as lost and stores nothing;
-        // the one after connects again.
+        // Ended outside a transaction: the next statement finds it ended before it sends
+        // anything and runs on a new connection at once.
         endConnection(ended == QLatin1String("idle"));
-        try {
-            db.exec(insert, {5, 0});
-            QFAIL("a statement ran on an ended connection");
-        } catch (const DbError &e) {
-            QVERIFY2(e.cause() == kv::db::Cause::Lost, qPrintable(e.text()));
-        }
-        QCOMPARE(db.scalar(count, {5}).toInt(), 0);
+        db.exec(insert, {5, 0});
+        QCOMPARE(db.scalar(count, {5}).toInt(), 1);
         QCOMPARE(db.scalar(count, {1}).toInt(), 1);
+    }
+
+    // A unit of work that finds its connection ended by the server before it sent anything
+    // (the server restarted, an administrator ended the session, the session idle past the
+    // server's bound) runs on a new connection at once, once, and nobody is told: a lone
+    // statement, a transaction, a walk of rows as they come, a kept walk (prepared on the
+    // ended connection), a walk made before the end, a reading of a ReadThenWrite. A statement
+    // the server ended while it ran is told as lost and not run again.
+    void unitFindingItsConnectionEndedRunsAtOnce()
+    {
+        KV_OWN_PG_SERVER(server);
+        QVERIFY2(server.createDatabase(QStringLiteral("units")), qPrintable(server.error()));
+        const kv::db::ConnectionSpec spec = server.spec(QStringLiteral("units"));
+        kv::db::Database db, admin;
+        QVERIFY2(db.open(spec) && admin.open(spec), qPrintable(db.errorText()));
+        db.exec(QStringLiteral("CREATE TABLE Marks (n INTEGER)"));
+        const QString mark = QStringLiteral("INSERT INTO Marks (n) VALUES (?)");
+        const QString marked = QStringLiteral("SELECT COUNT(*) FROM Marks WHERE n = ?");
+        const QString walk = QStringLiteral("SELECT n FROM Marks WHERE n >= ? ORDER BY n");
+        const auto walked = [&](kv::db::Cursor &c) {
+            c.bind(1, 0);
+            int rows = 0;
+            while (c.next())
+                ++rows;
+            return rows;
+        };
+        const auto pid = [&] { return db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(); };
+
+        // clang-format off
+        const std::vector<std::pair<QString, std::function<bool(qint64)>>> ends {
+            {QStringLiteral("server restarted"), [&](qint64) { return server.stop() && server.start(); }},
+            {QStringLiteral("ended by an administrator"), [&](qint64 p) {
+                admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {p});
+                return kv::test::sessionEnded(p); }},
+            {QStringLiteral("idle past the server's bound"), [&](qint64 p) {
+                db.query(QStringLiteral("SELECT set_config('idle_session_timeout', '200', false)"));
+                return kv::test::sessionEnded(p); }},
+        };
+        // clang-format on
+        const auto marks = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Marks")).toInt(); };
+        int n = 0;
+        // each unit made before the end, run after it: true when it ran once
+        using Unit = std::function<bool()>;
+        const std::vector<std::pair<QString, std::function<Unit()>>> units {
+            {QStringLiteral("a statement"), [&]() -> Unit {
+                 return [&] { db.exec(mark, {++n}); return db.scalar(marked, {n}).toInt() == 1; }; }},
+            {QStringLiteral("a transaction"), [&]() -> Unit {
+                 return [&] {
+                     kv::db::Transaction tx(db);
+                     db.exec(mark, {++n});
+                     tx.commit();
+                     return db.scalar(marked, {n}).toInt() == 1; }; }},
+            {QStringLiteral("a walk"), [&]() -> Unit {
+                 return [&] { kv::db::Cursor c(db, walk); return walked(c) == marks(); }; }},
+            {QStringLiteral("a kept walk"), [&]() -> Unit {
+                 return [&] {
+                     kv::db::Cursor c(db, walk, kv::db::Cursor::Keep::Yes);
+                     return walked(c) == marks(); }; }},
+            {QStringLiteral("a walk made before the end"), [&]() -> Unit {
+                 auto c = std::make_shared<kv::db::Cursor>(db, walk);
+                 return [&, c] { return walked(*c) == marks(); }; }},
+            {QStringLiteral("a reading"), [&]() -> Unit {
+                 return [&] {
+                     kv::db::ReadThenWrite work(db);
+                     kv::db::Cursor c(db, walk);
+                     const int rows = walked(c);
+                     work.readingDone();
+                     return rows == marks(); }; }},
+        };
+        for (const auto &[how, end] : ends)
+            for (const auto &[unit, make] : units) {
+                const QString at = how + QStringLiteral(", ") + unit;
+                QVERIFY2(make()(), qPrintable(at)); // the kept statements prepared on this connection
+                const Unit run = make();
+                const qint64 was = pid();
+                QVERIFY2(end(was), qPrintable(at));
+                try {
+                    QVERIFY2(run(), qPrintable(at));
+                } catch (const DbError &e) {
+                    QFAIL(qPrintable(at + QStringLiteral(": ") + e.text()));
+                }
+                QVERIFY2(pid() != was, qPrintable(at));
+            }
+
+        // Ended while its statement ran: told as lost, its mark not written, not run again.
+        const qint64 was = pid();
+        std::thread ender([&] {
+            kv::db::Database other;
+            if (!other.open(spec))
+                return;
+            for (int i = 0; i < 1000; ++i) {
+                if (other.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND "
+                                                "state = 'active'"), {was}).toInt() > 0) {
+                    other.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {was});
+                    return;
+                }
+                QThread::msleep(10);
+            }
+        });
+        try {
+            db.exec(QStringLiteral("INSERT INTO Marks (n) SELECT ? FROM pg_sleep(10)"), {-1});
+            ender.join();
+            QFAIL("a statement ran through its connection's end");
+        } catch (const DbError &e) {
+            ender.join();
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.text()));
+        }
+        QCOMPARE(db.scalar(marked, {-1}).toInt(), 0);
+    }
+
+    // Work on a session the server ended went with it: its clean-up is never sent to a new
+    // connection, where the server would find nothing to end (a reading's transaction).
+    void readingOfAnEndedSessionEndsWithIt()
+    {
+        KV_OWN_PG_SERVER(server);
+        QVERIFY2(server.createDatabase(QStringLiteral("reading")), qPrintable(server.error()));
+        const kv::db::ConnectionSpec spec = server.spec(QStringLiteral("reading"));
+        kv::db::Database db, admin;
+        QVERIFY2(db.open(spec) && admin.open(spec), qPrintable(db.errorText()));
+        db.exec(QStringLiteral("CREATE TABLE Marks (n INTEGER)"));
+        for (const bool readOn : {true, false}) {
+            {
+                kv::db::ReadThenWrite work(db);
+                const qint64 pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+                admin.query(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+                QVERIFY(kv::test::sessionEnded(pid));
+                // the reading goes on on no other session
+                if (readOn)
+                    QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(QStringLiteral("SELECT COUNT(*) FROM Marks")));
+            }
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Marks")).toInt(), 0);
+        }
+        const QString log = server.log();
+        QVERIFY2(!log.contains(QLatin1String("no transaction in progress")), qPrintable(log));
     }
 
     void listsComeBackAsBound_data() { kv::test::engineRowsOnly(); }

@@ -6,6 +6,7 @@
 // is being made ready; the head office gets the settled invoices' account rows once it answers.
 
 #include "support/databases/fixture.h"
+#include "support/databases/tillprocess.h"
 #include "support/shops/firstsettlement.h"
 #include "support/shops/headofficeshop.h"
 #include "support/shops/shopprofile.h"
@@ -40,6 +41,8 @@
 using kv::Money;
 using kv::db::Database;
 using kv::test::EngineUnderTest;
+using kv::test::engineName;
+using kv::test::readUntil;
 
 namespace {
 
@@ -283,36 +286,6 @@ void olderShop(Database &db, int customers, int receipts)
     db.exec(QStringLiteral("UPDATE SchemaVersion SET Version = 11"));
 }
 
-QString engineName(EngineUnderTest engine)
-{
-    return engine == EngineUnderTest::Postgres ? QStringLiteral("postgres")
-                                               : QStringLiteral("sqlite");
-}
-
-kv::db::ConnectionSpec specOf(const QString &engine, const QString &database)
-{
-    if (engine == QLatin1String("postgres"))
-        return kv::test::PgServer::fromEnvironment().spec(database);
-    kv::db::ConnectionSpec spec;
-    spec.engine = kv::db::Engine::Sqlite;
-    spec.database = database;
-    return spec;
-}
-
-// Reads the process's output until a line holding `what` came; all it said.
-QString readUntil(QProcess &till, const QString &what, int timeoutMs = 60000)
-{
-    QString said;
-    QElapsedTimer waited;
-    waited.start();
-    while (!said.contains(what) && waited.elapsed() < timeoutMs
-           && till.state() != QProcess::NotRunning)
-        if (till.waitForReadyRead(500))
-            said += QString::fromLocal8Bit(till.readAllStandardOutput());
-    said += QString::fromLocal8Bit(till.readAllStandardOutput());
-    return said;
-}
-
 } // namespace
 
 class TestEarlierReceipts : public QObject
@@ -420,7 +393,7 @@ private slots:
 
         QProcess till;
         till.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--killed"), engineName(engine), killed.spec().database});
+                   {QStringLiteral("--killed"), kv::test::engineName(engine), killed.spec().database});
         const QString said = readUntil(till, QStringLiteral("stopped"));
         QVERIFY2(said.contains(QStringLiteral("stopped after 300 of 1200")), qPrintable(said));
         ::kill(pid_t(till.processId()), SIGKILL);
@@ -545,12 +518,12 @@ private slots:
 
         kv::test::HeadOfficeStandIn::stopAnswering(office.folder);
         QVERIFY(!korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, 10), 0);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 0);
         QCOMPARE(queued(db).size(), size_t(2));
 
         office.office.useAsHeadOffice(office.folder);
         QVERIFY(korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, 10), 2);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 2);
         QVERIFY(queued(db).empty());
         QStringList sent;
         for (const QStringList &call : office.office.calls(QStringLiteral("CustomAccount")))
@@ -568,7 +541,7 @@ private slots:
 int killedTill(const QString &engine, const QString &database)
 {
     kv::db::Database db;
-    if (!db.open(specOf(engine, database)))
+    if (!db.open(kv::test::tillSpec(engine, database)))
         return 2;
     kv::core::upgradeShopSchema(db);
     kv::wholesale::setEarlierReceiptsPiece(100);

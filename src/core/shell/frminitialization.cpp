@@ -40,7 +40,8 @@ frminitialization::frminitialization(QWidget *parent)
     setObjectName(QStringLiteral("frminitialization"));
     setWindowTitle(QStringLiteral(" ApplicationInitialization"));
     setAttribute(Qt::WA_DeleteOnClose);
-    const QSize size = kv::pxSize(7320, 4185);
+    // Taller than the set-up has been by the row of SYSTEM's password.
+    const QSize size = kv::pxSize(7320, 4585);
     setFixedSize(size);
 
     picBox = kv::ui::pictureBackground(this, kv::core::setupPicture(size));
@@ -55,7 +56,7 @@ frminitialization::frminitialization(QWidget *parent)
 
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(pxRect(240, 600, 6840, 3360));
+    Frame2->setGeometry(pxRect(240, 600, 6840, 3760));
     Frame2->setStyleSheet(
         QStringLiteral("QFrame#Frame2 { background: #e6e0ee; border-radius: 6px; }"));
     Frame2->hide();
@@ -110,8 +111,15 @@ frminitialization::frminitialization(QWidget *parent)
     cmbmark->setCurrentIndex(-1);
     leftColumn.append({lb, cmbmark});
     lb = label(QStringLiteral("E-mail"), 120, 1750);
-    txtemail = box("txtemail", 1450, 1750, 1700, 30);
+    // An address is taken whole, typed or pasted; Save refuses one longer than an address is.
+    txtemail = box("txtemail", 1450, 1750, 1700, 0);
+    txtemail->setMaxLength(32767);
     leftColumn.append({lb, txtemail});
+    // The user SYSTEM's password, for the logins after this first session; a password box
+    // cuts nothing, Save refuses one the login would not take. Its caption is the column's
+    // longest: the box starts after it and ends where the column's boxes end.
+    QLabel *systemCaption = label(QStringLiteral("SYSTEM Password"), 120, 2150);
+    txtsystempassword = box("txtsystempassword", 1450, 2150, 1700, 0);
 
     // Right column
     lb = label(QStringLiteral("Initial"), 3350, 150);
@@ -137,11 +145,18 @@ frminitialization::frminitialization(QWidget *parent)
     chkduplicate = new QCheckBox(QStringLiteral("Print Duplicate Memo"), Frame2);
     chkduplicate->setObjectName(QStringLiteral("chkduplicate"));
     chkduplicate->setGeometry(pxRect(3350, 1750, 3000, 315));
+    lb = label(QStringLiteral("Confirm"), 3350, 2150);
+    txtsystemconfirm = box("txtsystemconfirm", 4800, 2150, 1700, 0);
+    rightColumn.append({lb, txtsystemconfirm});
+    for (QLineEdit *p : {txtsystempassword, txtsystemconfirm}) {
+        p->setMaxLength(32767);
+        p->setEchoMode(QLineEdit::Password);
+    }
 
-    lb = label(QStringLiteral("Shop Address"), 120, 2200);
+    lb = label(QStringLiteral("Shop Address"), 120, 2600);
     txtaddress = new QPlainTextEdit(Frame2);
     txtaddress->setObjectName(QStringLiteral("txtaddress"));
-    txtaddress->setGeometry(pxRect(1450, 2150, 5100, 600));
+    txtaddress->setGeometry(pxRect(1450, 2550, 5100, 600));
     txtaddress->setTabChangesFocus(true);
     kv::ui::freeTextBox(txtaddress, kAddressLimit);
     kv::ui::onFocusOut(txtaddress, [this] {
@@ -150,6 +165,26 @@ frminitialization::frminitialization(QWidget *parent)
     leftColumn.append({lb, txtaddress});
     placeColumn(leftColumn, 1450);
     placeColumn(rightColumn, 4800);
+    {
+        systemCaption->resize(std::max(systemCaption->width(), systemCaption->sizeHint().width()),
+                              systemCaption->height());
+        const int left = std::max(txtemail->x(), systemCaption->geometry().right() + kv::px(90));
+        txtsystempassword->setGeometry(left, txtsystempassword->y(),
+                                       txtemail->geometry().right() + 1 - left,
+                                       txtsystempassword->height());
+    }
+    // What the initial is besides the bills' prefix: the employees' codes begin with it.
+    lblinitialhint = new QLabel(QStringLiteral("Initial: also the prefix of\nthe employees' codes"),
+                                Frame2);
+    lblinitialhint->setObjectName(QStringLiteral("lblinitialhint"));
+    {
+        QFont small = lblinitialhint->font();
+        small.setPointSizeF(small.pointSizeF() - 1);
+        lblinitialhint->setFont(small);
+        lblinitialhint->setGeometry(pxRect(120, 3270, 2650, 420));
+        lblinitialhint->resize(std::max(lblinitialhint->width(), lblinitialhint->sizeHint().width()),
+                               std::max(lblinitialhint->height(), lblinitialhint->sizeHint().height()));
+    }
     kv::ui::on(txtaddress, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = txtaddress->toPlainText();
         if (t.size() > kAddressLimit) {
@@ -160,13 +195,13 @@ frminitialization::frminitialization(QWidget *parent)
 
     btncancel = new QPushButton(QStringLiteral("&Cancel"), Frame2);
     btncancel->setObjectName(QStringLiteral("btncancel"));
-    btncancel->setGeometry(pxRect(2850, 2900, 1150, 360));
+    btncancel->setGeometry(pxRect(2850, 3300, 1150, 360));
     btnallclear = new QPushButton(QStringLiteral("Clear &All"), Frame2);
     btnallclear->setObjectName(QStringLiteral("btnallclear"));
-    btnallclear->setGeometry(pxRect(4100, 2900, 1150, 360));
+    btnallclear->setGeometry(pxRect(4100, 3300, 1150, 360));
     btnshopsave = new QPushButton(QStringLiteral("&Save"), Frame2);
     btnshopsave->setObjectName(QStringLiteral("btnshopsave"));
-    btnshopsave->setGeometry(pxRect(5350, 2900, 1150, 360));
+    btnshopsave->setGeometry(pxRect(5350, 3300, 1150, 360));
     kv::ui::onClicked(btncancel, this, &frminitialization::btncancel_Click);
     kv::ui::onClicked(btnallclear, this, &frminitialization::btnallclear_Click);
     kv::ui::onClicked(btnshopsave, this, &frminitialization::btnshopsave_Click);
@@ -180,6 +215,8 @@ frminitialization::frminitialization(QWidget *parent)
                                   txtchangedate,
                                   cmbmark,
                                   txtemail,
+                                  txtsystempassword,
+                                  txtsystemconfirm,
                                   txtaddress,
                                   dtpstartdate,
                                   chkduplicate,
@@ -218,6 +255,8 @@ kv::core::SetupEntries frminitialization::entries() const
     e.address = txtaddress->toPlainText();
     e.openingDate = dtpstartdate->date();
     e.printDuplicate = chkduplicate->isChecked();
+    e.systemPassword = txtsystempassword->text();
+    e.systemConfirm = txtsystemconfirm->text();
     return e;
 }
 
@@ -243,6 +282,10 @@ QWidget *frminitialization::fieldWidget(kv::core::SetupRefusal::Field field) con
         return txtemail;
     case F::Address:
         return txtaddress;
+    case F::SystemPassword:
+        return txtsystempassword;
+    case F::SystemConfirm:
+        return txtsystemconfirm;
     }
     return txtlincencenumber;
 }
@@ -260,7 +303,10 @@ void frminitialization::btnshopsave_Click()
         txtaddress->setPlainText(address);
 
     const kv::core::SetupEntries e = entries();
-    if (const auto refusal = kv::core::checkSetupEntries(e)) {
+    auto refusal = kv::core::checkSetupEntries(e);
+    if (!refusal)
+        refusal = kv::core::checkEmployeePrefix(gShopConnection, e.initial);
+    if (refusal) {
         QWidget *field = fieldWidget(refusal->field);
         if (refusal->trim) {
             if (auto *line = qobject_cast<QLineEdit *>(field))
@@ -290,7 +336,9 @@ void frminitialization::btnallclear_Click()
                          txtopening_amount,
                          txtphone,
                          txtemail,
-                         txtchangedate})
+                         txtchangedate,
+                         txtsystempassword,
+                         txtsystemconfirm})
         b->clear();
     txtaddress->clear();
     txtlincencenumber->setFocus();

@@ -35,6 +35,9 @@ public:
     QLineEdit *txtchangedate = nullptr;
     QComboBox *cmbmark = nullptr;
     QLineEdit *txtemail = nullptr;
+    QLineEdit *txtsystempassword = nullptr;
+    QLineEdit *txtsystemconfirm = nullptr;
+    QLabel *lblinitialhint = nullptr;
     QPlainTextEdit *txtaddress = nullptr;
     QDateEdit *dtpstartdate = nullptr;
     QCheckBox *chkduplicate = nullptr;

@@ -1,5 +1,6 @@
 #include "frminitialization_rules.h"
 
+#include "core/passwords.h"
 #include "core/zunik.h"
 
 #include "platform/clock.h"
@@ -67,6 +68,14 @@ std::optional<SetupRefusal> checkSetupEntries(const SetupEntries &e)
                              Icon::Information,
                              F::Mark,
                              false};
+    if (e.email.size() > kEmailAddressChars)
+        return SetupRefusal {QStringLiteral("The E-mail address may have at most %1 characters. "
+                                            "Nothing was saved.")
+                                 .arg(kEmailAddressChars),
+                             QStringLiteral("E-mail Address"),
+                             Icon::Exclamation,
+                             F::Email,
+                             false};
     if (!e.email.isEmpty() && !zunik_IsValidEmail(e.email))
         return SetupRefusal {QStringLiteral("Invalid E-mail Address"),
                              QStringLiteral("E-mail Address"),
@@ -79,7 +88,64 @@ std::optional<SetupRefusal> checkSetupEntries(const SetupEntries &e)
                              Icon::Information,
                              F::Address,
                              true};
+    if (e.systemPassword.trimmed().isEmpty())
+        return SetupRefusal {QStringLiteral("Please enter a password for the user SYSTEM, who "
+                                            "logs in with it after this first session."),
+                             QStringLiteral("SYSTEM Password"),
+                             Icon::Information,
+                             F::SystemPassword,
+                             true};
+    if (e.systemPassword.size() < 4)
+        return SetupRefusal {QStringLiteral("Password must be at least four charcter."),
+                             QStringLiteral("SYSTEM Password"),
+                             Icon::Exclamation,
+                             F::SystemPassword,
+                             false};
+    if (e.systemPassword.size() > kLoginPasswordChars)
+        return SetupRefusal {QStringLiteral("The password may have at most %1 characters, as the "
+                                            "login takes no more. Nothing was saved.")
+                                 .arg(kLoginPasswordChars),
+                             QStringLiteral("SYSTEM Password"),
+                             Icon::Exclamation,
+                             F::SystemPassword,
+                             false};
+    if (e.systemConfirm != e.systemPassword)
+        return SetupRefusal {QStringLiteral("Confirm password doesn't match with your password."),
+                             QStringLiteral("Confirm Password"),
+                             Icon::Exclamation,
+                             F::SystemConfirm,
+                             false};
     return std::nullopt;
+}
+
+std::optional<SetupRefusal> checkEmployeePrefix(kv::db::Database &db, const QString &initial)
+{
+    const QString prefix = initial.trimmed();
+    if (prefix.isEmpty())
+        return std::nullopt;
+    QStringList examples;
+    for (kv::db::RecordSet row
+         = db.query(QStringLiteral("SELECT emp_code FROM EmployeeInfo ORDER BY emp_code"));
+         !row.eof();
+         row.moveNext()) {
+        const QString code = row.field(0).toString();
+        if (code.startsWith(prefix, Qt::CaseInsensitive))
+            return std::nullopt;
+        if (examples.size() < 2)
+            examples << code;
+    }
+    if (examples.isEmpty())
+        return std::nullopt; // no employees yet: they come with the first goods packet
+    return SetupRefusal {QStringLiteral("No employee delivered with the shop has a code that "
+                                        "begins with the initial %1 (their codes are like %2). "
+                                        "The initial must be the prefix the head office gives "
+                                        "this shop's employee codes: Employee Advance and "
+                                        "Penalty complete a code typed as digits with it.")
+                             .arg(prefix.toUpper(), examples.join(QStringLiteral(" and "))),
+                         QStringLiteral("Shop Initial"),
+                         kv::ui::Icon::Exclamation,
+                         SetupRefusal::Field::Initial,
+                         false};
 }
 
 QString setupProperCase(const QString &text)
@@ -153,6 +219,12 @@ void saveSetup(kv::db::Database &db, const SetupEntries &e)
              QString(""),
              QString(""),
              kv::clock::computerName()});
+
+    if (!e.systemPassword.isEmpty())
+        db.exec(QStringLiteral("INSERT INTO login (EMP_CODE, Initial, Password, ustatus) VALUES "
+                               "(?, ?, ?, ?)"),
+                {QString(""), QStringLiteral("SYSTEM"), kv::core::hashPassword(e.systemPassword),
+                 1});
     tx.commit();
 }
 

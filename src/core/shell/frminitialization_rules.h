@@ -26,6 +26,10 @@ struct SetupEntries
     QString address;
     QDate openingDate;
     bool printDuplicate = false;
+    // The password of the built-in user SYSTEM, who logs in with it after this first session,
+    // typed twice.
+    QString systemPassword;
+    QString systemConfirm;
 };
 
 struct SetupRefusal
@@ -39,7 +43,9 @@ struct SetupRefusal
         ChangeDays,
         Mark,
         Email,
-        Address
+        Address,
+        SystemPassword,
+        SystemConfirm
     };
     QString text;
     QString title;
@@ -48,8 +54,15 @@ struct SetupRefusal
     bool trim = false; // the box is first set to its trimmed text
 };
 
+// The longest password the login takes.
+inline constexpr int kLoginPasswordChars = 10;
+
 // The first failing check, or nothing when the entries can be saved.
 std::optional<SetupRefusal> checkSetupEntries(const SetupEntries &e);
+// The shop initial completes the employee codes typed as digits, so it must be the prefix the
+// head office gives the shop's employees: when employees were delivered with the shop and
+// none of their codes begins with it, the initial is refused.
+std::optional<SetupRefusal> checkEmployeePrefix(kv::db::Database &db, const QString &initial);
 
 // Proper case of the set-up's name and address: the first character of every word in
 // capitals, the others small; words are separated by blanks, tabs, line breaks and null
@@ -60,9 +73,10 @@ QString setupProperCase(const QString &text);
 QString registeredMark();
 QString trademarkMark();
 
-// Writes the opening row of the day book, the shop's sysinfo values, the shop profile and
-// this computer's MSysDV row, all in one transaction. Throws kv::db::DbError (nothing is
-// written then).
+// Writes the opening row of the day book, the shop's sysinfo values, the shop profile, this
+// computer's MSysDV row and, given its password, the user SYSTEM (an administrator, the
+// password stored as a salted hash), all in one transaction. Throws kv::db::DbError (nothing
+// is written then).
 void saveSetup(kv::db::Database &db, const SetupEntries &e);
 
 } // namespace kv::core

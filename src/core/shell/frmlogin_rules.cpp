@@ -39,6 +39,32 @@ VersionOutcome checkProgramVersion(kv::db::Database &db,
 
 // ---- Login
 
+namespace {
+
+// A shop set up before SYSTEM had a login row of its own: its password may be given once as a
+// hash in [Master] System. A login as SYSTEM with that password makes the row (an
+// administrator, the password hashed afresh), which from then on is SYSTEM's login.
+bool systemFromSettings(kv::db::Database &db, const QString &userName, const QString &password)
+{
+    if (userName.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString kept = kv::setting(QStringLiteral("Master/System")).toString();
+    if (kept.isEmpty() || !isPasswordHash(kept) || !verifyPassword(kept, password))
+        return false;
+    kv::db::Transaction tx(db);
+    if (db.query(db.dialect().selectForUpdate(
+                     QStringLiteral("Initial FROM login WHERE Initial = ?")),
+                 {QStringLiteral("SYSTEM")})
+            .eof())
+        db.exec(QStringLiteral("INSERT INTO login (EMP_CODE, Initial, Password, ustatus) VALUES "
+                               "(?, ?, ?, ?)"),
+                {QString(""), QStringLiteral("SYSTEM"), hashPassword(password), 1});
+    tx.commit();
+    return true;
+}
+
+} // namespace
+
 LoginResult checkLogin(kv::db::Database &db, const QString &userName, const QString &password)
 {
     using kv::ui::Icon;
@@ -68,6 +94,11 @@ LoginResult checkLogin(kv::db::Database &db, const QString &userName, const QStr
     }
     const kv::db::RecordSet row
         = db.query(QStringLiteral("Select * from login where initial=?"), {userName});
+    if (row.eof() && systemFromSettings(db, userName, password)) {
+        r.accepted = true;
+        r.userStatus = 1;
+        return r;
+    }
     if (row.eof()) {
         r.refusal = {QStringLiteral("Invalid user name and password. Access Denied !!"),
                      QStringLiteral("Invalid User Name"),

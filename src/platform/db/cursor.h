@@ -3,20 +3,27 @@
 // The road for walking many rows (a report's lines, a period's bills, a table copied or
 // checked row by row); a small result is read whole with Database::query() (database.h).
 //
-// One statement walked forward with its columns read by type, written once for both engines:
-// on the embedded database it steps the engine's own statement and reads each column where the
-// engine keeps it, with no QVariant and no allocation per row; on a server it reads the rows as
-// they come over the connection (the portable layer's forward-only query, a row at a time),
-// never holding the whole result. Another statement run on the same connection while a
-// server's rows are still coming (a look-up inside the walk) first takes the rest of them into
-// memory, and the walk goes on from there. A statement kept (Keep::Yes: the hot reads, each of
-// a modest result) runs on PostgreSQL through the server's client library itself: prepared
-// once on the connection, run with its values sent as text, and its result, taken whole, read
-// where the client library keeps it; where its rows hold a kind read only through the
-// portable layer, or a value is of a kind sent only by it, it runs as any other statement.
-// Each typed read gives what the value read by Database::query() gives through the QVariant
-// conversion named beside it, so a reader written on it reads alike on both engines. What
-// other statements write while a cursor walks should not be the rows being walked.
+// One statement walked forward with its columns read by type, one class for both engines, each
+// engine's road in a file of its own:
+// - the embedded database (cursor_file.cpp): the engine's own statement stepped, each column
+//   read where the engine keeps it, with no QVariant and no allocation per row;
+// - a server (cursor_server.cpp): the rows read as they come over the connection (the portable
+//   layer's forward-only query, a row at a time, each row's values read off the server's
+//   client library's result), never holding the whole result. Another statement run on the
+//   same connection while a server's rows are still coming (a look-up inside the walk) first
+//   takes the rest of them into memory, and the walk goes on from there. A statement kept
+//   (Keep::Yes: the hot reads, each of a modest result) runs through the client library
+//   itself: prepared once on the connection, run with its values sent as text, and its
+//   result, taken whole, read where the client library keeps it; where its rows hold a kind
+//   read only through the portable layer, or a value is of a kind sent only by it, it runs as
+//   any other statement.
+// What both share (the road chosen, values bound, the statement run and stepped) is in
+// cursor.cpp. Each typed read gives what the value read by Database::query() gives through the
+// QVariant conversion named beside it, so a reader written on it reads alike on both engines.
+// What other statements write while a cursor walks should not be the rows being walked.
+//
+// A walk is a unit of work of its own where it starts outside a transaction: a connection the
+// server ended meanwhile is made again before its statement is sent (Database::open).
 //
 //     kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
 //     c.bind(1, day);
@@ -34,6 +41,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,23 +130,72 @@ public:
     // live until the next row is read.
     StoredValue column(int c) const { return m_native ? m_native->column(c) : servedColumn(c); }
 
+    // Where the current row's values are read: off the embedded database's own statement, off
+    // the server's client library's result (a kept statement's whole result, or the row as it
+    // came over the connection), or from the portable layer's values (the rest of a walk held
+    // in memory once another statement ran, or a row the driver gives no such result for).
+    enum class Road { File, ClientLibrary, Portable };
+    Road road() const
+    {
+        return m_native ? Road::File : m_result ? Road::ClientLibrary : Road::Portable;
+    }
+
 private:
     friend class Database;
+
+    // What both roads share (cursor.cpp).
     void run();
+    bool nextRow();
+    // Starts the statement afresh with the values bound from now on.
+    void restart();
+    // The text of value(c) as UTF-8, kept until the next row (a day as "yyyy-MM-dd").
+    std::string_view keptUtf8(int c) const;
+    static bool fitsInt32(qint64 n)
+    {
+        return n >= std::numeric_limits<std::int32_t>::min()
+            && n <= std::numeric_limits<std::int32_t>::max();
+    }
+
+    // The embedded database's road (cursor_file.cpp). The value of the current row's column c,
+    // where the statement keeps it (valid until the next step).
+    sqlite3_value *fileValue(int c) const;
+    // A value bound as the file keeps it (Dialect::storedForm's value).
+    void bindOnFile(int parameter, const QVariant &stored);
+    bool fileIsNull(int c) const;
+    qint64 fileInteger(int c) const;
+    std::int32_t fileInt32(int c) const;
+    double fileReal(int c) const;
+    kv::Money fileMoney(int c) const;
+    QString fileText(int c) const;
+    QDate fileDate(int c) const;
+    std::string_view fileUtf8(int c) const;
+    StoredValue::Type fileKind(int c) const;
+
+    // A server's road (cursor_server.cpp). Runs the statement: kept ones through the client
+    // library where they can, the others as rows that come over the connection.
+    void runOnServer();
+    // The next row of the result, of the rows as they come, or of the rows held.
+    bool nextOnServer();
+    int serverColumnCount() const;
     // Runs a kept statement through the server's client library (above): false where it
     // does not run that way.
     bool runServed();
     // The server's result of a kept statement is through, or given up.
     void dropServed();
-    bool nextRow();
-    // The embedded database's value of the current row's column c, where the statement keeps
-    // it (valid until the next step).
-    sqlite3_value *fileValue(int c) const;
     StoredValue servedColumn(int c) const;
     // A server's value of the current row, as the portable layer gives it.
     QVariant served(int c) const;
     // The same, made from the client library's result of a kept statement.
     QVariant servedValue(int c) const;
+    bool serverIsNull(int c) const;
+    qint64 serverInteger(int c) const;
+    std::int32_t serverInt32(int c) const;
+    double serverReal(int c) const;
+    kv::Money serverMoney(int c) const;
+    QString serverText(int c) const;
+    QDate serverDate(int c) const;
+    std::string_view serverUtf8(int c) const;
+    StoredValue::Type serverKind(int c) const;
     // The server's walk stops streaming: the current row and the rest are read into memory
     // (another statement is about to run on the connection).
     void holdTheRest();
@@ -167,5 +224,16 @@ private:
     // texts made for utf8() where the engine does not keep the value as text
     mutable std::vector<std::string> m_texts;
 };
+
+// Each read goes straight to its road.
+inline bool Cursor::isNull(int c) const { return m_native ? fileIsNull(c) : serverIsNull(c); }
+inline qint64 Cursor::integer(int c) const { return m_native ? fileInteger(c) : serverInteger(c); }
+inline std::int32_t Cursor::int32(int c) const { return m_native ? fileInt32(c) : serverInt32(c); }
+inline double Cursor::real(int c) const { return m_native ? fileReal(c) : serverReal(c); }
+inline kv::Money Cursor::money(int c) const { return m_native ? fileMoney(c) : serverMoney(c); }
+inline QString Cursor::text(int c) const { return m_native ? fileText(c) : serverText(c); }
+inline QDate Cursor::date(int c) const { return m_native ? fileDate(c) : serverDate(c); }
+inline std::string_view Cursor::utf8(int c) const { return m_native ? fileUtf8(c) : serverUtf8(c); }
+inline StoredValue::Type Cursor::kind(int c) const { return m_native ? fileKind(c) : serverKind(c); }
 
 } // namespace kv::db

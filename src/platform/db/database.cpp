@@ -387,6 +387,7 @@ bool Database::open(const ConnectionSpec &spec)
         return false;
     }
     db.setPassword(QString());
+    ++m_session;
     if (spec.engine == Engine::Sqlite) {
         if (sqlite3 *file = sqliteHandle(*this)) {
             sqlite3_busy_handler(file, &Database::onBusy, this);
@@ -479,9 +480,13 @@ void Database::reconnectIfLost() const
 {
     if (!m_lost && endedByServer())
         m_lost = true;
+    // A unit about to begin looks before it sends anything: on a connection the server ended
+    // meanwhile it runs on a new one, having sent nothing on the old.
+    if (!m_lost && !workOpen() && endedWhileIdle())
+        m_lost = true;
     if (!m_lost)
         return;
-    if (m_depth > 0)
+    if (workOpen())
         throw lostMidWork();
     auto *self = const_cast<Database *>(this);
     if (!self->open(m_spec)) {
@@ -648,7 +653,8 @@ int Database::exec(const QString &sql, const QVariantList &values) const
 
 bool Database::tableExists(const QString &table) const
 {
-    if (!isOpen())
+    // A lost connection is made again as for any statement.
+    if (isClosed())
         return false;
     const RecordSet rs = query(m_dialect.listTablesSql());
     for (int i = 0; i < rs.recordCount(); ++i)
@@ -662,17 +668,28 @@ void Database::beginTransaction()
     const StatementWait through(*this);
     holdStreamedRows();
     if (m_depth == 0) {
-        reconnectIfLost();
-        if (!isOpen())
-            throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        setLockTimeoutFor(m_wait.spans > 0);
-        const QString begin = m_dialect.beginWriteTransactionSql();
-        if (begin.isEmpty()) {
-            QSqlDatabase db = handle();
-            if (!db.transaction())
-                throw failed(db.lastError());
-        } else {
-            exec(begin);
+        // Nothing of the unit is done before its transaction has begun: a start that meets a
+        // connection the server ended begins again on a new one, once.
+        for (bool again = true;; again = false) {
+            reconnectIfLost();
+            if (!isOpen())
+                throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+            try {
+                setLockTimeoutFor(m_wait.spans > 0);
+                const QString begin = m_dialect.beginWriteTransactionSql();
+                if (begin.isEmpty()) {
+                    QSqlDatabase db = handle();
+                    if (!db.transaction())
+                        throw failed(db.lastError());
+                } else {
+                    exec(begin);
+                }
+                break;
+            } catch (const DbError &e) {
+                if (!again || !e.isConnectionLost() || workOpen())
+                    throw;
+                m_lost = true;
+            }
         }
         m_rollbackOnly = false;
     }
@@ -769,27 +786,46 @@ ReadThenWrite::ReadThenWrite(Database &db)
         return;
     }
     db.exec(db.dialect().beginReadThenWriteSql());
-    m_reading = true;
-    m_state = db.scalar(stateSql).toString();
+    m_reading.emplace(db);
+    try {
+        m_state = db.scalar(stateSql).toString();
+    } catch (...) {
+        endReading(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 ReadThenWrite::~ReadThenWrite()
 {
-    try {
-        if (m_writing)
+    if (m_writing) {
+        try {
             m_db.rollback();
-        else if (m_reading)
-            m_db.exec(QStringLiteral("ROLLBACK"));
-    } catch (...) {
+        } catch (...) {
+        }
+    } else if (m_reading) {
+        endReading(QStringLiteral("ROLLBACK"));
     }
+}
+
+void ReadThenWrite::endReading(const QString &sql)
+{
+    // A reading whose session the server ended was ended with it; what it read stands.
+    const bool commit = sql == QLatin1String("COMMIT");
+    try {
+        m_reading->end(sql);
+    } catch (...) {
+        m_reading.reset();
+        if (commit)
+            throw;
+        return;
+    }
+    m_reading.reset();
 }
 
 void ReadThenWrite::readingDone()
 {
-    if (!m_reading)
-        return;
-    m_reading = false;
-    m_db.exec(QStringLiteral("COMMIT"));
+    if (m_reading)
+        endReading(QStringLiteral("COMMIT"));
 }
 
 void ReadThenWrite::rollBackWriting()
@@ -828,6 +864,47 @@ void ReadThenWrite::commit()
 {
     m_writing = m_sameTransaction = false;
     m_db.commit();
+}
+
+// ---------------------------------------------------------------- SessionWork
+
+SessionWork::SessionWork(const Database &db)
+    : m_db(db)
+    , m_session(db.m_session)
+{
+    ++m_db.m_sessionWork;
+}
+
+SessionWork::~SessionWork()
+{
+    if (m_open)
+        --m_db.m_sessionWork;
+}
+
+bool SessionWork::end(const QString &sql, const QVariantList &values)
+{
+    if (!m_open)
+        return false;
+    // Still counted while it ends: a connection lost meanwhile is not made again for it.
+    struct Over
+    {
+        SessionWork &work;
+        ~Over()
+        {
+            work.m_open = false;
+            --work.m_db.m_sessionWork;
+        }
+    } over {*this};
+    const Database &db = m_db;
+    if (db.m_session != m_session || db.isClosed() || db.m_lost)
+        return false;
+    db.holdStreamedRows();
+    if (db.endedByServer() || db.endedWhileIdle()) {
+        db.m_lost = true;
+        return false;
+    }
+    db.exec(sql, values);
+    return true;
 }
 
 // ---------------------------------------------------------------- LargerPageCache

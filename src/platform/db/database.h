@@ -248,12 +248,19 @@ public:
     // engine's own wording.
     //
     // A server connection that is lost (the server stopped, restarted or out of reach, or
-    // the server ended the session: past its bound on a session idle inside a transaction,
-    // an administrator's end, any connection the driver finds closed) fails the statement
-    // that met it with Failure::ConnectionLost (Cause::Lost), and the work in hand with it.
-    // The next statement outside a transaction connects again as the connection was opened,
-    // with a new statement cache; while the server cannot be reached, each statement fails
-    // with ConnectionLost (Cause::Unreachable) and says so.
+    // the server ended the session: past its bound on a session idle inside a transaction, or
+    // idle, an administrator's end, any connection the driver finds closed) is made again, as
+    // it was opened and with a new statement cache, by the next unit of work: a statement
+    // outside a transaction, a transaction, a walk of rows (Cursor). A unit that finds the
+    // connection ended before it sent anything (looked at before its first statement: the
+    // driver finds it closed, or the server's farewell and the connection's end are waiting
+    // on it; or the start of its transaction met the end, which changes nothing) runs on the
+    // new connection at once, and nobody is told. A connection lost under a unit that sent
+    // anything fails the statement that met it with Failure::ConnectionLost (Cause::Lost), and
+    // the unit with it: the unit is never run again on the new connection, and neither is
+    // anything of work that lives on the session past one transaction (SessionWork). While
+    // the server cannot be reached, each unit fails with ConnectionLost (Cause::Unreachable)
+    // and says so.
     bool open(const ConnectionSpec &spec);
     // Opens this connection where `other` goes, with the same settings: a connection of its
     // own for work on another thread (a connection serves only the thread that opened it).
@@ -313,6 +320,13 @@ public:
     void throwIfLost() const;
 
 private:
+    friend class SessionWork;
+    // Closed by its owner, or never opened, as opposed to lost: nothing opens it again.
+    bool isClosed() const { return !m_statements && !m_lost; }
+    // Work is open on the server's session: a transaction, or work that lives on the session
+    // past one (SessionWork). A connection lost under it is lost in the middle of the work.
+    bool workOpen() const { return m_depth > 0 || m_sessionWork > 0; }
+
     // A native statement is kept in the connection's cache between uses.
     friend class KeptNativeStatement;
     const std::shared_ptr<StatementCache> &statementCache() const { return m_statements; }
@@ -348,11 +362,19 @@ private:
     // The engine's failure as a DbError; a lost connection is remembered for the next
     // statement to connect again.
     DbError failed(const QSqlError &error) const;
-    // Connects again after a lost connection, or throws the failure saying why it cannot.
+    // Connects again after a lost connection, or throws the failure saying why it cannot;
+    // before a unit of work's first statement, it looks whether the server ended the
+    // connection while it sat idle (endedWhileIdle()). Throws the lost connection when work is
+    // open on the session.
     void reconnectIfLost() const;
     // A server connection this program opened (and did not close) that the driver finds
     // closed: the server ended it.
     bool endedByServer() const;
+    // A server connection between statements whose end is waiting to be read on it (the
+    // server's farewell to a session idle past its bound, or ended by a restart or an
+    // administrator, then the connection's end): read without sending anything, and the
+    // connection found closed. The client library's part (serverclient.cpp).
+    bool endedWhileIdle() const;
     // The failure of work whose connection was lost under it.
     DbError lostMidWork() const;
     // A prepared statement that failed inside a transaction cannot be freed on the server
@@ -413,11 +435,44 @@ private:
     // How the connection was opened, kept in memory only, to connect again after it was lost.
     ConnectionSpec m_spec;
     mutable bool m_lost = false;
+    // Each connection made (again) is a session of its own: its number.
+    quint64 m_session = 0;
+    mutable int m_sessionWork = 0; // SessionWork alive
     int m_depth = 0;
     bool m_rollbackOnly = false;
     // The walk whose rows are still coming over the connection.
     mutable Cursor *m_streaming = nullptr;
     mutable std::vector<QSqlQuery> m_failed; // see keepFailed()
+};
+
+// Work that lives on the connection's session past the statement that began it (a lock of
+// the session, a transaction begun by a statement of its own): while it lasts, a lost
+// connection is lost in the middle of the work, as inside a Transaction (no statement connects
+// again, so nothing of the work goes on on a new session), and it is ended on its own session
+// only. A session the server ended took the work with it: ending it on a new session would
+// find nothing of it there (a lock not held, no transaction).
+//
+//     kv::db::SessionWork lock(db);           // right after the lock was taken
+//     ...
+//     lock.end(unlockSql, {name});            // nothing sent when the session is gone
+class SessionWork
+{
+public:
+    explicit SessionWork(const Database &db);
+    ~SessionWork();
+    SessionWork(const SessionWork &) = delete;
+    SessionWork &operator=(const SessionWork &) = delete;
+
+    // Ends the work with `sql` on the session it began on, and returns true; once it is over,
+    // false. When that session is lost (found now without sending anything, or before), or
+    // the connection was closed or made again since, nothing is sent and false comes back.
+    // Throws DbError as Database::exec() does (a lost connection as lost).
+    bool end(const QString &sql, const QVariantList &values = {});
+
+private:
+    const Database &m_db;
+    quint64 m_session;
+    bool m_open = true;
 };
 
 // Commit or roll back: whatever leaves the scope without commit() is rolled back.
@@ -492,9 +547,12 @@ public:
     void rollBackWriting();
 
 private:
+    // Ends the reading's own transaction on its session (see SessionWork).
+    void endReading(const QString &sql);
+
     Database &m_db;
     QString m_state; // the state the reading saw, on a server
-    bool m_reading = false;
+    std::optional<SessionWork> m_reading; // the server's read-only transaction while it reads
     bool m_writing = false;
     bool m_sameTransaction = false; // the file: still the transaction the reading ran in
 };

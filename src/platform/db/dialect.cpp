@@ -604,6 +604,13 @@ QString Dialect::selectForUpdate(const QString &selectTail) const
     return QStringLiteral("SELECT ") + selectTail;
 }
 
+QString Dialect::selectFirstForUpdateUnheld(int n, const QString &selectTail) const
+{
+    if (m_engine == Engine::Postgres)
+        return QStringLiteral("SELECT %1 LIMIT %2 FOR UPDATE SKIP LOCKED").arg(selectTail).arg(n);
+    return selectFirst(n, selectTail);
+}
+
 QString Dialect::insertUnlessPresent(const QString &table, const QStringList &columns) const
 {
     const QString cols = columns.join(QStringLiteral(", "));

@@ -243,6 +243,10 @@ public:
     // that what is decided from them still holds when they are changed. PostgreSQL takes row
     // locks ("FOR UPDATE"); a SQLite write transaction holds the whole file from its start.
     QString selectForUpdate(const QString &selectTail) const;
+    // The same for the first n rows, passing over the rows another transaction holds, so that
+    // tills taking rows of one shared list at the same moment each take others
+    // (PostgreSQL's FOR UPDATE SKIP LOCKED; on SQLite the write transaction holds the file).
+    QString selectFirstForUpdateUnheld(int n, const QString &selectTail) const;
 
     // "INSERT INTO table (columns) VALUES (?, ...)" that adds nothing, without an error, when
     // the row would break a unique index (another till added it first).

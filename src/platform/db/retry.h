@@ -21,7 +21,8 @@ inline constexpr int kTransientAttempts = 5;
 // all the attempts together) is not tried again. A row held on the server is waited for a
 // slice at a time, the unit run again after each, until the same limit (not `attempts`). A
 // unit whose connection the server ended under it is not run again: it fails as a lost
-// connection (Database::throwIfLost), and the next action connects again.
+// connection (Database::throwIfLost), and the next action connects again. One that finds the
+// connection ended before it sent anything runs on a new one at once (Database::open).
 void retryTransient(Database &db, const std::function<void()> &unit,
                     int attempts = kTransientAttempts);
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The server's client library under the portable layer's driver, for the database layer's
-// own use (cursor.cpp, copyin.cpp): the driver has loaded the library already, and its
-// functions are looked up there at their first use (lazylib.h), so the program does not link
-// it. Each file names the further functions it calls the same way.
+// own use (cursor_server.cpp, copyin.cpp, serverclient.cpp): the driver has loaded the library
+// already, and its functions are looked up there at their first use (lazylib.h), so the
+// program does not link it. Each file names the further functions it calls the same way.
 
 #include "database.h"
 

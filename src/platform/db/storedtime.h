@@ -12,6 +12,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include <string_view>
+
 namespace kv::db {
 
 // A calendar day: a text that begins with "yyyy-MM-dd" (whatever follows it), spaces around
@@ -39,6 +41,24 @@ inline QDateTime readDateTime(const QString &text)
 inline QTime readTime(const QString &text)
 {
     return QTime::fromString(QStringView(text).trimmed(), Qt::ISODate);
+}
+
+// A day kept as "yyyy-MM-dd" text, read without a conversion on the way (a walk's rows); an
+// invalid day for any other text.
+inline QDate isoDay(std::string_view t)
+{
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return {};
+    int parts[3] = {0, 0, 0};
+    const size_t from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+    for (int p = 0; p < 3; ++p)
+        for (size_t i = from[p]; i < to[p]; ++i) {
+            const unsigned digit = unsigned(t[i]) - unsigned('0');
+            if (digit > 9)
+                return {};
+            parts[p] = parts[p] * 10 + int(digit);
+        }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 namespace storedtime_detail {

@@ -407,6 +407,43 @@ private slots:
         QVERIFY(kv::core::verifyPassword(stored(), QStringLiteral("Boss#9")));
     }
 
+    // SYSTEM logs in by its own row of login. A shop set up before it had one gets it from a
+    // hash in [Master] System: the first good login as SYSTEM makes the row, an administrator's,
+    // which from then on is SYSTEM's login; the setting is not asked again.
+    void systemWithoutItsRowLogsInOnceByTheSetting_data() { kv::test::engineRowsOnly(); }
+    void systemWithoutItsRowLogsInOnceByTheSetting()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const auto login = [&db](const char *password) {
+            return kv::core::checkLogin(db, QStringLiteral("SYSTEM"), QLatin1String(password));
+        };
+        const auto systemRows = [&db] {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM login WHERE Initial = 'SYSTEM'"))
+                .toInt();
+        };
+        QCOMPARE(login("Sys#42").refusal.title, QStringLiteral("Invalid User Name"));
+        m_folder->setSetting(QStringLiteral("Master/System"), QStringLiteral("Sys#42"));
+        QVERIFY(!login("Sys#42").accepted); // a plain password in the settings is no hash
+        m_folder->setSetting(QStringLiteral("Master/System"), cheapHash(QStringLiteral("Sys#42")));
+        QCOMPARE(login("sys#42").refusal.title, QStringLiteral("Invalid User Name"));
+        QCOMPARE(systemRows(), 0);
+
+        const kv::core::LoginResult in = login("Sys#42");
+        QVERIFY(in.accepted);
+        QCOMPARE(in.userStatus, std::int16_t(1));
+        QCOMPARE(systemRows(), 1);
+        const auto row = db.query(QStringLiteral("SELECT Password, ustatus FROM login WHERE Initial = 'SYSTEM'"));
+        QVERIFY(kv::core::isPasswordHash(row.field(0).toString()));
+        QCOMPARE(row.field(1).toInt(), 1);
+
+        // The row decides from now on: a new hash in the settings is not taken.
+        m_folder->setSetting(QStringLiteral("Master/System"), cheapHash(QStringLiteral("Other#1")));
+        QCOMPARE(login("Other#1").refusal.title, QStringLiteral("Invalid Password"));
+        QVERIFY(login("Sys#42").accepted);
+        QCOMPARE(systemRows(), 1);
+    }
+
     // Shop staff press Enter after typing: in either box it runs the Login button.
     void enterInEitherBoxPressesLogin_data()
     {

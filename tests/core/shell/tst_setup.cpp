@@ -5,7 +5,9 @@
 #include "support/databases/refusewrites.h"
 
 #include "core/opendatabase.h"
+#include "core/passwords.h"
 #include "core/session.h"
+#include "core/shell/frmlogin_rules.h"
 #include "core/shell/frminitialization.h"
 #include "core/shell/frminitialization_rules.h"
 #include "core/shell/frmsplash.h"
@@ -50,6 +52,8 @@ class TestSetup : public QObject
         e.email = QString();
         e.address = QStringLiteral("Road 1");
         e.openingDate = QDate(2024, 3, 1);
+        e.systemPassword = QStringLiteral("Sys#42");
+        e.systemConfirm = QStringLiteral("Sys#42");
         return e;
     }
 
@@ -153,6 +157,30 @@ private slots:
                                     << "\n "
                                     << "Please enter your shop address." + b << "Shop Address"
                                     << int(Icon::Information) << Field::Address;
+        // An address is taken whole up to the longest there is, and refused beyond it.
+        QTest::newRow("e-mail of 38 characters")
+            << "email" << "branch.dhanmondi@kelvora-retail.com.bd"
+            << "" << "" << 0 << Field::Email;
+        QTest::newRow("e-mail of 255 characters")
+            << "email" << QString(64, QLatin1Char('a')) + "@" + QString(187, QLatin1Char('b')) + ".bd"
+            << "The E-mail address may have at most 254 characters. Nothing was saved."
+            << "E-mail Address" << int(Icon::Exclamation) << Field::Email;
+        // SYSTEM's password: given, as the login takes it, typed twice alike.
+        QTest::newRow("no SYSTEM password")
+            << "systemPassword" << "  "
+            << "Please enter a password for the user SYSTEM, who logs in with it after this first "
+               "session."
+            << "SYSTEM Password" << int(Icon::Information) << Field::SystemPassword;
+        QTest::newRow("SYSTEM password of 3") << "systemPassword" << "Sy#"
+            << "Password must be at least four charcter." << "SYSTEM Password"
+            << int(Icon::Exclamation) << Field::SystemPassword;
+        QTest::newRow("SYSTEM password of 11") << "systemPassword" << "Sys#4567890"
+            << "The password may have at most 10 characters, as the login takes no more. Nothing "
+               "was saved."
+            << "SYSTEM Password" << int(Icon::Exclamation) << Field::SystemPassword;
+        QTest::newRow("confirmation differs in case") << "systemConfirm" << "sys#42"
+            << "Confirm password doesn't match with your password." << "Confirm Password"
+            << int(Icon::Exclamation) << Field::SystemConfirm;
     }
     void checksInOrder()
     {
@@ -171,7 +199,9 @@ private slots:
                             &e.changeDays,
                             &e.mark,
                             &e.email,
-                            &e.address};
+                            &e.address,
+                            &e.systemPassword,
+                            &e.systemConfirm};
         const char *names[] = {"shopNumber",
                                "initial",
                                "shopName",
@@ -180,8 +210,10 @@ private slots:
                                "changeDays",
                                "mark",
                                "email",
-                               "address"};
-        for (int i = 0; i < 9; ++i)
+                               "address",
+                               "systemPassword",
+                               "systemConfirm"};
+        for (int i = 0; i < 11; ++i)
             if (key == QLatin1String(names[i]))
                 *boxes[i] = value;
         const auto refusal = kv::core::checkSetupEntries(e);
@@ -227,6 +259,8 @@ private slots:
         w->txtaddress->setPlainText(QStringLiteral("ROAD 1\nDHAKA"));
         w->dtpstartdate->setDate(QDate(2024, 5, 1));
         w->chkduplicate->setChecked(true);
+        w->txtsystempassword->setText(QStringLiteral("Sys#42"));
+        w->txtsystemconfirm->setText(QStringLiteral("Sys#42"));
         w->btnshopsave->click();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
 
@@ -269,14 +303,76 @@ private slots:
         QCOMPARE(dv.recordCount(), 1);
         QCOMPARE(dv.field(QStringLiteral("backupdrive")).toString(), QStringLiteral("D:"));
         QVERIFY(dv.field(QStringLiteral("Toolvar")).toString() != QLatin1String("0"));
+
+        // SYSTEM is a user of its own, an administrator, who logs in with the password given.
+        const auto users = gShopConnection.query(QStringLiteral("SELECT * FROM login"));
+        QCOMPARE(users.recordCount(), 1);
+        QCOMPARE(users.field(1).toString(), QStringLiteral("SYSTEM"));
+        QVERIFY(kv::core::isPasswordHash(users.field(2).toString()));
+        QCOMPARE(users.field(3).toInt(), 1);
+        QVERIFY(kv::core::checkLogin(gShopConnection, QStringLiteral("SYSTEM"),
+                                     QStringLiteral("Sys#42"))
+                    .accepted);
+        QVERIFY(!kv::core::checkLogin(gShopConnection, QStringLiteral("SYSTEM"),
+                                      QStringLiteral("sys#42"))
+                     .accepted);
+    }
+
+    // The initial completes the employee codes typed as digits: with employees delivered,
+    // an initial that begins none of their codes is refused, naming their codes; without
+    // employees yet, any initial passes.
+    void initialMustBeTheEmployeesPrefix()
+    {
+        kv::ui::ScriptedAnswerer answers;
+        frminitialization *w = open();
+        QCOMPARE(w->lblinitialhint->text(),
+                 QStringLiteral("Initial: also the prefix of\nthe employees' codes"));
+        QVERIFY(!kv::core::checkEmployeePrefix(gShopConnection, QStringLiteral("NG")));
+        for (const char *code : {"DH0002", "DH0001", "DH0003"})
+            gShopConnection.exec(QStringLiteral("INSERT INTO EmployeeInfo (emp_code, emp_name, "
+                                                "Status) VALUES (?, 'Rahim', '1')"),
+                                 {QLatin1String(code)});
+        const QString said = QStringLiteral(
+            "No employee delivered with the shop has a code that begins with the initial NG "
+            "(their codes are like DH0001 and DH0002). The initial must be the prefix the head "
+            "office gives this shop's employee codes: Employee Advance and Penalty complete a code "
+            "typed as digits with it.");
+        const auto refusal = kv::core::checkEmployeePrefix(gShopConnection, QStringLiteral("ng"));
+        QVERIFY(refusal);
+        QCOMPARE(refusal->text, said);
+        QCOMPARE(refusal->field, Field::Initial);
+        QVERIFY(!kv::core::checkEmployeePrefix(gShopConnection, QStringLiteral("dh")));
+
+        // Through the window: refused with the focus on the initial, nothing saved.
+        const kv::core::SetupEntries e = valid();
+        w->txtlincencenumber->setText(e.shopNumber);
+        w->txtshopinitial->setText(e.initial);
+        w->txtshopname->setText(e.shopName);
+        w->txtopening_amount->setText(e.openingAmount);
+        w->txtphone->setText(e.phone);
+        w->txtchangedate->setText(e.changeDays);
+        w->cmbmark->setCurrentIndex(0);
+        w->txtaddress->setPlainText(e.address);
+        w->txtsystempassword->setText(e.systemPassword);
+        w->txtsystemconfirm->setText(e.systemConfirm);
+        w->btnshopsave->click();
+        QCOMPARE(answers.lastText(), said);
+        QCOMPARE(answers.last()->title, QStringLiteral("Shop Initial"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM AppConfigure")).toInt(), 0);
+        w->txtshopinitial->setText(QStringLiteral("DH"));
+        w->btnshopsave->click();
+        QCOMPARE(int(answers.messages.size()), 1);
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT Sinitial FROM AppConfigure")).toString(),
+                 QStringLiteral("DH"));
     }
 
     void aFailedSaveWritesNothing()
     {
         zunik_OpenDatabase();
-        kv::test::refuseWrites(gShopConnection, QStringLiteral("MSysDV")); // the last row fails
+        kv::test::refuseWrites(gShopConnection, QStringLiteral("login")); // the last row fails
         QVERIFY_THROWS_EXCEPTION(kv::db::DbError, kv::core::saveSetup(gShopConnection, valid()));
-        for (const char *table : {"AppConfigure", "AccountRecord"})
+        for (const char *table : {"AppConfigure", "AccountRecord", "MSysDV"})
             QCOMPARE(
                 gShopConnection
                     .scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
@@ -371,7 +467,7 @@ private slots:
     {
         frminitialization w;
         QCOMPARE(w.windowTitle(), QStringLiteral(" ApplicationInitialization"));
-        QCOMPARE(w.size(), QSize(488, 279));
+        QCOMPARE(w.size(), QSize(488, 306));
         QVERIFY(w.Frame2->isHidden());
         QCOMPARE(w.Label7->text(), QStringLiteral("click here"));
         QCOMPARE(w.cmbmark->count(), 2);

@@ -153,6 +153,22 @@ void PgDatabase::writeSettings(const ProgramFolder &folder, const QString &group
     folder.setSetting(group + QStringLiteral("/Password"), m_server.password);
 }
 
+kv::db::ConnectionSpec tillSpec(const QString &engine, const QString &database)
+{
+    if (engine == QLatin1String("postgres"))
+        return PgServer::fromEnvironment().spec(database);
+    kv::db::ConnectionSpec spec;
+    spec.engine = kv::db::Engine::Sqlite;
+    spec.database = database;
+    return spec;
+}
+
+QString engineName(EngineUnderTest engine)
+{
+    return engine == EngineUnderTest::Postgres ? QStringLiteral("postgres")
+                                               : QStringLiteral("sqlite");
+}
+
 void addEngineColumn()
 {
     QTest::addColumn<EngineUnderTest>("engine");

@@ -104,6 +104,12 @@ private:
     QString m_error;
 };
 
+// How a till started as a process of its own reaches a test's shop database: `engine` "sqlite"
+// (`database` is the file) or "postgres" (a database of the test server).
+kv::db::ConnectionSpec tillSpec(const QString &engine, const QString &database);
+// The engine's name as tillSpec takes it.
+QString engineName(EngineUnderTest engine);
+
 // Several tills at once: `workers` threads, each on its own connection opened from spec,
 // each calling work(db, worker) `units` times. Returns the texts of the failures (a
 // connection that would not open fails all its units).

@@ -1,10 +1,12 @@
 #include "support/databases/privatepg.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -144,6 +146,30 @@ bool PrivatePgServer::setHostRules(const QStringList &lines)
     rules.close();
     // A reload is read a moment later; a restart has read the rules once it is up.
     return (!m_running || stop()) && start();
+}
+
+QString PrivatePgServer::log() const
+{
+    QFile file(m_dir->filePath(QStringLiteral("server.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool sessionEnded(qint64 pid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        // gone, or a zombie: its files, the connection among them, are closed
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        const qsizetype name = fields.lastIndexOf(')');
+        if (name < 0 || fields.mid(name + 2, 1) == "Z")
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 kv::db::ConnectionSpec PrivatePgServer::spec(const QString &database) const

@@ -34,6 +34,8 @@ public:
     // starts the server again on them.
     bool setHostRules(const QStringList &lines);
     kv::db::ConnectionSpec spec(const QString &database) const;
+    // What the server wrote to its log so far (the warnings it gave its clients among it).
+    QString log() const;
 
 private:
     bool run(const QStringList &command);
@@ -47,4 +49,20 @@ private:
     QString m_error;
 };
 
+// Waits (at most 10 s) until the server's process of the session `pid` (pg_backend_pid()) has
+// ended, its connection closed; false when it has not. The server runs on this computer.
+bool sessionEnded(qint64 pid);
+
 } // namespace kv::test
+
+// A server of the test's own as `server`; skips the test where it cannot start (PostgreSQL
+// not installed), and fails it in CI.
+#define KV_OWN_PG_SERVER(server)                                                                   \
+    kv::test::PrivatePgServer server;                                                              \
+    do {                                                                                           \
+        if (!server.ok()) {                                                                        \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                               \
+                QFAIL(qPrintable(server.error()));                                                 \
+            QSKIP(qPrintable(server.error()));                                                     \
+        }                                                                                          \
+    } while (false)

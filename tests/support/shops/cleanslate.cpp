@@ -1,5 +1,6 @@
 #include "support/shops/cleanslate.h"
 
+#include "core/opendatabase.h"
 #include "core/runningcopy.h"
 #include "core/screens.h"
 #include "core/session.h"
@@ -34,6 +35,7 @@ void CleanSlate::clean()
     kv::core::clearScreenRegistry();
     kv::core::setInternetProbe(nullptr);
     kv::core::resetSession();
+    kv::core::forgetDeliveredListsLooked();
     kv::clock::reset();
     kv::ui::setAnswerer(nullptr);
     kv::setProgramEndHandler({});

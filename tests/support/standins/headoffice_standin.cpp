@@ -29,6 +29,10 @@ HeadOfficeStandIn::HeadOfficeStandIn()
                                  "dbo.ShopBillCount WHERE ShopNo = shop), 0) $$"));
         m_db.exec(QStringLiteral("CREATE TABLE dbo.CallLog (id bigserial PRIMARY KEY, "
                                  "procname text NOT NULL, args text[] NOT NULL)"));
+        // What a procedure does with a call of a first argument: 'refuse' it, or 'hold' it
+        // while the rule stands.
+        m_db.exec(QStringLiteral("CREATE TABLE dbo.CallRule (procname text NOT NULL, first "
+                                 "text NOT NULL, rule text NOT NULL)"));
         m_ok = true;
     } catch (const kv::db::DbError &e) {
         m_error = e.text();
@@ -213,17 +217,79 @@ void HeadOfficeStandIn::addProcedure(const QString &name, const QStringList &arg
                                       QStringLiteral("time")};
     if (!plain.match(name).hasMatch())
         qFatal("bad stand-in procedure name");
-    QStringList params, logged;
-    for (int i = 0; i < argumentTypes.size(); ++i) {
-        if (!types.contains(argumentTypes.at(i)))
+    for (const QString &type : argumentTypes)
+        if (!types.contains(type))
             qFatal("bad stand-in argument type");
-        params << argumentTypes.at(i);
+    m_argumentTypes.insert(name, argumentTypes);
+    makeProcedure(name);
+}
+
+void HeadOfficeStandIn::makeProcedure(const QString &name)
+{
+    const QStringList &argumentTypes = m_argumentTypes[name];
+    QStringList logged;
+    for (int i = 0; i < argumentTypes.size(); ++i)
         logged << QStringLiteral("$%1::text").arg(i + 1);
+    const QString log = QStringLiteral("INSERT INTO dbo.CallLog (procname, args) VALUES ('%1', "
+                                       "ARRAY[%2]::text[]);")
+                            .arg(name, logged.join(QLatin1Char(',')));
+    // A procedure without a rule logs its call and nothing else.
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.CallRule WHERE procname = ?"), {name})
+            .toInt()
+        == 0) {
+        m_db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.%1(%2) RETURNS void LANGUAGE "
+                                 "sql AS $$ %3 $$")
+                      .arg(name, argumentTypes.join(QLatin1Char(',')), log));
+        return;
     }
-    m_db.exec(QStringLiteral("CREATE FUNCTION dbo.%1(%2) RETURNS void LANGUAGE sql AS $$ INSERT "
-                             "INTO dbo.CallLog (procname, args) VALUES ('%1', ARRAY[%3]::text[]) "
-                             "$$")
-                  .arg(name, params.join(QLatin1Char(',')), logged.join(QLatin1Char(','))));
+    m_db.exec(QStringLiteral(
+                  "CREATE OR REPLACE FUNCTION dbo.%1(%2) RETURNS void LANGUAGE plpgsql AS $$ "
+                  "BEGIN "
+                  "IF EXISTS (SELECT 1 FROM dbo.CallRule WHERE procname = '%1' AND first = "
+                  "$1::text AND rule = 'refuse') THEN RAISE EXCEPTION 'Invoice % is closed at "
+                  "the head office.', $1; END IF; "
+                  // A held call says so where the test sees it at once, and waits.
+                  "IF EXISTS (SELECT 1 FROM dbo.CallRule WHERE procname = '%1' AND first = "
+                  "$1::text AND rule = 'hold') THEN "
+                  "PERFORM set_config('application_name', 'held in call', false); "
+                  "WHILE EXISTS (SELECT 1 FROM dbo.CallRule WHERE procname = '%1' AND first = "
+                  "$1::text AND rule = 'hold') LOOP PERFORM pg_sleep(0.05); END LOOP; "
+                  "PERFORM set_config('application_name', '', false); END IF; "
+                  "%3 END $$")
+                  .arg(name, argumentTypes.join(QLatin1Char(',')), log));
+}
+
+void HeadOfficeStandIn::refuseCalls(const QString &procedure, const QStringList &firstArguments)
+{
+    m_db.exec(QStringLiteral("DELETE FROM dbo.CallRule WHERE procname = ? AND rule = 'refuse'"),
+              {procedure});
+    for (const QString &first : firstArguments)
+        m_db.exec(QStringLiteral("INSERT INTO dbo.CallRule (procname, first, rule) VALUES (?, ?, "
+                                 "'refuse')"),
+                  {procedure, first});
+    makeProcedure(procedure);
+}
+
+void HeadOfficeStandIn::holdCalls(const QString &procedure, const QString &firstArgument)
+{
+    m_db.exec(QStringLiteral("INSERT INTO dbo.CallRule (procname, first, rule) VALUES (?, ?, "
+                             "'hold')"),
+              {procedure, firstArgument});
+    makeProcedure(procedure);
+}
+
+void HeadOfficeStandIn::releaseCalls(const QString &procedure)
+{
+    m_db.exec(QStringLiteral("DELETE FROM dbo.CallRule WHERE procname = ? AND rule = 'hold'"),
+              {procedure});
+}
+
+int HeadOfficeStandIn::callsHeld()
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND application_name = 'held in call'"))
+        .toInt();
 }
 
 void HeadOfficeStandIn::setIssuedChallans(const QString &shopNo, int count)

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -25,6 +26,17 @@ public:
     // "numeric", "integer", "date", "time"), in argument order.
     //   standIn.addProcedure("SaleGoods", {"text", "text", "text", "text", "text", "text"});
     void addProcedure(const QString &name, const QStringList &argumentTypes);
+
+    // From now on the procedure refuses a call whose first argument is one of
+    // `firstArguments`, with the error "Invoice <first argument> is closed at the head office."
+    // (the others it takes and logs); an empty list lets it take every call again.
+    void refuseCalls(const QString &procedure, const QStringList &firstArguments);
+    // From now on a call of the procedure whose first argument is `firstArgument` is held (it
+    // waits before it takes the call) until releaseCalls: a sender stopped inside that call.
+    void holdCalls(const QString &procedure, const QString &firstArgument);
+    void releaseCalls(const QString &procedure);
+    // How many calls are held now.
+    int callsHeld();
 
     // The number dbo.ShopBill gives for a shop (0 for a shop without one).
     void setIssuedChallans(const QString &shopNo, int count);
@@ -62,7 +74,10 @@ public:
 private:
     void addTableFunctions();
 
+    void makeProcedure(const QString &name);
+
     PgDatabase m_pg {QStringLiteral("kvho")};
+    QHash<QString, QStringList> m_argumentTypes; // of each procedure
     kv::db::Database m_db;
     bool m_ok = false;
     QString m_error;

@@ -1,0 +1,98 @@
+// The database layer's own calls into the server's client library, beneath the portable
+// layer's driver: the driver's connection, a failure worded as the driver words it, and a look
+// at an idle connection that sends nothing.
+
+#include "serverclient.h"
+
+#include <QSqlDriver>
+
+#include <poll.h>
+
+#define PQconsumeInput KV_LAZY("libpq.so.5", PQconsumeInput)
+#define PQgetResult KV_LAZY("libpq.so.5", PQgetResult)
+#define PQisBusy KV_LAZY("libpq.so.5", PQisBusy)
+#define PQsetNoticeProcessor KV_LAZY("libpq.so.5", PQsetNoticeProcessor)
+#define PQsocket KV_LAZY("libpq.so.5", PQsocket)
+#define PQtransactionStatus KV_LAZY("libpq.so.5", PQtransactionStatus)
+
+namespace kv::db {
+
+PGconn *serverConnection(const Database &db)
+{
+    const QSqlDriver *driver = db.handle().driver();
+    const QVariant h = driver ? driver->handle() : QVariant();
+    if (!h.isValid()
+        || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+QSqlError serverError(PGconn *conn, const char *sqlState)
+{
+    const QString code = sqlState ? QString::fromLatin1(sqlState) : QString();
+    QString text = QString::fromUtf8(PQerrorMessage(conn));
+    if (!code.isEmpty())
+        text += QStringLiteral("(%1)").arg(code);
+    return QSqlError(QStringLiteral("QPSQL: Unable to execute statement"),
+                     text,
+                     PQstatus(conn) == CONNECTION_OK ? QSqlError::StatementError
+                                                     : QSqlError::ConnectionError,
+                     code);
+}
+
+PGconn *Database::serverForStatement() const
+{
+    holdStreamedRows();
+    reconnectIfLost();
+    if (!isOpen())
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return serverConnection(*this);
+}
+
+bool Database::endedWhileIdle() const
+{
+    // A walk's rows still coming are the walk's to read.
+    if (engine() != Engine::Postgres || !m_statements || m_streaming)
+        return false;
+    PGconn *conn = serverConnection(*this);
+    if (!conn)
+        return false;
+    if (PQstatus(conn) != CONNECTION_OK)
+        return true;
+    // The driver reads a statement's rows and leaves the rest of its answer (the server's word
+    // that it is ready again) for the next statement to take: taken here, as far as it has
+    // come (the walks' rows were taken before).
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        if (PQconsumeInput(conn) == 0)
+            return true;
+        // The server's farewell behind it comes to no statement: the client library would
+        // print it on the program's error output. The connection's end is what tells it.
+        const PQnoticeProcessor told
+            = PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+        while (!PQisBusy(conn)) {
+            PGresult *rest = PQgetResult(conn);
+            if (!rest)
+                break;
+            PQclear(rest);
+        }
+        PQsetNoticeProcessor(conn, told, nullptr);
+        if (PQstatus(conn) != CONNECTION_OK)
+            return true;
+    }
+    // A connection between statements is sent nothing by the server but its farewell when it
+    // ends the session, and then the connection's end. Whatever is there is read, never
+    // blocking (the client library keeps it for the next statement, as it would have read it
+    // then): a connection whose end was read is closed. Nothing there: as far as can be known
+    // without asking the server, the connection stands.
+    const int socket = PQsocket(conn);
+    for (int look = 0; look < 4 && socket >= 0; ++look) {
+        pollfd waiting {socket, POLLIN, 0};
+        if (::poll(&waiting, 1, 0) <= 0)
+            return false;
+        if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK)
+            return true;
+    }
+    return false;
+}
+
+} // namespace kv::db

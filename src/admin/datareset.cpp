@@ -22,7 +22,8 @@ QStringList resetTables()
             QStringLiteral("ScanData"),        QStringLiteral("product_sales"),
             QStringLiteral("money_received"),  QStringLiteral("ReceiptSettlement"),
             QStringLiteral("SaleCondition"),   QStringLiteral("CustomerAccount"),
-            QStringLiteral("ReceiptVat"),      QStringLiteral("ReceiptKey")};
+            QStringLiteral("ReceiptVat"),      QStringLiteral("ReceiptKey"),
+            QStringLiteral("DayClose")};
 }
 
 void resetShopData(kv::db::Database &db)

@@ -113,7 +113,9 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
             QString slip = entry.slip;
             slip.remove(QLatin1Char('\''));
             const kv::Money amount = *parseAmount(entry.amount);
-            const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
+            // A deposit made after its day's close is the next day's.
+            const QDate date = kv::core::bookingDay(
+                db, userStatus == 0 ? kv::core::businessDay(now) : entry.date);
 
             DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date,
                                            now.time());

@@ -1,6 +1,7 @@
 #include "frmcardrecive_rules.h"
 
 #include "core/businessday.h"
+#include "core/daybook.h"
 
 namespace kv::cashbook {
 
@@ -78,6 +79,8 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
     kv::db::Transaction tx(db);
+    // Card money received after its day's close is the next day's.
+    saved.date = kv::core::bookingDay(db, saved.date);
     if (!entry.depositBankId.isEmpty())
         saved.deposit = appendDeposit(db, entry.depositBankId, saved.reference, amount,
                                       saved.date, now.time());

@@ -275,12 +275,15 @@ void frmshopacc::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    const DayFigures f = figures();
-    const auto closed = kv::cashbook::closeDay(gShopConnection, txtsasaledate->date(), f,
-                                               m_addvat, kv::core::shopProfileText(QStringLiteral("VatRate")));
+    const auto closed = kv::cashbook::closeDay(
+        gShopConnection, txtsasaledate->date(), figures(),
+        kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate(),
+        kv::core::shopProfileText(QStringLiteral("VatRate")), kv::clock::now());
+    // The head office gets what the day was closed with.
     if (closed)
         m_link.mirror(QStringLiteral("OprationSummery"),
-                      closed->headOfficeArguments(kv::core::shopProfileText(QStringLiteral("Slicensesno")), f));
+                      closed->headOfficeArguments(
+                          kv::core::shopProfileText(QStringLiteral("Slicensesno"))));
 }
 
 void frmshopacc::closeEvent(QCloseEvent *event)

@@ -11,6 +11,7 @@
 #include "core/session.h"
 
 #include "platform/db/cursor.h"
+#include "platform/db/retry.h"
 #include "platform/db/wherepays.h"
 
 #include <QHash>
@@ -31,8 +32,8 @@ const QString kRestWithVat = QStringLiteral("Rest Amount + V");
 struct Sales
 {
     Money total, cash, card, discount;
-    Money &figure(PaymentKind type) { return type == PaymentKind::Cash ? cash : card; }
-    Money &other(PaymentKind type) { return type == PaymentKind::Cash ? card : cash; }
+    // Cash Amount for money that came into the drawer, Card Amount for any other.
+    Money &figure(PaymentKind type) { return kv::core::intoTheDrawer(type) ? cash : card; }
 };
 
 // The status's whole number, -1 when it is none.
@@ -41,20 +42,15 @@ int statusNumber(const kv::core::BillStatus &status)
     return status.isNumber ? status.number : -1;
 }
 
-bool isRetailType(PaymentKind type)
-{
-    return type != PaymentKind::Other;
-}
-
 // The bill an exchange bill replaced.
 struct Replaced
 {
     Money total, disc, gross;
-    PaymentKind type = PaymentKind::Other;
+    PaymentKind type = PaymentKind::Unknown;
     QDate date;
 };
 
-// An exchange bill N of the date (a retail type) against the bill P it replaced: the Show's own
+// An exchange bill N of the date against the bill P it replaced: the Show's own
 // rule (the two others are named in core/daysales.h).
 void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const QDate &date)
 {
@@ -65,19 +61,17 @@ void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const 
     const bool sameDay = p.date == date;
 
     if (sameDay) {
-        if (nType == pType) {
-            s.figure(nType) += nGross;
-        } else {
-            s.figure(nType) += nGross - pGross;
-            s.other(nType) += pGross;
-        }
+        // The replaced bill's money stays with its own payment figure; the rest goes to the
+        // exchange bill's (one figure when both are of one side).
+        s.figure(pType) += pGross;
+        s.figure(nType) += nGross - pGross;
         s.discount += nDisc;
         s.total += nTotal;
     } else if (nTotal >= pTotal && nDisc >= pDisc) {
         // A larger discount on the new bill can make it cheaper: the cash paid back is the
         // day's Customer Refund alone, not taken off the cash as well. Settled otherwise (no
         // cash paid back), the fall stays in its own figure.
-        if (!(nType == PaymentKind::Cash && nGross < pGross))
+        if (!(kv::core::intoTheDrawer(nType) && nGross < pGross))
             s.figure(nType) += nGross - pGross;
         s.discount += nDisc - pDisc;
         s.total += nTotal - pTotal;
@@ -85,7 +79,7 @@ void addExchange(Sales &s, const kv::core::DayBill &b, const Replaced &p, const 
         // A smaller discount on a bill not cheaper: the gross amount rises.
         s.figure(nType) += nGross - pGross;
         s.total += nGross - pGross;
-    } else if (nType == PaymentKind::Cash && nGross > pGross) {
+    } else if (kv::core::intoTheDrawer(nType) && nGross > pGross) {
         s.figure(nType) += nGross - pGross;
         s.total += nGross - pGross;
     }
@@ -101,14 +95,14 @@ std::vector<std::int32_t> billsOfStatus(const kv::core::DayBills &day, char16_t 
     return out;
 }
 
-// The bills of the date replaced by an exchange on a later day: the cash ones into the cash
-// figure (when cash is set), the card and credit ones into the card figure (when card is set).
-// One statement for both, over the day's bills of status "0".
-void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, bool cash,
-                 bool card)
+// The bills of the date replaced by an exchange on a later day, each into its payment figure.
+// One statement, over the day's bills of status "0".
+void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day)
 {
-    const kv::core::ReplacedSums sums
-        = kv::core::readReplacedSums(db, billsOfStatus(day, u'0'));
+    const std::vector<std::int32_t> replaced = billsOfStatus(day, u'0');
+    if (replaced.empty())
+        return;
+    const kv::core::ReplacedSums sums = kv::core::readReplacedSums(db, replaced);
     const auto add = [&](const std::optional<kv::core::ReplacedSums::Sums> &from, Money &into) {
         if (!from)
             return;
@@ -116,10 +110,8 @@ void addReplaced(Sales &s, kv::db::Database &db, const kv::core::DayBills &day, 
         s.discount += from->discount;
         s.total += from->gross + from->discount;
     };
-    if (cash)
-        add(sums.cash, s.cash);
-    if (card)
-        add(sums.card, s.card);
+    add(sums.cash, s.cash);
+    add(sums.card, s.card);
 }
 
 // The replaced bills of the date's exchange bills (status "2"), by exchange bill (the lowest
@@ -139,27 +131,21 @@ Sales retailSales(kv::db::Database &db, const kv::core::DayBills &day, const QDa
 {
     Sales s;
     const QHash<qint64, Replaced> replaced = replacedBills(db, day);
-    bool cashReplaced = false, cardReplaced = false;
     for (const kv::core::DayBill &b : day.bills) {
-        const PaymentKind type = b.type;
         const int status = b.isKept() ? 1 : statusNumber(b.status);
-        if (status == 1 && isRetailType(type)) {
-            s.figure(type) += b.gross;
+        if (status == 1) {
+            s.figure(b.type) += b.gross;
             s.discount += b.discount;
             s.total += b.total;
-        } else if (status == 2 && isRetailType(type)) {
+        } else if (status == 2) {
             // An exchange bill without its link or its replaced bill counts nothing.
             const auto p = replaced.constFind(b.bill);
             if (p != replaced.cend())
                 addExchange(s, b, *p, date);
-        } else if (status == 0 && type == PaymentKind::Cash && !cashReplaced) {
-            cashReplaced = true;
-        } else if (!cardReplaced) {
-            cardReplaced = true;
         }
     }
-    if (cashReplaced || cardReplaced)
-        addReplaced(s, db, day, cashReplaced, cardReplaced);
+    // The bills of status "0" count once, by their sums.
+    addReplaced(s, db, day);
     return s;
 }
 
@@ -193,6 +179,7 @@ struct DayRow
     Money invoiceTotal, invoiceDiscount;
     std::optional<Money> condAmount;
     qint64 condInvoices = 0;
+    bool closed = false; // the day has its close
 };
 
 // Made once for each engine: every Show runs it.
@@ -207,14 +194,16 @@ const QString &dayRowSql(const kv::db::Dialect &dialect)
                "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName <> ? THEN TotalAmount END), "
                "SUM(CASE WHEN CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
                "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN "
-                   "SBillno END) FROM CustomerAccount WHERE InvoiceDate = ?")
+               "SBillno END), CASE WHEN EXISTS (SELECT 1 FROM DayClose WHERE RecordDate = ?) "
+                   "THEN 1 ELSE 0 END FROM CustomerAccount WHERE InvoiceDate = ?")
             .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore));
     });
     return made.of(dialect);
 }
 
 // The day's one-row figures in one reading: the SMS host, whether the day has sales, the
-// previous rest and the day's invoices. Kept prepared on the connection: every Show runs it.
+// previous rest, the day's invoices and whether the day is closed. Kept prepared on the
+// connection: every Show runs it.
 std::optional<DayRow> dayRow(kv::db::Database &db, const QDate &date)
 {
     kv::db::Cursor c(db, dayRowSql(db.dialect()), kv::db::Cursor::Keep::Yes);
@@ -224,6 +213,7 @@ std::optional<DayRow> dayRow(kv::db::Database &db, const QDate &date)
     for (int p = 4; p <= 7; ++p)
         c.bind(p, kPreCondition);
     c.bind(8, date);
+    c.bind(9, date);
     if (!c.next())
         return std::nullopt;
     DayRow row;
@@ -235,6 +225,7 @@ std::optional<DayRow> dayRow(kv::db::Database &db, const QDate &date)
     if (!c.isNull(5))
         row.condAmount = c.money(5);
     row.condInvoices = c.integer(6);
+    row.closed = c.int32(7) == 1;
     return row;
 }
 
@@ -268,13 +259,55 @@ Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openi
     return rest ? Money::fromVariant(rest->at(0)) : Money();
 }
 
+namespace {
+
+DayFigures figuresOf(const kv::core::DayClose &c)
+{
+    return {plain(c.totalSale), plain(c.cash),     plain(c.card),
+            plain(c.condAmount), QString::number(c.condInvoices), plain(c.discount),
+            plain(c.refund),     QString::number(c.quantity), plain(c.deposit),
+            plain(c.expense),    plain(c.previous), plain(c.cardReceive),
+            plain(c.advance),    plain(c.rest)};
+}
+
+kv::core::DayClose closeOf(const DayFigures &f)
+{
+    const auto money = [](const QString &text) { return Money::fromVariant(text); };
+    kv::core::DayClose c;
+    c.totalSale = money(f.totalSale);
+    c.cash = money(f.cash);
+    c.card = money(f.card);
+    c.condAmount = money(f.condAmount);
+    c.condInvoices = f.condInvoice.toLongLong();
+    c.discount = money(f.discount);
+    c.refund = money(f.refund);
+    c.quantity = f.quantity.toLongLong();
+    c.deposit = money(f.deposit);
+    c.expense = money(f.expense);
+    c.previous = money(f.previous);
+    c.cardReceive = money(f.cardReceive);
+    c.advance = money(f.advance);
+    c.rest = money(f.rest);
+    return c;
+}
+
+} // namespace
+
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate)
 {
     ShowResult r;
     // the day's figures read on one state of the file
     const kv::db::ReadSnapshot snapshot(db);
     const std::optional<DayRow> day = dayRow(db, date);
-    if (!(day && day->hasSales) && !korv_DayHasTransactions(date)) {
+    // A closed day shows what it was closed with.
+    if (day && day->closed) {
+        if (const std::optional<kv::core::DayClose> closed = kv::core::dayClose(db, date)) {
+            r.figures = figuresOf(*closed);
+            r.smsEnabled = day->smsHost.size() >= 11;
+            return r;
+        }
+    }
+    if (!(day && day->hasSales) && !kv::core::dayHasTransactions(db, date)) {
         r.refused = true;
         return r;
     }
@@ -295,7 +328,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
     gLastExchangeBill = items.lastExchangeBill;
     const qint64 quantity = items.items;
     const Money &advance = sums.advances;
-    const Money refund = dayFigure(zunik_ExchangeExtraAmount(date).toDouble());
+    const Money refund = kv::core::exchangeExtraAmount(db, date);
 
     // Wholesale invoices (condition sales apart) and the condition invoices, read above; then
     // customers' payments.
@@ -308,10 +341,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
         payments.bind(1, date);
         while (payments.next()) {
             const Money amount = payments.money(0);
-            if (kv::core::intoTheDrawer(payments.text(2)))
-                s.cash += amount;
-            else
-                s.card += amount;
+            s.figure(kv::core::paymentKindOf(payments.utf8(2))) += amount;
             s.discount += payments.money(1);
         }
     }
@@ -322,7 +352,7 @@ ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &opening
         kv::db::Cursor receiptVat(db, kReceiptVat, kv::db::Cursor::Keep::Yes);
         receiptVat.bind(1, date);
         while (receiptVat.next())
-            (kv::core::intoTheDrawer(receiptVat.text(0)) ? s.cash : s.card) -= receiptVat.money(1);
+            s.figure(kv::core::paymentKindOf(receiptVat.utf8(0))) -= receiptVat.money(1);
     }
 
     DayFigures &f = r.figures;
@@ -392,8 +422,9 @@ void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPerce
     }
 }
 
-QVariantList ClosedDay::headOfficeArguments(const QString &shopNo, const DayFigures &f) const
+QVariantList ClosedDay::headOfficeArguments(const QString &shopNo) const
 {
+    const DayFigures &f = figures;
     const auto n = [](const QString &text) { return Money::fromVariant(text).toVariant(); };
     return {shopNo,           previous.toVariant(), n(f.totalSale), n(f.cash),
             n(f.card),        n(f.discount),        n(f.quantity),  n(f.expense),
@@ -401,41 +432,75 @@ QVariantList ClosedDay::headOfficeArguments(const QString &shopNo, const DayFigu
             rest.toVariant(), shortDate(date),      vat.toVariant()};
 }
 
-std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
-                                  const DayFigures &figures, const Money &addvat,
-                                  const QString &vatPercent)
-{
-    if (figures.rest.isEmpty() || figures.previous.isEmpty())
-        return std::nullopt;
-    ClosedDay day;
-    day.date = date;
-    day.previous = Money::fromVariant(figures.previous);
-    day.rest = Money::fromVariant(figures.rest) - addvat;
+namespace {
 
+// The day book's row of the day takes the close's previous amount and rest; a new row starts
+// with the VAT balance of the latest row (none in a shop without VAT).
+void storeDayRow(kv::db::Database &db, const QDate &date, const Money &previous,
+                 const Money &rest, const QString &vatPercent)
+{
     const QString update = QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, "
                                           "RestAmount = ? WHERE RecordDate = ?");
-    const QVariantList values {day.previous.toVariant(), day.rest.toVariant(), date};
-    kv::db::Transaction tx(db);
-    if (db.exec(update, values) == 0) {
-        // A new day row; when another till adds it first (the day's row is unique), the
-        // insert does nothing and the update below takes this close's figures.
-        const kv::db::RecordSet latest = latestVat(db);
-        QStringList columns {QStringLiteral("PreviousAmount"), QStringLiteral("RestAmount"),
-                             QStringLiteral("RecordDate")};
-        QVariantList row = values;
-        if (!vatPercentIsZero(vatPercent) && !latest.eof()) {
-            columns << QStringLiteral("VatAmount");
-            row << latest.field(0);
-        }
-        db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"), columns), row);
-        db.exec(update, values);
+    const QVariantList values {previous.toVariant(), rest.toVariant(), date};
+    if (db.exec(update, values) != 0)
+        return;
+    // A new day row; when another till adds it first (the day's row is unique), the insert
+    // does nothing and the update below takes this close's figures.
+    const kv::db::RecordSet latest = latestVat(db);
+    QStringList columns {QStringLiteral("PreviousAmount"), QStringLiteral("RestAmount"),
+                         QStringLiteral("RecordDate")};
+    QVariantList row = values;
+    if (!vatPercentIsZero(vatPercent) && !latest.eof()) {
+        columns << QStringLiteral("VatAmount");
+        row << latest.field(0);
     }
+    db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"), columns), row);
+    db.exec(update, values);
+}
+
+std::optional<ClosedDay> closeDayOnce(kv::db::Database &db, const QDate &date,
+                                      const QDate &openingDate, const QString &vatPercent,
+                                      const QDateTime &now)
+{
+    kv::db::Transaction tx(db);
+    // Every unit of work that books on a day has stored what it books, or waits until the
+    // close is stored and then books after it.
+    kv::core::lockDayCloses(db, true);
+    ClosedDay day;
+    day.date = date;
+    if (const std::optional<kv::core::DayClose> stored = kv::core::dayClose(db, date)) {
+        // Closed already: it stays as it was closed.
+        day.figures = figuresOf(*stored);
+    } else {
+        // The figures as the books hold them now, what came in since the Show included.
+        const ShowResult shown = showDay(db, date, openingDate);
+        if (shown.refused)
+            return std::nullopt;
+        day.figures = shown.figures;
+        storeDayRow(db, date, Money::fromVariant(day.figures.previous),
+                    Money::fromVariant(day.figures.rest), vatPercent);
+        kv::core::storeDayClose(db, date, closeOf(day.figures), now);
+    }
+    day.previous = Money::fromVariant(day.figures.previous);
+    day.rest = Money::fromVariant(day.figures.rest);
     day.vat = Money::fromVariant(db.scalar(
         db.dialect().selectFirst(1, QStringLiteral("VatAmount FROM AccountRecord WHERE "
                                                    "RecordDate = ?")),
         {date}));
     tx.commit();
     return day;
+}
+
+} // namespace
+
+std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
+                                  const DayFigures &shown, const QDate &openingDate,
+                                  const QString &vatPercent, const QDateTime &now)
+{
+    if (shown.rest.isEmpty() || shown.previous.isEmpty())
+        return std::nullopt;
+    return kv::db::retryTransientFor<std::optional<ClosedDay>>(
+        db, [&] { return closeDayOnce(db, date, openingDate, vatPercent, now); });
 }
 
 QString genrate_string(QString &text)

@@ -7,6 +7,7 @@
 #include "platform/money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariantList>
 
@@ -46,9 +47,9 @@ inline QString refusedDateText()
     return QStringLiteral("Your selected sale date doesn't match with any sale date.");
 }
 
-// Show: computes every figure of the date from the stored records; writes nothing. The
-// opening date is the shop profile's. The day routines read the shop connection: db is
-// gShopConnection.
+// Show: computes every figure of the date from the stored records; writes nothing. A closed
+// day gives what it was closed with. A date whose book did not move is refused. The opening
+// date is the shop profile's.
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate);
 
 // The Show of the operation summary on one connection, made where the window is built: it
@@ -89,20 +90,26 @@ void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPerce
 // What a close stored.
 struct ClosedDay
 {
+    DayFigures figures; // the day's figures as closed (the Rest without the toggle's VAT)
     kv::Money previous;
-    kv::Money rest; // without the toggle's VAT
+    kv::Money rest;
     QDate date;
     kv::Money vat;  // the day row's VAT balance
     // OprationSummery's fifteen arguments.
-    QVariantList headOfficeArguments(const QString &shopNo, const DayFigures &figures) const;
+    QVariantList headOfficeArguments(const QString &shopNo) const;
 };
 
-// Closing the window: stores the day's previous amount and rest (less addvat) in the day
-// book, one row per date even when two tills close the same date at once. Nothing when the
-// Rest or the Previous Amount is empty.
+// Closing the window after a Show (nothing when the Rest or the Previous Amount shown is
+// empty): closes the day. The day's figures as the books hold them at this moment (what came
+// in between the Show and the close included) are stored as the day's close, its previous
+// amount and rest in the day book (one row per date, also when two tills close the same date
+// at once). A day closed already keeps what it was closed with. Every unit of work that books
+// on the day has stored what it books before the close, or books on the next day
+// (kv::core::bookingDay). Nothing for a date whose book did not move. Run again when another
+// till's write is in the way.
 std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
-                                  const DayFigures &figures, const kv::Money &addvat,
-                                  const QString &vatPercent);
+                                  const DayFigures &shown, const QDate &openingDate,
+                                  const QString &vatPercent, const QDateTime &now);
 
 // Blanks before a figure of one to five characters, up to six; other texts unchanged.
 QString genrate_string(QString &text);

@@ -107,6 +107,8 @@ std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const Expen
     saved.time = QTime(now.time().hour(), now.time().minute());
 
     kv::db::Transaction tx(db);
+    // An expense entered after its day's close is the next day's.
+    saved.date = kv::core::bookingDay(db, saved.date);
     db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
                            "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
             {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});

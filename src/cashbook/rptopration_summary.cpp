@@ -1,5 +1,6 @@
 // The operation summary over a period: one row per day of the day book, its figures worked
-// out again and checked against what the day book stored.
+// out again and checked against what the day book stored; a closed day's figures are those it
+// was closed with.
 
 #include "designs.h"
 
@@ -100,6 +101,7 @@ protected:
         m_items = std::move(period.items);
         m_refunds = std::move(period.refunds);
         m_book = kv::core::dayBookSumsRange(gShopConnection, start, end);
+        m_closes = kv::core::dayCloses(gShopConnection, start, end);
         for (RecordSet rs = openRecordSet(QStringLiteral("SELECT RecordDate, PreviousAmount, "
                                                          "RestAmount FROM AccountRecord WHERE "
                                                          "RecordDate BETWEEN ? AND ?"),
@@ -137,23 +139,39 @@ protected:
             const bool chained = (r > 0 && previous == r) || (r == 0 && previous != 0);
             prev.setForeColor(chained ? kBlack : kRed);
 
-            const kv::core::DayFigures &sales = m_sales[day];
             const kv::core::DayItems &items = m_items[day];
             gLastExchangeBill = items.lastExchangeBill;
-            const kv::core::DayBookSums &book = m_book[day];
-            const auto refund = m_refunds.find(day);
+            // A closed day's figures are those it was closed with; an open day's as the
+            // records stand.
+            kv::core::DayClose d;
+            if (const auto closed = m_closes.find(day); closed != m_closes.end()) {
+                d = closed->second;
+            } else {
+                const kv::core::DayFigures &sales = m_sales[day];
+                const kv::core::DayBookSums &book = m_book[day];
+                const auto refund = m_refunds.find(day);
+                d.totalSale = sales.total;
+                d.cash = sales.cash;
+                d.card = sales.card;
+                d.discount = sales.discount;
+                d.quantity = items.items;
+                d.deposit = book.deposits;
+                d.expense = book.expenses;
+                d.cardReceive = book.cardReceived;
+                d.refund = refund == m_refunds.end() ? Money() : refund->second;
+                d.advance = book.advances;
+            }
             const std::pair<const char *, QString> figures[] = {
-                {"lbltotal_sale", sales.total.toPlainString()},
-                {"lblcash_amount", sales.cash.toPlainString()},
-                {"lblcard_amount", sales.card.toPlainString()},
-                {"lbldiscount", sales.discount.toPlainString()},
-                {"lblsalequantity", QString::number(items.items)},
-                {"lblbank_deposit", plain(book.deposits.toDouble())},
-                {"lblexpense", plain(book.expenses.toDouble())},
-                {"lblcard_receive", plain(book.cardReceived.toDouble())},
-                {"lblcus_refund",
-                 plain(refund == m_refunds.end() ? 0.0 : refund->second.toDouble())},
-                {"lbladvance", plain(book.advances.toDouble())},
+                {"lbltotal_sale", d.totalSale.toPlainString()},
+                {"lblcash_amount", d.cash.toPlainString()},
+                {"lblcard_amount", d.card.toPlainString()},
+                {"lbldiscount", d.discount.toPlainString()},
+                {"lblsalequantity", QString::number(d.quantity)},
+                {"lblbank_deposit", plain(d.deposit.toDouble())},
+                {"lblexpense", plain(d.expense.toDouble())},
+                {"lblcard_receive", plain(d.cardReceive.toDouble())},
+                {"lblcus_refund", plain(d.refund.toDouble())},
+                {"lbladvance", plain(d.advance.toDouble())},
             };
             for (const auto &[name, text] : figures)
                 label(QLatin1String(name)).setText(text);
@@ -184,6 +202,7 @@ private:
     std::map<QDate, kv::core::DayItems> m_items;
     std::map<QDate, kv::core::DayBookSums> m_book;
     std::map<QDate, Money> m_refunds;
+    std::map<QDate, kv::core::DayClose> m_closes;
     std::map<QDate, std::pair<QVariant, QVariant>> m_records; // previous amount, rest
     int m_rowCounter = 0;
 };

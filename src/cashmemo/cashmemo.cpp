@@ -6,6 +6,7 @@
 
 #include "core/session.h"
 #include "core/zunik.h"
+#include "core/paymentkind.h"
 
 #include "platform/programfolder.h"
 #include "platform/report/render.h"
@@ -391,7 +392,8 @@ void CashMemo::reportStart()
 
     const kv::Money discount = kv::Money::fromVariant(m_bill.field(2));
     const int fc = footerCase(vatPercent, discount);
-    const bool cash = textOf(m_bill.field(4)) == QLatin1String("Cash");
+    const bool cash = kv::core::paymentKindOf(QStringView(textOf(m_bill.field(4))))
+        == kv::core::PaymentKind::Cash;
     arrangeFooter(fc, cash);
 
     if (fc == 1 || fc == 2)

@@ -66,7 +66,8 @@ kv::db::RecordSet latestRowBefore(const Database &db, const QDate &day)
 }
 
 // Adds `amount` to `column` of the day's row, adding the row first when the day has none.
-// `carried` reads the balances a new row starts from.
+// `carried` reads the balances a new row starts from. The day is the one bookingDay() gave
+// inside the caller's transaction, which holds the lock against a close meanwhile.
 template<typename Carried>
 void addToDay(
     Database &db, const QDate &day, QLatin1String column, const Money &amount, Carried carried)
@@ -82,11 +83,6 @@ void addToDay(
 } // namespace
 
 namespace kv::core {
-
-bool intoTheDrawer(const QString &paymentType)
-{
-    return paymentType == QLatin1String("Cash") || paymentType == QLatin1String("Condition");
-}
 
 void addVatToDayBook(Database &db, const kv::Money &vat, const QDate &businessDate)
 {
@@ -132,8 +128,13 @@ bool dayHasTransactions(Database &db, const QDate &day)
         "DepositDate FROM BankAccount WHERE DepositDate = ?",
         "AdvanceAmount FROM EmployeeAdvance WHERE AdvanceDate = ?",
         "SBillNo FROM CustomerAccount WHERE InvoiceDate = ?",
-        // money a customer paid in: the day's cash
+        // Money or VAT the day book moved by without a sale: a customer's payment, card money
+        // from the bank, the VAT an invoice's change (a re-save, a return, a credit moved)
+        // moved between the drawer's cash and the day book, a customer return.
         "cus_code FROM money_received WHERE m_date = ?",
+        "Recivedate FROM ReciveCardCash WHERE Recivedate = ?",
+        "book_date FROM ReceiptVat WHERE book_date = ?",
+        "return_date FROM CustomerReturn WHERE return_date = ?",
     };
     const auto &d = db.dialect();
     for (const char *tail : tails)
@@ -219,6 +220,94 @@ std::map<QDate, DayBookSums> dayBookSumsRange(Database &db, const QDate &first, 
     while (c.next())
         days[c.date(1)].*figure[c.int32(0)] = c.money(2);
     return days;
+}
+
+namespace {
+
+// The name of the lock between the days' closes and the units that book on a day.
+const QString kDayCloseLock = QStringLiteral("kelvora day close");
+
+const char *const kCloseColumns
+    = "TotalSales, CashAmount, CardAmount, CondAmount, CondInvoice, TotalDiscount, "
+      "CustomerRefund, SoldQuantity, DepositAmount, DailyExpense, PreviousAmount, CardReceive, "
+      "Advanced, RestAmount";
+
+// A close from the columns of kCloseColumns, from `first` on.
+DayClose closeOf(const kv::db::RecordSet &rs, int first)
+{
+    const auto money = [&](int i) { return Money::fromVariant(rs.field(first + i)); };
+    DayClose c;
+    c.totalSale = money(0);
+    c.cash = money(1);
+    c.card = money(2);
+    c.condAmount = money(3);
+    c.condInvoices = rs.field(first + 4).toLongLong();
+    c.discount = money(5);
+    c.refund = money(6);
+    c.quantity = rs.field(first + 7).toLongLong();
+    c.deposit = money(8);
+    c.expense = money(9);
+    c.previous = money(10);
+    c.cardReceive = money(11);
+    c.advance = money(12);
+    c.rest = money(13);
+    return c;
+}
+
+} // namespace
+
+std::optional<DayClose> dayClose(Database &db, const QDate &day)
+{
+    const kv::db::RecordSet rs
+        = db.query(QStringLiteral("SELECT %1 FROM DayClose WHERE RecordDate = ?")
+                       .arg(QLatin1String(kCloseColumns)),
+                   {day});
+    if (rs.eof())
+        return std::nullopt;
+    return closeOf(rs, 0);
+}
+
+std::map<QDate, DayClose> dayCloses(Database &db, const QDate &first, const QDate &last)
+{
+    std::map<QDate, DayClose> out;
+    for (kv::db::RecordSet rs
+         = db.query(QStringLiteral("SELECT RecordDate, %1 FROM DayClose WHERE RecordDate "
+                                   "BETWEEN ? AND ?")
+                        .arg(QLatin1String(kCloseColumns)),
+                    {first, last});
+         !rs.eof(); rs.moveNext())
+        out.emplace(rs.field(0).toDate(), closeOf(rs, 1));
+    return out;
+}
+
+void storeDayClose(Database &db, const QDate &day, const DayClose &c, const QDateTime &at)
+{
+    QStringList columns {QStringLiteral("RecordDate")};
+    for (const QString &column : QString::fromLatin1(kCloseColumns).split(QStringLiteral(", ")))
+        columns << column;
+    columns << QStringLiteral("closed_at");
+    db.exec(db.dialect().insertUnlessPresent(QStringLiteral("DayClose"), columns),
+            {day, c.totalSale.toVariant(), c.cash.toVariant(), c.card.toVariant(),
+             c.condAmount.toVariant(), QVariant::fromValue(qint64(c.condInvoices)),
+             c.discount.toVariant(), c.refund.toVariant(),
+             QVariant::fromValue(qint64(c.quantity)), c.deposit.toVariant(),
+             c.expense.toVariant(), c.previous.toVariant(), c.cardReceive.toVariant(),
+             c.advance.toVariant(), c.rest.toVariant(), at});
+}
+
+void lockDayCloses(Database &db, bool closing)
+{
+    const QString lock = closing ? db.dialect().transactionLockSql()
+                                 : db.dialect().transactionSharedLockSql();
+    if (!lock.isEmpty())
+        db.exec(lock, {kDayCloseLock});
+}
+
+QDate bookingDay(Database &db, const QDate &day)
+{
+    lockDayCloses(db, false);
+    const QDate closed = db.scalar(QStringLiteral("SELECT MAX(RecordDate) FROM DayClose")).toDate();
+    return closed.isValid() && closed >= day ? closed.addDays(1) : day;
 }
 
 } // namespace kv::core

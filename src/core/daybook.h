@@ -1,28 +1,25 @@
 #pragma once
 
-// The day book (AccountRecord: one row per business date). The day's sale figures are in
-// daysales.h.
+// The day book (AccountRecord: one row per business date) and the days' closes (DayClose).
+// The day's sale figures are in daysales.h.
 
 #include "platform/db/database.h"
 #include "platform/money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 // ---- Day book
 namespace kv::core {
-// Whether money taken under a customer's payment type comes into the shop's drawer: cash and
-// a condition's cash do. A card, a cheque, a transfer or a draft does not: the cash book
-// counts it beside the rest of cash (its card figure), and the VAT it carries never enters
-// the day book.
-bool intoTheDrawer(const QString &paymentType);
-
 // The day book's two changes on a given connection (the routines below pass the shop's).
-// Each is one transaction; the day's row is added when the day has none yet.
+// Each is one transaction; the day's row is added when the day has none yet. The day is the
+// one bookingDay() gave inside the caller's transaction (a closed day's book never moves).
 void addVatToDayBook(kv::db::Database &db, const kv::Money &vat, const QDate &businessDate);
 void deductFromDayBook(kv::db::Database &db,
                        const QDate &businessDate,
@@ -31,6 +28,9 @@ void deductFromDayBook(kv::db::Database &db,
 
 // The day book's readings on a given connection (the routines below pass the shop's).
 kv::Money currentBalance(kv::db::Database &db, const QString &accountType);
+// Whether the day's book moved: a sale or exchange, an expense, a deposit, an advance, an
+// invoice, a customer's payment, card money from the bank, an invoice's VAT moved, a customer
+// return. Such a day can be shown and closed.
 bool dayHasTransactions(kv::db::Database &db, const QDate &day);
 kv::Money dayBankDeposits(kv::db::Database &db, const QDate &day);
 kv::Money dayExpenses(kv::db::Database &db, const QDate &day);
@@ -48,6 +48,41 @@ struct DayBookSums
 };
 std::map<QDate, DayBookSums>
 dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
+
+// ---- The days' closes
+
+// What a day's close stored: the operation summary's figures of the day as the books held
+// them when it closed. A closed day is shown, reported and sent with these; nothing done
+// afterwards changes them.
+struct DayClose
+{
+    kv::Money totalSale, cash, card, condAmount;
+    std::int64_t condInvoices = 0;
+    kv::Money discount, refund;
+    std::int64_t quantity = 0;
+    kv::Money deposit, expense, previous, cardReceive, advance, rest;
+    bool operator==(const DayClose &) const = default;
+};
+// The day's close; none while the day is open.
+std::optional<DayClose> dayClose(kv::db::Database &db, const QDate &day);
+// The closes of the days from first to last; an open day is missing.
+std::map<QDate, DayClose> dayCloses(kv::db::Database &db, const QDate &first, const QDate &last);
+// Stores the day's close, at `at`. Run it inside the close's transaction, after
+// lockDayCloses(db, true); a close stored already stays as it is.
+void storeDayClose(kv::db::Database &db, const QDate &day, const DayClose &close,
+                   const QDateTime &at);
+
+// The lock between closing a day and booking on one, held until the transaction ends. A close
+// (closing true) waits for every unit of work that books meanwhile, and they wait for it;
+// units that book run side by side. On the embedded database the write transaction holds the
+// file: nothing to take.
+void lockDayCloses(kv::db::Database &db, bool closing);
+// The day a unit of work that moves the day book, or writes what a day's figures count, books
+// on: `day` itself, unless a day on or after it is closed, then the day after the latest
+// closed day. A closed day stays as it was closed, and the days before it with it (a later
+// day's Previous Amount is theirs): what comes after a close counts on the next day. Takes
+// the lock (lockDayCloses); run it inside the unit's transaction and book on what it gives.
+QDate bookingDay(kv::db::Database &db, const QDate &day);
 } // namespace kv::core
 
 void zunik_AddVatToDayBook(const kv::Money &vat, const QDate &businessDate);

@@ -32,18 +32,10 @@ using kv::core::DayBill;
 using kv::core::DayBills;
 using kv::core::PaymentKind;
 
-// A payment type column's kind, its text as Cursor::text() gives it compared byte for byte
-// (a null's is empty).
+// A payment type column's kind, its text as Cursor::text() gives it (a null's is empty).
 PaymentKind paymentKind(const kv::db::Cursor &c, int column)
 {
-    const std::string_view type = c.utf8(column);
-    if (type == "Cash")
-        return PaymentKind::Cash;
-    if (type == "Card")
-        return PaymentKind::Card;
-    if (type == "Credit")
-        return PaymentKind::Credit;
-    return PaymentKind::Other;
+    return kv::core::paymentKindOf(c.utf8(column));
 }
 
 // A status column read as its text (Cursor::text()) reads: the common one-digit status at once,
@@ -176,16 +168,16 @@ const QString &replacedBillsSql(const kv::db::Database &db)
     return made.of(db.dialect());
 }
 
-// The sums of the bills of a list replaced on another day, by payment type.
+// The sums of the bills of a list replaced on another day, by payment type as stored (its
+// capitals kept apart: the kind is the table's to tell).
 const QString &replacedSumsSql(const kv::db::Database &db)
 {
     static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
-        return QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN (?) THEN GrossAmount END), SUM(CASE "
-                          "WHEN PaymentType IN (?) THEN TotalDiscount END), SUM(CASE WHEN "
-                          "PaymentType IN (?, ?) THEN GrossAmount END), SUM(CASE WHEN PaymentType "
-                          "IN (?, ?) THEN TotalDiscount END) FROM ChangeProduct INNER JOIN "
-                          "SaleAccount ON (ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                              "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1")
+        return QStringLiteral("SELECT SaleAccount.PaymentType || '', SUM(GrossAmount), "
+                              "SUM(TotalDiscount) FROM ChangeProduct INNER JOIN SaleAccount ON "
+                              "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                              "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE %1 "
+                              "GROUP BY SaleAccount.PaymentType || ''")
             .arg(d.isOneOf(QStringLiteral("SaleAccount.SBillNo")));
     });
     return made.of(db.dialect());
@@ -284,18 +276,21 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
     ReplacedSums out;
     if (bills.empty())
         return out;
-    const QString cash = QStringLiteral("Cash"), card = QStringLiteral("Card"),
-                  credit = QStringLiteral("Credit");
     kv::db::Cursor c(db, replacedSumsSql(db), kv::db::Cursor::Keep::Yes);
-    int parameter = 0;
-    for (const QString &type : {cash, cash, card, credit, card, credit})
-        c.bind(++parameter, type);
-    c.bind(++parameter, db.dialect().numberList(bills));
-    if (!c.next())
-        return out;
-    for (const auto &[column, sums] : {std::pair {0, &out.cash}, std::pair {2, &out.card}})
-        if (!c.isNull(column))
-            *sums = {c.money(column), c.money(column + 1)};
+    c.bind(1, db.dialect().numberList(bills));
+    // Each side sums its types' bills as one sum would: none while no bill of it has an amount.
+    ReplacedSums::Sums sums[2];
+    bool any[2] = {false, false};
+    while (c.next()) {
+        const int side = kv::core::intoTheDrawer(paymentKind(c, 0)) ? 0 : 1;
+        any[side] |= !c.isNull(1);
+        sums[side].gross += c.money(1);
+        sums[side].discount += c.money(2);
+    }
+    if (any[0])
+        out.cash = sums[0];
+    if (any[1])
+        out.card = sums[1];
     return out;
 }
 

@@ -9,6 +9,8 @@
 // reports, bill by bill against its partner (reports/exchangerule.h). A change to how one
 // counts an exchange is weighed against the other two.
 
+#include "paymentkind.h"
+
 #include "platform/db/database.h"
 #include "platform/money.h"
 
@@ -62,9 +64,6 @@ struct PeriodFigures
     std::map<QDate, kv::Money> refunds; // what exchangeExtraAmountRange gives
 };
 PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, const QDate &last);
-// A bill's payment type where the day's figures tell types apart: exactly "Cash", "Card" or
-// "Credit" as the column holds it, or any other text (null included).
-enum class PaymentKind : std::uint8_t { Other, Cash, Card, Credit };
 // A bill's status as the day's figures read it: the one character it is (0 when null or of
 // another length), and the whole number its text trimmed reads as (0 when none).
 struct BillStatus
@@ -80,7 +79,7 @@ struct DayBill
 {
     std::int32_t bill = 0;
     kv::Money total, discount, gross;
-    PaymentKind type = PaymentKind::Other;
+    PaymentKind type = PaymentKind::Unknown; // paymentkind.h
     BillStatus status;
     std::int64_t pieces = 0;
     bool isKept() const { return status.code == u'1'; }
@@ -111,14 +110,14 @@ struct ReplacedBill
 {
     std::int32_t exchange = 0;
     kv::Money total, discount, gross;
-    PaymentKind type = PaymentKind::Other;
+    PaymentKind type = PaymentKind::Unknown; // paymentkind.h
     QDate date;
 };
 std::vector<ReplacedBill> readReplacedBills(kv::db::Database &db,
                                             const std::vector<std::int32_t> &exchanges);
 // The sums of the bills among `bills` replaced by an exchange on another day, once for
-// each link: gross and discount of the cash bills and of the card and credit bills (the
-// types compared as the column compares them); none where no such bill has an amount.
+// each link: gross and discount of the bills whose money came into the drawer and of the
+// others (paymentkind.h); none where no such bill has an amount.
 struct ReplacedSums
 {
     struct Sums

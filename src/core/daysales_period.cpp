@@ -23,9 +23,9 @@ using namespace kv::core::detail;
 namespace {
 
 using kv::Money;
-
-const QString kCash = QStringLiteral("Cash");
-const QString kCard = QStringLiteral("Card");
+using kv::core::PaymentKind;
+using kv::core::intoTheDrawer;
+using kv::core::paymentKindOf;
 
 using Figures = kv::core::DayFigures;
 
@@ -34,75 +34,95 @@ Money money(const QVariant &value)
     return Money::fromVariant(value);
 }
 
-// A row of a per-day statement past its first column, the day.
-struct DayRow
+// The sums of a day's bills by the side their payment came in on, as the grouped statements
+// of computeDaySalesRange add them: the drawer's money into the cash sums, any other into the
+// others (paymentkind.h); a side whose amounts are all missing adds nothing.
+struct KeptSums
 {
-    const kv::db::RecordSet &rs;
-    QVariant field(int i) const { return rs.field(i + 1); }
+    Money cashGross, cashDisc, otherGross, otherDisc;
+    bool cash = false, other = false;
+    bool any = false; // a kept bill was added, of whatever type
+
+    void add(PaymentKind type, const Money &gross, const Money &disc, bool grossNull)
+    {
+        any = true;
+        const bool isCash = intoTheDrawer(type);
+        (isCash ? cashGross : otherGross) += gross;
+        (isCash ? cashDisc : otherDisc) += disc;
+        (isCash ? cash : other) |= !grossNull;
+    }
+
+    void addTo(Figures &f) const
+    {
+        if (cash) {
+            f.cash += cashGross;
+            f.discount += cashDisc;
+            f.total += cashGross + cashDisc;
+        }
+        if (other) {
+            f.card += otherGross;
+            f.discount += otherDisc;
+            f.total += otherGross + otherDisc;
+        }
+    }
+
+    // The end of a day in a pass over the period: a day with a kept bill gets its figures,
+    // and the sums start again for the next day.
+    void endDay(std::map<QDate, Figures> &days, const QDate &date)
+    {
+        if (any)
+            addTo(days[date]);
+        *this = KeptSums();
+    }
 };
 
-// Adds one row of sums: cash amount, cash discount, other amount, other discount. A null
-// amount sum (no such bill) adds nothing.
-void addBillSums(Figures &f, const DayRow &rs)
-{
-    const QVariant cashGross = rs.field(0), otherGross = rs.field(2);
-    if (!cashGross.isNull()) {
-        f.cash += money(cashGross);
-        f.discount += money(rs.field(1));
-        f.total += money(cashGross) + money(rs.field(1));
-    }
-    if (!otherGross.isNull()) {
-        f.card += money(otherGross);
-        f.discount += money(rs.field(3));
-        f.total += money(otherGross) + money(rs.field(3));
-    }
-}
-
-const QVariantList &payTypes()
-{
-    static const QVariantList types {kCash, kCash, kCash, kCash};
-    return types;
-}
-
-// The day and the four sums of the bills a FROM/WHERE/GROUP BY tail selects; the payment
-// type values (payTypes) come before the tail's own.
+// The day, the payment type as stored (its capitals kept apart: the kind is the table's to
+// tell) and the sums of gross amount and discount of the bills a FROM/WHERE tail selects,
+// grouped by day and type.
 QString billSums(const QString &day, const QString &fromWhere)
 {
-    return QStringLiteral("SELECT %1, SUM(CASE WHEN SaleAccount.PaymentType = ? THEN "
-                          "SaleAccount.GrossAmount END), SUM(CASE WHEN SaleAccount.PaymentType = "
-                          "? THEN SaleAccount.TotalDiscount END), SUM(CASE WHEN "
-                          "SaleAccount.PaymentType <> ? THEN SaleAccount.GrossAmount END), "
-                          "SUM(CASE WHEN SaleAccount.PaymentType <> ? THEN "
-                          "SaleAccount.TotalDiscount END) ")
+    return QStringLiteral("SELECT %1, SaleAccount.PaymentType || '', SUM(SaleAccount.GrossAmount), "
+                          "SUM(SaleAccount.TotalDiscount) ")
                .arg(day)
-        + fromWhere;
+        + fromWhere
+        + QStringLiteral(" GROUP BY %1, SaleAccount.PaymentType || ''").arg(day);
+}
+
+// Adds the rows of a billSums statement into their days' figures.
+void addBillSums(kv::db::Database &db, std::map<QDate, Figures> &days, const QString &sql,
+                 const QVariantList &values)
+{
+    std::map<QDate, KeptSums> byDay;
+    for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext())
+        byDay[rs.field(0).toDate()].add(paymentKindOf(rs.field(1)), money(rs.field(2)),
+                                        money(rs.field(3)), rs.field(2).isNull());
+    for (const auto &[day, sums] : byDay)
+        sums.addTo(days[day]);
 }
 
 // One exchange made on the day: N the new bill, P the bill it replaced; sameDay when P was
 // sold on N's day.
-void addExchange(Figures &f, const Money &ng, const Money &nd, const QString &nType,
-                 const Money &pg, const Money &pd, const QString &pType, bool sameDay)
+void addExchange(Figures &f, const Money &ng, const Money &nd, PaymentKind nType,
+                 const Money &pg, const Money &pd, PaymentKind pType, bool sameDay)
 {
+    // The figure a payment of the kind counts in: the drawer's money in cash, any other in card.
+    const auto figure = [&f](PaymentKind type) -> Money & {
+        return intoTheDrawer(type) ? f.cash : f.card;
+    };
     if (sameDay) {
-        // P counts nowhere; N in full, P's money in P's type and the rest in N's.
+        // P counts nowhere; N in full, P's money in P's figure and the rest in N's.
         f.discount += nd;
         f.total += ng + nd;
-        if (nType == pType && nType == kCash) {
-            f.cash += ng;
-        } else if (nType != pType && nType == kCash) {
-            f.cash += ng - pg;
-            f.card += pg;
-        } else if (nType != pType) {
-            f.cash += pg;
-            f.card += ng - pg;
-        } else {
-            f.card += ng;
-        }
+        figure(pType) += pg;
+        figure(nType) += ng - pg;
         return;
     }
 
-    // P counts on its own day; here only the difference, by N's type.
-    Money *side = nType == kCash ? &f.cash : nType == kCard ? &f.card : nullptr;
+    // P counts on its own day; here only the difference, by N's type: the drawer's money
+    // and a card's count, any other type (a credit's) adds nothing.
+    Money *side = intoTheDrawer(nType)        ? &f.cash
+        : nType == PaymentKind::Card ? &f.card
+                                     : nullptr;
     if (!side)
         return;
     if (ng >= pg && nd >= pd) {
@@ -112,7 +132,7 @@ void addExchange(Figures &f, const Money &ng, const Money &nd, const QString &nT
     } else if (ng >= pg && nd < pd) {
         *side += ng - pg;
         f.total += ng - pg;
-    } else if (nType == kCash && ng < pg && nd > pd) {
+    } else if (intoTheDrawer(nType) && ng < pg && nd > pd) {
         // The cash paid back is the day's refund (exchangeExtraAmountRange): counted there
         // alone, not taken off the cash as well.
         f.discount += nd - pd;
@@ -142,10 +162,10 @@ namespace {
 // Each statement's first column is the day; the rows the rest of it.
 void addPerDay(kv::db::Database &db, std::map<QDate, Figures> &days, const QString &sql,
                const QVariantList &values,
-               const std::function<void(Figures &, const DayRow &)> &add)
+               const std::function<void(Figures &, const QVariant &type, const kv::db::RecordSet &)> &add)
 {
     for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext())
-        add(days[rs.field(0).toDate()], DayRow {rs});
+        add(days[rs.field(0).toDate()], rs.field(1), rs);
 }
 
 void addExchangesByStatement(kv::db::Database &db,
@@ -160,58 +180,51 @@ void addExchangesByStatement(kv::db::Database &db,
 void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const QDate &first,
                    const QDate &last, bool withReplaced = true, bool withExchanges = true)
 {
-    const auto perDay = [&](const QString &sql, const QVariantList &values,
-                            const std::function<void(Figures &, const DayRow &)> &add) {
-        addPerDay(db, days, sql, values, add);
-    };
     const QVariantList range {first, last};
     // Bills of the day replaced by an exchange on another day count as if never exchanged.
     if (withReplaced)
-        perDay(billSums(QStringLiteral("SaleAccount.SaleDate"),
-                    QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
-                                   "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                                   "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) "
-                                   "WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
-                                   "SaleAccount.Status = ? GROUP BY SaleAccount.SaleDate")),
-           payTypes() + range + QVariantList {QStringLiteral("0")},
-           addBillSums);
+        addBillSums(db, days,
+                    billSums(QStringLiteral("SaleAccount.SaleDate"),
+                             QStringLiteral("FROM ChangeProduct INNER JOIN SaleAccount ON "
+                                            "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
+                                            "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) "
+                                            "WHERE SaleAccount.SaleDate BETWEEN ? AND ? AND "
+                                            "SaleAccount.Status = ?")),
+                    range + QVariantList {QStringLiteral("0")});
 
     // Bills made by an exchange on the day, with the bill each replaced.
     if (withExchanges)
         addExchangesByStatement(db, days, first, last);
 
     // Wholesale invoices and customer payments, added as currency.
-    perDay(QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
-                          "CustomerAccount WHERE InvoiceDate BETWEEN ? AND ? GROUP BY "
-                          "InvoiceDate"),
-           range,
-           [](Figures &f, const DayRow &rs) {
-               f.total += money(rs.field(0));
-               f.discount += money(rs.field(1));
-           });
-    // The payment type compares exactly, capitals included: "payment_type || ''" is plain
-    // text, outside the column's case-insensitive comparison.
-    perDay(QStringLiteral("SELECT m_date, SUM(CASE WHEN (payment_type || '') = ? THEN amount "
-                          "ELSE 0 END), SUM(CASE WHEN (payment_type || '') = ? THEN 0 ELSE amount "
-                          "END), SUM(lessamount) FROM money_received WHERE m_date BETWEEN ? AND "
-                          "? GROUP BY m_date"),
-           QVariantList {kCard, kCard} + range,
-           [](Figures &f, const DayRow &rs) {
-               f.card += money(rs.field(0));
-               f.cash += money(rs.field(1));
-               f.discount += money(rs.field(2));
-           });
+    addPerDay(db, days,
+              QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
+                             "CustomerAccount WHERE InvoiceDate BETWEEN ? AND ? GROUP BY "
+                             "InvoiceDate"),
+              range, [](Figures &f, const QVariant &total, const kv::db::RecordSet &rs) {
+                  f.total += money(total);
+                  f.discount += money(rs.field(2));
+              });
+    // A customer's payment counts as the cash book counts it: the drawer's money as cash, any
+    // other (a card, a cheque, a transfer, a draft) as card. The payment type as stored
+    // ("payment_type || ''" is plain text, outside the column's case-insensitive grouping).
+    addPerDay(db, days,
+              QStringLiteral("SELECT m_date, payment_type || '', SUM(amount), SUM(lessamount) "
+                             "FROM money_received WHERE m_date BETWEEN ? AND ? GROUP BY m_date, "
+                             "payment_type || ''"),
+              range, [](Figures &f, const QVariant &type, const kv::db::RecordSet &rs) {
+                  (intoTheDrawer(paymentKindOf(type)) ? f.cash : f.card) += money(rs.field(2));
+                  f.discount += money(rs.field(3));
+              });
     // The part of a receipt that brought an invoice's VAT into the day book is that VAT, not
-    // money of the day's sales: taken off on the day it was booked.
-    perDay(QStringLiteral("SELECT book_date, SUM(CASE WHEN (payment_type || '') = ? THEN "
-                          "vatamount ELSE 0 END), SUM(CASE WHEN (payment_type || '') = ? THEN 0 "
-                          "ELSE vatamount END) FROM ReceiptVat WHERE book_date BETWEEN ? AND ? "
-                          "GROUP BY book_date"),
-           QVariantList {kCard, kCard} + range,
-           [](Figures &f, const DayRow &rs) {
-               f.card -= money(rs.field(0));
-               f.cash -= money(rs.field(1));
-           });
+    // money of the day's sales: taken off on the day it was booked, where its money counted.
+    addPerDay(db, days,
+              QStringLiteral("SELECT book_date, payment_type || '', SUM(vatamount) FROM "
+                             "ReceiptVat WHERE book_date BETWEEN ? AND ? GROUP BY book_date, "
+                             "payment_type || ''"),
+              range, [](Figures &f, const QVariant &type, const kv::db::RecordSet &rs) {
+                  (intoTheDrawer(paymentKindOf(type)) ? f.cash : f.card) -= money(rs.field(2));
+              });
 }
 
 } // namespace
@@ -221,11 +234,11 @@ computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last
 {
     std::map<QDate, Figures> days;
     // Ordinary bills of the day.
-    addPerDay(db, days,
-              billSums(QStringLiteral("SaleDate"),
-                       QStringLiteral("FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? AND "
-                                      "Status = ? GROUP BY SaleDate")),
-              payTypes() + QVariantList {first, last, QStringLiteral("1")}, addBillSums);
+    addBillSums(db, days,
+                billSums(QStringLiteral("SaleDate"),
+                         QStringLiteral("FROM SaleAccount WHERE SaleDate BETWEEN ? AND ? AND "
+                                        "Status = ?")),
+                QVariantList {first, last, QStringLiteral("1")});
     addOtherSales(db, days, first, last);
     return days;
 }
@@ -356,53 +369,6 @@ std::vector<DayBillPieces> piecesByDayAndBill(kv::db::Database &db, const QDate 
 
 namespace {
 
-// The sums of a day's bills of status "1", as the grouped statement of computeDaySalesRange
-// makes them: a bill of type "Cash" (in any capitals) into the cash sums, any other type into
-// the others, a bill without a type into neither; a side whose amounts are all missing adds
-// nothing.
-enum class PayType : std::int8_t { None, Cash, Other };
-
-struct KeptSums
-{
-    Money cashGross, cashDisc, otherGross, otherDisc;
-    bool cash = false, other = false;
-    bool any = false; // a kept bill was added, of whatever type
-
-    void add(PayType type, const Money &gross, const Money &disc, bool grossNull)
-    {
-        any = true;
-        if (type == PayType::None)
-            return;
-        const bool isCash = type == PayType::Cash;
-        (isCash ? cashGross : otherGross) += gross;
-        (isCash ? cashDisc : otherDisc) += disc;
-        (isCash ? cash : other) |= !grossNull;
-    }
-
-    void addTo(Figures &f) const
-    {
-        if (cash) {
-            f.cash += cashGross;
-            f.discount += cashDisc;
-            f.total += cashGross + cashDisc;
-        }
-        if (other) {
-            f.card += otherGross;
-            f.discount += otherDisc;
-            f.total += otherGross + otherDisc;
-        }
-    }
-
-    // The end of a day in a pass over the period: a day with a kept bill gets its figures,
-    // and the sums start again for the next day.
-    void endDay(std::map<QDate, Figures> &days, const QDate &date)
-    {
-        if (any)
-            addTo(days[date]);
-        *this = KeptSums();
-    }
-};
-
 // A bill's status as the period weighs it.
 struct BillStatus
 {
@@ -437,31 +403,10 @@ BillStatus billStatus(const kv::db::Cursor &c, int column)
     return billStatus(c.value(column));
 }
 
-// "Cash" in any capitals, as the column compares
-PayType payType(const QVariant &type)
+// The payment kind of a type column, as stored (paymentkind.h); a null reads as an empty text.
+PaymentKind payType(const kv::db::Cursor &c, int column)
 {
-    if (type.isNull())
-        return PayType::None;
-    return type.toString().compare(kCash, Qt::CaseInsensitive) == 0 ? PayType::Cash
-                                                                     : PayType::Other;
-}
-
-PayType payType(const kv::db::Cursor &c, int column)
-{
-    const kv::db::StoredValue v = c.column(column);
-    if (v.type == Kind::Null)
-        return PayType::None;
-    const std::string_view bytes = v.bytes;
-    if (v.type != Kind::Text
-        || !std::all_of(bytes.begin(), bytes.end(),
-                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
-        return payType(c.value(column));
-    constexpr std::string_view cash = "cash";
-    const bool isCash = bytes.size() == cash.size()
-        && std::equal(bytes.begin(), bytes.end(), cash.begin(), [](char a, char b) {
-                            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-                        });
-    return isCash ? PayType::Cash : PayType::Other;
+    return paymentKindOf(c.utf8(column));
 }
 
 // The exchanges made in a period, worked out from the bills the period reads anyway: the
@@ -478,7 +423,7 @@ struct ChangedBill
     bool dayNull = false;
     std::int32_t day = 0; // "yyyyMMdd"
     Money gross, disc;
-    QString type;
+    PaymentKind type = PaymentKind::Unknown;
     bool grossNull = true;
     std::optional<qint64> wholeGross; // the gross amount when stored as a whole number
 };
@@ -591,10 +536,7 @@ public:
         b->exchange = s.type == Kind::Text && s.bytes == "2";
         b->dayNull = !when;
         b->day = when.value_or(0);
-        const kv::db::StoredValue t = c.column(type);
-        b->type = t.type == Kind::Text && t.bytes == "Cash" ? kCash
-            : t.type == Kind::Text && t.bytes == "Card"     ? kCard
-                                                            : c.text(type);
+        b->type = payType(c, type);
         const kv::db::StoredValue g = c.column(gross);
         b->grossNull = g.type == Kind::Null;
         if (g.type == Kind::Integer)
@@ -648,7 +590,7 @@ struct PeriodBill
     bool kept;         // of status "1"
     bool replaced;     // of status "0"
     bool grossNull = true;
-    PayType type = PayType::None;
+    PaymentKind type = PaymentKind::Unknown;
     int status; // the status as a number
     Money gross, disc;
 
@@ -660,7 +602,7 @@ struct PeriodBill
     {
     }
     bool withSums() const { return kept || replaced; }
-    void setSums(PayType t, const kv::db::Cursor &c, int grossColumn, int discColumn)
+    void setSums(PaymentKind t, const kv::db::Cursor &c, int grossColumn, int discColumn)
     {
         type = t;
         const kv::db::StoredValue g = c.column(grossColumn);
@@ -878,7 +820,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
         const std::int32_t bill = std::int32_t(number.integer);
         const BillStatus status = billStatus(bills, 2);
         if (withSums && (status.kept || (status.zero && numbered))) {
-            const PayType type = payType(bills, 3);
+            const PaymentKind type = payType(bills, 3);
             const kv::db::StoredValue g = bills.column(4);
             const Money gross = moneyOf(bills, g, 4);
             const Money disc = moneyOf(bills, bills.column(5), 5);
@@ -1033,17 +975,7 @@ void addExchangesByStatement(kv::db::Database &db,
     kv::db::Cursor c(db, exchangesSql());
     bindPeriod(c, first, last);
     c.bind(3, QStringLiteral("2"));
-    // A payment type as its text: the two usual ones shared, any other made.
-    const auto typeOf = [&](int column) {
-        const kv::db::StoredValue type = c.column(column);
-        if (type.type == Kind::Text) {
-            if (type.bytes == "Cash")
-                return kCash;
-            if (type.bytes == "Card")
-                return kCard;
-        }
-        return c.text(column);
-    };
+    const auto typeOf = [&](int column) { return payType(c, column); };
     std::string lastDay; // the day of the figures at hand, when kept as text
     Figures *f = nullptr;
     while (c.next()) {
@@ -1096,7 +1028,7 @@ std::optional<std::map<QDate, Money>> refundsFromReadBills(PeriodChanges &change
     for (const PeriodChanges::Row &r : changes.rows) {
         const ChangedBill *p = changes.bill(r.prev), *n = changes.bill(r.cur);
         // only what was paid back in cash
-        if (!p || !n || p->grossNull || n->grossNull || n->type != kCash)
+        if (!p || !n || p->grossNull || n->grossNull || !intoTheDrawer(n->type))
             continue;
         if (!p->wholeGross || !n->wholeGross)
             return std::nullopt;
@@ -1149,19 +1081,20 @@ PeriodFigures periodSalesAndItems(kv::db::Database &db, const QDate &first, cons
 std::map<QDate, Money>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last)
 {
+    // By the new bill's payment type as stored: the table tells the drawer's money.
     const QString sql = QStringLiteral(
-        "SELECT c.ChangeDate, SUM(p.GrossAmount - n.GrossAmount) FROM ChangeProduct c INNER JOIN "
-        "SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = "
-        "c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND n.GrossAmount <= p.GrossAmount AND "
-        "n.SaleDate <> p.SaleDate AND (n.PaymentType || '') = ? GROUP BY c.ChangeDate");
+        "SELECT c.ChangeDate, n.PaymentType || '', SUM(p.GrossAmount - n.GrossAmount) FROM "
+        "ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = c.PrevBillNo INNER JOIN "
+        "SaleAccount n ON n.SBillNo = c.CurBillNo WHERE c.ChangeDate BETWEEN ? AND ? AND "
+        "n.GrossAmount <= p.GrossAmount AND n.SaleDate <> p.SaleDate GROUP BY c.ChangeDate, "
+        "n.PaymentType || ''");
     // kept prepared on the connection: every Show asks for its day's refund
     kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
     bindPeriod(c, first, last);
-    c.bind(3, kCash);
     std::map<QDate, Money> days;
     while (c.next())
-        if (!c.isNull(1))
-            days[c.value(0).toDate()] = c.money(1);
+        if (!c.isNull(2) && intoTheDrawer(payType(c, 1)))
+            days[c.value(0).toDate()] += c.money(2);
     return days;
 }
 

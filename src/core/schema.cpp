@@ -77,6 +77,7 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixMoneyReceivedCustomer", "money_received", {"cus_code"}, false},
         {"ixSaleConditionCustomer", "SaleCondition", {"cus_code"}, false},
         {"uxHeadOfficeQueueRecord", "HeadOfficeQueue", {"procedure_name", "record_key"}, true},
+        {"uxDayCloseDate", "DayClose", {"RecordDate"}, true},
     };
     return idx;
 }
@@ -306,6 +307,14 @@ void headOfficeQueueRefusals(Database &db)
                         .arg(QLatin1String(c.name), db.dialect().columnType(c.kind)));
 }
 
+// A day's close is kept with its figures: a closed day reads as it was closed. The days closed
+// before keep their day-book rows and are read from the records as before.
+void dayCloses(Database &db)
+{
+    db.exec(createTableSql(db.dialect(), *findTable(QStringLiteral("DayClose")), true));
+    makeIndexes(db, {"uxDayCloseDate"});
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -324,6 +333,7 @@ const std::vector<Migration> &migrations()
         {14, customerRowsByCustomer},
         {15, headOfficeQueue},
         {16, headOfficeQueueRefusals},
+        {17, dayCloses},
     };
     return m;
 }

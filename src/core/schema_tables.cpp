@@ -552,6 +552,29 @@ const std::vector<TableDef> &shopTables()
              {"taken_by", K::Text},
              {"taken_at", K::DateTime},
          }},
+        // What a day's close stored, one row per business date: the operation summary's
+        // fourteen figures as the books held them when the day closed, which the head office
+        // was sent (OprationSummery). A closed day is shown, reported and sent again with
+        // these; nothing done later changes them. A day without a row is open.
+        {"DayClose",
+         {
+             {"RecordDate", K::Date},
+             {"TotalSales", K::Money},
+             {"CashAmount", K::Money},
+             {"CardAmount", K::Money},
+             {"CondAmount", K::Money},
+             {"CondInvoice", K::Integer},
+             {"TotalDiscount", K::Money},
+             {"CustomerRefund", K::Money},
+             {"SoldQuantity", K::Integer},
+             {"DepositAmount", K::Money},
+             {"DailyExpense", K::Money},
+             {"PreviousAmount", K::Money},
+             {"CardReceive", K::Money},
+             {"Advanced", K::Money},
+             {"RestAmount", K::Money},
+             {"closed_at", K::DateTime},
+         }},
     };
     return tables;
 }

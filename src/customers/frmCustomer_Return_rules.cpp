@@ -5,6 +5,7 @@
 #include "wholesale/accounts.h"
 #include "wholesale/invoicebook.h"
 
+#include "core/daybook.h"
 #include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 
@@ -439,9 +440,13 @@ FinishedReturns finishReturns(Database &db, const ReturnShop &shop)
 
 namespace {
 
-void finishReturnsOnce(Database &db, const ReturnShop &shop, FinishedReturns &finished)
+void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &finished)
 {
     kv::db::Transaction tx(db);
+    // The VAT the returns move comes into the business day's book, or the next day's once
+    // that day is closed.
+    ReturnShop shop = asked;
+    shop.bookDay = kv::core::bookingDay(db, asked.bookDay.isValid() ? asked.bookDay : asked.today);
     std::set<QString> customers;
     for (const PendingRow &row : pendingRows(db)) {
         if (row.quantity > 0 && !takeBack(db, shop, row, finished.mirror)) {

@@ -2,6 +2,7 @@
 
 #include "frmmoney_receive_rules.h"
 
+#include "core/paymentkind.h"
 #include "core/businessday.h"
 #include "core/screens.h"
 #include "core/session.h"
@@ -136,7 +137,7 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     kv::ui::onKey(cmbtype, [this](QKeyEvent *e) {
         if (!isEnter(e) || cmbtype->currentText().isEmpty())
             return false;
-        if (cmbtype->currentText() == QLatin1String("Cash"))
+        if (kv::core::paymentKindOf(QStringView(cmbtype->currentText())) == kv::core::PaymentKind::Cash)
             txtreference_no->setFocus();
         else
             txtbank_name->setFocus();
@@ -234,8 +235,8 @@ void frmmoney_receive::cmbtype_Click(int index)
     const bool bank = namesBank(type);
     greyBox(txtbank_name, !bank);
     greyBox(txtreference_no, false);
-    lbldd_tt_no->setText(type == QLatin1String("Condition") ? QStringLiteral("Condition No.")
-                                                            : QStringLiteral("Invoice No."));
+    lbldd_tt_no->setText(isCondition(type) ? QStringLiteral("Condition No.")
+                                           : QStringLiteral("Invoice No."));
     txtbank_name->clear();
     txtdue_amount->setText(customerDue(gShopConnection, txtcustomer_code->text()));
     if (bank)

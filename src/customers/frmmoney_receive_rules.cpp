@@ -4,6 +4,8 @@
 #include "wholesale/earlierreceipts.h"
 
 #include "core/businessday.h"
+#include "core/daybook.h"
+#include "core/paymentkind.h"
 
 #include "core/session.h"
 
@@ -20,8 +22,6 @@ using kv::ui::Notice;
 
 namespace {
 
-const QString kCondition = QStringLiteral("Condition");
-const QString kCash = QStringLiteral("Cash");
 const QString kReferenceBox = QStringLiteral("txtreference_no");
 const QString kPaidBox = QStringLiteral("txtpaidamount");
 
@@ -66,16 +66,19 @@ Notice overDue()
 
 } // namespace
 
-const QStringList &paymentTypes()
+QStringList paymentTypes()
 {
-    static const QStringList types {
-        kCash, kCondition, QStringLiteral("Cheque"), QStringLiteral("T.T"), QStringLiteral("D.D")};
-    return types;
+    return kv::core::paymentTexts(kv::core::receiptPaymentKinds());
 }
 
 bool namesBank(const QString &type)
 {
-    return paymentTypes().indexOf(type) >= 2;
+    return kv::core::namesBank(kv::core::paymentKindOf(QStringView(type)));
+}
+
+bool isCondition(const QString &type)
+{
+    return kv::core::paymentKindOf(QStringView(type)) == kv::core::PaymentKind::Condition;
 }
 
 QString customerDue(kv::db::Database &db, const QString &customerCode)
@@ -90,7 +93,7 @@ ReferenceCheck checkReference(kv::db::Database &db,
                               const QString &shopNo)
 {
     ReferenceCheck out;
-    const bool condition = type == kCondition;
+    const bool condition = isCondition(type);
     if (!isNumeric(reference)) {
         if (condition)
             out.clearReference = true;
@@ -152,7 +155,9 @@ ReceiptCheck checkReceipt(const ReceiptEntry &e)
     if (e.customerCode.trimmed().isEmpty())
         return {info("Please select a customer code.", QStringLiteral("txtcustomer_code"))};
     // A type typed outside the list counts as none.
-    if (!paymentTypes().contains(e.type))
+    if (kv::core::paymentIndexOf(kv::core::receiptPaymentKinds(),
+                                 kv::core::paymentKindOf(QStringView(e.type)))
+        < 0)
         return {info("Please select a payment type.", QStringLiteral("cmbtype"))};
     if (namesBank(e.type) && e.bankName.trimmed().isEmpty())
         return {info("Please insert a bank name.", QStringLiteral("cmbtype"))};
@@ -161,11 +166,11 @@ ReceiptCheck checkReceipt(const ReceiptEntry &e)
     if (e.paid.trimmed().isEmpty() || !Money::parse(e.paid.trimmed()))
         return {info("Please insert as paid amount.", kPaidBox)};
     const std::int64_t paid = whole(e.paid);
-    if (e.type != kCondition && paid < 1)
+    if (!isCondition(e.type) && paid < 1)
         return {info("Please insert as paid amount.", kPaidBox)};
     // A condition receipt of 0 closes a condition that still owes; one that owes nothing has
     // nothing to close.
-    if (e.type == kCondition && paid < 1 && e.invoiceDue && e.invoiceDue->toWholeBanker() <= 0)
+    if (isCondition(e.type) && paid < 1 && e.invoiceDue && e.invoiceDue->toWholeBanker() <= 0)
         return {info("Please insert as paid amount.", kPaidBox)};
     if (e.conditionDue > Money::whole(paid) && !e.partialConfirmed)
         return {std::nullopt, true};
@@ -194,8 +199,9 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     const std::int64_t owing = less.toWholeBanker() + paidWhole;
     SavedReceipt saved;
     kv::db::Transaction tx(db);
+    // The day the money comes in: the business day, or the next day once it is closed.
+    const QDate day = kv::core::bookingDay(db, kv::core::businessDay(c.now));
     kv::wholesale::settleEarlierReceiptsOf(db, e.customerCode, saved.calls);
-    const QDate day = kv::core::businessDay(c.now);
     const QString key = kv::wholesale::newReceiptKey();
 
     // The customer's invoices are locked in number order before anything is read: the
@@ -211,7 +217,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     std::vector<CustomerInvoice> invoices;
     Money limit;
     bool onAccount = false;
-    if (e.type == kCondition) {
+    if (isCondition(e.type)) {
         // The condition as it stands now: gone (its invoice returned whole), or paid off
         // meanwhile, it takes neither a payment nor a closing.
         if (db.query(db.dialect().selectFirst(1,
@@ -244,13 +250,13 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     limit = std::min(limit, outstanding);
     // A condition without an invoice has no limit of its own; a condition receipt of 0
     // only closes the condition.
-    const bool limited = e.type != kCondition || !invoices.empty();
-    if (limited && (e.type != kCondition || paidWhole > 0) && limit.toWholeBanker() < owing)
+    const bool limited = !isCondition(e.type) || !invoices.empty();
+    if (limited && (!isCondition(e.type) || paidWhole > 0) && limit.toWholeBanker() < owing)
         return {overDue(), {}};
 
     // Named: the whole receipt on its invoice. On account or on a condition: what each
     // invoice still owes, oldest first; those parts are kept beside the receipt.
-    const bool named = e.type != kCondition && !onAccount;
+    const bool named = !isCondition(e.type) && !onAccount;
     std::vector<kv::wholesale::Settlement> parts;
     if (paidWhole > 0 || named)
         parts = named ? std::vector<kv::wholesale::Settlement> {{e.reference, paid, less}}
@@ -280,7 +286,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
                      key});
     }
 
-    if (e.type == kCondition) {
+    if (isCondition(e.type)) {
         const bool paidSome = paidWhole != 0;
         db.exec(QStringLiteral("UPDATE SaleCondition SET Status = ? WHERE ConditionNo = ? AND "
                                "cus_code = ?"),

@@ -20,10 +20,13 @@
 
 namespace kv::customers {
 
-// "Cash", "Condition", "Cheque", "T.T", "D.D".
-const QStringList &paymentTypes();
-// Cheque, T.T and D.D name a bank.
+// The payment types the screen offers, in its list's order: "Cash", "Condition", "Cheque",
+// "T.T", "D.D" (core/paymentkind.h: receiptPaymentKinds).
+QStringList paymentTypes();
+// The type names the bank the money came through (Cheque, T.T and D.D).
 bool namesBank(const QString &type);
+// The type is a condition's: the reference is the condition's number.
+bool isCondition(const QString &type);
 
 // The customer's outstanding balance as the due box shows it.
 QString customerDue(kv::db::Database &db, const QString &customerCode);

@@ -8,6 +8,8 @@
 #include "designs.h"
 #include "designs/printedforms.h"
 
+#include "core/paymentkind.h"
+
 namespace kv::customers {
 
 namespace {
@@ -117,7 +119,9 @@ protected:
         field(QStringLiteral("txtdiscount")).setText(m_discount.toPlainString());
         field(QStringLiteral("txtsale_type"))
             .setText(saleType)
-            .setForeColor(saleType == QLatin1String("Card") ? kCardSale : QColor(Qt::black));
+            .setForeColor(kv::core::paymentKindOf(QStringView(saleType)) == kv::core::PaymentKind::Card
+                              ? kCardSale
+                              : QColor(Qt::black));
         field(QStringLiteral("txtsub_total")).setText((m_price * m_quantity).format());
         label(QStringLiteral("lblsale_date"))
             .setCaption(kv::designs::lineDate(row.field(6).toDate(), m_request.locale));

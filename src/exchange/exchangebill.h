@@ -5,6 +5,7 @@
 // it without knowing a widget.
 
 #include "core/headofficelink.h"
+#include "core/paymentkind.h"
 
 #include "platform/money.h"
 
@@ -34,8 +35,6 @@ struct ExchangeLine
     friend bool operator==(const ExchangeLine &, const ExchangeLine &) = default;
 };
 
-enum class PaymentIndex { None = -1, Card = 0, Cash = 1, Credit = 2 };
-
 struct ExchangeBill
 {
     bool started = false;  // the closing button reads "Fi&nish": a piece was taken back
@@ -52,8 +51,9 @@ struct ExchangeBill
     kv::Money totalVat;      // txttotal_vat
     kv::Money amountPayable; // lblamount_payble
 
-    PaymentIndex paymentIndex = PaymentIndex::None; // pamenttype
-    QString paymentType;     // its text: "Card", "Cash", "Credit" or empty
+    // pamenttype (core/paymentkind.h: salePaymentKinds), None while none is chosen; stored as
+    // its text
+    kv::core::PaymentKind paymentType = kv::core::PaymentKind::None;
     QString paymentName;     // cmbptname: card name, currency or debtor
     QString received;        // txtgsreceiveamount as typed
     QString change;          // txtgsgetback; empty while the received amount is too small

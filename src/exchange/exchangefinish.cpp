@@ -22,6 +22,7 @@ namespace kv::exchange {
 using kv::Money;
 using kv::db::Database;
 using kv::ui::Icon;
+using kv::core::PaymentKind;
 
 namespace {
 
@@ -83,6 +84,9 @@ public:
     StoredExchange run()
     {
         kv::db::Transaction tx(m_db);
+        // An exchange finished after its day's close is the next day's.
+        m_date = kv::core::bookingDay(m_db, m_bill.changeDate);
+        m_dateText = kv::core::shortDateText(m_date);
         step(u"frmchangeproduct_save_sale_account");
         frmchangeproduct_save_sale_account();
         step(u"frmchangeproduct_save_sale_detail");
@@ -100,7 +104,7 @@ public:
         // The day book keeps the VAT the drawer took in, and gives back the VAT a refund paid
         // out of it: the refund less what the goods came to (the old bill's gross less the
         // new one's). A card or credit settlement passes nothing through the drawer.
-        if (m_ctx.hasVat() && m_bill.paymentType == QLatin1String("Cash")) {
+        if (m_ctx.hasVat() && kv::core::intoTheDrawer(m_bill.paymentType)) {
             const Money vat = m_bill.payable
                 ? m_bill.totalVat
                 : -(m_bill.balance - (m_oldGross - m_bill.grossAmount));
@@ -109,10 +113,10 @@ public:
                 kv::core::addVatToDayBook(m_db, vat, m_date);
             }
         }
-        if (m_bill.payable && m_bill.paymentIndex == PaymentIndex::Card) {
+        if (m_bill.payable && m_bill.paymentType == PaymentKind::Card) {
             step(u"frmchangeproduct_post_card_account");
             frmchangeproduct_post_card_account();
-        } else if (m_bill.paymentIndex == PaymentIndex::Credit) {
+        } else if (m_bill.paymentType == PaymentKind::Credit) {
             step(u"frmchangeproduct_save_credit_sale");
             frmchangeproduct_save_credit_sale();
         }
@@ -158,7 +162,7 @@ private:
             throw ExchangeRefused(billDamagedMessage());
         // What changed hands: cash paid in, the amount received and the change; a refund,
         // nothing received and the refund paid back (the memo prints it); else the gross.
-        const bool cashPaid = m_bill.payable && m_bill.paymentIndex == PaymentIndex::Cash;
+        const bool cashPaid = m_bill.payable && m_bill.paymentType == PaymentKind::Cash;
         QVariant received = m_bill.grossAmount.toVariant();
         QVariant change = Money().toVariant();
         if (cashPaid) {
@@ -174,7 +178,7 @@ private:
             {m_bill.totalAmount.toVariant(),
              m_bill.totalDiscount.toVariant(),
              m_bill.grossAmount.toVariant(),
-             m_bill.paymentType,
+             kv::core::paymentText(m_bill.paymentType),
              m_bill.paymentName,
              QStringLiteral("2"), // a bill made by an exchange
              m_date,
@@ -390,7 +394,7 @@ private:
                   line->barcodeNum(),
                   headOfficeBill,
                   line->unitDiscount,
-                  m_bill.paymentType,
+                  kv::core::paymentText(m_bill.paymentType),
                   m_dateText});
             call("ChangeGoodsDetail",
                  {m_ctx.shopNo,
@@ -398,7 +402,7 @@ private:
                   line->billNo(),
                   line->barcodeNum(),
                   Money::parse(line->unitDiscount).value_or(Money()).toDouble(),
-                  m_bill.paymentType});
+                  kv::core::paymentText(m_bill.paymentType)});
         }
 
         // The pieces taken back are in stock again (their stock was counted back when they
@@ -429,7 +433,8 @@ private:
                   newBill(),
                   m_dateText});
             call("ChangeGoodsDetail",
-                 {m_ctx.shopNo, m_bill.oldBill, billNo, barcodeNum, 0, m_bill.paymentType});
+                 {m_ctx.shopNo, m_bill.oldBill, billNo, barcodeNum, 0,
+                  kv::core::paymentText(m_bill.paymentType)});
         }
     }
 
@@ -625,7 +630,7 @@ FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
                                       "goods in terms of ",
                                       " sales police.",
                                       "Add New Goods"));
-    if (bill.paymentType.isEmpty())
+    if (bill.paymentType == PaymentKind::None)
         return refused({QStringLiteral("Please select a payment type."),
                         QStringLiteral("Payment Type"),
                         Icon::Information,
@@ -635,12 +640,12 @@ FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
                         QStringLiteral("Type Name"),
                         Icon::Information,
                         QString()});
-    if (bill.paymentType == QLatin1String("Card") && refund && bill.balance.toWholeBanker() >= 1)
+    if (bill.paymentType == PaymentKind::Card && refund && bill.balance.toWholeBanker() >= 1)
         return refused(companyRefusal(ctx,
                                       "Card amount may not be refundable in terms of ",
                                       " sales police.",
                                       "Return Amount"));
-    if (bill.paymentType == QLatin1String("Cash") && !refund) {
+    if (bill.paymentType == PaymentKind::Cash && !refund) {
         if (bill.received.isEmpty())
             return refused({QStringLiteral("Please insert received amount."),
                             QStringLiteral("Received Amount"),

@@ -503,8 +503,7 @@ void frmchangeproduct::Form_Load()
     Frame5->setVisible(!vat);
 
     pamenttype->clear();
-    pamenttype->addItems(
-        {QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Credit")});
+    pamenttype->addItems(kv::core::paymentTexts(kv::core::salePaymentKinds()));
     pamenttype->setCurrentIndex(-1);
 
     if (m_state->salespersonShown()) {
@@ -828,7 +827,7 @@ void frmchangeproduct::showPayment()
     {
         const QSignalBlocker quietType(pamenttype);
         const QSignalBlocker quietName(cmbptname);
-        pamenttype->setCurrentIndex(int(s.paymentIndex()));
+        pamenttype->setCurrentIndex(kv::core::paymentIndexOf(kv::core::salePaymentKinds(), s.paymentType()));
         cmbptname->clear();
         cmbptname->addItems(s.paymentNames());
         cmbptname->setCurrentIndex(int(s.paymentNames().indexOf(s.paymentName())));
@@ -865,7 +864,8 @@ void frmchangeproduct::pamenttype_Click()
 {
     kv::ui::guarded(
         this, kv::ui::FailureText {QStringLiteral("The payment names could not be read")}, [&] {
-            m_state->choosePaymentType(kv::exchange::PaymentIndex(pamenttype->currentIndex()));
+            m_state->choosePaymentType(
+                kv::core::paymentKindAt(kv::core::salePaymentKinds(), pamenttype->currentIndex()));
         });
     if (m_state->asksDebtor()) {
         // The debtor of a credit exchange: the till's employee ID box, until a known code.

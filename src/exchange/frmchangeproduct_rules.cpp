@@ -21,6 +21,7 @@ using kv::Money;
 using kv::db::Database;
 using kv::till::Piece;
 using kv::ui::Icon;
+using kv::core::PaymentKind;
 
 namespace {
 
@@ -169,7 +170,7 @@ void ExchangeState::open(const QString &oldBillDigits, const QDate &changeDate)
     loadOldBill();
     m_refundLimit = refundLimitFor(grossAmount(), m_settings.userStatus);
     m_noCommissionOk = false;
-    m_paymentIndex = PaymentIndex::None;
+    m_paymentType = PaymentKind::None;
 }
 
 void ExchangeState::loadOldBill()
@@ -272,18 +273,12 @@ std::optional<Notice> ExchangeState::loadPaymentType()
                         QString(),
                         Icon::Critical,
                         QString()};
-    const QString type = row.field(0).toString().trimmed();
-    PaymentIndex index = PaymentIndex::None;
-    if (type == QLatin1String("Card"))
-        index = PaymentIndex::Card;
-    else if (type == QLatin1String("Cash"))
-        index = PaymentIndex::Cash;
-    else if (type == QLatin1String("Credit"))
-        index = PaymentIndex::Credit;
-    // Chosen afresh even when it is already shown: the names and the calculator follow the
-    // balance as it stands now.
-    if (index != PaymentIndex::None)
-        choosePaymentType(index);
+    // The old bill's type when the screen offers it; chosen afresh even when it is already
+    // shown: the names and the calculator follow the balance as it stands now.
+    const PaymentKind type
+        = kv::core::paymentKindOf(QStringView(row.field(0).toString().trimmed()));
+    if (kv::core::paymentIndexOf(kv::core::salePaymentKinds(), type) >= 0)
+        choosePaymentType(type);
     const QString name = row.field(1).toString();
     if (!m_paymentNames.contains(name))
         m_paymentNames << name;
@@ -761,32 +756,27 @@ void ExchangeState::putTakenBackPiecesBack()
 
 // ---- Settlement
 
-QString ExchangeState::paymentTypeText() const
+void ExchangeState::choosePaymentType(PaymentKind type)
 {
-    return kv::till::paymentTypeText(kv::till::PaymentType(int(m_paymentIndex)));
-}
-
-void ExchangeState::choosePaymentType(PaymentIndex index)
-{
-    m_paymentIndex = index;
+    m_paymentType = type;
     m_paymentNames.clear();
     m_paymentName.clear();
-    switch (index) {
-    case PaymentIndex::Cash:
+    switch (type) {
+    case PaymentKind::Cash:
         m_paymentNames = {QStringLiteral("BDT"), QStringLiteral("USD")};
         m_paymentNameCaption = QStringLiteral("Currency");
         break;
-    case PaymentIndex::Card:
+    case PaymentKind::Card:
         m_paymentNames = kv::till::cardNames(m_db);
         m_paymentNameCaption = QStringLiteral(" Name ");
         break;
-    case PaymentIndex::Credit:
+    case PaymentKind::Credit:
         m_paymentNameCaption = QStringLiteral(" Code ");
         break;
-    case PaymentIndex::None:
+    default: // nothing chosen
         break;
     }
-    if (m_payable && index == PaymentIndex::Cash)
+    if (m_payable && type == PaymentKind::Cash)
         enableCalculator();
     else
         disableCalculator();
@@ -794,7 +784,7 @@ void ExchangeState::choosePaymentType(PaymentIndex index)
 
 bool ExchangeState::asksDebtor() const
 {
-    return m_payable && m_paymentIndex == PaymentIndex::Credit;
+    return m_payable && m_paymentType == PaymentKind::Credit;
 }
 
 bool ExchangeState::debtorKnown(const QString &code) const
@@ -947,8 +937,7 @@ ExchangeBill ExchangeState::bill() const
     b.payable = m_payable;
     b.totalVat = m_totalVat;
     b.amountPayable = m_amountPayable;
-    b.paymentIndex = m_paymentIndex;
-    b.paymentType = paymentTypeText();
+    b.paymentType = m_paymentType;
     b.paymentName = m_paymentName;
     b.received = m_received;
     b.change = m_change;

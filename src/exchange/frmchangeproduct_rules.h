@@ -240,15 +240,15 @@ public:
 
     // ---- Settlement
 
-    PaymentIndex paymentIndex() const { return m_paymentIndex; }
-    QString paymentTypeText() const;
+    // The payment's kind (core/paymentkind.h): the screen's list offers salePaymentKinds().
+    kv::core::PaymentKind paymentType() const { return m_paymentType; }
     const QStringList &paymentNames() const { return m_paymentNames; }
     QString paymentNameCaption() const { return m_paymentNameCaption; } // lblpayment_type
     QString paymentName() const { return m_paymentName; }
     bool paymentEnabled() const { return m_paymentEnabled; }
     // Choosing a payment type: fills the names, switches the calculator. For Credit on a
     // payable exchange the window asks the debtor's code and hands it to setDebtor.
-    void choosePaymentType(PaymentIndex index);
+    void choosePaymentType(kv::core::PaymentKind type);
     void setPaymentName(const QString &name) { m_paymentName = name; }
     bool asksDebtor() const; // Credit chosen on a payable exchange
     // The code typed into the "Employee ID" box for Credit: a known debtor (six characters,
@@ -355,7 +355,7 @@ private:
     // The stock test read with the piece, while the press that found it appends it at once.
     std::optional<bool> m_stockReadWithPiece;
 
-    PaymentIndex m_paymentIndex = PaymentIndex::None;
+    kv::core::PaymentKind m_paymentType = kv::core::PaymentKind::None;
     QStringList m_paymentNames;
     QString m_paymentNameCaption;
     QString m_paymentName;

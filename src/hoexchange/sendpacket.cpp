@@ -6,6 +6,7 @@
 #include "core/daysales.h"
 #include "core/session.h"
 #include "core/zunik.h"
+#include "core/paymentkind.h"
 
 #include "platform/db/cursor.h"
 #include "platform/db/rowinserter.h"
@@ -47,11 +48,12 @@ PacketTable table(const QString &name, std::vector<PacketColumn> columns)
 }
 
 // The figures of the day-book rows: every day of the range, each figure read once for the
-// whole range.
+// whole range; a closed day's those it was closed with.
 struct DayBookFigures
 {
     kv::core::PeriodFigures sales;
     std::map<QDate, kv::core::DayBookSums> sums;
+    std::map<QDate, kv::core::DayClose> closes;
 };
 
 struct Gathering
@@ -66,7 +68,8 @@ struct Gathering
     {
         if (!dayBook)
             dayBook = DayBookFigures {kv::core::periodSalesAndItems(shop, range.first, range.last),
-                                      kv::core::dayBookSumsRange(shop, range.first, range.last)};
+                                      kv::core::dayBookSumsRange(shop, range.first, range.last),
+                                      kv::core::dayCloses(shop, range.first, range.last)};
         return *dayBook;
     }
 };
@@ -158,7 +161,7 @@ void soldPieces(const Gathering &g, const std::function<void(const Row &)> &writ
                                          "SBillNo FROM Barcode WHERE SaleDate BETWEEN ? AND ? ORDER BY SaleDate"));
     pieces.bind(1, g.range.first);
     pieces.bind(2, g.range.last);
-    const QVariant cash = QStringLiteral("Cash");
+    const QVariant cash = kv::core::paymentText(kv::core::PaymentKind::Cash);
     // Billno, Barcodenum, UnitDiscount, PaymentType, Status, SaleDate, StyleNo, DesignNo, SBillNo
     Row out(9);
     KeptText kept[7];
@@ -182,17 +185,35 @@ void soldPieces(const Gathering &g, const std::function<void(const Row &)> &writ
     }
 }
 
-// Step 10: the day-book row with the day's figures as the shop tables now stand.
+// Step 10: the day-book row with the day's figures: a closed day's as it was closed (what the
+// head office was sent at the close), an open day's as the shop tables now stand.
 Row shapeDayBookRow(const Gathering &g, const Row &r)
 {
     // r: PreviousAmount, RestAmount, RecordDate, VatAmount
     const QDate day = kv::db::readDate(r.at(2));
     const DayBookFigures &period = g.dayBookFigures();
-    const kv::core::DayFigures f = ofDay(period.sales.sales, day);
     const kv::core::DayItems items = ofDay(period.sales.items, day);
-    const kv::core::DayBookSums sums = ofDay(period.sums, day);
     // The session's last exchange bill as counting the day's items alone leaves it.
     gLastExchangeBill = items.lastExchangeBill;
+    if (const auto closed = period.closes.find(day); closed != period.closes.end()) {
+        const kv::core::DayClose &c = closed->second;
+        return {r.at(0),
+                c.totalSale.toDouble(),
+                c.cash.toDouble(),
+                c.card.toDouble(),
+                c.discount.toDouble(),
+                QVariant::fromValue(std::int32_t(c.quantity)),
+                c.expense.toDouble(),
+                c.advance.toDouble(),
+                c.refund.toDouble(),
+                c.deposit.toDouble(),
+                c.cardReceive.toDouble(),
+                r.at(1),
+                r.at(2),
+                r.at(3)};
+    }
+    const kv::core::DayFigures f = ofDay(period.sales.sales, day);
+    const kv::core::DayBookSums sums = ofDay(period.sums, day);
     return {r.at(0),
             f.total.toDouble(),
             f.cash.toDouble(),
@@ -290,7 +311,9 @@ std::vector<Step> makeSteps()
                   QStringLiteral("DepositAmount"), QStringLiteral("DepositDate"),
                   QStringLiteral("DepositTime")},
                  [](const Gathering &, const Row &r) {
-                     return Row {r.at(0), r.at(1), QStringLiteral("Cash"), r.at(2), r.at(3), r.at(4)};
+                     return Row {r.at(0), r.at(1),
+                                 kv::core::paymentText(kv::core::PaymentKind::Cash), r.at(2),
+                                 r.at(3), r.at(4)};
                  },
                  {}});
     s.push_back(copyStep("SalesCommision", 8, "SaleDate", "SaleDate"));

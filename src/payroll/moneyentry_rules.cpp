@@ -158,14 +158,17 @@ std::variant<Notice, HeadOfficeCall> saveMoneyEntry(kv::db::Database &db, EntryK
     if (const auto refusal = checkEntry(db, kind, entry))
         return *refusal;
     const kv::Money amount = *kv::Money::parse(entry.amount);
+    // An advance paid after its day's close is the next day's.
+    const QDate date
+        = kind == EntryKind::Advance ? kv::core::bookingDay(db, entry.date) : entry.date;
     db.exec(QStringLiteral("INSERT INTO %1 (emp_code, %2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?, ?)")
                 .arg(w(k.table), w(k.amount), w(k.month), w(k.reason), w(k.date), w(k.time)),
-            {entry.code, amount.toVariant(), entry.month, entry.reason, entry.date, time});
+            {entry.code, amount.toVariant(), entry.month, entry.reason, date, time});
     if (kind == EntryKind::Advance)
-        kv::core::deductFromDayBook(db, entry.date, kCashAccount, amount);
+        kv::core::deductFromDayBook(db, date, kCashAccount, amount);
     tx.commit();
     return HeadOfficeCall {w(k.procedure),
-                           {entry.code, amount.toDouble(), entry.month, entry.reason, entry.date,
+                           {entry.code, amount.toDouble(), entry.month, entry.reason, date,
                             time}};
 }
 

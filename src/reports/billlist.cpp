@@ -3,6 +3,7 @@
 #include "designs/printedforms.h"
 
 #include "core/shopprofile.h"
+#include "core/paymentkind.h"
 
 #include "platform/db/wherepays.h"
 
@@ -190,7 +191,8 @@ void BillListReport::detailFormat()
         if (!filled) {
             for (const QString &name : m_rowFields)
                 field(name).setText(QString());
-            detail().setBackColor(saleTypeColour(QStringLiteral("Cash")));
+            detail().setBackColor(
+                saleTypeColour(kv::core::paymentText(kv::core::PaymentKind::Cash)));
         }
         for (const QString &name : m_closing)
             control(name).setVisible(true);

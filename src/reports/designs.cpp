@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "core/zunik.h"
+#include "core/paymentkind.h"
 
 #include "platform/dialogs.h"
 #include "platform/report/render.h"
@@ -54,9 +55,10 @@ QString printedBillNumber(const QString &shopInitial, const QVariant &billNo)
 
 QColor saleTypeColour(const QString &saleType)
 {
-    if (saleType == QLatin1String("Cash"))
+    const kv::core::PaymentKind kind = kv::core::paymentKindOf(QStringView(saleType));
+    if (kind == kv::core::PaymentKind::Cash)
         return QColor(255, 255, 255);
-    if (saleType == QLatin1String("Card"))
+    if (kind == kv::core::PaymentKind::Card)
         return QColor(224, 224, 224);
     return QColor(255, 224, 192);
 }

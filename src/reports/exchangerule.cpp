@@ -1,6 +1,7 @@
 #include "exchangerule.h"
 
 #include "core/daysales.h"
+#include "core/paymentkind.h"
 
 #include "platform/db/cursor.h"
 
@@ -416,9 +417,10 @@ Classified classify(BillLookup &lookup, const ListedBill &bill)
 
 namespace {
 
+// Money that came into the drawer (core/paymentkind.h) counts as cash, any other as card.
 bool isCash(const QString &paymentType)
 {
-    return paymentType == QLatin1String("Cash");
+    return kv::core::intoTheDrawer(kv::core::paymentKindOf(QStringView(paymentType)));
 }
 
 Money &moneyTotal(LineTotals &totals, const QString &paymentType)
@@ -466,10 +468,12 @@ LineOutcome LineRule::handle(const SaleLine &line, LineTotals &totals)
         if (!m_dualOn) {
             const Money gP = c.prev->gross;
             const Money gE = grossOf(m_lookup, bill.number);
-            if (c.prev->paymentType == QLatin1String("Cash")) {
+            const kv::core::PaymentKind prev
+                = kv::core::paymentKindOf(QStringView(c.prev->paymentType));
+            if (kv::core::intoTheDrawer(prev)) {
                 totals.cash += gP;
                 totals.card += gE - gP;
-            } else if (c.prev->paymentType == QLatin1String("Card")) {
+            } else if (prev == kv::core::PaymentKind::Card) {
                 totals.card += gP;
                 totals.cash += gE - gP;
             }

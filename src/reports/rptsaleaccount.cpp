@@ -5,6 +5,8 @@
 
 #include "designs/printedforms.h"
 
+#include "core/paymentkind.h"
+
 namespace kv::reports {
 
 namespace {
@@ -87,8 +89,10 @@ protected:
     bool handleBill(const AccountRow &row) override
     {
         const BillOutcome o = m_rule->handle(row);
-        const QString money = o.moneyType == QLatin1String("Cash") ? QStringLiteral("txtcash")
-                                                                   : QStringLiteral("txtcard");
+        const QString money
+            = kv::core::intoTheDrawer(kv::core::paymentKindOf(QStringView(o.moneyType)))
+            ? QStringLiteral("txtcash")
+            : QStringLiteral("txtcard");
         if (o.counted) {
             addToTotal(money, o.amount - o.discount);
             addToTotal(QStringLiteral("total_amount"), o.amount);

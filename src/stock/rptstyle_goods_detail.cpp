@@ -8,6 +8,7 @@
 
 #include "core/shopprofile.h"
 #include "core/zunik.h"
+#include "core/paymentkind.h"
 
 #include "platform/clock.h"
 
@@ -149,7 +150,8 @@ protected:
             return; // a bill an exchange replaced counts nowhere
         const Money price = Money::fromVariant(row.field(4));
         const Money discount = Money::fromVariant(row.field(5));
-        (row.field(6).toString() == QLatin1String("Cash") ? m_cash : m_card) += price - discount;
+        (kv::core::intoTheDrawer(kv::core::paymentKindOf(row.field(6))) ? m_cash : m_card)
+            += price - discount;
         m_sub += price;
         m_discount += discount;
         ++m_quantity;

@@ -403,9 +403,8 @@ void frmsaleproduct::Form_Load()
     Frame5->setVisible(!m_bill.settings().hasVat());
 
     pamenttype->clear();
-    pamenttype->addItems(
-        {QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Credit")});
-    pamenttype->setCurrentIndex(int(PaymentType::Cash));
+    pamenttype->addItems(kv::core::paymentTexts(kv::core::salePaymentKinds()));
+    pamenttype->setCurrentIndex(kv::core::paymentIndexOf(kv::core::salePaymentKinds(), PaymentKind::Cash));
     pamenttype_Click();
     cmbptname->setCurrentIndex(0);
 
@@ -628,7 +627,7 @@ void frmsaleproduct::btnsclearall_Click()
     txtgsgetback->clear();
     showAmounts();
     frmsaleproduct_reset_goods_entry();
-    pamenttype->setCurrentIndex(int(PaymentType::Cash));
+    pamenttype->setCurrentIndex(kv::core::paymentIndexOf(kv::core::salePaymentKinds(), PaymentKind::Cash));
     pamenttype_Click();
     cmbptname->setCurrentIndex(0);
     sbuttonfinish->setText(kCancel);
@@ -752,17 +751,17 @@ void frmsaleproduct::lbltotaldis_DblClick()
 
 void frmsaleproduct::pamenttype_Click()
 {
-    const auto type = PaymentType(pamenttype->currentIndex());
+    const PaymentKind type = kv::core::paymentKindAt(kv::core::salePaymentKinds(), pamenttype->currentIndex());
     m_bill.paymentType = type;
     cmbptname->clear();
     switch (type) {
-    case PaymentType::Cash:
+    case PaymentKind::Cash:
         cmbptname->addItems({QStringLiteral("BDT"), QStringLiteral("USD")});
         cmbptname->setCurrentIndex(-1);
         lblpayment_type->setText(QStringLiteral("Currency"));
         frmsaleproduct_enable_calculateprice();
         break;
-    case PaymentType::Card:
+    case PaymentKind::Card:
         kv::ui::guarded(this,
                         kv::ui::FailureText {QStringLiteral("The card names could not be read")},
                         [&] { cmbptname->addItems(cardNames(gShopConnection)); });
@@ -770,7 +769,7 @@ void frmsaleproduct::pamenttype_Click()
         lblpayment_type->setText(QStringLiteral(" Name "));
         frmsaleproduct_disable_calculateprice();
         break;
-    case PaymentType::Credit:
+    case PaymentKind::Credit:
         for (;;) {
             const auto code = kv::ui::inputBox(QStringLiteral("Please insert a employee ID"),
                                                QStringLiteral("Employee ID"));
@@ -791,7 +790,7 @@ void frmsaleproduct::pamenttype_Click()
         frmsaleproduct_disable_calculateprice();
         lblpayment_type->setText(QStringLiteral(" Code "));
         break;
-    case PaymentType::None:
+    default: // nothing picked
         break;
     }
     m_bill.paymentName = cmbptname->currentText();
@@ -850,7 +849,7 @@ void frmsaleproduct::sbuttonfinish_Click()
         kv::ui::closeWhole(this); // Cancel: the screen goes with its frame
         return;
     }
-    m_bill.paymentType = PaymentType(pamenttype->currentIndex());
+    m_bill.paymentType = kv::core::paymentKindAt(kv::core::salePaymentKinds(), pamenttype->currentIndex());
     m_bill.paymentName = cmbptname->currentText();
     m_bill.received = txtgsreceiveamount->text();
     const FinishCheck check = checkFinish(m_bill, cmbemp_code->currentText(), sal_com != 0);

@@ -272,29 +272,6 @@ TotalDiscountAnswer readTotalDiscount(const std::optional<QString> &answer,
 
 // ---- The bill
 
-QString paymentTypeText(PaymentType type)
-{
-    switch (type) {
-    case PaymentType::Card:
-        return QStringLiteral("Card");
-    case PaymentType::Cash:
-        return QStringLiteral("Cash");
-    case PaymentType::Credit:
-        return QStringLiteral("Credit");
-    case PaymentType::None:
-        break;
-    }
-    return {};
-}
-
-PaymentType paymentTypeFrom(const QString &text)
-{
-    for (PaymentType t : {PaymentType::Card, PaymentType::Cash, PaymentType::Credit})
-        if (paymentTypeText(t) == text)
-            return t;
-    return PaymentType::None;
-}
-
 SaleBill::SaleBill(TillSettings settings)
     : m_settings(std::move(settings))
 {
@@ -328,7 +305,7 @@ void SaleBill::removeLine(int index)
 void SaleBill::clear()
 {
     m_lines.clear();
-    paymentType = PaymentType::Cash;
+    paymentType = PaymentKind::Cash;
     paymentName = QStringLiteral("BDT");
     received.clear();
 }
@@ -391,7 +368,7 @@ Money SaleBill::amountDue() const
 
 QString SaleBill::change() const
 {
-    if (paymentType != PaymentType::Cash || received.trimmed().isEmpty())
+    if (paymentType != PaymentKind::Cash || received.trimmed().isEmpty())
         return {};
     const auto cash = Money::parse(received);
     if (!cash || *cash < amountDue())

@@ -5,6 +5,7 @@
 // The sale screen only maps these onto its controls; Finish lives in salefinish.h.
 
 #include "core/goodsinstock.h"
+#include "core/paymentkind.h"
 
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
@@ -120,9 +121,8 @@ TotalDiscountAnswer readTotalDiscount(const std::optional<QString> &answer,
 
 // ---- The bill
 
-enum class PaymentType { None = -1, Card = 0, Cash = 1, Credit = 2 };
-QString paymentTypeText(PaymentType type);
-PaymentType paymentTypeFrom(const QString &text);
+// The payment's kind (core/paymentkind.h); the screen's list offers salePaymentKinds().
+using kv::core::PaymentKind;
 
 class SaleBill
 {
@@ -160,7 +160,7 @@ public:
     kv::Money amountDue() const;
 
     // ---- payment
-    PaymentType paymentType = PaymentType::Cash;
+    PaymentKind paymentType = PaymentKind::Cash;
     QString paymentName = QStringLiteral("BDT");
     QString received; // the cash received as typed; empty for none
     // The cash to give back, worked out from the final amount due; empty while the received

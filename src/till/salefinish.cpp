@@ -37,7 +37,7 @@ BillFigures figuresOf(const SaleBill &bill)
     f.discount = bill.totalDiscount();
     f.gross = bill.gross();
     f.amounts = {bill.vat(), bill.amountDue()};
-    if (bill.paymentType == PaymentType::Cash)
+    if (bill.paymentType == PaymentKind::Cash)
         f.amounts.push_back(BillFigures::amount(bill.received));
     return f;
 }
@@ -51,14 +51,14 @@ std::int64_t highestBillNumber(Database &db)
 // Appends the bill's row under the first free bill number.
 std::int64_t insertSaleAccount(Database &db, const SaleBill &bill, const FinishInput &in)
 {
-    const bool cash = bill.paymentType == PaymentType::Cash;
+    const bool cash = bill.paymentType == PaymentKind::Cash;
     return insertSaleAccountRow(
         db,
         shownBillNumber(in.billLabel, bill.settings().initial, in.serverDatabase),
         {bill.totalAmount().toVariant(),
          bill.totalDiscount().toVariant(),
          bill.gross().toVariant(),
-         paymentTypeText(bill.paymentType),
+         kv::core::paymentText(bill.paymentType),
          bill.paymentName,
          QStringLiteral("1"), // an ordinary sale
          in.saleDate,
@@ -434,7 +434,7 @@ std::optional<Notice> unsoundBill(const BillFigures &bill)
 
 std::optional<Notice> paymentRefusal(const SaleBill &bill)
 {
-    if (bill.paymentType == PaymentType::None)
+    if (bill.paymentType == PaymentKind::None)
         return Notice {QStringLiteral("Please select a payment type."),
                        QStringLiteral("Payment Type"),
                        Icon::Information,
@@ -444,7 +444,7 @@ std::optional<Notice> paymentRefusal(const SaleBill &bill)
                        QStringLiteral("Type Name"),
                        Icon::Information,
                        QStringLiteral("cmbptname")};
-    if (bill.paymentType == PaymentType::Cash) {
+    if (bill.paymentType == PaymentKind::Cash) {
         if (bill.received.trimmed().isEmpty())
             return Notice {QStringLiteral("Please insert received amount."),
                            QStringLiteral("Received Amount"),
@@ -489,10 +489,14 @@ FinishCheck checkFinish(const SaleBill &bill, const QString &salesperson, bool n
 
 namespace {
 
-StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &in)
+StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &asked)
 {
     StoredSale sale;
     kv::db::Transaction tx(db);
+    // A bill finished after its day's close is the next day's.
+    FinishInput in = asked;
+    in.saleDate = kv::core::bookingDay(db, asked.saleDate);
+    sale.saleDate = in.saleDate;
 
     sale.billNumber = insertSaleAccount(db, bill, in);
     sale.billLabel = billLabel(bill.settings().initial, sale.billNumber);
@@ -551,7 +555,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
                                 piece.barcodeNum,
                                 piece.headOfficeBill,
                                 QString::number(bill.lines()[i].unitDiscount),
-                                paymentTypeText(bill.paymentType),
+                                kv::core::paymentText(bill.paymentType),
                                 kv::core::shortDateText(in.saleDate)}});
         sold.emplace_back(piece.styleNo, Money::parse(piece.unitPrice).value_or(Money()));
     }
@@ -562,14 +566,14 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
 
     // The day book keeps the VAT the drawer took: a cash sale's. A card sale's and a credit
     // sale's (the debtor is charged it with the goods) never pass through the drawer.
-    if (bill.paymentType == PaymentType::Cash && bill.settings().hasVat())
+    if (kv::core::intoTheDrawer(bill.paymentType) && bill.settings().hasVat())
         kv::core::addVatToDayBook(db, bill.vat(), in.saleDate);
 
     if (!in.salesperson.isEmpty())
         postCommission(db, bill, in, sale);
-    if (bill.paymentType == PaymentType::Card)
+    if (bill.paymentType == PaymentKind::Card)
         postCard(db, bill, in, sale);
-    else if (bill.paymentType == PaymentType::Credit)
+    else if (bill.paymentType == PaymentKind::Credit)
         postCredit(db, bill, in, sale);
     postDiscount(db, bill, in, sale);
 

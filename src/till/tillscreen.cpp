@@ -84,10 +84,11 @@ void paymentMovesOn(kv::ui::PickBox *type,
                     QPushButton *close)
 {
     // Pick-only lists: a pick by Enter or the mouse, or Escape, moves on in the keyboard's
-    // order. Both screens list Card, Cash and Credit.
+    // order. Both screens list the sale's kinds (salePaymentKinds).
     type->setMoveOn([name] { name->setFocus(); });
     name->setMoveOn([type, received, close] {
-        if (type->currentIndex() == int(PaymentType::Cash) && received->isEnabled())
+        if (kv::core::paymentKindAt(kv::core::salePaymentKinds(), type->currentIndex())
+                == PaymentKind::Cash && received->isEnabled())
             received->setFocus();
         else
             close->setFocus();

@@ -2,6 +2,7 @@
 
 #include "core/businessday.h"
 #include "core/daybook.h"
+#include "core/paymentkind.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -18,6 +19,8 @@ namespace kv::wholesale {
 using kv::Money;
 using kv::db::Database;
 using kv::db::RecordSet;
+using kv::core::PaymentKind;
+using kv::core::paymentText;
 
 namespace {
 
@@ -83,7 +86,7 @@ readInvoices(Database &db, const InvoiceSelection &selection, const Money &vatRa
         while (account.next()) {
             InvoiceFigures figures;
             figures.paidLessVat = account.money(1);
-            figures.card = account.text(3) == QLatin1String("Card");
+            figures.card = kv::core::paymentKindOf(account.utf8(3)) == PaymentKind::Card;
             customer = account.value(2);
             at.insert(account.text(0).toCaseFolded(), invoices.size());
             invoices.push_back({account.text(0), figures, account.money(4), account.money(5),
@@ -129,13 +132,14 @@ readInvoices(Database &db, const InvoiceSelection &selection, const Money &vatRa
     kv::db::Cursor r(
         db,
         QStringLiteral("SELECT Reference, amount, lessamount, payment_type FROM money_received "
-                       "WHERE cus_code = ? AND COALESCE(payment_type, '') <> 'Condition' AND "
+                       "WHERE cus_code = ? AND COALESCE(payment_type || '', '') <> ? AND "
                        "Reference %1 UNION ALL SELECT s.invoice_no, s.amount, s.lessamount, "
                        "k.payment_type FROM ReceiptSettlement s LEFT JOIN ReceiptKey k ON "
                        "k.receipt_key = s.receipt_key WHERE s.invoice_no %1")
             .arg(chosen),
         kv::db::Cursor::Keep::Yes);
-    r.bind(QVariantList {customer} + selection.values + selection.values);
+    r.bind(QVariantList {customer, paymentText(PaymentKind::Condition)} + selection.values
+           + selection.values);
     while (r.next()) {
         InvoiceFigures *figures = invoiceOf(r.text(0));
         if (!figures)
@@ -143,7 +147,7 @@ readInvoices(Database &db, const InvoiceSelection &selection, const Money &vatRa
         const Money amount = r.money(1);
         figures->receipts += amount + r.money(2);
         figures->less += r.money(2);
-        if (!r.isNull(3) && !kv::core::intoTheDrawer(r.text(3)))
+        if (!r.isNull(3) && !kv::core::intoTheDrawer(kv::core::paymentKindOf(r.utf8(3))))
             figures->otherMoney += amount;
     }
     return invoices;
@@ -201,12 +205,12 @@ Money unsettledReceipts(Database &db, const QString &customerCode)
     // they name no invoice. What they settled counts on the invoices instead.
     const RecordSet free = db.query(
         QStringLiteral("SELECT SUM(amount), SUM(lessamount) FROM (SELECT amount, lessamount "
-                       "FROM money_received WHERE cus_code = ? AND (COALESCE(payment_type, '') "
-                       "= 'Condition' OR NOT EXISTS (SELECT 1 FROM CustomerAccount WHERE "
+                       "FROM money_received WHERE cus_code = ? AND (COALESCE(payment_type || '', "
+                       "'') = ? OR NOT EXISTS (SELECT 1 FROM CustomerAccount WHERE "
                        "CustomerAccount.SBillno = money_received.Reference AND "
                        "CustomerAccount.cus_code = money_received.cus_code)) UNION ALL SELECT "
                        "-amount, -lessamount FROM ReceiptSettlement WHERE cus_code = ?) unsettled"),
-        {customerCode, customerCode});
+        {customerCode, paymentText(PaymentKind::Condition), customerCode});
     return Money::fromVariant(free.field(0)) + Money::fromVariant(free.field(1));
 }
 
@@ -364,11 +368,11 @@ std::vector<Leftover> receiptsWithSomethingLeft(Database &db, const QString &cus
                         "WHERE ReceiptSettlement.receipt_key = ReceiptKey.receipt_key), "
                         "ReceiptKey.payment_type FROM ReceiptKey WHERE ReceiptKey.cus_code = ? "
                         "AND ReceiptKey.receipt_key IS NOT NULL AND "
-                        "(COALESCE(ReceiptKey.payment_type, '') = 'Condition' OR NOT EXISTS "
+                        "(COALESCE(ReceiptKey.payment_type || '', '') = ? OR NOT EXISTS "
                         "(SELECT 1 FROM CustomerAccount WHERE CustomerAccount.SBillno = "
                         "ReceiptKey.Reference AND CustomerAccount.cus_code = ReceiptKey.cus_code)) "
                         "ORDER BY ReceiptKey.m_date, ReceiptKey.m_time"),
-                    {customerCode});
+                    {customerCode, paymentText(PaymentKind::Condition)});
          !r.eof();
          r.moveNext()) {
         const Money amount = Money::fromVariant(r.field(4)) - Money::fromVariant(r.field(6));

@@ -6,6 +6,7 @@
 // them on the shop connection at the shop's VAT rate.
 
 #include "core/headofficelink.h"
+#include "core/paymentkind.h"
 
 #include "platform/db/database.h"
 #include "platform/money.h"
@@ -195,7 +196,8 @@ kv::Money moveCollectedVat(kv::db::Database &db,
                            const kv::Money &vatRate,
                            const QDate &day,
                            const QString &key,
-                           const QString &paymentType = QStringLiteral("Cash"));
+                           const QString &paymentType
+                           = kv::core::paymentText(kv::core::PaymentKind::Cash));
 
 // The customer's receipts that name no invoice of theirs (a payment on account, a condition
 // receipt) and have a key, with what is left of each once its kept parts are taken off, in

@@ -4,6 +4,7 @@
 
 #include "core/businessday.h"
 #include "core/headofficequeue.h"
+#include "core/paymentkind.h"
 #include "core/schema.h"
 
 #include "platform/clock.h"
@@ -317,7 +318,8 @@ private:
         m_keys.push_back({receipt.row, key});
         if (m_customer.code.isNull())
             return;
-        const bool condition = receipt.type == QLatin1String("Condition");
+        const bool condition
+            = kv::core::paymentKindOf(QStringView(receipt.type)) == kv::core::PaymentKind::Condition;
         if (!condition && receipt.named)
             return; // it names its invoice, which counted it when it came in
         const QString tie = partsTie(receipt.reference, receipt.date, receipt.time);

@@ -1,6 +1,7 @@
 #include "frmconditionsale_rules.h"
 
 #include "core/businessday.h"
+#include "core/paymentkind.h"
 
 namespace kv::wholesale {
 
@@ -68,7 +69,7 @@ saveBooking(kv::db::Database &db, const BookingEntry &e, const QString &shopNo)
                        Icon::Information,
                        QStringLiteral("txtinvoiceno")};
     db.exec(QStringLiteral("UPDATE CustomerAccount SET CardName = ? WHERE SBillno = ?"),
-            {QStringLiteral("Condition"), e.invoiceNo});
+            {kv::core::paymentText(kv::core::PaymentKind::Condition), e.invoiceNo});
     tx.commit();
     return kv::core::HeadOfficeCall {QStringLiteral("ConditionSale"),
                                      {shopNo,

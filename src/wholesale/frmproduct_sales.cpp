@@ -237,7 +237,7 @@ void frmproduct_sales::buildTotalFrame()
     pamenttype->setObjectName(QStringLiteral("pamenttype"));
     pamenttype->setGeometry(kv::pxRect(9200, 270, 2400, 315));
     pamenttype->addItems(
-        {QStringLiteral("Card"), QStringLiteral("Cash"), QStringLiteral("Condition")});
+        kv::core::paymentTexts(kv::core::invoicePaymentKinds()));
     pamenttype->setCurrentIndex(-1);
     // The payment type's click takes the focus on to the paid amount itself.
     pamenttype->setMoveOn([] {});
@@ -642,24 +642,24 @@ void frmproduct_sales::showSheet()
 
 void frmproduct_sales::pamenttype_Click()
 {
-    const PaymentType type = paymentTypeOf(pamenttype->currentText());
+    const kv::core::PaymentKind type = invoicePaymentKindOf(pamenttype->currentText());
     cmbptname->clear();
     switch (type) {
-    case PaymentType::Cash:
+    case kv::core::PaymentKind::Cash:
         cmbptname->addItems({QStringLiteral("BDT"), QStringLiteral("USD")});
         lblpayment_type->setText(QStringLiteral("Currency"));
         cmbptname->setCurrentIndex(0);
         break;
-    case PaymentType::Card:
+    case kv::core::PaymentKind::Card:
         cmbptname->addItems(cardServiceTypes(gShopConnection));
         cmbptname->setCurrentIndex(-1);
         lblpayment_type->setText(QStringLiteral(" Name "));
         break;
-    case PaymentType::Condition:
+    case kv::core::PaymentKind::Condition:
         cmbptname->addItem(QStringLiteral("BDT"));
         cmbptname->setCurrentIndex(0);
         break;
-    case PaymentType::None:
+    default: // none the invoice offers
         return;
     }
     txtpaidamount->setText(proposedPaid(type, m_sheet.totals(), txtless->text(), vatSet()));

@@ -207,21 +207,18 @@ void InvoiceSheet::clear()
     m_totals = InvoiceTotals();
 }
 
-PaymentType paymentTypeOf(const QString &text)
+kv::core::PaymentKind invoicePaymentKindOf(const QString &text)
 {
-    if (text == QLatin1String("Card"))
-        return PaymentType::Card;
-    if (text == QLatin1String("Cash"))
-        return PaymentType::Cash;
-    if (text == QLatin1String("Condition"))
-        return PaymentType::Condition;
-    return PaymentType::None;
+    const kv::core::PaymentKind kind = kv::core::paymentKindOf(QStringView(text));
+    return kv::core::paymentIndexOf(kv::core::invoicePaymentKinds(), kind) < 0
+        ? kv::core::PaymentKind::None
+        : kind;
 }
 
-QString
-proposedPaid(PaymentType type, const InvoiceTotals &totals, const QString &less, bool vatSet)
+QString proposedPaid(kv::core::PaymentKind type, const InvoiceTotals &totals, const QString &less,
+                     bool vatSet)
 {
-    if (type == PaymentType::Condition || type == PaymentType::None)
+    if (type == kv::core::PaymentKind::Condition || type == kv::core::PaymentKind::None)
         return QStringLiteral("0");
     return (payable(totals, vatSet) - amountOf(less)).toPlainString();
 }

@@ -5,6 +5,8 @@
 // ADD Product), the lines and their running totals with the unit VAT, the lines a scan adds,
 // and the paid amount each payment type proposes.
 
+#include "core/paymentkind.h"
+
 #include "platform/db/database.h"
 #include "platform/money.h"
 #include "platform/ui/notice.h"
@@ -142,13 +144,14 @@ private:
 
 // ---- The paid amount
 
-enum class PaymentType { None, Card, Cash, Condition };
-PaymentType paymentTypeOf(const QString &text);
+// The kind of the payment type shown: one the invoice offers (core/paymentkind.h:
+// invoicePaymentKinds), else None.
+kv::core::PaymentKind invoicePaymentKindOf(const QString &text);
 
 // The amount the payment type proposes: what is payable (VAT included when the shop has a
 // VAT rate) less the Less for Cash and Card, "0" for Condition.
 QString
-proposedPaid(PaymentType type, const InvoiceTotals &totals, const QString &less, bool vatSet);
+proposedPaid(kv::core::PaymentKind type, const InvoiceTotals &totals, const QString &less, bool vatSet);
 // Leaving the Less box with a value: what is payable less the Less, each rounded to a
 // whole unit first.
 QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vatSet);

@@ -24,6 +24,17 @@ using kv::db::Database;
 using kv::db::RecordSet;
 using kv::ui::Icon;
 using kv::ui::Notice;
+using kv::core::PaymentKind;
+
+namespace {
+
+// The kind of the entry's payment type (core/paymentkind.h).
+PaymentKind kindOf(const InvoiceEntry &entry)
+{
+    return kv::core::paymentKindOf(QStringView(entry.paymentType));
+}
+
+} // namespace
 
 QString invoiceCaption()
 {
@@ -67,7 +78,7 @@ std::optional<Notice> checkInvoice(const InvoiceEntry &entry, bool editInvoice)
                        QStringLiteral("cmbptname")};
     // The boxes compare as whole numbers.
     const qint64 paid = entry.paid.toWholeBanker();
-    if (entry.paymentType == kCard && paid == 0)
+    if (kindOf(entry) == PaymentKind::Card && paid == 0)
         return Notice {QStringLiteral("Card sale paid amount may not be 0."),
                        paidTitle,
                        Icon::Information,
@@ -151,15 +162,17 @@ HeadOfficeCall returnChanged(const QString &invoiceNo,
 // "Card" otherwise (a recalled invoice, whose payment type is not chosen again, included).
 QString paymentWord(const QString &paymentType)
 {
-    return paymentType == kCash || paymentType == kCondition ? kCash : kCard;
+    return kv::core::intoTheDrawer(kv::core::paymentKindOf(QStringView(paymentType))) ? kCash
+                                                                                       : kCard;
 }
 
-// The day whose book takes the VAT of a payment, a return or lines added later: the day book
-// carries its VAT on from day to day, so a VAT booked on an earlier day's row would be
-// missing from every day after it.
-QDate bookDay()
+// The day whose book takes the VAT of a payment, a return or lines added later: the business
+// day (the day book carries its VAT on from day to day, so a VAT booked on an earlier day's
+// row would be missing from every day after it), or the next day once the day is closed. Run
+// inside the unit's transaction.
+QDate bookDay(Database &db)
 {
-    return kv::core::businessDay(kv::clock::now());
+    return kv::core::bookingDay(db, kv::core::businessDay(kv::clock::now()));
 }
 
 // What the lines cost the customer together.
@@ -432,11 +445,16 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
     return saved;
 }
 
-void InvoiceBook::storeNew(const InvoiceEntry &entry,
+void InvoiceBook::storeNew(const InvoiceEntry &asked,
                            const std::vector<const InvoiceLine *> &lines,
                            SavedInvoice &saved)
 {
-    const bool condition = entry.paymentType == kCondition;
+    // An invoice saved after its day's close is the next day's; its money and VAT come in on
+    // the day the book takes.
+    InvoiceEntry entry = asked;
+    entry.invoiceDate = kv::core::bookingDay(m_db, asked.invoiceDate);
+    const QDate day = bookDay(m_db);
+    const bool condition = kindOf(entry) == PaymentKind::Condition;
     Sale sale {saved.invoiceNo,
                entry.areaCode,
                entry.customerCode,
@@ -520,7 +538,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                                 paymentType,
                                 bank,
                                 saved.invoiceNo,
-                                bookDay(),
+                                day,
                                 now,
                                 m_shop.user}});
         // Dated the day the money comes in, also when the invoice is dated earlier: its cash
@@ -534,11 +552,11 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
                    paymentType,
                    bank,
                    saved.invoiceNo,
-                   bookDay(),
+                   day,
                    now,
                    m_shop.user});
         keepReceiptKey(m_db,
-                       {newReceiptKey(), entry.customerCode, saved.invoiceNo, bookDay(), now,
+                       {newReceiptKey(), entry.customerCode, saved.invoiceNo, day, now,
                         paid, entry.less, paymentType});
         // The VAT the payment collects comes into the day book on the business day the money
         // comes in (also when the invoice is dated earlier); a card sale's is not kept there.
@@ -546,10 +564,10 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
         const Money collected
             = invoiceFigures(m_db, saved.invoiceNo, m_shop.vatRate).vatCollected();
         if (!collected.isZero())
-            kv::core::addVatToDayBook(m_db, collected, bookDay());
+            kv::core::addVatToDayBook(m_db, collected, day);
     }
 
-    if (entry.paymentType == kCard) {
+    if (kindOf(entry) == PaymentKind::Card) {
         const RecordSet bank = m_db.query(
             m_db.dialect().selectFirst(1,
                                        QStringLiteral("BankID, Percentage FROM Bank WHERE "
@@ -572,7 +590,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &entry,
         }
     }
     // What the customer holds on account pays the new invoice as far as it reaches.
-    applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, bookDay(), kv::clock::now(),
+    applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, day, kv::clock::now(),
                         sale.mirror);
     saved.mirror = std::move(sale.mirror);
 }
@@ -667,6 +685,7 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
 {
     const qint64 quantity = line.invoiceQuantity;
     kv::db::Transaction tx(m_db);
+    const QDate day = bookDay(m_db);
 
     // The line as it stands now, locked: another screen may have returned it, or a customer
     // return taken pieces off it, since this screen recalled it.
@@ -737,7 +756,7 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
         // No money moves: what the invoice's money no longer collects as VAT is the drawer's
         // cash again.
         moveCollectedVat(m_db, account.field(3).toString(), invoiceNo, before, m_shop.vatRate,
-                         bookDay(), newReceiptKey());
+                         day, newReceiptKey());
         mirror.push_back({QStringLiteral("ProductSale"),
                           {invoiceNo,
                            QString(""),
@@ -787,7 +806,7 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
                            QStringLiteral("insert")}});
     }
     // What the return gave back pays what the customer's other invoices owe.
-    applyCustomerCredit(m_db, customerCode, m_shop.vatRate, bookDay(), kv::clock::now(), mirror);
+    applyCustomerCredit(m_db, customerCode, m_shop.vatRate, day, kv::clock::now(), mirror);
     tx.commit();
 }
 
@@ -817,6 +836,7 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
     saved.mirror.clear();
     {
         kv::db::Transaction tx(m_db);
+        const QDate day = bookDay(m_db);
         const RecordSet account = m_db.query(
             m_db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, "
                                                           "PaidAmount, InvoiceDate FROM "
@@ -872,10 +892,10 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
                       sale.mirror);
         // No money moves: the VAT of the added lines that the money already paid on the
         // invoice collects is taken from the drawer's cash into the day book's VAT.
-        moveCollectedVat(m_db, entry.customerCode, invoiceNo, before, m_shop.vatRate, bookDay(),
+        moveCollectedVat(m_db, entry.customerCode, invoiceNo, before, m_shop.vatRate, day,
                          newReceiptKey());
         // What the customer holds on account pays the added lines as far as it reaches.
-        applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, bookDay(),
+        applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, day,
                             kv::clock::now(), sale.mirror);
         saved.mirror = std::move(sale.mirror);
         tx.commit();

@@ -11,6 +11,7 @@
 
 #include "core/goodsinstock.h"
 #include "core/headofficelink.h"
+#include "core/paymentkind.h"
 
 #include "platform/db/database.h"
 #include "platform/money.h"
@@ -28,10 +29,10 @@ namespace kv::wholesale {
 // The invoice window's caption, also the title of its refusals.
 QString invoiceCaption();
 
-// The payment types of the invoice ("Paid By :").
-inline const QString kCash = QStringLiteral("Cash");
-inline const QString kCard = QStringLiteral("Card");
-inline const QString kCondition = QStringLiteral("Condition");
+// The texts of the payment types the invoice offers ("Paid By :", core/paymentkind.h).
+inline const QString kCash = kv::core::paymentText(kv::core::PaymentKind::Cash);
+inline const QString kCard = kv::core::paymentText(kv::core::PaymentKind::Card);
+inline const QString kCondition = kv::core::paymentText(kv::core::PaymentKind::Condition);
 
 // One line of the goods grid.
 struct InvoiceLine

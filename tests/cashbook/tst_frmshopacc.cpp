@@ -145,7 +145,38 @@ void previous17DaysBack(ShopSession &s)
 
 void onlyCardReceipt(ShopSession &s)
 {
+    dayRow(s, D.addDays(-1), "5000");
     cardReceipt(s, "C1", "3000", D);
+}
+
+// A re-save's VAT moved off the drawer's cash into the day book, nothing else on the day.
+void onlyAnInvoicesVatMoved(ShopSession &s)
+{
+    dayRow(s, D.addDays(-1), "5000");
+    s.insert(QStringLiteral("ReceiptVat"),
+             {"cus_code", "receipt_key", "invoice_no", "book_date", "vatamount", "payment_type"},
+             {QStringLiteral("C1"), QStringLiteral("K1"), QStringLiteral("0724010001"), D, m("75"),
+              QStringLiteral("Cash")});
+}
+
+void sameDayCreditToCard(ShopSession &s)
+{
+    bill(s, 1, "800", "0", "800", "Credit", "0", D);
+    bill(s, 2, "1000", "0", "1000", "Card", "2", D);
+    exchange(s, 1, 2, D);
+}
+
+void typesTheShopDoesNotKnow(ShopSession &s)
+{
+    bill(s, 1, "500", "0", "500", "Bkash", "1", D);
+    bill(s, 2, "300", "0", "300", "CASH", "1", D);
+}
+
+void receiptsByType(ShopSession &s)
+{
+    for (const char *type : {"Cash", "Condition", "Cheque", "T.T", "D.D"})
+        s.insert(QStringLiteral("money_received"), {"amount", "lessamount", "payment_type", "m_date"},
+                 {m("100"), m("0"), QLatin1String(type), D});
 }
 
 void conditionSale(ShopSession &s)
@@ -166,6 +197,13 @@ DayFigures fig(std::initializer_list<std::pair<QString DayFigures::*, const char
 }
 
 using F = DayFigures;
+
+// The window's close at 20:00 on the day, after a Show that showed `shown`.
+std::optional<ClosedDay> closeAfter(kv::db::Database &db, const QDate &day, const DayFigures &shown,
+                                    const char *vatPercent = "5", const QDate &opening = kOpening)
+{
+    return closeDay(db, day, shown, opening, QLatin1String(vatPercent), QDateTime(day, QTime(20, 0)));
+}
 
 // clang-format off
 const ShowCase kShowCases[] = {
@@ -191,7 +229,17 @@ const ShowCase kShowCases[] = {
      fig({{&F::cash, "400"}, {&F::totalSale, "400"}})},
     {"previous found 16 days back", previous16DaysBack, fig({{&F::previous, "777"}})},
     {"previous not found 17 days back", previous17DaysBack, fig({{&F::previous, "0"}})},
-    {"only a card receipt is refused", onlyCardReceipt, {}, true},
+    {"a day of nothing but card money from the bank is shown", onlyCardReceipt,
+     fig({{&F::cardReceive, "3000"}, {&F::previous, "5000"}, {&F::rest, "8000"}, {&F::cash, "0"}})},
+    {"a day of nothing but an invoice's VAT moved is shown", onlyAnInvoicesVatMoved,
+     fig({{&F::cash, "-75"}, {&F::rest, "4925"}, {&F::totalSale, "0"}})},
+    {"credit exchanged the same day for card: nothing in cash", sameDayCreditToCard,
+     fig({{&F::cash, "0"}, {&F::card, "1000"}, {&F::totalSale, "1000"}})},
+    {"types the shop does not know count as card", typesTheShopDoesNotKnow,
+     fig({{&F::cash, "0"}, {&F::card, "800"}, {&F::totalSale, "800"}})},
+    {"a cheque, T.T or D.D received counts as card, cash and a condition's as cash", receiptsByType,
+     fig({{&F::cash, "200"}, {&F::card, "300"}})},
+    {"a day with nothing is refused", [](ShopSession &s) { dayRow(s, D.addDays(-1), "5000"); }, {}, true},
     {"condition invoice only in the condition figures", conditionSale,
      fig({{&F::condAmount, "800"}, {&F::condInvoice, "1"}, {&F::totalSale, "0"},
           {&F::cash, "50"}, {&F::discount, "5"}})},
@@ -236,18 +284,15 @@ struct ByStatement
 ByStatement byStatement(kv::db::Database &db, const QDate &date)
 {
     ByStatement s;
-    const QString cashType = QStringLiteral("Cash");
-    const auto figure = [&](const QString &type) -> Money & {
-        return type == cashType ? s.cash : s.card;
+    // The drawer's money (cash, a condition's cash, exactly so written) is cash; any other
+    // type, one the shop does not know or none included, card.
+    const auto drawer = [](const QString &type) {
+        return type == QLatin1String("Cash") || type == QLatin1String("Condition");
     };
-    const auto other = [&](const QString &type) -> Money & {
-        return type == cashType ? s.card : s.cash;
+    const auto figure = [&](const QString &type) -> Money & {
+        return drawer(type) ? s.cash : s.card;
     };
     const auto money = [](const QVariant &v) { return Money::fromVariant(v); };
-    const auto retail = [](const QString &type) {
-        return type == QLatin1String("Cash") || type == QLatin1String("Card")
-            || type == QLatin1String("Credit");
-    };
     struct Prev
     {
         Money total, disc, gross;
@@ -267,7 +312,6 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
             replaced.insert(rs.field(0).toLongLong(),
                             {money(rs.field(1)), money(rs.field(2)), money(rs.field(3)),
                              rs.field(4).toString(), rs.field(5).toDate()});
-    bool cashReplaced = false, cardReplaced = false;
     for (kv::db::RecordSet b = db.query(
              QStringLiteral("SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, "
                             "PaymentType, Status FROM SaleAccount WHERE SaleDate = ? ORDER BY "
@@ -280,53 +324,46 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
         status = ok ? status : -1;
         const Money nTotal = money(b.field(1)), nDisc = money(b.field(2)),
                     nGross = money(b.field(3));
-        if (status == 1 && retail(type)) {
+        if (status == 1) {
             figure(type) += nGross;
             s.discount += nDisc;
             s.total += nTotal;
-        } else if (status == 2 && retail(type)) {
+        } else if (status == 2) {
             const auto p = replaced.constFind(b.field(0).toLongLong());
             if (p == replaced.cend())
                 continue;
             if (p->date == date) {
-                if (type == p->type) {
-                    figure(type) += nGross;
-                } else {
-                    figure(type) += nGross - p->gross;
-                    other(type) += p->gross;
-                }
+                // the replaced bill's money in its own figure, the rest in the new bill's
+                figure(p->type) += p->gross;
+                figure(type) += nGross - p->gross;
                 s.discount += nDisc;
                 s.total += nTotal;
             } else if (nTotal >= p->total && nDisc >= p->disc) {
-                if (!(type == cashType && nGross < p->gross)) // cash paid back: the refund
+                if (!(drawer(type) && nGross < p->gross)) // cash paid back: the refund
                     figure(type) += nGross - p->gross;
                 s.discount += nDisc - p->disc;
                 s.total += nTotal - p->total;
-            } else if (nTotal >= p->total
-                       || (type == cashType && nGross > p->gross)) {
+            } else if (nTotal >= p->total || (drawer(type) && nGross > p->gross)) {
                 figure(type) += nGross - p->gross;
                 s.total += nGross - p->gross;
             }
-        } else if (status == 0 && type == cashType && !cashReplaced) {
-            cashReplaced = true;
-        } else if (!cardReplaced) {
-            cardReplaced = true;
         }
     }
-    if (cashReplaced || cardReplaced) {
+    // The bills replaced on a later day, once, by the side their type is of.
+    {
         const kv::db::RecordSet rs = db.query(
-            QStringLiteral("SELECT SUM(CASE WHEN PaymentType IN ('Cash') THEN GrossAmount END), "
-                           "SUM(CASE WHEN PaymentType IN ('Cash') THEN TotalDiscount END), "
-                           "SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN GrossAmount "
-                           "END), SUM(CASE WHEN PaymentType IN ('Card', 'Credit') THEN "
-                           "TotalDiscount END) FROM ChangeProduct INNER JOIN SaleAccount ON "
-                           "(ChangeProduct.PrevBillNo = SaleAccount.SBillNo) AND "
-                           "(ChangeProduct.ChangeDate <> SaleAccount.SaleDate) WHERE SaleDate = "
-                           "? AND Status = '0'"),
+            QStringLiteral("SELECT SUM(CASE WHEN (PaymentType || '') IN ('Cash', 'Condition') "
+                           "THEN GrossAmount END), SUM(CASE WHEN (PaymentType || '') IN "
+                           "('Cash', 'Condition') THEN TotalDiscount END), SUM(CASE WHEN "
+                           "(PaymentType || '') IN ('Cash', 'Condition') THEN NULL ELSE "
+                           "GrossAmount END), SUM(CASE WHEN (PaymentType || '') IN ('Cash', "
+                           "'Condition') THEN NULL ELSE TotalDiscount END) FROM ChangeProduct "
+                           "INNER JOIN SaleAccount ON (ChangeProduct.PrevBillNo = "
+                           "SaleAccount.SBillNo) AND (ChangeProduct.ChangeDate <> "
+                           "SaleAccount.SaleDate) WHERE SaleDate = ? AND Status = '0'"),
             {date});
-        for (const auto &[column, on, into] :
-             {std::tuple {0, cashReplaced, &s.cash}, std::tuple {2, cardReplaced, &s.card}})
-            if (on && !rs.field(column).isNull()) {
+        for (const auto &[column, into] : {std::pair {0, &s.cash}, std::pair {2, &s.card}})
+            if (!rs.field(column).isNull()) {
                 *into += money(rs.field(column));
                 s.discount += money(rs.field(column + 1));
                 s.total += money(rs.field(column)) + money(rs.field(column + 1));
@@ -343,9 +380,7 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
                             "m_date = ?"),
              {date});
          !p.eof(); p.moveNext()) {
-        const QString type = p.field(2).toString();
-        (type == cashType || type == QLatin1String("Condition") ? s.cash : s.card)
-            += money(p.field(0));
+        figure(p.field(2).toString()) += money(p.field(0));
         s.discount += money(p.field(1));
     }
     const kv::db::RecordSet cond = db.query(
@@ -588,7 +623,7 @@ private slots:
             QVERIFY(!r.refused);
             QCOMPARE(r.figures.previous, QStringLiteral("20000"));
             QCOMPARE(r.figures.rest, QStringLiteral("17500"));
-            QVERIFY(closeDay(shop.db(), D, r.figures, Money(), "0"));
+            QVERIFY(closeAfter(shop.db(), D, r.figures, "0", D));
             QCOMPARE(stored(), std::pair(Money::whole(20000), Money::whole(17500)));
         }
         expense(shop, "1", D.addDays(1));
@@ -607,39 +642,83 @@ private slots:
         }
     }
 
-    void closeAddsThenUpdatesTheDayRow_data() { engines_data(); }
-    void closeAddsThenUpdatesTheDayRow()
+    // The close stores the day as the books hold it when it closes (a sale another till
+    // finished after the Show included), in the day book and as the day's close; the head
+    // office gets the same. Closed, the day stays so: a bill written later on the day changes
+    // neither what Show gives nor a second close.
+    void closeStoresTheDayAndKeepsIt_data() { engines_data(); }
+    void closeStoresTheDayAndKeepsIt()
     {
         KV_OPEN_SHOP(shop);
-        dayRow(shop, D.addDays(-1), "5000", "450");
-        const auto closed = closeDay(shop.db(), D, closeFigures(), Money::whole(450), "5");
+        restOfTheDay(shop);
+        shop.db().exec(QStringLiteral("UPDATE AccountRecord SET VatAmount = 450"));
+        const ShowResult shown = showDay(shop.db(), D, kOpening);
+        QCOMPARE(shown.figures.rest, QStringLiteral("9000"));
+        bill(shop, 10, "1000", "0", "1000", "Cash", "1", D); // after the Show
+
+        const auto closed = closeAfter(shop.db(), D, shown.figures);
         QVERIFY(closed);
-        const QVariantList expected {QStringLiteral("S01"), 5000, 15000, 12000, 2500, 500, 30,
-                                     500, 200, 300, 10000, 3000, 9000,
+        const QVariantList expected {QStringLiteral("S01"), 5000, 13500, 13000, 0, 500, 0,
+                                     500, 200, 300, 10000, 3000, 10000,
                                      QStringLiteral("05/01/2024"), 450};
-        const QVariantList args = closed->headOfficeArguments(QStringLiteral("S01"), closeFigures());
+        const QVariantList args = closed->headOfficeArguments(QStringLiteral("S01"));
         QCOMPARE(args.size(), expected.size());
         for (int i = 0; i < args.size(); ++i)
             QCOMPARE(args.at(i).toString(), expected.at(i).toString());
 
         const auto row = [&] {
-            return shop.db().query(QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount "
-                                                  "FROM AccountRecord WHERE RecordDate = ?"),
-                                   {D});
+            return shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount "
+                                           "FROM AccountRecord WHERE RecordDate = ?"),
+                            {D});
         };
-        kv::db::RecordSet rs = row();
-        QCOMPARE(rs.recordCount(), 1);
-        QCOMPARE(Money::fromVariant(rs.field(0)), Money::whole(5000));
-        QCOMPARE(Money::fromVariant(rs.field(1)), Money::whole(9000));
-        QCOMPARE(Money::fromVariant(rs.field(2)), Money::whole(450));
+        const QVariantList stored = row();
+        QCOMPARE(Money::fromVariant(stored.value(0)), Money::whole(5000));
+        QCOMPARE(Money::fromVariant(stored.value(1)), Money::whole(10000));
+        QCOMPARE(Money::fromVariant(stored.value(2)), Money::whole(450));
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
 
-        DayFigures again = closeFigures();
-        again.rest = QStringLiteral("9100");
-        QVERIFY(closeDay(shop.db(), D, again, Money(), "5"));
-        rs = row();
-        QCOMPARE(rs.recordCount(), 1);
-        QCOMPARE(Money::fromVariant(rs.field(1)), Money::whole(9100));
-        QCOMPARE(Money::fromVariant(rs.field(2)), Money::whole(450)); // VAT of a row stays
+        bill(shop, 11, "700", "0", "700", "Cash", "1", D); // written on the closed day
+        const ShowResult again = showDay(shop.db(), D, kOpening);
+        QVERIFY(!again.refused);
+        QCOMPARE(again.figures, closed->figures);
+        const auto second = closeAfter(shop.db(), D, again.figures);
+        QVERIFY(second);
+        QCOMPARE(second->headOfficeArguments(QStringLiteral("S01")), args);
+        QCOMPARE(row(), stored);
+        QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 2);
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
+    }
+
+    // What is booked after the day's close on the same business day is the next day's: the
+    // closed day keeps its figures and its day-book row, the next day shows it from the
+    // closed day's rest.
+    void bookedAfterTheCloseIsTheNextDays_data() { engines_data(); }
+    void bookedAfterTheCloseIsTheNextDays()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000");
+        expense(shop, "100", D);
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        const auto closed = closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures);
+        QVERIFY(closed);
+        QCOMPARE(closed->rest, Money::whole(4900));
+
+        const auto saved = kv::cashbook::saveExpense(
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("300"), D}, 2,
+            QDateTime(D, QTime(21, 0)));
+        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
+        QCOMPARE(std::get<kv::cashbook::SavedExpense>(saved).date, D.addDays(1));
+
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures, closed->figures);
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord "
+                                                              "WHERE RecordDate = ?"), {D})),
+                 Money::whole(4900));
+        const ShowResult next = showDay(shop.db(), D.addDays(1), kOpening);
+        QVERIFY(!next.refused);
+        QCOMPARE(next.figures.previous, QStringLiteral("4900"));
+        QCOMPARE(next.figures.expense, QStringLiteral("300"));
+        QCOMPARE(next.figures.rest, QStringLiteral("4600"));
     }
 
     void closeWritesNothingWithoutFigures_data() { engines_data(); }
@@ -650,9 +729,13 @@ private slots:
         noRest.rest.clear();
         DayFigures noPrevious = closeFigures();
         noPrevious.previous.clear();
-        QVERIFY(!closeDay(shop.db(), D, noRest, Money(), "5"));
-        QVERIFY(!closeDay(shop.db(), D, noPrevious, Money(), "5"));
+        expense(shop, "5", D);
+        QVERIFY(!closeAfter(shop.db(), D, noRest));
+        QVERIFY(!closeAfter(shop.db(), D, noPrevious));
+        // Figures on the window, but a day whose book did not move: nothing to close.
+        QVERIFY(!closeAfter(shop.db(), D.addDays(1), closeFigures()));
         QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 0);
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 0);
     }
 
     void closeWithoutVat_data() { engines_data(); }
@@ -660,23 +743,23 @@ private slots:
     {
         KV_OPEN_SHOP(shop);
         dayRow(shop, D.addDays(-1), "5000", "450");
-        const auto closed = closeDay(shop.db(), D, closeFigures(), Money(), "0");
+        expense(shop, "5", D);
+        const auto closed = closeAfter(shop.db(), D, closeFigures(), "0");
         QVERIFY(closed);
         QCOMPARE(closed->vat, Money());
     }
 
-    // Four tills close the same new date at once: one day row, no failure.
+    // Four tills close the same new date at once: one day row, one close, no failure.
     void tillsCloseTheSameDayAtOnce()
     {
         KV_REQUIRE_PG();
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY(shop.ok());
         dayRow(shop, D.addDays(-1), "5000", "450");
+        expense(shop, "5", D);
         const QStringList failures = kv::test::runOnConnections(
-            shop.spec(), 4, 1, [](kv::db::Database &db, int till) {
-                DayFigures f = closeFigures();
-                f.rest = QString::number(9000 + till);
-                closeDay(db, D, f, Money(), "5");
+            shop.spec(), 4, 1, [](kv::db::Database &db, int) {
+                closeAfter(db, D, closeFigures());
             });
         QCOMPARE(failures, QStringList());
         QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM AccountRecord WHERE RecordDate "
@@ -684,6 +767,9 @@ private slots:
                             {D})
                      .toInt(),
                  1);
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM DayClose"))),
+                 Money::whole(4995));
     }
 
     void vatToggle_data() { engines_data(); }
@@ -739,22 +825,23 @@ private slots:
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
         QVERIFY(shop.ok());
         office.useAsHeadOffice(folder);
-        dayRow(shop, D.addDays(-1), "5000", "450");
+        restOfTheDay(shop);
+        shop.db().exec(QStringLiteral("UPDATE AccountRecord SET VatAmount = 450"));
 
         kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
         QVERIFY(link.shown && link.green);
-        const auto closed = closeDay(shop.db(), D, closeFigures(), Money::whole(450), "5");
+        const auto closed = closeAfter(shop.db(), D, closeFigures());
         link.mirror(QStringLiteral("OprationSummery"),
-                    closed->headOfficeArguments(QStringLiteral("S01"), closeFigures()));
+                    closed->headOfficeArguments(QStringLiteral("S01")));
         QCOMPARE(office.calls(QStringLiteral("OprationSummery")),
-                 QList<QStringList>({{"S01", "5000", "15000", "12000", "2500", "500", "30", "500",
+                 QList<QStringList>({{"S01", "5000", "12500", "12000", "0", "500", "0", "500",
                                       "200", "300", "10000", "3000", "9000", "05/01/2024",
                                       "450"}}));
         QVERIFY(link.green);
 
         folder.setSetting(QStringLiteral("HeadOffice/Port"), 1); // nothing listens there
         link.mirror(QStringLiteral("OprationSummery"),
-                    closed->headOfficeArguments(QStringLiteral("S01"), closeFigures()));
+                    closed->headOfficeArguments(QStringLiteral("S01")));
         QVERIFY(!link.green);
         QVERIFY(!gHeadOfficeOnline);
         QCOMPARE(office.calls(QStringLiteral("OprationSummery")).size(), 1);

@@ -137,6 +137,34 @@ const std::vector<Scenario> &scenarios()
          10,
          1,
          0},
+        // Neither bill's money came into the drawer: all of it is card, none of it cash.
+        {"same day, credit to card",
+         [] {
+             bill(1, kDay2, 800, 0, "Credit", "1", 1);
+             bill(2, kDay2, 1000, 0, "Card", "2", 1);
+             exchange(1, 2, kDay2);
+         },
+         kDay2,
+         1000,
+         0,
+         1000,
+         0,
+         1,
+         0},
+        // A bill of a type the shop does not know counts as card, as any type but the
+        // drawer's does.
+        {"a type the shop does not know",
+         [] {
+             bill(1, kDay2, 500, 0, "Bkash", "1", 1);
+             bill(2, kDay2, 300, 0, "CASH", "1", 1);
+         },
+         kDay2,
+         800,
+         0,
+         800,
+         0,
+         2,
+         0},
         {"earlier day, cash, dearer, smaller discount: the new day",
          [] {
              bill(1, kDay1, 800, 100, "Card", "1", 1);
@@ -291,15 +319,19 @@ const std::vector<Scenario> &scenarios()
                                                  "invoice_qnty, invoice_date) VALUES ('W1', 12, "
                                                  "?), ('W2', 3, ?)"),
                                   {kDay2, kDay2});
+             // The drawer's money (cash, a condition's cash) counts as cash; a cheque, a
+             // card and a type the shop does not know ("card") as card.
              payment(700, 5, "Cheque", kDay2);
              payment(300, 0, "Card", kDay2);
              payment(100, 0, "card", kDay2);
+             payment(150, 0, "Cash", kDay2);
+             payment(250, 0, "Condition", kDay2);
              payment(50, 0, "Card", kDay1);
          },
          kDay2,
          6000.25,
-         800,
-         300,
+         400,
+         1100,
          255,
          15,
          0},

@@ -68,6 +68,9 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"BranchChange", "Slicensesno, Billno, Pid, Quantity, Unitprice, Totalprice, StyleNo, SendDate, DesignNo"},
     {"BranchScanData", "StyleNo, Pid, SalePrice, Quantity, DesignNo"},
     {"HeadOfficeQueue", "procedure_name, record_key, queued_at, refusals, refused_at, refusal, taken_by, taken_at"},
+    {"DayClose", "recorddate, totalsales, cashamount, cardamount, condamount, condinvoice, "
+                 "totaldiscount, customerrefund, soldquantity, depositamount, dailyexpense, "
+                 "previousamount, cardreceive, advanced, restamount, closed_at"},
 };
 
 // How many indexes of that name the database has (PostgreSQL keeps the name in lower case).
@@ -140,8 +143,8 @@ private slots:
     void everyTableHasItsColumnsInStoredOrder()
     {
         KV_OPEN_SHOP_DB(shop);
-        QCOMPARE(expectedColumns.size(), size_t(51));
-        QCOMPARE(kv::core::shopTables().size(), size_t(51));
+        QCOMPARE(expectedColumns.size(), size_t(52));
+        QCOMPARE(kv::core::shopTables().size(), size_t(52));
         for (const auto &[table, columns] : expectedColumns) {
             const auto rs = shop.db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             QStringList got;

@@ -597,7 +597,8 @@ private slots:
         const auto show = [&](const QDate &day) {
             return kv::cashbook::showDay(db, day, opening);
         };
-        QVERIFY(kv::cashbook::closeDay(db, D.addDays(-2), show(D.addDays(-2)).figures, Money(), "15"));
+        QVERIFY(kv::cashbook::closeDay(db, D.addDays(-2), show(D.addDays(-2)).figures, opening, "15",
+                                       QDateTime(D.addDays(-2), QTime(20, 0))));
         shop.insert(QStringLiteral("AccountRecord"),
                     {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
                     {7070.0, 7070.0, D.addDays(-1), 0.0});

@@ -2,10 +2,14 @@
 // credit sales at the till, credit invoices and part payments, an exchange with a card
 // percent, a refund exchange, a customer return, payments on account, a condition, a re-save,
 // deposits, expenses and card money from the bank, every day shown and closed in the cash
-// book. The figures are worked out by hand. After each day: the day's Rest + V moved by the
-// money the drawer took less what it paid out, the day's Previous Amount is the day before's
-// Rest, and the packet's cash and refund of the day are the cash book's. At the end Rest + V
-// less the first Previous Amount is all the money in less all the money out.
+// book. Then a second week of days whose book moves without a sale: nothing but card money
+// from the bank, a re-save alone, a line return alone, a customer return alone, a cheque
+// receipt, and a re-save after the day's close (the next day's). The figures are worked out by
+// hand. After each day: the day's Rest + V moved by the money the drawer took less what it paid
+// out, the day's Previous Amount is the day before's Rest, and the day figures the packet reads
+// (cash, card, total, refund) are the cash book's. At the end Rest + V less the first Previous
+// Amount is all the money in less all the money out, and every closed day shows again what it
+// was closed with.
 
 #include "support/databases/fixture.h"
 #include "support/shops/discount_fixture.h"
@@ -23,6 +27,8 @@
 #include "customers/frmCustomer_Return_rules.h"
 #include "exchange/exchangefinish.h"
 #include "exchange/frmchangeproduct_rules.h"
+#include "hoexchange/exchangefiles.h"
+#include "hoexchange/sendpacket.h"
 #include "till/frmdiscount_card_rules.h"
 #include "till/salefinish.h"
 #include "wholesale/frmconditionsale_rules.h"
@@ -32,7 +38,9 @@
 #include "core/session.h"
 
 #include "platform/clock.h"
+#include "platform/db/storedtime.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -69,7 +77,7 @@ struct Retail
 };
 // clang-format off
 const Retail kRetail[] = {
-    {"RS0000000001", "1000", 4}, // cash sales, the card sale, the first exchange's old piece
+    {"RS0000000001", "1000", 6}, // cash sales, the card sale, the first exchange's old piece
     {"RS0000000002", "800", 1},  // the refund exchange's old piece
     {"RS0000000003", "1000", 1}, // the card-percent exchange's old piece
     {"RS0000000004", "500", 1},  // the credit sale
@@ -86,7 +94,8 @@ QString retail(int i)
 // The wholesale goods, each style received at 1000 a piece.
 const QString kWA = QStringLiteral("WS0000000001"), kWB = QStringLiteral("WS0000000002"),
               kWC = QStringLiteral("WS0000000003"), kWD = QStringLiteral("WS0000000004"),
-              kWE = QStringLiteral("WS0000000005"), kWF = QStringLiteral("WS0000000006");
+              kWE = QStringLiteral("WS0000000005"), kWF = QStringLiteral("WS0000000006"),
+              kWG = QStringLiteral("WS0000000007");
 
 void seed(ShopSession &shop)
 {
@@ -135,7 +144,7 @@ void seed(ShopSession &shop)
                                     .unitPrice = QLatin1String(r.price)});
         kv::test::addStock(db, QLatin1String(r.style), QLatin1String(r.price), r.pieces);
     }
-    for (const QString &style : {kWA, kWB, kWC, kWD, kWE, kWF})
+    for (const QString &style : {kWA, kWB, kWC, kWD, kWE, kWF, kWG})
         kv::test::wholesale::receive(db, style, 2, kOpening);
 
     shop.insert(QStringLiteral("AccountRecord"),
@@ -146,7 +155,7 @@ void seed(ShopSession &shop)
 // ---- The roads, as each window's rules take them
 
 kv::till::StoredSale sell(kv::db::Database &db, const QDate &on, int style,
-                          kv::till::PaymentType type, const QString &name)
+                          kv::core::PaymentKind type, const QString &name)
 {
     kv::till::SaleBill bill(kv::till::TillSettings::fromProfile());
     const kv::till::Lookup found = kv::till::findGoods(db, retail(style), bill.keys(), on);
@@ -155,7 +164,7 @@ kv::till::StoredSale sell(kv::db::Database &db, const QDate &on, int style,
     bill.addLine(found.piece, 0);
     bill.paymentType = type;
     bill.paymentName = name;
-    if (type == kv::till::PaymentType::Cash)
+    if (type == kv::core::PaymentKind::Cash)
         bill.received = bill.amountDue().toPlainString();
     kv::till::FinishInput in;
     in.saleDate = on;
@@ -185,7 +194,7 @@ QString exchange(kv::db::Database &db, const QDate &on, std::int64_t oldBill, in
         kv::till::applyDiscountPercent(target, r.percent, kv::till::VatSettings::fromSession());
         target.setDiscountCard(r.number);
     }
-    state.choosePaymentType(PaymentIndex::Cash);
+    state.choosePaymentType(kv::core::PaymentKind::Cash);
     state.setPaymentName(QStringLiteral("BDT"));
     if (state.payable())
         state.setReceived(state.amountDue().toPlainString());
@@ -277,8 +286,8 @@ private slots:
         KV_OPEN_SHOP(shop);
         seed(shop);
         auto &db = shop.db();
-        using kv::till::PaymentType;
-        QString i1, i2, i3, i4, i5; // the invoices, as they are saved
+        using kv::core::PaymentKind;
+        QString i1, i2, i3, i4, i5, i6; // the invoices, as they are saved
 
         struct Day
         {
@@ -295,11 +304,11 @@ private slots:
         const Day week[] = {
             {"cash, card and credit sales, an expense",
              [&] {
-                 sell(db, day(1), 1, PaymentType::Cash, QStringLiteral("BDT"));  // bill 1: 1000 + 150
-                 sell(db, day(1), 2, PaymentType::Cash, QStringLiteral("BDT"));  // bill 2: 800 + 120
-                 sell(db, day(1), 3, PaymentType::Cash, QStringLiteral("BDT"));  // bill 3: 1000 + 150
-                 sell(db, day(1), 1, PaymentType::Card, QStringLiteral("VISA")); // bill 4: 1150 on the card
-                 sell(db, day(1), 4, PaymentType::Credit, kDebtor);              // bill 5: the debtor owes 575
+                 sell(db, day(1), 1, PaymentKind::Cash, QStringLiteral("BDT"));  // bill 1: 1000 + 150
+                 sell(db, day(1), 2, PaymentKind::Cash, QStringLiteral("BDT"));  // bill 2: 800 + 120
+                 sell(db, day(1), 3, PaymentKind::Cash, QStringLiteral("BDT"));  // bill 3: 1000 + 150
+                 sell(db, day(1), 1, PaymentKind::Card, QStringLiteral("VISA")); // bill 4: 1150 on the card
+                 sell(db, day(1), 4, PaymentKind::Credit, kDebtor);              // bill 5: the debtor owes 575
                  return expense(day(1), "200");
              },
              // cash 1000 + 800 + 1000; rest 10000 + 2800 - 200; VAT 150 + 120 + 150, none of the
@@ -356,7 +365,7 @@ private slots:
                  if (const auto *refused = std::get_if<kv::ui::Notice>(&booked))
                      r += refused->text;
                  r += receive(kX, QStringLiteral("4711"), "920", QStringLiteral("Condition"));
-                 sell(db, day(5), 1, PaymentType::Cash, QStringLiteral("BDT")); // 1000 + 150
+                 sell(db, day(5), 1, PaymentKind::Cash, QStringLiteral("BDT")); // 1000 + 150
                  return r;
              },
              // cash 1496 - 196 + 98 + 920 - 120 + 1000; VAT 1230 + 196 - 98 + 120 + 150;
@@ -376,16 +385,85 @@ private slots:
              },
              // cash 0; rest 16198 + 1127 - 300 - 10; VAT 1598 - 1000; drawer -10 - 300 - 1000 + 1127
              "0", "10", "17015", "598", "-183"},
-            {"a cash sale, an expense",
+            {"a cash sale, a card sale, an expense",
              [&] {
-                 sell(db, day(7), 1, PaymentType::Cash, QStringLiteral("BDT"));
+                 sell(db, day(7), 1, PaymentKind::Cash, QStringLiteral("BDT"));
+                 sell(db, day(7), 1, PaymentKind::Card, QStringLiteral("VISA")); // 1150, the bank pays later
                  return expense(day(7), "100");
              },
              "1000", "0", "17915", "748", "1050"},
+            // ---- The second week: the book moves without a sale.
+            {"nothing but card money from the bank",
+             [&] {
+                 return refusalOf(kv::cashbook::saveCardReceipt(
+                     db, {QStringLiteral("C1"), QStringLiteral("VISA"), QStringLiteral("R2"),
+                          QStringLiteral("500"), day(8), QString()},
+                     2, QDateTime(day(8), QTime(15, 0))));
+             },
+             "0", "0", "18415", "748", "500"},
+            {"a re-save alone",
+             [&] {
+                 // A line of 1000 + 150 added to I3, paid 2300: the VAT it collects is 450 now.
+                 kv::core::HeadOfficeLink link;
+                 kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
+                     kY, {line(kWD, 2, "1000", false), line(kWG, 1, "1000")}, day(9), QString(), m("0.15"));
+                 e.paid = Money();
+                 return refusalOf(book().resave(i3, e, link));
+             },
+             // no money: 150 of the drawer's cash becomes VAT
+             "-150", "0", "18265", "898", "0"},
+            {"a line return alone",
+             [&] {
+                 kv::core::HeadOfficeLink link;
+                 const auto back = book().returnLine(i3, QStringLiteral("M1"), kY,
+                                                     line(kWG, 1, "1000", false), link);
+                 const auto *refused = std::get_if<kv::ui::Notice>(&back);
+                 // The line was not paid: I3 owes nothing again, and the VAT its 2300 collects is
+                 // 300 again, 150 of VAT the drawer's cash again.
+                 return refused ? refused->text : QString();
+             },
+             "150", "0", "18415", "748", "0"},
+            {"a customer return alone",
+             [&] {
+                 // Z gives back I4's other piece: Z holds 1496, its 98 of VAT is cash again.
+                 const auto scan = kv::customers::scanReturn(db, kZ, kWE, m("0.15"));
+                 if (scan.refusal)
+                     return scan.refusal->text;
+                 kv::customers::finishReturns(db, {kShopNo, QStringLiteral("clerk"), day(11), m("0.15"), day(11)});
+                 return QString();
+             },
+             "98", "0", "18513", "650", "0"},
+            {"a cheque receipt",
+             [&] {
+                 i6 = invoice(kX, {line(kWG, 1, "1000")}, "0"); // X owes 1150
+                 return kv::test::receiveMoney(db, kX, kShopNo, i6, "1150", QStringLiteral("Cheque"),
+                                               QStringLiteral("Zeta"));
+             },
+             // Card Amount 1150, none of it in the drawer
+             "0", "0", "18513", "650", "0"},
+            {"a cash sale, then a re-save after the close",
+             [&] {
+                 sell(db, day(13), 1, PaymentKind::Cash, QStringLiteral("BDT")); // 1000 + 150
+                 return QString();
+             },
+             "1000", "0", "19513", "800", "1150"},
+            {"the re-save after the day before's close",
+             [&] {
+                 // Still day 13's business day, after its close: I3's line again, unpaid, its
+                 // VAT collected 450 again; the 150 it moves is this day's.
+                 kv::clock::setFixed(QDateTime(day(13), QTime(21, 0)));
+                 kv::core::HeadOfficeLink link;
+                 kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
+                     kY, {line(kWD, 2, "1000", false), line(kWG, 1, "1000")}, day(13), QString(), m("0.15"));
+                 e.paid = Money();
+                 return refusalOf(book().resave(i3, e, link));
+             },
+             "-150", "0", "19363", "950", "0"},
         };
         // clang-format on
 
         Money restBefore = m("10000"), vatBefore, drawn;
+        std::vector<kv::cashbook::DayFigures> closes;
         int n = 0;
         for (const Day &d : week) {
             const QDate on = day(++n);
@@ -406,11 +484,15 @@ private slots:
             QVERIFY2(m(qPrintable(f.previous)) == restBefore, at.constData());
             QVERIFY2(f.cash == QLatin1String(d.cash), (at + ": cash " + f.cash.toUtf8()).constData());
             QVERIFY2(f.refund == QLatin1String(d.refund), (at + ": refund " + f.refund.toUtf8()).constData());
-            // The packet's day figures are the cash book's.
-            QVERIFY2(kv::core::computeDaySales(db, on).cash == m(d.cash), at.constData());
+            // The day figures the packet reads are the cash book's.
+            const kv::core::DayFigures read = kv::core::computeDaySales(db, on);
+            QVERIFY2(read.cash == m(d.cash), at.constData());
+            QVERIFY2(read.card == m(qPrintable(f.card)), (at + ": card " + f.card.toUtf8()).constData());
+            QVERIFY2(read.total == m(qPrintable(f.totalSale)), at.constData());
             QVERIFY2(kv::core::exchangeExtraAmount(db, on) == m(d.refund), at.constData());
 
-            const auto closed = kv::cashbook::closeDay(db, on, f, Money(), QStringLiteral("15"));
+            const auto closed = kv::cashbook::closeDay(db, on, f, kOpening, QStringLiteral("15"),
+                                                       QDateTime(on, QTime(20, 0)));
             QVERIFY2(closed, at.constData());
             QVERIFY2(closed->rest == m(d.rest), (at + ": rest " + closed->rest.toPlainString().toUtf8()).constData());
             QVERIFY2(closed->vat == m(d.vat), (at + ": VAT " + closed->vat.toPlainString().toUtf8()).constData());
@@ -420,14 +502,47 @@ private slots:
             restBefore = closed->rest;
             vatBefore = closed->vat;
             drawn += m(d.drawer);
+            closes.push_back(closed->figures);
         }
-        // Over the week: Rest + V less the first Previous Amount is all the money in less all
+        // The cheque came in as card, in the drawer as nothing.
+        QCOMPARE(closes[11].card, QStringLiteral("1150"));
+        // Over the weeks: Rest + V less the first Previous Amount is all the money in less all
         // the money out.
-        QCOMPARE(drawn, m("8663"));
+        QCOMPARE(drawn, m("10313"));
         QCOMPARE(restBefore + vatBefore - m("10000"), drawn);
         // Every day's row holds what its close stored; nothing later changed a closed day.
+        // Every closed day shows again what it was closed with, later returns, re-saves and
+        // exchanges of its bills notwithstanding.
+        for (int i = 1; i <= int(closes.size()); ++i) {
+            const kv::cashbook::ShowResult again = kv::cashbook::showDay(db, day(i), kOpening);
+            QVERIFY(!again.refused);
+            QCOMPARE(again.figures, closes[i - 1]);
+        }
+        // The packet's days are the cash book's closed days.
+        QTemporaryDir dir;
+        const QString packetPath = dir.filePath(QStringLiteral("send.db"));
+        kv::hoexchange::writeSendPacket(
+            db, packetPath, {day(1), day(int(closes.size())), kShopNo, QStringLiteral("S")});
+        kv::db::Database packet;
+        QVERIFY(kv::hoexchange::openPacket(packet, packetPath));
+        int sent = 0;
+        for (kv::db::RecordSet r = packet.query(
+                 QStringLiteral("SELECT RecordDate, PreviousAmount, SaleTotal, CashSale, CardSale, "
+                                "CardCashReceived, RestAmount FROM AccountRecord ORDER BY RecordDate"));
+             !r.eof(); r.moveNext(), ++sent) {
+            const kv::cashbook::DayFigures &c = closes.at(sent);
+            const QByteArray at = "packet day " + QByteArray::number(sent + 1);
+            QVERIFY2(kv::db::readDate(r.field(0).toString()) == day(sent + 1), at.constData());
+            int column = 1;
+            for (const QString *figure : {&c.previous, &c.totalSale, &c.cash, &c.card,
+                                          &c.cardReceive, &c.rest})
+                QVERIFY2(Money::fromVariant(r.field(column++)) == m(qPrintable(*figure)),
+                         (at + ", column " + QByteArray::number(column - 1)).constData());
+        }
+        QCOMPARE(sent, int(closes.size()));
+
         Money previous = m("10000");
-        for (int i = 1; i <= 7; ++i) {
+        for (int i = 1; i <= int(std::size(week)); ++i) {
             const QVariantList row = shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount "
                                                              "FROM AccountRecord WHERE RecordDate = ?"),
                                               {day(i)});
@@ -435,12 +550,12 @@ private slots:
             QCOMPARE(Money::fromVariant(row.value(1)), m(week[i - 1].rest));
             previous = m(week[i - 1].rest);
         }
-        // The credit sale's debtor owes the memo's 575; the customers owe nothing but Z, who
-        // holds 748 on account.
+        // The credit sale's debtor owes the memo's 575; Y owes the line re-saved onto I3 last,
+        // X nothing, and Z holds 1496 on account.
         QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT actual_balance FROM CreditorsInfo"))), m("575"));
         QCOMPARE(kv::wholesale::customerOutstanding(db, kX, m("0.15")), Money());
-        QCOMPARE(kv::wholesale::customerOutstanding(db, kY, m("0.15")), Money());
-        QCOMPARE(kv::wholesale::customerOutstanding(db, kZ, m("0.15")), m("-748"));
+        QCOMPARE(kv::wholesale::customerOutstanding(db, kY, m("0.15")), m("1150"));
+        QCOMPARE(kv::wholesale::customerOutstanding(db, kZ, m("0.15")), m("-1496"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The cash book's roads in the real `kelvora`: an ordinary user books an expense and a bank
 // deposit, shows the day's summary and closes it; the day row holds the day. The shop's
-// opening day shown and closed twice. The daily expense opened after a cancelled sale,
+// opening day shown and closed twice. A day of nothing but card money from the bank shown
+// and closed. The daily expense opened after a cancelled sale,
 // booked with the mouse. And a credit sale and a refund exchange on one day: the closed day
 // holds what the drawer holds.
 
@@ -125,8 +126,9 @@ private slots:
     }
 
     // The shop's opening day (opening amount 20000): a cash sale of 1000, an expense of 500
-    // and a deposit of 3000; the summary shown and closed twice. The close stores the figures
-    // the window shows, Previous 20000 and Rest 17500, both times.
+    // and a deposit of 3000; the summary shown and closed twice. The first close stores the
+    // figures the window shows, Previous 20000 and Rest 17500; the second leaves the closed
+    // day as it was closed.
     void openingDayShownTwice()
     {
         Road road(display());
@@ -168,13 +170,45 @@ private slots:
         };
         showAndCloseSummary(road);
         QVERIFY2(closedAs(20000, 17500), "the first close");
-        // The rest the day's deductions left is gone after the close; a marker in its place
-        // shows the second close writing the row.
-        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 1 WHERE "
-                                             "RecordDate = ?"),
-                              {day});
+        QVERIFY(oneRowIn(road, "DayClose"));
         showAndCloseSummary(road);
+
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
         QVERIFY2(closedAs(20000, 17500), "the second close");
+        QCOMPARE(road.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM DayClose")).toInt(), 1);
+    }
+
+    // The day before closed at 20000; today nothing but 500 of card money from the bank. The
+    // summary shows the day and its close stores Rest 20500.
+    void dayOfNothingButCardMoney()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        const QDate day = kv::core::businessDay(kv::clock::now());
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("UPDATE AppConfigure SET OpeningDate = ?"), {day.addDays(-30)});
+            db->exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = 20000, "
+                                    "RestAmount = 20000, RecordDate = ?"),
+                     {day.addDays(-1)});
+            db->exec(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
+                                    "Reciveamount, Recivedate) VALUES ('C1', 'VISA', 'R1', 500, ?)"),
+                     {day});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        showAndCloseSummary(road);
+        QVERIFY(kv::e2e::poll(
+            [&] {
+                const auto rs = dayBookRow(road, day);
+                return !rs.eof() && kv::Money::fromVariant(rs.field(0)) == kv::Money::whole(20000)
+                    && kv::Money::fromVariant(rs.field(1)) == kv::Money::whole(20500);
+            },
+            15000));
+        QVERIFY(oneRowIn(road, "DayClose"));
 
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);

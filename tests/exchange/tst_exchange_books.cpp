@@ -367,7 +367,7 @@ private slots:
         }
 
         // Nothing to pay either way: settled in cash.
-        state.choosePaymentType(PaymentIndex::Cash);
+        state.choosePaymentType(kv::core::PaymentKind::Cash);
         state.setPaymentName(QStringLiteral("BDT"));
         const ExchangeBill bill = state.bill();
         QCOMPARE(checkFinish(bill, context(0)).outcome, FinishCheck::Outcome::Commit);
@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(state.pressAdd(QString(), QString()).outcome, Outcome::Appended);
         QVERIFY(!state.payable());
         QCOMPARE(state.returnAmount(), whole(230));
-        state.choosePaymentType(PaymentIndex::Cash);
+        state.choosePaymentType(kv::core::PaymentKind::Cash);
         state.setPaymentName(QStringLiteral("BDT"));
         const ExchangeBill bill = state.bill();
         QCOMPARE(checkFinish(bill, context(15)).outcome, FinishCheck::Outcome::Commit);

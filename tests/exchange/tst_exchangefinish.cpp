@@ -153,8 +153,7 @@ ExchangeBill exchange(int oldNumber,
     b.payable = diff >= Money();
     b.balance = b.payable ? diff : -diff;
     b.amountPayable = b.payable ? b.balance : Money();
-    b.paymentIndex = PaymentIndex::Cash;
-    b.paymentType = QStringLiteral("Cash");
+    b.paymentType = kv::core::PaymentKind::Cash;
     b.paymentName = QStringLiteral("BDT");
     b.received = b.payable ? b.balance.toPlainString() : QString();
     b.change = b.payable ? QStringLiteral("0") : QString();
@@ -163,12 +162,9 @@ ExchangeBill exchange(int oldNumber,
     return b;
 }
 
-void payBy(ExchangeBill &b, PaymentIndex index, const QString &name)
+void payBy(ExchangeBill &b, kv::core::PaymentKind type, const QString &name)
 {
-    b.paymentIndex = index;
-    b.paymentType = index == PaymentIndex::Card
-        ? QStringLiteral("Card")
-        : (index == PaymentIndex::Cash ? QStringLiteral("Cash") : QStringLiteral("Credit"));
+    b.paymentType = type;
     b.paymentName = name;
     b.received.clear();
     b.change.clear();
@@ -286,21 +282,21 @@ private slots:
         row("total below 0 closes", [](ExchangeBill &b, FinishContext &) { b.totalAmount = Money::whole(-1); }, Outcome::Close);
         row("total 0 warns", [](ExchangeBill &b, FinishContext &) { b.totalAmount = Money(); }, Outcome::NeedGoods,
             "You must add at least one goods in terms of Velto (R) sales policies.", "", "txtbarcode");
-        row("all taken back refunded", [refund](ExchangeBill &b, FinishContext &) { refund(b, 1000); b.paymentType.clear(); },
+        row("all taken back refunded", [refund](ExchangeBill &b, FinishContext &) { refund(b, 1000); b.paymentType = kv::core::PaymentKind::None; },
             Outcome::Refused, "Opration is not allowed you have to add at least one goods in terms of " + policy, "Add New Goods", "");
         row("with VAT a refund-only exchange passes", [refund](ExchangeBill &b, FinishContext &c) { c.vatPercent = Money::whole(15); refund(b, 1150); },
             Outcome::Commit);
-        row("no payment type", [](ExchangeBill &b, FinishContext &) { b.paymentType.clear(); b.paymentName.clear(); },
+        row("no payment type", [](ExchangeBill &b, FinishContext &) { b.paymentType = kv::core::PaymentKind::None; b.paymentName.clear(); },
             Outcome::Refused, "Please select a payment type.", "Payment Type", "");
         row("no payment name", [](ExchangeBill &b, FinishContext &) { b.paymentName.clear(); },
             Outcome::Refused, "Please select a payment type name.", "Type Name", "");
-        row("card refund of 1", [refund](ExchangeBill &b, FinishContext &) { refund(b, 1); b.paymentType = "Card"; },
+        row("card refund of 1", [refund](ExchangeBill &b, FinishContext &) { refund(b, 1); b.paymentType = kv::core::PaymentKind::Card; },
             Outcome::Refused, "Card amount may not be refundable in terms of " + policy, "Return Amount", "");
-        row("card refund of 1.5 rounds to 2", [refund](ExchangeBill &b, FinishContext &) { refund(b, 0); b.balance = Money::fromDouble(1.5); b.paymentType = "Card"; },
+        row("card refund of 1.5 rounds to 2", [refund](ExchangeBill &b, FinishContext &) { refund(b, 0); b.balance = Money::fromDouble(1.5); b.paymentType = kv::core::PaymentKind::Card; },
             Outcome::Refused, "Card amount may not be refundable in terms of " + policy, "Return Amount", "");
-        row("card refund of 0.5 rounds to 0", [refund](ExchangeBill &b, FinishContext &) { refund(b, 0); b.balance = Money::fromDouble(0.5); b.paymentType = "Card"; },
+        row("card refund of 0.5 rounds to 0", [refund](ExchangeBill &b, FinishContext &) { refund(b, 0); b.balance = Money::fromDouble(0.5); b.paymentType = kv::core::PaymentKind::Card; },
             Outcome::Commit);
-        row("card with 0 in red", [refund](ExchangeBill &b, FinishContext &) { refund(b, 0); b.paymentType = "Card"; }, Outcome::Commit);
+        row("card with 0 in red", [refund](ExchangeBill &b, FinishContext &) { refund(b, 0); b.paymentType = kv::core::PaymentKind::Card; }, Outcome::Commit);
         row("cash, nothing received", [](ExchangeBill &b, FinishContext &) { b.received.clear(); b.change.clear(); },
             Outcome::Refused, "Please insert received amount.", "Received Amount", "txtgsreceiveamount");
         row("cash, too little received", [](ExchangeBill &b, FinishContext &) { b.received = "100"; b.change.clear(); },
@@ -471,7 +467,7 @@ private slots:
         if (!payable) // two lines of 1000 kept, 1000 back: a refund with VAT is 1150
             bill.balance = Money::whole(1150);
         if (index == 0)
-            payBy(bill, PaymentIndex::Card, QStringLiteral("VISA"));
+            payBy(bill, kv::core::PaymentKind::Card, QStringLiteral("VISA"));
         bill.totalVat = payable ? Money::whole(30) : Money();
         storeExchange(db, bill, context(15));
         const QVariant stored
@@ -569,7 +565,7 @@ private slots:
         }
         const auto card = [&](int old, int piece, int amount, const QString &name) {
             ExchangeBill b = exchange(old, {}, {piece}, 1000, QStringLiteral("TBA"));
-            payBy(b, PaymentIndex::Card, name);
+            payBy(b, kv::core::PaymentKind::Card, name);
             b.balance = Money::whole(amount);
             b.amountPayable = Money::whole(amount + 99); // with VAT only
             return storeExchange(db, b, [] {
@@ -602,11 +598,11 @@ private slots:
         // Credit: a refund of 300 and a payable 300; the debtor's balance is left alone.
         ExchangeBill refund = exchange(15, {}, {}, 1000);
         refund.totalAmount = refund.grossAmount = Money::whole(700); // kept nothing, for 700
-        payBy(refund, PaymentIndex::Credit, QStringLiteral("D07"));
+        payBy(refund, kv::core::PaymentKind::Credit, QStringLiteral("D07"));
         refund.balance = Money::whole(300);
         const StoredExchange r = storeExchange(db, refund, context());
         ExchangeBill payable = exchange(16, {}, {4}, 900);
-        payBy(payable, PaymentIndex::Credit, QStringLiteral("D07"));
+        payBy(payable, kv::core::PaymentKind::Credit, QStringLiteral("D07"));
         const StoredExchange p = storeExchange(db, payable, context());
         QCOMPARE(payable.balance, Money::whole(300));
         const kv::db::RecordSet cs = db.query(
@@ -909,9 +905,9 @@ private slots:
         bill.totalDiscount = Money::whole(100);
         bill.totalVat = Money::whole(30);
         if (payment == 0)
-            payBy(bill, PaymentIndex::Card, QStringLiteral("VISA"));
+            payBy(bill, kv::core::PaymentKind::Card, QStringLiteral("VISA"));
         if (payment == 2)
-            payBy(bill, PaymentIndex::Credit, QStringLiteral("D07"));
+            payBy(bill, kv::core::PaymentKind::Credit, QStringLiteral("D07"));
 
         const QStringList before = snapshot(db);
         bool reached = false;

@@ -368,7 +368,7 @@ private slots:
         state.open(kOldBill, kDay);
         QVERIFY(!state.loadPaymentType());
         QVERIFY(!state.loadPaymentType()); // again at the next activation: no second "BDT"
-        QCOMPARE(state.paymentIndex(), PaymentIndex::Cash);
+        QCOMPARE(state.paymentType(), kv::core::PaymentKind::Cash);
         QCOMPARE(state.paymentNames(), QStringList({QStringLiteral("BDT"), QStringLiteral("USD")}));
         QCOMPARE(state.paymentName(), QStringLiteral("BDT"));
         QVERIFY(!state.calculatorOn()); // a refund never takes cash
@@ -701,7 +701,7 @@ private slots:
         QCOMPARE(state.returnAmount(), whole(200));
         QVERIFY(state.paymentEnabled());
         QVERIFY(state.salespersonEnabled());
-        QCOMPARE(state.paymentIndex(), PaymentIndex::Cash); // the old bill's
+        QCOMPARE(state.paymentType(), kv::core::PaymentKind::Cash); // the old bill's
         QVERIFY(state.calculatorOn());
         // Gross 1000 + 500 - 50 + 1000 less the 800 back, in words.
         QCOMPARE(state.grossAmount(), whole(2450));
@@ -898,7 +898,7 @@ private slots:
         QVERIFY(!state.paymentEnabled());
         QVERIFY(!state.calculatorOn());
         QCOMPARE(state.received(), QString());
-        QCOMPARE(state.paymentIndex(), PaymentIndex::Cash);
+        QCOMPARE(state.paymentType(), kv::core::PaymentKind::Cash);
 
         // The last line: only its row empties.
         QVERIFY(state.removeNewLine(3).done);
@@ -922,14 +922,14 @@ private slots:
         const QString twoHundred = addNewGoods(shop.db(), 200, 2);
         add(state, twoHundred); // payable 200
         QVERIFY(state.payable());
-        state.choosePaymentType(PaymentIndex::Card);
+        state.choosePaymentType(kv::core::PaymentKind::Card);
         QVERIFY(state.paymentEnabled());
 
         const auto r = state.removeNewLine(state.serialnum() - 1);
         QVERIFY(r.balanceTurnedRefund);
         QVERIFY(!state.payable());
         QCOMPARE(state.returnAmount(), Money());
-        QCOMPARE(state.paymentIndex(), PaymentIndex::Cash);
+        QCOMPARE(state.paymentType(), kv::core::PaymentKind::Cash);
         QCOMPARE(state.paymentName(), QStringLiteral("BDT"));
         QVERIFY(!state.paymentEnabled());
         QCOMPARE(state.bill().balance, Money());
@@ -957,23 +957,23 @@ private slots:
         ExchangeState state(db, settings(15));
         state.open(kOldBill, kDay);
         QVERIFY(state.shopReturn(1).done); // refund 1150
-        state.choosePaymentType(PaymentIndex::Cash);
+        state.choosePaymentType(kv::core::PaymentKind::Cash);
         QVERIFY(!state.calculatorOn()); // cash on a refund: off
         add(state, addNewGoods(db, 1200)); // payable 230, VAT 30
         QCOMPARE(state.amountDue(), whole(230));
 
-        state.choosePaymentType(PaymentIndex::Card);
+        state.choosePaymentType(kv::core::PaymentKind::Card);
         QCOMPARE(state.paymentNames(), QStringList({"Amex", "Visa"}));
         QCOMPARE(state.paymentNameCaption(), QStringLiteral(" Name "));
         QVERIFY(!state.calculatorOn());
 
-        state.choosePaymentType(PaymentIndex::Credit);
+        state.choosePaymentType(kv::core::PaymentKind::Credit);
         QVERIFY(state.asksDebtor());
         QVERIFY(!state.setDebtor(QStringLiteral("D00002")));
         QVERIFY(state.setDebtor(QStringLiteral("d00001")));
         QCOMPARE(state.paymentName(), QStringLiteral("D00001"));
 
-        state.choosePaymentType(PaymentIndex::Cash);
+        state.choosePaymentType(kv::core::PaymentKind::Cash);
         QCOMPARE(state.paymentNameCaption(), QStringLiteral("Currency"));
         QVERIFY(state.calculatorOn());
         state.setPaymentName(QStringLiteral("BDT"));
@@ -997,8 +997,7 @@ private slots:
         }
         state.setReceived(QStringLiteral("300"));
         const ExchangeBill bill = state.bill();
-        QCOMPARE(bill.paymentType, QStringLiteral("Cash"));
-        QCOMPARE(bill.paymentIndex, PaymentIndex::Cash);
+        QCOMPARE(bill.paymentType, kv::core::PaymentKind::Cash);
         QCOMPARE(bill.received, QStringLiteral("300"));
         QCOMPARE(bill.change, QStringLiteral("70"));
         QCOMPARE(bill.totalVat, whole(30));

@@ -410,11 +410,11 @@ private slots:
         settle();
         QAbstractItemView *types = s->pamenttype->view();
         QVERIFY(types->isVisible());
-        const QModelIndex card = types->model()->index(int(kv::till::PaymentType::Card), 0);
+        const QModelIndex card = types->model()->index(kv::core::paymentIndexOf(kv::core::salePaymentKinds(), kv::core::PaymentKind::Card), 0);
         QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, types->visualRect(card).center());
         settle();
         QCOMPARE(s->pamenttype->currentText(), QStringLiteral("Card"));
-        QCOMPARE(s->bill().paymentType, kv::till::PaymentType::Card);
+        QCOMPARE(s->bill().paymentType, kv::core::PaymentKind::Card);
         QCOMPARE(s->cmbptname->count(), 1); // the card names, as a click on Card fills them
         QCOMPARE(s->cmbptname->itemText(0), QStringLiteral("VISA"));
         QVERIFY(!s->txtgsreceiveamount->isEnabled());
@@ -462,7 +462,7 @@ private slots:
         scan(*s, kStyleA);
         s->pamenttype->setFocus();
         QVERIFY(s->pamenttype->view()->isVisible()); // at once, as the focus comes
-        QCOMPARE(s->pamenttype->view()->currentIndex().row(), int(kv::till::PaymentType::Cash));
+        QCOMPARE(s->pamenttype->view()->currentIndex().row(), kv::core::paymentIndexOf(kv::core::salePaymentKinds(), kv::core::PaymentKind::Cash));
         QTest::keyClick(s->pamenttype->view(), Qt::Key_Return);
         QVERIFY(!s->pamenttype->view()->isVisible());
         QCOMPARE(s->cmbptname->currentIndex(), -1);
@@ -496,9 +496,9 @@ private slots:
         QTest::keyClick(s->pamenttype->view(), Qt::Key_Tab);
         QVERIFY(!s->pamenttype->view()->isVisible());
         QVERIFY(!s->pamenttype->hasFocus());
-        QCOMPARE(s->pamenttype->currentIndex(), int(kv::till::PaymentType::Cash));
+        QCOMPARE(s->pamenttype->currentIndex(), kv::core::paymentIndexOf(kv::core::salePaymentKinds(), kv::core::PaymentKind::Cash));
 
-        s->pamenttype->setCurrentIndex(int(kv::till::PaymentType::Card));
+        s->pamenttype->setCurrentIndex(kv::core::paymentIndexOf(kv::core::salePaymentKinds(), kv::core::PaymentKind::Card));
         s->pamenttype_Click();
         s->cmbptname->setFocus();
         QTest::keyClick(s->cmbptname, Qt::Key_Return); // no card names: nothing to open

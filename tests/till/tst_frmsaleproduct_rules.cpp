@@ -298,7 +298,7 @@ private slots:
     {
         struct Row
         {
-            PaymentType type;
+            PaymentKind type;
             const char *name;
             const char *received;
             const char *message;
@@ -306,13 +306,13 @@ private slots:
         };
         // clang-format off
         const Row rows[] = {
-            {.type = PaymentType::None,   .name = "BDT", .received = "",     .message = "Please select a payment type.", .focus = "pamenttype"},
-            {.type = PaymentType::Card,   .name = "",    .received = "",     .message = "Please select a payment type name.", .focus = "cmbptname"},
-            {.type = PaymentType::Cash,   .name = "BDT", .received = "",     .message = "Please insert received amount.", .focus = "txtgsreceiveamount"},
-            {.type = PaymentType::Cash,   .name = "BDT", .received = "999",  .message = "Received amount may not be less then total amount.", .focus = "txtgsreceiveamount"},
-            {.type = PaymentType::Cash,   .name = "BDT", .received = "1000", .message = "", .focus = ""},
-            {.type = PaymentType::Card,   .name = "VISA", .received = "",    .message = "", .focus = ""},
-            {.type = PaymentType::Credit, .name = "AB0001", .received = "",  .message = "", .focus = ""},
+            {.type = PaymentKind::None,   .name = "BDT", .received = "",     .message = "Please select a payment type.", .focus = "pamenttype"},
+            {.type = PaymentKind::Card,   .name = "",    .received = "",     .message = "Please select a payment type name.", .focus = "cmbptname"},
+            {.type = PaymentKind::Cash,   .name = "BDT", .received = "",     .message = "Please insert received amount.", .focus = "txtgsreceiveamount"},
+            {.type = PaymentKind::Cash,   .name = "BDT", .received = "999",  .message = "Received amount may not be less then total amount.", .focus = "txtgsreceiveamount"},
+            {.type = PaymentKind::Cash,   .name = "BDT", .received = "1000", .message = "", .focus = ""},
+            {.type = PaymentKind::Card,   .name = "VISA", .received = "",    .message = "", .focus = ""},
+            {.type = PaymentKind::Credit, .name = "AB0001", .received = "",  .message = "", .focus = ""},
         };
         // clang-format on
         for (const Row &r : rows) {
@@ -341,7 +341,7 @@ private slots:
         TillSettings paid = withVat(0);
         paid.commissionPercent = Money::whole(3);
         SaleBill bill = billOf(paid, {"1000"});
-        bill.paymentType = PaymentType::Cash;
+        bill.paymentType = PaymentKind::Cash;
         bill.paymentName = QStringLiteral("BDT");
         const FinishCheck unpaid = checkFinish(bill, QString(), false);
         QCOMPARE(unpaid.outcome, O::Refused);

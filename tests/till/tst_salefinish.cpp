@@ -180,7 +180,7 @@ private slots:
 
         // The same bill paid by card adds no VAT to the day book.
         SaleBill card = scan(db, settings(15), {kStyleA});
-        card.paymentType = PaymentType::Card;
+        card.paymentType = PaymentKind::Card;
         card.paymentName = QStringLiteral("VISA");
         db.exec(QStringLiteral("INSERT INTO Bank (BankID, BankType, ServiceType, Percentage) "
                                "VALUES ('B1', 'Card Holder', 'VISA', 2)"));
@@ -205,7 +205,7 @@ private slots:
                                "VALUES ('B1', 'Card Holder', 'VISA', 2)"));
         const auto cardSale = [&](const QStringList &styles, const QString &name) {
             SaleBill bill = scan(db, settings(0), styles);
-            bill.paymentType = PaymentType::Card;
+            bill.paymentType = PaymentKind::Card;
             bill.paymentName = name;
             return storeSale(db, bill, input());
         };
@@ -255,7 +255,7 @@ private slots:
         // Credit at 15 % VAT: the debtor owes what the memo asks, 1000 and its VAT of 150;
         // no money enters the drawer, so the day book keeps none of the VAT, as for a card.
         SaleBill credit = scan(db, settings(15), {kStyleA});
-        credit.paymentType = PaymentType::Credit;
+        credit.paymentType = PaymentKind::Credit;
         credit.paymentName = QStringLiteral("AB0001");
         QCOMPARE(credit.amountDue(), Money::whole(1150));
         QCOMPARE(storeSale(db, credit, input()).billNumber, 1);
@@ -272,7 +272,7 @@ private slots:
 
         // A debtor who is gone by Finish: refused, nothing stored.
         SaleBill unknown = scan(db, settings(0), {kStyleB});
-        unknown.paymentType = PaymentType::Credit;
+        unknown.paymentType = PaymentKind::Credit;
         unknown.paymentName = QStringLiteral("ZZ9999");
         QVERIFY_THROWS_EXCEPTION(FinishRefused, storeSale(db, unknown, input()));
         QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), 1);
@@ -498,7 +498,7 @@ private slots:
                         b.unitPrice = QStringLiteral("250");
                         bill.addLine(b, 0);
                     }
-                    bill.paymentType = PaymentType::Card;
+                    bill.paymentType = PaymentKind::Card;
                     bill.paymentName = QStringLiteral("VISA");
                     storeSale(db, bill, input(QStringLiteral("TBA"), terminal));
                     ++stored;
@@ -735,7 +735,9 @@ private slots:
         QStringList sent;
         for (const QString &statement : log.statements())
             sent << statement.simplified().left(70);
-        QVERIFY2(log.count() <= 10, qPrintable(sent.join(QStringLiteral(" | "))));
+        // Two of them ask on which day the bill is booked: the lock against a day's close, then
+        // the latest closed day (read after the lock, so that a close just stored is seen).
+        QVERIFY2(log.count() <= 12, qPrintable(sent.join(QStringLiteral(" | "))));
         QVERIFY2(!sent.join(u'|').contains(QLatin1String("PREPARE"), Qt::CaseInsensitive),
                  qPrintable(sent.join(QStringLiteral(" | "))));
         QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleDetail"), QStringLiteral("SBillno = ?"),

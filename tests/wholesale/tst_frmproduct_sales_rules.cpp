@@ -176,13 +176,13 @@ private slots:
     void paidAmounts()
     {
         const InvoiceTotals t {2, m("2000"), m("6"), m("1994"), m("300"), m("2294")};
-        QCOMPARE(proposedPaid(PaymentType::Cash, t, QStringLiteral("0"), true),
+        QCOMPARE(proposedPaid(kv::core::PaymentKind::Cash, t, QStringLiteral("0"), true),
                  QStringLiteral("2294"));
-        QCOMPARE(proposedPaid(PaymentType::Card, t, QStringLiteral("94"), true),
+        QCOMPARE(proposedPaid(kv::core::PaymentKind::Card, t, QStringLiteral("94"), true),
                  QStringLiteral("2200"));
-        QCOMPARE(proposedPaid(PaymentType::Cash, t, QStringLiteral("0"), false),
+        QCOMPARE(proposedPaid(kv::core::PaymentKind::Cash, t, QStringLiteral("0"), false),
                  QStringLiteral("1994"));
-        QCOMPARE(proposedPaid(PaymentType::Condition, t, QStringLiteral("0"), true),
+        QCOMPARE(proposedPaid(kv::core::PaymentKind::Condition, t, QStringLiteral("0"), true),
                  QStringLiteral("0"));
         QCOMPARE(paidAfterLess(t, QStringLiteral("50"), false), QStringLiteral("1944"));
         const InvoiceTotals half {1, m("100.5"), Money(), m("100.5"), Money(), Money()};

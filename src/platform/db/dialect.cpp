@@ -881,4 +881,18 @@ QVariant Dialect::numberRangeList(const std::vector<std::pair<std::int32_t, std:
     return QString::fromLatin1(list.data(), qsizetype(list.size()));
 }
 
+QString Dialect::transactionSharedLockSql() const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+        return {};
+    case Engine::Postgres:
+        return QStringLiteral("SELECT 1 FROM pg_advisory_xact_lock_shared(hashtext(?))");
+    case Engine::SqlServer:
+        return QStringLiteral("EXEC sp_getapplock @Resource = ?, @LockMode = 'Shared', "
+                              "@LockOwner = 'Transaction'");
+    }
+    return {};
+}
+
 } // namespace kv::db

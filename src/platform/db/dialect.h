@@ -290,6 +290,10 @@ public:
     // transaction holds the whole database from its start (SQLite).
     QString trySessionLockSql() const;
     QString sessionUnlockSql() const;
+    // transactionLockSql() shared: units of work taking the shared lock of one name run side
+    // by side, and together keep the taker of the lock itself waiting (and wait for it). Empty
+    // where a write transaction holds the whole database from its start (SQLite).
+    QString transactionSharedLockSql() const;
 
 private:
     Engine m_engine;

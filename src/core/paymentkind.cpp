@@ -1,0 +1,124 @@
+#include "paymentkind.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kv::core {
+
+namespace {
+
+struct Row
+{
+    PaymentKind kind;
+    std::string_view text; // as stored; ASCII
+    bool intoTheDrawer;
+    bool countsAsCard;
+    bool namesBank;
+};
+
+// clang-format off
+constexpr std::array<Row, 7> kKnown {{
+    {PaymentKind::Cash,      "Cash",      true,  false, false},
+    {PaymentKind::Card,      "Card",      false, true,  false},
+    {PaymentKind::Credit,    "Credit",    false, true,  false},
+    {PaymentKind::Condition, "Condition", true,  false, false},
+    {PaymentKind::Cheque,    "Cheque",    false, true,  true},
+    {PaymentKind::TT,        "T.T",       false, true,  true},
+    {PaymentKind::DD,        "D.D",       false, true,  true},
+}};
+// What a kind the table does not know, or none, is.
+constexpr Row kNotKnown {PaymentKind::Unknown, {}, false, true, false};
+
+constexpr std::array<PaymentKind, 3> kSale {PaymentKind::Card, PaymentKind::Cash, PaymentKind::Credit};
+constexpr std::array<PaymentKind, 3> kInvoice {PaymentKind::Card, PaymentKind::Cash, PaymentKind::Condition};
+constexpr std::array<PaymentKind, 5> kReceipt {PaymentKind::Cash, PaymentKind::Condition,
+                                               PaymentKind::Cheque, PaymentKind::TT, PaymentKind::DD};
+// clang-format on
+
+const Row &rowOf(PaymentKind kind)
+{
+    for (const Row &r : kKnown)
+        if (r.kind == kind)
+            return r;
+    return kNotKnown;
+}
+
+} // namespace
+
+PaymentKind paymentKindOf(std::string_view utf8)
+{
+    for (const Row &r : kKnown)
+        if (r.text == utf8)
+            return r.kind;
+    return PaymentKind::Unknown;
+}
+
+PaymentKind paymentKindOf(QStringView stored)
+{
+    for (const Row &r : kKnown)
+        if (stored == QLatin1StringView(r.text.data(), qsizetype(r.text.size())))
+            return r.kind;
+    return PaymentKind::Unknown;
+}
+
+PaymentKind paymentKindOf(const QVariant &stored)
+{
+    return stored.isNull() ? PaymentKind::Unknown : paymentKindOf(QStringView(stored.toString()));
+}
+
+QString paymentText(PaymentKind kind)
+{
+    const std::string_view text = rowOf(kind).text;
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+bool intoTheDrawer(PaymentKind kind)
+{
+    return rowOf(kind).intoTheDrawer;
+}
+
+bool countsAsCard(PaymentKind kind)
+{
+    return rowOf(kind).countsAsCard;
+}
+
+bool namesBank(PaymentKind kind)
+{
+    return rowOf(kind).namesBank;
+}
+
+std::span<const PaymentKind> salePaymentKinds()
+{
+    return kSale;
+}
+
+std::span<const PaymentKind> invoicePaymentKinds()
+{
+    return kInvoice;
+}
+
+std::span<const PaymentKind> receiptPaymentKinds()
+{
+    return kReceipt;
+}
+
+QStringList paymentTexts(std::span<const PaymentKind> kinds)
+{
+    QStringList texts;
+    for (const PaymentKind kind : kinds)
+        texts << paymentText(kind);
+    return texts;
+}
+
+PaymentKind paymentKindAt(std::span<const PaymentKind> kinds, int index)
+{
+    return index >= 0 && size_t(index) < kinds.size() ? kinds[size_t(index)] : PaymentKind::None;
+}
+
+int paymentIndexOf(std::span<const PaymentKind> kinds, PaymentKind kind)
+{
+    const auto found = std::find(kinds.begin(), kinds.end(), kind);
+    return found == kinds.end() ? -1 : int(found - kinds.begin());
+}
+
+} // namespace kv::core

@@ -1,0 +1,66 @@
+#pragma once
+
+// The ways a customer pays, in one table: every kind a window offers, the text a row stores
+// for it, and what it is. Every reader of a stored payment type, and every window that offers
+// one, asks this table; no other file compares a payment type's text.
+//
+// | kind      | stored text | into the drawer | card in the day figures | names a bank | offered by                         |
+// |-----------|-------------|-----------------|-------------------------|--------------|------------------------------------|
+// | Cash      | "Cash"      | yes             | no                      | no           | sale, exchange, invoice, receipt   |
+// | Card      | "Card"      | no              | yes                     | no           | sale, exchange, invoice            |
+// | Credit    | "Credit"    | no              | yes                     | no           | sale, exchange                     |
+// | Condition | "Condition" | yes             | no                      | no           | invoice, receipt                   |
+// | Cheque    | "Cheque"    | no              | yes                     | yes          | receipt                            |
+// | TT        | "T.T"       | no              | yes                     | yes          | receipt                            |
+// | DD        | "D.D"       | no              | yes                     | yes          | receipt                            |
+// | Unknown   | (any other) | no              | yes                     | no           | none: read from a row only         |
+//
+// A stored text is the kind whose text it is exactly, capitals included. Any other text (an
+// older program's, another capitalisation, an empty or missing one) is Unknown, and counts as
+// what did not come into the drawer: card. None is no kind at all: nothing chosen on a window
+// yet; no row is read as None.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kv::core {
+
+enum class PaymentKind : std::uint8_t { None, Unknown, Cash, Card, Credit, Condition, Cheque, TT, DD };
+
+// The kind of a stored payment type.
+PaymentKind paymentKindOf(QStringView stored);
+PaymentKind paymentKindOf(std::string_view utf8); // as a cursor gives a text column's bytes
+PaymentKind paymentKindOf(const QVariant &stored); // a null reads as an empty text
+
+// The text a row stores for the kind; empty for None and Unknown.
+QString paymentText(PaymentKind kind);
+
+// Money taken this way comes into the shop's drawer: cash, and a condition's cash. Everything
+// else (a card, a credit, a cheque, a transfer, a draft, a kind not known) does not: the cash
+// book counts it beside the rest of cash (its card figure), and the VAT it carries never
+// enters the day book.
+bool intoTheDrawer(PaymentKind kind);
+// Counted in the day's card figure (Card Amount, gDayCardSale) rather than its cash figure.
+bool countsAsCard(PaymentKind kind);
+// The receipt names the bank the money came through (Money Receive asks for it).
+bool namesBank(PaymentKind kind);
+
+// The kinds each window offers, in the order its list shows them (a list position is an
+// index into this).
+std::span<const PaymentKind> salePaymentKinds();    // the sale and the exchange screen
+std::span<const PaymentKind> invoicePaymentKinds(); // the wholesale invoice
+std::span<const PaymentKind> receiptPaymentKinds(); // Money Receive
+
+// The texts of kinds, in their order: what a window's list shows.
+QStringList paymentTexts(std::span<const PaymentKind> kinds);
+// The kind at a list position; None for a position the list does not have (-1: none picked).
+PaymentKind paymentKindAt(std::span<const PaymentKind> kinds, int index);
+// The list position of a kind; -1 when the list does not offer it.
+int paymentIndexOf(std::span<const PaymentKind> kinds, PaymentKind kind);
+
+} // namespace kv::core

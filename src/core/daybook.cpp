@@ -11,6 +11,7 @@
 #include "session.h"
 
 #include "platform/db/cursor.h"
+#include "platform/db/worklocks.h"
 
 namespace {
 
@@ -297,10 +298,10 @@ void storeDayClose(Database &db, const QDate &day, const DayClose &c, const QDat
 
 void lockDayCloses(Database &db, bool closing)
 {
-    const QString lock = closing ? db.dialect().transactionLockSql()
-                                 : db.dialect().transactionSharedLockSql();
-    if (!lock.isEmpty())
-        db.exec(lock, {kDayCloseLock});
+    if (closing)
+        kv::db::lockNameForWork(db, kDayCloseLock);
+    else
+        kv::db::lockNameSharedForWork(db, kDayCloseLock);
 }
 
 QDate bookingDay(Database &db, const QDate &day)

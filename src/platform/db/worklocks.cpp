@@ -17,6 +17,12 @@ void lockNameForWork(Database &db, const QString &name)
         db.query(lock, {name});
 }
 
+void lockNameSharedForWork(Database &db, const QString &name)
+{
+    if (const QString lock = db.dialect().transactionSharedLockSql(); !lock.isEmpty())
+        db.query(lock, {name});
+}
+
 SessionLock::SessionLock(Database &db, QString name)
     : m_db(db)
     , m_name(std::move(name))

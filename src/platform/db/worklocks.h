@@ -24,6 +24,11 @@ void lockTableForWork(Database &db, const QString &table);
 // time (the next invoice number). Throws DbError.
 void lockNameForWork(Database &db, const QString &name);
 
+// The same lock of `name` shared: units of work that take it so run side by side, and one that
+// takes it with lockNameForWork waits for them all, as they wait for it (a day's close against
+// the tills booking on that day). Throws DbError.
+void lockNameSharedForWork(Database &db, const QString &name);
+
 // A lock of a name held by the connection's session past its transactions, from tryTake() until
 // it is destroyed (or the connection ends): one connection at a time holds it (one till making
 // the shop's tables ready), and the work under it goes on on that session only (SessionWork).

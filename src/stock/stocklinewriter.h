@@ -6,7 +6,7 @@
 // those whose counts alone differ changed where they stand.
 
 #include "stocklinegroups.h"
-#include "stockpieces.h"
+#include "stockreaders.h"
 #include "stockrebuildbar.h"
 
 #include "platform/db/tablerows.h"

@@ -1,7 +1,7 @@
 #include "stockrebuild.h"
 
 #include "stocklinewriter.h"
-#include "stockpieces.h"
+#include "stockreaders.h"
 #include "stockrebuildbar.h"
 
 #include "platform/db/readersbeside.h"

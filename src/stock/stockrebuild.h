@@ -7,7 +7,7 @@
 // price and head-office bill of the pieces, its first piece the lowest challan, then barcode,
 // counted in one pass over the pieces in memory (stocklinegroups.h), written in the order of
 // their keys (the pieces without a style last), as an emptied table numbers them. Its rooms:
-// this rule (the roads below, one retry), the readers of the pieces (stockpieces.h), the line
+// this rule (the roads below, one retry), the readers of the pieces (stockreaders.h), the line
 // writer (stocklinewriter.h) and the bar's shares (stockrebuildbar.h).
 //
 // The reading, then the writing (kv::db::ReadThenWrite): the reading holds nothing the tills

@@ -1,4 +1,4 @@
-#include "stockpieces.h"
+#include "stockreaders.h"
 
 #include "platform/db/cursor.h"
 #include "platform/db/tablerows.h"

@@ -1,6 +1,7 @@
 #include "tablerows.h"
 
 #include "copyin.h"
+#include "rownumbers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,9 +90,7 @@ RowsByNumber::~RowsByNumber() = default;
 
 qint64 RowsByNumber::lastHeld() const
 {
-    if (m_rowNumber.isEmpty())
-        return 0;
-    return m_db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(m_rowNumber, m_table)).toLongLong();
+    return lastRowNumber(m_db, m_table).value_or(0);
 }
 
 std::unique_ptr<Cursor> RowsByNumber::held(qint64 from, qint64 to) const

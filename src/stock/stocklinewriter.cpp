@@ -1,6 +1,14 @@
 #include "stocklinewriter.h"
 
+#include "platform/db/readersbeside.h"
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace kv::stock {
 
@@ -49,6 +57,24 @@ void readCounts(const StockLine &line, LineRow &v)
     v[kStatus] = {StoredValue::Type::Text, 0, 0, line.onHand > 0 ? onHand : gone};
 }
 
+// The rows held, read back on the writing's own connection.
+class HeldHere
+{
+public:
+    HeldHere(kv::db::RowsByNumber &rows, qint64 count)
+        : m_rows(rows)
+        , m_held(rows.held(1, count))
+    {
+    }
+    bool next() { return m_held->next(); }
+    qint64 number() const { return m_held->integer(0); }
+    ColumnSet differing(std::span<const StoredValue> row) { return m_rows.differing(*m_held, row); }
+
+private:
+    kv::db::RowsByNumber &m_rows;
+    const std::unique_ptr<kv::db::Cursor> m_held;
+};
+
 } // namespace
 
 void LineValues::read(const StockLine &line, LineRow &v)
@@ -80,7 +106,8 @@ void LineValues::read(const StockLine &line, LineRow &v)
 }
 
 LineWriter::LineWriter(kv::db::Database &db)
-    : m_rows(db, QStringLiteral("ShopStock"), kLineColumns, keptAs())
+    : m_db(db)
+    , m_rows(db, QStringLiteral("ShopStock"), kLineColumns, keptAs())
 {
 }
 
@@ -129,63 +156,179 @@ bool LineWriter::sampleStands(LineValues &values)
     return moved * 2 <= sampled;
 }
 
-bool LineWriter::writeInPlace(LineValues &values, RebuildShares &bar)
+// The lines compared with the rows held, each row's need set; on a thread of its own, the
+// rows whose needs are known told to the writer as they come.
+class LineWriter::Comparison
 {
-    const auto count = qint64(m_lines.size());
-    std::vector<Need> needs(m_lines.size(), Need::Insert);
-    qint64 met = 0, rewritten = 0, counts = 0;
+public:
+    Comparison(const Lines &lines, std::vector<Need> &needs)
+        : m_lines(lines)
+        , m_needs(needs)
+        , m_count(qint64(lines.size()))
     {
-        const std::unique_ptr<kv::db::Cursor> table = m_rows.held(1, count);
-        while (table->next()) {
-            const qint64 row = table->integer(0);
-            values.read(m_lines[size_t(row - 1)], m_v);
-            const ColumnSet differing = m_rows.differing(*table, m_v);
-            Need &need = needs[size_t(row - 1)];
+    }
+
+    // Compares the rows `held` gives (next(), number(), differing()) with their lines, until
+    // the last or until more than half the rows would be changed otherwise than in their counts.
+    template<class Held>
+    void run(Held &held, LineValues &values, const std::stop_token &stop = {})
+    {
+        LineRow v;
+        qint64 met = 0;
+        while (held.next()) {
+            const qint64 row = held.number();
+            values.read(m_lines[size_t(row - 1)], v);
+            const ColumnSet differing = held.differing(v);
+            Need &need = m_needs[size_t(row - 1)];
             if (differing & ~kCounts) {
                 need = Need::Change;
-                // More than half the rows to be changed otherwise: the table written whole.
-                if (++rewritten * 2 > count)
-                    return false;
+                ++m_rewritten;
             } else if (differing & ~kCountsInPlace) {
                 need = Need::Status;
-                ++counts;
+                ++m_counts;
             } else if (differing) {
                 need = Need::Counts;
-                ++counts;
+                ++m_counts;
             } else {
                 need = Need::Holds;
             }
-            if (++met % 4096 == 0)
-                bar.compared(met, rewritten, counts);
+            ++met;
+            // More than half the rows to be changed otherwise: the table written whole.
+            if (m_rewritten * 2 > m_count) {
+                m_tooMany = true;
+                break;
+            }
+            if (met % 4096 == 0) {
+                tell(row, met, false);
+                if (stop.stop_requested())
+                    return;
+            }
         }
+        tell(m_count, met, true);
     }
-    const qint64 inserted = count - met;
-    if ((rewritten + inserted) * 2 > count)
-        return false;
-    m_rows.keepUpTo(count);
-    bar.writingInPlace(counts, rewritten + inserted);
+
+    void failed(std::exception_ptr failure)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failure = failure;
+        m_done = true;
+        m_told.notify_all();
+    }
+
+    // Waits until rows past `known` are known or the comparing ended: the rows 1 to which
+    // are known, and whether it ended.
+    std::pair<qint64, bool> waitPast(qint64 known)
+    {
+        std::unique_lock lock(m_mutex);
+        m_told.wait(lock, [&] { return m_known > known || m_done; });
+        return {m_known, m_done};
+    }
+    void rethrow()
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+    // Each read where the comparing told it last, or once it ended.
+    qint64 met() const { return m_met.load(); }
+    qint64 rewritten() const { return m_rewrittenTold.load(); }
+    qint64 counts() const { return m_countsTold.load(); }
+    bool tooMany() const { return m_tooMany; }
+
+private:
+    void tell(qint64 known, qint64 met, bool done)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_known = known;
+        m_met = met;
+        m_rewrittenTold = m_rewritten;
+        m_countsTold = m_counts;
+        m_done = done;
+        m_told.notify_all();
+    }
+
+    const Lines &m_lines;
+    std::vector<Need> &m_needs;
+    const qint64 m_count;
+    qint64 m_rewritten = 0, m_counts = 0; // the comparing's own
+    bool m_tooMany = false; // read once the comparing ended
+    std::mutex m_mutex;
+    std::condition_variable m_told;
+    qint64 m_known = 0; // rows 1 to m_known have their needs
+    bool m_done = false;
+    std::exception_ptr m_failure;
+    std::atomic<qint64> m_met {0}, m_rewrittenTold {0}, m_countsTold {0};
+};
+
+bool LineWriter::writeInPlace(LineValues &values, RebuildShares &bar, bool beside)
+{
+    const auto count = qint64(m_lines.size());
+    std::vector<Need> needs(m_lines.size(), Need::Insert);
+    Comparison comparison(m_lines, needs);
     LineRow countsOnly; // a row's counts alone: no other value read
     qint64 countsWritten = 0, written = 0;
+    const auto changeCounts = [&](qint64 row) {
+        const Need need = needs[size_t(row - 1)];
+        if (need != Need::Counts && need != Need::Status)
+            return;
+        readCounts(m_lines[size_t(row - 1)], countsOnly);
+        m_rows.change(row, countsOnly, need == Need::Status ? kCounts : kCountsInPlace);
+        if (++countsWritten % 1024 == 0)
+            bar.writtenInPlace(countsWritten, written);
+    };
+    const kv::db::ReadersBeside reader(m_db, beside ? 1 : 0);
+    if (reader.count() > 0) {
+        // The rows read back and compared beside; the counts changed here as they are known.
+        LineValues valuesBeside(values.fabrics());
+        std::jthread comparing([&](std::stop_token stop) {
+            try {
+                kv::db::RowsByNumber::HeldBeside held(m_rows, reader, 0, 1, count);
+                comparison.run(held, valuesBeside, stop);
+            } catch (...) {
+                comparison.failed(std::current_exception());
+            }
+        });
+        qint64 changed = 0; // rows 1 to `changed` done
+        for (;;) {
+            const auto [known, done] = comparison.waitPast(changed);
+            if (done && comparison.tooMany())
+                break;
+            for (; changed < known; ++changed)
+                changeCounts(changed + 1);
+            bar.compared(comparison.met(), comparison.rewritten(), comparison.counts());
+            if (done)
+                break;
+        }
+        comparing.join();
+        comparison.rethrow();
+    } else {
+        HeldHere held(m_rows, count);
+        comparison.run(held, values);
+        for (qint64 row = 1; row <= count; ++row)
+            changeCounts(row);
+    }
+    const qint64 met = comparison.met();
+    const qint64 rewritten = comparison.rewritten();
+    const qint64 inserted = count - met;
+    if (comparison.tooMany() || (rewritten + inserted) * 2 > count) {
+        // Counts changed so far are written before the table is emptied.
+        m_rows.flush();
+        return false;
+    }
+    m_rows.keepUpTo(count);
+    bar.writingInPlace(comparison.counts(), rewritten + inserted);
     for (size_t n = 0; n < m_lines.size(); ++n) {
-        const Need need = needs[n];
-        const StockLine &line = m_lines[n];
         const auto row = qint64(n + 1);
-        switch (need) {
+        switch (needs[n]) {
         case Need::Holds:
-            continue;
         case Need::Counts:
         case Need::Status:
-            readCounts(line, countsOnly);
-            m_rows.change(row, countsOnly, need == Need::Status ? kCounts : kCountsInPlace);
-            if (++countsWritten % 1024 == 0)
-                bar.writtenInPlace(countsWritten, written);
             continue;
         case Need::Change:
-            values.read(line, m_v);
+            values.read(m_lines[n], m_v);
             m_rows.change(row, m_v, kv::db::RowsByNumber::kEveryColumn);
             break;
         case Need::Insert:
-            values.read(line, m_v);
+            values.read(m_lines[n], m_v);
             m_rows.insertAt(row, m_v);
             break;
         }

@@ -34,6 +34,7 @@ public:
     {
     }
     void read(const StockLine &line, LineRow &v);
+    const Fabrics &fabrics() const { return m_fabrics; }
 
 private:
     const Fabrics &m_fabrics;
@@ -63,12 +64,15 @@ public:
     // counts; a table of fewer rows than 1,024 is taken to.
     bool sampleStands(LineValues &values);
 
-    // The rows written where they stand: the lines compared with their rows, then the counts
-    // of the rows whose counts alone differ changed, many rows to a statement, the rows that
+    // The rows written where they stand: the lines compared with their rows and the counts of
+    // the rows whose counts alone differ changed, many rows to a statement, then the rows that
     // differ otherwise changed whole, the missing ones inserted at their number and the rows
-    // past the last line deleted. Nothing written (false) where more than half the rows would
-    // be changed otherwise than in their counts or added: the table is better written whole.
-    bool writeInPlace(LineValues &values, RebuildShares &bar);
+    // past the last line deleted. With `beside` (a reader of its own, where the engine gives
+    // one) the rows are read back and compared on a thread of their own while this connection
+    // changes the counts of those compared; else compared first. False where more than half
+    // the rows would be changed otherwise than in their counts or added: the table is better
+    // written whole (no row but some counts changed meanwhile, which writing whole replaces).
+    bool writeInPlace(LineValues &values, RebuildShares &bar, bool beside);
 
     // The table emptied and every line written into it, in order.
     void writeWhole(LineValues &values, RebuildShares &bar);
@@ -81,7 +85,9 @@ private:
     // What a row needs: nothing, its counts changed (and its status, which the style index
     // holds), to be changed whole, or inserted.
     enum class Need : char { Holds, Counts, Status, Change, Insert };
+    class Comparison;
 
+    kv::db::Database &m_db;
     kv::db::RowsByNumber m_rows;
     Lines m_lines;
     LineRow m_v;

@@ -162,7 +162,9 @@ qint64 Rebuild::write(LineWriter &writer)
     LineValues values(m_read.fabrics);
     // Line n goes into row n, as the emptied table numbers them: a row that already holds its
     // line stays as it is.
-    if (writer.sampleStands(values) && writer.writeInPlace(values, *m_bar))
+    // The rows compared beside where the pieces were worth readers of their own.
+    const bool beside = readerCount(m_readers, m_read.pieces) > 0;
+    if (writer.sampleStands(values) && writer.writeInPlace(values, *m_bar, beside))
         return count;
     writer.writeWhole(values, *m_bar);
     return count;

@@ -647,53 +647,64 @@ private slots:
     {
         QFETCH(QStringList, changes);
         QFETCH(int, written);
-        KV_OPEN_SHOP_DB(shop);
-        auto &db = shop.db();
+        KV_FETCH_ENGINE();
         const bool file = engine == kv::test::EngineUnderTest::Sqlite;
-        // Twelve styles of three pieces, two on hand; one at a second price.
-        int n = 0;
-        for (int style = 1; style <= 12; ++style)
-            for (const char *status : {"1", "1", "0"})
-                kv::test::addPiece(db, piece(qPrintable(QString::number(++n)), qPrintable(QStringLiteral("S%1").arg(style, 2, 10, QLatin1Char('0'))),
-                                             "100", status));
-        kv::test::addPiece(db, piece("99", "S05", "200", "1"));
-        // Every value (on the file with its kind and its row's number), in the order kept.
-        const auto table = [&db, file] {
-            QStringList rows;
-            for (kv::db::RecordSet r = db.query(
-                     file ? QStringLiteral("SELECT _rowid_ || ':' || quote(Pid) || quote(ReceiveQuantity) || "
-                                           "quote(QuantityonHand) || quote(SoldQuantity) || quote(SalePrice) || "
-                                           "quote(StyleNo) || quote(DesignNo) || quote(StockStatus) || "
-                                           "quote(StockDate) FROM ShopStock ORDER BY _rowid_")
-                          : QStringLiteral("SELECT StyleNo, SalePrice, Pid, ReceiveQuantity, QuantityonHand, "
-                                           "SoldQuantity, StockStatus, DesignNo, StockDate FROM ShopStock "
-                                           "ORDER BY StyleNo, SalePrice"));
-                 !r.eof();
-                 r.moveNext()) {
-                QStringList cells;
-                for (int i = 0; i < r.fieldCount(); ++i)
-                    cells << r.field(i).toString();
-                rows << cells.join(QLatin1Char('|'));
+        // On the file also with a reader of its own: the rows read back and compared beside
+        // while the counts of those compared are changed.
+        for (const int readers : file ? std::vector<int> {0, 1} : std::vector<int> {0}) {
+            kv::test::ShopDb shop(engine);
+            QVERIFY2(shop.ok(), qPrintable(shop.error()));
+            auto &db = shop.db();
+            // Twelve styles of three pieces, two on hand; one at a second price.
+            int n = 0;
+            for (int style = 1; style <= 12; ++style)
+                for (const char *status : {"1", "1", "0"})
+                    kv::test::addPiece(db, piece(qPrintable(QString::number(++n)), qPrintable(QStringLiteral("S%1").arg(style, 2, 10, QLatin1Char('0'))),
+                                                 "100", status));
+            kv::test::addPiece(db, piece("99", "S05", "200", "1"));
+            // Every value (on the file with its kind and its row's number), in the order kept.
+            const auto table = [&db, file] {
+                QStringList rows;
+                for (kv::db::RecordSet r = db.query(
+                         file ? QStringLiteral("SELECT _rowid_ || ':' || quote(Pid) || quote(ReceiveQuantity) || "
+                                               "quote(QuantityonHand) || quote(SoldQuantity) || quote(SalePrice) || "
+                                               "quote(StyleNo) || quote(DesignNo) || quote(StockStatus) || "
+                                               "quote(StockDate) FROM ShopStock ORDER BY _rowid_")
+                              : QStringLiteral("SELECT StyleNo, SalePrice, Pid, ReceiveQuantity, QuantityonHand, "
+                                               "SoldQuantity, StockStatus, DesignNo, StockDate FROM ShopStock "
+                                               "ORDER BY StyleNo, SalePrice"));
+                     !r.eof();
+                     r.moveNext()) {
+                    QStringList cells;
+                    for (int i = 0; i < r.fieldCount(); ++i)
+                        cells << r.field(i).toString();
+                    rows << cells.join(QLatin1Char('|'));
+                }
+                return rows;
+            };
+            const auto grouped = [&] {
+                db.exec(QStringLiteral("DELETE FROM ShopStock"));
+                for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
+                    db.exec(kv::test::groupedStockInsert(db.engine(), QLatin1String(styles)));
+                return table();
+            };
+            grouped();
+            for (const QString &change : changes)
+                db.exec(change);
+            const QStringList before = table();
+            if (readers > 0) {
+                // A reader beside the rebuild's write transaction is to be had.
+                kv::db::Transaction tx(db);
+                QVERIFY(kv::db::NativeReader::beside(db));
             }
-            return rows;
-        };
-        const auto grouped = [&] {
-            db.exec(QStringLiteral("DELETE FROM ShopStock"));
-            for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
-                db.exec(kv::test::groupedStockInsert(db.engine(), QLatin1String(styles)));
-            return table();
-        };
-        grouped();
-        for (const QString &change : changes)
-            db.exec(change);
-        const QStringList before = table();
-        const QVariant changesBefore = file ? db.scalar(QStringLiteral("SELECT total_changes()")) : QVariant();
-        QCOMPARE(rebuildShopStock(db), 13);
-        if (file)
-            QCOMPARE(db.scalar(QStringLiteral("SELECT total_changes()")).toInt() - changesBefore.toInt(), written);
-        const QStringList rebuilt = table();
-        QVERIFY(rebuilt != before);
-        QCOMPARE(rebuilt, grouped());
+            const QVariant changesBefore = file ? db.scalar(QStringLiteral("SELECT total_changes()")) : QVariant();
+            QCOMPARE(rebuildShopStock(db, {}, readers), 13);
+            if (file)
+                QCOMPARE(db.scalar(QStringLiteral("SELECT total_changes()")).toInt() - changesBefore.toInt(), written);
+            const QStringList rebuilt = table();
+            QVERIFY(rebuilt != before);
+            QCOMPARE(rebuilt, grouped());
+        }
     }
 
     // The bar is sized by about how many rows the tables hold, and then by the pieces counted

@@ -1,6 +1,7 @@
 #include "tablerows.h"
 
 #include "copyin.h"
+#include "readersbeside.h"
 #include "rownumbers.h"
 
 #include <QJsonArray>
@@ -49,6 +50,76 @@ qint64 plannedRows(const Database &db, const QString &table)
 
 } // namespace
 
+// Values as a table's columns keep them once written, worked out on one connection: a number
+// from text as the file keeps it, worked out once a text.
+class KeptForms
+{
+public:
+    using Open = std::function<std::unique_ptr<Cursor>(const QString &sql)>;
+    KeptForms(const std::vector<KeptAs> &kept, Open open)
+        : m_kept(kept)
+        , m_open(std::move(open))
+    {
+    }
+
+    StoredValue operator()(size_t column, const StoredValue &value);
+
+private:
+    const std::vector<KeptAs> &m_kept;
+    const Open m_open;
+    std::unique_ptr<Cursor> m_cast;
+    std::string m_castKey;
+    std::unordered_map<std::string, StoredValue> m_numbers; // by the text's bytes
+};
+
+StoredValue KeptForms::operator()(size_t column, const StoredValue &value)
+{
+    if (m_kept[column] == KeptAs::Given)
+        return value;
+    m_castKey.assign(1, char(value.type));
+    if (value.type == StoredValue::Type::Integer)
+        m_castKey.append(reinterpret_cast<const char *>(&value.integer), sizeof value.integer);
+    else if (value.type == StoredValue::Type::Real)
+        m_castKey.append(reinterpret_cast<const char *>(&value.real), sizeof value.real);
+    else
+        m_castKey.append(value.bytes);
+    auto found = m_numbers.find(m_castKey);
+    if (found == m_numbers.end()) {
+        if (!m_cast)
+            m_cast = m_open(QStringLiteral("SELECT CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC)"));
+        m_cast->bind(1, value);
+        StoredValue v;
+        if (m_cast->next()) {
+            v = m_cast->column(0);
+            m_cast->next(); // through: the statement is not left running on the connection
+        }
+        // A number is kept: its bytes (none) need not outlive the statement.
+        if (v.type == StoredValue::Type::Real && v.real >= -9.2e18 && v.real <= 9.2e18
+            && v.real == double(qint64(v.real)))
+            v = {StoredValue::Type::Integer, qint64(v.real), 0, {}};
+        if (v.type == StoredValue::Type::Text || v.type == StoredValue::Type::Blob)
+            v = {}; // not a number: never given by the cast
+        found = m_numbers.emplace(m_castKey, v).first;
+    }
+    return found->second;
+}
+
+namespace {
+
+// The columns among `among` in which `held`'s current row (its number first) holds other
+// than `row` would be written as.
+RowsByNumber::ColumnSet differingFrom(const Cursor &held, std::span<const StoredValue> row,
+                                      RowsByNumber::ColumnSet among, KeptForms &kept)
+{
+    RowsByNumber::ColumnSet differ = 0;
+    for (size_t c = 0; c < row.size(); ++c)
+        if ((among >> c & 1) && !sameStored(kept(c, row[c]), held.column(int(c) + 1)))
+            differ |= RowsByNumber::ColumnSet(1) << c;
+    return differ;
+}
+
+} // namespace
+
 QString rowNumberOrZero(const Dialect &dialect)
 {
     const QString number = dialect.rowNumberColumn();
@@ -84,6 +155,7 @@ RowsByNumber::RowsByNumber(Database &db, const QString &table, const QStringList
     , m_rowNumber(db.dialect().rowNumberColumn())
 {
     m_kept.resize(size_t(columns.size()), KeptAs::Given);
+    m_forms = std::make_unique<KeptForms>(m_kept, [&db](const QString &sql) { return std::make_unique<Cursor>(db, sql); });
 }
 
 RowsByNumber::~RowsByNumber() = default;
@@ -98,54 +170,48 @@ std::unique_ptr<Cursor> RowsByNumber::held(qint64 from, qint64 to) const
     const QString columns = m_columns.join(QStringLiteral(", "));
     if (m_rowNumber.isEmpty())
         return std::make_unique<Cursor>(m_db, QStringLiteral("SELECT 0, %1 FROM %2 WHERE 1 = 0").arg(columns, m_table));
-    const QString sql
-        = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN ? AND ? ORDER BY %1").arg(m_rowNumber, columns, m_table);
-    auto rows = std::make_unique<Cursor>(m_db, sql, Cursor::Keep::Yes);
+    auto rows = std::make_unique<Cursor>(m_db, heldStatement(), Cursor::Keep::Yes);
     rows->bind(1, from);
     rows->bind(2, to);
     return rows;
 }
 
+QString RowsByNumber::heldStatement() const
+{
+    return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN ? AND ? ORDER BY %1")
+        .arg(m_rowNumber, m_columns.join(QStringLiteral(", ")), m_table);
+}
+
 RowsByNumber::ColumnSet RowsByNumber::differing(const Cursor &held, std::span<const StoredValue> row,
                                                 ColumnSet among)
 {
-    ColumnSet differ = 0;
-    for (size_t c = 0; c < row.size(); ++c)
-        if ((among >> c & 1) && !sameStored(kept(c, row[c]), held.column(int(c) + 1)))
-            differ |= ColumnSet(1) << c;
-    return differ;
+    return differingFrom(held, row, among, *m_forms);
+}
+
+RowsByNumber::HeldBeside::HeldBeside(const RowsByNumber &rows, const ReadersBeside &beside, int reader,
+                                     qint64 from, qint64 to)
+{
+    if (rows.m_rowNumber.isEmpty())
+        throw DbError(QStringLiteral("The rows of %1 are not held by number.").arg(rows.m_table));
+    m_held = beside.open(reader, rows.heldStatement());
+    m_held->bind(1, from);
+    m_held->bind(2, to);
+    m_kept = std::make_unique<KeptForms>(
+        rows.m_kept, [&beside, reader](const QString &sql) { return beside.open(reader, sql); });
+}
+
+RowsByNumber::HeldBeside::~HeldBeside() = default;
+
+RowsByNumber::ColumnSet RowsByNumber::HeldBeside::differing(std::span<const StoredValue> row, ColumnSet among)
+{
+    return differingFrom(*m_held, row, among, *m_kept);
 }
 
 StoredValue RowsByNumber::kept(size_t column, const StoredValue &value)
 {
-    if (m_kept[column] == KeptAs::Given || m_rowNumber.isEmpty())
+    if (m_rowNumber.isEmpty())
         return value;
-    m_castKey.assign(1, char(value.type));
-    if (value.type == StoredValue::Type::Integer)
-        m_castKey.append(reinterpret_cast<const char *>(&value.integer), sizeof value.integer);
-    else if (value.type == StoredValue::Type::Real)
-        m_castKey.append(reinterpret_cast<const char *>(&value.real), sizeof value.real);
-    else
-        m_castKey.append(value.bytes);
-    auto found = m_numbers.find(m_castKey);
-    if (found == m_numbers.end()) {
-        if (!m_cast)
-            m_cast = std::make_unique<Cursor>(m_db, QStringLiteral("SELECT CAST(NULLIF(CAST(? AS TEXT), '') AS NUMERIC)"));
-        m_cast->bind(1, value);
-        StoredValue v;
-        if (m_cast->next()) {
-            v = m_cast->column(0);
-            m_cast->next(); // through: the statement is not left running on the connection
-        }
-        // A number is kept: its bytes (none) need not outlive the statement.
-        if (v.type == StoredValue::Type::Real && v.real >= -9.2e18 && v.real <= 9.2e18
-            && v.real == double(qint64(v.real)))
-            v = {StoredValue::Type::Integer, qint64(v.real), 0, {}};
-        if (v.type == StoredValue::Type::Text || v.type == StoredValue::Type::Blob)
-            v = {}; // not a number: never given by the cast
-        found = m_numbers.emplace(m_castKey, v).first;
-    }
-    return found->second;
+    return (*m_forms)(column, value);
 }
 
 void RowsByNumber::keepUpTo(qint64 last)

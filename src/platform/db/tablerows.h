@@ -21,6 +21,8 @@
 namespace kv::db {
 
 class CopyIn;
+class KeptForms;
+class ReadersBeside;
 
 // About how many rows each of `tables` holds, without reading them: on the file from the
 // numbers of its first and last rows (two index descents), on a server the planner's estimate
@@ -74,6 +76,29 @@ public:
     ColumnSet differing(const Cursor &held, std::span<const StoredValue> row,
                         ColumnSet among = kEveryColumn);
 
+    // The rows held at numbers `from` to `to` read and compared on reader `reader` of `beside`,
+    // on a thread of its own while this connection changes rows (change(), flush()): the reader
+    // sees the rows as they stood before this connection's writing. Everything it reads and
+    // works out goes through that reader, so it is used on one thread at a time.
+    class HeldBeside
+    {
+    public:
+        HeldBeside(const RowsByNumber &rows, const ReadersBeside &beside, int reader, qint64 from, qint64 to);
+        ~HeldBeside();
+        HeldBeside(const HeldBeside &) = delete;
+        HeldBeside &operator=(const HeldBeside &) = delete;
+
+        // The next row held, in the order of their numbers; false after the last.
+        bool next() { return m_held->next(); }
+        qint64 number() const { return m_held->integer(0); }
+        // As RowsByNumber::differing() for the current row.
+        ColumnSet differing(std::span<const StoredValue> row, ColumnSet among = kEveryColumn);
+
+    private:
+        std::unique_ptr<Cursor> m_held;
+        std::unique_ptr<KeptForms> m_kept;
+    };
+
     // ---- In place, the rows held by number.
     // Deletes the rows numbered past `last` (or below 1).
     void keepUpTo(qint64 last);
@@ -102,16 +127,14 @@ private:
     // The value as the column keeps it once written (on the file: a number from text
     // worked out once a text).
     StoredValue kept(size_t column, const StoredValue &value);
+    QString heldStatement() const;
 
     Database &m_db;
     const QString m_table;
     const QStringList m_columns;
     std::vector<KeptAs> m_kept;
     const QString m_rowNumber; // empty where rows keep no number
-    // Numbers from text as the file keeps them, by the text's bytes.
-    std::unique_ptr<Cursor> m_cast;
-    std::string m_castKey;
-    std::unordered_map<std::string, StoredValue> m_numbers;
+    std::unique_ptr<KeptForms> m_forms; // worked out on this connection
     // Rows held for the next statement (an insert, or the change of some columns): their
     // numbers and values, bound as they come into the statement of a full batch.
     struct Batch

@@ -40,6 +40,8 @@
 //   changed in place, any other is changed whole, a missing one inserted at its number, and
 //   the rows past the last line deleted. A sample of every 64th row is compared first: where
 //   most of it would be changed otherwise than in its counts, the table is not read back.
+//   Where the pieces were read with readers of their own, the rows are read back and compared
+//   on a reader beside while the rebuild's connection changes the counts of those compared.
 // - The table written whole: anywhere else. Emptied, and the lines written in the order of
 //   their keys: on the file many to a statement at their numbers, with a larger page cache for
 //   the transaction; on a server streamed in by one statement.

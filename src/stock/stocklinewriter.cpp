@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -170,8 +171,10 @@ public:
 
     // Compares the rows `held` gives (next(), number(), differing()) with their lines, until
     // the last or until more than half the rows would be changed otherwise than in their counts.
+    // `told`, where given, is called on this thread each time the comparing tells how far it is.
     template<class Held>
-    void run(Held &held, LineValues &values, const std::stop_token &stop = {})
+    void run(Held &held, LineValues &values, const std::function<void()> &told = {},
+             const std::stop_token &stop = {})
     {
         LineRow v;
         qint64 met = 0;
@@ -200,11 +203,15 @@ public:
             }
             if (met % 4096 == 0) {
                 tell(row, met, false);
+                if (told)
+                    told();
                 if (stop.stop_requested())
                     return;
             }
         }
         tell(m_count, met, true);
+        if (told)
+            told();
     }
 
     void failed(std::exception_ptr failure)
@@ -275,6 +282,10 @@ bool LineWriter::writeInPlace(LineValues &values, RebuildShares &bar, bool besid
         if (++countsWritten % 1024 == 0)
             bar.writtenInPlace(countsWritten, written);
     };
+    // More than half the rows to be changed otherwise than in their counts, or added.
+    const auto wholeIsBetter = [&] {
+        return comparison.tooMany() || (comparison.rewritten() + count - comparison.met()) * 2 > count;
+    };
     const kv::db::ReadersBeside reader(m_db, beside ? 1 : 0);
     if (reader.count() > 0) {
         // The rows read back and compared beside; the counts changed here as they are known.
@@ -282,7 +293,7 @@ bool LineWriter::writeInPlace(LineValues &values, RebuildShares &bar, bool besid
         std::jthread comparing([&](std::stop_token stop) {
             try {
                 kv::db::RowsByNumber::HeldBeside held(m_rows, reader, 0, 1, count);
-                comparison.run(held, valuesBeside, stop);
+                comparison.run(held, valuesBeside, {}, stop);
             } catch (...) {
                 comparison.failed(std::current_exception());
             }
@@ -302,20 +313,18 @@ bool LineWriter::writeInPlace(LineValues &values, RebuildShares &bar, bool besid
         comparison.rethrow();
     } else {
         HeldHere held(m_rows, count);
-        comparison.run(held, values);
-        for (qint64 row = 1; row <= count; ++row)
-            changeCounts(row);
+        comparison.run(held, values, [&] { bar.compared(comparison.met(), comparison.rewritten(), comparison.counts()); });
+        if (!wholeIsBetter())
+            for (qint64 row = 1; row <= count; ++row)
+                changeCounts(row);
     }
-    const qint64 met = comparison.met();
-    const qint64 rewritten = comparison.rewritten();
-    const qint64 inserted = count - met;
-    if (comparison.tooMany() || (rewritten + inserted) * 2 > count) {
-        // Counts changed so far are written before the table is emptied.
+    if (wholeIsBetter()) {
+        // Counts changed meanwhile are written before the table is emptied.
         m_rows.flush();
         return false;
     }
     m_rows.keepUpTo(count);
-    bar.writingInPlace(comparison.counts(), rewritten + inserted);
+    bar.writingInPlace(comparison.counts(), comparison.rewritten() + count - comparison.met());
     for (size_t n = 0; n < m_lines.size(); ++n) {
         const auto row = qint64(n + 1);
         switch (needs[n]) {

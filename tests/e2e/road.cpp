@@ -831,7 +831,9 @@ bool Road::sellForCash(const QStringList &styles, const QString &received) const
     // c: to the payment type; Enter takes Cash, Enter takes BDT and goes to the cash received.
     key(QStringLiteral("c Return Return"));
     type(received);
-    key(QStringLiteral("Return space"));
+    // An amount that covers the bill sends the focus to Finish as it is typed: Enter presses
+    // it (a key more would reach whatever Finish brings up).
+    key(QStringLiteral("Return"));
     if (!poll([&] { return rows(QStringLiteral("SaleAccount")) == bills + 1; }, kSignBound))
         return false;
     // Without a printer the memo is refused in a message of its own.

@@ -65,7 +65,7 @@ private slots:
         road.clickIn(main, screen + kv::e2e::twips(3300, 1290));
         road.key(QStringLiteral("c Return Return"));
         road.type(QStringLiteral("1000"));
-        road.key(QStringLiteral("Return space"));
+        road.key(QStringLiteral("Return"));
         QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; },
                               kv::e2e::kSignBound));
         QVERIFY(road.answer(QStringLiteral("^Kelvora$")));

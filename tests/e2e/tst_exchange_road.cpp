@@ -83,7 +83,7 @@ private slots:
         road.key(QStringLiteral("Return Return"));
         road.key(QStringLiteral("c Return Return"));
         road.type(QStringLiteral("500"));
-        road.key(QStringLiteral("Return space"));
+        road.key(QStringLiteral("Return"));
         QVERIFY(finished(road, main));
 
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
@@ -154,7 +154,7 @@ private slots:
         road.clickIn(main, kv::e2e::twips(120 + 1500 + 1400, 1950 + 140 + 170) + QPoint(0, top));
         road.key(QStringLiteral("c Return Return"));
         road.type(QStringLiteral("1000"));
-        road.key(QStringLiteral("Return space"));
+        road.key(QStringLiteral("Return"));
         QVERIFY(finished(road, main));
 
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),

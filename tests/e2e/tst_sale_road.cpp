@@ -106,7 +106,7 @@ private slots:
         QVERIFY(billReady(1));
         const QImage before = displayNow(display());
         holder->beginTransaction();
-        road.key(QStringLiteral("Return space"));
+        road.key(QStringLiteral("Return"));
         const bool told
             = kv::e2e::poll([&] { return changedAtTheFoot(before, displayNow(display())) > 500; },
                             kv::e2e::kSignBound);
@@ -121,7 +121,7 @@ private slots:
         // Held past the limit.
         QVERIFY(billReady(2));
         holder->beginTransaction();
-        road.key(QStringLiteral("Return space"));
+        road.key(QStringLiteral("Return"));
         QVERIFY2(road.answer(QStringLiteral("^Process Error$"),
                              QStringLiteral("Return"),
                              kv::e2e::kSignBound),

@@ -2,6 +2,7 @@
 
 #include "core/businessday.h"
 #include "core/daybook.h"
+#include "core/daysummary.h"
 
 namespace kv::cashbook {
 
@@ -79,8 +80,8 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
     kv::db::Transaction tx(db);
-    // Card money received after its day's close is the next day's.
-    saved.date = kv::core::bookingDay(db, saved.date);
+    // The card money is its date's, also after that day's close (which it amends).
+    kv::core::DayBooking booking(db, saved.date);
     if (!entry.depositBankId.isEmpty())
         saved.deposit = appendDeposit(db, entry.depositBankId, saved.reference, amount,
                                       saved.date, now.time());
@@ -95,6 +96,7 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
     db.exec(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
                            "Reciveamount, Recivedate) VALUES (?, ?, ?, ?, ?)"),
             {saved.bankId, saved.cardName, saved.reference, amount.toVariant(), saved.date});
+    booking.settle();
     tx.commit();
     return saved;
 }

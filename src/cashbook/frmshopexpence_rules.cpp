@@ -1,6 +1,7 @@
 #include "frmshopexpence_rules.h"
 
 #include "core/daybook.h"
+#include "core/daysummary.h"
 
 #include "core/businessday.h"
 #include "platform/entryfilter.h"
@@ -107,12 +108,13 @@ std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const Expen
     saved.time = QTime(now.time().hour(), now.time().minute());
 
     kv::db::Transaction tx(db);
-    // An expense entered after its day's close is the next day's.
-    saved.date = kv::core::bookingDay(db, saved.date);
+    // The expense is its date's, also after that day's close (which it amends).
+    kv::core::DayBooking booking(db, saved.date);
     db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
                            "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
             {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
     kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
+    booking.settle();
     tx.commit();
     return saved;
 }

@@ -300,8 +300,9 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
         QDate date;
     };
     QHash<qint64, Prev> replaced;
+    // A bill's total is its gross amount and discount.
     for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+             QStringLiteral("SELECT c.CurBillNo, p.GrossAmount + p.TotalDiscount, p.TotalDiscount, p.GrossAmount, "
                             "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN "
                             "SaleAccount p ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN "
                             "(SELECT SBillNo FROM SaleAccount WHERE SaleDate = ? AND Status = "
@@ -312,22 +313,29 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
             replaced.insert(rs.field(0).toLongLong(),
                             {money(rs.field(1)), money(rs.field(2)), money(rs.field(3)),
                              rs.field(4).toString(), rs.field(5).toDate()});
+    // The bills of status "1" (exactly so written) by side; a side none of whose bills has a
+    // gross amount adds nothing.
+    struct Side
+    {
+        Money gross, disc;
+        bool any = false;
+    } kept[2];
     for (kv::db::RecordSet b = db.query(
-             QStringLiteral("SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, "
-                            "PaymentType, Status FROM SaleAccount WHERE SaleDate = ? ORDER BY "
-                            "SBillNo"),
+             QStringLiteral("SELECT SBillNo, GrossAmount + TotalDiscount, TotalDiscount, "
+                            "GrossAmount, PaymentType, Status FROM SaleAccount WHERE SaleDate = ? "
+                            "ORDER BY SBillNo"),
              {date});
          !b.eof(); b.moveNext()) {
         const QString type = b.field(4).toString();
-        bool ok = false;
-        int status = b.field(5).toString().trimmed().toInt(&ok);
-        status = ok ? status : -1;
+        const QString code = b.field(5).toString();
+        const int status = code == QLatin1String("1") ? 1 : code == QLatin1String("2") ? 2 : -1;
         const Money nTotal = money(b.field(1)), nDisc = money(b.field(2)),
                     nGross = money(b.field(3));
         if (status == 1) {
-            figure(type) += nGross;
-            s.discount += nDisc;
-            s.total += nTotal;
+            Side &side = kept[drawer(type) ? 0 : 1];
+            side.gross += nGross;
+            side.disc += nDisc;
+            side.any |= !b.field(3).isNull();
         } else if (status == 2) {
             const auto p = replaced.constFind(b.field(0).toLongLong());
             if (p == replaced.cend())
@@ -349,6 +357,12 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
             }
         }
     }
+    for (int side = 0; side < 2; ++side)
+        if (kept[side].any) {
+            (side == 0 ? s.cash : s.card) += kept[side].gross;
+            s.discount += kept[side].disc;
+            s.total += kept[side].gross + kept[side].disc;
+        }
     // The bills replaced on a later day, once, by the side their type is of.
     {
         const kv::db::RecordSet rs = db.query(
@@ -371,7 +385,7 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
     }
     const kv::db::RecordSet invoices = db.query(
         QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
-                       "InvoiceDate = ? AND CardName <> 'Pre-Condition'"),
+                       "InvoiceDate = ? AND (CardName IS NULL OR CardName <> 'Pre-Condition')"),
         {date});
     s.total += money(invoices.field(0));
     s.discount += money(invoices.field(1));
@@ -644,10 +658,11 @@ private slots:
 
     // The close stores the day as the books hold it when it closes (a sale another till
     // finished after the Show included), in the day book and as the day's close; the head
-    // office gets the same. Closed, the day stays so: a bill written later on the day changes
-    // neither what Show gives nor a second close.
-    void closeStoresTheDayAndKeepsIt_data() { engines_data(); }
-    void closeStoresTheDayAndKeepsIt()
+    // office gets the same. Shown again, the day gives its close, a bill written on it by hand
+    // since notwithstanding; closed again, it is stored again with that bill and the head
+    // office gets the new figures.
+    void closeStoresTheDayAndIsRedone_data() { engines_data(); }
+    void closeStoresTheDayAndIsRedone()
     {
         KV_OPEN_SHOP(shop);
         restOfTheDay(shop);
@@ -658,42 +673,49 @@ private slots:
 
         const auto closed = closeAfter(shop.db(), D, shown.figures);
         QVERIFY(closed);
-        const QVariantList expected {QStringLiteral("S01"), 5000, 13500, 13000, 0, 500, 0,
-                                     500, 200, 300, 10000, 3000, 10000,
-                                     QStringLiteral("05/01/2024"), 450};
-        const QVariantList args = closed->headOfficeArguments(QStringLiteral("S01"));
-        QCOMPARE(args.size(), expected.size());
-        for (int i = 0; i < args.size(); ++i)
-            QCOMPARE(args.at(i).toString(), expected.at(i).toString());
+        const auto argsOf = [](const ClosedDay &day) {
+            QStringList texts;
+            for (const QVariant &v : day.headOfficeArguments(QStringLiteral("S01")))
+                texts << v.toString();
+            return texts.join(u'|');
+        };
+        QCOMPARE(argsOf(*closed),
+                 QStringLiteral("S01|5000|13500|13000|0|500|0|500|200|300|10000|3000|10000|"
+                                "05/01/2024|450"));
 
         const auto row = [&] {
             return shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount "
                                            "FROM AccountRecord WHERE RecordDate = ?"),
                             {D});
         };
-        const QVariantList stored = row();
+        QVariantList stored = row();
         QCOMPARE(Money::fromVariant(stored.value(0)), Money::whole(5000));
         QCOMPARE(Money::fromVariant(stored.value(1)), Money::whole(10000));
         QCOMPARE(Money::fromVariant(stored.value(2)), Money::whole(450));
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
 
-        bill(shop, 11, "700", "0", "700", "Cash", "1", D); // written on the closed day
+        bill(shop, 11, "700", "0", "700", "Cash", "1", D); // written on the closed day by hand
         const ShowResult again = showDay(shop.db(), D, kOpening);
         QVERIFY(!again.refused);
         QCOMPARE(again.figures, closed->figures);
         const auto second = closeAfter(shop.db(), D, again.figures);
         QVERIFY(second);
-        QCOMPARE(second->headOfficeArguments(QStringLiteral("S01")), args);
-        QCOMPARE(row(), stored);
+        QCOMPARE(argsOf(*second),
+                 QStringLiteral("S01|5000|14200|13700|0|500|0|500|200|300|10000|3000|10700|"
+                                "05/01/2024|450"));
+        stored = row();
+        QCOMPARE(Money::fromVariant(stored.value(1)), Money::whole(10700));
+        QCOMPARE(Money::fromVariant(stored.value(2)), Money::whole(450)); // its VAT stays
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures, second->figures);
         QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 2);
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
     }
 
-    // What is booked after the day's close on the same business day is the next day's: the
-    // closed day keeps its figures and its day-book row, the next day shows it from the
-    // closed day's rest.
-    void bookedAfterTheCloseIsTheNextDays_data() { engines_data(); }
-    void bookedAfterTheCloseIsTheNextDays()
+    // What is booked after the day's close stays on the day and amends its close; a date after
+    // it on which nothing moved is refused and closes nothing. Once a later day is closed,
+    // money moved on the day carries into the later day's Previous Amount and Rest at once.
+    void bookedAfterTheCloseAmendsTheDay_data() { engines_data(); }
+    void bookedAfterTheCloseAmendsTheDay()
     {
         KV_OPEN_SHOP(shop);
         dayRow(shop, D.addDays(-1), "5000");
@@ -703,22 +725,44 @@ private slots:
         const auto closed = closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures);
         QVERIFY(closed);
         QCOMPARE(closed->rest, Money::whole(4900));
+        const auto spend = [&](const QDate &on, const char *amount, const QTime &at) {
+            const auto saved = kv::cashbook::saveExpense(
+                shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QLatin1String(amount), on},
+                2, QDateTime(D, at));
+            return std::get<kv::cashbook::SavedExpense>(saved).date;
+        };
+        const auto stored = [&](const char *table, const QDate &day) {
+            const QVariantList r = shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount FROM %1 "
+                                                           "WHERE RecordDate = ?")
+                                                .arg(QLatin1String(table)),
+                                            {day});
+            return std::pair {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
+        };
 
-        const auto saved = kv::cashbook::saveExpense(
-            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("300"), D}, 2,
-            QDateTime(D, QTime(21, 0)));
-        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
-        QCOMPARE(std::get<kv::cashbook::SavedExpense>(saved).date, D.addDays(1));
+        QCOMPARE(spend(D, "300", QTime(21, 0)), D);
+        const ShowResult amended = showDay(shop.db(), D, kOpening);
+        QCOMPARE(amended.figures.expense, QStringLiteral("400"));
+        QCOMPARE(amended.figures.rest, QStringLiteral("4600"));
+        QCOMPARE(stored("AccountRecord", D), std::pair(Money::whole(5000), Money::whole(4600)));
+        QCOMPARE(stored("DayClose", D), std::pair(Money::whole(5000), Money::whole(4600)));
 
-        QCOMPARE(showDay(shop.db(), D, kOpening).figures, closed->figures);
-        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord "
-                                                              "WHERE RecordDate = ?"), {D})),
-                 Money::whole(4900));
-        const ShowResult next = showDay(shop.db(), D.addDays(1), kOpening);
-        QVERIFY(!next.refused);
-        QCOMPARE(next.figures.previous, QStringLiteral("4900"));
-        QCOMPARE(next.figures.expense, QStringLiteral("300"));
-        QCOMPARE(next.figures.rest, QStringLiteral("4600"));
+        // Tomorrow: nothing moved.
+        const ShowResult tomorrow = showDay(shop.db(), D.addDays(1), kOpening);
+        QVERIFY(tomorrow.refused);
+        QVERIFY(!closeAfter(shop.db(), D.addDays(1), closeFigures()));
+        QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 2);
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
+
+        // The next day closed, then 50 more spent on the day before (an administrator's date).
+        QCOMPARE(spend(D.addDays(1), "10", QTime(12, 0)), D.addDays(1));
+        QVERIFY(closeAfter(shop.db(), D.addDays(1),
+                           showDay(shop.db(), D.addDays(1), kOpening).figures));
+        QCOMPARE(stored("DayClose", D.addDays(1)), std::pair(Money::whole(4600), Money::whole(4590)));
+        QCOMPARE(spend(D, "50", QTime(13, 0)), D);
+        QCOMPARE(stored("AccountRecord", D), std::pair(Money::whole(5000), Money::whole(4550)));
+        for (const char *table : {"AccountRecord", "DayClose"})
+            QCOMPARE(stored(table, D.addDays(1)), std::pair(Money::whole(4550), Money::whole(4540)));
+        QCOMPARE(showDay(shop.db(), D.addDays(1), kOpening).figures.previous, QStringLiteral("4550"));
     }
 
     void closeWritesNothingWithoutFigures_data() { engines_data(); }

@@ -449,13 +449,14 @@ std::vector<QDate> movedDays(kv::db::Database &db, const QDate &first, const QDa
     QStringList parts;
     QVariantList values;
     for (const auto &[table, column] : dated) {
-        parts << QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ?")
+        parts << QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 BETWEEN ? AND ?")
                      .arg(QLatin1String(column), QLatin1String(table));
         values << first << last;
     }
+    // Each table's days off its day's index; the few left twice are put together here.
     std::vector<QDate> days;
-    for (kv::db::RecordSet rs = db.query(parts.join(QStringLiteral(" UNION ")), values); !rs.eof();
-         rs.moveNext())
+    for (kv::db::RecordSet rs = db.query(parts.join(QStringLiteral(" UNION ALL ")), values);
+         !rs.eof(); rs.moveNext())
         if (const QDate d = rs.field(0).toDate(); d.isValid())
             days.push_back(d);
     std::sort(days.begin(), days.end());

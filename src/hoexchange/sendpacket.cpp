@@ -55,7 +55,6 @@ struct Gathering
     // The days' figures as every reader gives them (a closed day's as its close stored them),
     // read when the first day-book row asks: a range without one reads none of them.
     mutable std::optional<std::map<QDate, kv::core::DaySummary>> days;
-    mutable std::optional<std::map<QDate, kv::core::DayItems>> items;
 
     const std::map<QDate, kv::core::DaySummary> &dayFigures() const
     {
@@ -64,22 +63,7 @@ struct Gathering
                                           kv::core::openingDay(shop));
         return *days;
     }
-    // The items of the days as counted from the records, for the session's last exchange bill.
-    const std::map<QDate, kv::core::DayItems> &dayItems() const
-    {
-        if (!items)
-            items = kv::core::countItemsSoldRange(shop, range.first, range.last);
-        return *items;
-    }
 };
-
-// The day's entry of a range's figures: zero figures for a day it holds nothing for.
-template<typename Figure>
-Figure ofDay(const std::map<QDate, Figure> &days, const QDate &day)
-{
-    const auto found = days.find(day);
-    return found == days.end() ? Figure() : found->second;
-}
 
 // One step: the rows of `source` whose `dateColumn` lies in the range, in the order of
 // `orderColumn`, each shaped into one packet row. A step with `run` walks its own rows.
@@ -191,8 +175,6 @@ Row shapeDayBookRow(const Gathering &g, const Row &r)
 {
     // r: PreviousAmount, RestAmount, RecordDate, VatAmount
     const QDate day = kv::db::readDate(r.at(2));
-    // The session's last exchange bill as counting the day's items alone leaves it.
-    gLastExchangeBill = ofDay(g.dayItems(), day).lastExchangeBill;
     const auto found = g.dayFigures().find(day);
     if (found == g.dayFigures().end()) // nothing moved on the day: its row as it stands
         return {r.at(0), 0.0, 0.0, 0.0, 0.0, QVariant::fromValue(std::int32_t(0)), 0.0, 0.0, 0.0,

@@ -271,9 +271,7 @@ private slots:
             shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {500, 600, day, 5});
 
         const QString path = dir.filePath(QStringLiteral("Send Data.dll"));
-        gLastExchangeBill = -1;
         writeSendPacket(db, path, range(D1, d3));
-        const int leftBehind = gLastExchangeBill;
 
         // Each day as every reader gives it: its figures, and its Previous Amount and Rest as
         // the cash book counts them (the first row opens the book).
@@ -295,14 +293,10 @@ private slots:
             expected << v.join(u'|');
         }
         QCOMPARE(packetRows(path, QStringLiteral("AccountRecord")), expected);
-        // Counting the last day's items leaves the session's last exchange bill where the
-        // packet left it.
-        QCOMPARE(leftBehind, gLastExchangeBill);
         // The fixture gives the figures it is meant to: a busy day, a quiet one, a refund.
         QCOMPARE(expected.at(0), QStringLiteral("500|1470.5|900|450.5|120|5|12.5|300|0|250|99.75|937.25|2024-05-14|5"));
         QCOMPARE(expected.at(1), QStringLiteral("600|0|0|0|0|0|7.25|0|0|0|0|592.75|2024-05-15|5"));
         QCOMPARE(expected.at(2), QStringLiteral("600|0|0|0|0|1|0|0|200|0|40|440|2024-05-16|5"));
-        QVERIFY(gLastExchangeBill != 0);
     }
 
     // The two packets keep dates and times in their own forms: the pull as ISO text with a

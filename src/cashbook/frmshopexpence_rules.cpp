@@ -4,6 +4,7 @@
 #include "core/daysummary.h"
 
 #include "core/businessday.h"
+#include "platform/db/retry.h"
 #include "platform/entryfilter.h"
 
 namespace kv::cashbook {
@@ -107,15 +108,17 @@ std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const Expen
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
     saved.time = QTime(now.time().hour(), now.time().minute());
 
-    kv::db::Transaction tx(db);
-    // The expense is its date's, also after that day's close (which it amends).
-    kv::core::DayBooking booking(db, saved.date);
-    db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
-                           "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
-            {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
-    kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
-    booking.settle();
-    tx.commit();
+    kv::db::retryTransient(db, [&] {
+        kv::db::Transaction tx(db);
+        // The expense is its date's, also after that day's close (which it amends).
+        kv::core::DayBooking booking(db, saved.date);
+        db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
+                               "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
+                {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
+        kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
+        booking.settle();
+        tx.commit();
+    });
     return saved;
 }
 

@@ -172,9 +172,11 @@ Money restOf(const DaySummary &s)
 }
 
 // The day's figures from its records (whether it is closed or not), by the cash book's rule;
-// none when its book did not move. `row` is the day's one-row reading.
+// none when its book did not move. `row` is the day's one-row reading; `lastExchange`, when
+// given, takes the exchange bill whose added pieces the day counted last.
 std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
-                                     const QDate &openingDate, const std::optional<DayRow> &row)
+                                     const QDate &openingDate, const std::optional<DayRow> &row,
+                                     std::int32_t *lastExchange = nullptr)
 {
     if (!(row && row->hasSales) && !dayHasTransactions(db, date))
         return std::nullopt;
@@ -188,8 +190,8 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
     const auto book = dayBookSumsRange(db, date, date);
     const DayBookSums sums = book.empty() ? DayBookSums() : book.begin()->second;
     const DayItems items = countItemsSoldOf(db, bills);
-    // What countItemsSold leaves for the exchange item difference.
-    gLastExchangeBill = items.lastExchangeBill;
+    if (lastExchange)
+        *lastExchange = items.lastExchangeBill;
     const auto refunds = exchangeExtraAmountRange(db, date, date);
     s.refund = refunds.empty() ? Money() : refunds.begin()->second;
     // A re-save or a return counts on the day it was made, not on its invoice's.
@@ -524,7 +526,11 @@ DayReading readDay(kv::db::Database &db, const QDate &day, const QDate &openingD
     if (row && row->closed)
         if ((r.summary = dayClose(db, day)))
             return r;
-    r.summary = workOutDay(db, day, openingDate, row);
+    std::int32_t lastExchange = 0;
+    r.summary = workOutDay(db, day, openingDate, row, &lastExchange);
+    // What countItemsSold leaves for the exchange item difference.
+    if (r.summary)
+        gLastExchangeBill = lastExchange;
     return r;
 }
 
@@ -661,6 +667,32 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
         });
 }
 
+namespace {
+
+// The days this thread found to need settling (closed, or followed by a later day's row): a
+// unit booking on one of them takes the day close's lock alone from its start. Closes are not
+// undone and rows not removed, so a day stays known; a few are kept.
+thread_local std::vector<QDate> t_settlingDays;
+
+bool knownToSettle(const std::vector<QDate> &days)
+{
+    for (const QDate &d : days)
+        if (std::find(t_settlingDays.begin(), t_settlingDays.end(), d) != t_settlingDays.end())
+            return true;
+    return false;
+}
+
+void keepSettling(const std::vector<QDate> &days)
+{
+    if (t_settlingDays.size() > 32)
+        t_settlingDays.clear();
+    for (const QDate &d : days)
+        if (std::find(t_settlingDays.begin(), t_settlingDays.end(), d) == t_settlingDays.end())
+            t_settlingDays.push_back(d);
+}
+
+} // namespace
+
 DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     : m_db(db)
 {
@@ -672,13 +704,20 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     if (m_days.empty())
         m_days.push_back(QDate());
     // Shared with every other unit that books; alone, as a close is, where the unit amends a
-    // closed day or carries a day into the days after it. A close that came in between is
-    // found once the lock is held.
-    lockDayCloses(db, false);
-    if (m_days.front().isValid() && needsSettling(db, m_days)) {
-        lockDayCloses(db, true);
-        m_settle = true;
-    }
+    // closed day or carries a day into the days after it. A unit that finds so only once it
+    // holds the lock shared (a close came in meanwhile) is run again from its start and takes
+    // it alone then: a shared lock is never raised to an alone one while other units hold it
+    // shared (they would wait for each other).
+    const bool alone = knownToSettle(m_days);
+    lockDayCloses(db, alone);
+    if (!m_days.front().isValid() || !needsSettling(db, m_days))
+        return;
+    m_settle = true;
+    if (alone || db.dialect().transactionLockSql().isEmpty())
+        return; // held alone, or the write transaction holds the whole file
+    keepSettling(m_days);
+    throw kv::db::DbError(QStringLiteral("A day's close came in while the work waited for it."),
+                          kv::db::Failure::Transient);
 }
 
 void DayBooking::settle()

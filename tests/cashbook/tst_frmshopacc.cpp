@@ -14,6 +14,7 @@
 
 #include "cashbook/cashentry.h"
 #include "cashbook/frmbank_deposit_rules.h"
+#include "cashbook/frmcardrecive_rules.h"
 #include "cashbook/frmshopacc.h"
 #include "cashbook/frmshopacc_rules.h"
 #include "cashbook/frmshopexpence_rules.h"
@@ -814,6 +815,53 @@ private slots:
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
         QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM DayClose"))),
                  Money::whole(4995));
+    }
+
+    // Tills book card money from the bank on a closed day while others close the day after it,
+    // again and again: each unit amends the day and carries it into the day after, each close
+    // follows the day before it, none in the way of another, and at the end the day after
+    // follows the day.
+    void bookingsOnAClosedDayBesideLaterCloses()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        dayRow(shop, D.addDays(-1), "5000");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        expense(shop, "100", D);
+        expense(shop, "10", D.addDays(1));
+        shop.insert(QStringLiteral("CardAccount"), {"BankID", "PaidAmount", "DueAmount", "Status"},
+                    {QStringLiteral("C1"), m("0"), m("1000"), QStringLiteral("1")});
+        for (const QDate &day : {D, D.addDays(1)})
+            QVERIFY(closeAfter(shop.db(), day, showDay(shop.db(), day, kOpening).figures));
+        const QStringList failures = kv::test::runOnConnections(
+            shop.spec(), 4, 5, [](kv::db::Database &db, int worker) {
+                if (worker % 2 == 0) {
+                    const auto saved = kv::cashbook::saveCardReceipt(
+                        db, {QStringLiteral("C1"), QStringLiteral("Visa"), QStringLiteral("R1"),
+                             QStringLiteral("1"), D, QString()},
+                        2, QDateTime(D.addDays(1), QTime(12, 0)));
+                    if (!std::holds_alternative<kv::cashbook::SavedCardReceipt>(saved))
+                        throw std::runtime_error("the card money was refused");
+                } else if (!closeAfter(db, D.addDays(1),
+                                       showDay(db, D.addDays(1), kOpening).figures)) {
+                    throw std::runtime_error("the day after was not closed");
+                }
+            });
+        QCOMPARE(failures, QStringList());
+        const auto stored = [&](const char *table, const QDate &day) {
+            const QVariantList r = shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount FROM %1 "
+                                                           "WHERE RecordDate = ?")
+                                                .arg(QLatin1String(table)),
+                                            {day});
+            return std::pair {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
+        };
+        for (const char *table : {"AccountRecord", "DayClose"}) {
+            QCOMPARE(stored(table, D), std::pair(Money::whole(5000), Money::whole(4910)));
+            QCOMPARE(stored(table, D.addDays(1)), std::pair(Money::whole(4910), Money::whole(4900)));
+        }
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures.cardReceive, QStringLiteral("10"));
     }
 
     void vatToggle_data() { engines_data(); }

@@ -83,7 +83,11 @@ private slots:
     {
         road.seedShop({kAdmin});
         employee(road, QStringLiteral("PC0007"), QStringLiteral("Karim"), QStringLiteral("Pintrov-Central"));
-        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 2500"));
+        // The day book's row on the business day (the set-up's is today's, a day after it
+        // until 09:00).
+        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 2500, "
+                                             "RecordDate = ?"),
+                              {kv::core::businessDay(QDateTime::currentDateTime())});
         road.start();
         // An administrator passes the welcome window on the way to the main window.
         road.logIn(kAdmin.name, kAdmin.password);

@@ -263,6 +263,16 @@ void compareSet(const DayFigures &actual, const DayFigures &expected)
                                     .arg(QLatin1String(name), actual.*field, expected.*field)));
 }
 
+// The Previous Amount and Rest a table (AccountRecord or DayClose) holds for the day.
+std::pair<Money, Money> previousAndRest(ShopSession &shop, const char *table, const QDate &day)
+{
+    const QVariantList r = shop.row(
+        QStringLiteral("SELECT PreviousAmount, RestAmount FROM %1 WHERE RecordDate = ?")
+            .arg(QLatin1String(table)),
+        {day});
+    return {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
+}
+
 // The figures of the close example: Rest shown with the VAT toggle on.
 DayFigures closeFigures()
 {
@@ -733,11 +743,7 @@ private slots:
             return std::get<kv::cashbook::SavedExpense>(saved).date;
         };
         const auto stored = [&](const char *table, const QDate &day) {
-            const QVariantList r = shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount FROM %1 "
-                                                           "WHERE RecordDate = ?")
-                                                .arg(QLatin1String(table)),
-                                            {day});
-            return std::pair {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
+            return previousAndRest(shop, table, day);
         };
 
         QCOMPARE(spend(D, "300", QTime(21, 0)), D);
@@ -851,11 +857,7 @@ private slots:
             });
         QCOMPARE(failures, QStringList());
         const auto stored = [&](const char *table, const QDate &day) {
-            const QVariantList r = shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount FROM %1 "
-                                                           "WHERE RecordDate = ?")
-                                                .arg(QLatin1String(table)),
-                                            {day});
-            return std::pair {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
+            return previousAndRest(shop, table, day);
         };
         for (const char *table : {"AccountRecord", "DayClose"}) {
             QCOMPARE(stored(table, D), std::pair(Money::whole(5000), Money::whole(4910)));

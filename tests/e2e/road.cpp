@@ -314,6 +314,15 @@ bool Road::useServer()
     return ini.status() == QSettings::NoError;
 }
 
+void Road::reachServerAt(int port) const
+{
+    QSettings ini(file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ShopServer/Port"), port);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        qFatal("reachServerAt: the settings could not be written");
+}
+
 QString Road::serverError() const
 {
     return m_server ? m_server->error() : QString();

@@ -758,7 +758,8 @@ void frmsaleproduct::pamenttype_Click()
     switch (type) {
     case PaymentKind::Cash:
         cmbptname->addItems({QStringLiteral("BDT"), QStringLiteral("USD")});
-        cmbptname->setCurrentIndex(-1);
+        // BDT, as at the sale's start: cash chosen again after a card or a credit can finish.
+        cmbptname->setCurrentIndex(0);
         lblpayment_type->setText(QStringLiteral("Currency"));
         frmsaleproduct_enable_calculateprice();
         break;

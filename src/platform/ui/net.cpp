@@ -1,11 +1,12 @@
 #include "net.h"
 
+#include "mdichild.h"
+
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QWidget>
@@ -32,21 +33,6 @@ QString plain(QString caption)
     caption.remove(QLatin1Char('&'));
     caption.replace(QChar(0xE000), QLatin1Char('&'));
     return caption.simplified();
-}
-
-// The window a control (or a timer or menu item of a window) belongs to: the form inside its
-// sub-window, or its own window (a pop-up menu stands for the window it drops from).
-QWidget *formOf(QObject *o)
-{
-    while (o && !o->isWidgetType())
-        o = o->parent();
-    for (QWidget *p = static_cast<QWidget *>(o); p; p = p->parentWidget()) {
-        if (qobject_cast<QMenu *>(p) && p->parentWidget())
-            continue;
-        if (p->isWindow() || qobject_cast<QMdiSubWindow *>(p->parentWidget()))
-            return p;
-    }
-    return nullptr;
 }
 
 // A text without anything that could be a password.

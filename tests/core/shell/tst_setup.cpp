@@ -318,6 +318,26 @@ private slots:
                      .accepted);
     }
 
+    // The opening date offered is the day the shop's windows date their work by: up to 09:00
+    // the day before, so a sale made before nine on the opening morning is the opening day's.
+    void openingDateIsTheBusinessDay_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<QDate>("offered");
+        QTest::newRow("08:00") << QTime(8, 0) << QDate(2024, 5, 5);
+        QTest::newRow("09:00") << QTime(9, 0) << QDate(2024, 5, 5);
+        QTest::newRow("09:01") << QTime(9, 1) << QDate(2024, 5, 6);
+    }
+    void openingDateIsTheBusinessDay()
+    {
+        QFETCH(QTime, at);
+        QFETCH(QDate, offered);
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 6), at));
+        frminitialization *w = open();
+        QCOMPARE(w->dtpstartdate->date(), offered);
+        delete w;
+    }
+
     // The initial completes the employee codes typed as digits: with employees delivered,
     // an initial that begins none of their codes is refused, naming their codes; without
     // employees yet, any initial passes.

@@ -123,10 +123,13 @@ private slots:
         QPointer<frmemp_atten_barcode> in = frmemp_atten_barcode::open();
         QVERIFY(in);
         scan(*in, "AB123");
-        QCOMPARE(answers.lastText(), QStringLiteral(" Invalid barcode number.   "));
+        QVERIFY(answers.lastText().startsWith(QStringLiteral(" Invalid barcode number.   \n")));
         QVERIFY(in->txtemp_id->text().isEmpty());
+        // The code read and the chain code a card begins with are named.
         scan(*in, "XY0001");
-        QCOMPARE(answers.lastText(), QStringLiteral(" Invalid barcode number.   "));
+        QVERIFY(answers.lastText().startsWith(QStringLiteral(" Invalid barcode number.   \n")));
+        QVERIFY(answers.lastText().contains(QStringLiteral("XY0001")));
+        QVERIFY(answers.lastText().contains(QStringLiteral("chain code AB")));
         scan(*in, "AB0001");
         QCOMPARE(in->lblemployename->text(), QStringLiteral("Rahim"));
         QCOMPARE(in->btnsvebnk->text(), QStringLiteral("&Save"));

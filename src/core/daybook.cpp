@@ -254,6 +254,15 @@ void lockDayCloses(Database &db, bool closing)
         kv::db::lockNameSharedForWork(db, kDayCloseLock);
 }
 
+BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)
+    : std::runtime_error(QStringLiteral("Nothing can be booked on %1: the shop's books begin on "
+                                        "its opening date, %2.")
+                             .arg(day.toString(QStringLiteral("dd/MM/yyyy")),
+                                  opening.toString(QStringLiteral("dd/MM/yyyy")))
+                             .toStdString())
+{
+}
+
 } // namespace kv::core
 
 kv::Money korv_CurrentBalance(const QString &accountType)

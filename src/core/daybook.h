@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 // ---- Day book
 namespace kv::core {
@@ -62,6 +63,15 @@ dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
 // units that book run side by side. On the embedded database the write transaction holds the
 // file: nothing to take.
 void lockDayCloses(kv::db::Database &db, bool closing);
+
+// A unit of work asked to book on a day before the shop's opening date (DayBooking refuses
+// it: the books begin with the opening day's row, and money dated before it would reach no
+// day's Rest); its what() tells the clerk both days.
+class BookedBeforeOpening : public std::runtime_error
+{
+public:
+    BookedBeforeOpening(const QDate &day, const QDate &opening);
+};
 } // namespace kv::core
 
 void zunik_AddVatToDayBook(const kv::Money &vat, const QDate &businessDate);

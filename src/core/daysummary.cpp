@@ -418,9 +418,15 @@ void restate(kv::db::Database &db, const QDate &day, const QDate &openingDate)
                 {now->previous.toVariant(), now->rest.toVariant(), day});
 }
 
-// Whether a unit booking on the days changes more than its own day's row as it stands: one of
-// them is closed, or a later day has its row in the day book.
-bool needsSettling(kv::db::Database &db, const std::vector<QDate> &days)
+// What a unit booking on the days finds as it starts, in one question: the shop's opening
+// date, and whether it changes more than its own day's row as it stands (one of the days is
+// closed, or a later day has its row in the day book).
+struct BookingStart
+{
+    QDate opening;
+    bool settle = false;
+};
+BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days)
 {
     QStringList closed;
     QVariantList values;
@@ -429,13 +435,13 @@ bool needsSettling(kv::db::Database &db, const std::vector<QDate> &days)
         values << d;
     }
     values << days.front();
-    return db.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM DayClose WHERE %1) "
-                                    "OR EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate > ?) "
-                                    "THEN 1 ELSE 0 END")
-                         .arg(closed.join(QStringLiteral(" OR "))),
-                     values)
-               .toInt()
-        == 1;
+    const auto row = db.firstRow(
+        QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), CASE WHEN EXISTS "
+                       "(SELECT 1 FROM DayClose WHERE %1) OR EXISTS (SELECT 1 FROM "
+                       "AccountRecord WHERE RecordDate > ?) THEN 1 ELSE 0 END")
+            .arg(closed.join(QStringLiteral(" OR "))),
+        values);
+    return row ? BookingStart {row->at(0).toDate(), row->at(1).toInt() == 1} : BookingStart {};
 }
 
 // The days of a range on which the book moved (what dayHasTransactions looks at).
@@ -710,7 +716,12 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     // shared (they would wait for each other).
     const bool alone = knownToSettle(m_days);
     lockDayCloses(db, alone);
-    if (!m_days.front().isValid() || !needsSettling(db, m_days))
+    if (!m_days.front().isValid())
+        return;
+    const BookingStart start = bookingStart(db, m_days);
+    if (start.opening.isValid() && m_days.front() < start.opening)
+        throw BookedBeforeOpening(m_days.front(), start.opening);
+    if (!start.settle)
         return;
     m_settle = true;
     if (alone || db.dialect().transactionLockSql().isEmpty())

@@ -103,7 +103,8 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
 // (kv::core::lockDayCloses) shared, or alone where the day is closed or a later day is in the
 // day book already; settle(), after the unit's writes and before its commit, then amends the
 // closed day's figures and carries the day's rest into every later day. The unit stores what
-// it books on the day it was given, never another.
+// it books on the day it was given, never another; a day before the shop's opening date is
+// refused (kv::core::BookedBeforeOpening, daybook.h).
 class DayBooking
 {
 public:

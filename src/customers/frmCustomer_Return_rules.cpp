@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <QStringList>
 
@@ -470,7 +471,7 @@ void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &f
         kv::wholesale::applyCustomerCredit(db, customer, shop.vatRate, shop.bookDay,
                                            kv::clock::now(), finished.mirror);
     booking.settle();
-    tx.commit();
+    kv::db::commitWith(tx, finished);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/session.h"
 
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <algorithm>
 
@@ -337,8 +338,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
         kv::wholesale::moveCollectedVat(db, e.customerCode, invoice, before, gVatRate, day, key,
                                         e.type);
     booking.settle();
-    tx.commit();
-    return saved;
+    return kv::db::commitWith(tx, std::move(saved));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "core/shopprofile.h"
 #include "platform/clock.h"
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <QLocale>
 
@@ -124,8 +125,7 @@ public:
         step(u"discount_record");
         saveDiscountRecord();
         booking.settle();
-        tx.commit();
-        return std::move(m_out);
+        return kv::db::commitWith(tx, std::move(m_out));
     }
 
 private:

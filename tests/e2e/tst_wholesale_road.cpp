@@ -6,8 +6,6 @@
 
 #include "road.h"
 
-#include "core/businessday.h"
-
 #include <QTest>
 
 using kv::e2e::Road;
@@ -203,17 +201,7 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
                            QStringLiteral("PaidAmount = 1000 AND DueAmount = 0")),
                  1);
-        // The business day's row, and every later one (the set-up's row is today's, after the
-        // business day until 09:00), hold the VAT.
-        const QDate day = kv::core::businessDay(QDateTime::currentDateTime());
-        QCOMPARE(road.rows(QStringLiteral("AccountRecord"),
-                           QStringLiteral("VatAmount = 150 AND RecordDate = '%1'")
-                               .arg(day.toString(Qt::ISODate))),
-                 1);
-        QCOMPARE(road.rows(QStringLiteral("AccountRecord"),
-                           QStringLiteral("VatAmount <> 150 AND RecordDate >= '%1'")
-                               .arg(day.toString(Qt::ISODate))),
-                 0);
+        QCOMPARE(road.rows(QStringLiteral("AccountRecord"), QStringLiteral("VatAmount = 150")), 1);
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }

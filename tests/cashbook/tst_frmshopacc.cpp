@@ -772,6 +772,45 @@ private slots:
         QCOMPARE(showDay(shop.db(), D.addDays(1), kOpening).figures.previous, QStringLiteral("4550"));
     }
 
+    // Days an older program closed: their day-book rows alone, no close stored. Money spent on
+    // the first of them afterwards sets its row as a close would and carries into the next
+    // one's; closed again, it gets its close.
+    void dayClosedByAnOlderProgram_data() { engines_data(); }
+    void dayClosedByAnOlderProgram()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        expense(shop, "100", D);
+        expense(shop, "10", D.addDays(1));
+        for (const auto &[day, previous, rest] :
+             {std::tuple(D, "5000", "4900"), std::tuple(D.addDays(1), "4900", "4890")})
+            shop.insert(QStringLiteral("AccountRecord"),
+                        {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                        {m(previous), m(rest), day, m("0")});
+
+        const auto saved = kv::cashbook::saveExpense(
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("50"), D},
+            2, QDateTime(D.addDays(1), QTime(12, 0)));
+        QCOMPARE(std::get<kv::cashbook::SavedExpense>(saved).date, D);
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D),
+                 std::pair(Money::whole(5000), Money::whole(4850)));
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D.addDays(1)),
+                 std::pair(Money::whole(4850), Money::whole(4840)));
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 0);
+        const ShowResult shown = showDay(shop.db(), D, kOpening);
+        QCOMPARE(shown.figures.expense, QStringLiteral("150"));
+        QCOMPARE(shown.figures.rest, QStringLiteral("4850"));
+
+        QVERIFY(closeAfter(shop.db(), D, shown.figures));
+        QCOMPARE(previousAndRest(shop, "DayClose", D),
+                 std::pair(Money::whole(5000), Money::whole(4850)));
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D.addDays(1)),
+                 std::pair(Money::whole(4850), Money::whole(4840)));
+        QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 3);
+    }
+
     void closeWritesNothingWithoutFigures_data() { engines_data(); }
     void closeWritesNothingWithoutFigures()
     {

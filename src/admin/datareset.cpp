@@ -23,7 +23,7 @@ QStringList resetTables()
             QStringLiteral("money_received"),  QStringLiteral("ReceiptSettlement"),
             QStringLiteral("SaleCondition"),   QStringLiteral("CustomerAccount"),
             QStringLiteral("ReceiptVat"),      QStringLiteral("ReceiptKey"),
-            QStringLiteral("DayClose")};
+            QStringLiteral("DayClose"),        QStringLiteral("InvoiceChange")};
 }
 
 void resetShopData(kv::db::Database &db)

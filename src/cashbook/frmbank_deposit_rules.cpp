@@ -1,6 +1,7 @@
 #include "frmbank_deposit_rules.h"
 
 #include "core/daybook.h"
+#include "core/daysummary.h"
 
 #include "core/businessday.h"
 #include "platform/db/retry.h"
@@ -99,6 +100,9 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
     return kv::db::retryTransientFor<std::variant<DepositRow, Notice>>(
         db, [&]() -> std::variant<DepositRow, Notice> {
             kv::db::Transaction tx(db);
+            // The deposit is its date's, also after that day's close (which it amends).
+            const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
+            kv::core::DayBooking booking(db, date);
             const kv::db::RecordSet bank = db.query(
                 db.dialect().selectFirst(1, QStringLiteral("BankType FROM Bank WHERE BankID = ?")),
                 {entry.bankId});
@@ -113,13 +117,10 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
             QString slip = entry.slip;
             slip.remove(QLatin1Char('\''));
             const kv::Money amount = *parseAmount(entry.amount);
-            // A deposit made after its day's close is the next day's.
-            const QDate date = kv::core::bookingDay(
-                db, userStatus == 0 ? kv::core::businessDay(now) : entry.date);
-
             DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date,
                                            now.time());
             kv::core::deductFromDayBook(db, date, bankType, amount);
+            booking.settle();
             tx.commit();
             return row;
         });

@@ -2,6 +2,9 @@
 
 #include "core/businessday.h"
 #include "core/daybook.h"
+#include "core/daysummary.h"
+
+#include "platform/db/retry.h"
 
 namespace kv::cashbook {
 
@@ -78,25 +81,31 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
     saved.amount = amount.toPlainString();
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
-    kv::db::Transaction tx(db);
-    // Card money received after its day's close is the next day's.
-    saved.date = kv::core::bookingDay(db, saved.date);
-    if (!entry.depositBankId.isEmpty())
-        saved.deposit = appendDeposit(db, entry.depositBankId, saved.reference, amount,
-                                      saved.date, now.time());
-    const int paid = db.exec(QStringLiteral("UPDATE CardAccount SET PaidAmount = "
-                                            "COALESCE(PaidAmount, 0) + ?, DueAmount = DueAmount "
-                                            "- ? WHERE BankID = ? AND Status = ? AND DueAmount "
-                                            ">= ?"),
-                             {amount.toVariant(), amount.toVariant(), entry.bankId, kRunning,
-                              amount.toVariant()});
-    if (paid != 1)
-        return tooMuch(); // another till took the due amount meanwhile: rolled back
-    db.exec(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
-                           "Reciveamount, Recivedate) VALUES (?, ?, ?, ?, ?)"),
-            {saved.bankId, saved.cardName, saved.reference, amount.toVariant(), saved.date});
-    tx.commit();
-    return saved;
+    return kv::db::retryTransientFor<std::variant<SavedCardReceipt, Notice>>(
+        db, [&]() -> std::variant<SavedCardReceipt, Notice> {
+            kv::db::Transaction tx(db);
+            // The card money is its date's, also after that day's close (which it amends).
+            kv::core::DayBooking booking(db, saved.date);
+            SavedCardReceipt stored = saved;
+            if (!entry.depositBankId.isEmpty())
+                stored.deposit = appendDeposit(db, entry.depositBankId, stored.reference, amount,
+                                               stored.date, now.time());
+            const int paid = db.exec(
+                QStringLiteral("UPDATE CardAccount SET PaidAmount = COALESCE(PaidAmount, 0) + ?, "
+                               "DueAmount = DueAmount - ? WHERE BankID = ? AND Status = ? AND "
+                               "DueAmount >= ?"),
+                {amount.toVariant(), amount.toVariant(), entry.bankId, kRunning,
+                 amount.toVariant()});
+            if (paid != 1)
+                return tooMuch(); // another till took the due amount meanwhile: rolled back
+            db.exec(QStringLiteral("INSERT INTO ReciveCardCash (BankID, CardName, RefenceNo, "
+                                   "Reciveamount, Recivedate) VALUES (?, ?, ?, ?, ?)"),
+                    {stored.bankId, stored.cardName, stored.reference, amount.toVariant(),
+                     stored.date});
+            booking.settle();
+            tx.commit();
+            return stored;
+        });
 }
 
 void mirrorCardReceipt(kv::core::HeadOfficeLink &link, const SavedCardReceipt &saved, const QString &shopNo,

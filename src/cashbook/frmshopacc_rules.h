@@ -3,6 +3,8 @@
 // The operation summary of a day: Show's fourteen figures, the close that stores the day in
 // the day book, the VAT toggle on the Rest figure and the SMS text of the day.
 
+#include "core/daysummary.h"
+
 #include "platform/db/database.h"
 #include "platform/money.h"
 
@@ -47,9 +49,9 @@ inline QString refusedDateText()
     return QStringLiteral("Your selected sale date doesn't match with any sale date.");
 }
 
-// Show: computes every figure of the date from the stored records; writes nothing. A closed
-// day gives what it was closed with. A date whose book did not move is refused. The opening
-// date is the shop profile's.
+// Show: every figure of the date as every reader of the day gives it (kv::core::readDay): a
+// closed day's as its close stored them, an open day's from the stored records; writes
+// nothing. A date whose book did not move is refused. The opening date is the shop profile's.
 ShowResult showDay(kv::db::Database &db, const QDate &date, const QDate &openingDate);
 
 // The Show of the operation summary on one connection, made where the window is built: it
@@ -69,10 +71,7 @@ private:
     kv::db::Database &m_db;
 };
 
-// The previous rest: the rest of the latest day book row before the date, looking back at
-// most 16 days; 0 when none is found. On the opening date it is the opening row's previous
-// amount, the opening amount.
-kv::Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate);
+using kv::core::previousAmount;
 
 // The VAT toggle on the caption of the Rest figure.
 struct RestToggle
@@ -100,13 +99,11 @@ struct ClosedDay
 };
 
 // Closing the window after a Show (nothing when the Rest or the Previous Amount shown is
-// empty): closes the day. The day's figures as the books hold them at this moment (what came
-// in between the Show and the close included) are stored as the day's close, its previous
-// amount and rest in the day book (one row per date, also when two tills close the same date
-// at once). A day closed already keeps what it was closed with. Every unit of work that books
-// on the day has stored what it books before the close, or books on the next day
-// (kv::core::bookingDay). Nothing for a date whose book did not move. Run again when another
-// till's write is in the way.
+// empty): closes the day (kv::core::closeDayBook). The day's figures as the books hold them at
+// this moment (what came in between the Show and the close included) are stored as the day's
+// close, its previous amount and rest in the day book (one row per date, also when two tills
+// close the same date at once), over what an earlier close of the day stored, and its rest
+// carries into every later day at once. Nothing for a date whose book did not move.
 std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
                                   const DayFigures &shown, const QDate &openingDate,
                                   const QString &vatPercent, const QDateTime &now);

@@ -1,8 +1,10 @@
 #include "frmshopexpence_rules.h"
 
 #include "core/daybook.h"
+#include "core/daysummary.h"
 
 #include "core/businessday.h"
+#include "platform/db/retry.h"
 #include "platform/entryfilter.h"
 
 namespace kv::cashbook {
@@ -106,14 +108,17 @@ std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const Expen
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
     saved.time = QTime(now.time().hour(), now.time().minute());
 
-    kv::db::Transaction tx(db);
-    // An expense entered after its day's close is the next day's.
-    saved.date = kv::core::bookingDay(db, saved.date);
-    db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
-                           "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
-            {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
-    kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
-    tx.commit();
+    kv::db::retryTransient(db, [&] {
+        kv::db::Transaction tx(db);
+        // The expense is its date's, also after that day's close (which it amends).
+        kv::core::DayBooking booking(db, saved.date);
+        db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
+                               "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
+                {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
+        kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
+        booking.settle();
+        tx.commit();
+    });
     return saved;
 }
 

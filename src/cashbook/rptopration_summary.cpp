@@ -1,6 +1,7 @@
-// The operation summary over a period: one row per day of the day book, its figures worked
-// out again and checked against what the day book stored; a closed day's figures are those it
-// was closed with.
+// The operation summary over a period: one row per day of the day book with the day's figures
+// as every reader gives them (a closed day's as its close stored them, an open day's from its
+// records), each Previous Amount checked against the Rest above it and a closed day's Rest
+// against its day-book row.
 
 #include "designs.h"
 
@@ -9,10 +10,11 @@
 
 #include "core/shopprofile.h"
 
-#include "core/daybook.h"
-#include "core/daysales.h"
+#include "core/daysummary.h"
 #include "core/session.h"
-#include <cmath>
+
+#include <optional>
+#include <set>
 
 namespace kv::cashbook {
 
@@ -26,11 +28,6 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
-
-QString plain(double value)
-{
-    return Money::fromDouble(value).toPlainString();
-}
 
 // clang-format off
 const std::vector<kv::designs::ListColumn> kColumns {
@@ -95,26 +92,19 @@ protected:
                                               "RecordDate"),
                                {start, end});
         label(QStringLiteral("lbltotal_day")).setText(QString::number(m_days.recordCount()));
-        // The period's figures, each read once over the whole period.
-        kv::core::PeriodFigures period = kv::core::periodSalesAndItems(gShopConnection, start, end);
-        m_sales = std::move(period.sales);
-        m_items = std::move(period.items);
-        m_refunds = std::move(period.refunds);
-        m_book = kv::core::dayBookSumsRange(gShopConnection, start, end);
-        m_closes = kv::core::dayCloses(gShopConnection, start, end);
+        // The period's figures, read once over the whole period.
+        m_figures = kv::core::daySummaries(gShopConnection, start, end,
+                                           kv::core::openingDay(gShopConnection));
+        for (const auto &[day, close] : kv::core::dayCloses(gShopConnection, start, end))
+            m_closed.insert(day);
         for (RecordSet rs = openRecordSet(QStringLiteral("SELECT RecordDate, PreviousAmount, "
                                                          "RestAmount FROM AccountRecord WHERE "
                                                          "RecordDate BETWEEN ? AND ?"),
                                           {start, end});
              !rs.eof(); rs.moveNext())
-            m_records.try_emplace(rs.field(0).toDate(), rs.field(1), rs.field(2));
-    }
-
-    double shown(const char *name) const
-    {
-        QString t = label(QLatin1String(name)).text();
-        t.remove(QLatin1Char(','));
-        return t.toDouble();
+            m_records.try_emplace(rs.field(0).toDate(), Money::fromVariant(rs.field(1)),
+                                  Money::fromVariant(rs.field(2)));
+        m_restAbove.reset();
     }
 
     void detailFormat() override
@@ -132,60 +122,40 @@ protected:
                 l->setForeColor(kRed);
                 l->setText(QStringLiteral("0"));
             }
+            m_restAbove.reset();
         } else {
-            const double r = shown("lblrest_amount");
-            const double previous = Money::fromVariant(row->second.first).toDouble();
-            prev.setText(plain(previous));
-            const bool chained = (r > 0 && previous == r) || (r == 0 && previous != 0);
+            // A day on which nothing moved shows its row as it stands.
+            kv::core::DaySummary d;
+            d.previous = row->second.first;
+            d.rest = row->second.second;
+            if (const auto found = m_figures.find(day); found != m_figures.end())
+                d = found->second;
+            // Red marks what the program did not write itself: a Previous Amount that does
+            // not follow the Rest above it, a closed day's Rest its day-book row does not hold.
+            const bool chained = !m_restAbove || d.previous == *m_restAbove;
             prev.setForeColor(chained ? kBlack : kRed);
-
-            const kv::core::DayItems &items = m_items[day];
-            gLastExchangeBill = items.lastExchangeBill;
-            // A closed day's figures are those it was closed with; an open day's as the
-            // records stand.
-            kv::core::DayClose d;
-            if (const auto closed = m_closes.find(day); closed != m_closes.end()) {
-                d = closed->second;
-            } else {
-                const kv::core::DayFigures &sales = m_sales[day];
-                const kv::core::DayBookSums &book = m_book[day];
-                const auto refund = m_refunds.find(day);
-                d.totalSale = sales.total;
-                d.cash = sales.cash;
-                d.card = sales.card;
-                d.discount = sales.discount;
-                d.quantity = items.items;
-                d.deposit = book.deposits;
-                d.expense = book.expenses;
-                d.cardReceive = book.cardReceived;
-                d.refund = refund == m_refunds.end() ? Money() : refund->second;
-                d.advance = book.advances;
-            }
+            const bool restHeld = !m_closed.count(day) || row->second.second == d.rest;
+            rest.setForeColor(restHeld ? kBlack : kRed);
+            m_restAbove = d.rest;
             const std::pair<const char *, QString> figures[] = {
                 {"lbltotal_sale", d.totalSale.toPlainString()},
                 {"lblcash_amount", d.cash.toPlainString()},
                 {"lblcard_amount", d.card.toPlainString()},
                 {"lbldiscount", d.discount.toPlainString()},
                 {"lblsalequantity", QString::number(d.quantity)},
-                {"lblbank_deposit", plain(d.deposit.toDouble())},
-                {"lblexpense", plain(d.expense.toDouble())},
-                {"lblcard_receive", plain(d.cardReceive.toDouble())},
-                {"lblcus_refund", plain(d.refund.toDouble())},
-                {"lbladvance", plain(d.advance.toDouble())},
+                {"lblbank_deposit", d.deposit.toPlainString()},
+                {"lblexpense", d.expense.toPlainString()},
+                {"lblcard_receive", d.cardReceive.toPlainString()},
+                {"lblcus_refund", d.refund.toPlainString()},
+                {"lbladvance", d.advance.toPlainString()},
             };
             for (const auto &[name, text] : figures)
                 label(QLatin1String(name)).setText(text);
-            const double recomputed = shown("lblcash_amount") + shown("lblprevious_balance")
-                + shown("lblcard_receive")
-                - (shown("lblbank_deposit") + shown("lblexpense") + shown("lbladvance")
-                   + shown("lblcus_refund"));
-            rest.setText(plain(recomputed));
-            const double stored = Money::fromVariant(row->second.second).toDouble();
-            rest.setForeColor(std::abs(stored - recomputed) > 1e-6 ? kRed : kBlack);
-            if (previous > 0)
-                prev.setText(kv::designs::cashBookWhole(previous));
-            if (recomputed > 0)
-                rest.setText(kv::designs::cashBookWhole(recomputed));
+            const auto shown = [](const Money &m) {
+                return m > Money() ? kv::designs::cashBookWhole(m.toDouble()) : m.toPlainString();
+            };
+            prev.setText(shown(d.previous));
+            rest.setText(shown(d.rest));
         }
         m_days.moveNext();
         detail().setBackColor(m_rowCounter % 2 == 0 ? QColor(255, 255, 255)
@@ -197,13 +167,11 @@ protected:
 private:
     PrintPeriod m_period;
     RecordSet m_days;
-    // the period's figures by day
-    std::map<QDate, kv::core::DayFigures> m_sales;
-    std::map<QDate, kv::core::DayItems> m_items;
-    std::map<QDate, kv::core::DayBookSums> m_book;
-    std::map<QDate, Money> m_refunds;
-    std::map<QDate, kv::core::DayClose> m_closes;
-    std::map<QDate, std::pair<QVariant, QVariant>> m_records; // previous amount, rest
+    // the period's figures by day, the closed days, the day-book rows (previous amount, rest)
+    std::map<QDate, kv::core::DaySummary> m_figures;
+    std::set<QDate> m_closed;
+    std::map<QDate, std::pair<Money, Money>> m_records;
+    std::optional<Money> m_restAbove; // the Rest of the row above
     int m_rowCounter = 0;
 };
 

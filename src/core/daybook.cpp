@@ -26,12 +26,19 @@ QLatin1String balanceColumn(const QString &accountType)
     return accountType == kVatAccount ? QLatin1String("VatAmount") : QLatin1String("RestAmount");
 }
 
+// Adds `amount` to `column` of the day's row; a VAT balance, a running total, on every later
+// row as well. Changes nothing when the day has no row.
 int addToDayRow(Database &db, const QDate &day, QLatin1String column, const Money &amount)
 {
-    return db.exec(QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? "
-                                  "WHERE RecordDate = ?")
-                       .arg(column),
-                   {amount.toVariant(), day});
+    if (column != QLatin1String("VatAmount"))
+        return db.exec(QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? "
+                                      "WHERE RecordDate = ?")
+                           .arg(column),
+                       {amount.toVariant(), day});
+    return db.exec(QStringLiteral("UPDATE AccountRecord SET VatAmount = COALESCE(VatAmount, 0) + "
+                                  "? WHERE RecordDate >= ? AND EXISTS (SELECT 1 FROM "
+                                  "AccountRecord d WHERE d.RecordDate = ?)"),
+                   {amount.toVariant(), day, day});
 }
 
 // Adds the day's row with the balances of the row the query found (RestAmount, VatAmount),
@@ -66,16 +73,21 @@ kv::db::RecordSet latestRowBefore(const Database &db, const QDate &day)
                     {day});
 }
 
+// The balances a new row of the day starts from: the nearest earlier row's however long the
+// shop was shut, else the latest row's.
+kv::db::RecordSet carriedInto(const Database &db, const QDate &day)
+{
+    kv::db::RecordSet source = latestRowBefore(db, day);
+    return source.eof() ? latestRow(db) : source;
+}
+
 // Adds `amount` to `column` of the day's row, adding the row first when the day has none.
-// `carried` reads the balances a new row starts from. The day is the one bookingDay() gave
-// inside the caller's transaction, which holds the lock against a close meanwhile.
-template<typename Carried>
-void addToDay(
-    Database &db, const QDate &day, QLatin1String column, const Money &amount, Carried carried)
+// The day is the one the unit of work books on, inside its transaction (DayBooking).
+void addToDay(Database &db, const QDate &day, QLatin1String column, const Money &amount)
 {
     kv::db::Transaction tx(db);
     if (addToDayRow(db, day, column, amount) == 0) {
-        addDayRowFrom(db, day, carried());
+        addDayRowFrom(db, day, carriedInto(db, day));
         addToDayRow(db, day, column, amount);
     }
     tx.commit();
@@ -87,12 +99,7 @@ namespace kv::core {
 
 void addVatToDayBook(Database &db, const kv::Money &vat, const QDate &businessDate)
 {
-    // Carried forward from the nearest earlier row however long the shop was shut; with
-    // none before the date, from the latest row, as a deduction does.
-    addToDay(db, businessDate, QLatin1String("VatAmount"), vat, [&] {
-        kv::db::RecordSet source = latestRowBefore(db, businessDate);
-        return source.eof() ? latestRow(db) : source;
-    });
+    addToDay(db, businessDate, QLatin1String("VatAmount"), vat);
 }
 
 void deductFromDayBook(Database &db,
@@ -100,8 +107,15 @@ void deductFromDayBook(Database &db,
                        const QString &accountType,
                        const kv::Money &amount)
 {
-    // A new row starts from the latest row, whatever its date.
-    addToDay(db, businessDate, balanceColumn(accountType), -amount, [&] { return latestRow(db); });
+    addToDay(db, businessDate, balanceColumn(accountType), -amount);
+}
+
+std::optional<kv::Money> vatBalanceOn(Database &db, const QDate &day)
+{
+    const kv::db::RecordSet source = carriedInto(db, day);
+    if (source.eof())
+        return std::nullopt;
+    return Money::fromVariant(source.field(1));
 }
 
 } // namespace kv::core
@@ -136,6 +150,8 @@ bool dayHasTransactions(Database &db, const QDate &day)
         "Recivedate FROM ReciveCardCash WHERE Recivedate = ?",
         "book_date FROM ReceiptVat WHERE book_date = ?",
         "return_date FROM CustomerReturn WHERE return_date = ?",
+        // a re-save or a return of an invoice of another day
+        "book_date FROM InvoiceChange WHERE book_date = ?",
     };
     const auto &d = db.dialect();
     for (const char *tail : tails)
@@ -228,73 +244,7 @@ namespace {
 // The name of the lock between the days' closes and the units that book on a day.
 const QString kDayCloseLock = QStringLiteral("kelvora day close");
 
-const char *const kCloseColumns
-    = "TotalSales, CashAmount, CardAmount, CondAmount, CondInvoice, TotalDiscount, "
-      "CustomerRefund, SoldQuantity, DepositAmount, DailyExpense, PreviousAmount, CardReceive, "
-      "Advanced, RestAmount";
-
-// A close from the columns of kCloseColumns, from `first` on.
-DayClose closeOf(const kv::db::RecordSet &rs, int first)
-{
-    const auto money = [&](int i) { return Money::fromVariant(rs.field(first + i)); };
-    DayClose c;
-    c.totalSale = money(0);
-    c.cash = money(1);
-    c.card = money(2);
-    c.condAmount = money(3);
-    c.condInvoices = rs.field(first + 4).toLongLong();
-    c.discount = money(5);
-    c.refund = money(6);
-    c.quantity = rs.field(first + 7).toLongLong();
-    c.deposit = money(8);
-    c.expense = money(9);
-    c.previous = money(10);
-    c.cardReceive = money(11);
-    c.advance = money(12);
-    c.rest = money(13);
-    return c;
-}
-
 } // namespace
-
-std::optional<DayClose> dayClose(Database &db, const QDate &day)
-{
-    const kv::db::RecordSet rs
-        = db.query(QStringLiteral("SELECT %1 FROM DayClose WHERE RecordDate = ?")
-                       .arg(QLatin1String(kCloseColumns)),
-                   {day});
-    if (rs.eof())
-        return std::nullopt;
-    return closeOf(rs, 0);
-}
-
-std::map<QDate, DayClose> dayCloses(Database &db, const QDate &first, const QDate &last)
-{
-    std::map<QDate, DayClose> out;
-    for (kv::db::RecordSet rs
-         = db.query(QStringLiteral("SELECT RecordDate, %1 FROM DayClose WHERE RecordDate "
-                                   "BETWEEN ? AND ?")
-                        .arg(QLatin1String(kCloseColumns)),
-                    {first, last});
-         !rs.eof(); rs.moveNext())
-        out.emplace(rs.field(0).toDate(), closeOf(rs, 1));
-    return out;
-}
-
-void storeDayClose(Database &db, const QDate &day, const DayClose &c, const QDateTime &at)
-{
-    QStringList columns {QStringLiteral("RecordDate")};
-    for (const QString &column : QString::fromLatin1(kCloseColumns).split(QStringLiteral(", ")))
-        columns << column;
-    columns << QStringLiteral("closed_at");
-    db.exec(db.dialect().insertUnlessPresent(QStringLiteral("DayClose"), columns),
-            {day, c.totalSale.toVariant(), c.cash.toVariant(), c.card.toVariant(),
-             c.condAmount.toVariant(), QVariant::fromValue(qint64(c.condInvoices)),
-             c.discount.toVariant(), c.refund.toVariant(),
-             QVariant::fromValue(qint64(c.quantity)), c.deposit.toVariant(),
-             c.expense.toVariant(), c.previous.toVariant(), c.cardReceive.toVariant(),
-             c.advance.toVariant(), c.rest.toVariant(), at});
-}
 
 void lockDayCloses(Database &db, bool closing)
 {
@@ -311,19 +261,6 @@ BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)
                                   opening.toString(QStringLiteral("dd/MM/yyyy")))
                              .toStdString())
 {
-}
-
-QDate bookingDay(Database &db, const QDate &day)
-{
-    lockDayCloses(db, false);
-    // The latest close and the opening date in one question.
-    const auto days = db.firstRow(QStringLiteral("SELECT (SELECT MAX(RecordDate) FROM DayClose), "
-                                                 "(SELECT MIN(OpeningDate) FROM AppConfigure)"));
-    const QDate closed = days ? days->at(0).toDate() : QDate();
-    const QDate opening = days ? days->at(1).toDate() : QDate();
-    if (opening.isValid() && day < opening)
-        throw BookedBeforeOpening(day, opening);
-    return closed.isValid() && closed >= day ? closed.addDays(1) : day;
 }
 
 } // namespace kv::core

@@ -14,6 +14,7 @@
 #include "daysales.h"
 #include "daysales_internal.h"
 
+#include "daysummary.h"
 #include "session.h"
 
 #include "platform/db/cursor.h"
@@ -76,7 +77,7 @@ QString dayBillsSql()
                           "NULL FROM product_sales WHERE invoice_date = ?");
 }
 
-void readDay(kv::db::Database &db, DayBills &out)
+void readDayRows(kv::db::Database &db, DayBills &out)
 {
     // kept prepared on the connection: every Show runs it
     kv::db::Cursor c(db, dayBillsSql(), kv::db::Cursor::Keep::Yes);
@@ -91,7 +92,7 @@ void readDay(kv::db::Database &db, DayBills &out)
         const bool numbered = !c.isNull(1);
         // a bill without a number has no lines (marked until they are counted)
         out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4), paymentKind(c, 5),
-                             statuses.column(c, 6), numbered ? 0 : -1});
+                             statuses.column(c, 6), numbered ? 0 : -1, c.isNull(4)});
     }
 }
 
@@ -192,8 +193,59 @@ namespace {
 constexpr size_t kDayBillsAhead = 1024;
 } // namespace
 
+void addExchange(DayFigures &f, const ExchangeSide &n, const ExchangeSide &p, bool sameDay)
+{
+    const auto figure = [&f](PaymentKind type) -> Money & {
+        return intoTheDrawer(type) ? f.cash : f.card;
+    };
+    const Money nTotal = n.gross + n.discount, pTotal = p.gross + p.discount;
+    if (sameDay) {
+        figure(p.type) += p.gross;
+        figure(n.type) += n.gross - p.gross;
+        f.discount += n.discount;
+        f.total += nTotal;
+    } else if (nTotal >= pTotal && n.discount >= p.discount) {
+        // A larger discount on the new bill can make it cheaper: the cash paid back is the
+        // day's refund alone. Settled otherwise (no cash paid back), the fall stays in its
+        // own figure.
+        if (!(intoTheDrawer(n.type) && n.gross < p.gross))
+            figure(n.type) += n.gross - p.gross;
+        f.discount += n.discount - p.discount;
+        f.total += nTotal - pTotal;
+    } else if (nTotal >= pTotal || (intoTheDrawer(n.type) && n.gross > p.gross)) {
+        // A smaller discount: the gross amount rises.
+        figure(n.type) += n.gross - p.gross;
+        f.total += n.gross - p.gross;
+    }
+}
+
+void KeptSums::add(PaymentKind type, const Money &gross, const Money &disc, bool grossNull)
+{
+    any = true;
+    const bool isCash = intoTheDrawer(type);
+    (isCash ? cashGross : otherGross) += gross;
+    (isCash ? cashDisc : otherDisc) += disc;
+    (isCash ? cash : other) |= !grossNull;
+}
+
+void KeptSums::addTo(DayFigures &f) const
+{
+    if (cash) {
+        f.cash += cashGross;
+        f.discount += cashDisc;
+        f.total += cashGross + cashDisc;
+    }
+    if (other) {
+        f.card += otherGross;
+        f.discount += otherDisc;
+        f.total += otherGross + otherDisc;
+    }
+}
+
 DayFigures computeDaySales(kv::db::Database &db, const QDate &day)
 {
+    if (const std::optional<DaySummary> closed = dayClose(db, day))
+        return {closed->totalSale, closed->cash, closed->card, closed->discount};
     return computeDaySalesRange(db, day, day)[day];
 }
 
@@ -203,7 +255,37 @@ QVariant countItemsSold(kv::db::Database &db, const QDate &day)
     const auto found = days.find(day);
     const DayItems items = found == days.end() ? DayItems() : found->second;
     gLastExchangeBill = items.lastExchangeBill;
+    if (const std::optional<DaySummary> closed = dayClose(db, day))
+        return QVariant::fromValue(std::int32_t(closed->quantity));
     return QVariant::fromValue(items.items);
+}
+
+std::map<QDate, InvoiceChanges>
+invoiceChangesRange(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    // Each change twice: with its sign on the day it was made, against it on its invoice's.
+    kv::db::Cursor c(db,
+                     QStringLiteral("SELECT book_date, 1, TotalAmount, TotalDiscount, invoice_qnty "
+                                    "FROM InvoiceChange WHERE book_date BETWEEN ? AND ? UNION ALL "
+                                    "SELECT invoice_date, -1, TotalAmount, TotalDiscount, "
+                                    "invoice_qnty FROM InvoiceChange WHERE invoice_date BETWEEN ? "
+                                    "AND ?"),
+                     kv::db::Cursor::Keep::Yes);
+    c.bind(1, first);
+    c.bind(2, last);
+    c.bind(3, first);
+    c.bind(4, last);
+    std::map<QDate, InvoiceChanges> days;
+    while (c.next()) {
+        InvoiceChanges &d = days[c.date(0)];
+        const bool made = c.int32(1) == 1;
+        const Money total = c.money(2), discount = c.money(3);
+        const std::int64_t pieces = c.integer(4);
+        d.total += made ? total : Money() - total;
+        d.discount += made ? discount : Money() - discount;
+        d.pieces += made ? pieces : -pieces;
+    }
+    return days;
 }
 
 DayBills readDayBills(kv::db::Database &db, const QDate &day)
@@ -214,7 +296,7 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day)
     // memory again and again, and memory a process touches for the first time is what a
     // Show just after login pays most for. Room never written costs nothing.
     out.bills.reserve(kDayBillsAhead);
-    readDay(db, out);
+    readDayRows(db, out);
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);
@@ -296,6 +378,8 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
 
 kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day)
 {
+    if (const std::optional<DaySummary> closed = dayClose(db, day))
+        return closed->refund;
     const auto days = exchangeExtraAmountRange(db, day, day);
     const auto found = days.find(day);
     return found == days.end() ? kv::Money() : found->second;

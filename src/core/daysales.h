@@ -2,12 +2,12 @@
 
 // The day's sale figures: what the shop sold on one day, read from the shop database.
 //
-// An exchange is counted by three rules, kept apart: here by the day figures' own, from the
-// day's bills with the links of its exchanged bills (the operation summary report, the sales
-// VAT summary, the send packet's day rows); by the operation summary's Show by its own, over
-// the day's bills read once (addExchange in cashbook/frmshopacc_rules.cpp); and by the sales
-// reports, bill by bill against its partner (reports/exchangerule.h). A change to how one
-// counts an exchange is weighed against the other two.
+// The readings here give a day's figures as its records stand, by the cash book's rule; every
+// reader takes a day's figures through daysummary.h, which gives a closed day's as its close
+// stored them. An exchange is counted by two rules, kept apart: the cash book's (addExchange
+// below: the day's reading, the period readers, the operation summary's Show), and the sales
+// reports', bill by bill against its partner (reports/exchangerule.h). A change to how one
+// counts an exchange is weighed against the other.
 
 #include "paymentkind.h"
 
@@ -32,13 +32,43 @@ struct DayFigures
     kv::Money discount;
 };
 
-// The four day figures of the day on a given connection.
+// One side of an exchange: a bill's gross amount (after discount), discount and payment kind.
+struct ExchangeSide
+{
+    kv::Money gross, discount;
+    PaymentKind type = PaymentKind::Unknown;
+};
+// The cash book's rule for a bill N made by an exchange against the bill P it replaced: what
+// N adds to its own day's figures. A bill's total is its gross amount and discount. The money
+// of a kind that comes into the drawer counts in cash, any other in card. Both bills of one
+// day: P counts nowhere, N in full, P's money in P's figure and the rest in N's. P of another
+// day, where it still counts in full: only what changed, by N's kind; the cash paid back for
+// a cheaper bill is the day's refund (exchangeExtraAmountRange) alone, never taken off the
+// cash as well.
+void addExchange(DayFigures &f, const ExchangeSide &n, const ExchangeSide &p, bool sameDay);
+
+// The sums of a day's bills of status "1" by the side their payment came in on: the drawer's
+// money into cash, any other into card; a side none of whose bills has a gross amount adds
+// nothing, as a sum over no amount is none.
+struct KeptSums
+{
+    kv::Money cashGross, cashDisc, otherGross, otherDisc;
+    bool cash = false, other = false;
+    bool any = false; // a bill was added, of whatever kind
+
+    void add(PaymentKind type, const kv::Money &gross, const kv::Money &disc, bool grossNull);
+    void addTo(DayFigures &f) const;
+};
+
+// The four day figures of the day on a given connection, as every reader gives them: a
+// closed day's as its close stored them (daysummary.h).
 DayFigures computeDaySales(kv::db::Database &db, const QDate &day);
-// The same figures for every day from first to last, in a few grouped statements; a day
-// without sales is missing.
+// The figures of every day from first to last as the records stand, in a few grouped
+// statements; a day without sales is missing.
 std::map<QDate, DayFigures>
 computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last);
-// The items sold on the day (pieces of retail bills, wholesale quantities).
+// The items sold on the day (pieces of retail bills, wholesale quantities), as every reader
+// gives them.
 QVariant countItemsSold(kv::db::Database &db, const QDate &day); // a whole number of items
 
 // The items sold on each day from first to last, in a few grouped statements; a day without
@@ -82,6 +112,7 @@ struct DayBill
     PaymentKind type = PaymentKind::Unknown; // paymentkind.h
     BillStatus status;
     std::int64_t pieces = 0;
+    bool grossNull = false; // no gross amount stored
     bool isKept() const { return status.code == u'1'; }
 };
 // Every bill of the day in bill order, the pieces of the day's bills of status "1" and the
@@ -127,7 +158,8 @@ struct ReplacedSums
     std::optional<Sums> cash, card;
 };
 ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32_t> &bills);
-// The day's refund: what exchangeExtraAmountRange gives for the day, 0 without one.
+// The day's refund as every reader gives it (a closed day's as its close stored it), 0 without
+// one.
 kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 // The refund of each day from first to last with one; the others are missing: the money paid
 // back in cash out of the drawer for bills of another day exchanged for goods of a lower gross
@@ -136,6 +168,16 @@ kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 std::map<QDate, kv::Money>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last);
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);
+// What re-saves and returns made on another day than their invoice's changed of each day from
+// first to last: added on the day they were made, taken off their invoice's day (the rows of
+// InvoiceChange). A day without one is missing.
+struct InvoiceChanges
+{
+    kv::Money total, discount;
+    std::int64_t pieces = 0;
+};
+std::map<QDate, InvoiceChanges>
+invoiceChangesRange(kv::db::Database &db, const QDate &first, const QDate &last);
 
 } // namespace kv::core
 

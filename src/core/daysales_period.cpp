@@ -34,47 +34,16 @@ Money money(const QVariant &value)
     return Money::fromVariant(value);
 }
 
-// The sums of a day's bills by the side their payment came in on, as the grouped statements
-// of computeDaySalesRange add them: the drawer's money into the cash sums, any other into the
-// others (paymentkind.h); a side whose amounts are all missing adds nothing.
-struct KeptSums
+using kv::core::KeptSums;
+
+// The end of a day in a pass over the period: a day with a kept bill gets its figures, and the
+// sums start again for the next day.
+void endDay(KeptSums &sums, std::map<QDate, Figures> &days, const QDate &date)
 {
-    Money cashGross, cashDisc, otherGross, otherDisc;
-    bool cash = false, other = false;
-    bool any = false; // a kept bill was added, of whatever type
-
-    void add(PaymentKind type, const Money &gross, const Money &disc, bool grossNull)
-    {
-        any = true;
-        const bool isCash = intoTheDrawer(type);
-        (isCash ? cashGross : otherGross) += gross;
-        (isCash ? cashDisc : otherDisc) += disc;
-        (isCash ? cash : other) |= !grossNull;
-    }
-
-    void addTo(Figures &f) const
-    {
-        if (cash) {
-            f.cash += cashGross;
-            f.discount += cashDisc;
-            f.total += cashGross + cashDisc;
-        }
-        if (other) {
-            f.card += otherGross;
-            f.discount += otherDisc;
-            f.total += otherGross + otherDisc;
-        }
-    }
-
-    // The end of a day in a pass over the period: a day with a kept bill gets its figures,
-    // and the sums start again for the next day.
-    void endDay(std::map<QDate, Figures> &days, const QDate &date)
-    {
-        if (any)
-            addTo(days[date]);
-        *this = KeptSums();
-    }
-};
+    if (sums.any)
+        sums.addTo(days[date]);
+    sums = KeptSums();
+}
 
 // The day, the payment type as stored (its capitals kept apart: the kind is the table's to
 // tell) and the sums of gross amount and discount of the bills a FROM/WHERE tail selects,
@@ -101,43 +70,11 @@ void addBillSums(kv::db::Database &db, std::map<QDate, Figures> &days, const QSt
 }
 
 // One exchange made on the day: N the new bill, P the bill it replaced; sameDay when P was
-// sold on N's day.
-void addExchange(Figures &f, const Money &ng, const Money &nd, PaymentKind nType,
-                 const Money &pg, const Money &pd, PaymentKind pType, bool sameDay)
+// sold on N's day. The cash book's rule (kv::core::addExchange).
+void addExchangeOf(Figures &f, const Money &ng, const Money &nd, PaymentKind nType,
+                   const Money &pg, const Money &pd, PaymentKind pType, bool sameDay)
 {
-    // The figure a payment of the kind counts in: the drawer's money in cash, any other in card.
-    const auto figure = [&f](PaymentKind type) -> Money & {
-        return intoTheDrawer(type) ? f.cash : f.card;
-    };
-    if (sameDay) {
-        // P counts nowhere; N in full, P's money in P's figure and the rest in N's.
-        f.discount += nd;
-        f.total += ng + nd;
-        figure(pType) += pg;
-        figure(nType) += ng - pg;
-        return;
-    }
-
-    // P counts on its own day; here only the difference, by N's type: the drawer's money
-    // and a card's count, any other type (a credit's) adds nothing.
-    Money *side = intoTheDrawer(nType)        ? &f.cash
-        : nType == PaymentKind::Card ? &f.card
-                                     : nullptr;
-    if (!side)
-        return;
-    if (ng >= pg && nd >= pd) {
-        *side += ng - pg;
-        f.discount += nd - pd;
-        f.total += (ng + nd) - (pg + pd);
-    } else if (ng >= pg && nd < pd) {
-        *side += ng - pg;
-        f.total += ng - pg;
-    } else if (intoTheDrawer(nType) && ng < pg && nd > pd) {
-        // The cash paid back is the day's refund (exchangeExtraAmountRange): counted there
-        // alone, not taken off the cash as well.
-        f.discount += nd - pd;
-        f.total += (ng + nd) - (pg + pd);
-    }
+    kv::core::addExchange(f, {ng, nd, nType}, {pg, pd, pType}, sameDay);
 }
 
 // Bills made by an exchange on a day from the first to the last (the first two values), with
@@ -196,15 +133,22 @@ void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const Q
     if (withExchanges)
         addExchangesByStatement(db, days, first, last);
 
-    // Wholesale invoices and customer payments, added as currency.
+    // Wholesale invoices, condition sales apart, and customer payments, added as currency.
     addPerDay(db, days,
               QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
-                             "CustomerAccount WHERE InvoiceDate BETWEEN ? AND ? GROUP BY "
-                             "InvoiceDate"),
-              range, [](Figures &f, const QVariant &total, const kv::db::RecordSet &rs) {
+                             "CustomerAccount WHERE InvoiceDate BETWEEN ? AND ? AND (CardName "
+                             "IS NULL OR CardName <> ?) GROUP BY InvoiceDate"),
+              range + QVariantList {QStringLiteral("Pre-Condition")},
+              [](Figures &f, const QVariant &total, const kv::db::RecordSet &rs) {
                   f.total += money(total);
                   f.discount += money(rs.field(2));
               });
+    // A re-save or a return counts on the day it was made, not on its invoice's.
+    for (const auto &[day, change] : kv::core::invoiceChangesRange(db, first, last)) {
+        Figures &f = days[day];
+        f.total += change.total;
+        f.discount += change.discount;
+    }
     // A customer's payment counts as the cash book counts it: the drawer's money as cash, any
     // other (a card, a cheque, a transfer, a draft) as card. The payment type as stored
     // ("payment_type || ''" is plain text, outside the column's case-insensitive grouping).
@@ -676,7 +620,7 @@ void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
     for (const PeriodBill &b : bills) {
         if (b.key.day != lastDay || date.isNull()) {
             if (withSums)
-                sums.endDay(out.kept, date);
+                endDay(sums, out.kept, date);
             lastDay = b.key.day;
             date = QVariant(QString::fromStdString(lastDay)).toDate();
             dayCount = nullptr;
@@ -702,7 +646,7 @@ void bufferedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
         }
     }
     if (withSums)
-        sums.endDay(out.kept, date);
+        endDay(sums, out.kept, date);
 }
 
 // The bill numbers of the lines of one day at a time, in the order of their bills (lines
@@ -803,7 +747,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
             if (!n || *n <= lastDay || !dayLinesInOrder())
                 return false;
             if (withSums)
-                sums.endDay(out.kept, date);
+                endDay(sums, out.kept, date);
             lastDay = *n;
             dayText.assign(day.bytes);
             date = QDate(*n / 10000, *n / 100 % 100, *n % 100);
@@ -860,7 +804,7 @@ bool streamedPass(kv::db::Database &db, const QDate &first, const QDate &last, b
     if (!dayLinesInOrder())
         return false;
     if (withSums)
-        sums.endDay(out.kept, date);
+        endDay(sums, out.kept, date);
     return true;
 }
 
@@ -929,7 +873,10 @@ std::map<QDate, kv::core::DayItems> readPeriod(kv::db::Database &db, const QDate
         }
         addReplaced(db, pass.replaced, *kept);
     }
-    // The day's wholesale quantities.
+    // The day's wholesale quantities, a re-save's or a return's on the day it was made.
+    for (const auto &[day, change] : kv::core::invoiceChangesRange(db, first, last))
+        if (change.pieces != 0)
+            counts[day] += change.pieces;
     for (kv::db::RecordSet row
          = db.query(QStringLiteral("SELECT invoice_date, CAST(SUM(invoice_qnty) "
                                    "AS NUMERIC) FROM product_sales WHERE "
@@ -988,7 +935,7 @@ void addExchangesByStatement(kv::db::Database &db,
             lastDay = day.bytes;
             f = &days[dayOf(c, 0)];
         }
-        addExchange(*f, moneyOf(c, c.column(1), 1), moneyOf(c, c.column(2), 2), typeOf(3),
+        addExchangeOf(*f, moneyOf(c, c.column(1), 1), moneyOf(c, c.column(2), 2), typeOf(3),
                     moneyOf(c, c.column(4), 4), moneyOf(c, c.column(5), 5), typeOf(6),
                     c.column(7).integer == 1);
     }
@@ -1013,7 +960,7 @@ void addExchangesFromReadBills(PeriodChanges &changes, std::map<QDate, Figures> 
             lastDay = n->day;
             f = &days[dateOfDayNumber(n->day)];
         }
-        addExchange(*f, n->gross, n->disc, n->type, p->gross, p->disc, p->type,
+        addExchangeOf(*f, n->gross, n->disc, n->type, p->gross, p->disc, p->type,
                     !p->dayNull && p->day == n->day);
     }
 }

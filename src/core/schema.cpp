@@ -76,6 +76,8 @@ const std::vector<IndexDef> &shopIndexes()
         {"ixSaleConditionCustomer", "SaleCondition", {"cus_code"}, false},
         {"uxHeadOfficeQueueRecord", "HeadOfficeQueue", {"procedure_name", "record_key"}, true},
         {"uxDayCloseDate", "DayClose", {"RecordDate"}, true},
+        {"ixInvoiceChangeBook", "InvoiceChange", {"book_date"}, false},
+        {"ixInvoiceChangeInvoice", "InvoiceChange", {"invoice_date"}, false},
     };
     return idx;
 }
@@ -313,6 +315,13 @@ void dayCloses(Database &db)
     makeIndexes(db, {"uxDayCloseDate"});
 }
 
+// A re-save or a return made on a later day than its invoice's counts on the day it is made.
+void invoiceChanges(Database &db)
+{
+    db.exec(createTableSql(db.dialect(), *findTable(QStringLiteral("InvoiceChange")), true));
+    makeIndexes(db, {"ixInvoiceChangeBook", "ixInvoiceChangeInvoice"});
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -332,6 +341,7 @@ const std::vector<Migration> &migrations()
         {15, headOfficeQueue},
         {16, headOfficeQueueRefusals},
         {17, dayCloses},
+        {18, invoiceChanges},
     };
     return m;
 }

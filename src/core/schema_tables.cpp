@@ -553,9 +553,11 @@ const std::vector<TableDef> &shopTables()
              {"taken_at", K::DateTime},
          }},
         // What a day's close stored, one row per business date: the operation summary's
-        // fourteen figures as the books held them when the day closed, which the head office
-        // was sent (OprationSummery). A closed day is shown, reported and sent again with
-        // these; nothing done later changes them. A day without a row is open.
+        // fourteen figures of the day, which the head office was sent (OprationSummery). A
+        // closed day is shown, reported and sent again with these. A later close of the day
+        // writes them again, and money that moves on the day after its close amends them (its
+        // Previous Amount and Rest follow a day before it closed or amended). A day without a
+        // row is open, or was closed by an older version of the program.
         {"DayClose",
          {
              {"RecordDate", K::Date},
@@ -574,6 +576,19 @@ const std::vector<TableDef> &shopTables()
              {"Advanced", K::Money},
              {"RestAmount", K::Money},
              {"closed_at", K::DateTime},
+         }},
+        // What a re-save or a return of an invoice changed of its totals and pieces, made on
+        // another business day than the invoice's: the change counts on the day it was made
+        // (book_date), not on the invoice's day, in every figure of a day. One row a change.
+        {"InvoiceChange",
+         {
+             {"book_date", K::Date},
+             {"invoice_no", K::Text},
+             {"invoice_date", K::Date},
+             {"TotalAmount", K::Money},   // the change of the invoice's total (0 for a condition invoice's)
+             {"TotalDiscount", K::Money}, // the change of its discount (likewise)
+             {"invoice_qnty", K::Integer}, // the change of its pieces
+             {"changed_at", K::DateTime},
          }},
     };
     return tables;

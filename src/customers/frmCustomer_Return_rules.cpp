@@ -6,6 +6,7 @@
 #include "wholesale/invoicebook.h"
 
 #include "core/daybook.h"
+#include "core/daysummary.h"
 #include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 
@@ -328,11 +329,17 @@ bool takeBack(Database &db, const ReturnShop &shop, const PendingRow &row,
                        whole ? 0 : invoiceQuantity - q, 0, QString(""), noDate(), noDate(),
                        noDate(), QString(""),
                        whole ? QStringLiteral("delete") : QStringLiteral("update")}});
+    // Returned on a later day than the invoice's, the goods count off that day's sales.
+    kv::core::keepInvoiceChange(db,
+                                {shop.bookDay, row.invoiceNo, account.field(3).toDate(),
+                                 total - Money::fromVariant(account.field(0)),
+                                 totalDiscount - Money::fromVariant(account.field(1)),
+                                 -(whole ? invoiceQuantity : q)},
+                                kv::clock::now());
     // No money moves: what the invoice's money no longer collects as VAT is the drawer's cash
     // again.
     kv::wholesale::moveCollectedVat(db, row.customerCode, row.invoiceNo, before, shop.vatRate,
-                                    shop.bookDay.isValid() ? shop.bookDay : shop.today,
-                                    kv::wholesale::newReceiptKey());
+                                    shop.bookDay, kv::wholesale::newReceiptKey());
 
     recordReturn(db, shop, row, market, mirror);
     return true;
@@ -444,10 +451,11 @@ namespace {
 void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &finished)
 {
     kv::db::Transaction tx(db);
-    // The VAT the returns move comes into the business day's book, or the next day's once
-    // that day is closed.
+    // The returns and the VAT they move are the business day's, also after its close (which
+    // they amend).
     ReturnShop shop = asked;
-    shop.bookDay = kv::core::bookingDay(db, asked.bookDay.isValid() ? asked.bookDay : asked.today);
+    shop.bookDay = shop.today = asked.bookDay.isValid() ? asked.bookDay : asked.today;
+    kv::core::DayBooking booking(db, shop.bookDay);
     std::set<QString> customers;
     for (const PendingRow &row : pendingRows(db)) {
         if (row.quantity > 0 && !takeBack(db, shop, row, finished.mirror)) {
@@ -460,9 +468,9 @@ void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &f
     }
     // What the returns gave back pays what the customers' other invoices owe.
     for (const QString &customer : customers)
-        kv::wholesale::applyCustomerCredit(db, customer, shop.vatRate,
-                                           shop.bookDay.isValid() ? shop.bookDay : shop.today,
+        kv::wholesale::applyCustomerCredit(db, customer, shop.vatRate, shop.bookDay,
                                            kv::clock::now(), finished.mirror);
+    booking.settle();
     kv::db::commitWith(tx, finished);
 }
 

@@ -67,10 +67,10 @@ struct ReturnShop
 {
     QString shopNo; // shop profile column 0
     QString user; // gCurrentUser
-    QDate today; // the computer's date: the return's date
+    QDate today; // the computer's date: the return's date when bookDay is not set
     kv::Money vatRate; // 0 when the shop has no VAT
-    QDate bookDay; // the business day: its day book takes the VAT the return moves (today
-                   // when not set)
+    QDate bookDay; // the business day: the return's date, and its day book takes the VAT the
+                   // return moves
 };
 
 // A pending row that could not be taken back: its invoice line, its stock line or its

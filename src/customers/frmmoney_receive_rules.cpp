@@ -5,6 +5,7 @@
 
 #include "core/businessday.h"
 #include "core/daybook.h"
+#include "core/daysummary.h"
 #include "core/paymentkind.h"
 
 #include "core/session.h"
@@ -200,8 +201,9 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     const std::int64_t owing = less.toWholeBanker() + paidWhole;
     SavedReceipt saved;
     kv::db::Transaction tx(db);
-    // The day the money comes in: the business day, or the next day once it is closed.
-    const QDate day = kv::core::bookingDay(db, kv::core::businessDay(c.now));
+    // The day the money comes in: the business day, also after its close (which it amends).
+    const QDate day = kv::core::businessDay(c.now);
+    kv::core::DayBooking booking(db, day);
     kv::wholesale::settleEarlierReceiptsOf(db, e.customerCode, saved.calls);
     const QString key = kv::wholesale::newReceiptKey();
 
@@ -335,6 +337,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     for (const auto &[invoice, before] : paidOn)
         kv::wholesale::moveCollectedVat(db, e.customerCode, invoice, before, gVatRate, day, key,
                                         e.type);
+    booking.settle();
     return kv::db::commitWith(tx, std::move(saved));
 }
 

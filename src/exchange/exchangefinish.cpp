@@ -6,6 +6,7 @@
 #include "cashmemo/cashmemo.h"
 #include "core/cardaccount.h"
 #include "core/daybook.h"
+#include "core/daysummary.h"
 #include "core/goodsinstock.h"
 #include "core/headoffice.h"
 #include "core/session.h"
@@ -85,9 +86,9 @@ public:
     StoredExchange run()
     {
         kv::db::Transaction tx(m_db);
-        // An exchange finished after its day's close is the next day's.
-        m_date = kv::core::bookingDay(m_db, m_bill.changeDate);
-        m_dateText = kv::core::shortDateText(m_date);
+        // The exchange is the day's the screen shows, also after the day's close (which it
+        // amends).
+        kv::core::DayBooking booking(m_db, m_date);
         step(u"frmchangeproduct_save_sale_account");
         frmchangeproduct_save_sale_account();
         step(u"frmchangeproduct_save_sale_detail");
@@ -123,6 +124,7 @@ public:
         }
         step(u"discount_record");
         saveDiscountRecord();
+        booking.settle();
         return kv::db::commitWith(tx, std::move(m_out));
     }
 

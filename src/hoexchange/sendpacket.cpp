@@ -2,8 +2,8 @@
 
 #include "packetvalue.h"
 
-#include "core/daybook.h"
 #include "core/daysales.h"
+#include "core/daysummary.h"
 #include "core/session.h"
 #include "core/zunik.h"
 #include "core/paymentkind.h"
@@ -47,40 +47,23 @@ PacketTable table(const QString &name, std::vector<PacketColumn> columns)
     return PacketTable {name, std::move(columns)};
 }
 
-// The figures of the day-book rows: every day of the range, each figure read once for the
-// whole range; a closed day's those it was closed with.
-struct DayBookFigures
-{
-    kv::core::PeriodFigures sales;
-    std::map<QDate, kv::core::DayBookSums> sums;
-    std::map<QDate, kv::core::DayClose> closes;
-};
-
 struct Gathering
 {
     kv::db::Database &shop;
     kv::db::Database &packet;
     const SendRange &range;
-    // Read when the first day-book row asks: a range without one reads none of them.
-    mutable std::optional<DayBookFigures> dayBook;
+    // The days' figures as every reader gives them (a closed day's as its close stored them),
+    // read when the first day-book row asks: a range without one reads none of them.
+    mutable std::optional<std::map<QDate, kv::core::DaySummary>> days;
 
-    const DayBookFigures &dayBookFigures() const
+    const std::map<QDate, kv::core::DaySummary> &dayFigures() const
     {
-        if (!dayBook)
-            dayBook = DayBookFigures {kv::core::periodSalesAndItems(shop, range.first, range.last),
-                                      kv::core::dayBookSumsRange(shop, range.first, range.last),
-                                      kv::core::dayCloses(shop, range.first, range.last)};
-        return *dayBook;
+        if (!days)
+            days = kv::core::daySummaries(shop, range.first, range.last,
+                                          kv::core::openingDay(shop));
+        return *days;
     }
 };
-
-// The day's entry of a range's figures: zero figures for a day it holds nothing for.
-template<typename Figure>
-Figure ofDay(const std::map<QDate, Figure> &days, const QDate &day)
-{
-    const auto found = days.find(day);
-    return found == days.end() ? Figure() : found->second;
-}
 
 // One step: the rows of `source` whose `dateColumn` lies in the range, in the order of
 // `orderColumn`, each shaped into one packet row. A step with `run` walks its own rows.
@@ -185,47 +168,30 @@ void soldPieces(const Gathering &g, const std::function<void(const Row &)> &writ
     }
 }
 
-// Step 10: the day-book row with the day's figures: a closed day's as it was closed (what the
-// head office was sent at the close), an open day's as the shop tables now stand.
+// Step 10: the day-book row with the day's figures as every reader gives them: a closed day's
+// as it was closed (what the head office was sent at the close, amended by what moved on the
+// day after it), an open day's as the shop tables now stand.
 Row shapeDayBookRow(const Gathering &g, const Row &r)
 {
     // r: PreviousAmount, RestAmount, RecordDate, VatAmount
     const QDate day = kv::db::readDate(r.at(2));
-    const DayBookFigures &period = g.dayBookFigures();
-    const kv::core::DayItems items = ofDay(period.sales.items, day);
-    // The session's last exchange bill as counting the day's items alone leaves it.
-    gLastExchangeBill = items.lastExchangeBill;
-    if (const auto closed = period.closes.find(day); closed != period.closes.end()) {
-        const kv::core::DayClose &c = closed->second;
-        return {r.at(0),
-                c.totalSale.toDouble(),
-                c.cash.toDouble(),
-                c.card.toDouble(),
-                c.discount.toDouble(),
-                QVariant::fromValue(std::int32_t(c.quantity)),
-                c.expense.toDouble(),
-                c.advance.toDouble(),
-                c.refund.toDouble(),
-                c.deposit.toDouble(),
-                c.cardReceive.toDouble(),
-                r.at(1),
-                r.at(2),
-                r.at(3)};
-    }
-    const kv::core::DayFigures f = ofDay(period.sales.sales, day);
-    const kv::core::DayBookSums sums = ofDay(period.sums, day);
-    return {r.at(0),
-            f.total.toDouble(),
-            f.cash.toDouble(),
-            f.card.toDouble(),
-            f.discount.toDouble(),
-            QVariant::fromValue(items.items),
-            sums.expenses.toDouble(),
-            sums.advances.toDouble(),
-            ofDay(period.sales.refunds, day).toDouble(),
-            sums.deposits.toDouble(),
-            sums.cardReceived.toDouble(),
-            r.at(1),
+    const auto found = g.dayFigures().find(day);
+    if (found == g.dayFigures().end()) // nothing moved on the day: its row as it stands
+        return {r.at(0), 0.0, 0.0, 0.0, 0.0, QVariant::fromValue(std::int32_t(0)), 0.0, 0.0, 0.0,
+                0.0, 0.0, r.at(1), r.at(2), r.at(3)};
+    const kv::core::DaySummary &c = found->second;
+    return {c.previous.toDouble(),
+            c.totalSale.toDouble(),
+            c.cash.toDouble(),
+            c.card.toDouble(),
+            c.discount.toDouble(),
+            QVariant::fromValue(std::int32_t(c.quantity)),
+            c.expense.toDouble(),
+            c.advance.toDouble(),
+            c.refund.toDouble(),
+            c.deposit.toDouble(),
+            c.cardReceive.toDouble(),
+            c.rest.toDouble(),
             r.at(2),
             r.at(3)};
 }

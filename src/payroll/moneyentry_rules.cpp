@@ -1,8 +1,10 @@
 #include "moneyentry_rules.h"
 
 #include "core/daybook.h"
+#include "core/daysummary.h"
 #include "core/zunik.h"
 
+#include "platform/db/retry.h"
 #include "platform/money.h"
 
 using kv::core::HeadOfficeCall;
@@ -154,22 +156,31 @@ std::variant<Notice, HeadOfficeCall> saveMoneyEntry(kv::db::Database &db, EntryK
 {
     const Words &k = words(kind);
     const QTime time(now.time().hour(), now.time().minute(), now.time().second());
-    kv::db::Transaction tx(db);
-    if (const auto refusal = checkEntry(db, kind, entry))
-        return *refusal;
-    const kv::Money amount = *kv::Money::parse(entry.amount);
-    // An advance paid after its day's close is the next day's.
-    const QDate date
-        = kind == EntryKind::Advance ? kv::core::bookingDay(db, entry.date) : entry.date;
-    db.exec(QStringLiteral("INSERT INTO %1 (emp_code, %2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?, ?)")
-                .arg(w(k.table), w(k.amount), w(k.month), w(k.reason), w(k.date), w(k.time)),
-            {entry.code, amount.toVariant(), entry.month, entry.reason, date, time});
-    if (kind == EntryKind::Advance)
-        kv::core::deductFromDayBook(db, date, kCashAccount, amount);
-    tx.commit();
-    return HeadOfficeCall {w(k.procedure),
-                           {entry.code, amount.toDouble(), entry.month, entry.reason, date,
-                            time}};
+    return kv::db::retryTransientFor<std::variant<Notice, HeadOfficeCall>>(
+        db, [&]() -> std::variant<Notice, HeadOfficeCall> {
+            kv::db::Transaction tx(db);
+            // An advance is its date's, also after that day's close (which it amends).
+            std::optional<kv::core::DayBooking> booking;
+            if (kind == EntryKind::Advance)
+                booking.emplace(db, entry.date);
+            if (const auto refusal = checkEntry(db, kind, entry))
+                return *refusal;
+            const kv::Money amount = *kv::Money::parse(entry.amount);
+            const QDate &date = entry.date;
+            db.exec(QStringLiteral("INSERT INTO %1 (emp_code, %2, %3, %4, %5, %6) VALUES (?, ?, "
+                                   "?, ?, ?, ?)")
+                        .arg(w(k.table), w(k.amount), w(k.month), w(k.reason), w(k.date),
+                             w(k.time)),
+                    {entry.code, amount.toVariant(), entry.month, entry.reason, date, time});
+            if (booking) {
+                kv::core::deductFromDayBook(db, date, kCashAccount, amount);
+                booking->settle();
+            }
+            tx.commit();
+            return HeadOfficeCall {w(k.procedure),
+                                   {entry.code, amount.toDouble(), entry.month, entry.reason,
+                                    date, time}};
+        });
 }
 
 } // namespace kv::payroll

@@ -1,15 +1,20 @@
-// The sales VAT summary: one row per sale date with the day book's figures of that day and
-// the VAT on its net amount, closed by a grand-total line. "Save" writes a PDF file.
+// The sales VAT summary: one row per sale date with the day's figures as every reader gives
+// them (a closed day's as its close stored them) and the VAT on its net amount, closed by a
+// grand-total line. Every day with a sale bill is listed, and every other day whose figures
+// count anything (an invoice, a customer's payment, a re-save or return of an invoice of
+// another day), so that the period's totals are the sum of its days'. "Save" writes a PDF file.
 
 #include "billlist.h"
 
 #include "designs/printedforms.h"
 
-#include "core/daysales.h"
+#include "core/daysummary.h"
 #include "core/session.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace kv::reports {
 
@@ -59,13 +64,11 @@ protected:
         toolbar().insertTool(3, QStringLiteral("Save"));
         label(QStringLiteral("lblstart_date")).setCaption(kv::designs::longEnglishDate(m_start));
         label(QStringLiteral("lblend_date")).setCaption(kv::designs::longEnglishDate(m_end));
-        rows = walkRows(QStringLiteral("SELECT DISTINCT SaleDate FROM SaleAccount WHERE SaleDate "
-                                       "BETWEEN ? AND ? ORDER BY SaleDate"),
-                        {m_start, m_end});
         m_serial = 1;
-        m_readFrom = m_readTo = QDate();
-        m_sales.clear();
-        m_items.clear();
+        m_readTo = QDate();
+        m_days.clear();
+        m_at = 0;
+        m_figures.clear();
         fillVatHeading(*this);
         // An empty range still opens, without rows.
     }
@@ -74,35 +77,30 @@ protected:
 
     void detailFormat() override
     {
-        if (rows.eof())
+        if (!dayLeft())
             return;
-        const QDate day = rows.field(0).toDate();
-        if (!(day >= m_readFrom && day <= m_readTo))
-            readStretch(day);
-        const auto sold = m_sales.find(day);
-        const kv::core::DayFigures f = sold == m_sales.end() ? kv::core::DayFigures() : sold->second;
-        const auto counted = m_items.find(day);
-        const kv::core::DayItems items = counted == m_items.end() ? kv::core::DayItems() : counted->second;
-        // As the day's own count leaves it.
-        gLastExchangeBill = items.lastExchangeBill;
-        const qint64 quantity = items.items;
-        const Money net = f.total - f.discount;
+        const QDate day = m_days[m_at];
+        const auto found = m_figures.find(day);
+        const kv::core::DaySummary f
+            = found == m_figures.end() ? kv::core::DaySummary() : found->second;
+        const qint64 quantity = f.quantity;
+        const Money net = f.totalSale - f.discount;
         const Money vat = net * m_vatRate;
         field(QStringLiteral("lblsale_date")).setText(QString::number(m_serial) + QLatin1Char('.'));
         field(QStringLiteral("txtproduct_name")).setText(kv::designs::bodyDate(day));
-        field(QStringLiteral("txtgross_amount")).setText(f.total.toPlainString());
+        field(QStringLiteral("txtgross_amount")).setText(f.totalSale.toPlainString());
         field(QStringLiteral("txtdiscount")).setText(f.discount.toPlainString());
         field(QStringLiteral("txtquantity")).setText(QString::number(quantity));
         field(QStringLiteral("txtnet_amount")).setText(net.toPlainString());
         field(QStringLiteral("txtvat_amount")).setText(vat.toPlainString());
         addToWholeTotal(QStringLiteral("totalquantity"), quantity);
-        addToTotal(QStringLiteral("txtgrand_total"), f.total);
+        addToTotal(QStringLiteral("txtgrand_total"), f.totalSale);
         addToTotal(QStringLiteral("txttotal_dis"), f.discount);
         addToTotal(QStringLiteral("txtnet_val"), net);
         addToTotal(QStringLiteral("txttotal_vat"), vat);
         ++m_serial;
-        rows.moveNext();
-        if (rows.eof())
+        ++m_at;
+        if (!dayLeft())
             for (const char *name : {"lblsub_total", "txtgrand_total", "totalquantity", "txttotal_dis",
                                      "txtnet_val", "txttotal_vat"})
                 control(QLatin1String(name)).setVisible(true);
@@ -118,15 +116,37 @@ protected:
     }
 
 private:
-    // The day figures and items of a stretch of days from the given one, read together.
-    void readStretch(const QDate &day)
+    // Whether a day is left to list, the next stretch read when the one at hand is through.
+    bool dayLeft()
     {
-        m_readFrom = day;
-        m_readTo = std::min(day.addDays(kStretchDays - 1), m_end);
-        if (m_readTo < m_readFrom)
-            m_readTo = m_readFrom;
-        m_sales = kv::core::computeDaySalesRange(connection(), m_readFrom, m_readTo);
-        m_items = kv::core::countItemsSoldRange(connection(), m_readFrom, m_readTo);
+        while (m_at >= m_days.size()) {
+            const QDate from = m_readTo.isValid() ? m_readTo.addDays(1) : m_start;
+            if (from > m_end)
+                return false;
+            readStretch(from);
+        }
+        return true;
+    }
+
+    // The days of a stretch from the given one and their figures, read together: the days with
+    // a sale bill and the days whose figures count anything.
+    void readStretch(const QDate &from)
+    {
+        m_readTo = std::min(from.addDays(kStretchDays - 1), m_end);
+        m_figures = kv::core::daySummaries(connection(), from, m_readTo,
+                                           kv::core::openingDay(connection()));
+        std::set<QDate> days;
+        for (kv::db::RecordSet rs = connection().query(
+                 QStringLiteral("SELECT DISTINCT SaleDate FROM SaleAccount WHERE SaleDate "
+                                "BETWEEN ? AND ?"),
+                 {from, m_readTo});
+             !rs.eof(); rs.moveNext())
+            days.insert(rs.field(0).toDate());
+        for (const auto &[day, f] : m_figures)
+            if (!f.totalSale.isZero() || !f.discount.isZero() || f.quantity != 0)
+                days.insert(day);
+        m_days.assign(days.begin(), days.end());
+        m_at = 0;
     }
 
     // A month at a time: the first page does not wait for the whole period.
@@ -136,10 +156,10 @@ private:
     QDate m_end;
     Money m_vatRate;
     int m_serial = 1;
-    QDate m_readFrom;
-    QDate m_readTo;
-    std::map<QDate, kv::core::DayFigures> m_sales;
-    std::map<QDate, kv::core::DayItems> m_items;
+    QDate m_readTo; // the last day read
+    std::vector<QDate> m_days; // the stretch's days to list
+    size_t m_at = 0;
+    std::map<QDate, kv::core::DaySummary> m_figures;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/cardaccount.h"
 #include "core/daybook.h"
+#include "core/daysummary.h"
 #include "core/goodsinstock.h"
 
 #include "platform/clock.h"
@@ -494,9 +495,9 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
 {
     StoredSale sale;
     kv::db::Transaction tx(db);
-    // A bill finished after its day's close is the next day's.
-    FinishInput in = asked;
-    in.saleDate = kv::core::bookingDay(db, asked.saleDate);
+    // The bill is the day's the screen shows, also after the day's close (which it amends).
+    const FinishInput &in = asked;
+    kv::core::DayBooking booking(db, in.saleDate);
     sale.saleDate = in.saleDate;
 
     sale.billNumber = insertSaleAccount(db, bill, in);
@@ -580,6 +581,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
 
     markScansSold(db, sold, in, sale);
 
+    booking.settle();
     return kv::db::commitWith(tx, std::move(sale));
 }
 

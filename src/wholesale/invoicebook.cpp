@@ -5,6 +5,7 @@
 #include "core/businessday.h"
 #include "core/cardaccount.h"
 #include "core/daybook.h"
+#include "core/daysummary.h"
 #include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 #include "core/session.h"
@@ -167,13 +168,11 @@ QString paymentWord(const QString &paymentType)
                                                                                        : kCard;
 }
 
-// The day whose book takes the VAT of a payment, a return or lines added later: the business
-// day (the day book carries its VAT on from day to day, so a VAT booked on an earlier day's
-// row would be missing from every day after it), or the next day once the day is closed. Run
-// inside the unit's transaction.
-QDate bookDay(Database &db)
+// The day whose book takes the money and the VAT of a payment, a return or lines added
+// later: the business day, also after its close (which they amend).
+QDate bookDay()
 {
-    return kv::core::bookingDay(db, kv::core::businessDay(kv::clock::now()));
+    return kv::core::businessDay(kv::clock::now());
 }
 
 // What the lines cost the customer together.
@@ -423,8 +422,9 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
                         kv::db::lockNameForWork(m_db, QStringLiteral("invoice number"));
                         if (!stockCovers(m_db, lines))
                             throw Refused {stockShort()};
+                        // Numbered in the month of the invoice's date, which it carries.
                         saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
-                                                            kv::clock::today());
+                                                            entry.invoiceDate);
                         storeNew(entry, lines, saved);
                         kv::db::commitWith(tx, saved);
                         return;
@@ -456,11 +456,11 @@ void InvoiceBook::storeNew(const InvoiceEntry &asked,
                            const std::vector<const InvoiceLine *> &lines,
                            SavedInvoice &saved)
 {
-    // An invoice saved after its day's close is the next day's; its money and VAT come in on
-    // the day the book takes.
-    InvoiceEntry entry = asked;
-    entry.invoiceDate = kv::core::bookingDay(m_db, asked.invoiceDate);
-    const QDate day = bookDay(m_db);
+    // The invoice is the day's its screen shows, its money and VAT the business day's, also
+    // after their close (which they amend).
+    const InvoiceEntry &entry = asked;
+    const QDate day = bookDay();
+    kv::core::DayBooking booking(m_db, {entry.invoiceDate, day});
     const bool condition = kindOf(entry) == PaymentKind::Condition;
     Sale sale {saved.invoiceNo,
                entry.areaCode,
@@ -599,6 +599,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &asked,
     // What the customer holds on account pays the new invoice as far as it reaches.
     applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, day, kv::clock::now(),
                         sale.mirror);
+    booking.settle();
     saved.mirror = std::move(sale.mirror);
 }
 
@@ -692,7 +693,8 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
 {
     const qint64 quantity = line.invoiceQuantity;
     kv::db::Transaction tx(m_db);
-    const QDate day = bookDay(m_db);
+    const QDate day = bookDay();
+    kv::core::DayBooking booking(m_db, day);
 
     // The line as it stands now, locked: another screen may have returned it, or a customer
     // return taken pieces off it, since this screen recalled it.
@@ -760,6 +762,11 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
 
         m_db.exec(QStringLiteral("DELETE FROM product_sales WHERE invoice_no = ? AND StyleNo = ?"),
                   {invoiceNo, line.styleNo});
+        // Returned on a later day than the invoice's, the goods count off that day's sales.
+        kv::core::keepInvoiceChange(m_db,
+                                    {day, invoiceNo, invoiceDate, total - Money::fromVariant(account.field(0)),
+                                     discount - Money::fromVariant(account.field(1)), -quantity},
+                                    kv::clock::now());
         // No money moves: what the invoice's money no longer collects as VAT is the drawer's
         // cash again.
         moveCollectedVat(m_db, account.field(3).toString(), invoiceNo, before, m_shop.vatRate,
@@ -780,7 +787,8 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
                            QString(""),
                            QStringLiteral("delete")}});
 
-        const QDate today = kv::clock::today();
+        // The return is the business day's, as its money is.
+        const QDate today = day;
         if (m_db.exec(QStringLiteral("UPDATE CustomerReturn SET return_qnty = return_qnty + ? "
                                      "WHERE invoice_no = ? AND StyleNo = ?"),
                       {quantity, invoiceNo, line.styleNo})
@@ -814,6 +822,7 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
     }
     // What the return gave back pays what the customer's other invoices owe.
     applyCustomerCredit(m_db, customerCode, m_shop.vatRate, day, kv::clock::now(), mirror);
+    booking.settle();
     tx.commit();
 }
 
@@ -848,7 +857,8 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
     saved.mirror.clear();
     {
         kv::db::Transaction tx(m_db);
-        const QDate day = bookDay(m_db);
+        const QDate day = bookDay();
+        kv::core::DayBooking booking(m_db, day);
         const RecordSet account = m_db.query(
             m_db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, "
                                                           "PaidAmount, InvoiceDate FROM "
@@ -883,13 +893,21 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
         Money discount = Money::fromVariant(account.field(1));
         const InvoiceFigures before = invoiceFigures(m_db, invoiceNo, m_shop.vatRate);
         TakenGoods taken = takeGoods(m_db, lines, sale);
+        qint64 pieces = 0;
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
             const InvoiceLine &line = **it;
             recordLine(m_db, line, taken[*it], sale);
             total += line.unitPrice * line.invoiceQuantity;
             discount += line.unitDiscount * line.invoiceQuantity;
+            pieces += line.invoiceQuantity;
             cancelReturn(invoiceNo, line, sale.mirror);
         }
+        // Re-saved on a later day than the invoice's, the lines added count on that day.
+        kv::core::keepInvoiceChange(m_db,
+                                    {day, invoiceNo, invoiceDate,
+                                     total - Money::fromVariant(account.field(0)),
+                                     discount - Money::fromVariant(account.field(1)), pieces},
+                                    kv::clock::now());
         // Receipts' Less stays in the discount, the date stays. The added lines are owed in
         // full, VAT included, until paid: what was paid on the invoice now covers more VAT.
         const LineCharge added = chargeOf(lines, m_shop.vatRate);
@@ -909,6 +927,7 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
         // What the customer holds on account pays the added lines as far as it reaches.
         applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, day,
                             kv::clock::now(), sale.mirror);
+        booking.settle();
         saved.mirror = std::move(sale.mirror);
         kv::db::commitWith(tx, saved);
     }

@@ -97,9 +97,9 @@ private slots:
                 QCOMPARE(after[it.key()], emptied ? 0 : it.value());
                 kept += emptied ? 0 : 1;
             }
-            QCOMPARE(kept, int(kv::core::shopTables().size()) - 25);
+            QCOMPARE(kept, int(kv::core::shopTables().size()) - 26);
         }
-        QCOMPARE(resetTables().size(), 25);
+        QCOMPARE(resetTables().size(), 26);
     }
 
     void aFailureEmptiesNothing_data() { kv::test::engineRowsOnly(); }

@@ -57,14 +57,19 @@ private slots:
     void operationSummary()
     {
         KV_OPEN_SHOP(shop);
-        // Day 1 follows from nothing and its rest agrees with the records; day 2's previous
-        // does not follow the rest printed above it, and an expense came after its close.
+        // Day 1, the opening day, is open: its figures as its records give them. Day 2 was
+        // closed, but its close and its day-book row were changed by hand since: its previous
+        // does not follow the rest printed above it (12345.6, a fraction printed whole), and
+        // its row does not hold its close's rest. Only what the program did not write is red.
         shop.insert(QStringLiteral("AccountRecord"), {"PreviousAmount", "RestAmount", "RecordDate"},
-                    {m("5000"), m("12345.6"), D});
+                    {m("5000"), m("5000"), D});
         bill(shop, 1, "7345.6", "0", "7345.6", "Cash", "1", D);
         shop.insert(QStringLiteral("AccountRecord"), {"PreviousAmount", "RestAmount", "RecordDate"},
                     {m("12000"), m("12000"), D.addDays(1)});
         expense(shop, "100", D.addDays(1));
+        shop.insert(QStringLiteral("DayClose"),
+                    {"RecordDate", "PreviousAmount", "DailyExpense", "RestAmount"},
+                    {D.addDays(1), m("12000"), m("100"), m("11900")});
         gStartDate = QStringLiteral("01/01/2024");
         gEndDate = QStringLiteral("31/01/2024");
 

@@ -14,6 +14,7 @@
 
 #include "cashbook/cashentry.h"
 #include "cashbook/frmbank_deposit_rules.h"
+#include "cashbook/frmcardrecive_rules.h"
 #include "cashbook/frmshopacc.h"
 #include "cashbook/frmshopacc_rules.h"
 #include "cashbook/frmshopexpence_rules.h"
@@ -262,6 +263,16 @@ void compareSet(const DayFigures &actual, const DayFigures &expected)
                                     .arg(QLatin1String(name), actual.*field, expected.*field)));
 }
 
+// The Previous Amount and Rest a table (AccountRecord or DayClose) holds for the day.
+std::pair<Money, Money> previousAndRest(ShopSession &shop, const char *table, const QDate &day)
+{
+    const QVariantList r = shop.row(
+        QStringLiteral("SELECT PreviousAmount, RestAmount FROM %1 WHERE RecordDate = ?")
+            .arg(QLatin1String(table)),
+        {day});
+    return {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
+}
+
 // The figures of the close example: Rest shown with the VAT toggle on.
 DayFigures closeFigures()
 {
@@ -300,8 +311,9 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
         QDate date;
     };
     QHash<qint64, Prev> replaced;
+    // A bill's total is its gross amount and discount.
     for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT c.CurBillNo, p.TotalAmount, p.TotalDiscount, p.GrossAmount, "
+             QStringLiteral("SELECT c.CurBillNo, p.GrossAmount + p.TotalDiscount, p.TotalDiscount, p.GrossAmount, "
                             "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN "
                             "SaleAccount p ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN "
                             "(SELECT SBillNo FROM SaleAccount WHERE SaleDate = ? AND Status = "
@@ -312,22 +324,29 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
             replaced.insert(rs.field(0).toLongLong(),
                             {money(rs.field(1)), money(rs.field(2)), money(rs.field(3)),
                              rs.field(4).toString(), rs.field(5).toDate()});
+    // The bills of status "1" (exactly so written) by side; a side none of whose bills has a
+    // gross amount adds nothing.
+    struct Side
+    {
+        Money gross, disc;
+        bool any = false;
+    } kept[2];
     for (kv::db::RecordSet b = db.query(
-             QStringLiteral("SELECT SBillNo, TotalAmount, TotalDiscount, GrossAmount, "
-                            "PaymentType, Status FROM SaleAccount WHERE SaleDate = ? ORDER BY "
-                            "SBillNo"),
+             QStringLiteral("SELECT SBillNo, GrossAmount + TotalDiscount, TotalDiscount, "
+                            "GrossAmount, PaymentType, Status FROM SaleAccount WHERE SaleDate = ? "
+                            "ORDER BY SBillNo"),
              {date});
          !b.eof(); b.moveNext()) {
         const QString type = b.field(4).toString();
-        bool ok = false;
-        int status = b.field(5).toString().trimmed().toInt(&ok);
-        status = ok ? status : -1;
+        const QString code = b.field(5).toString();
+        const int status = code == QLatin1String("1") ? 1 : code == QLatin1String("2") ? 2 : -1;
         const Money nTotal = money(b.field(1)), nDisc = money(b.field(2)),
                     nGross = money(b.field(3));
         if (status == 1) {
-            figure(type) += nGross;
-            s.discount += nDisc;
-            s.total += nTotal;
+            Side &side = kept[drawer(type) ? 0 : 1];
+            side.gross += nGross;
+            side.disc += nDisc;
+            side.any |= !b.field(3).isNull();
         } else if (status == 2) {
             const auto p = replaced.constFind(b.field(0).toLongLong());
             if (p == replaced.cend())
@@ -349,6 +368,12 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
             }
         }
     }
+    for (int side = 0; side < 2; ++side)
+        if (kept[side].any) {
+            (side == 0 ? s.cash : s.card) += kept[side].gross;
+            s.discount += kept[side].disc;
+            s.total += kept[side].gross + kept[side].disc;
+        }
     // The bills replaced on a later day, once, by the side their type is of.
     {
         const kv::db::RecordSet rs = db.query(
@@ -371,7 +396,7 @@ ByStatement byStatement(kv::db::Database &db, const QDate &date)
     }
     const kv::db::RecordSet invoices = db.query(
         QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
-                       "InvoiceDate = ? AND CardName <> 'Pre-Condition'"),
+                       "InvoiceDate = ? AND (CardName IS NULL OR CardName <> 'Pre-Condition')"),
         {date});
     s.total += money(invoices.field(0));
     s.discount += money(invoices.field(1));
@@ -644,10 +669,11 @@ private slots:
 
     // The close stores the day as the books hold it when it closes (a sale another till
     // finished after the Show included), in the day book and as the day's close; the head
-    // office gets the same. Closed, the day stays so: a bill written later on the day changes
-    // neither what Show gives nor a second close.
-    void closeStoresTheDayAndKeepsIt_data() { engines_data(); }
-    void closeStoresTheDayAndKeepsIt()
+    // office gets the same. Shown again, the day gives its close, a bill written on it by hand
+    // since notwithstanding; closed again, it is stored again with that bill and the head
+    // office gets the new figures.
+    void closeStoresTheDayAndIsRedone_data() { engines_data(); }
+    void closeStoresTheDayAndIsRedone()
     {
         KV_OPEN_SHOP(shop);
         restOfTheDay(shop);
@@ -658,42 +684,49 @@ private slots:
 
         const auto closed = closeAfter(shop.db(), D, shown.figures);
         QVERIFY(closed);
-        const QVariantList expected {QStringLiteral("S01"), 5000, 13500, 13000, 0, 500, 0,
-                                     500, 200, 300, 10000, 3000, 10000,
-                                     QStringLiteral("05/01/2024"), 450};
-        const QVariantList args = closed->headOfficeArguments(QStringLiteral("S01"));
-        QCOMPARE(args.size(), expected.size());
-        for (int i = 0; i < args.size(); ++i)
-            QCOMPARE(args.at(i).toString(), expected.at(i).toString());
+        const auto argsOf = [](const ClosedDay &day) {
+            QStringList texts;
+            for (const QVariant &v : day.headOfficeArguments(QStringLiteral("S01")))
+                texts << v.toString();
+            return texts.join(u'|');
+        };
+        QCOMPARE(argsOf(*closed),
+                 QStringLiteral("S01|5000|13500|13000|0|500|0|500|200|300|10000|3000|10000|"
+                                "05/01/2024|450"));
 
         const auto row = [&] {
             return shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount, VatAmount "
                                            "FROM AccountRecord WHERE RecordDate = ?"),
                             {D});
         };
-        const QVariantList stored = row();
+        QVariantList stored = row();
         QCOMPARE(Money::fromVariant(stored.value(0)), Money::whole(5000));
         QCOMPARE(Money::fromVariant(stored.value(1)), Money::whole(10000));
         QCOMPARE(Money::fromVariant(stored.value(2)), Money::whole(450));
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
 
-        bill(shop, 11, "700", "0", "700", "Cash", "1", D); // written on the closed day
+        bill(shop, 11, "700", "0", "700", "Cash", "1", D); // written on the closed day by hand
         const ShowResult again = showDay(shop.db(), D, kOpening);
         QVERIFY(!again.refused);
         QCOMPARE(again.figures, closed->figures);
         const auto second = closeAfter(shop.db(), D, again.figures);
         QVERIFY(second);
-        QCOMPARE(second->headOfficeArguments(QStringLiteral("S01")), args);
-        QCOMPARE(row(), stored);
+        QCOMPARE(argsOf(*second),
+                 QStringLiteral("S01|5000|14200|13700|0|500|0|500|200|300|10000|3000|10700|"
+                                "05/01/2024|450"));
+        stored = row();
+        QCOMPARE(Money::fromVariant(stored.value(1)), Money::whole(10700));
+        QCOMPARE(Money::fromVariant(stored.value(2)), Money::whole(450)); // its VAT stays
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures, second->figures);
         QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 2);
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
     }
 
-    // What is booked after the day's close on the same business day is the next day's: the
-    // closed day keeps its figures and its day-book row, the next day shows it from the
-    // closed day's rest.
-    void bookedAfterTheCloseIsTheNextDays_data() { engines_data(); }
-    void bookedAfterTheCloseIsTheNextDays()
+    // What is booked after the day's close stays on the day and amends its close; a date after
+    // it on which nothing moved is refused and closes nothing. Once a later day is closed,
+    // money moved on the day carries into the later day's Previous Amount and Rest at once.
+    void bookedAfterTheCloseAmendsTheDay_data() { engines_data(); }
+    void bookedAfterTheCloseAmendsTheDay()
     {
         KV_OPEN_SHOP(shop);
         dayRow(shop, D.addDays(-1), "5000");
@@ -703,22 +736,79 @@ private slots:
         const auto closed = closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures);
         QVERIFY(closed);
         QCOMPARE(closed->rest, Money::whole(4900));
+        const auto spend = [&](const QDate &on, const char *amount, const QTime &at) {
+            const auto saved = kv::cashbook::saveExpense(
+                shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QLatin1String(amount), on},
+                2, QDateTime(D, at));
+            return std::get<kv::cashbook::SavedExpense>(saved).date;
+        };
+        const auto stored = [&](const char *table, const QDate &day) {
+            return previousAndRest(shop, table, day);
+        };
+
+        QCOMPARE(spend(D, "300", QTime(21, 0)), D);
+        const ShowResult amended = showDay(shop.db(), D, kOpening);
+        QCOMPARE(amended.figures.expense, QStringLiteral("400"));
+        QCOMPARE(amended.figures.rest, QStringLiteral("4600"));
+        QCOMPARE(stored("AccountRecord", D), std::pair(Money::whole(5000), Money::whole(4600)));
+        QCOMPARE(stored("DayClose", D), std::pair(Money::whole(5000), Money::whole(4600)));
+
+        // Tomorrow: nothing moved.
+        const ShowResult tomorrow = showDay(shop.db(), D.addDays(1), kOpening);
+        QVERIFY(tomorrow.refused);
+        QVERIFY(!closeAfter(shop.db(), D.addDays(1), closeFigures()));
+        QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 2);
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
+
+        // The next day closed, then 50 more spent on the day before (an administrator's date).
+        QCOMPARE(spend(D.addDays(1), "10", QTime(12, 0)), D.addDays(1));
+        QVERIFY(closeAfter(shop.db(), D.addDays(1),
+                           showDay(shop.db(), D.addDays(1), kOpening).figures));
+        QCOMPARE(stored("DayClose", D.addDays(1)), std::pair(Money::whole(4600), Money::whole(4590)));
+        QCOMPARE(spend(D, "50", QTime(13, 0)), D);
+        QCOMPARE(stored("AccountRecord", D), std::pair(Money::whole(5000), Money::whole(4550)));
+        for (const char *table : {"AccountRecord", "DayClose"})
+            QCOMPARE(stored(table, D.addDays(1)), std::pair(Money::whole(4550), Money::whole(4540)));
+        QCOMPARE(showDay(shop.db(), D.addDays(1), kOpening).figures.previous, QStringLiteral("4550"));
+    }
+
+    // Days an older program closed: their day-book rows alone, no close stored. Money spent on
+    // the first of them afterwards sets its row as a close would and carries into the next
+    // one's; closed again, it gets its close.
+    void dayClosedByAnOlderProgram_data() { engines_data(); }
+    void dayClosedByAnOlderProgram()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        expense(shop, "100", D);
+        expense(shop, "10", D.addDays(1));
+        for (const auto &[day, previous, rest] :
+             {std::tuple(D, "5000", "4900"), std::tuple(D.addDays(1), "4900", "4890")})
+            shop.insert(QStringLiteral("AccountRecord"),
+                        {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                        {m(previous), m(rest), day, m("0")});
 
         const auto saved = kv::cashbook::saveExpense(
-            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("300"), D}, 2,
-            QDateTime(D, QTime(21, 0)));
-        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
-        QCOMPARE(std::get<kv::cashbook::SavedExpense>(saved).date, D.addDays(1));
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("50"), D},
+            2, QDateTime(D.addDays(1), QTime(12, 0)));
+        QCOMPARE(std::get<kv::cashbook::SavedExpense>(saved).date, D);
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D),
+                 std::pair(Money::whole(5000), Money::whole(4850)));
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D.addDays(1)),
+                 std::pair(Money::whole(4850), Money::whole(4840)));
+        QCOMPARE(shop.count(QStringLiteral("DayClose")), 0);
+        const ShowResult shown = showDay(shop.db(), D, kOpening);
+        QCOMPARE(shown.figures.expense, QStringLiteral("150"));
+        QCOMPARE(shown.figures.rest, QStringLiteral("4850"));
 
-        QCOMPARE(showDay(shop.db(), D, kOpening).figures, closed->figures);
-        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM AccountRecord "
-                                                              "WHERE RecordDate = ?"), {D})),
-                 Money::whole(4900));
-        const ShowResult next = showDay(shop.db(), D.addDays(1), kOpening);
-        QVERIFY(!next.refused);
-        QCOMPARE(next.figures.previous, QStringLiteral("4900"));
-        QCOMPARE(next.figures.expense, QStringLiteral("300"));
-        QCOMPARE(next.figures.rest, QStringLiteral("4600"));
+        QVERIFY(closeAfter(shop.db(), D, shown.figures));
+        QCOMPARE(previousAndRest(shop, "DayClose", D),
+                 std::pair(Money::whole(5000), Money::whole(4850)));
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D.addDays(1)),
+                 std::pair(Money::whole(4850), Money::whole(4840)));
+        QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 3);
     }
 
     void closeWritesNothingWithoutFigures_data() { engines_data(); }
@@ -770,6 +860,49 @@ private slots:
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
         QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT RestAmount FROM DayClose"))),
                  Money::whole(4995));
+    }
+
+    // Tills book card money from the bank on a closed day while others close the day after it,
+    // again and again: each unit amends the day and carries it into the day after, each close
+    // follows the day before it, none in the way of another, and at the end the day after
+    // follows the day.
+    void bookingsOnAClosedDayBesideLaterCloses()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        dayRow(shop, D.addDays(-1), "5000");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        expense(shop, "100", D);
+        expense(shop, "10", D.addDays(1));
+        shop.insert(QStringLiteral("CardAccount"), {"BankID", "PaidAmount", "DueAmount", "Status"},
+                    {QStringLiteral("C1"), m("0"), m("1000"), QStringLiteral("1")});
+        for (const QDate &day : {D, D.addDays(1)})
+            QVERIFY(closeAfter(shop.db(), day, showDay(shop.db(), day, kOpening).figures));
+        const QStringList failures = kv::test::runOnConnections(
+            shop.spec(), 4, 5, [](kv::db::Database &db, int worker) {
+                if (worker % 2 == 0) {
+                    const auto saved = kv::cashbook::saveCardReceipt(
+                        db, {QStringLiteral("C1"), QStringLiteral("Visa"), QStringLiteral("R1"),
+                             QStringLiteral("1"), D, QString()},
+                        2, QDateTime(D.addDays(1), QTime(12, 0)));
+                    if (!std::holds_alternative<kv::cashbook::SavedCardReceipt>(saved))
+                        throw std::runtime_error("the card money was refused");
+                } else if (!closeAfter(db, D.addDays(1),
+                                       showDay(db, D.addDays(1), kOpening).figures)) {
+                    throw std::runtime_error("the day after was not closed");
+                }
+            });
+        QCOMPARE(failures, QStringList());
+        const auto stored = [&](const char *table, const QDate &day) {
+            return previousAndRest(shop, table, day);
+        };
+        for (const char *table : {"AccountRecord", "DayClose"}) {
+            QCOMPARE(stored(table, D), std::pair(Money::whole(5000), Money::whole(4910)));
+            QCOMPARE(stored(table, D.addDays(1)), std::pair(Money::whole(4910), Money::whole(4900)));
+        }
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures.cardReceive, QStringLiteral("10"));
     }
 
     void vatToggle_data() { engines_data(); }

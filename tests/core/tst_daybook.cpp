@@ -136,10 +136,12 @@ private slots:
         QCOMPARE(day.size(), 1);
         QCOMPARE(day.at(0), (QList<Money> {money(previous), money(rest), money(vatAfter)}));
         QCOMPARE(shop.rowCount(), rows);
-        // The earlier rows are not touched.
+        // The earlier rows are not touched; a later row's VAT balance, a running total, moves
+        // with the day's.
         for (const Row &r : before)
             if (r.offset != 0)
-                QCOMPARE(shop.dayRows(kDay.addDays(r.offset)).at(0).at(2), money(r.vat));
+                QCOMPARE(shop.dayRows(kDay.addDays(r.offset)).at(0).at(2),
+                         r.offset < 0 ? money(r.vat) : money(r.vat) + money(vat));
     }
 
     void deduct_data()
@@ -171,13 +173,13 @@ private slots:
             "5000",
             "5000",
             "300");
-        add("expense copies the latest row, even a later one",
+        add("expense on a day without a row copies the row before it, not a later one",
             {{-1, "1", "1"}, {3, "4000", "10"}},
             "C.D Acc",
             "200",
-            "4000",
-            "3800",
-            "10");
+            "1",
+            "-199",
+            "1");
         add("bank deposit on the day's row",
             {{0, "5000", "70"}},
             "Current",

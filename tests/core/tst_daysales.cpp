@@ -217,17 +217,17 @@ const std::vector<Scenario> &scenarios()
          0,
          0,
          300},
-        {"earlier day, cheaper cash, larger discount: the cash paid back counted once",
+        {"earlier day, cheaper cash, larger discount, a lower total: only the cash paid back",
          [] {
              bill(1, kDay1, 1000, 0, "Cash", "1", 1);
              bill(2, kDay2, 700, 50, "Cash", "2", 1);
              exchange(1, 2, kDay2);
          },
          kDay2,
-         -250,
          0,
          0,
-         50,
+         0,
+         0,
          0,
          300},
         {"earlier day, cheaper card: nothing paid back from the drawer",
@@ -256,16 +256,16 @@ const std::vector<Scenario> &scenarios()
          0,
          0,
          0},
-        {"earlier day, credit changes nothing",
+        {"earlier day, on credit: the difference in card",
          [] {
              bill(1, kDay1, 500, 0, "Cash", "1", 1);
              bill(2, kDay2, 900, 0, "Credit", "2", 1);
              exchange(1, 2, kDay2);
          },
          kDay2,
+         400,
          0,
-         0,
-         0,
+         400,
          0,
          0,
          0},

@@ -71,6 +71,8 @@ const std::vector<std::pair<const char *, const char *>> expectedColumns = {
     {"DayClose", "recorddate, totalsales, cashamount, cardamount, condamount, condinvoice, "
                  "totaldiscount, customerrefund, soldquantity, depositamount, dailyexpense, "
                  "previousamount, cardreceive, advanced, restamount, closed_at"},
+    {"InvoiceChange", "book_date, invoice_no, invoice_date, totalamount, totaldiscount, "
+                      "invoice_qnty, changed_at"},
 };
 
 // How many indexes of that name the database has (PostgreSQL keeps the name in lower case).
@@ -143,8 +145,8 @@ private slots:
     void everyTableHasItsColumnsInStoredOrder()
     {
         KV_OPEN_SHOP_DB(shop);
-        QCOMPARE(expectedColumns.size(), size_t(52));
-        QCOMPARE(kv::core::shopTables().size(), size_t(52));
+        QCOMPARE(expectedColumns.size(), size_t(53));
+        QCOMPARE(kv::core::shopTables().size(), size_t(53));
         for (const auto &[table, columns] : expectedColumns) {
             const auto rs = shop.db().query(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             QStringList got;

@@ -4,12 +4,19 @@
 // deposits, expenses and card money from the bank, every day shown and closed in the cash
 // book. Then a second week of days whose book moves without a sale: nothing but card money
 // from the bank, a re-save alone, a line return alone, a customer return alone, a cheque
-// receipt, and a re-save after the day's close (the next day's). The figures are worked out by
-// hand. After each day: the day's Rest + V moved by the money the drawer took less what it paid
-// out, the day's Previous Amount is the day before's Rest, and the day figures the packet reads
-// (cash, card, total, refund) are the cash book's. At the end Rest + V less the first Previous
-// Amount is all the money in less all the money out, and every closed day shows again what it
-// was closed with.
+// receipt. The figures are worked out by hand. After each day: the day's Rest + V moved by the
+// money the drawer took less what it paid out, the day's Previous Amount is the day before's
+// Rest, and the day figures the packet reads (cash, card, total, refund) are the cash book's.
+// At the end Rest + V less the first Previous Amount is all the money in less all the money
+// out, every closed day shows again what it was closed with, and every reader of a day gives
+// the same figures.
+//
+// Then days around their closes: a day shown and closed at noon and its afternoon of every
+// kind of business, closed again in the evening, a sale after midnight and a look at tomorrow;
+// a day closed late after the day after it was closed; a re-save and a customer return of a
+// closed day's invoice on a later day, and a re-save after that day's close. Every entry is
+// stored on the clerk's day, each day's Rest + V moves by the drawer's money without a close
+// by hand, and every reader of a day gives the same figures.
 
 #include "support/databases/fixture.h"
 #include "support/shops/discount_fixture.h"
@@ -23,22 +30,28 @@
 #include "cashbook/frmbank_deposit_rules.h"
 #include "cashbook/frmcardrecive_rules.h"
 #include "cashbook/frmshopacc_rules.h"
+#include "cashbook/designs.h"
 #include "cashbook/frmshopexpence_rules.h"
 #include "customers/frmCustomer_Return_rules.h"
 #include "exchange/exchangefinish.h"
 #include "exchange/frmchangeproduct_rules.h"
 #include "hoexchange/exchangefiles.h"
 #include "hoexchange/sendpacket.h"
+#include "payroll/moneyentry_rules.h"
+#include "reports/designs.h"
 #include "till/frmdiscount_card_rules.h"
 #include "till/salefinish.h"
 #include "wholesale/frmconditionsale_rules.h"
 #include "wholesale/invoicebook.h"
 
+#include "core/businessday.h"
 #include "core/daysales.h"
+#include "core/daysummary.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/db/storedtime.h"
+#include "platform/report/report.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,6 +280,115 @@ QString deposit(const QDate &on, const char *bank, const char *amount)
         2, QDateTime(on, QTime(14, 0))));
 }
 
+QString advance(const QDate &on, const char *amount)
+{
+    const auto saved = kv::payroll::saveMoneyEntry(
+        gShopConnection, kv::payroll::EntryKind::Advance,
+        {QStringLiteral("S0001"), QStringLiteral("Clerk"), QStringLiteral("June"),
+         QLatin1String(amount), QStringLiteral("Rent"), on},
+        kv::clock::now());
+    const auto *refused = std::get_if<kv::ui::Notice>(&saved);
+    return refused ? refused->text : QString();
+}
+
+kv::core::DaySummary summaryOf(const kv::cashbook::DayFigures &f)
+{
+    const auto money = [](const QString &t) { return Money::fromVariant(t); };
+    kv::core::DaySummary s;
+    s.totalSale = money(f.totalSale);
+    s.cash = money(f.cash);
+    s.card = money(f.card);
+    s.condAmount = money(f.condAmount);
+    s.condInvoices = f.condInvoice.toLongLong();
+    s.discount = money(f.discount);
+    s.refund = money(f.refund);
+    s.quantity = f.quantity.toLongLong();
+    s.deposit = money(f.deposit);
+    s.expense = money(f.expense);
+    s.previous = money(f.previous);
+    s.cardReceive = money(f.cardReceive);
+    s.advance = money(f.advance);
+    s.rest = money(f.rest);
+    return s;
+}
+
+// Every reader of the days from first to last gives one set of figures for each day: the
+// operation summary's Show, the period's reading, the day figures, the packet's day rows; the
+// sales VAT summary's totals are the sum of the days', and the operation summary report paints
+// nothing red.
+void readersAgree(kv::db::Database &db, const QDate &first, const QDate &last)
+{
+    const std::map<QDate, kv::core::DaySummary> period
+        = kv::core::daySummaries(db, first, last, kOpening);
+    QTemporaryDir dir;
+    const QString packetPath = dir.filePath(QStringLiteral("send.db"));
+    kv::hoexchange::writeSendPacket(db, packetPath, {first, last, kShopNo, QStringLiteral("S")});
+    kv::db::Database packet;
+    QVERIFY(kv::hoexchange::openPacket(packet, packetPath));
+    std::map<QDate, QVariantList> sent;
+    for (kv::db::RecordSet r = packet.query(
+             QStringLiteral("SELECT RecordDate, PreviousAmount, SaleTotal, CashSale, CardSale, "
+                            "Discount, ItemsSold, Expenses, Advances, Refund, BankDeposits, "
+                            "CardCashReceived, RestAmount FROM AccountRecord"));
+         !r.eof(); r.moveNext()) {
+        QVariantList row;
+        for (int c = 1; c <= 12; ++c)
+            row << r.field(c);
+        sent[kv::db::readDate(r.field(0).toString())] = row;
+    }
+    Money total, discount;
+    qint64 quantity = 0;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const QByteArray at = d.toString(Qt::ISODate).toLatin1();
+        const kv::cashbook::ShowResult shown = kv::cashbook::showDay(db, d, kOpening);
+        const auto found = period.find(d);
+        QVERIFY2(shown.refused == (found == period.end()), at.constData());
+        if (shown.refused)
+            continue;
+        const kv::core::DaySummary &f = found->second;
+        QVERIFY2(summaryOf(shown.figures) == f, at.constData());
+        const kv::core::DayFigures sales = kv::core::computeDaySales(db, d);
+        QVERIFY2(sales.total == f.totalSale && sales.cash == f.cash && sales.card == f.card
+                     && sales.discount == f.discount,
+                 at.constData());
+        QVERIFY2(kv::core::countItemsSold(db, d).toLongLong() == f.quantity, at.constData());
+        QVERIFY2(kv::core::exchangeExtraAmount(db, d) == f.refund, at.constData());
+        if (const auto row = sent.find(d); row != sent.end()) {
+            const Money figures[] = {f.previous, f.totalSale, f.cash,    f.card,
+                                     f.discount, Money::whole(f.quantity), f.expense, f.advance,
+                                     f.refund,   f.deposit, f.cardReceive, f.rest};
+            for (int c = 0; c < 12; ++c)
+                QVERIFY2(Money::fromVariant(row->second.at(c)) == figures[c],
+                         (at + " packet column " + QByteArray::number(c)).constData());
+        }
+        total += f.totalSale;
+        discount += f.discount;
+        quantity += f.quantity;
+    }
+
+    const auto vat = kv::reports::makeSalesVatSummary(first, last, m("0.15"));
+    vat->run();
+    QCOMPARE(Money::fromVariant(vat->field(QStringLiteral("txtgrand_total")).text()), total);
+    QCOMPARE(Money::fromVariant(vat->field(QStringLiteral("txttotal_dis")).text()), discount);
+    QCOMPARE(vat->field(QStringLiteral("totalquantity")).text().toLongLong(), quantity);
+
+    const auto report = kv::cashbook::makeOperationSummary({first, last, {}, {}});
+    report->run();
+    for (const auto &page : report->renderedPages().pages)
+        for (const auto &item : page.items)
+            if (const auto *text = std::get_if<kv::report::TextItem>(&item))
+                QVERIFY2(text->color != QColor(255, 0, 0), qPrintable(text->text));
+}
+
+// The day book's Rest + V of a day: its row's Rest and VAT balance.
+Money restAndVat(ShopSession &shop, const QDate &day)
+{
+    const QVariantList row = shop.row(
+        QStringLiteral("SELECT RestAmount, VatAmount FROM AccountRecord WHERE RecordDate = ?"),
+        {day});
+    return Money::fromVariant(row.value(0)) + Money::fromVariant(row.value(1));
+}
+
 } // namespace
 
 class TestShopWeek : public QObject
@@ -441,24 +563,12 @@ private slots:
              },
              // Card Amount 1150, none of it in the drawer
              "0", "0", "18513", "650", "0"},
-            {"a cash sale, then a re-save after the close",
+            {"a cash sale",
              [&] {
                  sell(db, day(13), 1, PaymentKind::Cash, QStringLiteral("BDT")); // 1000 + 150
                  return QString();
              },
              "1000", "0", "19513", "800", "1150"},
-            {"the re-save after the day before's close",
-             [&] {
-                 // Still day 13's business day, after its close: I3's line again, unpaid, its
-                 // VAT collected 450 again; the 150 it moves is this day's.
-                 kv::clock::setFixed(QDateTime(day(13), QTime(21, 0)));
-                 kv::core::HeadOfficeLink link;
-                 kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
-                     kY, {line(kWD, 2, "1000", false), line(kWG, 1, "1000")}, day(13), QString(), m("0.15"));
-                 e.paid = Money();
-                 return refusalOf(book().resave(i3, e, link));
-             },
-             "-150", "0", "19363", "950", "0"},
         };
         // clang-format on
 
@@ -550,12 +660,186 @@ private slots:
             QCOMPARE(Money::fromVariant(row.value(1)), m(week[i - 1].rest));
             previous = m(week[i - 1].rest);
         }
-        // The credit sale's debtor owes the memo's 575; Y owes the line re-saved onto I3 last,
-        // X nothing, and Z holds 1496 on account.
+        readersAgree(db, day(1), day(int(std::size(week))));
+
+        // The credit sale's debtor owes the memo's 575; Y and X owe nothing, and Z holds 1496
+        // on account.
         QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT actual_balance FROM CreditorsInfo"))), m("575"));
         QCOMPARE(kv::wholesale::customerOutstanding(db, kX, m("0.15")), Money());
-        QCOMPARE(kv::wholesale::customerOutstanding(db, kY, m("0.15")), m("1150"));
+        QCOMPARE(kv::wholesale::customerOutstanding(db, kY, m("0.15")), Money());
         QCOMPARE(kv::wholesale::customerOutstanding(db, kZ, m("0.15")), m("-1496"));
+    }
+
+    // Days around their closes (the days after the closed day 0, at 10000 and no VAT).
+    void daysAroundTheirCloses_data() { kv::test::engineRowsOnly(); }
+    void daysAroundTheirCloses()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        using kv::core::PaymentKind;
+        const auto at = [](const QDate &on, int hour, int minute = 0) {
+            kv::clock::setFixed(QDateTime(on, QTime(hour, minute)));
+        };
+        const auto check = [](const QString &refused, const char *what) {
+            QVERIFY2(refused.isEmpty(), (QByteArray(what) + ": " + refused.toUtf8()).constData());
+        };
+        const auto close = [&](const QDate &on) {
+            return kv::cashbook::closeDay(db, on, kv::cashbook::showDay(db, on, kOpening).figures,
+                                          kOpening, QStringLiteral("15"), kv::clock::now());
+        };
+        const auto count = [&](const char *table, const char *column, const QDate &after) {
+            return shop.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > ?")
+                                  .arg(QLatin1String(table), QLatin1String(column)),
+                              {after})
+                .toInt();
+        };
+        std::map<QDate, Money> drawer; // the money each day's drawer took less what it paid out
+        const QDate d1 = day(1), d2 = day(2), d3 = day(3), d4 = day(4);
+        kv::core::HeadOfficeLink link;
+
+        // ---- Day 1: a sale and an expense, then a look at the summary at noon (Show, Cancel).
+        at(d1, 10, 30);
+        const std::int64_t first
+            = sell(db, d1, 1, PaymentKind::Cash, QStringLiteral("BDT")).billNumber; // 1000 + 150
+        check(expense(d1, "100"), "the morning's expense");
+        drawer[d1] = m("1050");
+        at(d1, 12);
+        const auto noon = close(d1);
+        QVERIFY(noon);
+        QCOMPARE(noon->rest, m("10900"));
+        QCOMPARE(noon->vat, m("150"));
+
+        // The afternoon: every kind of business, each stored on day 1 and amending its close.
+        at(d1, 13);
+        sell(db, d1, 1, PaymentKind::Cash, QStringLiteral("BDT")); // 1150 into the drawer
+        sell(db, d1, 1, PaymentKind::Card, QStringLiteral("VISA"));
+        sell(db, d1, 4, PaymentKind::Credit, kDebtor);
+        check(exchange(db, d1, first, 5, false), "the exchange"); // 1000 more and its 150
+        const QString i1 = invoice(kX, {line(kWA, 1, "1000")}, "1150"); // 1150 paid
+        const QString i2 = invoice(kY, {line(kWB, 2, "1000")}, "0");
+        check(receive(kY, i2, "1150"), "the receipt");
+        {
+            kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
+                kY, {line(kWB, 2, "1000", false), line(kWC, 1, "1000")}, d1, QString(), m("0.15"));
+            e.paid = Money();
+            check(refusalOf(book().resave(i2, e, link)), "the re-save");
+            const auto back = book().returnLine(i2, QStringLiteral("M1"), kY,
+                                                line(kWC, 1, "1000", false), link);
+            QVERIFY(std::holds_alternative<kv::wholesale::ReturnedLine>(back));
+        }
+        const auto scan = kv::customers::scanReturn(db, kY, kWB, m("0.15"));
+        QVERIFY(!scan.refusal);
+        kv::customers::finishReturns(db, {kShopNo, QStringLiteral("clerk"), d1, m("0.15"), d1});
+        check(deposit(d1, "B1", "2000"), "the deposit");
+        check(deposit(d1, "V1", "100"), "the VAT deposit");
+        check(refusalOf(kv::cashbook::saveCardReceipt(
+                  db, {QStringLiteral("C1"), QStringLiteral("VISA"), QStringLiteral("R1"),
+                       QStringLiteral("500"), d1, QString()},
+                  2, kv::clock::now())),
+              "the card money");
+        check(advance(d1, "200"), "the advance");
+        drawer[d1] += m("1150") + m("1150") + m("1150") + m("1150") - m("2000") - m("100")
+            + m("500") - m("200");
+        // Rest + V is the drawer's without another close, and the close holds what the
+        // records give.
+        QCOMPARE(restAndVat(shop, d1), m("10000") + drawer[d1]);
+        const kv::cashbook::ShowResult amended = kv::cashbook::showDay(db, d1, kOpening);
+        at(d1, 20);
+        const auto evening = close(d1);
+        QVERIFY(evening);
+        QCOMPARE(evening->figures, amended.figures);
+        QCOMPARE(restAndVat(shop, d1), m("10000") + drawer[d1]);
+
+        // After midnight, still day 1's business day: a sale is day 1's; tomorrow is refused
+        // and closes nothing.
+        kv::clock::setFixed(QDateTime(d2, QTime(0, 30)));
+        QCOMPARE(sell(db, kv::core::businessDay(kv::clock::now()), 1, PaymentKind::Cash,
+                      QStringLiteral("BDT"))
+                     .saleDate,
+                 d1);
+        drawer[d1] += m("1150");
+        QCOMPARE(restAndVat(shop, d1), m("10000") + drawer[d1]);
+        QVERIFY(kv::cashbook::showDay(db, d2, kOpening).refused);
+        QVERIFY(!close(d2));
+        // Every entry carries the clerk's day.
+        for (const auto &[table, column] :
+             {std::pair {"SaleAccount", "SaleDate"}, {"SaleDetail", "SaleDate"},
+              {"ChangeProduct", "ChangeDate"}, {"CustomerAccount", "InvoiceDate"},
+              {"product_sales", "invoice_date"}, {"money_received", "m_date"},
+              {"ReceiptVat", "book_date"}, {"CustomerReturn", "return_date"},
+              {"ShopExpense", "ExpDate"}, {"BankAccount", "DepositDate"},
+              {"ReciveCardCash", "Recivedate"}, {"EmployeeAdvance", "AdvanceDate"},
+              {"AccountRecord", "RecordDate"}, {"DayClose", "RecordDate"}})
+            QVERIFY2(count(table, column, d1) == 0, table);
+
+        // ---- Day 2 sells and is not closed; day 3 sells and is closed; then day 2 is closed
+        // late, and day 3 follows it at once.
+        at(d2, 11);
+        sell(db, d2, 1, PaymentKind::Cash, QStringLiteral("BDT"));
+        drawer[d2] = m("1150");
+        at(d3, 11);
+        sell(db, d3, 1, PaymentKind::Cash, QStringLiteral("BDT"));
+        drawer[d3] = m("1150");
+        at(d3, 20);
+        const auto third = close(d3);
+        QVERIFY(third);
+        const Money restOfDay1 = evening->rest + m("1000"); // the sale after midnight
+        QCOMPARE(third->previous, restOfDay1); // day 2's row as its sale left it
+        at(d3, 20, 30);
+        const auto late = close(d2);
+        QVERIFY(late);
+        QCOMPARE(late->rest, restOfDay1 + m("1000"));
+        for (const char *table : {"AccountRecord", "DayClose"}) {
+            const QVariantList row = shop.row(QStringLiteral("SELECT PreviousAmount, RestAmount "
+                                                             "FROM %1 WHERE RecordDate = ?")
+                                                  .arg(QLatin1String(table)),
+                                              {d3});
+            QCOMPARE(Money::fromVariant(row.value(0)), late->rest);
+            QCOMPARE(Money::fromVariant(row.value(1)), late->rest + m("1000"));
+        }
+
+        // ---- Day 4: a re-save and a customer return of day 1's invoices count on day 4;
+        // day 1 stays as it was closed. A re-save after day 4's close amends day 4.
+        const kv::cashbook::ShowResult day1 = kv::cashbook::showDay(db, d1, kOpening);
+        at(d4, 11);
+        {
+            kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
+                kX, {line(kWA, 1, "1000", false), line(kWD, 1, "1000")}, d4, QString(), m("0.15"));
+            e.paid = Money();
+            check(refusalOf(book().resave(i1, e, link)), "the later re-save");
+        }
+        const auto scanAgain = kv::customers::scanReturn(db, kY, kWB, m("0.15"));
+        QVERIFY(!scanAgain.refusal);
+        kv::customers::finishReturns(db, {kShopNo, QStringLiteral("clerk"), d4, m("0.15"), d4});
+        drawer[d4] = Money();
+        const kv::cashbook::ShowResult fourth = kv::cashbook::showDay(db, d4, kOpening);
+        QCOMPARE(fourth.figures.totalSale, QStringLiteral("0")); // 1000 re-saved, 1000 back
+        QCOMPARE(fourth.figures.quantity, QStringLiteral("0"));
+        QCOMPARE(kv::cashbook::showDay(db, d1, kOpening).figures, day1.figures);
+        at(d4, 20);
+        QVERIFY(close(d4));
+        at(d4, 21);
+        {
+            kv::wholesale::InvoiceEntry e = kv::test::wholesale::invoiceEntry(
+                kX, {line(kWA, 1, "1000", false), line(kWD, 1, "1000", false), line(kWE, 1, "650")},
+                d4, QString(), m("0.15"));
+            e.paid = Money();
+            check(refusalOf(book().resave(i1, e, link)), "the re-save after the close");
+        }
+        const kv::cashbook::ShowResult after = kv::cashbook::showDay(db, d4, kOpening);
+        QCOMPARE(after.figures.totalSale, QStringLiteral("650"));
+        QCOMPARE(after.figures.quantity, QStringLiteral("1"));
+        QCOMPARE(kv::cashbook::showDay(db, d1, kOpening).figures, day1.figures);
+
+        // Each day's Rest + V moved by its drawer's money, and every reader agrees.
+        Money before = m("10000");
+        for (const QDate &d : {d1, d2, d3, d4}) {
+            const Money now = restAndVat(shop, d);
+            QVERIFY2(now - before == drawer[d], qPrintable(d.toString(Qt::ISODate)));
+            before = now;
+        }
+        readersAgree(db, d1, d4);
     }
 };
 

@@ -1,7 +1,7 @@
 // The cash book's roads in the real `kelvora`: an ordinary user books an expense and a bank
 // deposit, shows the day's summary and closes it; the day row holds the day. The shop's
 // opening day shown and closed twice. A day of nothing but card money from the bank shown
-// and closed. The daily expense opened after a cancelled sale,
+// and closed. Sales around a look at the day's and at tomorrow's summary, all of the day. The daily expense opened after a cancelled sale,
 // booked with the mouse. And a credit sale and a refund exchange on one day: the closed day
 // holds what the drawer holds.
 
@@ -127,8 +127,7 @@ private slots:
 
     // The shop's opening day (opening amount 20000): a cash sale of 1000, an expense of 500
     // and a deposit of 3000; the summary shown and closed twice. The first close stores the
-    // figures the window shows, Previous 20000 and Rest 17500; the second leaves the closed
-    // day as it was closed.
+    // figures the window shows, Previous 20000 and Rest 17500; the second stores them again.
     void openingDayShownTwice()
     {
         Road road(display());
@@ -324,6 +323,81 @@ private slots:
 
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
+    }
+
+    // With the program's clock at 20:50: a sale, a look at the summary (Show, Cancel, which
+    // closes the day), a sale, a look at tomorrow's summary (refused, Cancel closes nothing),
+    // a sale. Every bill is today's, today's close holds all three, tomorrow has nothing.
+    void salesAroundALookAtTheSummary()
+    {
+        Road road(display());
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        // A day whose tomorrow is in its month (its date box steps the day's part alone).
+        QDate day = utc.date();
+        if (day.day() == day.daysInMonth())
+            day = day.addDays(utc.time() < QTime(21, 0) ? -1 : 1);
+        road.setEnvironment(QStringLiteral("TZ"),
+                            kv::e2e::zoneShowing(QDateTime(day, QTime(20, 50)), utc));
+        road.seedShop({Road::kClerk});
+        const QStringList styles {QStringLiteral("ST0000000001"), QStringLiteral("ST0000000002"),
+                                  QStringLiteral("ST0000000003")};
+        road.seedGoods({{styles[0], QStringLiteral("1000"), {QStringLiteral("A1")}},
+                        {styles[1], QStringLiteral("800"), {QStringLiteral("B1")}},
+                        {styles[2], QStringLiteral("600"), {QStringLiteral("C1")}}});
+        {
+            const auto db = road.database();
+            db->exec(QStringLiteral("UPDATE AppConfigure SET OpeningDate = ?"), {day.addDays(-30)});
+            db->exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = 20000, "
+                                    "RestAmount = 20000, RecordDate = ?"),
+                     {day.addDays(-1)});
+        }
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+
+        const auto sell = [&](const QString &style, const char *price) {
+            const QPoint screen = road.openSaleGoodsAt(main);
+            if (screen.isNull() || !road.sellForCash({style}, QLatin1String(price)))
+                return false;
+            // Cancel on the next, empty bill closes the till.
+            if (!road.cancelSaleGoods(main, screen))
+                return false;
+            road.clickFrame(main);
+            return true;
+        };
+        QVERIFY(sell(styles[0], "1000"));
+        showAndCloseSummary(road);
+        QVERIFY(oneRowIn(road, "DayClose"));
+        QVERIFY(sell(styles[1], "800"));
+
+        // Tomorrow's summary: the date a day on (the day's part has the keys), Show, refused.
+        accountMenu(road, 4);
+        road.key(QStringLiteral("Up Return"));
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        road.key(QStringLiteral("ctrl+F4"));
+        road.clickFrame(main);
+        QVERIFY(sell(styles[2], "600"));
+
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+        const auto db = road.database();
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 3);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SaleDate = ?"),
+                            {day})
+                     .toInt(),
+                 3);
+        for (const char *table : {"AccountRecord", "DayClose"})
+            QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RecordDate > ?")
+                                    .arg(QLatin1String(table)),
+                                {day})
+                         .toInt(),
+                     0);
+        // Today's close holds the three sales: the first closed, the later two amending it.
+        const auto close = db->query(
+            QStringLiteral("SELECT CashAmount, RestAmount FROM DayClose WHERE RecordDate = ?"), {day});
+        QVERIFY(!close.eof());
+        QCOMPARE(kv::Money::fromVariant(close.field(0)), kv::Money::whole(2400));
+        QCOMPARE(kv::Money::fromVariant(close.field(1)), kv::Money::whole(22400));
     }
 
     // Cancel on an empty Sale Goods closes it; the daily expense then opens whole at its

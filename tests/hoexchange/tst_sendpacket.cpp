@@ -6,6 +6,7 @@
 
 #include "core/daybook.h"
 #include "core/daysales.h"
+#include "core/daysummary.h"
 #include "core/session.h"
 #include "hoexchange/packetvalue.h"
 #include "hoexchange/sendpacket.h"
@@ -207,8 +208,8 @@ private slots:
                     {QStringLiteral("BV"), QStringLiteral("S2"), 900, 40, QStringLiteral("1"), D1, QTime(11, 0)});
         shop.insert(QStringLiteral("ShopExpense"), S({"AccountsCode", "Purpose", "ExpenseAmount", "ExpDate", "ExpTime"}),
                     {4, QStringLiteral("Tea"), 12.5, D1, QTime(9, 0)});
-        shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {1000, 700, D1, 8});
-        shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {700, 700, D2, 0});
+        shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {1000, 687.5, D1, 8});
+        shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {687.5, 687.5, D2, 0});
         // Transfers go by number, whatever their dates; the condition sale by its booking.
         shop.insert(QStringLiteral("BranchChange"), S({"Slicensesno", "Billno", "SendDate"}), {QStringLiteral("L"), QStringLiteral("T2"), D1});
         shop.insert(QStringLiteral("BranchChange"), S({"Slicensesno", "Billno", "SendDate"}), {QStringLiteral("L"), QStringLiteral("T1"), D2});
@@ -224,8 +225,8 @@ private slots:
                  QStringList({QStringLiteral("17|4|Tea|12.5|2024-05-14|09:00:00")}));
         // The Vat Acc deposit is not in the day's deposits; a quiet day gives zeros.
         QCOMPARE(packetRows(path, QStringLiteral("AccountRecord")),
-                 QStringList({QStringLiteral("1000|0|0|0|0|0|12.5|0|0|300|0|700|2024-05-14|8"),
-                              QStringLiteral("700|0|0|0|0|0|0|0|0|0|0|700|2024-05-15|0")}));
+                 QStringList({QStringLiteral("1000|0|0|0|0|0|12.5|0|0|300|0|687.5|2024-05-14|8"),
+                              QStringLiteral("687.5|0|0|0|0|0|0|0|0|0|0|687.5|2024-05-15|0")}));
         QCOMPARE(packetRows(path, QStringLiteral("BranchChange")).size(), 2);
         QVERIFY(packetRows(path, QStringLiteral("BranchChange")).at(0).startsWith(QStringLiteral("L|T1|")));
         QCOMPARE(packetRows(path, QStringLiteral("SaleCondition")), QStringList());
@@ -270,34 +271,32 @@ private slots:
             shop.insert(QStringLiteral("AccountRecord"), S({"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"}), {500, 600, day, 5});
 
         const QString path = dir.filePath(QStringLiteral("Send Data.dll"));
-        gLastExchangeBill = -1;
         writeSendPacket(db, path, range(D1, d3));
-        const int leftBehind = gLastExchangeBill;
 
+        // Each day as every reader gives it: its figures, and its Previous Amount and Rest as
+        // the cash book counts them (the first row opens the book).
         QStringList expected;
         for (const QDate &day : {D1, D2, d3}) {
             const kv::core::DayFigures f = kv::core::computeDaySales(db, day);
+            const auto summary = kv::core::daySummary(db, day, kv::core::openingDay(db));
+            QVERIFY(summary);
             QStringList v;
-            for (const QVariant &x : QVariantList {500, f.total.toDouble(), f.cash.toDouble(), f.card.toDouble(), f.discount.toDouble(),
+            for (const QVariant &x : QVariantList {summary->previous.toDouble(), f.total.toDouble(), f.cash.toDouble(), f.card.toDouble(), f.discount.toDouble(),
                                                    kv::core::countItemsSold(db, day),
                                                    kv::core::dayExpenses(db, day).toDouble(),
                                                    kv::core::dayAdvances(db, day).toDouble(),
                                                    kv::core::exchangeExtraAmount(db, day).toDouble(),
                                                    kv::core::dayBankDeposits(db, day).toDouble(),
                                                    kv::core::dayCardCashReceived(db, day).toDouble(),
-                                                   600, day.toString(Qt::ISODate), 5})
+                                                   summary->rest.toDouble(), day.toString(Qt::ISODate), 5})
                 v << x.toString();
             expected << v.join(u'|');
         }
         QCOMPARE(packetRows(path, QStringLiteral("AccountRecord")), expected);
-        // Counting the last day's items leaves the session's last exchange bill where the
-        // packet left it.
-        QCOMPARE(leftBehind, gLastExchangeBill);
         // The fixture gives the figures it is meant to: a busy day, a quiet one, a refund.
-        QCOMPARE(expected.at(0), QStringLiteral("500|1470.5|900|450.5|120|5|12.5|300|0|250|99.75|600|2024-05-14|5"));
-        QCOMPARE(expected.at(1), QStringLiteral("500|0|0|0|0|0|7.25|0|0|0|0|600|2024-05-15|5"));
-        QCOMPARE(expected.at(2), QStringLiteral("500|0|0|0|0|1|0|0|200|0|40|600|2024-05-16|5"));
-        QVERIFY(gLastExchangeBill != 0);
+        QCOMPARE(expected.at(0), QStringLiteral("500|1470.5|900|450.5|120|5|12.5|300|0|250|99.75|937.25|2024-05-14|5"));
+        QCOMPARE(expected.at(1), QStringLiteral("600|0|0|0|0|0|7.25|0|0|0|0|592.75|2024-05-15|5"));
+        QCOMPARE(expected.at(2), QStringLiteral("600|0|0|0|0|1|0|0|200|0|40|440|2024-05-16|5"));
     }
 
     // The two packets keep dates and times in their own forms: the pull as ISO text with a

@@ -528,7 +528,8 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     // A piece arrives in shop stock, not sold.
     const std::optional<qint64> firstRowid = firstPieceRowid(shop, pieces.size());
     kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")),
-                                   kv::db::RowInserter::RowNumbers::Given);
+                                   firstRowid ? kv::db::RowInserter::RowNumbers::Given
+                                              : kv::db::RowInserter::RowNumbers::Engine);
     const QVariant inStock = QStringLiteral("1");
     const QVariant none;
     for (const size_t i : firstRowid ? piecesByNumber(pieces) : packetOrder(pieces.size())) {

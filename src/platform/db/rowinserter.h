@@ -50,7 +50,8 @@ public:
     void add(const QVariantList &row);
     // The same, the values where `row` points (they need not outlive the call).
     void add(std::span<const QVariant *const> row);
-    // The same, at `number` where rows are numbered as given (RowNumbers::Given).
+    // The same, at `number` where rows are numbered as given (RowNumbers::Given); else, or
+    // without a number, where the engine puts it.
     void add(std::optional<qint64> number, std::span<const QVariant *const> row);
     // Writes the rows still gathered. Throws DbError.
     void finish();

@@ -25,7 +25,7 @@ namespace {
 using kv::Money;
 using kv::core::PaymentKind;
 
-const QString kPreCondition = QStringLiteral("Pre-Condition");
+using kv::core::kPreCondition;
 const QString kRestCaption = QStringLiteral("Rest Amount");
 const QString kRestWithVat = QStringLiteral("Rest Amount + V");
 

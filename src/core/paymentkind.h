@@ -67,6 +67,10 @@ QStringList paymentNames(PaymentKind kind);
 // the window keeps the caption it shows (a condition, a kind without names).
 QString paymentNamesCaption(PaymentKind kind);
 
+// The name an invoice sold on condition stores under its kind (CardName) until the condition
+// is booked: the day's figures count it in the condition figures alone.
+inline const QString kPreCondition = QStringLiteral("Pre-Condition");
+
 // The kinds each window offers, in the order its list shows them (a list position is an
 // index into this).
 std::span<const PaymentKind> salePaymentKinds();    // the sale and the exchange screen

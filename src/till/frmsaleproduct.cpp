@@ -632,6 +632,7 @@ void frmsaleproduct::btnsclearall_Click()
     pamenttype_Click();
     cmbptname->setCurrentIndex(0);
     sbuttonfinish->setText(kCancel);
+    m_finishOnce.forget(); // the bill whose outcome was open left the screen
     clearScans(gShopConnection, salebillno->text(), terminalName());
 }
 
@@ -757,9 +758,11 @@ void frmsaleproduct::pamenttype_Click()
     cmbptname->clear();
     if (type != PaymentKind::None) { // else nothing picked
         switch (kv::core::namesFrom(type)) {
-        case kv::core::NamesFrom::Table: // neither currency is chosen
+        case kv::core::NamesFrom::Table:
             cmbptname->addItems(kv::core::paymentNames(type));
-            cmbptname->setCurrentIndex(-1);
+            // The first (cash's BDT), as at the sale's start: cash chosen again after a card or
+            // a credit can finish.
+            cmbptname->setCurrentIndex(0);
             break;
         case kv::core::NamesFrom::CardHolders:
             kv::ui::guarded(this,
@@ -879,7 +882,8 @@ void frmsaleproduct::sbuttonfinish_Click()
     // A failure of the store itself is told by the net in the Finish's words.
     StoredSale sale;
     try {
-        sale = storeSale(gShopConnection, m_bill, in);
+        sale = m_finishOnce.run(gShopConnection,
+                                [&] { return storeSale(gShopConnection, m_bill, in); });
     } catch (const FinishRefused &e) {
         kv::ui::tell(this, e.refusal());
         return;

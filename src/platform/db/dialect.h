@@ -10,8 +10,8 @@
 // form, storedforms.h; a whole table written again: stored values in the engine's order,
 // valueorder.h, readers beside a write transaction, readersbeside.h, a table's rows by number,
 // tablerows.h; rows added at the numbers the program gives them, rowinserter.h and
-// rownumbers.h; how rows are read, cursor.h; how stored dates and times read back,
-// storedtime.h). The questions below of what an engine does (sortsNullsFirst(), an empty
+// rownumbers.h; rows given as the file keeps its values streamed into a table, rowstream.h;
+// how rows are read, cursor.h; how stored dates and times read back, storedtime.h). The questions below of what an engine does (sortsNullsFirst(), an empty
 // statement text where an engine needs none) are for those verbs. Only the opening of the
 // database (core/opendatabase.cpp), the head-office link (core/headoffice.cpp), the exit copy
 // of the shop file (core/shell/shutdown.cpp) and the net's words for a record another till or
@@ -65,7 +65,10 @@ enum class Failure {
     Other,          // the statement itself is wrong, or the data refuses it
     Transient,      // a deadlock, a serialization failure or a busy file: the same unit of
                     // work run again may well succeed
-    ConnectionLost  // the server went away: nothing more runs on this connection
+    ConnectionLost, // the server went away: nothing more runs on this connection
+    OutcomeUnknown  // the server went away after the unit's COMMIT was sent and before its
+                    // answer came, and it could not be found out yet whether the work was
+                    // stored (the server cannot be reached to ask): it may be stored or not
 };
 
 // Why a statement failed, as far as the user is told apart: the net under the windows words

@@ -392,8 +392,8 @@ void CashMemo::reportStart()
 
     const kv::Money discount = kv::Money::fromVariant(m_bill.field(2));
     const int fc = footerCase(vatPercent, discount);
-    const bool cash = kv::core::paymentKindOf(QStringView(textOf(m_bill.field(4))))
-        == kv::core::PaymentKind::Cash;
+    const bool cash
+        = kv::core::takesReceivedAmount(kv::core::paymentKindOf(QStringView(textOf(m_bill.field(4)))));
     arrangeFooter(fc, cash);
 
     if (fc == 1 || fc == 2)

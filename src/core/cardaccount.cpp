@@ -36,4 +36,14 @@ void appendCardRunningRow(kv::db::Database &db,
              date});
 }
 
+QStringList cardNames(kv::db::Database &db)
+{
+    kv::db::RecordSet rows = db.query(QStringLiteral("SELECT ServiceType FROM Bank WHERE "
+                                                     "BankType = 'Card Holder' ORDER BY BankID"));
+    QStringList names;
+    for (; !rows.eof(); rows.moveNext())
+        names << rows.field(0).toString();
+    return names;
+}
+
 } // namespace kv::core

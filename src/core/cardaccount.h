@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace kv::core {
 
@@ -20,5 +21,9 @@ void appendCardRunningRow(kv::db::Database &db,
                           const kv::Money &amount,
                           const kv::Money &net,
                           const QDate &date);
+
+// The card names a window lists under a card payment: the card-holder banks' service types,
+// in the order of their id.
+QStringList cardNames(kv::db::Database &db);
 
 } // namespace kv::core

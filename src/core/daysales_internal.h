@@ -6,7 +6,7 @@
 
 #include "daysales.h"
 
-#include "platform/db/nativestatement.h"
+#include "platform/db/storedvalue.h"
 
 #include <QHash>
 #include <QString>

@@ -4,6 +4,7 @@
 // day's reading gives for it (daysales.cpp holds how exchanges count).
 
 #include "daysales_internal.h"
+#include "paymentkind.h"
 
 #include "platform/db/cursor.h"
 #include "platform/db/rowsbyday.h"
@@ -138,7 +139,7 @@ void addOtherSales(kv::db::Database &db, std::map<QDate, Figures> &days, const Q
               QStringLiteral("SELECT InvoiceDate, SUM(TotalAmount), SUM(TotalDiscount) FROM "
                              "CustomerAccount WHERE InvoiceDate BETWEEN ? AND ? AND (CardName "
                              "IS NULL OR CardName <> ?) GROUP BY InvoiceDate"),
-              range + QVariantList {QStringLiteral("Pre-Condition")},
+              range + QVariantList {kPreCondition},
               [](Figures &f, const QVariant &total, const kv::db::RecordSet &rs) {
                   f.total += money(total);
                   f.discount += money(rs.field(2));

@@ -25,8 +25,6 @@ namespace {
 
 using kv::Money;
 
-const QString kPreCondition = QStringLiteral("Pre-Condition");
-
 // The day's bills whose status is exactly the one character.
 std::vector<std::int32_t> billsOfStatus(const DayBills &day, char16_t code)
 {

@@ -1,5 +1,6 @@
 #include "listfile.h"
 
+#include "platform/db/rowstream.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -186,13 +187,9 @@ std::optional<QString> generalValue(ColumnKind kind, const QString &raw, StoredV
     case QMetaType::QString:
         scratch = v.toString().toUtf8().toStdString();
         break;
-    default: {
-        // A date or time in the one text form of its kind, as the file keeps it; a server
-        // reads the same text as its value.
-        static const kv::db::Dialect fileForms(kv::db::Engine::Sqlite);
-        scratch = fileForms.storedForm(v).toString().toUtf8().toStdString();
+    default: // a date or time, in the text both engines read as the value
+        scratch = kv::db::RowStream::textOf(v).toString().toUtf8().toStdString();
         break;
-    }
     }
     out = textValue(scratch);
     return std::nullopt;

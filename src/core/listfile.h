@@ -6,7 +6,7 @@
 // the file.
 
 #include "platform/db/dialect.h"
-#include "platform/db/nativestatement.h"
+#include "platform/db/storedvalue.h"
 
 #include <QString>
 

@@ -12,22 +12,25 @@ struct Row
     PaymentKind kind;
     std::string_view text; // as stored; ASCII
     bool intoTheDrawer;
-    bool countsAsCard;
+    bool takesReceivedAmount;
+    NamesFrom namesFrom;
+    std::array<std::string_view, 2> names; // the table's own names, the unused ones empty
+    std::string_view namesCaption;        // empty: the window's caption stays
     bool namesBank;
 };
 
 // clang-format off
 constexpr std::array<Row, 7> kKnown {{
-    {PaymentKind::Cash,      "Cash",      true,  false, false},
-    {PaymentKind::Card,      "Card",      false, true,  false},
-    {PaymentKind::Credit,    "Credit",    false, true,  false},
-    {PaymentKind::Condition, "Condition", true,  false, false},
-    {PaymentKind::Cheque,    "Cheque",    false, true,  true},
-    {PaymentKind::TT,        "T.T",       false, true,  true},
-    {PaymentKind::DD,        "D.D",       false, true,  true},
+    {PaymentKind::Cash,      "Cash",      true,  true,  NamesFrom::Table,       {"BDT", "USD"}, "Currency", false},
+    {PaymentKind::Card,      "Card",      false, false, NamesFrom::CardHolders, {},             " Name ",   false},
+    {PaymentKind::Credit,    "Credit",    false, false, NamesFrom::DebtorCode,  {},             " Code ",   false},
+    {PaymentKind::Condition, "Condition", true,  false, NamesFrom::Table,       {"BDT"},        {},         false},
+    {PaymentKind::Cheque,    "Cheque",    false, false, NamesFrom::Table,       {},             {},         true},
+    {PaymentKind::TT,        "T.T",       false, false, NamesFrom::Table,       {},             {},         true},
+    {PaymentKind::DD,        "D.D",       false, false, NamesFrom::Table,       {},             {},         true},
 }};
 // What a kind the table does not know, or none, is.
-constexpr Row kNotKnown {PaymentKind::Unknown, {}, false, true, false};
+constexpr Row kNotKnown {PaymentKind::Unknown, {}, false, false, NamesFrom::Table, {}, {}, false};
 
 constexpr std::array<PaymentKind, 3> kSale {PaymentKind::Card, PaymentKind::Cash, PaymentKind::Credit};
 constexpr std::array<PaymentKind, 3> kInvoice {PaymentKind::Card, PaymentKind::Cash, PaymentKind::Condition};
@@ -41,6 +44,11 @@ const Row &rowOf(PaymentKind kind)
         if (r.kind == kind)
             return r;
     return kNotKnown;
+}
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
@@ -68,8 +76,7 @@ PaymentKind paymentKindOf(const QVariant &stored)
 
 QString paymentText(PaymentKind kind)
 {
-    const std::string_view text = rowOf(kind).text;
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return latin1(rowOf(kind).text);
 }
 
 bool intoTheDrawer(PaymentKind kind)
@@ -77,14 +84,33 @@ bool intoTheDrawer(PaymentKind kind)
     return rowOf(kind).intoTheDrawer;
 }
 
-bool countsAsCard(PaymentKind kind)
+bool takesReceivedAmount(PaymentKind kind)
 {
-    return rowOf(kind).countsAsCard;
+    return rowOf(kind).takesReceivedAmount;
 }
 
 bool namesBank(PaymentKind kind)
 {
     return rowOf(kind).namesBank;
+}
+
+NamesFrom namesFrom(PaymentKind kind)
+{
+    return rowOf(kind).namesFrom;
+}
+
+QStringList paymentNames(PaymentKind kind)
+{
+    QStringList names;
+    for (const std::string_view name : rowOf(kind).names)
+        if (!name.empty())
+            names << latin1(name);
+    return names;
+}
+
+QString paymentNamesCaption(PaymentKind kind)
+{
+    return latin1(rowOf(kind).namesCaption);
 }
 
 std::span<const PaymentKind> salePaymentKinds()

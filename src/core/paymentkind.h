@@ -4,16 +4,16 @@
 // for it, and what it is. Every reader of a stored payment type, and every window that offers
 // one, asks this table; no other file compares a payment type's text.
 //
-// | kind      | stored text | into the drawer | card in the day figures | names a bank | offered by                         |
-// |-----------|-------------|-----------------|-------------------------|--------------|------------------------------------|
-// | Cash      | "Cash"      | yes             | no                      | no           | sale, exchange, invoice, receipt   |
-// | Card      | "Card"      | no              | yes                     | no           | sale, exchange, invoice            |
-// | Credit    | "Credit"    | no              | yes                     | no           | sale, exchange                     |
-// | Condition | "Condition" | yes             | no                      | no           | invoice, receipt                   |
-// | Cheque    | "Cheque"    | no              | yes                     | yes          | receipt                            |
-// | TT        | "T.T"       | no              | yes                     | yes          | receipt                            |
-// | DD        | "D.D"       | no              | yes                     | yes          | receipt                            |
-// | Unknown   | (any other) | no              | yes                     | no           | none: read from a row only         |
+// | kind      | stored text | into the drawer | received, change | names listed under it (called)    | names a bank | offered by                       |
+// |-----------|-------------|-----------------|------------------|-----------------------------------|--------------|----------------------------------|
+// | Cash      | "Cash"      | yes             | yes              | "BDT", "USD" ("Currency")         | no           | sale, exchange, invoice, receipt |
+// | Card      | "Card"      | no              | no               | the card-holder banks' (" Name ") | no           | sale, exchange, invoice          |
+// | Credit    | "Credit"    | no              | no               | the debtor's code (" Code ")      | no           | sale, exchange                   |
+// | Condition | "Condition" | yes             | no               | "BDT"                             | no           | invoice, receipt                 |
+// | Cheque    | "Cheque"    | no              | no               | none                              | yes          | receipt                          |
+// | TT        | "T.T"       | no              | no               | none                              | yes          | receipt                          |
+// | DD        | "D.D"       | no              | no               | none                              | yes          | receipt                          |
+// | Unknown   | (any other) | no              | no               | none                              | no           | none: read from a row only       |
 //
 // A stored text is the kind whose text it is exactly, capitals included. Any other text (an
 // older program's, another capitalisation, an empty or missing one) is Unknown, and counts as
@@ -41,14 +41,35 @@ PaymentKind paymentKindOf(const QVariant &stored); // a null reads as an empty t
 QString paymentText(PaymentKind kind);
 
 // Money taken this way comes into the shop's drawer: cash, and a condition's cash. Everything
-// else (a card, a credit, a cheque, a transfer, a draft, a kind not known) does not: the cash
-// book counts it beside the rest of cash (its card figure), and the VAT it carries never
-// enters the day book.
+// else (a card, a credit, a cheque, a transfer, a draft, a kind not known) does not: the day's
+// figures count it as card (Card Amount, gDayCardSale), the cash book beside the rest of cash,
+// and the VAT it carries never enters the day book.
 bool intoTheDrawer(PaymentKind kind);
-// Counted in the day's card figure (Card Amount, gDayCardSale) rather than its cash figure.
-bool countsAsCard(PaymentKind kind);
+// The clerk types the amount the customer hands over and the program works out the change:
+// cash. The till and the exchange open their received amount for it and refuse an amount short
+// of what is due; the bill stores both amounts and the cash memo prints them. On Money Receive,
+// which gives no change, it is the money handed over at the counter: no bank to name.
+bool takesReceivedAmount(PaymentKind kind);
 // The receipt names the bank the money came through (Money Receive asks for it).
 bool namesBank(PaymentKind kind);
+
+// Where the names a window lists under a kind (its name list, cmbptname) come from.
+enum class NamesFrom : std::uint8_t {
+    Table,       // this table's own, paymentNames(): cash's currencies, a condition's one
+    CardHolders, // the card-holder banks' cards (cardNames, cardaccount.h)
+    DebtorCode,  // the code of the debtor the clerk names
+};
+NamesFrom namesFrom(PaymentKind kind);
+// This table's names under a kind, in the order a window lists them; none for a kind whose
+// names come from elsewhere or that has none.
+QStringList paymentNames(PaymentKind kind);
+// What a window calls its name list under a kind ("Currency", " Name ", " Code "); empty where
+// the window keeps the caption it shows (a condition, a kind without names).
+QString paymentNamesCaption(PaymentKind kind);
+
+// The name an invoice sold on condition stores under its kind (CardName) until the condition
+// is booked: the day's figures count it in the condition figures alone.
+inline const QString kPreCondition = QStringLiteral("Pre-Condition");
 
 // The kinds each window offers, in the order its list shows them (a list position is an
 // index into this).

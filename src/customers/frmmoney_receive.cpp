@@ -137,7 +137,8 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     kv::ui::onKey(cmbtype, [this](QKeyEvent *e) {
         if (!isEnter(e) || cmbtype->currentText().isEmpty())
             return false;
-        if (kv::core::paymentKindOf(QStringView(cmbtype->currentText())) == kv::core::PaymentKind::Cash)
+        // Money handed over at the counter names no bank: the reference is next.
+        if (kv::core::takesReceivedAmount(kv::core::paymentKindOf(QStringView(cmbtype->currentText()))))
             txtreference_no->setFocus();
         else
             txtbank_name->setFocus();

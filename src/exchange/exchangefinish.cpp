@@ -164,7 +164,7 @@ private:
             throw ExchangeRefused(billDamagedMessage());
         // What changed hands: cash paid in, the amount received and the change; a refund,
         // nothing received and the refund paid back (the memo prints it); else the gross.
-        const bool cashPaid = m_bill.payable && m_bill.paymentType == PaymentKind::Cash;
+        const bool cashPaid = m_bill.payable && kv::core::takesReceivedAmount(m_bill.paymentType);
         QVariant received = m_bill.grossAmount.toVariant();
         QVariant change = Money().toVariant();
         if (cashPaid) {
@@ -647,7 +647,7 @@ FinishCheck checkFinish(const ExchangeBill &bill, const FinishContext &ctx)
                                       "Card amount may not be refundable in terms of ",
                                       " sales police.",
                                       "Return Amount"));
-    if (bill.paymentType == PaymentKind::Cash && !refund) {
+    if (kv::core::takesReceivedAmount(bill.paymentType) && !refund) {
         if (bill.received.isEmpty())
             return refused({QStringLiteral("Please insert received amount."),
                             QStringLiteral("Received Amount"),

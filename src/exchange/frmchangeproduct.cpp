@@ -867,23 +867,8 @@ void frmchangeproduct::pamenttype_Click()
             m_state->choosePaymentType(
                 kv::core::paymentKindAt(kv::core::salePaymentKinds(), pamenttype->currentIndex()));
         });
-    if (m_state->asksDebtor()) {
-        // The debtor of a credit exchange: the till's employee ID box, until a known code.
-        for (;;) {
-            const auto code = kv::ui::inputBox(QStringLiteral("Please insert a employee ID"),
-                                               QStringLiteral("Employee ID"));
-            if (!code || code->isEmpty())
-                break;
-            bool known = false;
-            if (!kv::ui::guarded(
-                    this,
-                    kv::ui::FailureText {QStringLiteral("The employee ID could not be looked up")},
-                    [&] { known = m_state->setDebtor(*code); }))
-                break;
-            if (known)
-                break;
-        }
-    }
+    if (m_state->asksDebtor()) // the debtor of a credit exchange, as the till asks for it
+        kv::till::askDebtor(this, [this](const QString &code) { return m_state->setDebtor(code); });
     showPayment();
 }
 

@@ -1,6 +1,7 @@
 #include "frmchangeproduct_rules.h"
 
 #include "core/businessday.h"
+#include "core/cardaccount.h"
 #include "core/goodsinstock.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -761,22 +762,21 @@ void ExchangeState::choosePaymentType(PaymentKind type)
     m_paymentType = type;
     m_paymentNames.clear();
     m_paymentName.clear();
-    switch (type) {
-    case PaymentKind::Cash:
-        m_paymentNames = {QStringLiteral("BDT"), QStringLiteral("USD")};
-        m_paymentNameCaption = QStringLiteral("Currency");
-        break;
-    case PaymentKind::Card:
-        m_paymentNames = kv::till::cardNames(m_db);
-        m_paymentNameCaption = QStringLiteral(" Name ");
-        break;
-    case PaymentKind::Credit:
-        m_paymentNameCaption = QStringLiteral(" Code ");
-        break;
-    default: // nothing chosen
-        break;
+    if (type != PaymentKind::None) { // else nothing chosen
+        switch (kv::core::namesFrom(type)) {
+        case kv::core::NamesFrom::Table:
+            m_paymentNames = kv::core::paymentNames(type);
+            break;
+        case kv::core::NamesFrom::CardHolders:
+            m_paymentNames = kv::core::cardNames(m_db);
+            break;
+        case kv::core::NamesFrom::DebtorCode: // named by setDebtor
+            break;
+        }
+        if (const QString caption = kv::core::paymentNamesCaption(type); !caption.isEmpty())
+            m_paymentNameCaption = caption;
     }
-    if (m_payable && type == PaymentKind::Cash)
+    if (m_payable && kv::core::takesReceivedAmount(type))
         enableCalculator();
     else
         disableCalculator();

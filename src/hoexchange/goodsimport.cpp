@@ -527,25 +527,16 @@ void storeGoods(kv::db::Database &shop, const GoodsPacket &packet, ImportResult 
     stock.finish();
     // A piece arrives in shop stock, not sold.
     const std::optional<qint64> firstRowid = firstPieceRowid(shop, pieces.size());
-    QStringList pieceColumns = shopColumns(QStringLiteral("Barcode"));
-    if (firstRowid)
-        pieceColumns.prepend(shop.dialect().rowNumberColumn());
-    kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), pieceColumns);
+    kv::db::RowInserter shopPieces(shop, QStringLiteral("Barcode"), shopColumns(QStringLiteral("Barcode")),
+                                   firstRowid ? kv::db::RowInserter::RowNumbers::Given
+                                              : kv::db::RowInserter::RowNumbers::Engine);
     const QVariant inStock = QStringLiteral("1");
     const QVariant none;
-    QVariant rowid;
     for (const size_t i : firstRowid ? piecesByNumber(pieces) : packetOrder(pieces.size())) {
         const PacketRow p = pieces[i];
-        if (firstRowid) {
-            rowid = *firstRowid + qint64(i);
-            const QVariant *const piece[] = {&rowid,   &p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
-                                             &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
-            shopPieces.add(piece);
-        } else {
-            const QVariant *const piece[] = {&p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
-                                             &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
-            shopPieces.add(piece);
-        }
+        const QVariant *const piece[] = {&p.at(0), &p.at(1), &p.at(2), &p.at(3), &inStock,
+                                         &p.at(6), &none,    &p.at(4), &p.at(5), &p.at(7)};
+        shopPieces.add(firstRowid ? std::optional(*firstRowid + qint64(i)) : std::nullopt, piece);
     }
     shopPieces.finish();
     result.challanLines = int(lines.size());

@@ -53,8 +53,8 @@ frmcalculatestock::frmcalculatestock(QWidget *parent)
     kv::ui::setFailureText(this, QStringLiteral("The stock could not be calculated; the stock "
                                                 "table is left as it was."));
     m_rebuild = new kv::net::OffThread(this);
-    connect(m_rebuild, &kv::net::OffThread::progressed, this, &frmcalculatestock::rebuildProgressed);
-    connect(m_rebuild, &kv::net::OffThread::finished, this, &frmcalculatestock::rebuildFinished);
+    kv::ui::on(m_rebuild, &kv::net::OffThread::progressed, this, &frmcalculatestock::rebuildProgressed);
+    kv::ui::on(m_rebuild, &kv::net::OffThread::finished, this, &frmcalculatestock::rebuildFinished);
     Timer1->start();
     Timer2->start();
 }

@@ -52,14 +52,11 @@
 // while reading (or while the ranges of styles are written, which is part of their reading)
 // runs it again from its start.
 
+#include "stockrebuildbar.h"
+
 #include "platform/db/database.h"
 
-#include <functional>
-
 namespace kv::stock {
-
-// How far the rebuild has come, in percent (called on the rebuild's own thread).
-using RebuildProgress = std::function<void(int percent)>;
 
 // Writes the lines in place of every ShopStock row: either the new table or the old one stays
 // whole. `progress` is told as the pieces are read and the lines compared and written, each part

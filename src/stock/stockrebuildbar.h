@@ -2,11 +2,14 @@
 
 // The stock rebuild's share of its work as it goes, for the window's bar (stockrebuild.h).
 
-#include "stockrebuild.h"
-
 #include <QtGlobal>
 
+#include <functional>
+
 namespace kv::stock {
+
+// How far the rebuild has come, in percent (called on the rebuild's own thread).
+using RebuildProgress = std::function<void(int percent)>;
 
 // Each part of the rebuild as long a share of the bar as it takes, counted in pieces read:
 // comparing a line with the table's row takes about one and a half times as long as reading a

@@ -8,6 +8,7 @@
 #include "core/shell/havrel.h"
 #include "core/headofficeindicator.h"
 #include "core/businessday.h"
+#include "core/cardaccount.h"
 #include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
@@ -755,45 +756,34 @@ void frmsaleproduct::pamenttype_Click()
     const PaymentKind type = kv::core::paymentKindAt(kv::core::salePaymentKinds(), pamenttype->currentIndex());
     m_bill.paymentType = type;
     cmbptname->clear();
-    switch (type) {
-    case PaymentKind::Cash:
-        cmbptname->addItems({QStringLiteral("BDT"), QStringLiteral("USD")});
-        // BDT, as at the sale's start: cash chosen again after a card or a credit can finish.
-        cmbptname->setCurrentIndex(0);
-        lblpayment_type->setText(QStringLiteral("Currency"));
-        frmsaleproduct_enable_calculateprice();
-        break;
-    case PaymentKind::Card:
-        kv::ui::guarded(this,
-                        kv::ui::FailureText {QStringLiteral("The card names could not be read")},
-                        [&] { cmbptname->addItems(cardNames(gShopConnection)); });
-        cmbptname->setCurrentIndex(-1);
-        lblpayment_type->setText(QStringLiteral(" Name "));
-        frmsaleproduct_disable_calculateprice();
-        break;
-    case PaymentKind::Credit:
-        for (;;) {
-            const auto code = kv::ui::inputBox(QStringLiteral("Please insert a employee ID"),
-                                               QStringLiteral("Employee ID"));
-            if (!code || code->isEmpty())
-                break;
-            bool known = false;
-            if (!kv::ui::guarded(
-                    this,
-                    kv::ui::FailureText {QStringLiteral("The employee ID could not be looked up")},
-                    [&] { known = debtorKnown(gShopConnection, *code); }))
-                break;
-            if (known) {
+    if (type != PaymentKind::None) { // else nothing picked
+        switch (kv::core::namesFrom(type)) {
+        case kv::core::NamesFrom::Table:
+            cmbptname->addItems(kv::core::paymentNames(type));
+            // The first (cash's BDT), as at the sale's start: cash chosen again after a card or
+            // a credit can finish.
+            cmbptname->setCurrentIndex(0);
+            break;
+        case kv::core::NamesFrom::CardHolders:
+            kv::ui::guarded(this,
+                            kv::ui::FailureText {QStringLiteral("The card names could not be read")},
+                            [&] { cmbptname->addItems(kv::core::cardNames(gShopConnection)); });
+            cmbptname->setCurrentIndex(-1);
+            break;
+        case kv::core::NamesFrom::DebtorCode:
+            if (const auto code = askDebtor(
+                    this, [](const QString &typed) { return debtorKnown(gShopConnection, typed); })) {
                 cmbptname->addItem(code->toUpper());
                 cmbptname->setCurrentIndex(0);
-                break;
             }
+            break;
         }
-        frmsaleproduct_disable_calculateprice();
-        lblpayment_type->setText(QStringLiteral(" Code "));
-        break;
-    default: // nothing picked
-        break;
+        if (const QString caption = kv::core::paymentNamesCaption(type); !caption.isEmpty())
+            lblpayment_type->setText(caption);
+        if (kv::core::takesReceivedAmount(type))
+            frmsaleproduct_enable_calculateprice();
+        else
+            frmsaleproduct_disable_calculateprice();
     }
     m_bill.paymentName = cmbptname->currentText();
 }

@@ -368,7 +368,7 @@ Money SaleBill::amountDue() const
 
 QString SaleBill::change() const
 {
-    if (paymentType != PaymentKind::Cash || received.trimmed().isEmpty())
+    if (!kv::core::takesReceivedAmount(paymentType) || received.trimmed().isEmpty())
         return {};
     const auto cash = Money::parse(received);
     if (!cash || *cash < amountDue())
@@ -395,16 +395,6 @@ bool debtorKnown(Database &db, const QString &code)
                          1, QStringLiteral("emp_name FROM CreditorsInfo WHERE emp_code = ?")),
                      {code})
                 .isEmpty();
-}
-
-QStringList cardNames(Database &db)
-{
-    kv::db::RecordSet rows = db.query(QStringLiteral("SELECT ServiceType FROM Bank WHERE "
-                                                     "BankType = 'Card Holder' ORDER BY BankID"));
-    QStringList names;
-    for (; !rows.eof(); rows.moveNext())
-        names << rows.field(0).toString();
-    return names;
 }
 
 QStringList salespeople(Database &db, const QDate &day)

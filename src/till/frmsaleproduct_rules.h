@@ -178,8 +178,6 @@ std::optional<kv::ui::Notice> receivedKeyRefusal(QChar key);
 // A debtor's code for a credit sale: exactly 6 characters and known in CreditorsInfo.
 bool debtorKnown(kv::db::Database &db, const QString &code);
 
-// Card-holder banks' service types, in BankID order.
-QStringList cardNames(kv::db::Database &db);
 // Employees with an attendance record on the day, in code order.
 QStringList salespeople(kv::db::Database &db, const QDate &day);
 

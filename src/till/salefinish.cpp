@@ -39,7 +39,7 @@ BillFigures figuresOf(const SaleBill &bill)
     f.discount = bill.totalDiscount();
     f.gross = bill.gross();
     f.amounts = {bill.vat(), bill.amountDue()};
-    if (bill.paymentType == PaymentKind::Cash)
+    if (kv::core::takesReceivedAmount(bill.paymentType))
         f.amounts.push_back(BillFigures::amount(bill.received));
     return f;
 }
@@ -53,7 +53,7 @@ std::int64_t highestBillNumber(Database &db)
 // Appends the bill's row under the first free bill number.
 std::int64_t insertSaleAccount(Database &db, const SaleBill &bill, const FinishInput &in)
 {
-    const bool cash = bill.paymentType == PaymentKind::Cash;
+    const bool cash = kv::core::takesReceivedAmount(bill.paymentType);
     return insertSaleAccountRow(
         db,
         shownBillNumber(in.billLabel, bill.settings().initial, in.serverDatabase),
@@ -446,7 +446,7 @@ std::optional<Notice> paymentRefusal(const SaleBill &bill)
                        QStringLiteral("Type Name"),
                        Icon::Information,
                        QStringLiteral("cmbptname")};
-    if (bill.paymentType == PaymentKind::Cash) {
+    if (kv::core::takesReceivedAmount(bill.paymentType)) {
         if (bill.received.trimmed().isEmpty())
             return Notice {QStringLiteral("Please insert received amount."),
                            QStringLiteral("Received Amount"),

@@ -2,9 +2,11 @@
 
 #include "frmsaleproduct_rules.h"
 
+#include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "platform/ui/adapters.h"
 #include "platform/ui/formkit.h"
+#include "platform/ui/net.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -87,12 +89,31 @@ void paymentMovesOn(kv::ui::PickBox *type,
     // order. Both screens list the sale's kinds (salePaymentKinds).
     type->setMoveOn([name] { name->setFocus(); });
     name->setMoveOn([type, received, close] {
-        if (kv::core::paymentKindAt(kv::core::salePaymentKinds(), type->currentIndex())
-                == PaymentKind::Cash && received->isEnabled())
+        if (kv::core::takesReceivedAmount(
+                kv::core::paymentKindAt(kv::core::salePaymentKinds(), type->currentIndex()))
+            && received->isEnabled())
             received->setFocus();
         else
             close->setFocus();
     });
+}
+
+std::optional<QString> askDebtor(QWidget *screen, const std::function<bool(const QString &code)> &known)
+{
+    for (;;) {
+        const auto code = kv::ui::inputBox(QStringLiteral("Please insert a employee ID"),
+                                           QStringLiteral("Employee ID"));
+        if (!code || code->isEmpty())
+            return std::nullopt;
+        bool isKnown = false;
+        if (!kv::ui::guarded(
+                screen,
+                kv::ui::FailureText {QStringLiteral("The employee ID could not be looked up")},
+                [&] { isKnown = known(*code); }))
+            return std::nullopt;
+        if (isKnown)
+            return code;
+    }
 }
 
 BillButtons billButtons(QWidget *screen, const BillButtonsLayout &layout)

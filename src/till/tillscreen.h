@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +85,11 @@ void paymentMovesOn(kv::ui::PickBox *type,
                     kv::ui::PickBox *name,
                     QLineEdit *received,
                     QPushButton *close);
+
+// The debtor of a credit payment: asks for the employee ID ("Employee ID") again until one
+// `known` knows is typed. None when the clerk types nothing or cancels, or when the look-up
+// fails (the net has told it in `screen`).
+std::optional<QString> askDebtor(QWidget *screen, const std::function<bool(const QString &code)> &known);
 
 // "Print Sales Memo" (ticked) and the buttons Clear All, Add (the default) and Cancel, side
 // by side from `first`, `step` twips apart.

@@ -4,6 +4,7 @@
 #include "invoicebook.h"
 
 #include "core/businessday.h"
+#include "core/cardaccount.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/headofficeindicator.h"
@@ -646,24 +647,17 @@ void frmproduct_sales::pamenttype_Click()
 {
     const kv::core::PaymentKind type = invoicePaymentKindOf(pamenttype->currentText());
     cmbptname->clear();
-    switch (type) {
-    case kv::core::PaymentKind::Cash:
-        cmbptname->addItems({QStringLiteral("BDT"), QStringLiteral("USD")});
-        lblpayment_type->setText(QStringLiteral("Currency"));
-        cmbptname->setCurrentIndex(0);
-        break;
-    case kv::core::PaymentKind::Card:
-        cmbptname->addItems(cardServiceTypes(gShopConnection));
-        cmbptname->setCurrentIndex(-1);
-        lblpayment_type->setText(QStringLiteral(" Name "));
-        break;
-    case kv::core::PaymentKind::Condition:
-        cmbptname->addItem(QStringLiteral("BDT"));
-        cmbptname->setCurrentIndex(0);
-        break;
-    default: // none the invoice offers
+    if (type == kv::core::PaymentKind::None) // none the invoice offers
         return;
+    if (kv::core::namesFrom(type) == kv::core::NamesFrom::CardHolders) {
+        cmbptname->addItems(kv::core::cardNames(gShopConnection));
+        cmbptname->setCurrentIndex(-1);
+    } else { // the first currency shown
+        cmbptname->addItems(kv::core::paymentNames(type));
+        cmbptname->setCurrentIndex(0);
     }
+    if (const QString caption = kv::core::paymentNamesCaption(type); !caption.isEmpty())
+        lblpayment_type->setText(caption);
     txtpaidamount->setText(proposedPaid(type, m_sheet.totals(), txtless->text(), vatSet()));
     if (txtpaidamount->isEnabled())
         txtpaidamount->setFocus();

@@ -229,19 +229,6 @@ QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vat
                            - amountOf(less).toWholeBanker());
 }
 
-QStringList cardServiceTypes(kv::db::Database &db)
-{
-    QStringList out;
-    for (kv::db::RecordSet row = db.query(
-             QStringLiteral("SELECT ServiceType FROM Bank WHERE BankType = ? ORDER BY BankID"),
-             {QStringLiteral("Card Holder")});
-         !row.eof();
-         row.moveNext()) {
-        out << row.field(0).toString();
-    }
-    return out;
-}
-
 QStringList invoiceNumbersOf(kv::db::Database &db, const QDate &date)
 {
     QStringList out;

@@ -156,8 +156,6 @@ proposedPaid(kv::core::PaymentKind type, const InvoiceTotals &totals, const QStr
 // whole unit first.
 QString paidAfterLess(const InvoiceTotals &totals, const QString &less, bool vatSet);
 
-// The card services of the card-holder banks, in the order of their id.
-QStringList cardServiceTypes(kv::db::Database &db);
 // The numbers of the invoices of a date, in order.
 QStringList invoiceNumbersOf(kv::db::Database &db, const QDate &date);
 

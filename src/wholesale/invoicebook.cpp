@@ -480,7 +480,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &asked,
     const Money paid = entry.paid - charge.vat;
     const Money due = charge.total() - entry.paid - (paying ? entry.less : Money());
     const QString paymentType = condition ? kCash : entry.paymentType;
-    const QString cardName = condition ? QStringLiteral("Pre-Condition") : entry.paymentName;
+    const QString cardName = condition ? kv::core::kPreCondition : entry.paymentName;
     if (condition) {
         if (m_db.scalar(m_db.dialect().selectFirst(
                             1, QStringLiteral("1 FROM SaleCondition WHERE invoice_no = ?")),

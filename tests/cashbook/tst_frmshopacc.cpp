@@ -8,7 +8,6 @@
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/shops/cashbook_seed.h"
-#include "support/shops/salesfortnight.h"
 #include "support/standins/headoffice_standin.h"
 #include "support/standins/scriptedmodem.h"
 
@@ -70,6 +69,7 @@ struct ShowCase
     void (*seed)(ShopSession &);
     DayFigures expected; // only the non-empty fields are compared
     bool refused = false;
+    int lastExchange = -1; // the exchange bill the items count leaves behind; -1: not compared
 };
 
 void restOfTheDay(ShopSession &s)
@@ -189,6 +189,70 @@ void conditionSale(ShopSession &s)
              {m("50"), m("5"), QStringLiteral("Condition"), D});
 }
 
+// A bill with `count` pieces, all sold on its date.
+void soldBill(ShopSession &s, int no, const char *total, const char *disc, const char *gross,
+              const char *type, const char *status, const QDate &date, int count)
+{
+    bill(s, no, total, disc, gross, type, status, date);
+    for (int i = 0; i < count; ++i)
+        s.insert(QStringLiteral("SaleDetail"), {"SBillno", "Pid", "SaleDate"},
+                 {no, QStringLiteral("P%1-%2").arg(no).arg(i), date});
+}
+
+// Statuses as another program wrote them: with a blank, with a leading zero, or none at all.
+void statusesWrittenOtherwise(ShopSession &s)
+{
+    soldBill(s, 1, "500", "0", "500", "Cash", " 1", D, 2);
+    soldBill(s, 2, "320", "20", "300", "Card", "01", D, 1);
+    soldBill(s, 3, "200", "0", "200", "Cash", "1", D, 1);
+    s.db().exec(QStringLiteral("UPDATE SaleAccount SET Status = NULL WHERE SBillNo = 3"));
+}
+
+// An earlier day's bill of 2 pieces exchanged today for 3 pieces, its link written twice;
+// an exchange bill whose replaced bill is not there.
+void linkedTwiceAndReplacedBillMissing(ShopSession &s)
+{
+    soldBill(s, 1, "1000", "0", "1000", "Cash", "0", D.addDays(-2), 2);
+    soldBill(s, 2, "1200", "0", "1200", "Cash", "2", D, 3);
+    exchange(s, 1, 2, D);
+    exchange(s, 1, 2, D);
+    soldBill(s, 3, "400", "0", "400", "Card", "2", D, 1);
+    exchange(s, 99, 3, D);
+}
+
+// A bill without a type, one without a gross amount, one without a number; a bill without
+// a type sold today and exchanged tomorrow.
+void billsMissingAValue(ShopSession &s)
+{
+    soldBill(s, 1, "700", "0", "700", "Cash", "1", D, 1);
+    soldBill(s, 2, "500", "0", "500", "Card", "1", D, 1);
+    soldBill(s, 3, "600", "0", "600", "Cash", "0", D, 0);
+    soldBill(s, 4, "300", "0", "300", "Cash", "0", D, 1);
+    soldBill(s, 5, "350", "0", "350", "Cash", "2", D.addDays(1), 1);
+    exchange(s, 4, 5, D.addDays(1));
+    s.db().exec(QStringLiteral("UPDATE SaleAccount SET PaymentType = NULL WHERE SBillNo IN (1, 4)"));
+    s.db().exec(QStringLiteral("UPDATE SaleAccount SET GrossAmount = NULL WHERE SBillNo = 2"));
+    s.db().exec(QStringLiteral("UPDATE SaleAccount SET SBillNo = NULL WHERE SBillNo = 3"));
+}
+
+// Types written in other capitals, amounts with cents, a bill exchanged on its own day, and
+// the day's invoices: one sold outright, one on condition.
+void centsCapitalsAndInvoices(ShopSession &s)
+{
+    bill(s, 1, "800", "0", "800", "CARD", "0", D.addDays(-3));
+    bill(s, 2, "900", "0", "900", "cash", "2", D);
+    exchange(s, 1, 2, D);
+    bill(s, 3, "812.30", "12.35", "799.95", "Card", "1", D);
+    bill(s, 4, "610", "10.55", "599.45", "Cash", "0", D);
+    bill(s, 5, "650", "0", "650", "Cash", "2", D);
+    exchange(s, 4, 5, D);
+    for (const auto &[invoice, cardName, due] :
+         {std::tuple {"W1", "Visa", "0"}, std::tuple {"W2", "Pre-Condition", "300"}})
+        s.insert(QStringLiteral("CustomerAccount"),
+                 {"SBillno", "TotalAmount", "TotalDiscount", "DueAmount", "InvoiceDate", "CardName"},
+                 {QLatin1String(invoice), m("800"), m("20"), m(due), D, QLatin1String(cardName)});
+}
+
 DayFigures fig(std::initializer_list<std::pair<QString DayFigures::*, const char *>> values)
 {
     DayFigures f;
@@ -244,6 +308,27 @@ const ShowCase kShowCases[] = {
     {"condition invoice only in the condition figures", conditionSale,
      fig({{&F::condAmount, "800"}, {&F::condInvoice, "1"}, {&F::totalSale, "0"},
           {&F::cash, "50"}, {&F::discount, "5"}})},
+    // " 1" and "01" are ordinary sales, pieces and all; a bill without a status counts nothing.
+    {"statuses with a blank or a leading zero count, none counts nothing", statusesWrittenOtherwise,
+     fig({{&F::cash, "500"}, {&F::card, "300"}, {&F::discount, "20"}, {&F::totalSale, "820"},
+          {&F::quantity, "3"}, {&F::rest, "500"}}), false, 0},
+    // 1200 against 1000, once: 200 into cash, and the one piece more; the exchange without its
+    // replaced bill adds nothing, nor leaves its bill behind.
+    {"a link written twice counts once, a missing replaced bill nothing", linkedTwiceAndReplacedBillMissing,
+     fig({{&F::cash, "200"}, {&F::card, "0"}, {&F::totalSale, "200"}, {&F::discount, "0"},
+          {&F::refund, "0"}, {&F::quantity, "1"}, {&F::rest, "200"}}), false, 2},
+    // Card: 700 without a type, none of the bill without a gross amount (its total 500
+    // counts), 300 replaced tomorrow without a type. The bill without a number counts nothing.
+    // Items: one piece each of bills 1, 2 and 4 (exchanged on another day).
+    {"a missing type counts as card, a missing amount as none, a missing number nothing", billsMissingAValue,
+     fig({{&F::cash, "0"}, {&F::card, "1000"}, {&F::totalSale, "1500"}, {&F::discount, "0"},
+          {&F::quantity, "3"}})},
+    // "cash" is no cash: its 100 more than the "CARD" bill is card; 799.95 card with 12.35
+    // off; the bill replaced today: 599.45 and the 50.55 more in cash, the new bill's totals
+    // in the sales. Invoice W1 adds its 800 and 20 off; W2 on condition only its due.
+    {"other capitals as card, cents kept, the day's invoices", centsCapitalsAndInvoices,
+     fig({{&F::cash, "650"}, {&F::card, "899.95"}, {&F::discount, "32.35"},
+          {&F::totalSale, "2362.3"}, {&F::condAmount, "300"}, {&F::condInvoice, "1"}})},
 };
 // clang-format on
 
@@ -282,194 +367,6 @@ DayFigures closeFigures()
                 {&F::cardReceive, "3000"}, {&F::advance, "200"}, {&F::rest, "9450"}});
 }
 
-// The retail figures of a day read statement by statement, bill by bill, as Show read them
-// before it read the day's bills once: what the one reading must keep giving.
-struct ByStatement
-{
-    Money total, cash, card, discount;
-    QString condAmount = QStringLiteral("0"), condInvoice = QStringLiteral("0");
-    qint64 items = 0;
-    int lastExchange = 0;
-};
-
-ByStatement byStatement(kv::db::Database &db, const QDate &date)
-{
-    ByStatement s;
-    // The drawer's money (cash, a condition's cash, exactly so written) is cash; any other
-    // type, one the shop does not know or none included, card.
-    const auto drawer = [](const QString &type) {
-        return type == QLatin1String("Cash") || type == QLatin1String("Condition");
-    };
-    const auto figure = [&](const QString &type) -> Money & {
-        return drawer(type) ? s.cash : s.card;
-    };
-    const auto money = [](const QVariant &v) { return Money::fromVariant(v); };
-    struct Prev
-    {
-        Money total, disc, gross;
-        QString type;
-        QDate date;
-    };
-    QHash<qint64, Prev> replaced;
-    // A bill's total is its gross amount and discount.
-    for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT c.CurBillNo, p.GrossAmount + p.TotalDiscount, p.TotalDiscount, p.GrossAmount, "
-                            "p.PaymentType, p.SaleDate FROM ChangeProduct c INNER JOIN "
-                            "SaleAccount p ON p.SBillNo = c.PrevBillNo WHERE c.CurBillNo IN "
-                            "(SELECT SBillNo FROM SaleAccount WHERE SaleDate = ? AND Status = "
-                            "'2') ORDER BY c.CurBillNo, c.PrevBillNo"),
-             {date});
-         !rs.eof(); rs.moveNext())
-        if (!replaced.contains(rs.field(0).toLongLong()))
-            replaced.insert(rs.field(0).toLongLong(),
-                            {money(rs.field(1)), money(rs.field(2)), money(rs.field(3)),
-                             rs.field(4).toString(), rs.field(5).toDate()});
-    // The bills of status "1" (exactly so written) by side; a side none of whose bills has a
-    // gross amount adds nothing.
-    struct Side
-    {
-        Money gross, disc;
-        bool any = false;
-    } kept[2];
-    for (kv::db::RecordSet b = db.query(
-             QStringLiteral("SELECT SBillNo, GrossAmount + TotalDiscount, TotalDiscount, "
-                            "GrossAmount, PaymentType, Status FROM SaleAccount WHERE SaleDate = ? "
-                            "ORDER BY SBillNo"),
-             {date});
-         !b.eof(); b.moveNext()) {
-        const QString type = b.field(4).toString();
-        const QString code = b.field(5).toString();
-        const int status = code == QLatin1String("1") ? 1 : code == QLatin1String("2") ? 2 : -1;
-        const Money nTotal = money(b.field(1)), nDisc = money(b.field(2)),
-                    nGross = money(b.field(3));
-        if (status == 1) {
-            Side &side = kept[drawer(type) ? 0 : 1];
-            side.gross += nGross;
-            side.disc += nDisc;
-            side.any |= !b.field(3).isNull();
-        } else if (status == 2) {
-            const auto p = replaced.constFind(b.field(0).toLongLong());
-            if (p == replaced.cend())
-                continue;
-            if (p->date == date) {
-                // the replaced bill's money in its own figure, the rest in the new bill's
-                figure(p->type) += p->gross;
-                figure(type) += nGross - p->gross;
-                s.discount += nDisc;
-                s.total += nTotal;
-            } else if (nTotal >= p->total && nDisc >= p->disc) {
-                if (!(drawer(type) && nGross < p->gross)) // cash paid back: the refund
-                    figure(type) += nGross - p->gross;
-                s.discount += nDisc - p->disc;
-                s.total += nTotal - p->total;
-            } else if (nTotal >= p->total || (drawer(type) && nGross > p->gross)) {
-                figure(type) += nGross - p->gross;
-                s.total += nGross - p->gross;
-            }
-        }
-    }
-    for (int side = 0; side < 2; ++side)
-        if (kept[side].any) {
-            (side == 0 ? s.cash : s.card) += kept[side].gross;
-            s.discount += kept[side].disc;
-            s.total += kept[side].gross + kept[side].disc;
-        }
-    // The bills replaced on a later day, once, by the side their type is of.
-    {
-        const kv::db::RecordSet rs = db.query(
-            QStringLiteral("SELECT SUM(CASE WHEN (PaymentType || '') IN ('Cash', 'Condition') "
-                           "THEN GrossAmount END), SUM(CASE WHEN (PaymentType || '') IN "
-                           "('Cash', 'Condition') THEN TotalDiscount END), SUM(CASE WHEN "
-                           "(PaymentType || '') IN ('Cash', 'Condition') THEN NULL ELSE "
-                           "GrossAmount END), SUM(CASE WHEN (PaymentType || '') IN ('Cash', "
-                           "'Condition') THEN NULL ELSE TotalDiscount END) FROM ChangeProduct "
-                           "INNER JOIN SaleAccount ON (ChangeProduct.PrevBillNo = "
-                           "SaleAccount.SBillNo) AND (ChangeProduct.ChangeDate <> "
-                           "SaleAccount.SaleDate) WHERE SaleDate = ? AND Status = '0'"),
-            {date});
-        for (const auto &[column, into] : {std::pair {0, &s.cash}, std::pair {2, &s.card}})
-            if (!rs.field(column).isNull()) {
-                *into += money(rs.field(column));
-                s.discount += money(rs.field(column + 1));
-                s.total += money(rs.field(column)) + money(rs.field(column + 1));
-            }
-    }
-    const kv::db::RecordSet invoices = db.query(
-        QStringLiteral("SELECT SUM(TotalAmount), SUM(TotalDiscount) FROM CustomerAccount WHERE "
-                       "InvoiceDate = ? AND (CardName IS NULL OR CardName <> 'Pre-Condition')"),
-        {date});
-    s.total += money(invoices.field(0));
-    s.discount += money(invoices.field(1));
-    for (kv::db::RecordSet p = db.query(
-             QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE "
-                            "m_date = ?"),
-             {date});
-         !p.eof(); p.moveNext()) {
-        figure(p.field(2).toString()) += money(p.field(0));
-        s.discount += money(p.field(1));
-    }
-    const kv::db::RecordSet cond = db.query(
-        QStringLiteral("SELECT SUM(DueAmount), COUNT(SBillno) FROM CustomerAccount WHERE "
-                       "InvoiceDate = ? AND CardName = 'Pre-Condition'"),
-        {date});
-    if (!cond.field(0).isNull()) {
-        s.condAmount = money(cond.field(0)).toPlainString();
-        s.condInvoice = QString::number(cond.field(1).toLongLong());
-    }
-
-    // The items: bill by bill, each link looked up on its own.
-    const auto scalar = [&](const char *sql, const QVariantList &values) {
-        return db.scalar(QString::fromLatin1(sql), values);
-    };
-    const auto firstPieceOnDay = [&](const QVariant &bill) {
-        return scalar("SELECT CASE WHEN SaleDate = ? THEN 1 ELSE 0 END FROM SaleDetail WHERE "
-                      "SBillno = ? LIMIT 1",
-                      {date, bill});
-    };
-    const auto pieces = [&](const QVariant &bill) {
-        return scalar("SELECT COUNT(Pid) FROM SaleDetail WHERE SBillno = ?", {bill}).toLongLong();
-    };
-    for (kv::db::RecordSet b = db.query(QStringLiteral("SELECT SBillNo, Status, (SELECT COUNT(*) "
-                                                       "FROM SaleDetail d WHERE d.SBillno = "
-                                                       "a.SBillNo AND d.SaleDate = a.SaleDate) "
-                                                       "FROM SaleAccount a WHERE SaleDate = ? "
-                                                       "ORDER BY SBillNo"),
-                                        {date});
-         !b.eof(); b.moveNext()) {
-        const QVariant bill = b.field(0);
-        const qint64 own = b.field(2).toLongLong();
-        const int status = b.field(1).toString().trimmed().toInt();
-        if (own == 0)
-            continue;
-        if (status == 1) {
-            s.items += own;
-        } else if (status == 2) {
-            const QVariant prev
-                = scalar("SELECT PrevBillNo FROM ChangeProduct WHERE CurBillNo = ? LIMIT 1", {bill});
-            const QVariant onDay = prev.isNull() ? QVariant() : firstPieceOnDay(prev);
-            if (onDay.isNull())
-                continue;
-            if (onDay.toInt() == 1) {
-                s.items += own;
-            } else {
-                s.lastExchange = bill.toInt();
-                s.items += std::max<qint64>(0, pieces(bill) - pieces(prev));
-            }
-        } else {
-            const QVariant cur
-                = scalar("SELECT CurBillNo FROM ChangeProduct WHERE PrevBillNo = ? LIMIT 1", {bill});
-            const QVariant onDay = cur.isNull() ? QVariant() : firstPieceOnDay(cur);
-            if (!onDay.isNull() && onDay.toInt() != 1)
-                s.items += own;
-        }
-    }
-    s.items += Money::fromVariant(scalar("SELECT SUM(invoice_qnty) FROM product_sales WHERE "
-                                         "invoice_date = ?",
-                                         {date}))
-                   .toWholeBanker();
-    return s;
-}
-
 } // namespace
 
 class TestOperationSummary : public QObject
@@ -494,6 +391,9 @@ private slots:
                 continue;
             }
             compareSet(r.figures, c.expected);
+            if (c.lastExchange >= 0)
+                QVERIFY2(gLastExchangeBill == c.lastExchange,
+                         qPrintable(QStringLiteral("last exchange bill %1").arg(gLastExchangeBill)));
             if (QTest::currentTestFailed())
                 QFAIL(c.name);
         }
@@ -547,75 +447,47 @@ private slots:
         QCOMPARE(previousAmount(shop.db(), D, kOpening), Money::whole(99));
     }
 
-    // A seeded fortnight with every kind of bill the day's one reading must tell apart
-    // (salesfortnight.h). Each day's Show gives what the day read statement by statement
-    // gives, and the items sold and the exchange bill left behind are those of the day's own
-    // count.
-    void showMatchesTheDayReadStatementByStatement_data() { engines_data(); }
-    void showMatchesTheDayReadStatementByStatement()
+    // On the file, which keeps any value in any column: an amount that is no number counts as
+    // none, and a link naming its replaced bill by a word is passed over. Bill 1: 900 in cash;
+    // bill 3 replaces bill 2 of two days before, 650 against 599.45 (its discount no number):
+    // 50.55 more in cash, 40 more in the sales.
+    void showOnTheFileReadsWhatIsNoNumberAsNone()
+    {
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY(shop.ok());
+        bill(shop, 1, "900", "0", "900", "Cash", "1", D);
+        bill(shop, 2, "610", "0", "599.45", "Cash", "0", D.addDays(-2));
+        bill(shop, 3, "650", "0", "650", "Cash", "2", D);
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET TotalDiscount = 'none' WHERE SBillNo IN (1, 2)"));
+        shop.db().exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, ChangeDate) "
+                                      "VALUES ('x1', 3, ?)"),
+                       {D});
+        exchange(shop, 2, 3, D);
+        const ShowResult r = showDay(shop.db(), D, kOpening);
+        QVERIFY(!r.refused);
+        compareSet(r.figures, fig({{&F::cash, "950.55"}, {&F::card, "0"}, {&F::discount, "0"},
+                                   {&F::totalSale, "940"}, {&F::refund, "0"}}));
+    }
+
+    // Statements kept on the connection go with it: closed and opened again, with bills
+    // written meanwhile, a Show reads the connection it is given.
+    void showReadsTheConnectionOpenedAgain_data() { engines_data(); }
+    void showReadsTheConnectionOpenedAgain()
     {
         KV_OPEN_SHOP(shop);
-        const auto [first, last] = kv::test::seedSalesFortnight(shop.db(), D);
-
-        int exchangeDays = 0;
-        for (QDate day = first; day <= last; day = day.addDays(1)) {
-            const QByteArray when = day.toString(Qt::ISODate).toLatin1();
-            const ShowResult r = showDay(shop.db(), day, kOpening);
-            QVERIFY2(!r.refused, when);
-            const int lastExchange = gLastExchangeBill;
-            const ByStatement e = byStatement(shop.db(), day);
-            const DayFigures &f = r.figures;
-            QVERIFY2(f.totalSale == e.total.toPlainString(), when);
-            QVERIFY2(f.cash == e.cash.toPlainString(), when);
-            QVERIFY2(f.card == e.card.toPlainString(), when);
-            QVERIFY2(f.discount == e.discount.toPlainString(), when);
-            QVERIFY2(f.condAmount == e.condAmount && f.condInvoice == e.condInvoice, when);
-            QCOMPARE(f.quantity, QString::number(e.items));
-            QCOMPARE(lastExchange, e.lastExchange);
-            QCOMPARE(f.quantity, kv::core::countItemsSold(shop.db(), day).toString());
-            QCOMPARE(lastExchange, gLastExchangeBill);
-            exchangeDays += lastExchange != 0;
-        }
-        QVERIFY(exchangeDays > 2); // the fortnight has what it is meant to show
-
-        // Statements kept on the connection go with it: closed and opened again, with a bill
-        // written meanwhile, a Show reads the connection it is given.
-        const ShowResult before = showDay(shop.db(), D.addDays(-1), kOpening);
+        soldBill(shop, 1, "1000", "0", "1000", "Cash", "1", D, 1);
+        const ShowResult before = showDay(shop.db(), D, kOpening);
+        QCOMPARE(before.figures.cash, QStringLiteral("1000"));
+        QCOMPARE(before.figures.quantity, QStringLiteral("1"));
         shop.db().close();
         QVERIFY(shop.db().open(shop.spec()));
-        const auto addBill = [&](int gross, const char *type, const char *status, int pieces) {
-            const int bill
-                = shop.value(QStringLiteral("SELECT MAX(SBillNo) FROM SaleAccount")).toInt() + 1;
-            shop.insert(QStringLiteral("SaleAccount"),
-                        {"SBillNo",
-                         "TotalAmount",
-                         "TotalDiscount",
-                         "GrossAmount",
-                         "PaymentType",
-                         "Status",
-                         "SaleDate"},
-                        {bill,
-                         gross + 5,
-                         5,
-                         gross,
-                         QLatin1String(type),
-                         QLatin1String(status),
-                         D.addDays(-1)});
-            for (int i = 0; i < pieces; ++i)
-                shop.insert(QStringLiteral("SaleDetail"),
-                            {"SBillno", "Pid", "SaleDate"},
-                            {bill, QStringLiteral("P%1-%2").arg(bill).arg(i), D.addDays(-1)});
-            return bill;
-        };
-        addBill(100, "Card", "2", 4); // its link is missing: counts nothing
-        const int late = addBill(500, "Cash", "1", 2);
-        const ShowResult after = showDay(shop.db(), D.addDays(-1), kOpening);
-        const ByStatement e = byStatement(shop.db(), D.addDays(-1));
-        QCOMPARE(after.figures.totalSale, e.total.toPlainString());
-        QCOMPARE(after.figures.cash, e.cash.toPlainString());
-        QCOMPARE(after.figures.quantity, QString::number(e.items));
-        QCOMPARE(after.figures.quantity.toLongLong(), before.figures.quantity.toLongLong() + 2);
-        QVERIFY(late > 0 && after.figures.cash != before.figures.cash);
+        soldBill(shop, 2, "100", "0", "100", "Card", "2", D, 4); // its link is missing: counts nothing
+        soldBill(shop, 3, "505", "5", "500", "Cash", "1", D, 2);
+        const ShowResult after = showDay(shop.db(), D, kOpening);
+        QCOMPARE(after.figures.cash, QStringLiteral("1500"));
+        QCOMPARE(after.figures.card, QStringLiteral("0"));
+        QCOMPARE(after.figures.totalSale, QStringLiteral("1505"));
+        QCOMPARE(after.figures.quantity, QStringLiteral("3"));
     }
 
     // The opening day as the first-run set-up leaves it (opening amount 20000), a cash sale

@@ -62,28 +62,29 @@ void payment(double amount, double less, const char *type, const QDate &date)
                          {amount, less, QString::fromLatin1(type), date});
 }
 
+// What a day's readers give.
+struct Figures
+{
+    double total = 0, cash = 0, card = 0, discount = 0;
+    int items = 0;
+    double refund = 0;
+};
+
 struct Scenario
 {
     const char *name;
     std::function<void()> fill;
     QDate day;
-    double total, cash, card, discount;
-    int items;
-    double refund;
+    Figures expected;
 };
 
 const std::vector<Scenario> &scenarios()
 {
+    // clang-format off
     static const std::vector<Scenario> list = {
         {"a day without business",
          [] { bill(1, kDay1, 500, 0, "Cash", "1", 1); },
-         kDay2,
-         0,
-         0,
-         0,
-         0,
-         0,
-         0},
+         kDay2, {.total = 0, .cash = 0, .card = 0, .discount = 0, .items = 0, .refund = 0}},
         {"ordinary bills",
          [] {
              bill(1, kDay2, 900, 100, "Cash", "1", 3);
@@ -91,52 +92,28 @@ const std::vector<Scenario> &scenarios()
              bill(3, kDay2, 300, 20, "Credit", "1", 1);
              bill(4, kDay1, 999, 1, "Cash", "1", 1);
          },
-         kDay2,
-         1770.5,
-         900,
-         750.5,
-         120,
-         5,
-         0},
+         kDay2, {.total = 1770.5, .cash = 900, .card = 750.5, .discount = 120, .items = 5, .refund = 0}},
         {"same day, card to cash",
          [] {
              bill(1, kDay2, 800, 0, "Card", "1", 2);
              bill(2, kDay2, 1000, 50, "Cash", "2", 3);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         1050,
-         200,
-         800,
-         50,
-         3,
-         0},
+         kDay2, {.total = 1050, .cash = 200, .card = 800, .discount = 50, .items = 3, .refund = 0}},
         {"same day, cash to card",
          [] {
              bill(1, kDay2, 800, 0, "Cash", "1", 1);
              bill(2, kDay2, 1000, 0, "Card", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         1000,
-         800,
-         200,
-         0,
-         1,
-         0},
+         kDay2, {.total = 1000, .cash = 800, .card = 200, .discount = 0, .items = 1, .refund = 0}},
         {"same day, credit counts as card",
          [] {
              bill(1, kDay2, 800, 0, "Credit", "1", 1);
              bill(2, kDay2, 600, 10, "Credit", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         610,
-         0,
-         600,
-         10,
-         1,
-         0},
+         kDay2, {.total = 610, .cash = 0, .card = 600, .discount = 10, .items = 1, .refund = 0}},
         // Neither bill's money came into the drawer: all of it is card, none of it cash.
         {"same day, credit to card",
          [] {
@@ -144,13 +121,7 @@ const std::vector<Scenario> &scenarios()
              bill(2, kDay2, 1000, 0, "Card", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         1000,
-         0,
-         1000,
-         0,
-         1,
-         0},
+         kDay2, {.total = 1000, .cash = 0, .card = 1000, .discount = 0, .items = 1, .refund = 0}},
         // A bill of a type the shop does not know counts as card, as any type but the
         // drawer's does.
         {"a type the shop does not know",
@@ -158,143 +129,77 @@ const std::vector<Scenario> &scenarios()
              bill(1, kDay2, 500, 0, "Bkash", "1", 1);
              bill(2, kDay2, 300, 0, "CASH", "1", 1);
          },
-         kDay2,
-         800,
-         0,
-         800,
-         0,
-         2,
-         0},
+         kDay2, {.total = 800, .cash = 0, .card = 800, .discount = 0, .items = 2, .refund = 0}},
         {"earlier day, cash, dearer, smaller discount: the new day",
          [] {
              bill(1, kDay1, 800, 100, "Card", "1", 1);
              bill(2, kDay2, 900, 40, "Cash", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         100,
-         100,
-         0,
-         0,
-         0,
-         0},
+         kDay2, {.total = 100, .cash = 100, .card = 0, .discount = 0, .items = 0, .refund = 0}},
         {"earlier day, cash, dearer, smaller discount: the old day unchanged",
          [] {
              bill(1, kDay1, 800, 100, "Card", "1", 1);
              bill(2, kDay2, 900, 40, "Cash", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay1,
-         900,
-         0,
-         800,
-         100,
-         1,
-         0},
+         kDay1, {.total = 900, .cash = 0, .card = 800, .discount = 100, .items = 1, .refund = 0}},
         {"earlier day, card, dearer, larger discount",
          [] {
              bill(1, kDay1, 800, 10, "Cash", "1", 1);
              bill(2, kDay2, 1000, 30, "Card", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         220,
-         0,
-         200,
-         20,
-         0,
-         0},
+         kDay2, {.total = 220, .cash = 0, .card = 200, .discount = 20, .items = 0, .refund = 0}},
         {"earlier day, cheaper cash, same discount: only the refund",
          [] {
              bill(1, kDay1, 1000, 0, "Cash", "1", 1);
              bill(2, kDay2, 700, 0, "Cash", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         0,
-         0,
-         0,
-         0,
-         0,
-         300},
+         kDay2, {.total = 0, .cash = 0, .card = 0, .discount = 0, .items = 0, .refund = 300}},
         {"earlier day, cheaper cash, larger discount, a lower total: only the cash paid back",
          [] {
              bill(1, kDay1, 1000, 0, "Cash", "1", 1);
              bill(2, kDay2, 700, 50, "Cash", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         0,
-         0,
-         0,
-         0,
-         0,
-         300},
+         kDay2, {.total = 0, .cash = 0, .card = 0, .discount = 0, .items = 0, .refund = 300}},
         {"earlier day, cheaper card: nothing paid back from the drawer",
          [] {
              bill(1, kDay1, 1000, 0, "Card", "1", 1);
              bill(2, kDay2, 600, 80, "Card", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         0,
-         0,
-         0,
-         0,
-         0,
-         0},
+         kDay2, {.total = 0, .cash = 0, .card = 0, .discount = 0, .items = 0, .refund = 0}},
         {"earlier day, cheaper on credit: nothing paid back from the drawer",
          [] {
              bill(1, kDay1, 1000, 0, "Credit", "1", 1);
              bill(2, kDay2, 600, 0, "Credit", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         0,
-         0,
-         0,
-         0,
-         0,
-         0},
+         kDay2, {.total = 0, .cash = 0, .card = 0, .discount = 0, .items = 0, .refund = 0}},
         {"earlier day, on credit: the difference in card",
          [] {
              bill(1, kDay1, 500, 0, "Cash", "1", 1);
              bill(2, kDay2, 900, 0, "Credit", "2", 1);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         400,
-         0,
-         400,
-         0,
-         0,
-         0},
+         kDay2, {.total = 400, .cash = 0, .card = 400, .discount = 0, .items = 0, .refund = 0}},
         {"earlier day, 3 pieces become 5: two items",
          [] {
              bill(1, kDay1, 300, 0, "Cash", "1", 3);
              bill(2, kDay2, 500, 0, "Cash", "2", 5);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         200,
-         200,
-         0,
-         0,
-         2,
-         0},
+         kDay2, {.total = 200, .cash = 200, .card = 0, .discount = 0, .items = 2, .refund = 0}},
         {"earlier day, 4 pieces become 2: no item",
          [] {
              bill(1, kDay1, 400, 0, "Cash", "1", 4);
              bill(2, kDay2, 400, 0, "Cash", "2", 2);
              exchange(1, 2, kDay2);
          },
-         kDay2,
-         0,
-         0,
-         0,
-         0,
-         0,
-         0},
+         kDay2, {.total = 0, .cash = 0, .card = 0, .discount = 0, .items = 0, .refund = 0}},
         {"the replaced bill still counts on its day after a later exchange",
          [] {
              bill(1, kDay1, 400, 0, "Cash", "1", 4);
@@ -302,13 +207,7 @@ const std::vector<Scenario> &scenarios()
              bill(2, kDay2, 400, 0, "Cash", "2", 2);
              exchange(1, 2, kDay2);
          },
-         kDay1,
-         500,
-         500,
-         0,
-         0,
-         5,
-         0},
+         kDay1, {.total = 500, .cash = 500, .card = 0, .discount = 0, .items = 5, .refund = 0}},
         {"wholesale and customer payments",
          [] {
              gShopConnection.exec(QStringLiteral("INSERT INTO CustomerAccount (SBillno, "
@@ -328,14 +227,9 @@ const std::vector<Scenario> &scenarios()
              payment(250, 0, "Condition", kDay2);
              payment(50, 0, "Card", kDay1);
          },
-         kDay2,
-         6000.25,
-         400,
-         1100,
-         255,
-         15,
-         0},
+         kDay2, {.total = 6000.25, .cash = 400, .card = 1100, .discount = 255, .items = 15, .refund = 0}},
     };
+    // clang-format on
     return list;
 }
 
@@ -378,16 +272,16 @@ private slots:
 
         gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 12345;
         zunik_ComputeDaySales(s.day);
-        QCOMPARE(gDaySaleTotal, s.total);
-        QCOMPARE(gDayCashSale, s.cash);
-        QCOMPARE(gDayCardSale, s.card);
-        QCOMPARE(gDayDiscount, s.discount);
+        QCOMPARE(gDaySaleTotal, s.expected.total);
+        QCOMPARE(gDayCashSale, s.expected.cash);
+        QCOMPARE(gDayCardSale, s.expected.card);
+        QCOMPARE(gDayDiscount, s.expected.discount);
         const QVariant items = zunik_CountItemsSold(s.day);
         QCOMPARE(items.metaType(), QMetaType::fromType<int>());
-        QCOMPARE(items.toInt(), s.items);
+        QCOMPARE(items.toInt(), s.expected.items);
         const QVariant refund = zunik_ExchangeExtraAmount(s.day);
         QCOMPARE(refund.metaType(), QMetaType::fromType<double>());
-        QCOMPARE(refund.toDouble(), s.refund);
+        QCOMPARE(refund.toDouble(), s.expected.refund);
     }
 
     // Every scenario's days read as one range give each day's own figures, the scenario's day
@@ -418,10 +312,10 @@ private slots:
             QCOMPARE(ranged.discount, one.discount);
         }
         const kv::core::DayFigures f = ofDay(s.day);
-        QCOMPARE(f.total.toDouble(), s.total);
-        QCOMPARE(f.cash.toDouble(), s.cash);
-        QCOMPARE(f.card.toDouble(), s.card);
-        QCOMPARE(f.discount.toDouble(), s.discount);
+        QCOMPARE(f.total.toDouble(), s.expected.total);
+        QCOMPARE(f.cash.toDouble(), s.expected.cash);
+        QCOMPARE(f.card.toDouble(), s.expected.card);
+        QCOMPARE(f.discount.toDouble(), s.expected.discount);
     }
 
     // A seeded month of business read as one period, by each of the period's readers, gives

@@ -17,26 +17,26 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("drawer");
-        QTest::addColumn<bool>("card");
+        QTest::addColumn<bool>("received");
         QTest::addColumn<bool>("bank");
         const auto row = [](const char *name, const QVariant &stored, PaymentKind kind,
-                            bool drawer, bool card, bool bank) {
-            QTest::newRow(name) << stored << int(kind) << drawer << card << bank;
+                            bool drawer, bool received, bool bank) {
+            QTest::newRow(name) << stored << int(kind) << drawer << received << bank;
         };
         // clang-format off
-        row("cash at the till, the invoice, a receipt", "Cash",      PaymentKind::Cash,      true,  false, false);
-        row("card at the till and the invoice",         "Card",      PaymentKind::Card,      false, true,  false);
-        row("credit at the till",                       "Credit",    PaymentKind::Credit,    false, true,  false);
+        row("cash at the till, the invoice, a receipt", "Cash",      PaymentKind::Cash,      true,  true,  false);
+        row("card at the till and the invoice",         "Card",      PaymentKind::Card,      false, false, false);
+        row("credit at the till",                       "Credit",    PaymentKind::Credit,    false, false, false);
         row("condition on the invoice and a receipt",   "Condition", PaymentKind::Condition, true,  false, false);
-        row("a cheque received",                        "Cheque",    PaymentKind::Cheque,    false, true,  true);
-        row("a telegraphic transfer received",          "T.T",       PaymentKind::TT,        false, true,  true);
-        row("a demand draft received",                  "D.D",       PaymentKind::DD,        false, true,  true);
+        row("a cheque received",                        "Cheque",    PaymentKind::Cheque,    false, false, true);
+        row("a telegraphic transfer received",          "T.T",       PaymentKind::TT,        false, false, true);
+        row("a demand draft received",                  "D.D",       PaymentKind::DD,        false, false, true);
         // Anything else is one kind, counted as what did not come into the drawer.
-        row("a text the shop does not know",            "Bkash",     PaymentKind::Unknown,   false, true,  false);
-        row("other capitals",                           "CASH",      PaymentKind::Unknown,   false, true,  false);
-        row("a blank around it",                        " Cash",     PaymentKind::Unknown,   false, true,  false);
-        row("an empty text",                            "",          PaymentKind::Unknown,   false, true,  false);
-        row("no text at all",                           QVariant(),  PaymentKind::Unknown,   false, true,  false);
+        row("a text the shop does not know",            "Bkash",     PaymentKind::Unknown,   false, false, false);
+        row("other capitals",                           "CASH",      PaymentKind::Unknown,   false, false, false);
+        row("a blank around it",                        " Cash",     PaymentKind::Unknown,   false, false, false);
+        row("an empty text",                            "",          PaymentKind::Unknown,   false, false, false);
+        row("no text at all",                           QVariant(),  PaymentKind::Unknown,   false, false, false);
         // clang-format on
     }
     void kindOfAStoredText()
@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(int(kv::core::paymentKindOf(std::string_view(stored.toString().toStdString()))),
                  kind);
         QTEST(kv::core::intoTheDrawer(k), "drawer");
-        QTEST(kv::core::countsAsCard(k), "card");
+        QTEST(kv::core::takesReceivedAmount(k), "received");
         QTEST(kv::core::namesBank(k), "bank");
         // A known kind is stored as the text it was read from.
         if (k != PaymentKind::Unknown)
@@ -76,6 +76,35 @@ private slots:
         QCOMPARE(kv::core::paymentIndexOf(sale, PaymentKind::Cheque), -1);
         QVERIFY(kv::core::paymentText(PaymentKind::None).isEmpty());
         QVERIFY(!kv::core::intoTheDrawer(PaymentKind::None));
+    }
+
+    // The names a window lists under each kind it offers, and what it calls them.
+    void namesUnderEachKind()
+    {
+        using kv::core::NamesFrom;
+        struct Names
+        {
+            PaymentKind kind;
+            NamesFrom from;
+            QStringList names;
+            QString caption;
+        };
+        // clang-format off
+        const Names rows[] = {
+            {PaymentKind::Cash,      NamesFrom::Table,       {"BDT", "USD"}, "Currency"},
+            {PaymentKind::Card,      NamesFrom::CardHolders, {},             " Name "},
+            {PaymentKind::Credit,    NamesFrom::DebtorCode,  {},             " Code "},
+            {PaymentKind::Condition, NamesFrom::Table,       {"BDT"},        ""},
+            {PaymentKind::Cheque,    NamesFrom::Table,       {},             ""},
+            {PaymentKind::Unknown,   NamesFrom::Table,       {},             ""},
+        };
+        // clang-format on
+        for (const Names &r : rows) {
+            const QByteArray kind = kv::core::paymentText(r.kind).toLatin1();
+            QVERIFY2(kv::core::namesFrom(r.kind) == r.from, kind);
+            QCOMPARE(kv::core::paymentNames(r.kind), r.names);
+            QCOMPARE(kv::core::paymentNamesCaption(r.kind), r.caption);
+        }
     }
 };
 

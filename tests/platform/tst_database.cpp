@@ -11,6 +11,7 @@
 #include "platform/db/nativestatement.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
+#include "platform/db/rownumbers.h"
 #include "platform/db/rowsbyday.h"
 #include "platform/db/storedtime.h"
 #include "platform/db/storeonce.h"
@@ -736,6 +737,47 @@ private slots:
         tx.commit();
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SBillNo >= 10000")).toInt(), 601);
         QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(TotalAmount) FROM SaleAccount WHERE SBillNo >= 10000")).toInt(), 600 * 601 / 2);
+    }
+
+    // Rows given their numbers go in at them, in the order of the numbers whatever order they
+    // were added in, where the engine takes numbers from the program (the file); a row
+    // without a number, and every row on a server, gets the engine's.
+    void rowInserterPutsRowsAtTheirNumbers_data() { kv::test::engineRowsOnly(); }
+    void rowInserterPutsRowsAtTheirNumbers()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const bool sqlite = db.engine() == kv::db::Engine::Sqlite;
+        db.exec(QStringLiteral("INSERT INTO ShopExpense (Purpose) VALUES ('before')"));
+        const std::optional<qint64> last = kv::db::lastRowNumber(db, QStringLiteral("ShopExpense"));
+        QCOMPARE(last.has_value(), sqlite);
+        const qint64 after = last.value_or(0);
+        {
+            kv::db::Transaction tx(db);
+            kv::db::RowInserter inserter(db, QStringLiteral("ShopExpense"), {"Purpose"},
+                                         kv::db::RowInserter::RowNumbers::Given);
+            const auto add = [&](const char *purpose, std::optional<qint64> number) {
+                const QVariant value = QLatin1String(purpose);
+                const QVariant *const row[] = {&value};
+                inserter.add(number, row);
+            };
+            add("third", after + 3);
+            add("first", after + 1);
+            add("none given", std::nullopt);
+            inserter.add(QVariantList {QStringLiteral("plain")});
+            inserter.finish();
+            QCOMPARE(inserter.written(), qint64(4));
+            tx.commit();
+        }
+        QStringList purposes;
+        for (kv::db::RecordSet r = db.query(sqlite ? QStringLiteral("SELECT Purpose FROM ShopExpense ORDER BY _rowid_")
+                                                   : QStringLiteral("SELECT Purpose FROM ShopExpense ORDER BY Purpose"));
+             !r.eof(); r.moveNext())
+            purposes << r.field(0).toString();
+        QCOMPARE(purposes, sqlite ? QStringList({"before", "first", "third", "none given", "plain"})
+                                  : QStringList({"before", "first", "none given", "plain", "third"}));
+        if (sqlite)
+            QCOMPARE(kv::db::lastRowNumber(db, QStringLiteral("ShopExpense")), std::optional<qint64>(after + 5));
     }
 
     // Rows streamed into a table on a server come back as given: texts with the stream's

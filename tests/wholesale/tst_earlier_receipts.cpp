@@ -497,7 +497,8 @@ private slots:
         QVERIFY2(office.ok(), qPrintable(office.error()));
         Database &db = office.shop.db();
         kv::wholesale::registerEarlierReceipts();
-        // The shop: P paid 500 naming it and 650 on account; K paid by its condition.
+        // A customer's two invoices of two days before, settled by the receipts of that day:
+        // P paid 500 naming it and 650 on account; K, sold on condition 4711, paid by it.
         addInvoice(db, QStringLiteral("C1"), QStringLiteral("P"), D.addDays(-2), 1000, 350);
         addInvoice(db, QStringLiteral("C1"), QStringLiteral("K"), D.addDays(-2), 800, -120);
         db.exec(QStringLiteral("INSERT INTO SaleCondition (ConditionNo, cus_code, invoice_no) "

@@ -139,10 +139,11 @@ private slots:
         kv::clock::setFixed(QDateTime());
     }
 
-    // The queue: one refused call first, two good ones behind it. Each start's round
-    // sends the good ones and keeps the refused one with the head office's words and how often
-    // it was refused; once the head office takes it, it goes, and every call reached the head
-    // office once. A kept call whose record is gone is dropped.
+    // Three invoices' calls kept, the first one refused by the head office and the two behind
+    // it good, and a fourth kept for an invoice no longer there. Each start's round sends the
+    // good ones and keeps the refused one with the head office's words and how often it was
+    // refused; once the head office takes it, it goes, and every call reached the head office
+    // once. A kept call whose record is gone is dropped.
     void aRefusedCallStaysAndTheRestGo_data() { kv::test::engineRowsOnly(); }
     void aRefusedCallStaysAndTheRestGo()
     {

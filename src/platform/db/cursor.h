@@ -32,6 +32,7 @@
 
 #include "database.h"
 #include "nativestatement.h"
+#include "storedvalue.h"
 
 #include "platform/money.h"
 

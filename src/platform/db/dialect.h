@@ -9,11 +9,13 @@
 // rows put in order by the program where that pays, wherepays.h; stored dates brought to one
 // form, storedforms.h; a whole table written again: stored values in the engine's order,
 // valueorder.h, readers beside a write transaction, readersbeside.h, a table's rows by number,
-// tablerows.h; how rows are read, cursor.h; how stored dates and times read back,
-// storedtime.h). The questions below of what an engine does (sortsNullsFirst(), an empty
+// tablerows.h; rows added at the numbers the program gives them, rowinserter.h and
+// rownumbers.h; rows given as the file keeps its values streamed into a table, rowstream.h;
+// how rows are read, cursor.h; how stored dates and times read back, storedtime.h). The questions below of what an engine does (sortsNullsFirst(), an empty
 // statement text where an engine needs none) are for those verbs. Only the opening of the
-// database, the head-office link and the exit copy of the shop file ask which engine they
-// speak to.
+// database (core/opendatabase.cpp), the head-office link (core/headoffice.cpp), the exit copy
+// of the shop file (core/shell/shutdown.cpp) and the net's words for a record another till or
+// program holds (platform/ui/net.cpp) ask which engine they speak to.
 
 #include <QString>
 #include <QVariant>

@@ -5,6 +5,7 @@
 // of a Database or on a read-only connection of their own beside it. Only on SQLite.
 
 #include "database.h"
+#include "storedvalue.h"
 
 #include <QString>
 #include <QVariant>
@@ -17,17 +18,6 @@ struct sqlite3_stmt;
 namespace kv::db {
 
 class StatementCache;
-
-// A value as the embedded database keeps it. Text (UTF-8) and bytes are borrowed: from a
-// NativeStatement's column they live until that statement steps or resets.
-struct StoredValue
-{
-    enum class Type { Null, Integer, Real, Text, Blob };
-    Type type = Type::Null;
-    qint64 integer = 0;
-    double real = 0;
-    std::string_view bytes;
-};
 
 // A read-only connection of its own on the embedded database's file, for reading on another
 // thread while `db` holds its write transaction. The file is in write-ahead mode, so nobody

@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,10 +28,20 @@ class BoundStatement;
 // round trip per statement, so there rows are gathered into multi-row statements of about
 // 2,000 values; finish() writes what is still gathered. A row that fails throws DbError, as
 // does finish(); rows gathered but not finished are dropped with the inserter.
+//
+// With RowNumbers::Given each row may bring the number it is to get, where the engine lets
+// the program number a table's rows (the file's "_rowid_", Dialect::rowNumberColumn();
+// lastRowNumber() in rownumbers.h gives the table's last): rows added with the numbers after
+// it go in the order of those numbers, whatever order they are added in. A row without a
+// number, and every row on an engine that numbers its rows itself (a server), gets the
+// engine's.
 class RowInserter
 {
 public:
-    RowInserter(const Database &db, const QString &table, const QStringList &columns);
+    enum class RowNumbers { Engine, Given };
+
+    RowInserter(const Database &db, const QString &table, const QStringList &columns,
+                RowNumbers numbers = RowNumbers::Engine);
     ~RowInserter();
     RowInserter(const RowInserter &) = delete;
     RowInserter &operator=(const RowInserter &) = delete;
@@ -39,6 +50,9 @@ public:
     void add(const QVariantList &row);
     // The same, the values where `row` points (they need not outlive the call).
     void add(std::span<const QVariant *const> row);
+    // The same, at `number` where rows are numbered as given (RowNumbers::Given); else, or
+    // without a number, where the engine puts it.
+    void add(std::optional<qint64> number, std::span<const QVariant *const> row);
     // Writes the rows still gathered. Throws DbError.
     void finish();
     qint64 written() const { return m_written; }
@@ -48,9 +62,13 @@ public:
                             const std::vector<QVariantList> &rows);
 
 private:
+    void addRow(std::span<const QVariant *const> row);
     void flush();
 
     const Database &m_db;
+    bool m_numbered;   // the rows' numbers bound first, as given
+    QVariant m_number; // the number of the row being added
+    std::vector<const QVariant *> m_numberedRow;
     QString m_head;    // INSERT INTO t (columns) VALUES
     QString m_oneRow;  // (?,?,…)
     int m_columns;

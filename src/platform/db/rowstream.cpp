@@ -19,6 +19,13 @@ RowStream::RowStream(const Database &db, const QString &table, const QStringList
 
 RowStream::~RowStream() = default;
 
+QVariant RowStream::textOf(const QVariant &value)
+{
+    // The one text form of each kind the file keeps, which a server reads as the value.
+    static const Dialect fileForms(Engine::Sqlite);
+    return fileForms.storedForm(value);
+}
+
 void RowStream::add(std::span<const StoredValue> row)
 {
     if (m_server) {

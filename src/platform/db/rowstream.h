@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <span>
@@ -32,6 +33,8 @@ public:
     // engines read as the value; texts and bytes need live only during the call. Throws
     // DbError (a text holding a NUL character among them).
     void add(std::span<const StoredValue> row);
+    // The text add() takes for a date, a time or a date and time; any other value as it is.
+    static QVariant textOf(const QVariant &value);
     // Every row is in the table when it returns. Throws DbError.
     void finish();
     qint64 written() const { return m_written; }

@@ -308,20 +308,21 @@ const ShowCase kShowCases[] = {
     {"condition invoice only in the condition figures", conditionSale,
      fig({{&F::condAmount, "800"}, {&F::condInvoice, "1"}, {&F::totalSale, "0"},
           {&F::cash, "50"}, {&F::discount, "5"}})},
-    // " 1" and "01" are ordinary sales, pieces and all; a bill without a status counts nothing.
-    {"statuses with a blank or a leading zero count, none counts nothing", statusesWrittenOtherwise,
-     fig({{&F::cash, "500"}, {&F::card, "300"}, {&F::discount, "20"}, {&F::totalSale, "820"},
-          {&F::quantity, "3"}, {&F::rest, "500"}}), false, 0},
+    // A sale's money is a bill of status "1" exactly, as every reader of the day counts it:
+    // " 1" and "01" bring none, their pieces still count; a bill without a status nothing.
+    {"statuses with a blank or a leading zero: pieces, no money; none counts nothing", statusesWrittenOtherwise,
+     fig({{&F::cash, "0"}, {&F::card, "0"}, {&F::discount, "0"}, {&F::totalSale, "0"},
+          {&F::quantity, "3"}, {&F::rest, "0"}}), false, 0},
     // 1200 against 1000, once: 200 into cash, and the one piece more; the exchange without its
     // replaced bill adds nothing, nor leaves its bill behind.
     {"a link written twice counts once, a missing replaced bill nothing", linkedTwiceAndReplacedBillMissing,
      fig({{&F::cash, "200"}, {&F::card, "0"}, {&F::totalSale, "200"}, {&F::discount, "0"},
           {&F::refund, "0"}, {&F::quantity, "1"}, {&F::rest, "200"}}), false, 2},
-    // Card: 700 without a type, none of the bill without a gross amount (its total 500
-    // counts), 300 replaced tomorrow without a type. The bill without a number counts nothing.
+    // Card: 700 without a type, none of the bill without a gross amount (nor of its total
+    // 500), 300 replaced tomorrow without a type. The bill without a number counts nothing.
     // Items: one piece each of bills 1, 2 and 4 (exchanged on another day).
     {"a missing type counts as card, a missing amount as none, a missing number nothing", billsMissingAValue,
-     fig({{&F::cash, "0"}, {&F::card, "1000"}, {&F::totalSale, "1500"}, {&F::discount, "0"},
+     fig({{&F::cash, "0"}, {&F::card, "1000"}, {&F::totalSale, "1000"}, {&F::discount, "0"},
           {&F::quantity, "3"}})},
     // "cash" is no cash: its 100 more than the "CARD" bill is card; 799.95 card with 12.35
     // off; the bill replaced today: 599.45 and the 50.55 more in cash, the new bill's totals
@@ -450,7 +451,7 @@ private slots:
     // On the file, which keeps any value in any column: an amount that is no number counts as
     // none, and a link naming its replaced bill by a word is passed over. Bill 1: 900 in cash;
     // bill 3 replaces bill 2 of two days before, 650 against 599.45 (its discount no number):
-    // 50.55 more in cash, 40 more in the sales.
+    // 50.55 more in cash and in the sales.
     void showOnTheFileReadsWhatIsNoNumberAsNone()
     {
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
@@ -466,7 +467,7 @@ private slots:
         const ShowResult r = showDay(shop.db(), D, kOpening);
         QVERIFY(!r.refused);
         compareSet(r.figures, fig({{&F::cash, "950.55"}, {&F::card, "0"}, {&F::discount, "0"},
-                                   {&F::totalSale, "940"}, {&F::refund, "0"}}));
+                                   {&F::totalSale, "950.55"}, {&F::refund, "0"}}));
     }
 
     // Statements kept on the connection go with it: closed and opened again, with bills

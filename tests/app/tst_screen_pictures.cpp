@@ -10,6 +10,7 @@
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/screens/salescreen_fixture.h"
+#include "support/screens/signbound.h"
 #include "support/shops/cleanslate.h"
 #include "support/shops/samplelists.h"
 #include "support/shops/shopgoods.h"
@@ -138,7 +139,7 @@ class ScreenPicturesTest : public QObject
         m_main->setCentralWidget(m_area);
         m_main->resize(1280, 960);
         m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get(), kv::test::kSignBound));
         kv::ui::setFrameArea(m_area);
     }
 
@@ -209,13 +210,13 @@ private slots:
     {
         frmLogin login;
         login.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QVERIFY(QTest::qWaitForWindowExposed(&login, kv::test::kSignBound));
         login.activateWindow();
         const auto box = kv::ui::messageBoxFor(
             {QStringLiteral("Invalid User name and password. Access Denied !!"),
              QStringLiteral("Kelvora"), kv::ui::Icon::Critical, kv::ui::Buttons::Ok});
         box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(box.get(), kv::test::kSignBound));
         QCoreApplication::processEvents();
         const QRect both = login.frameGeometry().united(box->frameGeometry()).adjusted(-20, -20, 20, 20);
         QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(both);
@@ -239,7 +240,7 @@ private slots:
         QVERIFY(shop.deliver(QDateTime(QDate(2026, 3, 1), QTime(9, 30))));
         kv::ui::ScriptedAnswerer answers;
         frminitialization *w = SampleShop::fillSetUp();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kv::test::kSignBound));
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
         keep(QStringLiteral("frminitialization"), w->grab().toImage());
         SampleShop::save(w);

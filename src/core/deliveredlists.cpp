@@ -4,6 +4,7 @@
 
 #include "platform/db/rowinserter.h"
 #include "platform/money.h"
+#include "platform/outsidewords.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -178,7 +179,8 @@ std::variant<QVariant, QString> valueOf(ColumnKind kind, const QString &raw)
     const QString v = raw.trimmed();
     if (v.isEmpty())
         return QVariant();
-    const QString shown = QLatin1Char('"') + raw + QLatin1Char('"');
+    const QString shown = QLatin1Char('"') + kv::outsideWords(raw, kv::kOutsideValueShown)
+        + QLatin1Char('"');
     static const QRegularExpression whole(QStringLiteral("^[-+]?[0-9]+$"));
     static const QRegularExpression decimal(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]+)?$"));
     static const QRegularExpression amount(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]{1,4})?$"));
@@ -279,7 +281,8 @@ std::variant<ReadList, Refused> readList(const TableDef &table, const ListDef &d
         if (!found)
             return Refused {head.line, column,
                             QStringLiteral("\"%1\" is not a column of %2 (its columns are %3)")
-                                .arg(wanted, QLatin1String(table.name),
+                                .arg(kv::outsideWords(wanted, kv::kOutsideValueShown),
+                                     QLatin1String(table.name),
                                      known.join(QStringLiteral(", ")))};
         if (list.columns.contains(QLatin1String(found->name)))
             return Refused {head.line, column,
@@ -339,7 +342,7 @@ std::variant<ReadList, Refused> readList(const TableDef &table, const ListDef &d
             if (const auto seen = keysSeen.constFind(joined); seen != keysSeen.constEnd()) {
                 QStringList shown;
                 for (int at : keyAt)
-                    shown << texts.at(at).trimmed();
+                    shown << kv::outsideWords(texts.at(at), kv::kOutsideValueShown);
                 const QString what = QLatin1Char('"') + shown.join(QStringLiteral("\", \""))
                     + QLatin1Char('"');
                 return Refused {rec.line, keyAt.front() + 1,

@@ -4,7 +4,8 @@
 // and takes the keys typed as it opens, stands above the main window and goes along when
 // dragged by its title; asking the window manager to minimise it never takes the main window
 // off the screen, nor a modal box (it blocks the rest of the program). The calendar stays open
-// while it is dragged by its title and closes on a click on the main window.
+// while it is dragged by its title and closes on a click on the main window. A message box
+// given a megabyte of words stands within the screen, its OK reached by the mouse and by Return.
 
 #include "support/screens/everyscreen.h"
 #include "support/screens/keeppicture.h"
@@ -20,12 +21,14 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/windowmanager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -419,6 +422,55 @@ private slots:
                QStringLiteral("1 5"), typedInto(nullptr, "15"), QStringLiteral("Return")},
               main);
         QCOMPARE(typed.value(0), std::optional(QStringLiteral("15"))); // typed, then Return
+    }
+
+    // A message holding a megabyte of words from outside (a head office's refusal an earlier
+    // program kept whole, say): the box with its frame stands within the screen, and its OK is
+    // reached by the mouse as by Return.
+    void aMegabyteOfOutsideWordsStandsWithinTheScreen()
+    {
+        kv::test::EveryScreenShop shop(1);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QWidget *main = shop.area()->window();
+        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
+        QString words = QStringLiteral("The head office refused the call.\n\nDetails: ");
+        while (words.size() < (1 << 20))
+            words += QStringLiteral("closed ");
+        for (const bool byMouse : {true, false}) {
+            kv::ui::Answer answer = kv::ui::Answer::Cancel;
+            const auto open = [&] {
+                answer = kv::ui::msgBox(words, kv::ui::Icon::Exclamation, kv::ui::Buttons::OkCancel,
+                                        QStringLiteral("Head Office"));
+            };
+            const QStringList faults = whileOpen({"QMessageBox", open, {}, {}, {}}, main, [&](QWidget *box) {
+                QStringList found {openedFault(box, main)};
+                const QList<int> frame = frameExtents(box);
+                const QRect framed = QRect(onScreen(box), box->size())
+                                         .adjusted(-frame.value(0), -frame.value(2), frame.value(1), frame.value(3));
+                const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                if (!screen.contains(framed))
+                    found << QStringLiteral("the box %1,%2 %3x%4 stands out of the screen %5x%6")
+                                 .arg(framed.x()).arg(framed.y()).arg(framed.width()).arg(framed.height())
+                                 .arg(screen.width()).arg(screen.height());
+                const QAbstractButton *ok = static_cast<QMessageBox *>(box)->button(QMessageBox::Ok);
+                const QPoint at = onScreen(box) + ok->mapTo(box, ok->rect().center());
+                if (!screen.contains(at))
+                    found << QStringLiteral("OK at %1,%2 is off the screen").arg(at.x()).arg(at.y());
+                QPointer<QWidget> alive = box;
+                if (byMouse)
+                    xdotool({QStringLiteral("mousemove"), number(at.x()), number(at.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
+                else
+                    typeKeys(QStringLiteral("Return"));
+                if (!QTest::qWaitFor([&] { return !alive || !alive->isVisible(); }, kSignBound))
+                    found << QStringLiteral("OK did not close the box by ")
+                                 + (byMouse ? QStringLiteral("the mouse") : QStringLiteral("Return"));
+                return found;
+            });
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            QCOMPARE(answer, kv::ui::Answer::Ok);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSignBound);
+        }
     }
 
     // The windows of their own that the program opens as fixed boxes.

@@ -50,15 +50,16 @@ BoxSeen seeMessageBox(const std::function<void()> &action)
     kv::ui::installDesktopBoxes();
     BoxSeen seen;
     bool looked = false;
-    QTimer::singleShot(0, qApp, [&] {
-        QPointer<QMessageBox> box;
-        QTest::qWaitFor([&] {
-            box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            return box && box->isVisible();
-        }, kSignBound);
-        looked = true;
-        if (!box)
+    // Looked for at each turn of the events until it is there, never waited for in one turn:
+    // the action may turn the events itself before the box (a start's bar), and must go on.
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, qApp, [&] {
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
             return;
+        look.stop();
+        looked = true;
         seen.shown = true;
         seen.title = box->windowTitle();
         seen.text = box->text().remove(QChar(0x200B)); // its places to break are not seen
@@ -79,9 +80,11 @@ BoxSeen seeMessageBox(const std::function<void()> &action)
             box->done(0);
         }
     });
+    look.start();
     action();
     if (!looked)
         QTest::qWaitFor([&] { return looked; }, kSignBound);
+    look.stop();
     if (!seen.shown)
         seen.faults << QStringLiteral("no message box was shown");
     return seen;

@@ -120,8 +120,10 @@ frmoption::frmoption(QWidget *parent)
     lbluserlog->setFont(underlined);
     lbluserlog->setCursor(Qt::PointingHandCursor);
     lbluserlog->hide();
+    // Beside "View Scan log" and clear of the Apply row below it, which would otherwise take
+    // the part of it that it covers.
     lblho_kept = kv::ui::label(general, QStringLiteral("lblho_kept"), QString(),
-                               QRect(1700, 2400, 2980, 270));
+                               QRect(1700, 2400, 2980, 240));
     // A link the keys reach as well as the mouse: Tab to it, Enter follows it.
     lblho_kept->setTextFormat(Qt::RichText);
     lblho_kept->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -4,6 +4,8 @@
 #include "core/session.h"
 #include "core/shopprofile.h"
 
+#include "platform/outsidewords.h"
+
 namespace kv::admin {
 
 using kv::ui::Icon;
@@ -117,6 +119,7 @@ Notice headOfficeKeptNotice(const kv::core::KeptHeadOfficeCalls &kept)
         return at.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     };
     QStringList lines;
+    QStringList whole; // the refusals cut in the lines, for the box's Details
     lines << (kept.kept == 1 ? QStringLiteral("1 call is kept for the head office.")
                              : QStringLiteral("%1 calls are kept for the head office.").arg(kept.kept))
                  + QStringLiteral(" They go, oldest first, once the head office answers after "
@@ -125,19 +128,26 @@ Notice headOfficeKeptNotice(const kv::core::KeptHeadOfficeCalls &kept)
         lines << (kept.refused == 1
                       ? QStringLiteral("The head office refused 1 of them:")
                       : QStringLiteral("The head office refused %1 of them:").arg(kept.refused));
-        for (const kv::core::RefusedHeadOfficeCall &call : kept.refusedShown)
+        for (const kv::core::RefusedHeadOfficeCall &call : kept.refusedShown) {
+            bool cut = false;
             lines << QStringLiteral("%1 %2, kept since %3, refused %4 (last on %5): %6")
                          .arg(call.procedure, call.recordKey, when(call.keptSince),
                               call.refusals == 1 ? QStringLiteral("once")
                                                  : QStringLiteral("%1 times").arg(call.refusals),
-                              when(call.refusedAt), call.refusal);
+                              when(call.refusedAt),
+                              kv::outsideWords(call.refusal, kRefusalShown, &cut));
+            if (cut)
+                whole << QStringLiteral("%1 %2: %3")
+                             .arg(call.procedure, call.recordKey,
+                                  kv::outsideWords(call.refusal, kv::kOutsideWordsKept));
+        }
         if (kept.refused > int(kept.refusedShown.size()))
             lines << QStringLiteral("... and %1 more.").arg(kept.refused - int(kept.refusedShown.size()));
         lines << QStringLiteral("Each is tried again at the next start; ask the head office why it "
                                 "refuses them.");
     }
     return {lines.join(QLatin1Char('\n')), QStringLiteral("Head Office"), Icon::Information,
-            QString()};
+            QString(), whole.join(QStringLiteral("\n\n"))};
 }
 
 QString optionDisplayMessage(const QString &companyPart, const QString &mark)

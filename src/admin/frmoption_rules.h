@@ -55,8 +55,10 @@ bool mayViewScanLog(int userStatus);
 // link's text, empty when none is kept ("Head office: 3 calls kept, 1 refused"), and what its
 // click tells: how many are kept and, for those the head office refused (the first
 // `kKeptCallsTold` of them), which record, since when, how often and when last, and the head
-// office's words.
+// office's words, cut to `kRefusalShown` characters (those cut go whole into the notice's
+// details).
 inline constexpr int kKeptCallsTold = 10;
+inline constexpr int kRefusalShown = 150;
 QString headOfficeKeptLink(const kv::core::KeptHeadOfficeCalls &kept);
 kv::ui::Notice headOfficeKeptNotice(const kv::core::KeptHeadOfficeCalls &kept);
 

@@ -5,6 +5,7 @@
 #include "shopprofile.h"
 
 #include "platform/db/rowstream.h"
+#include "platform/outsidewords.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -88,7 +89,8 @@ std::variant<Header, Refused> readHeader(const CsvRecords &records, const TableD
         if (!found)
             return Refused {records.line(), column,
                             QStringLiteral("\"%1\" is not a column of %2 (its columns are %3)")
-                                .arg(wanted, QLatin1String(table.name),
+                                .arg(kv::outsideWords(wanted, kv::kOutsideValueShown),
+                                     QLatin1String(table.name),
                                      known.join(QStringLiteral(", ")))};
         if (header.columns.contains(QLatin1String(found->name)))
             return Refused {records.line(), column,
@@ -205,7 +207,8 @@ std::optional<Refused> repeatedKey(QFile &file, const HeadOfficeList &list, cons
         }
         QStringList shown;
         for (const int at : keys.at)
-            shown << utf8Text(records.field(size_t(at))).value_or(QString()).trimmed();
+            shown << kv::outsideWords(utf8Text(records.field(size_t(at))).value_or(QString()),
+                                     kv::kOutsideValueShown);
         const QString what = QLatin1Char('"') + shown.join(QStringLiteral("\", \"")) + QLatin1Char('"');
         return Refused {records.line(), keys.at.front() + 1,
                         keys.currentAt < 0
@@ -373,7 +376,8 @@ std::optional<Refused> loadHeadOffice(Database &db, QFile &file, bool &changed)
                                            "digits only (it begins every identity card's code "
                                            "and names the head office's folder on the exchange "
                                            "web server)")
-                                .arg(QLatin1Char('"') + code + QLatin1Char('"')),
+                                .arg(QLatin1Char('"') + kv::outsideWords(code, kv::kOutsideValueShown)
+                                     + QLatin1Char('"')),
                             kChainCode};
     if (records.next())
         return Refused {records.line(), 0,
@@ -536,7 +540,7 @@ QString chainCodeNotice(Database &db, const DeliveredLoad &load)
         return {};
     QStringList shown;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, others.size()); ++i)
-        shown << others.at(i);
+        shown << kv::outsideWords(others.at(i), kv::kOutsideValueShown);
     if (others.size() > 3)
         shown << QStringLiteral("%1 more").arg(others.size() - 3);
     const bool delivered = load.filled.contains(kHeadOffice);
@@ -545,7 +549,7 @@ QString chainCodeNotice(Database &db, const DeliveredLoad &load)
                           "begins with the chain code, so they cannot arrive or leave by card.\n\n%5")
         .arg(others.size())
         .arg(employees)
-        .arg(chain, shown.join(QStringLiteral(", ")),
+        .arg(kv::outsideWords(chain, kv::kOutsideValueShown), shown.join(QStringLiteral(", ")),
              delivered ? QStringLiteral("The chain code came with the head office's lists "
                                         "(sysinfo.csv): ask the head office which is right.")
                        : QStringLiteral("The chain code comes with the head office's lists: put "

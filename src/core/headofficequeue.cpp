@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/db/retry.h"
 #include "platform/db/storedtime.h"
+#include "platform/outsidewords.h"
 #include "platform/ui/net.h"
 
 #include <QCoreApplication>
@@ -149,8 +150,9 @@ QueuedCallsSent HeadOfficeQueueRound::sendSome(Database &shop, int most)
                     done.linkLost = true;
                     return done;
                 }
-                // Refused: it stays, with the head office's words (on one line, nothing in
-                // them that could be a password), for a later round.
+                // Refused: it stays, with the head office's words (on one line, readable and
+                // at most kOutsideWordsKept characters, nothing in them that could be a
+                // password), for a later round.
                 shop.exec(QStringLiteral("UPDATE HeadOfficeQueue SET refusals = "
                                          "COALESCE(refusals, 0) + 1, refused_at = ?, refusal = ?, "
                                          "taken_by = NULL, taken_at = NULL WHERE procedure_name = "
@@ -223,8 +225,9 @@ KeptHeadOfficeCalls keptHeadOfficeCalls(Database &db, int shown)
     for (kv::db::RecordSet r = db.query(db.dialect().selectFirst(
              shown,
              QStringLiteral("procedure_name, record_key, queued_at, refusals, refused_at, "
-                            "refusal FROM HeadOfficeQueue WHERE refusals > 0 ORDER BY queued_at, "
-                            "record_key")));
+                            "SUBSTR(refusal, 1, %1) FROM HeadOfficeQueue WHERE refusals > 0 "
+                            "ORDER BY queued_at, record_key")
+                 .arg(4 * kv::kOutsideWordsKept)));
          !r.eof();
          r.moveNext())
         kept.refusedShown.push_back({r.field(0).toString(),
@@ -232,7 +235,9 @@ KeptHeadOfficeCalls keptHeadOfficeCalls(Database &db, int shown)
                                      kv::db::readDateTime(r.field(2)),
                                      r.field(3).toInt(),
                                      kv::db::readDateTime(r.field(4)),
-                                     r.field(5).toString()});
+                                     // Words kept whole before they were kept readable.
+                                     kv::outsideWords(r.field(5).toString(),
+                                                      kv::kOutsideWordsKept)});
     return kept;
 }
 

@@ -88,7 +88,7 @@ struct RefusedHeadOfficeCall
     QDateTime keptSince;
     int refusals = 0; // how often the head office refused it
     QDateTime refusedAt; // the last time
-    QString refusal; // the head office's words then
+    QString refusal; // the head office's words then, on one line, readable (outsidewords.h)
 };
 // What the queue holds: how many calls are kept, how many of them the head office refused, and
 // the first `shown` of those, in the order they go.

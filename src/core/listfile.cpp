@@ -2,6 +2,7 @@
 
 #include "platform/db/rowstream.h"
 #include "platform/money.h"
+#include "platform/outsidewords.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -101,7 +102,8 @@ std::variant<QVariant, QString> valueOf(ColumnKind kind, const QString &raw)
     const QString v = raw.trimmed();
     if (v.isEmpty())
         return QVariant();
-    const QString shown = QLatin1Char('"') + raw + QLatin1Char('"');
+    const QString shown = QLatin1Char('"') + kv::outsideWords(raw, kv::kOutsideValueShown)
+        + QLatin1Char('"');
     static const QRegularExpression whole(QStringLiteral("^[-+]?[0-9]+$"));
     static const QRegularExpression decimal(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]+)?$"));
     static const QRegularExpression amount(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]{1,4})?$"));

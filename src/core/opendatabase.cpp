@@ -8,6 +8,7 @@
 #include "shopserverfailure.h"
 
 #include "platform/dialogs.h"
+#include "platform/outsidewords.h"
 #include "platform/net/ipaddress.h"
 #include "platform/privatefiles.h"
 #include "platform/programend.h"
@@ -106,7 +107,7 @@ QString restoreHint()
 QString damagedMessage(const QString &path, const QString &why)
 {
     return QStringLiteral("The shop database '%1' is damaged: %2")
-               .arg(QDir::toNativeSeparators(path), why)
+               .arg(QDir::toNativeSeparators(path), kv::outsideWords(why))
         + restoreHint();
 }
 
@@ -147,7 +148,8 @@ QString unusableMessage(const QString &path, const QString &engineText)
             return QStringLiteral("The shop database '%1' cannot be read: the program's account "
                                   "has no right to read '%2' beside it.")
                 .arg(shown, QDir::toNativeSeparators(journal));
-    return QStringLiteral("The shop database '%1' could not be opened: %2").arg(shown, engineText)
+    return QStringLiteral("The shop database '%1' could not be opened: %2")
+               .arg(shown, kv::outsideWords(engineText))
         + restoreHint();
 }
 
@@ -402,11 +404,12 @@ void endPageCheck()
     }
 }
 
-[[noreturn]] void failOpening(const QString &text)
+// `details`: the server's words whole, where the message cut them.
+[[noreturn]] void failOpening(const QString &text, const QString &details = QString())
 {
     gShopConnection.close();
     endPageCheck();
-    kv::ui::msgBox(text, kv::ui::Icon::Critical, kv::ui::Buttons::Ok);
+    kv::ui::msgBox(text, kv::ui::Icon::Critical, kv::ui::Buttons::Ok, QString(), details);
     kv::endProgram(1);
 }
 
@@ -486,12 +489,14 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
     ShopServerStep step = ShopServerStep::Connect;
     // The file's failures say what they mean (a full disk, a file that may not be read); the
     // server's what to check (the server, the login, the database, its set-up).
-    const auto failure = [&](const QString &engineText) {
-        return file ? failureMessage(spec.database, engineText)
-                    : shopServerFailure(place, step, engineText).text;
+    const auto failOn = [&](const QString &engineText) {
+        if (file)
+            failOpening(failureMessage(spec.database, engineText));
+        const kv::ui::Notice told = shopServerFailure(place, step, engineText);
+        failOpening(told.text, told.details);
     };
     if (!gShopConnection.open(spec))
-        failOpening(failure(gShopConnection.errorText()));
+        failOn(gShopConnection.errorText());
     step = ShopServerStep::Open;
 
     try {
@@ -528,7 +533,7 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         }
         chainNotice = chainCodeNotice(gShopConnection, delivered);
     } catch (const kv::db::DbError &e) {
-        failOpening(failure(e.text()));
+        failOn(e.text());
     }
     readiness.reset();
     // A refused list is told; the start goes on without it.

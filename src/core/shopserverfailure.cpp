@@ -1,5 +1,6 @@
 #include "shopserverfailure.h"
 
+#include "platform/outsidewords.h"
 #include "platform/ui/net.h"
 
 #include <QRegularExpression>
@@ -186,10 +187,8 @@ kv::ui::Notice shopServerFailure(const ShopServerPlace &place,
                    "your administrator.")
                    .arg(place.database, server, recipe);
     }
-    const QString details = kv::ui::engineWords(engineText);
-    if (!details.isEmpty())
-        text += QStringLiteral("\n\nDetails: ") + details;
-    return {text, {}, kv::ui::Icon::Critical, {}};
+    const QString details = kv::appendDetails(text, kv::ui::engineWords(engineText));
+    return {text, {}, kv::ui::Icon::Critical, {}, details};
 }
 
 } // namespace kv::core

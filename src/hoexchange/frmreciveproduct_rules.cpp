@@ -2,6 +2,8 @@
 
 #include "goodsimport.h"
 
+#include "platform/outsidewords.h"
+
 namespace kv::hoexchange {
 
 namespace {
@@ -90,18 +92,25 @@ void advanceCountdown(QString &caption, int &minuteTicks, int &progressInterval,
 
 std::optional<kv::ui::Notice> photosNotice(const ImportResult &result)
 {
+    // The employees as the packet names them, each at a readable length.
+    const auto named = [](const QStringList &employees) {
+        QStringList shown;
+        for (const QString &e : employees)
+            shown << kv::outsideWords(e, kv::kOutsideValueShown);
+        return shown.join(QStringLiteral(", "));
+    };
     QStringList lines;
     if (!result.photoFailures.isEmpty())
         lines << QStringLiteral("The photos of %1 could not be written: %2. The photos stored "
                                 "before are kept.")
-                     .arg(result.photoFailures.join(QStringLiteral(", ")), result.photoFailureReason);
+                     .arg(named(result.photoFailures), result.photoFailureReason);
     if (!result.unreadablePhotos.isEmpty())
         lines << QStringLiteral("The photos of %1 could not be read and were left out.")
-                     .arg(result.unreadablePhotos.join(QStringLiteral(", ")));
+                     .arg(named(result.unreadablePhotos));
     if (!result.skippedPhotos.isEmpty())
         lines << QStringLiteral("The photos of %1 were left out: a photo file is named only by an "
                                 "employee code of letters, digits, \"_\" and \"-\".")
-                     .arg(result.skippedPhotos.join(QStringLiteral(", ")));
+                     .arg(named(result.skippedPhotos));
     if (lines.isEmpty())
         return std::nullopt;
     return kv::ui::Notice {lines.join(QLatin1Char('\n')), {}, kv::ui::Icon::Exclamation, {}};

@@ -9,6 +9,7 @@
 #include "platform/db/storedtime.h"
 #include "platform/db/worklocks.h"
 #include "platform/money.h"
+#include "platform/outsidewords.h"
 #include "platform/privatefiles.h"
 
 #include <QDate>
@@ -280,6 +281,12 @@ QString kindWord(K kind)
     }
 }
 
+// A value of the packet as a message quotes it.
+QString quoted(const QString &value)
+{
+    return kv::outsideWords(value, kv::kOutsideValueShown);
+}
+
 QString damaged(const QString &detail)
 {
     return QStringLiteral("The received packet is damaged (%1).").arg(detail);
@@ -359,16 +366,17 @@ void checkGoodsValues(const GoodsPacket &packet)
         if (seen.size() == before)
             refuse(QStringLiteral("Barcode"), i,
                    QStringLiteral("piece %1 of challan %2 is listed twice")
-                       .arg(p.at(2).toString(), p.at(0).toString()));
+                       .arg(quoted(p.at(2).toString()), quoted(p.at(0).toString())));
         const QString piecePrice = asText(p.at(3));
         if (!count || piecePrice != priceText || textOf(p.at(1)) != pid || textOf(p.at(4)) != style) {
             priceText = piecePrice;
             price = kv::Money::parse(priceText);
             if (!priceText.isEmpty() && !price)
                 refuse(QStringLiteral("Barcode"), i,
-                       QStringLiteral("Unitprice \"%1\" is not an amount").arg(priceText));
+                       QStringLiteral("Unitprice \"%1\" is not an amount").arg(quoted(priceText)));
             if (price && *price < kv::Money())
-                refuse(QStringLiteral("Barcode"), i, QStringLiteral("Unitprice %1 is below 0").arg(priceText));
+                refuse(QStringLiteral("Barcode"), i,
+                       QStringLiteral("Unitprice %1 is below 0").arg(quoted(priceText)));
             pid = textOf(p.at(1));
             style = textOf(p.at(4));
             count = &piecesOfLine[{challanKey, pid, style, price.value_or(kv::Money())}];

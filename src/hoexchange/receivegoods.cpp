@@ -3,6 +3,7 @@
 #include "exchangefiles.h"
 #include "goodsimport.h"
 
+#include "platform/outsidewords.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ QString tooLargeMessage(const QString &entry, const QString &wanted, const kv::a
         return QStringLiteral("The received packet is larger than %1 MiB.").arg(limits.maxEntryBytes / mib);
     return QStringLiteral("The received archive is refused: besides the packet it holds \"%1\", "
                           "which is larger than %2 MiB.")
-        .arg(entry)
+        .arg(kv::outsideWords(entry, kv::kOutsideValueShown))
         .arg(limits.maxEntryBytes / mib);
 }
 

@@ -1,5 +1,7 @@
 #include "transportfailure.h"
 
+#include "platform/outsidewords.h"
+
 namespace kv::hoexchange {
 
 namespace {
@@ -9,11 +11,10 @@ const QString kReceived = QStringLiteral(
 const QString kSent
     = QStringLiteral("Nothing was sent. The packet is kept for the next send.");
 
+// The transport's words last, at a readable length: they tell a server's own words.
 QString withDetails(QString text, const QString &transportText)
 {
-    const QString details = transportText.simplified();
-    if (!details.isEmpty())
-        text += QStringLiteral("\n\nDetails: ") + details;
+    kv::appendDetails(text, transportText);
     return text;
 }
 

@@ -39,9 +39,10 @@ Answerer &current()
 
 } // namespace
 
-Answer msgBox(const QString &text, Icon icon, Buttons buttons, const QString &title)
+Answer msgBox(const QString &text, Icon icon, Buttons buttons, const QString &title,
+              const QString &details)
 {
-    MessageShown s{text, title.isEmpty() ? g_title : title, icon, buttons};
+    MessageShown s{text, title.isEmpty() ? g_title : title, icon, buttons, details};
     return current().message(s);
 }
 

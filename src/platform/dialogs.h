@@ -21,6 +21,9 @@ struct MessageShown
     QString title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // Words from outside that the message shows cut, whole for an administrator: the box's
+    // Details part (empty: none).
+    QString details;
 };
 
 struct InputShown
@@ -42,9 +45,9 @@ public:
 };
 
 // Every message box of the program goes through here. An empty title carries the
-// program's title.
+// program's title; `details` go into the box's Details part.
 Answer msgBox(const QString &text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
-              const QString &title = QString());
+              const QString &title = QString(), const QString &details = QString());
 // An input box; Cancel gives nothing.
 std::optional<QString> inputBox(const QString &prompt, const QString &title = QString(),
                                 const QString &defaultText = QString());

@@ -1,5 +1,7 @@
 #include "entryfilter.h"
 
+#include "outsidewords.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,14 +16,6 @@
 namespace kv::ui {
 
 namespace {
-// The marks that turn the direction of the text after them (embeddings, overrides, isolates
-// and their ends): typed or pasted into a name or a purpose they make it show as other text.
-bool turnsDirection(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-}
-
 // Takes the control characters and the direction marks out of the box's text wherever they
 // came from, the cursor staying behind what it was behind.
 class NoControlCharacters : public QValidator

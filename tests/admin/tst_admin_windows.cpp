@@ -5,6 +5,7 @@
 
 #include "adminseed.h"
 
+#include "support/screens/boxonscreen.h"
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/shops/shopprofile.h"
@@ -12,6 +13,7 @@
 #include "admin/frmconfigure.h"
 #include "admin/frmmail_setup.h"
 #include "admin/frmoption.h"
+#include "admin/frmoption_rules.h"
 #include "admin/frmuseracc.h"
 #include "admin/register.h"
 
@@ -22,6 +24,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/outsidewords.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -519,6 +522,63 @@ private slots:
 
         w = open("CLERK", 0);
         QVERIFY(!w->lblho_kept->isVisibleTo(w));
+        w->closeWindow();
+    }
+
+    // The head office's words on a refused call, as a program before this one kept them: a
+    // megabyte, control characters, a right-to-left mark, nothing. Options' notice quotes
+    // each readable and short in a box within the screen whose OK Return presses; words it
+    // cut are whole (as far as the shop keeps them) in the box's Details.
+    void optionsTellRefusalsReadably_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("cut");
+        QString megabyte;
+        while (megabyte.size() < (1 << 20))
+            megabyte += QStringLiteral("closed ");
+        const QString quoted = QString(QStringLiteral("closed ").repeated(30)).left(kv::admin::kRefusalShown - 1)
+                                   .trimmed() + QChar(0x2026);
+        // clang-format off
+        kv::test::addEngineRows("a megabyte", [&](QTestData &d) { d << megabyte << quoted << true; });
+        kv::test::addEngineRows("control characters", [](QTestData &d) { d << QStringLiteral("Invoice\a 07050001\x1b[0m closed") << QStringLiteral("Invoice\uFFFD 07050001\uFFFD[0m closed") << false; });
+        kv::test::addEngineRows("a right-to-left mark", [](QTestData &d) { d << QStringLiteral("\u200FInvoice \u202E07050001\u202C closed") << QStringLiteral("Invoice 07050001 closed") << false; });
+        kv::test::addEngineRows("nothing", [](QTestData &d) { d << QString() << QString() << false; });
+        // clang-format on
+    }
+    void optionsTellRefusalsReadably()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
+        QFETCH(bool, cut);
+        KV_OPEN_SHOP(shop);
+        seedProfile(shop);
+        gShopCommand.setActiveConnection(&gShopConnection);
+        kv::test::cashbook::Frame frame;
+        shop.insert(QStringLiteral("HeadOfficeQueue"),
+                    {"procedure_name", "record_key", "queued_at", "refusals", "refused_at", "refusal"},
+                    {QStringLiteral("CustomAccount"), QStringLiteral("07050001"),
+                     QDateTime(QDate(2026, 5, 12), QTime(9, 0)), 1,
+                     QDateTime(QDate(2026, 5, 14), QTime(10, 5)), refusal});
+        logIn("RANA", 1);
+        kv::core::openScreen(QStringLiteral("frmoption"));
+        frmoption *w = kv::ui::openedOne<frmoption>();
+        QVERIFY(w && w->lblho_kept->isVisibleTo(w));
+
+        const kv::test::BoxSeen seen = kv::test::seeMessageBox([&] { w->lblho_kept_Click(); });
+        QVERIFY2(seen.faults.isEmpty(), qPrintable(seen.faults.join(u'\n')));
+        const QString line = QStringLiteral("CustomAccount 07050001, kept since 12/05/2026 09:00, "
+                                            "refused once (last on 14/05/2026 10:05): ");
+        QVERIFY2(seen.text.contains(line + shown + QLatin1Char('\n')), qPrintable(seen.text.left(600)));
+        QVERIFY(seen.text.endsWith(QStringLiteral("ask the head office why it refuses them.")));
+        if (cut) {
+            const QString whole = seen.details.section(QStringLiteral("CustomAccount 07050001: "), 1);
+            QCOMPARE(whole.size(), kv::kOutsideWordsKept);
+            QVERIFY(whole.startsWith(QStringLiteral("closed closed")));
+        } else {
+            QCOMPARE(seen.details, QString());
+        }
         w->closeWindow();
     }
 };

@@ -4,10 +4,12 @@
 // and takes the keys typed as it opens, stands above the main window and goes along when
 // dragged by its title; asking the window manager to minimise it never takes the main window
 // off the screen, nor a modal box (it blocks the rest of the program). The calendar stays open
-// while it is dragged by its title and closes on a click on the main window.
+// while it is dragged by its title and closes on a click on the main window. A message box
+// given a megabyte of words stands within the screen, its OK reached by the mouse and by Return.
 
 #include "support/screens/everyscreen.h"
 #include "support/screens/keeppicture.h"
+#include "support/screens/signbound.h"
 
 #include "core/screens.h"
 #include "core/shell/frmcalendar.h"
@@ -19,11 +21,14 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/windowmanager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -36,16 +41,13 @@
 
 namespace {
 
-// How long the window manager and the program may take to show a sign (a window shown, moved,
-// activated or gone) before the test fails: each wait ends as the sign comes, so the bound
-// only ends a test that will not go on, on a machine as busy as a whole test run makes it.
-constexpr int kSign = 60000;
+using kv::test::kSignBound;
 
 QString output(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(kSign);
+    process.waitForFinished(kSignBound);
     return QString::fromLatin1(process.readAllStandardOutput());
 }
 
@@ -164,7 +166,7 @@ QStringList stackedWindows()
 // with the keyboard focus inside it, above the main window. Empty when so.
 QString openedFault(QWidget *box, const QWidget *main)
 {
-    if (!box || !QTest::qWaitForWindowExposed(box, kSign))
+    if (!box || !QTest::qWaitForWindowExposed(box, kSignBound))
         return QStringLiteral("a box did not show");
     const QString name = boxName(box);
     // The window manager has taken the window once it says what it allows.
@@ -173,11 +175,11 @@ QString openedFault(QWidget *box, const QWidget *main)
                 return !windowProperty(box, "_NET_WM_ALLOWED_ACTIONS")
                             .contains(QLatin1String("not found"));
             },
-            kSign))
+            kSignBound))
         return name + QStringLiteral(" was not taken by the window manager");
     if (const QString framed = frameFault(box); !framed.isEmpty())
         return framed;
-    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, kSign))
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, kSignBound))
         return name + QStringLiteral(" is not the active window as it opens");
     if (!box->isAncestorOf(QApplication::focusWidget()))
         return name + QStringLiteral(" has not the keyboard focus as it opens");
@@ -191,30 +193,44 @@ QString openedFault(QWidget *box, const QWidget *main)
 
 // Presses the mouse on the box's title bar and moves it; `whileHeld` runs before the button is
 // let go. Empty when the box went along with the mouse. Each step is a command of its own: the
-// window manager takes the press before the pointer moves on.
+// window manager takes the press before the pointer moves on. A press is a probe: on a busy
+// machine the window manager may still be placing the box where it was read, and the press
+// finds no title bar there; the box not going along a while, the button is let go and the
+// title bar looked for again where the box stands then, until the bound of every sign.
 QString dragByTitle(QWidget *box, const std::function<void()> &whileHeld = {})
 {
-    const QList<int> extents = frameExtents(box);
-    const QPoint from = onScreen(box);
-    const QPoint title(from.x() + box->width() / 2, from.y() - extents.value(2) / 2);
-    xdotool({QStringLiteral("mousemove"), number(title.x()), number(title.y())});
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    xdotool({QStringLiteral("mousemove"), number(title.x() + 20), number(title.y() + 10)});
-    xdotool({QStringLiteral("mousemove"), number(title.x() + 60), number(title.y() + 30)});
-    QPoint to = from;
-    const bool moved = QTest::qWaitFor(
-        [&] {
-            to = onScreen(box);
-            return to.x() - from.x() >= 30 && to.y() > from.y();
-        },
-        kSign);
-    if (whileHeld)
-        whileHeld();
-    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    if (!moved)
-        return boxName(box) + QStringLiteral(" did not go along with its title bar: from %1,%2 to %3,%4")
-            .arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y());
-    return {};
+    constexpr int kProbe = 5000;
+    QElapsedTimer spent;
+    spent.start();
+    QPoint from, to;
+    for (;;) {
+        const QList<int> extents = frameExtents(box);
+        from = onScreen(box);
+        const QPoint title(from.x() + box->width() / 2, from.y() - extents.value(2) / 2);
+        xdotool({QStringLiteral("mousemove"), number(title.x()), number(title.y())});
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), number(title.x() + 20), number(title.y() + 10)});
+        xdotool({QStringLiteral("mousemove"), number(title.x() + 60), number(title.y() + 30)});
+        to = from;
+        const bool moved = QTest::qWaitFor(
+            [&] {
+                to = onScreen(box);
+                return to.x() - from.x() >= 30 && to.y() > from.y();
+            },
+            kProbe);
+        if (moved && whileHeld)
+            whileHeld();
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        if (moved)
+            return {};
+        if (spent.elapsed() > kSignBound)
+            return boxName(box)
+                + QStringLiteral(" did not go along with its title bar: from %1,%2 to %3,%4")
+                      .arg(from.x())
+                      .arg(from.y())
+                      .arg(to.x())
+                      .arg(to.y());
+    }
 }
 
 // Asks the window manager to minimise the box, as a panel or another program may. Empty when
@@ -236,7 +252,7 @@ QString minimiseFault(QWidget *box, const QWidget *main)
     xdotool({QStringLiteral("windowminimize"), id, QStringLiteral("windowmove"), id,
              number(box->frameGeometry().x() + 10), number(box->frameGeometry().y())});
     if (!QTest::qWaitFor([&] { return minimised || !mapped(box) || onScreen(box) != before; },
-                         kSign))
+                         kSignBound))
         return boxName(box) + QStringLiteral(": the window manager answered neither the minimise nor a move");
     if (!mapped(main))
         return boxName(box) + QStringLiteral(" minimised took the main window off the screen");
@@ -245,7 +261,7 @@ QString minimiseFault(QWidget *box, const QWidget *main)
         return boxName(box) + QStringLiteral(" was minimised");
     if (box->isModal()
         && !QTest::qWaitFor([&] { return mapped(box) && QApplication::activeWindow() == box; },
-                            kSign))
+                            kSignBound))
         return boxName(box)
             + QStringLiteral(" minimised stayed off the screen (%1) while it blocks the program")
                   .arg(mapped(box) ? QStringLiteral("on it, but not active")
@@ -287,7 +303,7 @@ class FixedBoxesTest : public QObject
         bool done = false;
         QTimer::singleShot(0, main, [&] {
             QWidget *box = nullptr;
-            if (QTest::qWaitFor([&] { return (box = shownBox(fixed.name)) != nullptr; }, kSign)) {
+            if (QTest::qWaitFor([&] { return (box = shownBox(fixed.name)) != nullptr; }, kSignBound)) {
                 QPointer<QWidget> alive = box;
                 faults << body(box);
                 if (alive && alive->isVisible())
@@ -298,7 +314,7 @@ class FixedBoxesTest : public QObject
             done = true;
         });
         fixed.open();
-        if (!QTest::qWaitFor([&] { return done; }, 10 * kSign))
+        if (!QTest::qWaitFor([&] { return done; }, 10 * kSignBound))
             faults << QLatin1String(fixed.name) + QStringLiteral(" was not checked");
         faults.removeAll(QString());
         return faults;
@@ -314,24 +330,24 @@ class FixedBoxesTest : public QObject
                 more(box);
             if (!fixed.keys.isEmpty()) {
                 typeKeys(fixed.keys);
-                if (!QTest::qWaitFor([&] { return fixed.took(box); }, kSign))
+                if (!QTest::qWaitFor([&] { return fixed.took(box); }, kSignBound))
                     found << boxName(box) + QStringLiteral(" did not take the keys ") + fixed.keys;
             }
             found << dragByTitle(box);
-            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, kSign))
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, kSignBound))
                 found << boxName(box) + QStringLiteral(" is not the active window after the drag");
             QPointer<QWidget> alive = box;
             if (fixed.closingKeys.isEmpty())
                 box->close();
             else
                 typeKeys(fixed.closingKeys);
-            if (!QTest::qWaitFor([&] { return !alive || !alive->isVisible(); }, kSign))
+            if (!QTest::qWaitFor([&] { return !alive || !alive->isVisible(); }, kSignBound))
                 found << boxName(box) + QStringLiteral(" did not close by ") + fixed.closingKeys;
             return found;
         });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // The keys go back to the program.
-        QVERIFY2(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }, kSign),
+        QVERIFY2(QTest::qWaitFor([&] { return QApplication::activeWindow() == main; }, kSignBound),
                  qPrintable(QStringLiteral("the main window is not active after %1 closed")
                                 .arg(QLatin1String(fixed.name))));
 
@@ -343,7 +359,7 @@ class FixedBoxesTest : public QObject
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         // Whichever window a window manager gave the keys to after a box it minimised closed.
         main->activateWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSign);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSignBound);
     }
 
 private slots:
@@ -380,7 +396,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
 
         QList<kv::ui::Answer> answers;
         check({"QMessageBox",
@@ -408,13 +424,62 @@ private slots:
         QCOMPARE(typed.value(0), std::optional(QStringLiteral("15"))); // typed, then Return
     }
 
+    // A message holding a megabyte of words from outside (a head office's refusal an earlier
+    // program kept whole, say): the box with its frame stands within the screen, and its OK is
+    // reached by the mouse as by Return.
+    void aMegabyteOfOutsideWordsStandsWithinTheScreen()
+    {
+        kv::test::EveryScreenShop shop(1);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QWidget *main = shop.area()->window();
+        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
+        QString words = QStringLiteral("The head office refused the call.\n\nDetails: ");
+        while (words.size() < (1 << 20))
+            words += QStringLiteral("closed ");
+        for (const bool byMouse : {true, false}) {
+            kv::ui::Answer answer = kv::ui::Answer::Cancel;
+            const auto open = [&] {
+                answer = kv::ui::msgBox(words, kv::ui::Icon::Exclamation, kv::ui::Buttons::OkCancel,
+                                        QStringLiteral("Head Office"));
+            };
+            const QStringList faults = whileOpen({"QMessageBox", open, {}, {}, {}}, main, [&](QWidget *box) {
+                QStringList found {openedFault(box, main)};
+                const QList<int> frame = frameExtents(box);
+                const QRect framed = QRect(onScreen(box), box->size())
+                                         .adjusted(-frame.value(0), -frame.value(2), frame.value(1), frame.value(3));
+                const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                if (!screen.contains(framed))
+                    found << QStringLiteral("the box %1,%2 %3x%4 stands out of the screen %5x%6")
+                                 .arg(framed.x()).arg(framed.y()).arg(framed.width()).arg(framed.height())
+                                 .arg(screen.width()).arg(screen.height());
+                const QAbstractButton *ok = static_cast<QMessageBox *>(box)->button(QMessageBox::Ok);
+                const QPoint at = onScreen(box) + ok->mapTo(box, ok->rect().center());
+                if (!screen.contains(at))
+                    found << QStringLiteral("OK at %1,%2 is off the screen").arg(at.x()).arg(at.y());
+                QPointer<QWidget> alive = box;
+                if (byMouse)
+                    xdotool({QStringLiteral("mousemove"), number(at.x()), number(at.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
+                else
+                    typeKeys(QStringLiteral("Return"));
+                if (!QTest::qWaitFor([&] { return !alive || !alive->isVisible(); }, kSignBound))
+                    found << QStringLiteral("OK did not close the box by ")
+                                 + (byMouse ? QStringLiteral("the mouse") : QStringLiteral("Return"));
+                return found;
+            });
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            QCOMPARE(answer, kv::ui::Answer::Ok);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSignBound);
+        }
+    }
+
     // The windows of their own that the program opens as fixed boxes.
     void fixedWindows()
     {
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
         const auto screen = [](const char *name) { return [name] { kv::core::openScreen(QLatin1String(name)); }; };
         // clang-format off
         const FixedBox boxes[] = {
@@ -439,7 +504,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
         check({"frmreceive_date", [] { kv::hoexchange::askReceiveDate(); }, QStringLiteral("Up"),
                [](QWidget *box) {
                    const auto *date = box->findChild<QDateEdit *>(QStringLiteral("dtpdata_receive_date"));
@@ -461,14 +526,14 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSign));
+        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
 
         QPointer<frmCalendar> calendar = frmCalendar::showCalendar(main);
         const QString opened = openedFault(calendar, main);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         const QString month = calendar->Label2->text();
         typeKeys(QStringLiteral("Right"));
-        QTRY_VERIFY_WITH_TIMEOUT(calendar->Label2->text() != month, kSign);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar->Label2->text() != month, kSignBound);
 
         bool keysTaken = false;
         const QString dragged = dragByTitle(calendar, [&] {
@@ -478,28 +543,28 @@ private slots:
         QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
         QVERIFY2(calendar && calendar->isVisible(), "the calendar closed while it was dragged");
         QTRY_COMPARE_WITH_TIMEOUT(
-            QApplication::activeWindow(), static_cast<QWidget *>(calendar.data()), kSign);
+            QApplication::activeWindow(), static_cast<QWidget *>(calendar.data()), kSignBound);
 
         // A click on the main window closes it.
         const QPoint onMain = main->geometry().topLeft() + QPoint(40, main->height() - 40);
         xdotool({QStringLiteral("mousemove"), number(onMain.x()), number(onMain.y()), QStringLiteral("click"),
                  QStringLiteral("1")});
-        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSign);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSign);
+        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSignBound);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSignBound);
 
         // A key closes it too.
         calendar = frmCalendar::showCalendar(main);
-        QTRY_VERIFY_WITH_TIMEOUT(calendar && QApplication::activeWindow() == calendar, kSign);
+        QTRY_VERIFY_WITH_TIMEOUT(calendar && QApplication::activeWindow() == calendar, kSignBound);
         typeKeys(QStringLiteral("Escape"));
-        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSign);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSign);
+        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSignBound);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), main, kSignBound);
 
         // Asked to be minimised, it leaves the main window on the screen.
         calendar = frmCalendar::showCalendar(main);
         const QString minimised = minimiseFault(calendar, main);
         QVERIFY2(minimised.isEmpty(), qPrintable(minimised));
         calendar->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSign);
+        QTRY_VERIFY_WITH_TIMEOUT(!calendar, kSignBound);
     }
 };
 

@@ -6,6 +6,7 @@
 // with it shown, over goods whose values are as long as a shop's get.
 
 #include "support/screens/everyscreen.h"
+#include "support/screens/signbound.h"
 #include "support/shops/shopgoods.h"
 
 #include "core/shell/frmcalendar.h"
@@ -349,7 +350,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         // The window manager makes the frame active: focus reaches the windows opened in it.
-        QVERIFY(QTest::qWaitForWindowActive(shop.area()->window()));
+        QVERIFY(QTest::qWaitForWindowActive(shop.area()->window(), kv::test::kSignBound));
         seedLongGoods(gShopConnection);
         const QSet<QString> lookingUp {QStringLiteral("frmgoodsinfo"), QStringLiteral("frmvelto_search"),
                                        QStringLiteral("frmproduct_sales")};

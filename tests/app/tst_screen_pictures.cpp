@@ -1,6 +1,7 @@
 // The pictures of docs/screens a person looks at, taken on the shop's desktop platform:
 // the sale screen with two lines, and with Finish as the cash received leaves it the focus,
-// the daily expense and the account deposit in the frame, a refusal over the login window,
+// the daily expense and the account deposit in the frame, Options with the head office's
+// calls kept (the notice read whole), a refusal over the login window,
 // and a new shop opened with the head office's sample lists (the first-run set-up, Media Setup
 // as SYSTEM and as another administrator sees it, the wholesale invoice's list of the
 // delivered customers, and the arrival of a delivered employee by card). A plain test run only checks they can be taken; scripts/screens.sh
@@ -10,11 +11,13 @@
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/screens/salescreen_fixture.h"
+#include "support/screens/signbound.h"
 #include "support/shops/cleanslate.h"
 #include "support/shops/samplelists.h"
 #include "support/shops/shopgoods.h"
 
 #include "admin/frmmail_setup.h"
+#include "admin/frmoption.h"
 #include "admin/register.h"
 #include "cashbook/register.h"
 #include "cashmemo/register.h"
@@ -30,6 +33,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/ui/boxes.h"
+#include "platform/ui/captionfit.h"
 #include "platform/ui/screen.h"
 
 #include <QComboBox>
@@ -141,7 +145,7 @@ class ScreenPicturesTest : public QObject
         m_main->setCentralWidget(m_area);
         m_main->resize(1280, 960);
         m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get(), kv::test::kSignBound));
         kv::ui::setFrameArea(m_area);
     }
 
@@ -207,18 +211,61 @@ private slots:
         keep(screen, m_main->grab().toImage());
     }
 
+    // Options as an administrator sees it while head-office calls are kept: the notice beside
+    // "View Scan log" reads whole, as wide as its words and clear of the Apply row below it.
+    void optionsWithTheHeadOfficeNotice()
+    {
+        openFrame();
+        kv::ui::ScriptedAnswerer answers;
+        kv::admin::registerScreens();
+        gCurrentUser = QStringLiteral("RANA");
+        gUserStatus = 1;
+        for (int i = 1; i <= 3; ++i)
+            gShopConnection.exec(QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, "
+                                                "record_key, queued_at, refusals, refusal) VALUES "
+                                                "('CustomAccount', ?, ?, ?, ?)"),
+                                 {QStringLiteral("0703000%1").arg(i),
+                                  QDateTime(QDate(2026, 3, 12), QTime(9, i)), i == 1 ? 2 : 0,
+                                  i == 1 ? QVariant(QStringLiteral("Invoice 07030001 is closed."))
+                                         : QVariant()});
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmoption")));
+        auto *w = kv::ui::openedOne<frmoption>();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get(), kv::test::kSignBound));
+        QCoreApplication::processEvents();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        const QLabel *notice = w->lblho_kept;
+        const QString words = QStringLiteral("Head office: 3 calls kept, 1 refused");
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QLatin1Char('>') + words + QLatin1Char('<')),
+                 qPrintable(notice->text()));
+        const int need = QFontMetrics(notice->font()).horizontalAdvance(words);
+        QVERIFY2(notice->width() >= need && notice->height() >= QFontMetrics(notice->font()).height(),
+                 qPrintable(QStringLiteral("%1 x %2 pixels for words %3 wide")
+                                .arg(notice->width())
+                                .arg(notice->height())
+                                .arg(need)));
+        QVERIFY(kv::ui::captionFits(notice));
+        const auto *apply = w->findChild<QPushButton *>(QStringLiteral("cmdapply"));
+        QVERIFY(apply && !notice->geometry().intersects(apply->geometry()));
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        keep(QStringLiteral("frmoption"), sub->grab().toImage());
+        w->closeWindow();
+    }
+
     // A refusal over the login: the box keeps the desktop's colours.
     void loginRefusal()
     {
         frmLogin login;
         login.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QVERIFY(QTest::qWaitForWindowExposed(&login, kv::test::kSignBound));
         login.activateWindow();
         const auto box = kv::ui::messageBoxFor(
             {QStringLiteral("Invalid User name and password. Access Denied !!"),
              QStringLiteral("Kelvora"), kv::ui::Icon::Critical, kv::ui::Buttons::Ok});
         box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(box.get(), kv::test::kSignBound));
         QCoreApplication::processEvents();
         const QRect both = login.frameGeometry().united(box->frameGeometry()).adjusted(-20, -20, 20, 20);
         QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(both);
@@ -242,7 +289,7 @@ private slots:
         QVERIFY(shop.deliver(QDateTime(QDate(2026, 3, 1), QTime(9, 30))));
         kv::ui::ScriptedAnswerer answers;
         frminitialization *w = SampleShop::fillSetUp();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, kv::test::kSignBound));
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
         keep(QStringLiteral("frminitialization"), w->grab().toImage());
         SampleShop::save(w);

@@ -186,6 +186,17 @@ private slots:
             << "line 2, column 1 (hoInitial): the value is empty: it is the chain code, which every identity card's code begins with";
         QTest::newRow("chain code: a path in it") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,../PR\n")
             << "line 2, column 2 (hoInitial): \"../PR\" is not a chain code: write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
+        // Values from outside are quoted short and readable: a megabyte cut with "…", a control
+        // character shown as "�", the marks that turn the text's direction dropped.
+        const QString cut59 = QString(58, u'9') + QChar(0x2026);
+        QTest::newRow("a megabyte in a date") << "Product.csv" << p + "P1,Shirt,\xE2\x80\x8F\x07" + QByteArray(1 << 20, '9') + "\n"
+            << "line 2, column 3 (CreationDate): \"\uFFFD" + cut59 + "\" is not a date: write it as yyyy-mm-dd (2024-03-01)";
+        QTest::newRow("a column turned round") << "Product.csv" << QByteArray("Pid,\xE2\x80\xAEruoloC\xE2\x80\xAC\nP1,Red\n")
+            << "line 1, column 2: \"ruoloC\" is not a column of Product (its columns are Pid, Pname, Pdiscription, Psize, Modelno, CreationDate)";
+        QTest::newRow("a long key twice") << "Product.csv" << p + "K" + QByteArray(5000, '9') + ",Shirt,\nK" + QByteArray(5000, '9') + ",Pant,\n"
+            << "line 3, column 1 (Pid): \"K" + QString(58, u'9') + QChar(0x2026) + "\" is already on line 2";
+        QTest::newRow("chain code: a bell and a megabyte") << "sysinfo.csv" << "hoName,hoInitial\nPintrov,PR\x07" + QByteArray(1 << 20, 'R') + "\n"
+            << "line 2, column 2 (hoInitial): \"PR\uFFFD" + QString(56, u'R') + QChar(0x2026) + "\" is not a chain code: write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
         // clang-format on
     }
     void refusedFileIsToldByLineAndColumn()
@@ -467,6 +478,25 @@ private slots:
         notice = kv::core::chainCodeNotice(db, load);
         QVERIFY2(notice.contains(QStringLiteral("chain code QU: ")), qPrintable(notice));
         QVERIFY(notice.contains(QStringLiteral("ask the head office which is right")));
+    }
+
+    // Employees' codes from outside are quoted short and readable in the start's notice: a code
+    // of a megabyte cut with "…", a right-to-left mark dropped, a control character shown.
+    void employeesCodesToldReadably()
+    {
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("EmployeeInfo.csv")),
+                  "emp_code,emp_name\n\xE2\x80\x8F" "QZ\x1B" + QByteArray(1 << 20, '7') + ",Shirin\n");
+        const auto load = loadInTransaction(shop.db(), dir.path());
+        QCOMPARE(load.filled, QStringList {QStringLiteral("EmployeeInfo")});
+        const QString notice = kv::core::chainCodeNotice(shop.db(), load);
+        QVERIFY2(notice.startsWith(QStringLiteral("The codes of 1 of the shop's 1 employees do not "
+                                                  "begin with the chain code HO: QZ\uFFFD")
+                                   + QString(56, u'7') + QChar(0x2026) + QStringLiteral(". ")),
+                 qPrintable(notice.left(300)));
+        QVERIFY(notice.size() < 1000);
     }
 
     // Tills that start together on a shop whose lists are empty fill each list once.

@@ -11,6 +11,7 @@
 //           road.exitFromMainWindow(main);  road.waitExit() == 0;  road.rows(..) ...
 
 #include "support/databases/privatepg.h"
+#include "support/screens/signbound.h"
 
 #include "platform/db/database.h"
 
@@ -32,11 +33,9 @@
 namespace kv::e2e {
 
 // How long a road waits for a sign (of the program: a window it shows or takes away, a row or a
-// file it writes, its end; of its display; of its server) before it fails. A wait ends as soon
-// as the sign is there, so the bound only ends a road that will not go on; it suits a machine
-// busy with a whole test run beside the road, where a display and the program's first window
-// took many times what they take on an idle one.
-inline constexpr int kSignBound = 60000;
+// file it writes, its end; of its display; of its server) before it fails: the one bound of
+// the tests on a display (support/screens/signbound.h).
+using kv::test::kSignBound;
 
 // Xvfb on the first free display number (it reports the number it took, so parallel runs
 // never collide), with openbox managing its windows once it has taken the display.

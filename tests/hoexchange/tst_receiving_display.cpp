@@ -10,6 +10,7 @@
 #include "support/shops/cleanslate.h"
 #include "support/databases/fixture.h"
 #include "support/screens/keeppicture.h"
+#include "support/screens/signbound.h"
 #include "support/standins/pop3standin.h"
 #include "support/shops/shopsession.h"
 
@@ -87,13 +88,13 @@ private slots:
         main->resize(1000, 700);
         main->show();
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, kv::test::kSignBound));
 
         havrel_mRecieveProduct_Click();
         QPointer<frmreciveproduct> w = kv::ui::openedOne<frmreciveproduct>();
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w->window()));
-        QTRY_COMPARE(silent.taken(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(w->window(), kv::test::kSignBound));
+        QTRY_COMPARE_WITH_TIMEOUT(silent.taken(), 1, kv::test::kSignBound);
         QVERIFY(w->isVisible());
         QCOMPARE(w->lblctdisplay->text(), QStringLiteral("Waiting for the exchange web server %1...").arg(silent.hostAndPort()));
         QVERIFY(w->cmdCancel->isVisible());
@@ -109,7 +110,7 @@ private slots:
         beat.start(100);
         const QImage first = onScreen(w->ProgressBar1);
         QVERIFY(!first.isNull());
-        const int bound = 60000;
+        const int bound = kv::test::kSignBound;
         QVERIFY2(QTest::qWaitFor([&] { return onScreen(w->ProgressBar1) != first; }, bound),
                  "the bar did not move on the screen");
         QVERIFY2(QTest::qWaitFor([&] { return ticks >= 12 && paints.count >= 5; }, bound),
@@ -121,8 +122,8 @@ private slots:
         QVERIFY(kv::test::keepPicture(QStringLiteral("frmreciveproduct-waiting"), sub->grab().toImage()));
 
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(w.isNull());
-        QTRY_COMPARE(silent.closed(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), kv::test::kSignBound);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.closed(), 1, kv::test::kSignBound);
         QVERIFY(answers.messages.empty());
         QVERIFY(!QFileInfo::exists(incomingFolder(shopName)));
         for (QAction *a : {main->toolButton(2), main->toolButton(5), main->menuItem(QStringLiteral("mSendInfomation")),

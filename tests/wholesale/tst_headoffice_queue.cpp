@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/db/rowinserter.h"
+#include "platform/outsidewords.h"
 #include "platform/programfolder.h"
 
 #include <QCoreApplication>
@@ -191,6 +192,33 @@ private slots:
         const QStringList last = shop.office.calls(kCustomAccount).constLast();
         QCOMPARE(last.value(0), invoice(1));
         QCOMPARE(last.value(5).toDouble(), 700.0);
+    }
+
+    // The head office's words at any length and with anything in them (a megabyte, a bell, a
+    // right-to-left mark, lines): the refusal is kept on one line, readable, at most
+    // kOutsideWordsKept characters, and read back so.
+    void aRefusalIsKeptReadable_data() { kv::test::engineRowsOnly(); }
+    void aRefusalIsKeptReadable()
+    {
+        KV_REQUIRE_PG();
+        KV_OPEN_SHOP_AS(Shop, shop);
+        Database &db = shop.shop.db();
+        keepCalls(db, 1);
+        QString words = QStringLiteral("\u200FInvoice closed\a\n");
+        while (words.size() < (1 << 20))
+            words += QStringLiteral("closed ");
+        shop.office.refuseCalls(kCustomAccount, {invoice(1)}, words);
+        QVERIFY(korv_ConnectHeadOffice());
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).refused, 1);
+
+        const QString kept = db.scalar(QStringLiteral("SELECT refusal FROM HeadOfficeQueue")).toString();
+        QCOMPARE(kept.size(), kv::kOutsideWordsKept);
+        QVERIFY2(kept.contains(QStringLiteral("Invoice closed\uFFFD closed closed")), qPrintable(kept.left(200)));
+        QVERIFY(!kept.contains(QChar(0x200F)) && !kept.contains(QLatin1Char('\n')));
+        QVERIFY(kept.endsWith(QChar(0x2026)));
+        const kv::core::KeptHeadOfficeCalls seen = kv::core::keptHeadOfficeCalls(db, 10);
+        QCOMPARE(seen.refusedShown.size(), size_t(1));
+        QCOMPARE(seen.refusedShown[0].refusal, kept);
     }
 
     // A round whose link goes marks nothing refused: what it had not sent stays as it was and

@@ -2,11 +2,16 @@
 
 #include "windowmanager.h"
 
+#include "platform/outsidewords.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace kv::ui {
 
@@ -79,6 +84,102 @@ Answer answerOf(int button)
     }
 }
 
+// What a message box shows in its own lines before it is laid out: more would only be cut again
+// once it is, and laying out a megabyte of words held the program for many seconds.
+constexpr int kShownChars = 2500;
+constexpr int kShownLines = 40;
+// What its Details part holds at most: a box of its own that scrolls.
+constexpr int kDetailsChars = 24000;
+constexpr int kDetailsLines = 500;
+// How many characters of a run without a blank a line may hold before it may break there.
+constexpr int kUnbrokenChars = 60;
+// The room a window manager's title bar and frame take round a box, and the room its Details
+// part takes once opened.
+constexpr int kFrameRoom = 60;
+constexpr int kDetailsRoom = 140;
+
+// The text with a place to break (a zero-width space) after every kUnbrokenChars characters of
+// a run without a blank: the box breaks its lines only between words, and a longer word (a
+// value without blanks) would run past the screen's edge.
+QString breakable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / kUnbrokenChars);
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == QChar(0x200B))
+            run = 0;
+        else if (++run > kUnbrokenChars && !c.isLowSurrogate() && !c.isMark()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A message box that stands within the screen whatever it is given: its text is plain (words
+// from outside may look like markup), shown at a readable length, and cut further once laid
+// out until the box, its Details opened, fits the screen's height, so its buttons are always
+// there for the mouse and the keys (Return and Escape as Qt gives them). What is cut is given
+// whole in the Details part, after the details the caller gave.
+class MessageBox : public QMessageBox
+{
+public:
+    MessageBox(const QString &text, const QString &details)
+        : m_text(text)
+        , m_details(outsideLines(details, kDetailsChars, kDetailsLines))
+    {
+        setTextFormat(Qt::PlainText);
+        bool cut = false;
+        setText(breakable(outsideLines(text, kShownChars, kShownLines, &cut)));
+        showDetails(cut);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // The box is laid out at its size here, before it is on the screen.
+        QMessageBox::showEvent(event);
+        keepWithinScreen();
+    }
+
+private:
+    void showDetails(bool textCut)
+    {
+        QString details = m_details;
+        if (textCut) {
+            const QString whole = outsideLines(m_text, kDetailsChars, kDetailsLines);
+            details = details.isEmpty() ? whole : whole + QStringLiteral("\n\n") + details;
+        }
+        if (details != detailedText())
+            setDetailedText(details);
+    }
+
+    void keepWithinScreen()
+    {
+        const QScreen *at = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (!at)
+            return;
+        const auto room = [&] {
+            return at->availableGeometry().height() - kFrameRoom
+                - (detailedText().isEmpty() ? 0 : kDetailsRoom);
+        };
+        if (height() <= room())
+            return;
+        showDetails(true);
+        QString shown = text();
+        for (int guard = 0; guard < 12 && height() > room() && shown.size() > 1; ++guard) {
+            const double share = std::clamp(0.9 * room() / std::max(1, height()), 0.1, 0.9);
+            shown = outsideLines(shown, std::max(1, int(shown.size() * share)), kShownLines);
+            setText(breakable(shown));
+        }
+    }
+
+    QString m_text;
+    QString m_details;
+};
+
 class DesktopBoxes : public Answerer
 {
 public:
@@ -100,11 +201,10 @@ public:
 
 std::unique_ptr<QMessageBox> messageBoxFor(const MessageShown &shown)
 {
-    auto box = std::make_unique<QMessageBox>();
+    auto box = std::make_unique<MessageBox>(shown.text, shown.details);
     declareBox(box.get());
     overTheActiveWindow(*box);
     box->setWindowTitle(shown.title);
-    box->setText(shown.text);
     box->setIcon(iconOf(shown.icon));
     box->setStandardButtons(buttonsOf(shown.buttons));
     return box;

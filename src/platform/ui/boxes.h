@@ -14,7 +14,10 @@ class QMessageBox;
 
 namespace kv::ui {
 
-// The box of a message, made but not shown.
+// The box of a message, made but not shown. Whatever it is given, it stands within the screen
+// with its buttons: its text is plain and shown at a readable length (outsidewords.h), cut
+// further where the screen is lower, and what is cut is given whole in its Details part, after
+// the message's own details.
 std::unique_ptr<QMessageBox> messageBoxFor(const MessageShown &shown);
 // The box of an input, made but not shown: one line to type, OK and Cancel, of fixed size.
 std::unique_ptr<QInputDialog> inputBoxFor(const InputShown &shown);

@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
+#include "platform/outsidewords.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -204,10 +205,12 @@ QString actionOf(QObject *receiver)
     return QString();
 }
 
+// The message; `details`, when given, the engine's words whole where the message cut them.
 QString composed(QWidget *window,
                  const QString &what,
                  const std::exception &failure,
-                 const FailureText &own)
+                 const FailureText &own,
+                 QString *details = nullptr)
 {
     QString headline = own.what;
     if (headline.isEmpty()) {
@@ -241,11 +244,12 @@ QString composed(QWidget *window,
     // The engine's words for whoever looks into it; a lost server or a held file is said whole.
     if (db->cause() != kv::db::Cause::Unreachable && db->cause() != kv::db::Cause::Lost
         && db->cause() != kv::db::Cause::Held) {
-        const QString detail = engineWords(dynamic_cast<const kv::db::DbError *>(&failure)
-                                               ? db->text()
-                                               : QString::fromLocal8Bit(failure.what()));
-        if (!detail.isEmpty())
-            text += QStringLiteral("\n\nDetails: ") + detail;
+        const QString whole = appendDetails(
+            text, engineWords(dynamic_cast<const kv::db::DbError *>(&failure)
+                                  ? db->text()
+                                  : QString::fromLocal8Bit(failure.what())));
+        if (details)
+            *details = whole;
     }
     return text;
 }
@@ -256,7 +260,8 @@ void showComposed(QWidget *window,
                   const FailureText &own)
 {
     ++g_caught;
-    const QString text = composed(window, what, failure, own);
+    QString details;
+    const QString text = composed(window, what, failure, own, &details);
     // A failure met while the message of another is open (a timer ticking on under the
     // message, say) is not stacked on top of it.
     if (g_showing) {
@@ -265,7 +270,7 @@ void showComposed(QWidget *window,
     }
     g_showing = true;
     try {
-        msgBox(text, Icon::Critical, Buttons::Ok, own.title);
+        msgBox(text, Icon::Critical, Buttons::Ok, own.title, details);
     } catch (...) {
         g_showing = false;
         throw;
@@ -289,7 +294,7 @@ QString engineWords(const QString &text)
 {
     QString words = withoutSecrets(text);
     words.remove(QStringLiteral("()"));
-    return words.simplified();
+    return outsideWords(words, kOutsideWordsKept);
 }
 
 FailureText finishFailed(const QString &what, const QString &work)
@@ -322,7 +327,8 @@ QString plainReason(const std::exception &failure)
         return withoutSecrets(QString::fromLocal8Bit(failure.what()));
     // A refusal is only understood with the engine's words.
     if (db->cause() == kv::db::Cause::Refused && !engineWords(db->text()).isEmpty())
-        return wordsFor(*db) + QStringLiteral(" (") + engineWords(db->text()) + QLatin1Char(')');
+        return wordsFor(*db) + QStringLiteral(" (") + outsideWords(engineWords(db->text()))
+            + QLatin1Char(')');
     return wordsFor(*db);
 }
 

@@ -135,7 +135,8 @@ QString plainReason(const std::exception &failure);
 
 // The engine's own words on one line, as a message gives them after "Details:": without the
 // indents and line breaks of a server's report, an empty "()" where a driver had no code to
-// give, or anything that could be a password.
+// give, or anything that could be a password, readable and at most kOutsideWordsKept
+// characters (outsidewords.h). A message shows them cut shorter, and whole in its Details.
 QString engineWords(const QString &text);
 
 // A window's (or one control's) own wording for its actions' failures, set once where the

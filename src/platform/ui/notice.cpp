@@ -8,7 +8,7 @@ namespace kv::ui {
 
 void tell(QWidget *form, const Notice &notice)
 {
-    msgBox(notice.text, notice.icon, Buttons::Ok, notice.title);
+    msgBox(notice.text, notice.icon, Buttons::Ok, notice.title, notice.details);
     if (!form || notice.focus.isEmpty())
         return;
     QWidget *box = form->objectName() == notice.focus ? form
@@ -19,7 +19,8 @@ void tell(QWidget *form, const Notice &notice)
 
 bool ask(const Notice &question)
 {
-    return msgBox(question.text, question.icon, Buttons::YesNo, question.title) == Answer::Yes;
+    return msgBox(question.text, question.icon, Buttons::YesNo, question.title, question.details)
+        == Answer::Yes;
 }
 
 void refuse(QWidget *form, const BoxRefusal &refusal)

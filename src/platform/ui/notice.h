@@ -2,7 +2,7 @@
 
 // What the rules have to say to the clerk: a refusal, a piece of news or a question, its title
 // and icon, and the box that gets the focus afterwards (by its object name; empty keeps the
-// focus where it is). Rules return a Notice without knowing any widget; the window shows it
+// focus where it is); words from outside it quotes cut are given whole as its details. Rules return a Notice without knowing any widget; the window shows it
 // with `tell`, or asks it with `ask`.
 
 #include "platform/dialogs.h"
@@ -19,6 +19,7 @@ struct Notice
     QString title; // empty: the program's title
     Icon icon = Icon::None;
     QString focus;
+    QString details; // shown in the box's Details part (empty: none)
 
     friend bool operator==(const Notice &, const Notice &) = default;
 };

@@ -3,6 +3,7 @@
 #include "support/shops/cleanslate.h"
 #include "support/databases/fixture.h"
 #include "support/databases/refusewrites.h"
+#include "support/screens/boxonscreen.h"
 #include "support/shops/samplelists.h"
 
 #include "core/deliveredlists.h"
@@ -17,12 +18,14 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/outsidewords.h"
 #include "platform/programend.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -506,6 +509,31 @@ private slots:
                 QVERIFY2(!l->geometry().intersects(b->geometry()),
                          qPrintable(l->text() + QStringLiteral(" / ") + b->objectName()));
         }
+    }
+
+    // A delivered list refused for a value of a megabyte, with control characters and a
+    // right-to-left mark in it: the start's "Delivered Lists" message quotes the value readable
+    // and short, and its box stands within the screen with OK, which Return presses.
+    void deliveredListsToldReadably()
+    {
+        QVERIFY(kv::test::copySampleLists(m_folder->file(QStringLiteral("Help/Delivered"))));
+        QFile product(m_folder->file(QStringLiteral("Help/Delivered/Product.csv")));
+        QVERIFY(product.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        product.write("Pid,Pname,CreationDate\nP1,Shirt,\xE2\x80\x8F\x07" + QByteArray(1 << 20, '9') + "\n");
+        product.close();
+        frminitialization *w = nullptr;
+        const kv::test::BoxSeen seen = kv::test::seeMessageBox([&] { w = open(); });
+        QVERIFY2(seen.faults.isEmpty(), qPrintable(seen.faults.join(u'\n')));
+        QCOMPARE(seen.title, QStringLiteral("Delivered Lists"));
+        const QString value = QStringLiteral("\uFFFD") + QString(kv::kOutsideValueShown - 2, u'9')
+            + QChar(0x2026);
+        QVERIFY2(seen.text.contains(QStringLiteral("line 2, column 3 (CreationDate): \"%1\" is not a "
+                                                   "date").arg(value)),
+                 qPrintable(seen.text));
+        QVERIFY(seen.text.size() < 1000);
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 0);
+        QVERIFY(gShopConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM customer_info")).toInt() > 0);
+        delete w;
     }
 
     void windowBeforeClickHere()

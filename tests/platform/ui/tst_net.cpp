@@ -2,8 +2,11 @@
 // event or a timer's tick is told once, through the dialog seam, and the window stays; the
 // message says what could not be done and why, and never carries a password.
 
+#include "support/screens/boxonscreen.h"
+
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
+#include "platform/outsidewords.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
 
@@ -234,6 +237,34 @@ private slots:
         QVERIFY2(!text.startsWith(reason.left(12)), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1Char('\t')) && !text.contains(QStringLiteral("()")),
                  qPrintable(text));
+    }
+
+    // An engine's words of a megabyte, with a bell and a right-to-left mark in them (a value
+    // from outside quoted in its refusal): the net's message gives them readable and short
+    // after "Details: ", its box stands within the screen with OK, and the box's Details part
+    // holds them whole as far as the program keeps them.
+    void anEnginesLongWordsAreToldReadably()
+    {
+        QString words = QStringLiteral("invalid input syntax for type numeric: \"\u200F\a");
+        while (words.size() < (1 << 20))
+            words += QStringLiteral("9 ");
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Goods Information"));
+        const kv::test::BoxSeen seen = kv::test::seeMessageBox([&] {
+            kv::ui::guarded(&window, QStringLiteral("Show"), [&] {
+                throw kv::db::engineFailure(kv::db::Engine::Postgres, QStringLiteral("22P02"), words,
+                                            false, QString());
+            });
+        });
+        QVERIFY2(seen.faults.isEmpty(), qPrintable(seen.faults.join(u'\n')));
+        const QString details = seen.text.section(QStringLiteral("\n\nDetails: "), 1);
+        QVERIFY2(details.startsWith(QStringLiteral("invalid input syntax for type numeric: \"\uFFFD9 9")),
+                 qPrintable(details.left(100)));
+        QVERIFY(details.size() <= kv::kOutsideWordsShown);
+        QVERIFY(details.endsWith(QChar(0x2026)));
+        QVERIFY(seen.details.size() > kv::kOutsideWordsKept - 3 && seen.details.size() <= kv::kOutsideWordsKept);
+        QVERIFY(seen.details.endsWith(QChar(0x2026)));
+        QVERIFY(seen.details.startsWith(details.chopped(1)));
     }
 
     // A control's own words win over its window's for that control's action, under its own

@@ -1,8 +1,11 @@
 // The screen kit: windows one of their kind in the frame and gone whole, pick-only lists a
 // mouse can leave, money boxes, notices, captions kept whole, menu keys over box keys.
 
+#include "support/screens/boxonscreen.h"
+
 #include "platform/dialogs.h"
 #include "platform/entryfilter.h"
+#include "platform/outsidewords.h"
 #include "platform/twips.h"
 #include "platform/ui/adapters.h"
 #include "platform/ui/amountbox.h"
@@ -580,6 +583,71 @@ private slots:
         QCOMPARE(answers.last()->title, QStringLiteral("Box"));
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
         QTRY_VERIFY(box->hasFocus());
+    }
+
+    // Whatever words reach a message box, it stands within the screen with its buttons, its
+    // Details shown or not, and Return gives its first button: a megabyte of words, a thousand
+    // lines, control characters, a right-to-left mark, markup and nothing. It shows them plain
+    // and readable; what it had to cut is in its Details part, whole, before the details the
+    // caller gave.
+    void messageBoxesStandWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("shown"); // the start of what the box shows
+        QTest::addColumn<bool>("cut");
+        const auto repeated = [](const QString &piece, int size) {
+            QString text;
+            while (text.size() < size)
+                text += piece;
+            return text;
+        };
+        const int megabyte = 1 << 20;
+        const QString refused = QStringLiteral("The head office refused the call.\n\nDetails: ");
+        const int ok = int(kv::ui::Buttons::Ok), yesNo = int(kv::ui::Buttons::YesNo);
+        // clang-format off
+        QTest::newRow("a megabyte of words")     << refused + repeated(QStringLiteral("closed "), megabyte) << QString() << ok << refused + QStringLiteral("closed closed") << true;
+        QTest::newRow("a megabyte, no blank")    << repeated(QStringLiteral("x"), megabyte) << QString() << ok << QStringLiteral("xxxxxxxx") << true;
+        QTest::newRow("a megabyte asked")        << QStringLiteral("Go on?\n") + repeated(QStringLiteral("x "), megabyte) << QString() << yesNo << QStringLiteral("Go on?\nx x") << true;
+        QTest::newRow("a thousand lines")        << repeated(QStringLiteral("refused\n"), 8000) << QString() << ok << QStringLiteral("refused\nrefused\n") << true;
+        QTest::newRow("control characters")      << QStringLiteral("Refused:\a\x1b[2J\b closed") << QString() << ok << QStringLiteral("Refused:\uFFFD\uFFFD[2J\uFFFD closed") << false;
+        QTest::newRow("a right-to-left mark")    << QStringLiteral("\u200FInvoice 07050001 is \u202Eclosed\u202C.") << QString() << ok << QStringLiteral("Invoice 07050001 is closed.") << false;
+        QTest::newRow("markup shown as it is")   << QStringLiteral("<b>closed</b><img src=\"x.png\">") << QString() << ok << QStringLiteral("<b>closed</b><img src=\"x.png\">") << false;
+        QTest::newRow("nothing")                 << QString() << QString() << ok << QString() << false;
+        QTest::newRow("a megabyte of details")   << QStringLiteral("Refused: closed at the head office.") << repeated(QStringLiteral("closed "), megabyte) << ok << QStringLiteral("Refused: closed at the head office.") << false;
+        // clang-format on
+    }
+    void messageBoxesStandWithinTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        QFETCH(int, buttons);
+        QFETCH(QString, shown);
+        QFETCH(bool, cut);
+        kv::ui::Answer answer = kv::ui::Answer::Cancel;
+        const kv::test::BoxSeen seen = kv::test::seeMessageBox([&] {
+            answer = kv::ui::msgBox(text, kv::ui::Icon::Critical, kv::ui::Buttons(buttons),
+                                    QStringLiteral("Head Office"), details);
+        });
+        QVERIFY2(seen.shown && seen.faults.isEmpty(), qPrintable(seen.faults.join(u'\n')));
+        QCOMPARE(answer, buttons == int(kv::ui::Buttons::YesNo) ? kv::ui::Answer::Yes : kv::ui::Answer::Ok);
+        QVERIFY2(seen.text.startsWith(shown), qPrintable(seen.text.left(200)));
+        for (const QChar c : seen.text)
+            QVERIFY2(c == QLatin1Char('\n') || (c.category() != QChar::Other_Control
+                                                && !kv::turnsDirection(c) && !kv::marksDirection(c)),
+                     qPrintable(QString::number(c.unicode(), 16)));
+        QCOMPARE(seen.text.endsWith(QChar(0x2026)), cut);
+        if (cut) {
+            // The whole, up to what a Details part holds, from its start.
+            QVERIFY(seen.details.size() > seen.text.size());
+            QVERIFY(seen.details.startsWith(seen.text.chopped(1)));
+        } else if (details.isEmpty()) {
+            QCOMPARE(seen.details, QString());
+        } else {
+            QVERIFY(seen.details.startsWith(QStringLiteral("closed closed")));
+            QVERIFY(seen.details.size() < details.size());
+        }
     }
 
     // A background drawn on a thread (text on a shaped panel) lands as the same picture drawn

@@ -6,6 +6,7 @@
 // it opened. Everything is put back when it goes.
 
 #include "support/databases/fixture.h"
+#include "support/screens/signbound.h"
 #include "support/shops/shopprofile.h"
 
 #include "app/registry.h"
@@ -107,7 +108,7 @@ public:
                     w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (frameActive && !frame->isActiveWindow())
-                QTest::qWaitForWindowActive(frame);
+                QTest::qWaitForWindowActive(frame, kSignBound);
         }
         return ended;
     }

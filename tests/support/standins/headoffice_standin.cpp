@@ -29,10 +29,10 @@ HeadOfficeStandIn::HeadOfficeStandIn()
                                  "dbo.ShopBillCount WHERE ShopNo = shop), 0) $$"));
         m_db.exec(QStringLiteral("CREATE TABLE dbo.CallLog (id bigserial PRIMARY KEY, "
                                  "procname text NOT NULL, args text[] NOT NULL)"));
-        // What a procedure does with a call of a first argument: 'refuse' it, or 'hold' it
-        // while the rule stands.
+        // What a procedure does with a call of a first argument: 'refuse' it (in its own
+        // words, when they are given), or 'hold' it while the rule stands.
         m_db.exec(QStringLiteral("CREATE TABLE dbo.CallRule (procname text NOT NULL, first "
-                                 "text NOT NULL, rule text NOT NULL)"));
+                                 "text NOT NULL, rule text NOT NULL, words text)"));
         m_ok = true;
     } catch (const kv::db::DbError &e) {
         m_error = e.text();
@@ -246,8 +246,10 @@ void HeadOfficeStandIn::makeProcedure(const QString &name)
                   "CREATE OR REPLACE FUNCTION dbo.%1(%2) RETURNS void LANGUAGE plpgsql AS $$ "
                   "BEGIN "
                   "IF EXISTS (SELECT 1 FROM dbo.CallRule WHERE procname = '%1' AND first = "
-                  "$1::text AND rule = 'refuse') THEN RAISE EXCEPTION 'Invoice % is closed at "
-                  "the head office.', $1; END IF; "
+                  "$1::text AND rule = 'refuse') THEN RAISE EXCEPTION '%', COALESCE((SELECT "
+                  "words FROM dbo.CallRule WHERE procname = '%1' AND first = $1::text AND rule = "
+                  "'refuse' LIMIT 1), 'Invoice ' || $1 || ' is closed at the head office.'); "
+                  "END IF; "
                   // A held call says so where the test sees it at once, and waits.
                   "IF EXISTS (SELECT 1 FROM dbo.CallRule WHERE procname = '%1' AND first = "
                   "$1::text AND rule = 'hold') THEN "
@@ -259,14 +261,15 @@ void HeadOfficeStandIn::makeProcedure(const QString &name)
                   .arg(name, argumentTypes.join(QLatin1Char(',')), log));
 }
 
-void HeadOfficeStandIn::refuseCalls(const QString &procedure, const QStringList &firstArguments)
+void HeadOfficeStandIn::refuseCalls(const QString &procedure, const QStringList &firstArguments,
+                                    const QString &words)
 {
     m_db.exec(QStringLiteral("DELETE FROM dbo.CallRule WHERE procname = ? AND rule = 'refuse'"),
               {procedure});
     for (const QString &first : firstArguments)
-        m_db.exec(QStringLiteral("INSERT INTO dbo.CallRule (procname, first, rule) VALUES (?, ?, "
-                                 "'refuse')"),
-                  {procedure, first});
+        m_db.exec(QStringLiteral("INSERT INTO dbo.CallRule (procname, first, rule, words) VALUES "
+                                 "(?, ?, 'refuse', ?)"),
+                  {procedure, first, words.isEmpty() ? QVariant() : QVariant(words)});
     makeProcedure(procedure);
 }
 

@@ -29,8 +29,10 @@ public:
 
     // From now on the procedure refuses a call whose first argument is one of
     // `firstArguments`, with the error "Invoice <first argument> is closed at the head office."
-    // (the others it takes and logs); an empty list lets it take every call again.
-    void refuseCalls(const QString &procedure, const QStringList &firstArguments);
+    // or the `words` given (the others it takes and logs); an empty list lets it take every
+    // call again.
+    void refuseCalls(const QString &procedure, const QStringList &firstArguments,
+                     const QString &words = QString());
     // From now on a call of the procedure whose first argument is `firstArgument` is held (it
     // waits before it takes the call) until releaseCalls: a sender stopped inside that call.
     void holdCalls(const QString &procedure, const QString &firstArgument);

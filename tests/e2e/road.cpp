@@ -25,6 +25,8 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <csignal>
 #include <unistd.h>
@@ -587,10 +589,24 @@ WindowId Road::waitNewWindow(const QStringList &before, int timeoutMs) const
     return shown;
 }
 
+QString Road::inputTime(const WindowId &id) const
+{
+    return x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_USER_TIME")})
+        .trimmed();
+}
+
+bool Road::waitInputTaken(const WindowId &id, const QString &timeBefore) const
+{
+    return poll([&] { return inputTime(id) != timeBefore; }, kSignBound);
+}
+
 WindowId Road::clickForPopup(const WindowId &id, QPoint at, int timeoutMs) const
 {
     const QStringList before = shownWindows();
+    const QString taken = inputTime(id);
     clickIn(id, at);
+    // A busy program may take the click long after it came; the popup it opens shows at once.
+    waitInputTaken(id, taken);
     return waitNewWindow(before, timeoutMs);
 }
 
@@ -610,7 +626,10 @@ QPoint Road::saleScreenOrigin(const WindowId &main) const
     const QPoint edge = twips(4200, 1120);
     const auto hits = [&](int top) {
         const QStringList before = shownWindows();
+        const QString taken = inputTime(main);
         rightClickIn(main, edge + QPoint(0, top));
+        // Looked for once the program has taken the click, however long that took.
+        waitInputTaken(main, taken);
         const WindowId menu = waitNewWindow(before, 400);
         if (!menu.isEmpty()) {
             key(QStringLiteral("Escape"));
@@ -645,11 +664,47 @@ QString Road::windowName(const WindowId &id) const
     return x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed();
 }
 
+namespace {
+
+// Whether a mouse button is down on the display; false when the display cannot be reached.
+bool buttonDown(xcb_connection_t *c, xcb_window_t root)
+{
+    constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2
+                               | XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4
+                               | XCB_KEY_BUT_MASK_BUTTON_5;
+    xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const bool down = r && (r->mask & buttons);
+    std::free(r);
+    return down;
+}
+
+} // namespace
+
+bool Road::waitClickDelivered() const
+{
+    // xdotool has had its input done by the server when it ends (it waits for the server as
+    // it closes the display). openbox takes each click into a window first, to raise and
+    // focus it, and holds the mouse until it has let the click go on to the window, while
+    // the keyboard goes on meanwhile: on a busy machine the keys typed next would overtake
+    // the click and go to the control that had the keys before it. The click has reached
+    // the program once its button is up again.
+    xcb_connection_t *c = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const bool delivered = poll([&] { return !buttonDown(c, root); }, kSignBound);
+    xcb_disconnect(c);
+    return delivered;
+}
+
 void Road::clickIn(const WindowId &id, QPoint at) const
 {
     x(QStringLiteral("xdotool"),
       {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    waitClickDelivered();
 }
 
 void Road::doubleClickIn(const WindowId &id, QPoint at) const
@@ -658,6 +713,7 @@ void Road::doubleClickIn(const WindowId &id, QPoint at) const
       {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
        QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    waitClickDelivered();
 }
 
 void Road::rightClickIn(const WindowId &id, QPoint at) const
@@ -665,6 +721,7 @@ void Road::rightClickIn(const WindowId &id, QPoint at) const
     x(QStringLiteral("xdotool"),
       {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+    waitClickDelivered();
 }
 
 void Road::key(const QString &keys) const

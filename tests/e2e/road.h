@@ -176,12 +176,22 @@ public:
 
 
     // Real input: a click at a point of a window (pixels from its top-left corner), keys
-    // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus.
+    // ("Return", "ctrl+e", "Tab") and typed text go to the window that has the focus. A click
+    // returns once it has reached the program (waitClickDelivered), so that the keys that
+    // follow come after it.
     void clickIn(const WindowId &id, QPoint at) const;
     void doubleClickIn(const WindowId &id, QPoint at) const;
     void rightClickIn(const WindowId &id, QPoint at) const;
     void key(const QString &keys) const;
     void type(const QString &text) const;
+    // Waits until the clicks sent have gone through the window manager to the program (no
+    // mouse button is down); false after the time-out or when the display is gone.
+    bool waitClickDelivered() const;
+    // The time of the last click or key the program has taken in the window (Qt notes it on
+    // the window as it handles the input, _NET_WM_USER_TIME). Input sent after reading it has
+    // been taken once it changes: waitInputTaken waits for that.
+    QString inputTime(const WindowId &id) const;
+    bool waitInputTaken(const WindowId &id, const QString &timeBefore) const;
     // Answers the message box named `title` by clicking into it and pressing `keys`; true
     // when the box was there and is gone afterwards.
     bool answer(const QString &titlePattern,
@@ -207,7 +217,7 @@ public:
     // as "SPLASH|DIALOG" takes either).
     QStringList windowsOfType(const QString &type) const;
     // A click at a point of a window that should drop a list or a menu down: the popup that
-    // showed within the time, or empty.
+    // showed within the time after the program took the click, or empty.
     WindowId clickForPopup(const WindowId &id, QPoint at, int timeoutMs = 1000) const;
     // Clicks the item-th of the `count` items of a dropped-down list (0 the first).
     void pickFromList(const WindowId &list, int item, int count) const;

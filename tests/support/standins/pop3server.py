@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """A POP3 mailbox on 127.0.0.1 for the tests: serves the .eml files of a folder (sorted by
 name, numbered from 1), offers STLS with the certificate it is given (or speaks TLS from the
-first byte with --implicit), takes one user and password, and ends by itself after
---lifetime seconds. With --log it writes each command it takes to that file, one line each:
-the command's name and "tls" or "plain" (never the password). Prints its port on the first
-line."""
+first byte with --implicit), takes one user and password, and ends with the test that
+started it (or after --lifetime seconds, when given). With --log it writes each command it
+takes to that file, one line each: the command's name and "tls" or "plain" (never the
+password). Prints its port on the first line."""
 import argparse
 import os
 import socket
@@ -20,7 +20,7 @@ parser.add_argument("--cert")
 parser.add_argument("--key")
 parser.add_argument("--user", default="box")
 parser.add_argument("--password", default="secret")
-parser.add_argument("--lifetime", type=float, default=60)
+parser.add_argument("--lifetime", type=float)
 parser.add_argument("--implicit", action="store_true")
 parser.add_argument("--log")
 args = parser.parse_args()

@@ -2,8 +2,9 @@
 
 // A POP3 mailbox on 127.0.0.1 (pop3server.py, Python's standard library) serving the mails it
 // is given, with STLS under a certificate made for the test (openssl), or TLS from the first
-// byte, or plain; it notes the commands it took. Ended when the object goes or after a
-// minute. An SMTP server on 127.0.0.1 (smtpserver.py) over TLS from the first byte, keeping
+// byte, or plain; it notes the commands it took. Ended when the object goes, or with the
+// test's process however that ends (never by a clock: a road may take minutes on a busy
+// machine before it reaches the mailbox). An SMTP server on 127.0.0.1 (smtpserver.py) over TLS from the first byte, keeping
 // the mails it takes. And a server that takes connections and never answers (silentserver.py).
 
 #include "platform/mail/pop3.h"

@@ -2,7 +2,8 @@
 """A server on 127.0.0.1 for the tests that takes connections and never says a word: what a
 hung head-office server looks like to the shop. It counts the connections it took and the
 ones the client closed again, in the files "taken" and "closed" of --out (when given), and
-ends by itself after --lifetime seconds. Prints its port on the first line."""
+ends with the test that started it (or after --lifetime seconds, when given). Prints its
+port on the first line."""
 import argparse
 import os
 import threading
@@ -11,7 +12,7 @@ from standinserver import listen_and_serve
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--out")
-parser.add_argument("--lifetime", type=float, default=60)
+parser.add_argument("--lifetime", type=float)
 args = parser.parse_args()
 lock = threading.Lock()
 

@@ -2,7 +2,8 @@
 """An SMTP server on 127.0.0.1 for the tests, TLS from the first byte (as on port 465), with
 the certificate it is given. Takes one user and password (AUTH PLAIN or LOGIN) and writes
 each mail it takes to the folder --out (1.eml, 2.eml...), the envelope beside it (1.env).
-Ends by itself after --lifetime seconds. Prints its port on the first line."""
+Ends with the test that started it (or after --lifetime seconds, when given). Prints its port
+on the first line."""
 import argparse
 import base64
 import os
@@ -17,7 +18,7 @@ parser.add_argument("--cert", required=True)
 parser.add_argument("--key", required=True)
 parser.add_argument("--user", default="shop@example.com")
 parser.add_argument("--password", default="secret")
-parser.add_argument("--lifetime", type=float, default=60)
+parser.add_argument("--lifetime", type=float)
 args = parser.parse_args()
 lock = threading.Lock()
 

@@ -306,8 +306,11 @@ void lockDayCloses(Database &db, bool closing)
 
 QDate bookingDay(Database &db, const QDate &day)
 {
-    lockDayCloses(db, false);
-    const QDate closed = db.scalar(QStringLiteral("SELECT MAX(RecordDate) FROM DayClose")).toDate();
+    // The latest close as it stands once no close is under way: one round trip with the lock.
+    const QDate closed = kv::db::lockNameSharedForWork(db, kDayCloseLock,
+                                                       QStringLiteral("SELECT MAX(RecordDate) FROM "
+                                                                      "DayClose"))
+                             .toDate();
     return closed.isValid() && closed >= day ? closed.addDays(1) : day;
 }
 

@@ -651,6 +651,18 @@ int Database::exec(const QString &sql, const QVariantList &values) const
     return rows;
 }
 
+QVariant Database::scalarAfter(const QString &first, const QStringList &firstTexts,
+                               const QString &sql) const
+{
+    if (engine() == Engine::Postgres)
+        return serverScalarAfter(first, firstTexts, sql);
+    QVariantList values;
+    for (const QString &text : firstTexts)
+        values << text;
+    query(first, values);
+    return scalar(sql);
+}
+
 bool Database::tableExists(const QString &table) const
 {
     // A lost connection is made again as for any statement.

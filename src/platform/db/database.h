@@ -287,6 +287,14 @@ public:
     std::optional<QVariantList> firstRow(const QString &sql, const QVariantList &values = {}) const;
     // Runs a statement without rows; returns the rows it touched. Throws DbError.
     int exec(const QString &sql, const QVariantList &values = {}) const;
+    // Runs `first` (its values texts, each bound as a text) and then `sql`, each reading what
+    // is stored as it starts: what a unit of work that held a lock `first` waited for stored
+    // before it ended is read by `sql`. Both go to a server in one round trip (two statements,
+    // where one would read what was stored before its lock was granted). Returns the first
+    // value of `sql`'s first row, a null QVariant when it has none; a date, a whole number or a
+    // yes/no read as query() reads them, any other value as its text. Throws DbError.
+    QVariant scalarAfter(const QString &first, const QStringList &firstTexts,
+                         const QString &sql) const;
 
     bool tableExists(const QString &table) const;
 
@@ -355,6 +363,9 @@ private:
                  const Cursor &walk) const;
     // The walk still streaming, if any, takes the rest of its rows now.
     void holdStreamedRows() const;
+    // scalarAfter() on a server: both statements in one message (serverclient.cpp).
+    QVariant serverScalarAfter(const QString &first, const QStringList &firstTexts,
+                               const QString &sql) const;
 
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;

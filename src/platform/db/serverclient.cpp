@@ -4,6 +4,7 @@
 
 #include "serverclient.h"
 
+#include <QDate>
 #include <QSqlDriver>
 
 #include <poll.h>
@@ -14,6 +15,15 @@
 #define PQsetNoticeProcessor KV_LAZY("libpq.so.5", PQsetNoticeProcessor)
 #define PQsocket KV_LAZY("libpq.so.5", PQsocket)
 #define PQtransactionStatus KV_LAZY("libpq.so.5", PQtransactionStatus)
+#define PQexec KV_LAZY("libpq.so.5", PQexec)
+#define PQescapeLiteral KV_LAZY("libpq.so.5", PQescapeLiteral)
+#define PQfreemem KV_LAZY("libpq.so.5", PQfreemem)
+#define PQntuples KV_LAZY("libpq.so.5", PQntuples)
+#define PQnfields KV_LAZY("libpq.so.5", PQnfields)
+#define PQgetisnull KV_LAZY("libpq.so.5", PQgetisnull)
+#define PQgetvalue KV_LAZY("libpq.so.5", PQgetvalue)
+#define PQgetlength KV_LAZY("libpq.so.5", PQgetlength)
+#define PQftype KV_LAZY("libpq.so.5", PQftype)
 
 namespace kv::db {
 
@@ -47,6 +57,83 @@ PGconn *Database::serverForStatement() const
     if (!isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     return serverConnection(*this);
+}
+
+namespace {
+
+// The text of a statement whose '?'s stand for texts, each replaced by the server's own quoted
+// literal of its text (a message of several statements takes no bound values).
+QByteArray withLiterals(PGconn *conn, const QString &sql, const QStringList &texts)
+{
+    QByteArray out;
+    qsizetype next = 0;
+    for (const char c : sql.toUtf8()) {
+        if (c != '?' || next >= texts.size()) {
+            out += c;
+            continue;
+        }
+        const QByteArray text = texts.at(next++).toUtf8();
+        if (text.contains('\0'))
+            throw DbError(nulInTextMessage());
+        char *literal = PQescapeLiteral(conn, text.constData(), size_t(text.size()));
+        if (!literal)
+            return {};
+        out += literal;
+        PQfreemem(literal);
+    }
+    return out;
+}
+
+// The first value of a result's first row, as the portable layer's driver reads a date, a
+// whole number and a yes/no; any other value as its text.
+QVariant firstValue(const PGresult *r)
+{
+    if (PQntuples(r) == 0 || PQnfields(r) == 0 || PQgetisnull(r, 0, 0))
+        return {};
+    const QString text = QString::fromUtf8(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+    switch (PQftype(r, 0)) {
+    case 1082: // date
+        return QDate::fromString(text, Qt::ISODate);
+    case 20: case 21: case 23: // int8, int2, int4
+        return text.toLongLong();
+    case 16: // bool
+        return text == QLatin1String("t");
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+QVariant Database::serverScalarAfter(const QString &first, const QStringList &firstTexts,
+                                     const QString &sql) const
+{
+    const StatementWait through(*this);
+    // Outside a transaction a statement that met a held row is sent again while the wait for
+    // it goes on, as every statement is.
+    for (;;) {
+        PGconn *conn = serverForStatement();
+        if (!conn)
+            throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+        const QByteArray text = withLiterals(conn, first, firstTexts);
+        if (text.isEmpty())
+            throw failed(serverError(conn, nullptr));
+        // Each statement of one message reads what is stored as it starts.
+        PGresult *r = PQexec(conn, (text + "; " + sql.toUtf8()).constData());
+        if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+            const QVariant value = firstValue(r);
+            PQclear(r);
+            return value;
+        }
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string code = state ? state : "";
+        PQclear(r);
+        const DbError e = failed(serverError(conn, code.empty() ? nullptr : code.c_str()));
+        if (m_depth > 0 || !(e.isTransient() && e.cause() == Cause::Held) || !m_wait.rows
+            || m_wait.spent)
+            throw e;
+        throwIfLost();
+    }
 }
 
 bool Database::endedWhileIdle() const

@@ -23,6 +23,14 @@ void lockNameSharedForWork(Database &db, const QString &name)
         db.query(lock, {name});
 }
 
+QVariant lockNameSharedForWork(Database &db, const QString &name, const QString &thenRead)
+{
+    const QString lock = db.dialect().transactionSharedLockSql();
+    if (lock.isEmpty())
+        return db.scalar(thenRead);
+    return db.scalarAfter(lock, {name}, thenRead);
+}
+
 SessionLock::SessionLock(Database &db, QString name)
     : m_db(db)
     , m_name(std::move(name))

@@ -28,6 +28,10 @@ void lockNameForWork(Database &db, const QString &name);
 // takes it with lockNameForWork waits for them all, as they wait for it (a day's close against
 // the tills booking on that day). Throws DbError.
 void lockNameSharedForWork(Database &db, const QString &name);
+// The same, and then the first value of `thenRead` (a statement without values) as it stands
+// once the lock is held: what the unit of work that held it whole stored is read. One round
+// trip to a server. Throws DbError.
+QVariant lockNameSharedForWork(Database &db, const QString &name, const QString &thenRead);
 
 // A lock of a name held by the connection's session past its transactions, from tryTake() until
 // it is destroyed (or the connection ends): one connection at a time holds it (one till making

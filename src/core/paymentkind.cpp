@@ -77,6 +77,15 @@ bool intoTheDrawer(PaymentKind kind)
     return rowOf(kind).intoTheDrawer;
 }
 
+QStringList drawerPaymentTexts()
+{
+    QStringList texts;
+    for (const Row &r : kKnown)
+        if (r.intoTheDrawer)
+            texts << QString::fromLatin1(r.text.data(), qsizetype(r.text.size()));
+    return texts;
+}
+
 bool countsAsCard(PaymentKind kind)
 {
     return rowOf(kind).countsAsCard;

@@ -45,6 +45,10 @@ QString paymentText(PaymentKind kind);
 // book counts it beside the rest of cash (its card figure), and the VAT it carries never
 // enters the day book.
 bool intoTheDrawer(PaymentKind kind);
+// The stored texts of the kinds whose money comes into the drawer, exactly as stored: for a
+// statement that sums money by the side it came in on (any other text, or none, is the other
+// side).
+QStringList drawerPaymentTexts();
 // Counted in the day's card figure (Card Amount, gDayCardSale) rather than its cash figure.
 bool countsAsCard(PaymentKind kind);
 // The receipt names the bank the money came through (Money Receive asks for it).

@@ -307,10 +307,10 @@ void lockDayCloses(Database &db, bool closing)
 QDate bookingDay(Database &db, const QDate &day)
 {
     // The latest close as it stands once no close is under way: one round trip with the lock.
-    const QDate closed = kv::db::lockNameSharedForWork(db, kDayCloseLock,
-                                                       QStringLiteral("SELECT MAX(RecordDate) FROM "
-                                                                      "DayClose"))
-                             .toDate();
+    const std::optional<QVariantList> latest
+        = kv::db::lockNameSharedForWork(db, kDayCloseLock,
+                                        QStringLiteral("SELECT MAX(RecordDate) FROM DayClose"));
+    const QDate closed = latest ? latest->at(0).toDate() : QDate();
     return closed.isValid() && closed >= day ? closed.addDays(1) : day;
 }
 

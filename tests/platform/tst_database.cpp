@@ -524,12 +524,20 @@ private slots:
     {
         KV_OPEN_SHOP_DB(shop);
         const QString name = QStringLiteral("kelvora test lock");
-        const QString read = QStringLiteral("SELECT MAX(CurBillNo) FROM ChangeProduct");
+        // Its values travel with it: a number, and a text that the server's quoting keeps whole.
+        const QString read = QStringLiteral("SELECT MAX(CurBillNo) FROM ChangeProduct WHERE "
+                                            "PrevBillNo <= ? AND ? = 'it''s'");
+        const QVariantList values {5, QStringLiteral("it's")};
+        const auto readAfterLock = [&](kv::db::Database &on) {
+            const std::optional<QVariantList> row
+                = kv::db::lockNameSharedForWork(on, name, read, values);
+            return row ? row->value(0).toInt() : -1;
+        };
         auto &db = shop.db();
         db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (1, 1)"));
         {
             kv::db::Transaction tx(db);
-            QCOMPARE(kv::db::lockNameSharedForWork(db, name, read).toInt(), 1);
+            QCOMPARE(readAfterLock(db), 1);
             tx.commit();
         }
         if (db.engine() != kv::db::Engine::Postgres)
@@ -538,7 +546,7 @@ private slots:
         if (log.available()) {
             kv::db::Transaction tx(db);
             log.restart();
-            QCOMPARE(kv::db::lockNameSharedForWork(db, name, read).toInt(), 1);
+            QCOMPARE(readAfterLock(db), 1);
             QCOMPARE(log.count(), 1);
             tx.commit();
         }
@@ -557,7 +565,7 @@ private slots:
             }
             try {
                 kv::db::Transaction tx(db2);
-                seen = kv::db::lockNameSharedForWork(db2, name, read).toInt();
+                seen = readAfterLock(db2);
                 tx.commit();
             } catch (const std::exception &e) {
                 failure = QString::fromUtf8(e.what());

@@ -651,16 +651,15 @@ int Database::exec(const QString &sql, const QVariantList &values) const
     return rows;
 }
 
-QVariant Database::scalarAfter(const QString &first, const QStringList &firstTexts,
-                               const QString &sql) const
+std::optional<QVariantList> Database::firstRowAfter(const QString &first,
+                                                  const QVariantList &firstValues,
+                                                  const QString &sql,
+                                                  const QVariantList &values) const
 {
     if (engine() == Engine::Postgres)
-        return serverScalarAfter(first, firstTexts, sql);
-    QVariantList values;
-    for (const QString &text : firstTexts)
-        values << text;
-    query(first, values);
-    return scalar(sql);
+        return serverFirstRowAfter(first, firstValues, sql, values);
+    query(first, firstValues);
+    return firstRow(sql, values);
 }
 
 bool Database::tableExists(const QString &table) const

@@ -5,7 +5,8 @@
 // and binds its values; it asks no question of what the engine can do. Where the engines take
 // different roads to one result, the road is the database layer's: a verb states what the
 // work wants and the layer takes the engine's road to it (the locks of a unit of work,
-// worklocks.h; a period's rows a day at a time, rowsbyday.h; statements prepared ahead and
+// worklocks.h; a row stored under the next number of its table, numbering.h; a period's rows a
+// day at a time, rowsbyday.h; statements prepared ahead and
 // rows put in order by the program where that pays, wherepays.h; stored dates brought to one
 // form, storedforms.h; a whole table written again: stored values in the engine's order,
 // valueorder.h, readers beside a write transaction, readersbeside.h, a table's rows by number,

@@ -61,18 +61,24 @@ PGconn *Database::serverForStatement() const
 
 namespace {
 
-// The text of a statement whose '?'s stand for texts, each replaced by the server's own quoted
-// literal of its text (a message of several statements takes no bound values).
-QByteArray withLiterals(PGconn *conn, const QString &sql, const QStringList &texts)
+// The text of a statement whose '?'s stand for values, each replaced by the server's own quoted
+// literal of the value's text (a message of several statements takes no bound values), a null
+// by NULL. Empty when the client library could not quote a value.
+QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &values)
 {
     QByteArray out;
     qsizetype next = 0;
     for (const char c : sql.toUtf8()) {
-        if (c != '?' || next >= texts.size()) {
+        if (c != '?' || next >= values.size()) {
             out += c;
             continue;
         }
-        const QByteArray text = texts.at(next++).toUtf8();
+        const QVariant &value = values.at(next++);
+        if (value.isNull()) {
+            out += "NULL";
+            continue;
+        }
+        const QByteArray text = value.toString().toUtf8();
         if (text.contains('\0'))
             throw DbError(nulInTextMessage());
         char *literal = PQescapeLiteral(conn, text.constData(), size_t(text.size()));
@@ -84,29 +90,42 @@ QByteArray withLiterals(PGconn *conn, const QString &sql, const QStringList &tex
     return out;
 }
 
-// The first value of a result's first row, as the portable layer's driver reads a date, a
-// whole number and a yes/no; any other value as its text.
-QVariant firstValue(const PGresult *r)
+// A result's first row, as the portable layer's driver reads a date, a whole number and a
+// yes/no; any other value as its text, a null as a null QVariant.
+std::optional<QVariantList> firstRowOf(const PGresult *r)
 {
-    if (PQntuples(r) == 0 || PQnfields(r) == 0 || PQgetisnull(r, 0, 0))
-        return {};
-    const QString text = QString::fromUtf8(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
-    switch (PQftype(r, 0)) {
-    case 1082: // date
-        return QDate::fromString(text, Qt::ISODate);
-    case 20: case 21: case 23: // int8, int2, int4
-        return text.toLongLong();
-    case 16: // bool
-        return text == QLatin1String("t");
-    default:
-        return text;
+    if (PQntuples(r) == 0)
+        return std::nullopt;
+    QVariantList row;
+    for (int c = 0; c < PQnfields(r); ++c) {
+        if (PQgetisnull(r, 0, c)) {
+            row << QVariant();
+            continue;
+        }
+        const QString text = QString::fromUtf8(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
+        switch (PQftype(r, c)) {
+        case 1082: // date
+            row << QDate::fromString(text, Qt::ISODate);
+            break;
+        case 20: case 21: case 23: // int8, int2, int4
+            row << text.toLongLong();
+            break;
+        case 16: // bool
+            row << (text == QLatin1String("t"));
+            break;
+        default:
+            row << text;
+        }
     }
+    return row;
 }
 
 } // namespace
 
-QVariant Database::serverScalarAfter(const QString &first, const QStringList &firstTexts,
-                                     const QString &sql) const
+std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
+                                                        const QVariantList &firstValues,
+                                                        const QString &sql,
+                                                        const QVariantList &values) const
 {
     const StatementWait through(*this);
     // Outside a transaction a statement that met a held row is sent again while the wait for
@@ -115,15 +134,16 @@ QVariant Database::serverScalarAfter(const QString &first, const QStringList &fi
         PGconn *conn = serverForStatement();
         if (!conn)
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        const QByteArray text = withLiterals(conn, first, firstTexts);
-        if (text.isEmpty())
+        const QByteArray before = withLiterals(conn, first, firstValues);
+        const QByteArray then = withLiterals(conn, sql, values);
+        if (before.isEmpty() || then.isEmpty())
             throw failed(serverError(conn, nullptr));
         // Each statement of one message reads what is stored as it starts.
-        PGresult *r = PQexec(conn, (text + "; " + sql.toUtf8()).constData());
+        PGresult *r = PQexec(conn, (before + "; " + then).constData());
         if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-            const QVariant value = firstValue(r);
+            std::optional<QVariantList> row = firstRowOf(r);
             PQclear(r);
-            return value;
+            return row;
         }
         const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
         const std::string code = state ? state : "";

@@ -23,12 +23,31 @@ void lockNameSharedForWork(Database &db, const QString &name)
         db.query(lock, {name});
 }
 
-QVariant lockNameSharedForWork(Database &db, const QString &name, const QString &thenRead)
+namespace {
+
+// The lock statement `lock` (none where the write transaction holds the file) and the read
+// after it, in one round trip.
+std::optional<QVariantList> lockThenRead(Database &db, const QString &lock, const QString &name,
+                                         const QString &thenRead, const QVariantList &values)
 {
-    const QString lock = db.dialect().transactionSharedLockSql();
     if (lock.isEmpty())
-        return db.scalar(thenRead);
-    return db.scalarAfter(lock, {name}, thenRead);
+        return db.firstRow(thenRead, values);
+    return db.firstRowAfter(lock, {name}, thenRead, values);
+}
+
+} // namespace
+
+std::optional<QVariantList> lockNameForWork(Database &db, const QString &name,
+                                            const QString &thenRead, const QVariantList &values)
+{
+    return lockThenRead(db, db.dialect().transactionLockSql(), name, thenRead, values);
+}
+
+std::optional<QVariantList> lockNameSharedForWork(Database &db, const QString &name,
+                                                  const QString &thenRead,
+                                                  const QVariantList &values)
+{
+    return lockThenRead(db, db.dialect().transactionSharedLockSql(), name, thenRead, values);
 }
 
 SessionLock::SessionLock(Database &db, QString name)

@@ -5,6 +5,8 @@
 
 #include "fresh.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -81,6 +83,30 @@ public:
 private:
     Pairs m_cpu, m_wall, m_faults;
 };
+
+// Runs `bench` for each of `cases` cases (its argument the case's index), `rounds` times each,
+// timed by the runs themselves (SetIterationTime), in milliseconds.
+inline void runEachCase(int *argc, char **argv, const char *name,
+                        void (*bench)(benchmark::State &), size_t cases, int rounds)
+{
+    benchmark::Initialize(argc, argv);
+    for (size_t i = 0; i < cases; ++i)
+        benchmark::RegisterBenchmark(name, bench)
+            ->Arg(int(i))
+            ->Iterations(rounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+// KELVORA_BENCH_ROUNDS: the pairs a benchmark runs, or `fallback` when it is not set.
+inline int benchRounds(int fallback)
+{
+    const char *s = std::getenv("KELVORA_BENCH_ROUNDS");
+    const int v = s ? std::atoi(s) : 0;
+    return v > 0 ? v : fallback;
+}
 
 // KELVORA_BENCH_SCALE: 1 is the full shop (1,000,000 pieces), 0.1 and 0.01 the smaller sizes.
 inline double benchScale()

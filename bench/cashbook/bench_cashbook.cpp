@@ -21,6 +21,7 @@
 
 #include "fresh.h"
 #include "paired.h"
+#include "pgbare.h"
 #include "shopgen.h"
 
 #include "cashbook/frmshopacc.h"
@@ -1011,16 +1012,7 @@ void pgShowTexts(const QStringList &args, FreshRun &run)
 // A libpq connection of its own to the server's shop.
 PGconn *pgBare(const QString &shop)
 {
-    const kv::db::ConnectionSpec spec = serverShop(shop);
-    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                                .arg(spec.host)
-                                .arg(spec.port)
-                                .arg(spec.user, spec.database)
-                                .toUtf8();
-    PGconn *db = PQconnectdb(info.constData());
-    if (PQstatus(db) != CONNECTION_OK)
-        throw std::runtime_error(std::string("cannot reach the server: ") + PQerrorMessage(db));
-    return db;
+    return kv::bench::pgConnect(serverShop(shop));
 }
 
 // Every value of a result read, as text; a sum of their lengths for the compiler to keep it.

@@ -133,11 +133,8 @@ void frmmail_setup::Form_Load()
     if (!stored.exists)
         kv::ui::msgBox(noMediaRowMessage(), kv::ui::Icon::Critical);
     cmbtransfer_media->setCurrentIndex(cmbtransfer_media->findText(stored.medium));
-    if (mayEditMailSettings(gCurrentUser)) {
-        txtsms_host->setReadOnly(false);
-        for (QLineEdit *b : mailBoxes())
-            b->setReadOnly(false);
-    }
+    // SYSTEM types the SMS number; the mail boxes follow the medium (Clear All).
+    txtsms_host->setReadOnly(!mayEditMailSettings(gCurrentUser));
     cmbtransfer_media_Click();
     const QString picture = bannerFile();
     if (!picture.isEmpty())
@@ -172,12 +169,14 @@ void frmmail_setup::cmbtransfer_media_Click()
 void frmmail_setup::btnmailclear_Click()
 {
     const MediaColours colours = mediaColours(cmbtransfer_media->currentText());
-    // A box the user may not edit looks so: grey, whatever the medium.
+    // A box the user may not edit looks so: grey, whatever the medium. The mail boxes are
+    // stored only with the mail medium: with another one they take no typing either.
     const bool editable = mayEditMailSettings(gCurrentUser);
     for (QLineEdit *b : mailBoxes()) {
         if (!colours.mailBoxesUsed)
             b->clear();
         paint(b, colours.mailBoxesUsed && editable);
+        b->setReadOnly(!(colours.mailBoxesUsed && editable));
     }
     paint(txtsms_host, editable);
     paint(txtweb_host, colours.webBoxUsed);

@@ -152,11 +152,17 @@ bool mayEditMailSettings(const QString &currentUser)
 Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse,
                         const QString &currentUser)
 {
-    QString text = mayEditMailSettings(currentUser)
-        ? QStringLiteral("Record updated successfully.")
-        : QStringLiteral("The transfer medium %1 was saved. The mail and SMS settings were left "
-                         "as they were: only SYSTEM changes them.")
-              .arg(savedMedium);
+    QString text;
+    if (!mayEditMailSettings(currentUser))
+        text = QStringLiteral("The transfer medium %1 was saved. The mail and SMS settings were "
+                              "left as they were: only SYSTEM changes them.")
+                   .arg(savedMedium);
+    else if (savedMedium == byEmail())
+        text = QStringLiteral("Record updated successfully.");
+    else
+        text = QStringLiteral("The transfer medium %1 and the SMS number were saved. The mail "
+                              "settings were left as they were: they are used only with %2.")
+                   .arg(savedMedium, byEmail());
     if (savedMedium != mediumInUse) {
         text += QStringLiteral("\n\nThe new medium, %1, is used once the program is started "
                                "again")

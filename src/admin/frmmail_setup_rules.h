@@ -76,10 +76,10 @@ void saveMediaSetup(kv::db::Database &db, const MediaEntry &entry, const QString
                     const QDate &today);
 // Whether the user may edit the SMS and mail settings (SYSTEM alone).
 bool mayEditMailSettings(const QString &currentUser);
-// What Save tells once the row is written: for SYSTEM that the record was updated; for anyone
-// else what was saved, the medium, the mail settings being left as they were. When the medium
-// saved is not the one this run of the program exchanges by, also that the new one is used
-// from the program's next start.
+// What Save tells once the row is written: for SYSTEM with the mail medium that the record was
+// updated; otherwise what was saved, the medium (and SYSTEM's SMS number), the mail settings
+// being left as they were. When the medium saved is not the one this run of the program
+// exchanges by, also that the new one is used from the program's next start.
 kv::ui::Notice mediaSavedNotice(const QString &savedMedium, const QString &mediumInUse,
                                 const QString &currentUser);
 

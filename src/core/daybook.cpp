@@ -304,13 +304,27 @@ void lockDayCloses(Database &db, bool closing)
         kv::db::lockNameSharedForWork(db, kDayCloseLock);
 }
 
+BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)
+    : std::runtime_error(QStringLiteral("Nothing can be booked on %1: the shop's books begin on "
+                                        "its opening date, %2.")
+                             .arg(day.toString(QStringLiteral("dd/MM/yyyy")),
+                                  opening.toString(QStringLiteral("dd/MM/yyyy")))
+                             .toStdString())
+{
+}
+
 QDate bookingDay(Database &db, const QDate &day)
 {
-    // The latest close as it stands once no close is under way: one round trip with the lock.
-    const std::optional<QVariantList> latest
-        = kv::db::lockNameSharedForWork(db, kDayCloseLock,
-                                        QStringLiteral("SELECT MAX(RecordDate) FROM DayClose"));
-    const QDate closed = latest ? latest->at(0).toDate() : QDate();
+    // The latest close and the opening date in one question, as they stand once no close is
+    // under way: one round trip with the day close's lock.
+    const std::optional<QVariantList> days = kv::db::lockNameSharedForWork(
+        db, kDayCloseLock,
+        QStringLiteral("SELECT (SELECT MAX(RecordDate) FROM DayClose), (SELECT MIN(OpeningDate) "
+                       "FROM AppConfigure)"));
+    const QDate closed = days ? days->at(0).toDate() : QDate();
+    const QDate opening = days ? days->at(1).toDate() : QDate();
+    if (opening.isValid() && day < opening)
+        throw BookedBeforeOpening(day, opening);
     return closed.isValid() && closed >= day ? closed.addDays(1) : day;
 }
 

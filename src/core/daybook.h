@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 // ---- Day book
 namespace kv::core {
@@ -82,7 +83,17 @@ void lockDayCloses(kv::db::Database &db, bool closing);
 // closed day. A closed day stays as it was closed, and the days before it with it (a later
 // day's Previous Amount is theirs): what comes after a close counts on the next day. Takes
 // the lock (lockDayCloses); run it inside the unit's transaction and book on what it gives.
+// A day before the shop's opening date is refused (BookedBeforeOpening): the books begin with
+// the opening day's row, and money dated before it would reach no day's Rest.
 QDate bookingDay(kv::db::Database &db, const QDate &day);
+
+// A unit of work asked to book on a day before the shop's opening date; its what() tells the
+// clerk both days.
+class BookedBeforeOpening : public std::runtime_error
+{
+public:
+    BookedBeforeOpening(const QDate &day, const QDate &opening);
+};
 } // namespace kv::core
 
 void zunik_AddVatToDayBook(const kv::Money &vat, const QDate &businessDate);

@@ -1,12 +1,18 @@
 #pragma once
 
-// The lists the head office delivers with a shop: areas, the chain's shops, product groups,
-// designations, discount cards, banks, expense heads, customers, employees and their posts,
-// and products. They come as files in Help/Delivered/ beside the program, one CSV file per
-// list named after its table ("Product.csv"): UTF-8, the first line the table's column names,
-// then one row a line; dates as yyyy-mm-dd, amounts and numbers with a point and no grouping.
-// A list is filled from its file when its table holds no rows: when the shop database is made,
-// in the same transaction as its tables, and at a later start for a list still empty then.
+// The lists the head office delivers with a shop (headofficelists.h: areas, the chain's shops,
+// product groups, designations, discount cards, banks, expense heads, customers, employees and
+// their posts, and products), and its own name and the chain code (sysinfo's hoName and
+// hoInitial). They come as files in Help/Delivered/ beside the program, one CSV file per list
+// named after its table ("Product.csv", "sysinfo.csv"): UTF-8, the first line the table's column
+// names, then one row a line; dates as yyyy-mm-dd, amounts and numbers with a point and no
+// grouping. A list is filled from its file when its table holds no rows (the settings row: while
+// it holds the name and chain code a new shop database is made with): when the shop database is
+// made, in the same transaction as its tables, and at a later start for a list still waiting
+// then. A file is read as a stream, each row written as it is read; a fault anywhere undoes
+// every row of its file.
+
+#include "schema.h"
 
 #include "platform/db/database.h"
 
@@ -42,12 +48,20 @@ struct DeliveredLoad
     void add(const DeliveredLoad &other);
 };
 
-// Fills every delivered table that holds no rows from its file in `folder`, when there is one,
-// inside the caller's transaction. A file is read whole before anything of it is written: one
-// that cannot be (a column the table does not have, a value not of its column's kind, a key
-// twice, a line with more or fewer values than the first line names) is refused, and nothing
-// of it is written. Throws kv::db::DbError when the database fails.
-DeliveredLoad loadDeliveredLists(kv::db::Database &db, const QString &folder);
+// Fills every delivered list that waits for its file in `folder`, when there is one, inside the
+// caller's transaction, telling `progress` which file it reads and how far (about every tenth
+// of a second). A file that cannot be read whole (a column the table does not have, a value not
+// of its column's kind, a key twice, a line with more or fewer values than the first line
+// names) is refused at its first fault, and nothing of it stays written. Throws
+// kv::db::DbError when the database fails.
+DeliveredLoad loadDeliveredLists(kv::db::Database &db, const QString &folder,
+                                 const SchemaProgressObserver &progress = {});
+
+// Makes a new shop database (createShopSchema) with the lists whose files `folder` holds filled
+// in the same transaction; nothing when another till made it meanwhile. Throws
+// kv::db::DbError.
+DeliveredLoad createShopWithLists(kv::db::Database &db, const QString &folder,
+                                  const SchemaProgressObserver &progress = {});
 
 // Whether a file in `folder` waits for its table (the table holds no rows). Only reads.
 bool deliveredListsWaiting(kv::db::Database &db, const QString &folder);
@@ -55,7 +69,13 @@ bool deliveredListsWaiting(kv::db::Database &db, const QString &folder);
 // A later start: the lists still empty whose file is there now are filled, in one transaction,
 // one till at a time (the server's lock of the tables' set-up). Nothing is locked when no file
 // waits. Throws kv::db::DbError.
-DeliveredLoad fillWaitingDeliveredLists(kv::db::Database &db, const QString &folder);
+DeliveredLoad fillWaitingDeliveredLists(kv::db::Database &db, const QString &folder,
+                                        const SchemaProgressObserver &progress = {});
+
+// What the start tells, once, when the load brought the chain code or the employees and codes
+// of the shop's employees do not begin with the chain code, which card attendance looks for at
+// the start of every identity card's code; empty otherwise.
+QString chainCodeNotice(kv::db::Database &db, const DeliveredLoad &load);
 
 // What the start tells of the refused files; empty when none was refused.
 QString deliveredRefusalNotice(const DeliveredLoad &load);

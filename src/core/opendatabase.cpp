@@ -24,6 +24,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -239,7 +240,7 @@ QString checkFileDatabase(const QString &path, bool checkPages)
 }
 
 bool createFileDatabase(const QString &path, QString &error, const QString &deliveredFolder,
-                        DeliveredLoad *delivered)
+                        DeliveredLoad *delivered, const SchemaProgressObserver &progress)
 {
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
@@ -259,7 +260,9 @@ bool createFileDatabase(const QString &path, QString &error, const QString &deli
             return false;
         }
         try {
-            createShopSchema(db, {}, deliveredFolder, delivered);
+            const DeliveredLoad load = createShopWithLists(db, deliveredFolder, progress);
+            if (delivered)
+                *delivered = load;
             db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         } catch (const kv::db::DbError &e) {
             error = e.text();
@@ -421,6 +424,9 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
     QString error;
     DeliveredLoad delivered;
     bool deliveredLooked = false;
+    // Says what the start waits for: the tables made ready, the head office's lists loaded.
+    std::optional<SchemaNotice> readiness(std::in_place);
+    QString chainNotice;
     if (!readServerFile(kv::programPath(QStringLiteral("Help/APPCONFIG.dat")), gServerName, error))
         failOpening(error);
 
@@ -446,7 +452,8 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         spec.database = shopDatabaseFile();
         gDateDelimiter = QStringLiteral("#");
         if (!QFileInfo::exists(spec.database)) {
-            if (!createFileDatabase(spec.database, error, deliveredFolder(), &delivered))
+            if (!createFileDatabase(spec.database, error, deliveredFolder(), &delivered,
+                                    readiness->observer()))
                 failOpening(error);
             deliveredLooked = true;
         } else {
@@ -487,7 +494,6 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         failOpening(failure(gShopConnection.errorText()));
     step = ShopServerStep::Open;
 
-    SchemaNotice readiness;
     try {
         // The file was looked at already: a failure to read its tables now is told as such.
         const bool ours = file ? gShopConnection.tableExists(QStringLiteral("AppConfigure"))
@@ -501,14 +507,14 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
                 failOpening(file ? notOursMessage(spec.database)
                                  : QStringLiteral("'%1' is not a shop database.").arg(spec.database));
             step = ShopServerStep::SetUp;
-            createShopSchema(gShopConnection, readiness.observer(), deliveredFolder(), &delivered);
+            delivered = createShopWithLists(gShopConnection, deliveredFolder(), readiness->observer());
             deliveredLooked = true;
             step = ShopServerStep::Open;
         }
         // Nothing writes the file before its pages passed.
         if (shopNeedsReadying(gShopConnection))
             awaitPageCheck();
-        upgradeShopSchema(gShopConnection, readiness.observer());
+        upgradeShopSchema(gShopConnection, readiness->observer());
         // A list the head office delivered after the shop database was made, or one refused
         // then and corrected since: filled while its table is still empty.
         const QString shop = spec.host + QLatin1Char('/') + spec.database;
@@ -516,15 +522,21 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
             deliveredListsLooked() << shop;
             if (!deliveredLooked && deliveredListsWaiting(gShopConnection, deliveredFolder())) {
                 awaitPageCheck();
-                delivered = fillWaitingDeliveredLists(gShopConnection, deliveredFolder());
+                delivered = fillWaitingDeliveredLists(gShopConnection, deliveredFolder(),
+                                                      readiness->observer());
             }
         }
+        chainNotice = chainCodeNotice(gShopConnection, delivered);
     } catch (const kv::db::DbError &e) {
         failOpening(failure(e.text()));
     }
+    readiness.reset();
     // A refused list is told; the start goes on without it.
     if (const QString refused = deliveredRefusalNotice(delivered); !refused.isEmpty())
         kv::ui::msgBox(refused, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok,
+                       QStringLiteral("Delivered Lists"));
+    if (!chainNotice.isEmpty())
+        kv::ui::msgBox(chainNotice, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok,
                        QStringLiteral("Delivered Lists"));
 
     gShopCommand.setActiveConnection(&gShopConnection);

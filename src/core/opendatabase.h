@@ -3,6 +3,8 @@
 // Opening the shop database at start: which engine, the file's check, the connection's session
 // values.
 
+#include "schema.h"
+
 #include "platform/db/database.h"
 
 #include <QString>
@@ -65,9 +67,10 @@ struct DeliveredLoad;
 void forgetDeliveredListsLooked();
 
 // Creates a new file database with the shop's schema and delivered rows, and the lists of
-// `deliveredFolder` (what was filled and refused goes to *delivered). Returns false with the
-// engine's wording on failure; nothing is left behind then.
+// `deliveredFolder` (what was filled and refused goes to *delivered; how far the loading is, to
+// `progress`). Returns false with the engine's wording on failure; nothing is left behind then.
 bool createFileDatabase(const QString &path, QString &error, const QString &deliveredFolder = {},
-                        DeliveredLoad *delivered = nullptr);
+                        DeliveredLoad *delivered = nullptr,
+                        const SchemaProgressObserver &progress = {});
 
 } // namespace kv::core

@@ -1,7 +1,5 @@
 #include "schema.h"
 
-#include "deliveredlists.h"
-
 #include "platform/db/cursor.h"
 #include "platform/db/storedforms.h"
 #include "platform/db/worklocks.h"
@@ -477,8 +475,18 @@ void underSchemaLock(Database &db, const std::function<void()> &work)
     work();
 }
 
+QString undeliveredHeadOfficeName()
+{
+    return QStringLiteral("Head Office");
+}
+
+QString undeliveredChainCode()
+{
+    return QStringLiteral("HO");
+}
+
 void createShopSchema(Database &db, const SchemaProgressObserver &progress,
-                      const QString &deliveredFolder, DeliveredLoad *delivered)
+                      const std::function<void()> &withTables)
 {
     const SchemaLock one(db, progress);
     if (isShopDatabase(db))
@@ -499,7 +507,7 @@ void createShopSchema(Database &db, const SchemaProgressObserver &progress,
         db.exec(QStringLiteral("INSERT INTO sysinfo (OpeningBalance, ReturnAmount, ChangeDate, "
                                "hoName, hoInitial, start_date, end_date) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {0.0, 0, 0, QStringLiteral("Head Office"), QStringLiteral("HO"), QString(""),
+                {0.0, 0, 0, undeliveredHeadOfficeName(), undeliveredChainCode(), QString(""),
                  QString("")});
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM MediaSetup")).toInt() == 0)
         db.exec(QStringLiteral("INSERT INTO MediaSetup (SMSHost, POP3Host, SMTPHost, SenderEmail, "
@@ -507,12 +515,10 @@ void createShopSchema(Database &db, const SchemaProgressObserver &progress,
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {QString(""), QString(""), QString(""), QString(""), QString(""), QString(""),
                  QString(""), QStringLiteral("By Pen Drive")});
-    // The head office's lists, when it delivered them beside the program.
-    const DeliveredLoad load = loadDeliveredLists(db, deliveredFolder);
+    if (withTables)
+        withTables();
     recordVersion(db, currentSchemaVersion());
     tx.commit();
-    if (delivered)
-        *delivered = load;
 }
 
 int storedSchemaVersion(const Database &db)

@@ -44,6 +44,11 @@ struct SchemaProgress
     qint64 done = 0;
     qint64 of = 0;
     QString parts;
+    // The head office's list being loaded (deliveredlists.h): its file, its rows so far, and
+    // how much of the file is read, in thousandths.
+    QString list;
+    qint64 listRows = 0;
+    int listPermille = 0;
 };
 using SchemaProgressObserver = std::function<void(const SchemaProgress &)>;
 
@@ -71,14 +76,17 @@ inline constexpr int kSchemaWaitLimitMs = 10 * 60 * 1000;
 int schemaWaitLimitMs();
 void setSchemaWaitLimitMs(int limitMs); // tests; 0 restores kSchemaWaitLimitMs
 
-struct DeliveredLoad;
+// The head office's name and the chain code a new shop database holds in its settings row
+// (sysinfo's hoName and hoInitial) until the head office's lists bring the chain's own.
+QString undeliveredHeadOfficeName();
+QString undeliveredChainCode();
 
 // Creates every table, index and delivered row of a new shop database, in one transaction;
-// nothing when another till made them meanwhile. With a folder of delivered lists (see
-// deliveredlists.h), the lists whose files it holds are filled in the same transaction, and
-// what was filled and refused goes to *delivered.
+// nothing when another till made them meanwhile. `withTables` runs inside that transaction once
+// the tables are made, so that what it writes comes with them or not at all (the head office's
+// lists: createShopWithLists in deliveredlists.h).
 void createShopSchema(kv::db::Database &db, const SchemaProgressObserver &progress = {},
-                      const QString &deliveredFolder = {}, DeliveredLoad *delivered = nullptr);
+                      const std::function<void()> &withTables = {});
 // Runs `work` while this till alone may set the shop's tables up or bring them up to date (on a
 // server, under the lock createShopSchema and upgradeShopSchema take; the file has none).
 void underSchemaLock(kv::db::Database &db, const std::function<void()> &work);

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace kv::core {
@@ -23,11 +26,21 @@ SchemaProgressObserver SchemaNotice::observer()
 
 QString SchemaNotice::shown() const
 {
-    return m_window && m_window->isVisible() ? m_window->text() : QString();
+    return m_window && m_window->isVisible() ? m_line->text() : QString();
+}
+
+int SchemaNotice::bar() const
+{
+    return m_window && m_window->isVisible() && m_bar->isVisible() ? m_bar->value() : -1;
 }
 
 QString SchemaNotice::lineFor(const SchemaProgress &p)
 {
+    if (!p.list.isEmpty())
+        return QStringLiteral("Loading the head office's lists into the new shop database: %1, "
+                              "%2 rows so far. Please wait.")
+            .arg(p.list)
+            .arg(p.listRows);
     if (p.otherTill)
         return QStringLiteral("Another till is making the shop database ready for this version "
                               "of the program. Please wait (%1 seconds so far).")
@@ -52,16 +65,30 @@ void SchemaNotice::show(const SchemaProgress &p)
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     if (!m_window) {
-        m_window = new QLabel(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
-        m_window->setObjectName(QStringLiteral("kvSchemaNotice"));
+        m_window = new QFrame(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+        m_window->setObjectName(QStringLiteral("kvSchemaNoticeWindow"));
         m_window->setWindowTitle(QStringLiteral("Kelvora"));
-        m_window->setWordWrap(true);
-        m_window->setMargin(16);
         m_window->setStyleSheet(QStringLiteral(
-            "QLabel { background: #FFF4A8; color: black; border: 1px solid #8A7A00; }"));
+            "QFrame#kvSchemaNoticeWindow { background: #FFF4A8; border: 1px solid #8A7A00; } "
+            "QLabel { color: black; }"));
         m_window->setFixedWidth(420);
+        auto *layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(16, 16, 16, 16);
+        m_line = new QLabel(m_window);
+        m_line->setObjectName(QStringLiteral("kvSchemaNotice"));
+        m_line->setWordWrap(true);
+        layout->addWidget(m_line);
+        m_bar = new QProgressBar(m_window);
+        m_bar->setObjectName(QStringLiteral("kvSchemaNoticeBar"));
+        m_bar->setRange(0, 1000);
+        m_bar->setTextVisible(false);
+        m_bar->hide();
+        layout->addWidget(m_bar);
     }
-    m_window->setText(lineFor(p));
+    m_line->setText(lineFor(p));
+    // The bar stands for how much of a list's file is read.
+    m_bar->setVisible(!p.list.isEmpty());
+    m_bar->setValue(p.listPermille);
     m_window->adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());

@@ -9,6 +9,12 @@ kv::db::RecordSet readShopProfile(kv::db::Database &db)
     return db.query(QStringLiteral("Select *from AppConfigure"));
 }
 
+QString chainCode(kv::db::Database &db)
+{
+    const kv::db::RecordSet r = db.query(QStringLiteral("SELECT hoInitial FROM sysinfo"));
+    return r.eof() ? QString() : r.field(0).toString();
+}
+
 QVariant shopProfile(const QString &column)
 {
     if (gAppConfig.isEmpty())

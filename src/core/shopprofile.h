@@ -20,6 +20,11 @@ QVariant shopProfile(const QString &column);
 // The same as text; empty for none.
 QString shopProfileText(const QString &column);
 
+// The chain code (sysinfo's hoInitial) every identity card's code begins with; the member
+// discount card and the head office's folder on the exchange web server read it too. Empty
+// without a settings row or value.
+QString chainCode(kv::db::Database &db);
+
 // Splits the shop name at every "-" (element 0, trimmed, is the company part).
 QStringList splitShopName(const QString &shopName);
 

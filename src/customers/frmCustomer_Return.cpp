@@ -269,13 +269,14 @@ void frmCustomer_Return::btncrcancel_Click()
         return;
     }
     if (lblquantity->text().toLongLong() > 0) {
-        const FinishedReturns finished
-            = finishReturns(gShopConnection,
-                            {kv::core::shopProfileText(QStringLiteral("Slicensesno")),
-                             gCurrentUser,
-                             kv::clock::today(),
-                             vatRate(),
-                             kv::core::businessDay(kv::clock::now())});
+        const FinishedReturns finished = m_finishOnce.run(gShopConnection, [&] {
+            return finishReturns(gShopConnection,
+                                 {kv::core::shopProfileText(QStringLiteral("Slicensesno")),
+                                  gCurrentUser,
+                                  kv::clock::today(),
+                                  vatRate(),
+                                  kv::core::businessDay(kv::clock::now())});
+        });
         m_link.mirrorSave(finished.mirror);
         kv::core::paintIndicator(HOServer, m_link);
         if (const auto held = heldNotice(finished.held))

@@ -3,6 +3,7 @@
 // The customer return: pieces a wholesale customer brings back.
 
 #include "core/headofficelink.h"
+#include "platform/db/storeonce.h"
 
 #include "wholesale/lookupcallers.h"
 
@@ -60,6 +61,9 @@ private:
     void showTotal(bool finishWhenPending);
 
     kv::core::HeadOfficeLink m_link;
+    // A Finish whose outcome stayed open (the server could not be asked whether the returns
+    // were stored): the next Finish looks first.
+    kv::db::StoreOnce m_finishOnce;
 };
 
 // Opens the customer return, or brings the open one to the front.

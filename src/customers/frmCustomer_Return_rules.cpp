@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <QStringList>
 
@@ -462,7 +463,7 @@ void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &f
         kv::wholesale::applyCustomerCredit(db, customer, shop.vatRate,
                                            shop.bookDay.isValid() ? shop.bookDay : shop.today,
                                            kv::clock::now(), finished.mirror);
-    tx.commit();
+    kv::db::commitWith(tx, finished);
 }
 
 } // namespace

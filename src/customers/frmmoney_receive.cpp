@@ -168,6 +168,11 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
     onLeave(txtpaidamount, [this] { txtpaidamount_LostFocus(); });
     kv::ui::onClicked(btnadd, this, &frmmoney_receive::btnadd_Click);
     kv::ui::onClicked(btnsave, this, &frmmoney_receive::btnsave_Click);
+    kv::ui::setFailureText(btnsave,
+                           kv::ui::FailureText {{}, {}, {},
+                                                kv::ui::unknownWhetherStored(
+                                                    QStringLiteral("receipt"),
+                                                    QStringLiteral("Save"))});
     kv::ui::onClicked(btnrevert, this, &frmmoney_receive::btnrevert_Click);
     kv::ui::onClicked(btnexit, this, &frmmoney_receive::btnexit_Click);
 }
@@ -313,12 +318,14 @@ void frmmoney_receive::btnsave_Click()
         }
         return;
     }
-    const SavedReceipt saved = saveReceipt(gShopConnection,
-                                           entry,
-                                           {shopNo(),
-                                            kv::core::shopProfileText(QStringLiteral("Sname")),
-                                            gCurrentUser,
-                                            kv::clock::now()});
+    const SavedReceipt saved = m_saveOnce.run(gShopConnection, [&] {
+        return saveReceipt(gShopConnection,
+                           entry,
+                           {shopNo(),
+                            kv::core::shopProfileText(QStringLiteral("Sname")),
+                            gCurrentUser,
+                            kv::clock::now()});
+    });
     if (saved.refusal) {
         kv::ui::tell(this, *saved.refusal);
         return;
@@ -350,6 +357,7 @@ void frmmoney_receive::btnrevert_Click()
     txtlessamount->setText(QStringLiteral("0"));
     cmbtype->clear();
     forgetReceipt();
+    m_saveOnce.forget(); // the receipt whose outcome was open left the screen
     cmbtype->setEnabled(true);
     txtpaidamount->setReadOnly(true);
     dtpreceivedate->setEnabled(false);

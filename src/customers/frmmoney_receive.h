@@ -5,6 +5,7 @@
 #include "wholesale/lookupcallers.h"
 
 #include "core/headofficelink.h"
+#include "platform/db/storeonce.h"
 #include "platform/money.h"
 
 #include <QWidget>
@@ -72,6 +73,9 @@ private:
     void forgetReceipt();
 
     kv::core::HeadOfficeLink m_link;
+    // A Save whose outcome stayed open (the server could not be asked whether the receipt was
+    // stored): the next Save looks first.
+    kv::db::StoreOnce m_saveOnce;
     kv::Money m_conditionDue;
     std::optional<kv::Money> m_invoiceDue; // what the invoice the reference names owes
     bool m_partialConfirmed = false;

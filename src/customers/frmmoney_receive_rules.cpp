@@ -10,6 +10,7 @@
 #include "core/session.h"
 
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <algorithm>
 
@@ -334,8 +335,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     for (const auto &[invoice, before] : paidOn)
         kv::wholesale::moveCollectedVat(db, e.customerCode, invoice, before, gVatRate, day, key,
                                         e.type);
-    tx.commit();
-    return saved;
+    return kv::db::commitWith(tx, std::move(saved));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "core/shopprofile.h"
 #include "platform/clock.h"
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <QLocale>
 
@@ -122,8 +123,7 @@ public:
         }
         step(u"discount_record");
         saveDiscountRecord();
-        tx.commit();
-        return std::move(m_out);
+        return kv::db::commitWith(tx, std::move(m_out));
     }
 
 private:

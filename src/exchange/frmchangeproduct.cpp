@@ -1066,8 +1066,10 @@ void frmchangeproduct::finishExchange()
     // failure (told by the net in the Finish's words) writes nothing.
     m_state->setExchangePending(true);
     try {
-        stored = kv::exchange::storeExchange(
-            gShopConnection, bill, kv::exchange::FinishContext::fromSession());
+        stored = m_finishOnce.run(gShopConnection, [&] {
+            return kv::exchange::storeExchange(
+                gShopConnection, bill, kv::exchange::FinishContext::fromSession());
+        });
     } catch (const kv::exchange::ExchangeRefused &e) {
         kv::ui::tell(this, e.refusal());
         return;

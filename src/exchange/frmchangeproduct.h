@@ -10,6 +10,7 @@
 #include "till/discounttarget.h"
 #include "till/saleclock.h"
 
+#include "platform/db/storeonce.h"
 #include "platform/ui/pickbox.h"
 
 #include <QWidget>
@@ -189,6 +190,9 @@ private:
     std::unique_ptr<kv::exchange::ExchangeState> m_state;
     bool m_loaded = false;
     bool m_finished = false;
+    // A Finish whose outcome stayed open (the server could not be asked whether the exchange
+    // was stored): the next Finish looks first.
+    kv::db::StoreOnce m_finishOnce;
     bool m_closing = false;
     kv::core::HeadOfficeLink m_link; // HOServer
     QString m_clockText;

@@ -1,5 +1,6 @@
 #include "exchangefiles.h"
 
+#include "core/headofficelists.h"
 #include "core/schema.h"
 #include "core/session.h"
 
@@ -68,17 +69,20 @@ QString stagingFolder()
 
 namespace {
 
-// The master lists travel with the shop table's own columns, in its order, keyed on one of
-// them.
-PacketTable masterList(const char *name, const char *key, bool currentOnly = false)
+// The master lists travel with the shop table's own columns, in its order, keyed on the
+// column that names the list's rows.
+PacketTable masterList(const QString &name)
 {
-    PacketTable t = shopShapedPacketTable(QLatin1String(name));
+    const kv::core::HeadOfficeList &list = kv::core::headOfficeList(name);
+    if (list.key.size() != 1)
+        throw std::out_of_range("a master list is keyed on one column");
+    PacketTable t = shopShapedPacketTable(name);
     for (size_t i = 0; i < t.columns.size() && t.key < 0; ++i)
-        if (t.columns[i].name == QLatin1String(key))
+        if (t.columns[i].name == list.key.front())
             t.key = int(i);
     if (t.key < 0)
         throw std::out_of_range("no such key column");
-    t.currentOnly = currentOnly;
+    t.currentOnly = !list.currentOnly.isEmpty();
     return t;
 }
 
@@ -106,15 +110,15 @@ std::vector<PacketTable> makeTables()
                   {QStringLiteral("DesignNo"), K::Text},
                   {QStringLiteral("SaleDate"), K::Date},
                   {QStringLiteral("SBillNo"), K::Text}}});
-    t.push_back(masterList("Product", "Pid"));
-    t.push_back(masterList("EmployeeInfo", "emp_code"));
+    t.push_back(masterList(QStringLiteral("Product")));
+    t.push_back(masterList(QStringLiteral("EmployeeInfo")));
     // Only the employee's current posting (Status "1") is overwritten.
-    PacketTable promotion = masterList("Emp_Promotion", "emp_code", true);
+    PacketTable promotion = masterList(QStringLiteral("Emp_Promotion"));
     promotion.columns.push_back({QStringLiteral("Photo"), K::Text, true});
     t.push_back(promotion);
-    t.push_back(masterList("AccountsName", "AccountsCode"));
-    t.push_back(masterList("Bank", "BankID"));
-    t.push_back(masterList("customer_info", "cus_code"));
+    t.push_back(masterList(QStringLiteral("AccountsName")));
+    t.push_back(masterList(QStringLiteral("Bank")));
+    t.push_back(masterList(QStringLiteral("customer_info")));
     return t;
 }
 

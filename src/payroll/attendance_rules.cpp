@@ -76,20 +76,23 @@ Employee employeeFrom(const QString &code, const kv::db::RecordSet &r)
 
 } // namespace
 
-QString chainCode(kv::db::Database &db)
-{
-    const auto r = db.query(QStringLiteral("SELECT hoInitial FROM sysinfo"));
-    return r.eof() ? QString() : r.field(0).toString();
-}
-
 std::optional<Notice> checkCardCode(const QString &typed, const QString &chain, bool lookUpStep)
 {
     if (lookUpStep && typed.trimmed().isEmpty())
         return Notice {QStringLiteral("Please inset a Employee ID number.   "),
                        QStringLiteral("Employee ID"), Icon::Information,
                        QStringLiteral("txtemp_id")};
+    // The code read and what a card's code must be are named: a shop whose chain code is not
+    // its employees' prefix would otherwise see every card refused without a reason.
     if (typed.size() != 6 || (lookUpStep && !typed.startsWith(chain)))
-        return Notice {QStringLiteral(" Invalid barcode number.   "),
+        return Notice {QStringLiteral(" Invalid barcode number.   \n\nEmployee code looked for: "
+                                      "%1\n%2")
+                           .arg(typed,
+                                chain.isEmpty()
+                                    ? QStringLiteral("An identity card's code has 6 characters.")
+                                    : QStringLiteral("An identity card's code has 6 characters "
+                                                     "and begins with the chain code %1.")
+                                          .arg(chain)),
                        QStringLiteral("Invalid Barcode"), Icon::Critical,
                        QStringLiteral("txtemp_id")};
     return std::nullopt;

@@ -19,12 +19,9 @@
 
 namespace kv::payroll {
 
-// The chain code every identity card begins with; empty without a sysinfo row or value.
-QString chainCode(kv::db::Database &db);
-
 // The card code's check at a press of Save. The look-up step refuses an empty code, a code
 // that is not 6 characters long and one that does not begin with the chain code; the record
-// step tests the length only.
+// step tests the length only. A refused code is named, with what a card's code must be.
 std::optional<kv::ui::Notice> checkCardCode(const QString &typed, const QString &chain,
                                             bool lookUpStep);
 

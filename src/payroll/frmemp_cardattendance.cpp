@@ -3,6 +3,7 @@
 #include "core/businessday.h"
 #include "core/screens.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "core/headofficeindicator.h"
 
 #include "platform/entryfilter.h"
@@ -180,7 +181,7 @@ void frmemp_cardattendance::txtemp_id_DblClick()
 void frmemp_cardattendance::btnsvebnk_Click()
 {
     const bool lookUpStep = btnsvebnk->text() == kLookUpStep;
-    const QString chain = chainCode(gShopConnection);
+    const QString chain = kv::core::chainCode(gShopConnection);
     if (const auto refusal = checkCardCode(txtemp_id->text(), chain, lookUpStep)) {
         if (txtemp_id->text().trimmed().isEmpty())
             txtemp_id->setText(txtemp_id->text().trimmed());

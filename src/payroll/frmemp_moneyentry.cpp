@@ -131,7 +131,9 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
         txtpenalty->clear();
     });
     salarymonth->setMoveOn([this] { showMonthTotal(); });
-    kv::ui::onFocusOut(salarymonth, [this] { checkMonth(); });
+    // Only the date's own month may be left chosen; checked once as the focus goes on to
+    // another box of the window, never as the list drops down or the window is left.
+    kv::ui::onLeave(salarymonth, [this] { checkMonth(); });
     kv::ui::onKey(txtpanalty_reason, [](QKeyEvent *e) { return e->text() == QLatin1String("'"); });
     kv::ui::onClicked(btnsave_panalty, this, &frmemp_moneyentry::btnsave_panalty_Click);
     kv::ui::onClicked(btnclear_all, this, [this] {
@@ -140,6 +142,7 @@ frmemp_moneyentry::frmemp_moneyentry(EntryKind kind, QWidget *parent)
             fillMonths();
     });
     kv::ui::onClicked(btncancel, this, [this] { kv::ui::closeWhole(this); });
+    kv::ui::leavesUnchecked(btncancel);
 }
 
 void frmemp_moneyentry::Form_Load()
@@ -186,8 +189,8 @@ void frmemp_moneyentry::showMonthTotal()
         return;
     lblpenalty->setText(monthTotal(gShopConnection, m_kind, txtseid->text(),
                                    salarymonth->currentIndex() + 1, dtppanaltydate->date()));
+    // Leaving the list for the reason checks the month.
     txtpanalty_reason->setFocus();
-    checkMonth();
 }
 
 void frmemp_moneyentry::checkMonth()

@@ -234,7 +234,8 @@ void frmbranch_change::Command2_Click()
     }
     if (lblquantity->text().toLongLong() > 0) {
         const TransferInput input {shopNo(), receiver_shop_no, m_transferDate, kv::clock::today()};
-        const auto result = finishTransfer(gShopConnection, input);
+        const auto result = m_finishOnce.run(
+            gShopConnection, [&] { return finishTransfer(gShopConnection, input); });
         if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
             kv::ui::tell(this, *refusal);
             return;

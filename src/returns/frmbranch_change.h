@@ -4,6 +4,7 @@
 // then sent under a transfer reference.
 
 #include "core/headofficelink.h"
+#include "platform/db/storeonce.h"
 
 #include <QDate>
 #include <QDialog>
@@ -61,4 +62,7 @@ private:
 
     QDate m_transferDate;
     kv::core::HeadOfficeLink m_link;
+    // A Finish whose outcome stayed open (the server could not be asked whether the transfer
+    // was stored): the next Finish looks first.
+    kv::db::StoreOnce m_finishOnce;
 };

@@ -3,6 +3,7 @@
 #include "core/goodsinstock.h"
 
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <algorithm>
 #include <map>
@@ -352,18 +353,19 @@ std::variant<Notice, StoredTransfer> finishTransfer(Database &db, const Transfer
                     return;
                 }
                 reference = nextReference(db, referencePrefix(input.today, input.shopNo));
-                StoredTransfer stored = storeTransfer(db, input, lines, reference);
-                tx.commit();
-                result = std::move(stored);
+                result = kv::db::commitWith(
+                    tx, std::variant<Notice, StoredTransfer>(
+                            storeTransfer(db, input, lines, reference)));
                 return;
             } catch (const TakenMeanwhile &taken) {
                 result = Notice {kStockShort + QLatin1Char('\n') + taken.styleNo,
                                  branchChangeCaption(), Icon::Exclamation, QString()};
                 return;
-            } catch (const kv::db::DbError &) {
-                // Another till stored a transfer under the same reference first: the next one.
-                if (attempt >= kReferenceAttempts || reference.isEmpty()
-                    || !referenceStored(db, reference))
+            } catch (const kv::db::DbError &e) {
+                // Another till stored a transfer under the same reference first (a refused
+                // row): the next one. A lost connection or an open outcome is no such clash.
+                if (e.failure() != kv::db::Failure::Other || attempt >= kReferenceAttempts
+                    || reference.isEmpty() || !referenceStored(db, reference))
                     throw;
             }
         }

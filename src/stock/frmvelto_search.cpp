@@ -164,6 +164,8 @@ void frmvelto_search::boutton_search_Click()
 
 void frmvelto_search::Timer1_Timer()
 {
+    if (!Timer1->isActive())
+        return; // the search ended already
     const SearchAnimation::Step step = m_animation.tick();
     txtdisplay->setText(m_animation.text());
     if (step == SearchAnimation::Step::LookUp) {
@@ -181,6 +183,10 @@ void frmvelto_search::lookUp()
         ? lookUpStyle(gShopConnection, txtsearch_key->text())
         : lookUpDesign(gShopConnection, txtsearch_key->text(), proname->currentText());
     if (found.noRecord) {
+        // Nothing of another style stays beside this one, and the message stays over the
+        // emptied details until the next search: the animation ends here.
+        Timer1->stop();
+        clearDetails();
         kv::ui::useFont(txtdisplay, QStringLiteral("MS Sans Serif"), 8);
         txtdisplay->setText(QStringLiteral("Search is complete,There is no record found ."));
         return;

@@ -3,6 +3,7 @@
 #include "activescreen.h"
 
 #include "core/session.h"
+#include "core/shopprofile.h"
 
 #include "platform/clock.h"
 #include "platform/entryfilter.h"
@@ -87,7 +88,7 @@ void frmdiscount_card::btndis_barcode_receive_Click()
         return;
     }
     QString chain;
-    chain = kv::till::chainCode(gShopConnection);
+    chain = kv::core::chainCode(gShopConnection);
     const CardResult r = kv::till::receiveCard(txtbarcode->text(), chain,
                                                kv::clock::now().date());
     if (r.outcome == CardResult::Outcome::Refused) {

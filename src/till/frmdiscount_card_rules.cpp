@@ -126,10 +126,4 @@ CardResult receiveCard(const QString &typed, const QString &chainCode, const QDa
     return r;
 }
 
-QString chainCode(kv::db::Database &db)
-{
-    const kv::db::RecordSet rs = db.query(QStringLiteral("Select hoInitial from sysinfo"));
-    return rs.eof() ? QString() : rs.field(0).toString();
-}
-
 } // namespace kv::till

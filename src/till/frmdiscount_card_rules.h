@@ -61,7 +61,4 @@ struct CardResult
 };
 CardResult receiveCard(const QString &typed, const QString &chainCode, const QDate &today);
 
-// The chain code of the shop's settings ("" without a settings row).
-QString chainCode(kv::db::Database &db);
-
 } // namespace kv::till

@@ -631,6 +631,7 @@ void frmsaleproduct::btnsclearall_Click()
     pamenttype_Click();
     cmbptname->setCurrentIndex(0);
     sbuttonfinish->setText(kCancel);
+    m_finishOnce.forget(); // the bill whose outcome was open left the screen
     clearScans(gShopConnection, salebillno->text(), terminalName());
 }
 
@@ -757,7 +758,8 @@ void frmsaleproduct::pamenttype_Click()
     switch (type) {
     case PaymentKind::Cash:
         cmbptname->addItems({QStringLiteral("BDT"), QStringLiteral("USD")});
-        cmbptname->setCurrentIndex(-1);
+        // BDT, as at the sale's start: cash chosen again after a card or a credit can finish.
+        cmbptname->setCurrentIndex(0);
         lblpayment_type->setText(QStringLiteral("Currency"));
         frmsaleproduct_enable_calculateprice();
         break;
@@ -890,7 +892,8 @@ void frmsaleproduct::sbuttonfinish_Click()
     // A failure of the store itself is told by the net in the Finish's words.
     StoredSale sale;
     try {
-        sale = storeSale(gShopConnection, m_bill, in);
+        sale = m_finishOnce.run(gShopConnection,
+                                [&] { return storeSale(gShopConnection, m_bill, in); });
     } catch (const FinishRefused &e) {
         kv::ui::tell(this, e.refusal());
         return;

@@ -8,6 +8,7 @@
 #include "saleclock.h"
 
 #include "core/headofficelink.h"
+#include "platform/db/storeonce.h"
 #include "platform/ui/pickbox.h"
 
 #include <QWidget>
@@ -155,6 +156,9 @@ private:
     // The stock test read with the piece, while the action that found it adds it at once.
     std::optional<bool> m_stockReadWithPiece;
     bool m_saleStored = false;
+    // A Finish whose outcome stayed open (the server could not be asked whether the bill was
+    // stored): the next Finish looks first.
+    kv::db::StoreOnce m_finishOnce;
     kv::core::HeadOfficeLink m_link; // HOServer
     QString m_clockText;
 };

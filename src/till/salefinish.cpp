@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/db/numbering.h"
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 
 #include <QLocale>
 
@@ -560,8 +561,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
 
     markScansSold(db, sold, in, sale);
 
-    tx.commit();
-    return sale;
+    return kv::db::commitWith(tx, std::move(sale));
 }
 
 } // namespace

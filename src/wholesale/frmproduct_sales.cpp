@@ -331,7 +331,9 @@ void frmproduct_sales::wireKeys()
         kv::ui::FailureText {QStringLiteral("The invoice could not be saved"),
                              QStringLiteral("Nothing of this invoice was stored. The invoice is "
                                             "still on the screen and can be saved again."),
-                             {}});
+                             {},
+                             kv::ui::unknownWhetherStored(QStringLiteral("invoice"),
+                                                          QStringLiteral("Save"))});
     kv::ui::onClicked(cmdrevert, this, &frmproduct_sales::cmdrevert_Click);
     kv::ui::onClicked(cmdexit, this, &frmproduct_sales::cmdexit_Click);
     kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
@@ -777,6 +779,7 @@ void frmproduct_sales::cmdrevert_Click()
     m_maxUnitDiscount = kv::Money();
     txtreference->setText(QStringLiteral("None"));
     frmproduct_sales_reset_form();
+    m_saveOnce.forget(); // the invoice whose outcome was open left the screen
     txtcus_code->setEnabled(true);
     txtcus_code->setFocus();
 }
@@ -852,8 +855,8 @@ void frmproduct_sales::cmdsave_next_cus_Click()
 {
     const bool recalled = m_sheet.recalled;
     InvoiceBook book(gShopConnection, InvoiceShop::fromSession());
-    const auto result = recalled ? book.resave(invoiceNo(), invoiceEntry(), m_link)
-                                 : book.save(invoiceEntry(), m_link);
+    const auto result = recalled ? book.resave(invoiceNo(), invoiceEntry(), m_link, &m_saveOnce)
+                                 : book.save(invoiceEntry(), m_link, &m_saveOnce);
     kv::core::paintIndicator(HOServer, m_link);
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {
         kv::ui::tell(this, *refusal);
@@ -873,6 +876,7 @@ void frmproduct_sales::cmborder_no_Click()
     if (number.isEmpty())
         return;
     frmproduct_sales_clear_for_recall();
+    m_saveOnce.forget(); // another invoice takes the screen
     m_sheet.recalled = true;
     m_recalledNo = number;
     const std::optional<RecalledInvoice> invoice

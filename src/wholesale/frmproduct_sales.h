@@ -143,6 +143,9 @@ private:
     kv::wholesale::ScanList m_scan;
     kv::Money m_maxUnitDiscount;
     kv::core::HeadOfficeLink m_link;
+    // A Save whose outcome stayed open (the server could not be asked whether the invoice was
+    // stored): the next Save looks first.
+    kv::db::StoreOnce m_saveOnce;
     bool m_settingDates = false;
     bool m_settlingDiscount = false;
     QString m_recalledNo; // the number of the invoice recalled

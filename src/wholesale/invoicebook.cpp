@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/db/retry.h"
+#include "platform/db/storeonce.h"
 #include "platform/db/worklocks.h"
 
 namespace kv::wholesale {
@@ -398,7 +399,8 @@ InvoiceBook::InvoiceBook(Database &db, InvoiceShop shop)
 }
 
 std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
-                                                     kv::core::HeadOfficeLink &link)
+                                                     kv::core::HeadOfficeLink &link,
+                                                     kv::db::StoreOnce *once)
 {
     if (auto refusal = checkInvoice(entry, false))
         return *refusal;
@@ -406,32 +408,37 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
     for (const InvoiceLine &line : entry.lines)
         lines.push_back(&line);
     SavedInvoice saved;
+    kv::db::StoreOnce own;
     try {
-        kv::db::retryTransient(m_db, [&] {
-            for (int attempt = 1;; ++attempt) {
-                saved = SavedInvoice {};
-                try {
-                    kv::db::Transaction tx(m_db);
-                    // New invoices are numbered one at a time, before any row is locked: the
-                    // number read next stays free until this commits. Taking it after the
-                    // goods let a till that waited for another's pieces lose the number to
-                    // it over and over.
-                    kv::db::lockNameForWork(m_db, QStringLiteral("invoice number"));
-                    if (!stockCovers(m_db, lines))
-                        throw Refused {stockShort()};
-                    saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
-                                                        kv::clock::today());
-                    storeNew(entry, lines, saved);
-                    tx.commit();
-                    return;
-                } catch (const kv::db::DbError &) {
-                    // Another till stored an invoice under the same number first: the next
-                    // one.
-                    if (attempt >= kNumberAttempts || saved.invoiceNo.isEmpty()
-                        || !accountStored(m_db, saved.invoiceNo))
-                        throw;
+        saved = (once ? *once : own).run(m_db, [&] {
+            kv::db::retryTransient(m_db, [&] {
+                for (int attempt = 1;; ++attempt) {
+                    saved = SavedInvoice {};
+                    try {
+                        kv::db::Transaction tx(m_db);
+                        // New invoices are numbered one at a time, before any row is locked: the
+                        // number read next stays free until this commits. Taking it after the
+                        // goods let a till that waited for another's pieces lose the number to
+                        // it over and over.
+                        kv::db::lockNameForWork(m_db, QStringLiteral("invoice number"));
+                        if (!stockCovers(m_db, lines))
+                            throw Refused {stockShort()};
+                        saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
+                                                            kv::clock::today());
+                        storeNew(entry, lines, saved);
+                        kv::db::commitWith(tx, saved);
+                        return;
+                    } catch (const kv::db::DbError &e) {
+                        // Another till stored an invoice under the same number first (a refused
+                        // row): the next one. A lost connection or an open outcome is no such
+                        // clash.
+                        if (e.failure() != kv::db::Failure::Other || attempt >= kNumberAttempts
+                            || saved.invoiceNo.isEmpty() || !accountStored(m_db, saved.invoiceNo))
+                            throw;
+                    }
                 }
-            }
+            });
+            return saved;
         });
     } catch (const Refused &refused) {
         return refused.notice;
@@ -812,15 +819,20 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
 
 std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
                                                        const InvoiceEntry &entry,
-                                                       kv::core::HeadOfficeLink &link)
+                                                       kv::core::HeadOfficeLink &link,
+                                                       kv::db::StoreOnce *once)
 {
     if (auto refusal = checkInvoice(entry, true))
         return *refusal;
     const std::vector<const InvoiceLine *> lines = unsavedLines(entry);
     SavedInvoice saved;
     saved.invoiceNo = invoiceNo;
+    kv::db::StoreOnce own;
     try {
-        kv::db::retryTransient(m_db, [&] { resaveOnce(invoiceNo, entry, lines, saved); });
+        saved = (once ? *once : own).run(m_db, [&] {
+            kv::db::retryTransient(m_db, [&] { resaveOnce(invoiceNo, entry, lines, saved); });
+            return saved;
+        });
     } catch (const Refused &refused) {
         return refused.notice;
     }
@@ -898,7 +910,7 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
         applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, day,
                             kv::clock::now(), sale.mirror);
         saved.mirror = std::move(sale.mirror);
-        tx.commit();
+        kv::db::commitWith(tx, saved);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/paymentkind.h"
 
 #include "platform/db/database.h"
+#include "platform/db/storeonce.h"
 #include "platform/money.h"
 #include "platform/ui/notice.h"
 
@@ -146,8 +147,10 @@ public:
 
     // A new invoice: the checks, then every row in one transaction under a fresh number,
     // the head-office calls through the link, and the invoice printed when asked for.
+    // once: the window's Save whose outcome may be open (kv::db::StoreOnce); looked at first.
     std::variant<kv::ui::Notice, SavedInvoice> save(const InvoiceEntry &entry,
-                                                    kv::core::HeadOfficeLink &link);
+                                                    kv::core::HeadOfficeLink &link,
+                                                    kv::db::StoreOnce *once = nullptr);
 
     // The invoice by its number alone; nothing when the number has no line (the screen
     // stays cleared).
@@ -164,7 +167,8 @@ public:
     // The lines added to a recalled invoice (the unsaved ones) stored under its number and
     // date, and its account raised by them.
     std::variant<kv::ui::Notice, SavedInvoice>
-    resave(const QString &invoiceNo, const InvoiceEntry &entry, kv::core::HeadOfficeLink &link);
+    resave(const QString &invoiceNo, const InvoiceEntry &entry, kv::core::HeadOfficeLink &link,
+           kv::db::StoreOnce *once = nullptr);
 
 private:
     void storeNew(const InvoiceEntry &entry,

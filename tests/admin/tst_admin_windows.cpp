@@ -327,12 +327,24 @@ private slots:
         choose(w->cmbtransfer_media, QStringLiteral("By Pen Drive"));
         QVERIFY(w->txtSender->text().isEmpty() && w->txtrecepoient_password->text().isEmpty());
         QCOMPARE(w->txtsms_host->text(), QStringLiteral("01711"));
+        // The mail boxes are not stored with this medium: greyed, they take no typing; the SMS
+        // number does, and Save says what it saved.
+        for (QLineEdit *b : {w->txtpopHost, w->txtSMTPHost, w->txtSender, w->txtRecipient,
+                             w->txtrecepoient_password, w->txtsenderpassword}) {
+            typeInto(b, QStringLiteral("x@y.com"));
+            QVERIFY2(b->text().isEmpty(), qPrintable(b->objectName()));
+        }
+        typeInto(w->txtsms_host, QStringLiteral("01711000099"));
         w->btnmailsave->click();
         // Another medium than this run's: when it takes effect is told.
         QCOMPARE(answers.last()->icon, kv::ui::Icon::Information);
-        QCOMPARE(answers.lastText(), QStringLiteral("Record updated successfully.\n\nThe new medium, By Pen Drive, is "
-                                                    "used once the program is started again; until then this "
-                                                    "program exchanges By E-mail."));
+        QCOMPARE(answers.lastText(), QStringLiteral("The transfer medium By Pen Drive and the SMS number were "
+                                                    "saved. The mail settings were left as they were: they "
+                                                    "are used only with By E-mail.\n\nThe new medium, By Pen "
+                                                    "Drive, is used once the program is started again; until "
+                                                    "then this program exchanges By E-mail."));
+        QCOMPARE(shop.value(QStringLiteral("SELECT SMSHost FROM MediaSetup")).toString(),
+                 QStringLiteral("01711000099"));
         QVERIFY(gone() && !kv::ui::openedOne<frmmail_setup>());
         const kv::db::RecordSet row = shop.db().query(QStringLiteral(
             "SELECT SenderEmail, POP3Password, MediaType, ConfigDate FROM MediaSetup"));
@@ -356,7 +368,7 @@ private slots:
         choose(w->cmbtransfer_media, QStringLiteral("By Pen Drive"));
         QVERIFY(grey(w->txtSender));
         choose(w->cmbtransfer_media, QStringLiteral("By E-mail"));
-        QVERIFY(!grey(w->txtSender));
+        QVERIFY(!grey(w->txtSender) && !w->txtSender->isReadOnly());
         w->btnmailclose->click();
         QVERIFY(gone());
         logIn("RANA", 1);

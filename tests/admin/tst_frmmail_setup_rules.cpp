@@ -272,8 +272,9 @@ private slots:
     }
 
     // Save tells that a medium other than the one this run exchanges by is used from the next
-    // start; saving the medium in use says nothing more. A user who may not edit the mail
-    // settings is told what was saved, the medium, and not that the mail was updated.
+    // start; saving the medium in use says nothing more. Only the mail medium with SYSTEM
+    // stores the mail settings; otherwise Save tells what it saved, never that the mail was
+    // updated.
     void savedNotice()
     {
         const QString saved = QStringLiteral("Record updated successfully.");
@@ -284,9 +285,12 @@ private slots:
                  saved + QStringLiteral("\n\nThe new medium, By E-mail, is used once the program "
                                         "is started again; until then this program exchanges "
                                         "By Pen Drive."));
+        // Another medium stores SYSTEM's SMS number, not the mail settings.
         QCOMPARE(mediaSavedNotice(QStringLiteral("By HTTP"), QString(), system).text,
-                 saved + QStringLiteral("\n\nThe new medium, By HTTP, is used once the program "
-                                        "is started again."));
+                 QStringLiteral("The transfer medium By HTTP and the SMS number were saved. The "
+                                "mail settings were left as they were: they are used only with "
+                                "By E-mail.\n\nThe new medium, By HTTP, is used once the program "
+                                "is started again."));
         const QString mediumOnly = QStringLiteral("The transfer medium By E-mail was saved. The mail "
                                                   "and SMS settings were left as they were: only "
                                                   "SYSTEM changes them.");

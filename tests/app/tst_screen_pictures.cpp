@@ -2,8 +2,8 @@
 // the sale screen with two lines, and with Finish as the cash received leaves it the focus,
 // the daily expense and the account deposit in the frame, a refusal over the login window,
 // and a new shop opened with the head office's sample lists (the first-run set-up, Media Setup
-// as SYSTEM and as another administrator sees it, and the wholesale invoice's list of the
-// delivered customers). A plain test run only checks they can be taken; scripts/screens.sh
+// as SYSTEM and as another administrator sees it, the wholesale invoice's list of the
+// delivered customers, and the arrival of a delivered employee by card). A plain test run only checks they can be taken; scripts/screens.sh
 // keeps them.
 
 #include "support/databases/fixture.h"
@@ -21,6 +21,8 @@
 #include "core/screens.h"
 #include "core/shell/frminitialization.h"
 #include "core/shell/frmlogin.h"
+#include "payroll/frmemp_cardattendance.h"
+#include "payroll/register.h"
 #include "till/frmsaleproduct.h"
 #include "wholesale/frmcus_sales.h"
 #include "wholesale/frmproduct_sales.h"
@@ -32,6 +34,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -334,6 +337,31 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
         keep(QStringLiteral("frmcus_sales"), frame.area()->window()->grab().toImage());
+    }
+
+    // A delivered employee's card at the arrival screen of the new shop: the chain code came
+    // with the lists, so the card is taken and the employee shown with the post delivered for
+    // him.
+    void newShopArrival()
+    {
+        SampleShop shop;
+        QVERIFY(shop.deliver(QDateTime(QDate(2026, 3, 2), QTime(9, 40))));
+        kv::ui::ScriptedAnswerer answers;
+        SampleShop::open();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        kv::payroll::registerScreens();
+        kv::test::cashbook::Frame frame;
+
+        QVERIFY(kv::core::openScreen(QStringLiteral("frmemp_atten_barcode")));
+        auto *arrival = kv::ui::openedOne<frmemp_atten_barcode>();
+        QVERIFY(arrival);
+        QTest::keyClicks(arrival->txtemp_id, QStringLiteral("DH0001"));
+        QTest::keyClick(arrival->txtemp_id, Qt::Key_Return);
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        QCOMPARE(arrival->lblemployename->text(), QStringLiteral("Shirin Akter"));
+        QCOMPARE(arrival->lbldesgnation->text(), QStringLiteral("Shop Manager"));
+        QCoreApplication::processEvents();
+        keep(QStringLiteral("frmemp_atten_barcode-delivered"), frame.area()->window()->grab().toImage());
     }
 };
 

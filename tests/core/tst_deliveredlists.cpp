@@ -1,7 +1,9 @@
 // The head office's lists delivered beside the program: the sample set fills every list with
-// its values as their columns keep them, a file that cannot be read whole is refused by its
-// line and column with nothing of it written, a list already holding rows is left alone, and
-// tills that start together fill each list once.
+// its values as their columns keep them (the chain code into the settings row), a file that
+// cannot be read whole is refused by its first fault's line and column with nothing of it
+// written, however far in the fault stands, a list already holding rows is left alone, tills
+// that start together fill each list once, and the start tells when the employees' codes do
+// not begin with the chain code.
 
 #include "support/databases/fixture.h"
 #include "support/shops/samplelists.h"
@@ -9,6 +11,9 @@
 #include "core/deliveredlists.h"
 #include "core/opendatabase.h"
 #include "core/schema.h"
+#include "core/shopprofile.h"
+
+#include "platform/db/rowinserter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,6 +105,13 @@ private slots:
                                           "CardNo = 'MC-10002'"))
                      .toDouble(),
                  185.05);
+        // The chain code and the head office's name, in the one settings row.
+        QCOMPARE(count(db, QStringLiteral("sysinfo")), 1);
+        QCOMPARE(kv::core::chainCode(db), QStringLiteral("DH"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString(),
+                 QStringLiteral("Pintrov Retail Head Office"));
+        // Its employees' codes begin with it: nothing to tell.
+        QCOMPARE(kv::core::chainCodeNotice(db, load), QString());
     }
 
     // A file that cannot be read whole is refused by its line and column, and nothing of it is
@@ -153,6 +165,27 @@ private slots:
             << "line 4, column 1 (emp_code): a second current post (Status \"1\") of \"DH1\"; the first is on line 3";
         QTest::newRow("empty file") << "Product.csv" << QByteArray("\n\n")
             << "line 1: the first line, which names the columns, is missing";
+        QTest::newRow("a key twice before a bad value") << "Product.csv" << p + "P1,Shirt,\nP1,Pant,\nP2,Kurta,soon\n"
+            << "line 3, column 1 (Pid): \"P1\" is already on line 2";
+        QTest::newRow("keys with blanks around them") << "Product.csv" << p + "P1,Shirt,\nP2,Pant,\n\"p1 \",Kurta,\n"
+            << "line 4, column 1 (Pid): \"p1\" is already on line 2";
+        QTest::newRow("keys beyond ASCII, case apart") << "customer_info.csv" << QByteArray("cus_code,cus_name\n\xC3\x84" "1,A\n\xC3\xA4" "1,B\n")
+            << "line 3, column 1 (cus_code): \"\u00E41\" is already on line 2";
+        QTest::newRow("a post current by its blanks") << "Emp_Promotion.csv"
+            << QByteArray("emp_code,designation,Status\nDH1,Manager,1\nDH1,Seller, 1\n")
+            << "line 3, column 1 (emp_code): a second current post (Status \"1\") of \"DH1\"; the first is on line 2";
+        QTest::newRow("chain code: a column of its own") << "sysinfo.csv" << QByteArray("hoName,hoInitial,OpeningBalance\nPintrov,PR,100\n")
+            << "line 1, column 3: \"OpeningBalance\" is not a column of sysinfo (its columns are hoName, hoInitial)";
+        QTest::newRow("chain code: its column missing") << "sysinfo.csv" << QByteArray("hoName\nPintrov\n")
+            << "line 1: the column hoInitial is missing: the file holds the head office's name (hoName) and the chain code (hoInitial)";
+        QTest::newRow("chain code: no row") << "sysinfo.csv" << QByteArray("hoName,hoInitial\n")
+            << "line 1: no row follows the first line: the head office's name and the chain code are one row under it";
+        QTest::newRow("chain code: two rows") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,PR\nQuarn,QU\n")
+            << "line 3: a second row: the file holds the head office's one row";
+        QTest::newRow("chain code: empty") << "sysinfo.csv" << QByteArray("hoInitial,hoName\n  ,Pintrov\n")
+            << "line 2, column 1 (hoInitial): the value is empty: it is the chain code, which every identity card's code begins with";
+        QTest::newRow("chain code: a path in it") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,../PR\n")
+            << "line 2, column 2 (hoInitial): \"../PR\" is not a chain code: write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
         // clang-format on
     }
     void refusedFileIsToldByLineAndColumn()
@@ -170,7 +203,11 @@ private slots:
         QCOMPARE(int(load.refused.size()), 1);
         QCOMPARE(load.refused.front().text(),
                  QDir::toNativeSeparators(dir.filePath(file)) + QStringLiteral(", ") + said);
-        QCOMPARE(count(shop.db(), file.section(QLatin1Char('.'), 0, 0)), 0);
+        const QString table = file.section(QLatin1Char('.'), 0, 0);
+        if (table == QLatin1String("sysinfo"))
+            QCOMPARE(kv::core::chainCode(shop.db()), kv::core::undeliveredChainCode());
+        else
+            QCOMPARE(count(shop.db(), table), 0);
         QCOMPARE(count(shop.db(), QStringLiteral("market")), 1);
         // The notice the start shows names the file and says nothing of it was loaded.
         const QString notice = kv::core::deliveredRefusalNotice(load);
@@ -231,7 +268,7 @@ private slots:
             pg = std::make_unique<kv::test::PgDatabase>();
             QVERIFY2(pg->ok(), qPrintable(pg->error()));
             QVERIFY(db.open(pg->spec()));
-            kv::core::createShopSchema(db, {}, lists, &load);
+            load = kv::core::createShopWithLists(db, lists);
         }
         QCOMPARE(int(load.refused.size()), 1);
         QVERIFY(load.refused.front().text().endsWith(
@@ -247,6 +284,189 @@ private slots:
         QCOMPARE(kv::core::fillWaitingDeliveredLists(db, lists).filled,
                  QStringList {QStringLiteral("Designation")});
         QCOMPARE(count(db, QStringLiteral("Designation")), sampleRows(QStringLiteral("Designation")));
+    }
+
+    // Every value is stored as the layer stores the same value given as its kind (a quoted
+    // value whole, a text kept as written, blanks around a number or a date taken off, an empty
+    // value none but in a text column, UTF-8 beyond ASCII, a byte-order mark before a value
+    // dropped), on both engines.
+    void valuesStoredAsTheirKindsAre_data() { kv::test::engineRowsOnly(); }
+    void valuesStoredAsTheirKindsAre()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("customer_info.csv")),
+                  "cus_code,cus_name,openbalance,add_date,cus_address\r\n"
+                  "C1,\"Rivo \"\"Traders\"\"\",1500.5, 2024-02-01 ,\"House 3,\nRoad 8\"\r\n"
+                  "C2,,  -0.25,,\r\n"
+                  "C3,\xEF\xBB\xBF" "Bom,12,2024-12-31,   \r\n"
+                  "C4,\xE0\xA6\xA8\xE0\xA6\xBE\xE0\xA6\xA6\xE0\xA6\xBF\xE0\xA6\xAF\xE0\xA6\xBC\xE0\xA6\xBE,0,\xC2\xA0" "2024-01-01,x");
+        writeFile(dir.filePath(QStringLiteral("Bank.csv")),
+                  "BankID,Percentage,AddDate\nB1,+1.5,2024-03-01\nB2,,\nB3, 2.25 ,0999-03-02\n");
+        writeFile(dir.filePath(QStringLiteral("AccountsName.csv")),
+                  "AccountsCode,AccountsName,AccountsType\n101,Rent,+1\n007,Bill,-3\n");
+        writeFile(dir.filePath(QStringLiteral("Emp_Promotion.csv")),
+                  "emp_code,designation,Status,emp_salary\nDH1,Cashier, 1,14000\nDH1,Seller,0,\n");
+        const auto load = loadInTransaction(db, dir.path());
+        QVERIFY2(load.refused.empty(), qPrintable(kv::core::deliveredRefusalNotice(load)));
+        QCOMPARE(load.filled.size(), 4);
+
+        const QString nabila = QString::fromUtf8("\xE0\xA6\xA8\xE0\xA6\xBE\xE0\xA6\xA6\xE0\xA6\xBF\xE0\xA6\xAF\xE0\xA6\xBC\xE0\xA6\xBE");
+        const QString none;
+        struct Given
+        {
+            QString table;
+            QStringList columns;
+            std::vector<QVariantList> rows;
+        };
+        // clang-format off
+        const Given given[] = {
+            {"customer_info", {"cus_code", "cus_name", "openbalance", "add_date", "cus_address"}, {
+                {"C1", "Rivo \"Traders\"", 1500.5, QDate(2024, 2, 1), "House 3,\nRoad 8"},
+                {"C2", "", -0.25, QVariant(), ""},
+                {"C3", "Bom", 12.0, QDate(2024, 12, 31), "   "},
+                {"C4", nabila, 0.0, QDate(2024, 1, 1), "x"}}},
+            {"Bank", {"BankID", "Percentage", "AddDate"}, {
+                {"B1", 1.5, QDate(2024, 3, 1)},
+                {"B2", QVariant(), QVariant()},
+                {"B3", 2.25, QDate(999, 3, 2)}}},
+            {"AccountsName", {"AccountsCode", "AccountsName", "AccountsType"}, {
+                {101, "Rent", 1},
+                {7, "Bill", -3}}},
+            {"Emp_Promotion", {"emp_code", "designation", "Status", "emp_salary"}, {
+                {"DH1", "Cashier", " 1", 14000.0},
+                {"DH1", "Seller", "0", QVariant()}}},
+        };
+        // clang-format on
+        // Each value read back with the kind it came back as.
+        const auto stored = [&](const Given &g) {
+            QStringList out;
+            for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                                                    .arg(g.columns.join(QStringLiteral(", ")), g.table));
+                 !r.eof();
+                 r.moveNext())
+                for (int c = 0; c < g.columns.size(); ++c)
+                    out << QStringLiteral("%1 %2 %3")
+                               .arg(g.columns.at(c), QLatin1String(r.field(c).typeName()),
+                                    r.field(c).isNull() ? QStringLiteral("null")
+                                                        : QLatin1Char('[') + r.field(c).toString() + QLatin1Char(']'));
+            return out;
+        };
+        for (const Given &g : given) {
+            const QStringList loaded = stored(g);
+            QCOMPARE(loaded.size(), int(g.rows.size() * g.columns.size()));
+            db.exec(QStringLiteral("DELETE FROM %1").arg(g.table));
+            kv::db::Transaction tx(db);
+            kv::db::RowInserter::insertAll(db, g.table, g.columns, g.rows);
+            tx.commit();
+            QCOMPARE(loaded, stored(g));
+        }
+    }
+
+    // A list far larger than a piece of the file read at a time: its rows cross the pieces'
+    // edges (quoted line breaks, CR LF and lone CR line ends, doubled quotes), every one
+    // loaded, the bar told of the list's rows; a fault on its last line refuses it by that
+    // line, a key twice far apart by both lines, with nothing of it written and the list beside
+    // it loaded.
+    void largeListReadInPieces_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<QString>("said");
+        kv::test::addEngineRows("whole", [](QTestData &row) { row << QByteArray() << QString(); });
+        kv::test::addEngineRows("a bad date last", [](QTestData &row) {
+            row << QByteArray("P9,Shirt,,2024-13-01\n")
+                << QStringLiteral("line 30002, column 4 (CreationDate): \"2024-13-01\" is not a date: write it as yyyy-mm-dd (2024-03-01)");
+        });
+        kv::test::addEngineRows("a key twice far apart", [](QTestData &row) {
+            row << QByteArray("p00007,Shirt,,\n")
+                << QStringLiteral("line 30002, column 1 (Pid): \"p00007\" is already on line 13");
+        });
+    }
+    void largeListReadInPieces()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        QFETCH(QByteArray, last);
+        QFETCH(QString, said);
+        auto &db = shop.db();
+        QTemporaryDir dir;
+        constexpr int kRows = 20000;
+        QByteArray csv = "Pid,Pname,Pdiscription,CreationDate\r\n";
+        for (int i = 0; i < kRows; ++i) {
+            const QByteArray id = QByteArray::number(i).rightJustified(5, '0');
+            if (i % 2 == 0) // two lines of its own, and a quoted quote
+                csv += "P" + id + ",\"Shirt \"\"" + id + "\"\"\",\"Cotton, full sleeve\nsize M\",2024-01-05\r\n";
+            else
+                csv += "P" + id + ",Pant " + id + ",," + (i % 3 == 0 ? "\r" : "\n");
+        }
+        writeFile(dir.filePath(QStringLiteral("Product.csv")), csv + last);
+        writeFile(dir.filePath(QStringLiteral("market.csv")), "market_code,market_name\nM1,North\n");
+        std::vector<kv::core::SchemaProgress> told;
+        kv::db::Transaction tx(db);
+        const auto load = kv::core::loadDeliveredLists(db, dir.path(), [&](const kv::core::SchemaProgress &p) {
+            told.push_back(p);
+        });
+        tx.commit();
+        QCOMPARE(count(db, QStringLiteral("market")), 1);
+        if (said.isEmpty()) {
+            QVERIFY2(load.refused.empty(), qPrintable(kv::core::deliveredRefusalNotice(load)));
+            QCOMPARE(count(db, QStringLiteral("Product")), kRows);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Pname FROM Product WHERE Pid = 'P12344'")).toString(),
+                     QStringLiteral("Shirt \"12344\""));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Pdiscription FROM Product WHERE Pid = 'P12344'")).toString(),
+                     QStringLiteral("Cotton, full sleeve\nsize M"));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Pname FROM Product WHERE Pid = 'P19999'")).toString(),
+                     QStringLiteral("Pant 19999"));
+            QVERIFY(!told.empty());
+            QCOMPARE(told.back().list, QStringLiteral("Product.csv"));
+            QCOMPARE(told.back().listRows, qint64(kRows));
+            QCOMPARE(told.back().listPermille, 1000);
+            return;
+        }
+        QCOMPARE(int(load.refused.size()), 1);
+        QCOMPARE(load.refused.front().text(),
+                 QDir::toNativeSeparators(dir.filePath(QStringLiteral("Product.csv"))) + QStringLiteral(", ") + said);
+        QCOMPARE(count(db, QStringLiteral("Product")), 0);
+    }
+
+    // The start tells once, after the load that brought the employees or the chain code, when
+    // employees' codes do not begin with the chain code card attendance looks for: what to do
+    // depends on whether the chain code came with the lists.
+    void employeesBeyondTheChainCodeAreTold_data() { kv::test::engineRowsOnly(); }
+    void employeesBeyondTheChainCodeAreTold()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("EmployeeInfo.csv")),
+                  "emp_code,emp_name\nQZ0001,Shirin\nQZ0003,Kamal\nQZ0004,Rahim\nQZ0005,Nila\n");
+        auto load = loadInTransaction(db, dir.path());
+        QString notice = kv::core::chainCodeNotice(db, load);
+        QVERIFY2(notice.startsWith(QStringLiteral("The codes of 4 of the shop's 4 employees do not "
+                                                  "begin with the chain code HO: QZ0001, QZ0003, "
+                                                  "QZ0004, 1 more.")),
+                 qPrintable(notice));
+        QVERIFY(notice.contains(QStringLiteral("put their file sysinfo.csv")));
+        // Told once: a load that brings neither has nothing to tell.
+        QCOMPARE(kv::core::chainCodeNotice(db, kv::core::DeliveredLoad {}), QString());
+
+        // The chain's own chain code, delivered later: the cards pass.
+        writeFile(dir.filePath(QStringLiteral("sysinfo.csv")), "hoName,hoInitial\nQuarn Head Office,QZ\n");
+        load = kv::core::fillWaitingDeliveredLists(db, dir.path());
+        QCOMPARE(load.filled, QStringList {QStringLiteral("sysinfo")});
+        QCOMPARE(kv::core::chainCode(db), QStringLiteral("QZ"));
+        QCOMPARE(kv::core::chainCodeNotice(db, load), QString());
+        QVERIFY(!kv::core::deliveredListsWaiting(db, dir.path()));
+
+        // A chain code the employees do not begin with, delivered: the head office is asked.
+        db.exec(QStringLiteral("UPDATE sysinfo SET hoName = ?, hoInitial = ?"),
+                {kv::core::undeliveredHeadOfficeName(), kv::core::undeliveredChainCode()});
+        writeFile(dir.filePath(QStringLiteral("sysinfo.csv")), "hoName,hoInitial\nQuarn Head Office,QU\n");
+        load = kv::core::fillWaitingDeliveredLists(db, dir.path());
+        notice = kv::core::chainCodeNotice(db, load);
+        QVERIFY2(notice.contains(QStringLiteral("chain code QU: ")), qPrintable(notice));
+        QVERIFY(notice.contains(QStringLiteral("ask the head office which is right")));
     }
 
     // Tills that start together on a shop whose lists are empty fill each list once.

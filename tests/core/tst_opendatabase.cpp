@@ -404,6 +404,35 @@ private slots:
         QCOMPARE(rows("market"), 2);
     }
 
+    // A new shop whose delivered employees' codes do not begin with the chain code (none was
+    // delivered: the new database's "HO") is told so once, at its first start, with the file
+    // that brings the chain code; the start goes on.
+    void chainCodeToldOnceAtTheFirstStart()
+    {
+        kv::test::ProgramFolder folder;
+        const QString lists = folder.file(QStringLiteral("Help/Delivered"));
+        QVERIFY(QDir().mkpath(lists));
+        {
+            QFile employees(lists + QStringLiteral("/EmployeeInfo.csv"));
+            QVERIFY(employees.open(QIODevice::WriteOnly));
+            employees.write("emp_code,emp_name\nQZ0001,Shirin\nQZ0003,Kamal\n");
+        }
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 1);
+        QCOMPARE(answers.last()->title, QStringLiteral("Delivered Lists"));
+        QVERIFY2(answers.lastText().contains(QStringLiteral("do not begin with the chain code HO: "
+                                                            "QZ0001, QZ0003")),
+                 qPrintable(answers.lastText()));
+        QVERIFY(answers.lastText().contains(QStringLiteral("sysinfo.csv")));
+        gShopConnection.close();
+        QVERIFY(!open());
+        gShopConnection.close();
+        kv::core::forgetDeliveredListsLooked();
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 1);
+    }
+
     void failuresShowTheirTextAndEndTheProgram()
     {
         kv::test::ProgramFolder folder;

@@ -1,9 +1,11 @@
 #include "road.h"
 
+#include "support/shops/newshop.h"
 #include "support/shops/samplelists.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/soldbills.h"
 
+#include "core/businessday.h"
 #include "core/shell/frminitialization_rules.h"
 #include "core/opendatabase.h"
 #include "core/passwords.h"
@@ -314,6 +316,15 @@ bool Road::useServer()
     return ini.status() == QSettings::NoError;
 }
 
+void Road::reachServerAt(int port) const
+{
+    QSettings ini(file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ShopServer/Port"), port);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        qFatal("reachServerAt: the settings could not be written");
+}
+
 QString Road::serverError() const
 {
     return m_server ? m_server->error() : QString();
@@ -330,17 +341,10 @@ void Road::seedShop(const std::vector<User> &users, const QString &version)
         qFatal("seedShop: %s", qPrintable(db.errorText()));
     if (m_server)
         kv::core::createShopSchema(db);
-    kv::core::SetupEntries e;
-    e.shopNumber = QStringLiteral("LIC7");
-    e.initial = QStringLiteral("PC");
-    e.shopName = QStringLiteral("Pintrov-Central");
-    e.openingAmount = QStringLiteral("500");
-    e.phone = QStringLiteral("0171");
-    e.changeDays = QStringLiteral("7");
-    e.mark = QString(QChar(0x00AE));
-    e.address = QStringLiteral("Road 1");
-    e.openingDate = QDate::currentDate();
-    kv::core::saveSetup(db, e);
+    // Opened on the business day, as the set-up offers it.
+    kv::core::saveSetup(db, kv::test::newShopEntries(
+                                QStringLiteral("500"),
+                                kv::core::businessDay(QDateTime::currentDateTime())));
     if (!version.isEmpty())
         db.exec(QStringLiteral("UPDATE AppConfigure SET Appversion = ?"), {version});
     int code = 0;

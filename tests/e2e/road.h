@@ -99,6 +99,9 @@ public:
     QString serverError() const;
     // The road's server, to stop and start it under the running program (after useServer).
     kv::test::PrivatePgServer &server() const { return *m_server; }
+    // The program reaches the road's server at another port of 127.0.0.1 (a relay in front
+    // of it, kv::test::PgRelay); the road's own looks at the rows go straight to the server.
+    void reachServerAt(int port) const;
     // The ordinary user most roads log in as.
     static inline const User kClerk{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0};
     // Goods on sale: one product ("P01", "Shirt"), each style with its pieces (barcode numbers)

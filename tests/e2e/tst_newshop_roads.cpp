@@ -2,9 +2,10 @@
 // in Help/Delivered/ (the repository's sample set) with the shop database, and the shop set up
 // by its first-run set-up then sells wholesale to a delivered customer of a delivered area,
 // takes a customer return, sends goods to a delivered shop and completes an 11-character
-// style by its delivered product group. And SYSTEM, given a password at the set-up, logs in
-// after the first session and corrects the exchange mailbox's password, which the next
-// receiving by e-mail uses.
+// style by its delivered product group; a delivered employee arrives by card (the chain code
+// came with the lists). And SYSTEM, given a password at the set-up, logs in after the first
+// session and corrects the exchange mailbox's password, which the next receiving by e-mail
+// uses.
 
 #include "road.h"
 
@@ -158,6 +159,30 @@ private slots:
                            QStringLiteral("Slicensesno IN (SELECT Slicensesno FROM Shop)")),
                  2);
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '3'")), 2);
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Payroll, Employee Attendance, Employee Arrival in the first session: the card of an
+    // employee the head office delivered with the shop is taken (the lists brought the chain
+    // code its employees' codes begin with), the employee shown, and the arrival stored.
+    void deliveredEmployeeArrivesByCard()
+    {
+        Road road(display());
+        road.deliverSampleLists();
+        road.start();
+        const auto main = road.setUpNewShop();
+        QVERIFY(!main.isEmpty());
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+v Right Down Right Return"));
+        // The screen has the keys once Enter in its empty code box asks for a code.
+        QVERIFY(road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")));
+        road.type(QStringLiteral("DH0001"));
+        road.key(QStringLiteral("Return")); // the employee shown
+        road.key(QStringLiteral("Return")); // and the arrival stored
+        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance")), 1);
+        QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance"), QStringLiteral("emp_code = 'DH0001'")), 1);
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
     }

@@ -1,7 +1,7 @@
 // The payroll roads in the real `kelvora`: a clerk records an employee's arrival by identity
 // card (the code's keys and Enter twice) and then the departure the same way; an
 // administrator pays an employee a salary advance out of the day's cash and books a penalty,
-// by keys alone.
+// by keys alone; a clerk pays one by mouse alone, a wrong month picked and corrected.
 
 #include "road.h"
 
@@ -12,6 +12,7 @@
 #include <QTest>
 
 using kv::e2e::Road;
+using kv::e2e::twips;
 
 class TestPayrollRoads : public kv::e2e::RoadTest
 {
@@ -136,6 +137,103 @@ private slots:
         QCOMPARE(advance.field(1).toDouble(), 1000.0);
         QCOMPARE(advance.field(2).toString(), QStringLiteral("Rent"));
         QCOMPARE(restOfCash(road), 1500.0);
+        QVERIFY(road.exitFromMainWindow(main));
+    }
+
+    // Payroll, Employee Advance by mouse alone, as a clerk. In the month list's twelve names a
+    // month that is not the date's, clicked, is told once, and Cancel then closes the window.
+    // Opened again: a wrong month told once and corrected to the date's own month from the
+    // list's arrow, nothing said; the code 7 and Enter, the date's month clicked in the list
+    // the look-up drops down, the reason, the amount and Save: one advance, booked to the
+    // date's month.
+    void advanceMonthByMouse()
+    {
+        static const char *const months[] = {"January", "February", "March", "April",
+                                             "May", "June", "July", "Auguest",
+                                             "September", "October", "November", "December"};
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        employee(road, QStringLiteral("PC0007"), QStringLiteral("Karim"), QStringLiteral("Pintrov-Central"));
+        road.database()->exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 2500"));
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        const QPoint frame = road.openSaleGoodsAt(main); // where the frame starts
+        QVERIFY(!frame.isNull());
+        QVERIFY(road.cancelSaleGoods(main, frame));
+        const auto openAdvance = [&] {
+            road.clickFrame(main);
+            road.key(QStringLiteral("alt+v Right Return"));
+        };
+        const int month = kv::core::businessDay(QDateTime::currentDateTime()).month();
+        const int wrong = month == 1 ? 1 : 0;
+        // A message box has the program's title; a list dropped down may carry it too.
+        const QString box = QStringLiteral("^Kelvora$");
+        const auto told = [&](const QString &list = {}) {
+            QStringList shown = road.windows(box);
+            shown.removeAll(list);
+            return !shown.isEmpty();
+        };
+
+        // The window (8805 x 4845 twips inside its title and border) at a fifth of the main
+        // window's width and height; its month list at (6000, 1170), 2500 x 345, clicked at
+        // its arrow: the list drops over the box, and a pick in its middle is then no second
+        // click of a double click.
+        openAdvance();
+        const QSize mainSize = road.windowSize(main);
+        const QPoint place = frame + QPoint(mainSize.width() / 5, mainSize.height() / 5);
+        const QPoint monthList = twips(6000 + 2500 - 150, 1170 + 172);
+        QString list;
+        int down = 0;
+        for (; down <= 80 && list.isEmpty(); down += 4)
+            list = road.clickForPopup(main, place + monthList + QPoint(0, down));
+        QVERIFY2(!list.isEmpty(), "the Employee Advance's month list is not at its place");
+        // The list drops from the box's left edge; the first click that hit was at most a step
+        // below the box's top.
+        const QRect mainOnScreen = road.windowGeometry(main);
+        const QPoint form(road.windowGeometry(list).left() - mainOnScreen.left() - twips(6000, 0).x(),
+                          place.y() + twips(0, 1342).y() + down - 4 - twips(0, 1170).y() - 2);
+        const auto at = [&](int left, int top) { return form + twips(left, top); };
+        const auto clickMonthList = [&] {
+            return road.clickForPopup(main, at(6000 + 2500 - 150, 1170 + 172));
+        };
+
+        road.pickFromList(list, wrong, 12);
+        QVERIFY(road.answer(box));
+        road.clickIn(main, at(3600 + 750, 3600 + 210)); // Cancel
+        QVERIFY2(clickMonthList().isEmpty(), "Cancel left the window open");
+        QVERIFY2(!told(), "Cancel brought a message");
+
+        openAdvance();
+        list = clickMonthList();
+        QVERIFY(!list.isEmpty());
+        road.pickFromList(list, wrong, 12);
+        QVERIFY(road.answer(box));
+        list = clickMonthList(); // the list's own arrow: nothing said, the list drops down
+        QVERIFY(!list.isEmpty());
+        QVERIFY(!told(list));
+        road.pickFromList(list, month - 1, 12);
+        road.clickIn(main, at(1780 + 1200, 690 + 172)); // the code box
+        QVERIFY(!told());
+        const QStringList before = road.shownWindows();
+        road.type(QStringLiteral("7"));
+        road.key(QStringLiteral("Return"));
+        list = road.waitNewWindow(before, kv::e2e::kSignBound); // the look-up drops the list down
+        QVERIFY(!list.isEmpty());
+        road.pickFromList(list, month - 1, month);
+        road.type(QStringLiteral("Rent")); // the pick moved on to the reason
+        road.clickIn(main, at(6000 + 1250, 2130 + 172)); // the amount box
+        road.type(QStringLiteral("1000"));
+        road.clickIn(main, at(6800 + 750, 3600 + 210)); // Save
+        QVERIFY(kv::e2e::poll([&] { return road.rows(QStringLiteral("EmployeeAdvance")) == 1; },
+                              kv::e2e::kSignBound));
+        const auto advance = road.database()->query(QStringLiteral(
+            "SELECT emp_code, AdvanceAmount, AdvanceMonth, AdvanceReason FROM EmployeeAdvance"));
+        QCOMPARE(advance.field(0).toString(), QStringLiteral("PC0007"));
+        QCOMPARE(advance.field(1).toDouble(), 1000.0);
+        QCOMPARE(advance.field(2).toString(), QLatin1String(months[month - 1]));
+        QCOMPARE(advance.field(3).toString(), QStringLiteral("Rent"));
+        QVERIFY(!told());
         QVERIFY(road.exitFromMainWindow(main));
     }
 

@@ -3,9 +3,14 @@
 // goes on; once the server is back the same Finish stores the bill. A server that restarted
 // while the bill stood on the till is not noticed: the first Finish stores it. The same when another till
 // holds the style's rows on the server, and when the till's own computer hangs inside its
-// Finish for longer than the server keeps a session idle inside a transaction.
+// Finish for longer than the server keeps a session idle inside a transaction. When the
+// connection goes just as Finish's COMMIT reached the server, and the server cannot be asked
+// at once, the clerk is told that it is not known whether the bill was stored; the next Finish
+// finds the bill stored and goes on with it, storing nothing twice.
 
 #include "road.h"
+
+#include "support/databases/pgrelay.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -183,6 +188,43 @@ private slots:
     // transaction: the server ends the session and the other till's rows come free. Running
     // again, the till tells its clerk (the lost connection, under the Finish's title), stores
     // nothing, and the same Finish pressed again connects again and stores the bill once.
+    void finishWhoseAnswerIsLost()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        // The program reaches its server through a relay that can cut its connection.
+        kv::test::PgRelay relay(QStringLiteral("127.0.0.1"),
+                                road.server().spec(QStringLiteral("Kelvora")).port);
+        QVERIFY2(relay.ok(), qPrintable(relay.error()));
+        road.reachServerAt(relay.port());
+        const CashBill bill = cashBillOnTheTill(road);
+        QVERIFY(!bill.main.isEmpty());
+
+        // Finish: its COMMIT reaches the server, the answer is lost, and the server cannot be
+        // reached to ask. Told under the Finish's title; the bill is stored, once.
+        relay.cutNextCommit(kv::test::PgRelay::Cut::AfterCommit, true);
+        road.key(QStringLiteral("Return"));
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$")), "Finish told nothing");
+        QCOMPARE(relay.commitsCut(), 1);
+        QVERIFY(road.running());
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
+
+        // The server within reach again: the same Finish finds the bill stored and goes on
+        // with it (its memo: the missing printer's message), storing nothing again.
+        relay.setRefusing(false);
+        const QString stored = finishStoresTheBill(road, bill);
+        QVERIFY2(stored.isEmpty(), qPrintable(stored));
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
+                           QStringLiteral("PaymentType = 'Cash' AND ReceiveAmount = 2000")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 1);
+
+        QVERIFY(road.running());
+        QVERIFY(road.exitFromMainWindow(bill.main));
+        QCOMPARE(road.waitExit(), 0);
+    }
+
     void finishWhileTheTillHangs()
     {
         Road road(display());

@@ -80,13 +80,7 @@ void addOldBill(kv::db::Database &db, int number, const QStringList &pieces)
 // counted back.
 void takeBack(kv::db::Database &db, int oldNumber, const QString &piece)
 {
-    db.exec(QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE SBillno = ? AND "
-                           "Barcodenum = ?"),
-            {true, oldNumber, piece});
-    db.exec(QStringLiteral("UPDATE Barcode SET Status = '9' WHERE Barcodenum = ?"), {piece});
-    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand + 1, "
-                           "SoldQuantity = SoldQuantity - 1 WHERE StyleNo = ?"),
-            {kOldStyle});
+    kv::test::takeBackPiece(db, oldNumber, piece);
 }
 
 // Old bill 12 (00006, 00007, 00008) with 00007 taken back; new pieces N0001..N0012 in stock;

@@ -7,6 +7,7 @@
 #include "support/databases/refusewrites.h"
 
 #include "core/businessday.h"
+#include "core/shopprofile.h"
 
 #include "payroll/attendance_rules.h"
 #include "payroll/moneyentry_rules.h"
@@ -105,13 +106,14 @@ private slots:
         // clang-format off
         const Row rows[] = {
             {"  ",     "AB", true,  "Please inset a Employee ID number.   "},
-            {"AB123",  "AB", true,  " Invalid barcode number.   "},
-            {"XY1234", "AB", true,  " Invalid barcode number.   "},
-            {"ab1234", "AB", true,  " Invalid barcode number.   "},
+            {"AB123",  "AB", true,  " Invalid barcode number.   \n\nEmployee code looked for: AB123\nAn identity card's code has 6 characters and begins with the chain code AB."},
+            {"XY1234", "AB", true,  " Invalid barcode number.   \n\nEmployee code looked for: XY1234\nAn identity card's code has 6 characters and begins with the chain code AB."},
+            {"ab1234", "AB", true,  " Invalid barcode number.   \n\nEmployee code looked for: ab1234\nAn identity card's code has 6 characters and begins with the chain code AB."},
+            {"XY123",  "",   true,  " Invalid barcode number.   \n\nEmployee code looked for: XY123\nAn identity card's code has 6 characters."},
             {"AB1234", "AB", true,  nullptr},
             {"XY1234", "",   true,  nullptr},
             {"XY1234", "AB", false, nullptr},
-            {"AB12",   "AB", false, " Invalid barcode number.   "},
+            {"AB12",   "AB", false, " Invalid barcode number.   \n\nEmployee code looked for: AB12\nAn identity card's code has 6 characters and begins with the chain code AB."},
         };
         // clang-format on
         for (const Row &r : rows) {
@@ -126,11 +128,11 @@ private slots:
     {
         KV_OPEN_SHOP(shop);
         shop.db().exec(QStringLiteral("DELETE FROM sysinfo"));
-        QCOMPARE(chainCode(shop.db()), QString());
+        QCOMPARE(kv::core::chainCode(shop.db()), QString());
         shop.insert(QStringLiteral("sysinfo"), {"hoInitial"}, {QVariant()});
-        QCOMPARE(chainCode(shop.db()), QString());
+        QCOMPARE(kv::core::chainCode(shop.db()), QString());
         shop.db().exec(QStringLiteral("UPDATE sysinfo SET hoInitial = ?"), {QStringLiteral("AB")});
-        QCOMPARE(chainCode(shop.db()), QStringLiteral("AB"));
+        QCOMPARE(kv::core::chainCode(shop.db()), QStringLiteral("AB"));
     }
 
     // Arrive, refused while in, leave, arrive again: two rows of the day.

@@ -6,6 +6,7 @@
 #include "support/standins/headoffice_standin.h"
 #include "support/screens/keeppicture.h"
 #include "support/shops/shopprofile.h"
+#include "support/screens/mainframe.h"
 
 #include "payroll/attendance_rules.h"
 #include "payroll/frmemp_byhand.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
+#include <QAbstractItemView>
 #include <QDateEdit>
 #include <QDir>
 #include <QImage>
@@ -62,6 +64,14 @@ void seedMoney(ShopSession &shop, int userStatus)
                                         .initial = QStringLiteral("AB")}
                      .insert(gShopConnection);
     gUserStatus = userStatus;
+}
+
+// The advance windows' shop at noon: 2500 in hand since two days ago.
+void seedAdvance(ShopSession &shop, int userStatus)
+{
+    seedMoney(shop, userStatus);
+    kv::test::cashbook::dayRow(shop, D.addDays(-2), "2500");
+    kv::clock::setFixed(QDateTime(D, QTime(12, 0)));
 }
 
 // The card reader: the code's keys and Enter, then Enter in the remarks box.
@@ -113,10 +123,13 @@ private slots:
         QPointer<frmemp_atten_barcode> in = frmemp_atten_barcode::open();
         QVERIFY(in);
         scan(*in, "AB123");
-        QCOMPARE(answers.lastText(), QStringLiteral(" Invalid barcode number.   "));
+        QVERIFY(answers.lastText().startsWith(QStringLiteral(" Invalid barcode number.   \n")));
         QVERIFY(in->txtemp_id->text().isEmpty());
+        // The code read and the chain code a card begins with are named.
         scan(*in, "XY0001");
-        QCOMPARE(answers.lastText(), QStringLiteral(" Invalid barcode number.   "));
+        QVERIFY(answers.lastText().startsWith(QStringLiteral(" Invalid barcode number.   \n")));
+        QVERIFY(answers.lastText().contains(QStringLiteral("XY0001")));
+        QVERIFY(answers.lastText().contains(QStringLiteral("chain code AB")));
         scan(*in, "AB0001");
         QCOMPARE(in->lblemployename->text(), QStringLiteral("Rahim"));
         QCOMPARE(in->btnsvebnk->text(), QStringLiteral("&Save"));
@@ -353,9 +366,7 @@ private slots:
     void advanceLowersDayBook()
     {
         KV_OPEN_SHOP(shop);
-        seedMoney(shop, 1);
-        kv::test::cashbook::dayRow(shop, D.addDays(-2), "2500");
-        kv::clock::setFixed(QDateTime(D, QTime(12, 0)));
+        seedAdvance(shop, 1);
         kv::ui::ScriptedAnswerer answers;
         QPointer<frmemp_advance> s = frmemp_advance::open();
         QVERIFY(s);
@@ -392,6 +403,77 @@ private slots:
         QVERIFY(s->txtseid->text().isEmpty());
         QVERIFY(s->lblemployename->text().isEmpty());
         QCOMPARE(s->salarymonth->currentText(), QStringLiteral("May"));
+        kv::ui::closeWhole(s);
+    }
+
+    // The advance window by mouse, in the main window's frame. The look-up drops the month
+    // list down; April, clicked in it, is not the date's month: told once as the list is left
+    // for the reason, the focus back in the list. Cancel then closes the window with nothing
+    // more said. Opened again: April, corrected to May from the list's own arrow (nothing
+    // said), the amount, the reason and Save by mouse: one advance, booked to May.
+    void monthPickedAndCorrectedByMouse_data() { engines_data(); }
+    void monthPickedAndCorrectedByMouse()
+    {
+        KV_OPEN_SHOP(shop);
+        seedAdvance(shop, 0);
+        kv::test::MainFrame frame;
+        QVERIFY(QTest::qWaitForWindowActive(&frame.window));
+        kv::ui::ScriptedAnswerer answers;
+        const QString wrong = QStringLiteral("Your selected advance month is not accurate.");
+        const auto said = [&answers] {
+            QStringList texts;
+            for (const auto &m : answers.messages)
+                texts << m.text;
+            return texts;
+        };
+        const auto lookUp = [](frmemp_advance *s) {
+            QTest::keyClick(s->txtseid, Qt::Key_1);
+            QTest::keyClick(s->txtseid, Qt::Key_Return);
+            QVERIFY(s->salarymonth->view()->isVisible());
+        };
+        const auto clickMonth = [](kv::ui::PickBox *list, const char *month) {
+            QAbstractItemView *rows = list->view();
+            const QRect row = rows->visualRect(list->model()->index(list->findText(QLatin1String(month)), 0));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row.center());
+        };
+        const auto inList = [](frmemp_advance *s) {
+            return s->salarymonth->hasFocus() || s->salarymonth->view()->hasFocus();
+        };
+        const auto closeList = [](kv::ui::PickBox *list) {
+            if (list->view()->isVisible())
+                QTest::keyClick(list->view(), Qt::Key_Escape);
+        };
+
+        QPointer<frmemp_advance> s = frmemp_advance::open();
+        lookUp(s);
+        clickMonth(s->salarymonth, "April");
+        QCOMPARE(said(), QStringList {wrong});
+        QVERIFY(inList(s));
+        closeList(s->salarymonth);
+        QTest::mouseClick(s->btncancel, Qt::LeftButton);
+        QTRY_VERIFY(!s);
+        QCOMPARE(said(), QStringList {wrong});
+
+        frame.window.activateWindow(); // the offscreen platform leaves no window active
+        QVERIFY(QTest::qWaitForWindowActive(&frame.window));
+        s = frmemp_advance::open();
+        lookUp(s);
+        clickMonth(s->salarymonth, "April");
+        QCOMPARE(said(), QStringList({wrong, wrong}));
+        closeList(s->salarymonth);
+        QTest::mouseClick(s->salarymonth, Qt::LeftButton); // its arrow: the list drops down
+        QVERIFY(s->salarymonth->view()->isVisible());
+        clickMonth(s->salarymonth, "May");
+        QVERIFY(s->txtpanalty_reason->hasFocus());
+        QTest::mouseClick(s->txtpenalty, Qt::LeftButton);
+        QTest::keyClicks(s->txtpenalty, QStringLiteral("500"));
+        QTest::mouseClick(s->txtpanalty_reason, Qt::LeftButton);
+        QTest::keyClicks(s->txtpanalty_reason, QStringLiteral("Rent"));
+        QTest::mouseClick(s->btnsave_panalty, Qt::LeftButton);
+        QCOMPARE(said(), QStringList({wrong, wrong}));
+        QCOMPARE(shop.value(QStringLiteral("SELECT AdvanceMonth FROM EmployeeAdvance")).toString(),
+                 QStringLiteral("May"));
+        QCOMPARE(shop.count(QStringLiteral("EmployeeAdvance")), 1);
         kv::ui::closeWhole(s);
     }
 

@@ -2,6 +2,7 @@
 // money stays exact, and the transaction guard leaves nothing half-written.
 
 #include "support/databases/fixture.h"
+#include "support/databases/pgrelay.h"
 #include "support/databases/privatepg.h"
 #include "support/databases/statementlog.h"
 
@@ -13,6 +14,7 @@
 #include "platform/db/rowinserter.h"
 #include "platform/db/rowsbyday.h"
 #include "platform/db/storedtime.h"
+#include "platform/db/storeonce.h"
 #include "platform/db/worklocks.h"
 #include "platform/money.h"
 
@@ -40,6 +42,8 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+
+Q_DECLARE_METATYPE(kv::test::PgRelay::Cut)
 
 using kv::Money;
 using kv::db::DbError;
@@ -1924,6 +1928,103 @@ private slots:
         }
         const QString log = server.log();
         QVERIFY2(!log.contains(QLatin1String("no transaction in progress")), qPrintable(log));
+    }
+
+    void commitWithoutAnswerIsFoundOut_data()
+    {
+        QTest::addColumn<kv::test::PgRelay::Cut>("cut");
+        QTest::addColumn<bool>("serverAway"); // the server out of reach for the first look
+        QTest::addColumn<bool>("stored"); // what the server did with the COMMIT
+        // clang-format off
+        QTest::newRow("answer lost") << kv::test::PgRelay::Cut::AfterCommit << false << true;
+        QTest::newRow("cut before the COMMIT") << kv::test::PgRelay::Cut::BeforeCommit << false << false;
+        QTest::newRow("answer lost, server away") << kv::test::PgRelay::Cut::AfterCommit << true << true;
+        QTest::newRow("cut before, server away") << kv::test::PgRelay::Cut::BeforeCommit << true << false;
+        // clang-format on
+    }
+    // A COMMIT whose answer never comes (the connection cut as it went to the server, or just
+    // before) is found out on a new connection: stored, the commit returns as an answered one;
+    // not stored, it fails as a connection lost under the work (none of it stored). While the
+    // server cannot be asked, the outcome stays open: the action's next press looks first,
+    // goes on with what the first stored, or stores it when it was not; one row either way.
+    void commitWithoutAnswerIsFoundOut()
+    {
+        QFETCH(kv::test::PgRelay::Cut, cut);
+        QFETCH(bool, serverAway);
+        QFETCH(bool, stored);
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::test::PgRelay relay(shop.spec().host, shop.spec().port);
+        QVERIFY2(relay.ok(), qPrintable(relay.error()));
+        kv::db::Database db;
+        QVERIFY2(db.open(relay.through(shop.spec())), qPrintable(db.errorText()));
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 7");
+        int runs = 0;
+        const auto press = [&](kv::db::StoreOnce &once) {
+            return once.run(db, [&] {
+                ++runs;
+                kv::db::Transaction tx(db);
+                db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (7, 8)"));
+                return kv::db::commitWith(tx, QStringLiteral("bill 8"));
+            });
+        };
+
+        kv::db::StoreOnce once;
+        relay.cutNextCommit(cut, serverAway);
+        std::optional<DbError> told;
+        try {
+            QCOMPARE(press(once), QStringLiteral("bill 8"));
+        } catch (const DbError &e) {
+            told = e;
+        }
+        QCOMPARE(relay.commitsCut(), 1);
+        QCOMPARE(shop.db().scalar(count).toInt(), stored ? 1 : 0);
+        if (!serverAway) {
+            QCOMPARE(bool(told), !stored);
+            if (told) {
+                QVERIFY2(told->isConnectionLost() && told->cause() == kv::db::Cause::Lost,
+                         qPrintable(told->text()));
+                QVERIFY(!once.open());
+            }
+        } else {
+            QVERIFY2(told && told->isOutcomeUnknown(), told ? qPrintable(told->text()) : "stored");
+            QVERIFY(once.open());
+            // Still away: the next press looks first, finds nothing out and stores nothing.
+            QVERIFY_THROWS_EXCEPTION(kv::db::OutcomeUnknown, press(once));
+            QVERIFY(once.open());
+            relay.setRefusing(false);
+        }
+        // The press after: goes on with what was stored, or stores it now.
+        if (told)
+            QCOMPARE(press(once), QStringLiteral("bill 8"));
+        QVERIFY(!once.open());
+        QCOMPARE(shop.db().scalar(count).toInt(), 1);
+        QCOMPARE(runs, stored || !told ? 1 : 2);
+    }
+
+    // A session that still holds the transaction whose COMMIT never came to it (cut on its way,
+    // the server not told yet) is ended by the look, its transaction rolled back: not stored,
+    // for good. Only that session is ended.
+    void unansweredCommitEndsTheSessionStillHoldingIt()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::db::Database till, other;
+        QVERIFY(till.open(shop.spec()) && other.open(shop.spec()));
+        till.beginTransaction();
+        till.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (9, 10)"));
+        const kv::db::SentCommit sent {
+            till.scalar(QStringLiteral("SELECT CAST(pg_current_xact_id() AS text)")).toString(),
+            till.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong()};
+        const qint64 otherPid = other.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        QVERIFY(!shop.db().storedAfterAll(sent));
+        QVERIFY(kv::test::sessionEnded(sent.serverProcess));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(), otherPid);
+        QCOMPARE(shop.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE "
+                                                 "PrevBillNo = 9")).toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, till.commit());
     }
 
     void listsComeBackAsBound_data() { kv::test::engineRowsOnly(); }

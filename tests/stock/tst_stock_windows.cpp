@@ -287,6 +287,45 @@ private slots:
         kv::stock::setPageOpener(nullptr);
     }
 
+    // A style in stock, then at once one the shop does not hold: the first style's goods,
+    // size and price go, and the no-record message stays over the emptied details, the window
+    // small, however long the window is left, until the next search.
+    void veltoNotFoundAfterFound_data() { engines_data(); }
+    void veltoNotFoundAfterFound()
+    {
+        KV_OPEN_SHOP(shop);
+        seedStyle(shop);
+        QList<QUrl> pages;
+        kv::stock::setPageOpener([&](const QUrl &url) { pages << url; });
+        frmvelto_search w;
+        w.show();
+        const auto search = [&](const QString &style) {
+            w.txtsearch_key->setText(style);
+            w.boutton_search_Click();
+            for (int i = 0; i < 10 && w.Timer1->isActive(); ++i)
+                w.Timer1_Timer();
+        };
+        search(Style);
+        QCOMPARE(w.lblprice->text(), QStringLiteral("900"));
+        QCOMPARE(w.height(), kv::px(8955));
+
+        search(QStringLiteral("PX0000000002"));
+        QVERIFY(!w.Timer1->isActive());
+        for (int i = 0; i < 10; ++i)
+            w.Timer1_Timer(); // a tick still on its way changes nothing
+        QVERIFY(w.txtdisplay->isVisible());
+        QCOMPARE(w.txtdisplay->text(), QStringLiteral("Search is complete,There is no record found ."));
+        for (QLabel *l : {w.lblgoodsname, w.lbldiscription, w.lblmodelno, w.lblsize, w.lblprice,
+                          w.lbldesign, w.lblfabric_patten, w.lblreference})
+            QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
+        QCOMPARE(w.height(), kv::px(4485));
+
+        search(Style);
+        QCOMPARE(w.lblgoodsname->text(), QStringLiteral("Shirt"));
+        QVERIFY(w.txtdisplay->isHidden());
+        kv::stock::setPageOpener(nullptr);
+    }
+
     // The rebuild runs on its own connection and thread: while a writer on another connection
     // holds the stock table, the window keeps handling its events, and Close waits for the
     // rebuild's end instead of cutting it off.

@@ -325,6 +325,36 @@ private slots:
                  QStringLiteral("Credit"));
     }
 
+    // Credit chosen, its debtor's box cancelled, then Cash: Currency is BDT again, as at the
+    // sale's start, and Finish stores the cash bill.
+    void cashAfterACancelledCredit()
+    {
+        openShop(0);
+        kv::ui::ScriptedAnswerer answers;
+        frmsaleproduct *s = frmsaleproduct::open();
+        scan(*s, kStyleA);
+        const auto choose = [s](kv::core::PaymentKind kind) {
+            const int at = kv::core::paymentIndexOf(kv::core::salePaymentKinds(), kind);
+            s->pamenttype->setCurrentIndex(at);
+            emit s->pamenttype->activated(at);
+        };
+        answers.queueInput(std::nullopt);
+        choose(kv::core::PaymentKind::Credit);
+        QCOMPARE(answers.inputs.size(), size_t(1));
+        QCOMPARE(s->cmbptname->currentText(), QString());
+        choose(kv::core::PaymentKind::Cash);
+        QCOMPARE(s->lblpayment_type->text(), QStringLiteral("Currency"));
+        QCOMPARE(s->cmbptname->currentText(), QStringLiteral("BDT"));
+        QVERIFY(s->txtgsreceiveamount->isEnabled());
+        s->txtgsreceiveamount->setText(QStringLiteral("1000"));
+        answers.clear();
+        s->sbuttonfinish_Click();
+        QVERIFY2(!answers.lastText().startsWith(QLatin1String("Please select")), qPrintable(answers.lastText()));
+        QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount"),
+                                     QStringLiteral("PaymentType = 'Cash' AND CardName = 'BDT'")),
+                 1);
+    }
+
     // Green at opening: the stored sale is mirrored. A failed ping at Finish skips every
     // call and turns the indicator red; the bill is stored all the same.
     void headOfficeMirror()
@@ -453,7 +483,7 @@ private slots:
 
     // Enter in an open list takes the row shown current and moves on; Enter on a closed list
     // opens it: Paid By to Name, Name to the cash received on a cash sale, else to Finish.
-    // Choosing Cash leaves neither currency chosen; its list opens on the first.
+    // Choosing Cash chooses BDT, as the sale starts; its list opens on it.
     void enterMovesOnFromTheLists()
     {
         openShop(0);
@@ -465,7 +495,7 @@ private slots:
         QCOMPARE(s->pamenttype->view()->currentIndex().row(), kv::core::paymentIndexOf(kv::core::salePaymentKinds(), kv::core::PaymentKind::Cash));
         QTest::keyClick(s->pamenttype->view(), Qt::Key_Return);
         QVERIFY(!s->pamenttype->view()->isVisible());
-        QCOMPARE(s->cmbptname->currentIndex(), -1);
+        QCOMPARE(s->cmbptname->currentIndex(), 0);
         QVERIFY(s->cmbptname->view()->isVisible());
         QCOMPARE(QApplication::focusWidget(), s->cmbptname->view());
         const QModelIndex bdt = s->cmbptname->view()->currentIndex();

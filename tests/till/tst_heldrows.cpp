@@ -8,6 +8,7 @@
 
 #include "support/databases/fixture.h"
 #include "support/shops/shopsession.h"
+#include "support/shops/tillsale.h"
 #include "support/shops/wholesale_seed.h"
 
 #include "core/headoffice.h"
@@ -57,21 +58,7 @@ void sellAtTill(kv::db::Database &db, const QString &terminal = QStringLiteral("
     kv::till::TillSettings settings;
     settings.shopNo = QStringLiteral("00000107");
     settings.initial = QStringLiteral("S");
-    kv::till::SaleBill bill(settings);
-    const kv::till::Lookup l = kv::till::findGoods(db, kStyle, {}, kDay);
-    if (l.outcome != kv::till::Lookup::Outcome::Found)
-        throw std::runtime_error("no piece of the style");
-    bill.addLine(l.piece, 0);
-    bill.received = QStringLiteral("1000");
-    kv::till::FinishInput in;
-    in.saleDate = kDay;
-    in.saleTime = QTime(10, 5);
-    in.billLabel = QStringLiteral("TBA");
-    in.serverDatabase = true;
-    in.user = QStringLiteral("ANN");
-    in.computerName = terminal;
-    in.terminal = terminal;
-    kv::till::storeSale(db, bill, in);
+    kv::test::sellAtTill(db, settings, kStyle, kDay, QStringLiteral("1000"), terminal);
 }
 
 void saveInvoice()

@@ -3,6 +3,7 @@
 // server is back stores it. The program goes on throughout.
 
 #include "support/databases/privatepg.h"
+#include "support/screens/salescreen_fixture.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
 
@@ -74,11 +75,8 @@ private slots:
 
         kv::ui::ScriptedAnswerer answers;
         kv::report::CapturedPrints prints;
-        frmsaleproduct *s = frmsaleproduct::open();
+        frmsaleproduct *s = kv::test::openSaleScreenWith(kStyle);
         QVERIFY(s);
-        s->txtbarcode->setText(kStyle);
-        s->sbuttoadd_Click();
-        s->sbuttoadd_Click();
         QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
         s->txtgsreceiveamount->setText(QStringLiteral("1000"));
         answers.clear();

@@ -5,9 +5,13 @@
 #include "support/databases/fixture.h"
 #include "support/standins/headoffice_standin.h"
 #include "support/databases/refusewrites.h"
+#include "support/shops/newshop.h"
 #include "support/shops/shopgoods.h"
 #include "support/databases/statementlog.h"
 
+#include "cashbook/frmshopacc_rules.h"
+#include "core/businessday.h"
+#include "core/daybook.h"
 #include "core/headoffice.h"
 #include "core/session.h"
 #include "till/frmsaleproduct_rules.h"
@@ -109,6 +113,56 @@ class TestSaleFinish : public QObject
 
 private slots:
     void init() { kv::core::resetSession(); }
+
+    void setUpAndSoldBeforeNine_data() { kv::test::engineRowsOnly(); }
+    // A shop set up at 08:00 opens on the date the set-up offers then, the business day (the
+    // day before), with 20000 in the drawer. Its first bill, 1000 at 08:00, stands on the
+    // opening day; one of 250 after nine on the next day, which starts at the opening day's
+    // Rest: the books end at the 21250 in the drawer. A bill asked for a day before the opening
+    // date is refused, naming both days, and nothing of it is stored.
+    void setUpAndSoldBeforeNine()
+    {
+        OPEN_SHOP(shop);
+        auto &db = shop.db();
+        db.exec(QStringLiteral("DELETE FROM AccountRecord"));
+        const QDate calendar = kSaleDay.addDays(1);
+        const QDateTime eight(calendar, QTime(8, 0));
+        // Opened on what the set-up offers at 08:00.
+        kv::core::saveSetup(db, kv::test::newShopEntries(QStringLiteral("20000"),
+                                                         kv::core::businessDay(eight)));
+
+        const auto sell = [&](const QString &style, const QDate &day) {
+            SaleBill bill = scan(db, settings(0), {style});
+            bill.received = QStringLiteral("1000");
+            FinishInput in = input();
+            in.saleDate = day;
+            return storeSale(db, bill, in);
+        };
+        QCOMPARE(sell(kStyleA, kv::core::businessDay(eight)).saleDate, kSaleDay);
+        QCOMPARE(sell(kStyleB, calendar).saleDate, calendar);
+        const kv::cashbook::ShowResult opening = kv::cashbook::showDay(db, kSaleDay, kSaleDay);
+        QCOMPARE(opening.figures.previous, QStringLiteral("20000"));
+        QCOMPARE(opening.figures.rest, QStringLiteral("21000"));
+        QVERIFY(kv::cashbook::closeDay(db, kSaleDay, opening.figures, kSaleDay, QStringLiteral("0"),
+                                       QDateTime(kSaleDay, QTime(20, 0))));
+        const kv::cashbook::ShowResult next = kv::cashbook::showDay(db, calendar, kSaleDay);
+        QCOMPARE(next.figures.previous, QStringLiteral("21000"));
+        QCOMPARE(next.figures.rest, QStringLiteral("21250"));
+
+        const int bills = kv::test::countRows(db, QStringLiteral("SaleAccount"));
+        const int days = kv::test::countRows(db, QStringLiteral("AccountRecord"));
+        try {
+            sell(kStyleA, kSaleDay.addDays(-1));
+            QFAIL("a bill before the opening date was stored");
+        } catch (const kv::core::BookedBeforeOpening &refused) {
+            QCOMPARE(QString::fromStdString(refused.what()),
+                     QStringLiteral("Nothing can be booked on 29/05/2024: the shop's books begin "
+                                    "on its opening date, 30/05/2024."));
+        }
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleAccount")), bills);
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("AccountRecord")), days);
+        QCOMPARE(kv::test::countRows(db, QStringLiteral("SaleDetail")), 2);
+    }
 
     void twoLineCashSale_data() { kv::test::engineRowsOnly(); }
     // A cash sale of two lines at 15 % VAT: every row it writes.

@@ -1,5 +1,6 @@
 #include "frminitialization.h"
 
+#include "core/businessday.h"
 #include "core/opendatabase.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
@@ -232,7 +233,9 @@ void frminitialization::Form_Load()
 {
     kv::ui::applyWindowShape(this, picBox);
     zunik_OpenDatabase();
-    dtpstartdate->setDate(kv::clock::today());
+    // The day the shop's windows date their work by: until 09:00 the day before, so a sale
+    // made before nine on the opening morning stands on the opening day, not before it.
+    dtpstartdate->setDate(kv::core::businessDay(kv::clock::now()));
 }
 
 void frminitialization::Label7_Click()

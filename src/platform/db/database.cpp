@@ -92,6 +92,9 @@ bool isHeldRow(const DbError &e)
     return e.isTransient() && e.cause() == Cause::Held;
 }
 
+// How long the look at an unanswered COMMIT waits for the session it was sent on to end.
+constexpr int kSessionEndMs = 5000;
+
 // The program looks at a held file every 20 ms at most: a longer gap between two looks is time
 // it did not run (stopped, its machine asleep) or spent on other work, not a wait.
 constexpr qint64 kLookGapMs = 1000;
@@ -164,6 +167,18 @@ QString engineErrorText(const QSqlError &e)
 }
 
 DbError engineError(const QSqlError &e, Engine engine, const QString &place = {});
+
+OutcomeUnknown::OutcomeUnknown(SentCommit sent, Engine engine, const QString &place)
+    : DbError(QStringLiteral("The connection to the database server was lost after the work "
+                             "was sent to be stored, before the server answered; whether it was "
+                             "stored could not be found out."),
+              Failure::OutcomeUnknown,
+              Cause::Lost,
+              engine,
+              place)
+    , m_sent(std::move(sent))
+{
+}
 
 DbError engineError(const QSqlError &e, Engine engine, const QString &place)
 {
@@ -688,7 +703,9 @@ void Database::beginTransaction()
             try {
                 setLockTimeoutFor(m_wait.spans > 0);
                 const QString begin = m_dialect.beginWriteTransactionSql();
-                if (begin.isEmpty()) {
+                if (engine() == Engine::Postgres) {
+                    beginOnServer();
+                } else if (begin.isEmpty()) {
                     QSqlDatabase db = handle();
                     if (!db.transaction())
                         throw failed(db.lastError());
@@ -715,26 +732,82 @@ void Database::commit()
     if (--m_depth > 0)
         return;
     holdStreamedRows();
-    QSqlDatabase db = handle();
-    if (m_rollbackOnly) {
-        if (db.isOpen())
-            db.rollback();
-        m_rollbackOnly = false;
-        freeFailed();
-        throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
-    }
-    if (endedByServer()) {
-        m_lost = true;
-        throw lostMidWork();
-    }
-    if (!db.commit()) {
+    {
+        QSqlDatabase db = handle();
+        if (m_rollbackOnly) {
+            if (db.isOpen())
+                db.rollback();
+            m_rollbackOnly = false;
+            freeFailed();
+            throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
+        }
+        if (endedByServer()) {
+            m_lost = true;
+            throw lostMidWork();
+        }
+        if (db.commit()) {
+            freeFailed();
+            return;
+        }
         const DbError err = failed(db.lastError());
         if (db.isOpen())
             db.rollback();
         freeFailed();
-        throw err;
+        if (!err.isConnectionLost() || engine() == Engine::Sqlite)
+            throw err;
     }
-    freeFailed();
+    // The connection went while the COMMIT was on its way: the server may have stored the work
+    // before it went, or not. Found out on a new connection (the old one's handle let go
+    // first), never guessed either way.
+    const SentCommit sent = m_transaction;
+    if (storedAfterAll(sent))
+        return;
+    throw lostMidWork();
+}
+
+bool Database::storedAfterAll(const SentCommit &sent)
+{
+    if (engine() != Engine::Postgres || sent.transaction.isEmpty() || workOpen())
+        throw OutcomeUnknown(sent, engine(), place());
+    const QString statusSql = QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))");
+    try {
+        QString status = scalar(statusSql, {sent.transaction}).toString();
+        // A COMMIT that reached the server is through in a moment.
+        for (const int pauseMs : {10, 40, 150}) {
+            if (status != QLatin1String("in progress"))
+                break;
+            QThread::msleep(pauseMs);
+            status = scalar(statusSql, {sent.transaction}).toString();
+        }
+        if (status == QLatin1String("in progress")) {
+            // The session the COMMIT was sent on still holds the transaction open: its COMMIT
+            // did not come, and cannot come any more on a connection this side gave up. The
+            // session is ended (the transaction rolled back; this program's own login may end
+            // its own sessions), waited for at most kSessionEndMs, and looked at again. Only
+            // the session still holding that transaction is ended, never one that took its
+            // process number since.
+            const quint64 number = sent.transaction.toULongLong();
+            try {
+                query(QStringLiteral("SELECT pg_terminate_backend(pid, ?) FROM pg_stat_activity "
+                                     "WHERE pid = ? AND CAST(backend_xid AS text) = ?"),
+                      {qlonglong(kSessionEndMs), sent.serverProcess,
+                       QString::number(number & 0xFFFFFFFFu)});
+            } catch (const DbError &e) {
+                // Not allowed to end it: the server ends it itself once it has stood idle in
+                // its transaction past its bound; until then the outcome stays open.
+                if (e.isConnectionLost())
+                    throw;
+            }
+            status = scalar(statusSql, {sent.transaction}).toString();
+        }
+        if (status == QLatin1String("committed"))
+            return true;
+        if (status == QLatin1String("aborted"))
+            return false;
+    } catch (const DbError &) {
+        // The server cannot be reached (or refused the look): the outcome stays open.
+    }
+    throw OutcomeUnknown(sent, engine(), place());
 }
 
 void Database::rollback()

@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +71,8 @@ public:
     Engine engine() const { return m_engine; }
     bool isTransient() const { return m_failure == Failure::Transient; }
     bool isConnectionLost() const { return m_failure == Failure::ConnectionLost; }
+    // The work may be stored or not: see OutcomeUnknown.
+    bool isOutcomeUnknown() const { return m_failure == Failure::OutcomeUnknown; }
 
 private:
     QString m_text;
@@ -77,6 +80,33 @@ private:
     Cause m_cause;
     Engine m_engine;
     QString m_place;
+};
+
+// A COMMIT sent to the server whose answer never came (the connection went on its way): what
+// it takes to find out later whether its work was stored. The server's number of the
+// transaction, taken when it began, and the server's process of the session it ran on.
+struct SentCommit
+{
+    QString transaction; // the transaction's number as the server writes it; empty: none known
+    qint64 serverProcess = 0;
+};
+
+// A unit of work whose COMMIT was sent and never answered, and of which it could not be found
+// out yet whether it was stored (the server could not be reached to ask): it may be stored or
+// not. Carries what a later look takes (sent()), and the unit's result as it would have given
+// it back had the answer come (kept(): set by kv::db::commitWith, storeonce.h), so that the
+// press that finds the work stored goes on as a stored one does.
+class OutcomeUnknown : public DbError
+{
+public:
+    OutcomeUnknown(SentCommit sent, Engine engine, const QString &place);
+    const SentCommit &sent() const { return m_sent; }
+    const std::shared_ptr<const std::any> &kept() const { return m_kept; }
+    void keep(std::any result) { m_kept = std::make_shared<const std::any>(std::move(result)); }
+
+private:
+    SentCommit m_sent;
+    std::shared_ptr<const std::any> m_kept;
 };
 
 // The engine's failure as a DbError: what it means for the unit of work, why, and where
@@ -302,10 +332,26 @@ public:
     bool tableExists(const QString &table) const;
 
     // Transactions nest: only the outermost one commits or rolls back for real.
+    //
+    // On the server a COMMIT whose answer never comes (the connection went on its way) leaves
+    // the outcome open: the server may have stored the work or not. commit() then connects
+    // again and looks (storedAfterAll): stored, it returns as a commit that was answered;
+    // not stored, it fails as a connection lost in the middle of the work (none of it stored);
+    // when it cannot be found out (the server cannot be reached), it throws OutcomeUnknown.
+    // Each transaction on the server takes its number as it begins (in the same round trip),
+    // for that look. On the embedded database a commit is answered or fails: no such case.
     void beginTransaction();
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+
+    // Whether the work of a COMMIT whose answer never came is stored, looked up on the server
+    // (on a connection made again when this one was lost): true stored, false not stored (and
+    // never will be). A session that still holds the transaction open, the COMMIT not (yet)
+    // come to it, is ended first (its transaction rolled back), after a moment's look whether
+    // the COMMIT comes. Throws OutcomeUnknown when it cannot be found out: the server cannot be
+    // reached, or this connection is inside work of its own. Outside a transaction only.
+    bool storedAfterAll(const SentCommit &sent);
 
     // One wait for a held file across the statements run while it lives (the attempts of one
     // retried unit of work): their waits add up against one limit. Without one, each
@@ -393,6 +439,9 @@ private:
     bool endedWhileIdle() const;
     // The failure of work whose connection was lost under it.
     DbError lostMidWork() const;
+    // The server's side of beginTransaction(): BEGIN, and the transaction's number taken in the
+    // same round trip (m_transaction). The client library's part (serverclient.cpp).
+    void beginOnServer();
     // A prepared statement that failed inside a transaction cannot be freed on the server
     // before the transaction ends (the server refuses every statement until then): it is kept
     // until then, or, on a connection the server ended, until the driver is gone.
@@ -456,6 +505,8 @@ private:
     mutable int m_sessionWork = 0; // SessionWork alive
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    // The server's transaction under way (or last ended), as a COMMIT sent for it is looked up.
+    SentCommit m_transaction;
     // The walk whose rows are still coming over the connection.
     mutable Cursor *m_streaming = nullptr;
     mutable std::vector<QSqlQuery> m_failed; // see keepFailed()

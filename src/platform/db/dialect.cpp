@@ -229,6 +229,7 @@ Cause Dialect::causeOf(const QString &nativeCode, const QString &text, bool conn
             return Cause::Held;
         return Cause::Contention;
     case Failure::ConnectionLost:
+    case Failure::OutcomeUnknown:
         return Cause::Lost;
     case Failure::Other:
         break;

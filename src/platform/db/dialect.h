@@ -64,7 +64,10 @@ enum class Failure {
     Other,          // the statement itself is wrong, or the data refuses it
     Transient,      // a deadlock, a serialization failure or a busy file: the same unit of
                     // work run again may well succeed
-    ConnectionLost  // the server went away: nothing more runs on this connection
+    ConnectionLost, // the server went away: nothing more runs on this connection
+    OutcomeUnknown  // the server went away after the unit's COMMIT was sent and before its
+                    // answer came, and it could not be found out yet whether the work was
+                    // stored (the server cannot be reached to ask): it may be stored or not
 };
 
 // Why a statement failed, as far as the user is told apart: the net under the windows words

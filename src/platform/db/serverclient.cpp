@@ -9,19 +9,20 @@
 
 #include <poll.h>
 
+#define PQbackendPID KV_LAZY("libpq.so.5", PQbackendPID)
 #define PQconsumeInput KV_LAZY("libpq.so.5", PQconsumeInput)
+#define PQexec KV_LAZY("libpq.so.5", PQexec)
+#define PQgetvalue KV_LAZY("libpq.so.5", PQgetvalue)
+#define PQntuples KV_LAZY("libpq.so.5", PQntuples)
 #define PQgetResult KV_LAZY("libpq.so.5", PQgetResult)
 #define PQisBusy KV_LAZY("libpq.so.5", PQisBusy)
 #define PQsetNoticeProcessor KV_LAZY("libpq.so.5", PQsetNoticeProcessor)
 #define PQsocket KV_LAZY("libpq.so.5", PQsocket)
 #define PQtransactionStatus KV_LAZY("libpq.so.5", PQtransactionStatus)
-#define PQexec KV_LAZY("libpq.so.5", PQexec)
 #define PQescapeLiteral KV_LAZY("libpq.so.5", PQescapeLiteral)
 #define PQfreemem KV_LAZY("libpq.so.5", PQfreemem)
-#define PQntuples KV_LAZY("libpq.so.5", PQntuples)
 #define PQnfields KV_LAZY("libpq.so.5", PQnfields)
 #define PQgetisnull KV_LAZY("libpq.so.5", PQgetisnull)
-#define PQgetvalue KV_LAZY("libpq.so.5", PQgetvalue)
 #define PQgetlength KV_LAZY("libpq.so.5", PQgetlength)
 #define PQftype KV_LAZY("libpq.so.5", PQftype)
 
@@ -154,6 +155,32 @@ std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
             throw e;
         throwIfLost();
     }
+}
+
+void Database::beginOnServer()
+{
+    PGconn *conn = serverConnection(*this);
+    if (!conn)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    m_transaction = {};
+    // The transaction's number is taken now, in the round trip of its BEGIN: a COMMIT whose
+    // answer never comes is looked up by it (storedAfterAll). A server that takes no changes
+    // (read-only, a standby) gives none: there is nothing such a transaction could store.
+    PGresult *begun = PQexec(conn,
+                             "BEGIN; SELECT CASE WHEN pg_is_in_recovery() OR "
+                             "current_setting('transaction_read_only') = 'on' THEN NULL ELSE "
+                             "CAST(pg_current_xact_id() AS text) END");
+    if (PQresultStatus(begun) != PGRES_TUPLES_OK || PQntuples(begun) != 1) {
+        const QSqlError error
+            = serverError(conn, begun ? PQresultErrorField(begun, PG_DIAG_SQLSTATE) : nullptr);
+        PQclear(begun);
+        // A BEGIN that went through is not left open behind the failure.
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+            PQclear(PQexec(conn, "ROLLBACK"));
+        throw failed(error);
+    }
+    m_transaction = {QString::fromLatin1(PQgetvalue(begun, 0, 0)), PQbackendPID(conn)};
+    PQclear(begun);
 }
 
 bool Database::endedWhileIdle() const

@@ -1,5 +1,6 @@
 #include "adapters.h"
 
+#include "mdichild.h"
 #include "net.h"
 #include "windowmanager.h"
 
@@ -42,6 +43,44 @@ protected:
 private:
     QEvent::Type m_type;
     std::function<bool(QEvent *)> m_handler;
+};
+
+const char *const kLeavesUnchecked = "kvLeavesUnchecked";
+
+// Whether the control is the one its window gives the keys to, whether the window has them
+// now or gets them back once a message box has gone.
+bool holdsTheFocus(const QWidget *control)
+{
+    return control->window()->focusWidget() == control;
+}
+
+// Ends a click whose focus change a box refused: its press, on its way to the control clicked
+// (or a part of it), goes no further. Gone after that press, or at the next turn of the event
+// loop when no press came.
+class PressEnded : public QObject
+{
+public:
+    explicit PressEnded(QWidget *clicked)
+        : m_clicked(clicked)
+    {
+        qApp->installEventFilter(this);
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!m_clicked || !w || (w != m_clicked && !m_clicked->isAncestorOf(w)))
+            return false;
+        qApp->removeEventFilter(this);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_clicked;
 };
 
 } // namespace
@@ -98,11 +137,33 @@ void onLeave(QWidget *w, std::function<void()> handler)
 {
     new Adapter(w, QEvent::FocusOut, [w, handler = std::move(handler)](QEvent *e) {
         const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
-        if (why == Qt::TabFocusReason || why == Qt::BacktabFocusReason
-            || why == Qt::MouseFocusReason || why == Qt::OtherFocusReason)
-            guardedAt(w, handler);
+        if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason
+            && why != Qt::MouseFocusReason && why != Qt::ShortcutFocusReason
+            && why != Qt::OtherFocusReason)
+            return false;
+        // Where the focus goes (Qt has made it the focus widget already).
+        const QPointer<QWidget> to = QApplication::focusWidget();
+        if (!to || to == w || !w->isVisible() || formOf(to) != formOf(w)
+            || to->property(kLeavesUnchecked).toBool())
+            return false;
+        guardedAt(w, handler);
+        // The handler kept the focus: the press of the click that took it must not reach the
+        // control clicked either. Qt hands it over as soon as this returns.
+        if (why == Qt::MouseFocusReason && to && !holdsTheFocus(to))
+            new PressEnded(to);
         return false;
     });
+}
+
+void leavesUnchecked(QWidget *control)
+{
+    control->setProperty(kLeavesUnchecked, true);
+}
+
+bool takeFocus(QWidget *control, Qt::FocusReason why)
+{
+    control->setFocus(why);
+    return holdsTheFocus(control);
 }
 
 void onFocusIn(QWidget *w, std::function<void()> handler)

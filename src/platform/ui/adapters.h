@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
@@ -26,9 +27,20 @@ void onKey(QWidget *w, std::function<bool(QKeyEvent *)> handler);
 bool isEnter(const QKeyEvent *key);
 // Focus leaving a box.
 void onFocusOut(QWidget *w, std::function<void()> handler);
-// The user leaving a box by Tab, Backtab or the mouse (not a message box or another window
-// taking the focus).
+// The user leaving a box for another control of its window: by Tab, Backtab, the mouse, an
+// Alt letter or the window's own move on (setFocus). Not when the box's own list drops down,
+// a message box or another window takes the focus, the window's frame (its title bar, its
+// close box) takes it, the window goes, or the control the focus goes to leaves the window
+// unchecked (`leavesUnchecked`). A handler that keeps the focus (gives it back to the box, or
+// sends it elsewhere) ends the click that was taking it away: the control clicked gets no
+// press (a button is not pressed), and an Alt letter's button is not pressed either.
 void onLeave(QWidget *w, std::function<void()> handler);
+// The focus may come to `control` without the box it leaves being checked (onLeave): a
+// button that leaves the window, its Cancel or Close.
+void leavesUnchecked(QWidget *control);
+// Gives `control` the focus for `why`; false when the box the focus was in kept it (its
+// leaving was refused, onLeave) or sent it elsewhere.
+bool takeFocus(QWidget *control, Qt::FocusReason why);
 // The box getting the focus from the user (not back from its own list or a message box).
 void onFocusIn(QWidget *w, std::function<void()> handler);
 // Lets only the characters of `allowed` (and Backspace, Enter and the editing keys) reach

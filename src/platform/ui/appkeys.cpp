@@ -1,5 +1,6 @@
 #include "appkeys.h"
 
+#include "adapters.h"
 #include "mdichild.h"
 
 #include <QAbstractButton>
@@ -54,11 +55,12 @@ bool isMenuShortcut(const QWidget *focus, const QKeyEvent *key)
 
 // Qt presses a button by its Alt letter a tenth of a second later (it shows the button down
 // meanwhile); keys typed in that time, a scan above all, would land in the box the clerk is
-// leaving. The button is pressed at once instead, taking the focus first as Qt would.
+// leaving. The button is pressed at once instead, taking the focus first as Qt would; a box
+// whose leaving is refused (onLeave) keeps the focus, and nothing is pressed then.
 void pressNow(QAbstractButton *button)
 {
-    if (button->focusPolicy() & Qt::TabFocus)
-        button->setFocus(Qt::ShortcutFocusReason);
+    if ((button->focusPolicy() & Qt::TabFocus) && !takeFocus(button, Qt::ShortcutFocusReason))
+        return;
     button->click();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 namespace kv::ui {
 
@@ -34,6 +35,19 @@ int frameWidth()
 int frameHeight()
 {
     return g_frameArea ? kv::twipsOf(g_frameArea->window()->frameGeometry().height()) : 0;
+}
+
+QWidget *formOf(QObject *o)
+{
+    while (o && !o->isWidgetType())
+        o = o->parent();
+    for (QWidget *p = static_cast<QWidget *>(o); p; p = p->parentWidget()) {
+        if (qobject_cast<QMenu *>(p) && p->parentWidget())
+            continue;
+        if (p->isWindow() || qobject_cast<QMdiSubWindow *>(p->parentWidget()))
+            return p;
+    }
+    return nullptr;
 }
 
 QMdiSubWindow *childOf(const QWidget *form)

@@ -10,6 +10,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QObject;
 class QWidget;
 
 namespace kv::ui {
@@ -28,6 +29,9 @@ int frameHeight();
 // when minimised and brought to the front afterwards. Returns its sub-window, or nullptr
 // when there is no frame (then the window is shown on its own, the flags left as they are).
 QMdiSubWindow *showChild(QWidget *form, Qt::WindowFlags flags = Qt::WindowFlags());
+// The window a control (or a timer or menu item of a window) belongs to: the form inside its
+// sub-window, or its own window (a pop-up menu stands for the window it drops from).
+QWidget *formOf(QObject *control);
 // The sub-window of a child of the frame, or nullptr.
 QMdiSubWindow *childOf(const QWidget *form);
 // Hides a child (its sub-window with it); closes it (the sub-window goes with the window).

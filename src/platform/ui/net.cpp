@@ -1,11 +1,12 @@
 #include "net.h"
 
+#include "mdichild.h"
+
 #include "platform/db/database.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QWidget>
@@ -21,6 +22,7 @@ namespace {
 const char *const kFailureWhat = "kvFailureWhat";
 const char *const kFailureAfterwards = "kvFailureAfterwards";
 const char *const kFailureTitle = "kvFailureTitle";
+const char *const kFailureUnknown = "kvFailureUnknown";
 
 int g_caught = 0;
 bool g_showing = false;
@@ -31,21 +33,6 @@ QString plain(QString caption)
     caption.remove(QLatin1Char('&'));
     caption.replace(QChar(0xE000), QLatin1Char('&'));
     return caption.simplified();
-}
-
-// The window a control (or a timer or menu item of a window) belongs to: the form inside its
-// sub-window, or its own window (a pop-up menu stands for the window it drops from).
-QWidget *formOf(QObject *o)
-{
-    while (o && !o->isWidgetType())
-        o = o->parent();
-    for (QWidget *p = static_cast<QWidget *>(o); p; p = p->parentWidget()) {
-        if (qobject_cast<QMenu *>(p) && p->parentWidget())
-            continue;
-        if (p->isWindow() || qobject_cast<QMdiSubWindow *>(p->parentWidget()))
-            return p;
-    }
-    return nullptr;
 }
 
 // A text without anything that could be a password.
@@ -110,6 +97,10 @@ QString wordsFor(const kv::db::DbError &e)
     case Cause::Unreachable:
         return server + QStringLiteral(" cannot be reached");
     case Cause::Lost:
+        if (e.isOutcomeUnknown())
+            return QStringLiteral("the connection to ") + server
+                + QStringLiteral(" was lost just as the work was being stored, and the server "
+                                 "could not be asked afterwards whether it was stored");
         return QStringLiteral("the connection to ") + server + QStringLiteral(" was lost");
     case Cause::ReadOnly:
         return file.isEmpty() ? server + QStringLiteral(" takes no changes at the moment")
@@ -149,6 +140,8 @@ QString adviceFor(const kv::db::DbError &e)
         return QStringLiteral("Try again.");
     case Cause::Unreachable:
     case Cause::Lost:
+        if (e.isOutcomeUnknown())
+            return QStringLiteral("If the server stays away, call your administrator.");
         return QStringLiteral("The program connects again at your next action; if the server "
                               "stays away, call your administrator.");
     case Cause::ReadOnly:
@@ -177,7 +170,20 @@ FailureText ownTextOf(const QObject *o)
         return {};
     return {o->property(kFailureWhat).toString(),
             o->property(kFailureAfterwards).toString(),
-            o->property(kFailureTitle).toString()};
+            o->property(kFailureTitle).toString(),
+            o->property(kFailureUnknown).toString()};
+}
+
+// What became of the work, told after why it failed.
+QString afterwardsFor(const kv::db::DbError &e, const FailureText &own)
+{
+    if (e.isOutcomeUnknown())
+        return own.unknown.isEmpty()
+            ? QStringLiteral("It is not known whether it was stored: look whether it is there "
+                             "before you do it again.")
+            : own.unknown;
+    return own.afterwards.isEmpty() ? QStringLiteral("What you typed is still on the screen.")
+                                    : own.afterwards;
 }
 
 // What the clerk was doing on `receiver`.
@@ -231,10 +237,7 @@ QString composed(QWidget *window,
     }
 
     QString text = sentence(headline, wordsFor(*db));
-    text += QStringLiteral("\n\n")
-        + (own.afterwards.isEmpty() ? QStringLiteral("What you typed is still on the screen.")
-                                    : own.afterwards)
-        + QLatin1Char(' ') + adviceFor(*db);
+    text += QStringLiteral("\n\n") + afterwardsFor(*db, own) + QLatin1Char(' ') + adviceFor(*db);
     // The engine's words for whoever looks into it; a lost server or a held file is said whole.
     if (db->cause() != kv::db::Cause::Unreachable && db->cause() != kv::db::Cause::Lost
         && db->cause() != kv::db::Cause::Held) {
@@ -274,7 +277,8 @@ void showComposed(QWidget *window,
 FailureText ownTextFor(QObject *control, QWidget *window)
 {
     const FailureText mine = ownTextOf(control);
-    if (!mine.what.isEmpty() || !mine.afterwards.isEmpty() || !mine.title.isEmpty())
+    if (!mine.what.isEmpty() || !mine.afterwards.isEmpty() || !mine.title.isEmpty()
+        || !mine.unknown.isEmpty())
         return mine;
     return ownTextOf(window);
 }
@@ -294,7 +298,16 @@ FailureText finishFailed(const QString &what, const QString &work)
             QStringLiteral("Nothing of this %1 was stored. The %1 is still on the screen, and "
                            "Finish can be pressed again.")
                 .arg(work),
-            QStringLiteral("Process Error")};
+            QStringLiteral("Process Error"),
+            unknownWhetherStored(work, QStringLiteral("Finish"))};
+}
+
+QString unknownWhetherStored(const QString &work, const QString &button)
+{
+    return QStringLiteral("It is not known whether this %1 was stored. The %1 is still on the "
+                          "screen: press %2 again once the server is back. %2 then looks "
+                          "first whether the %1 was stored, and stores it only if it was not.")
+        .arg(work, button);
 }
 
 QString failureMessage(QWidget *window, const QString &what, const std::exception &failure)
@@ -320,6 +333,7 @@ void setFailureText(QObject *where, const FailureText &text)
     where->setProperty(kFailureWhat, text.what);
     where->setProperty(kFailureAfterwards, text.afterwards);
     where->setProperty(kFailureTitle, text.title);
+    where->setProperty(kFailureUnknown, text.unknown);
 }
 
 void showFailure(QWidget *window, const QString &what, const std::exception &failure)

@@ -30,17 +30,29 @@ namespace kv::ui {
 // "... could not be done": what could not be done ("The sale could not be finished"), what
 // became of the work ("Nothing of this bill was stored. ..."), and the message's title (empty:
 // the program's). The net adds why, in plain words, and what to do about it.
+//
+// A failure whose outcome is open (the connection went as the work was being stored, and the
+// server could not be asked whether it was: kv::db::OutcomeUnknown) is never told with
+// `afterwards`, which says what became of work the failure left unstored, but with `unknown`:
+// that it is not known whether the work was stored, and how to find out (empty: the net's
+// own words, which say to look before doing the work again).
 struct FailureText
 {
     QString what;
     QString afterwards;
     QString title;
+    QString unknown;
 };
 
 // The words of a Finish whose store failed, under the title "Process Error": what could not be
 // done, and that nothing of the `work` ("bill", "exchange", ...) was stored, that it is still on
-// the screen and that Finish can be pressed again.
+// the screen and that Finish can be pressed again; when it is not known whether it was stored,
+// that the next Finish looks first and stores it only if it was not.
 FailureText finishFailed(const QString &what, const QString &work);
+// The words for an action of `button` ("Finish", "Save") whose store looks first on its next
+// press (kv::db::StoreOnce) when it is not known whether the `work` ("bill", "receipt", ...)
+// was stored.
+QString unknownWhetherStored(const QString &work, const QString &button);
 
 // Runs one action of `window`. A kv::db::DbError or std::exception leaving it is shown through
 // the dialog seam and swallowed; returns false then. `what` names the action as the clerk

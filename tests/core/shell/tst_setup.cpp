@@ -3,8 +3,11 @@
 #include "support/shops/cleanslate.h"
 #include "support/databases/fixture.h"
 #include "support/databases/refusewrites.h"
+#include "support/shops/samplelists.h"
 
+#include "core/deliveredlists.h"
 #include "core/opendatabase.h"
+#include "core/schemanotice.h"
 #include "core/passwords.h"
 #include "core/session.h"
 #include "core/shell/frmlogin_rules.h"
@@ -318,6 +321,26 @@ private slots:
                      .accepted);
     }
 
+    // The opening date offered is the day the shop's windows date their work by: up to 09:00
+    // the day before, so a sale made before nine on the opening morning is the opening day's.
+    void openingDateIsTheBusinessDay_data()
+    {
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<QDate>("offered");
+        QTest::newRow("08:00") << QTime(8, 0) << QDate(2024, 5, 5);
+        QTest::newRow("09:00") << QTime(9, 0) << QDate(2024, 5, 5);
+        QTest::newRow("09:01") << QTime(9, 1) << QDate(2024, 5, 6);
+    }
+    void openingDateIsTheBusinessDay()
+    {
+        QFETCH(QTime, at);
+        QFETCH(QDate, offered);
+        kv::clock::setFixed(QDateTime(QDate(2024, 5, 6), at));
+        frminitialization *w = open();
+        QCOMPARE(w->dtpstartdate->date(), offered);
+        delete w;
+    }
+
     // The initial completes the employee codes typed as digits: with employees delivered,
     // an initial that begins none of their codes is refused, naming their codes; without
     // employees yet, any initial passes.
@@ -365,6 +388,28 @@ private slots:
         QCOMPARE(int(answers.messages.size()), 1);
         QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT Sinitial FROM AppConfigure")).toString(),
                  QStringLiteral("DH"));
+    }
+
+    // The first start's loading of the head office's lists is shown: the notice names the file
+    // it reads and its rows over a bar of how much of the file is read; the tables' steps show
+    // no bar.
+    void listsLoadUnderABar()
+    {
+        const QString lists = m_folder->file(QStringLiteral("Help/Delivered"));
+        QVERIFY(kv::test::copySampleLists(lists));
+        kv::core::SchemaNotice notice;
+        QString error;
+        kv::core::DeliveredLoad load;
+        QVERIFY2(kv::core::createFileDatabase(m_folder->file(QStringLiteral("Kelvora.db")), error,
+                                              lists, &load, notice.observer()),
+                 qPrintable(error));
+        QVERIFY(load.refused.empty());
+        QCOMPARE(notice.shown(), QStringLiteral("Loading the head office's lists into the new shop "
+                                                "database: Product.csv, 4 rows so far. Please wait."));
+        QCOMPARE(notice.bar(), 1000);
+        notice.observer()(kv::core::SchemaProgress {false, 0, 1, 2});
+        QVERIFY(notice.shown().startsWith(QStringLiteral("Making the shop database ready")));
+        QCOMPARE(notice.bar(), -1);
     }
 
     void aFailedSaveWritesNothing()

@@ -329,6 +329,40 @@ private slots:
                                 "call your administrator."));
     }
 
+    // A store whose COMMIT went unanswered, the server not to be asked afterwards, is never
+    // told as not stored: a Finish says it is not known and that the next Finish looks first;
+    // a window without words of its own, and a message of its own (plainReason), say it is
+    // not known whether it was stored.
+    void openOutcomeIsToldAsNotKnown()
+    {
+        const kv::db::OutcomeUnknown open({QStringLiteral("741"), 12}, kv::db::Engine::Postgres,
+                                          QString());
+        QWidget till;
+        kv::ui::setFailureText(&till, kv::ui::finishFailed(
+                                          QStringLiteral("The sale could not be finished"),
+                                          QStringLiteral("bill")));
+        QCOMPARE(kv::ui::failureMessage(&till, QStringLiteral("Finish"), open),
+                 QStringLiteral("The sale could not be finished: the connection to the database "
+                                "server was lost just as the work was being stored, and the "
+                                "server could not be asked afterwards whether it was stored.\n\n"
+                                "It is not known whether this bill was stored. The bill is still "
+                                "on the screen: press Finish again once the server is back. "
+                                "Finish then looks first whether the bill was stored, and stores "
+                                "it only if it was not. If the server stays away, call your "
+                                "administrator."));
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Bank Deposit"));
+        const QString plain = kv::ui::failureMessage(&other, QStringLiteral("Save"), open);
+        QVERIFY2(plain.contains(QStringLiteral("It is not known whether it was stored: look "
+                                               "whether it is there before you do it again.")),
+                 qPrintable(plain));
+        for (const QString &text : {plain, kv::ui::plainReason(open)}) {
+            QVERIFY2(!text.contains(QStringLiteral("Nothing")) && !text.contains(QStringLiteral("none of it")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("whether it was stored")), qPrintable(text));
+        }
+    }
+
     // A timer ticking on under the open message adds no second box on top of it.
     void noMessageOnTopOfAnother()
     {

@@ -74,6 +74,42 @@ public:
     kv::ui::PickBox *pick;
 };
 
+// A window whose pick box checks its choice as the clerk leaves it: the second row is refused
+// (the focus is given back, as a refusal's notice does), any other passes.
+class LeaveChecked : public QWidget
+{
+public:
+    LeaveChecked()
+    {
+        setWindowTitle(QStringLiteral("Leave"));
+        setFixedSize(kv::pxSize(6000, 3000));
+        pick = new kv::ui::PickBox(this);
+        pick->setGeometry(kv::pxRect(300, 300, 1800, 315));
+        pick->addItems({QStringLiteral("May"), QStringLiteral("April")});
+        amount = new QLineEdit(this);
+        amount->setGeometry(kv::pxRect(300, 900, 1800, 315));
+        save = new QPushButton(QStringLiteral("&Save"), this);
+        save->setGeometry(kv::pxRect(300, 1800, 1200, 420));
+        cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+        cancel->setGeometry(kv::pxRect(1800, 1800, 1200, 420));
+        kv::ui::leavesUnchecked(cancel);
+        kv::ui::onLeave(pick, [this] {
+            ++checks;
+            if (pick->currentIndex() == 1)
+                pick->setFocus();
+        });
+        connect(save, &QPushButton::clicked, this, [this] { ++saves; });
+        connect(cancel, &QPushButton::clicked, this, [this] { kv::ui::closeWhole(this); });
+    }
+    kv::ui::PickBox *pick;
+    QLineEdit *amount;
+    QPushButton *save;
+    QPushButton *cancel;
+    // Counted beyond the window, which a Cancel or its close box deletes.
+    static inline int checks = 0;
+    static inline int saves = 0;
+};
+
 class Big : public QWidget
 {
 public:
@@ -799,6 +835,86 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(calls, left);
         delete small;
+    }
+
+    // A box's leaving is checked once as the focus goes on to another control of its window:
+    // by Tab, a click or an Alt letter; a refused click or Alt letter presses nothing. Its own
+    // list dropping down, a Cancel, another window and the window's close box are no leaving.
+    void leavingCheckedForAnotherControlOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("checks");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<bool>("stays"); // the focus stays in the pick box
+        // clang-format off
+        QTest::newRow("Tab, refused")                 << "tab"      << 1 << 1 << 0 << true;
+        QTest::newRow("Tab, passed")                  << "tab"      << 0 << 1 << 0 << false;
+        QTest::newRow("click on a box, refused")      << "amount"   << 1 << 1 << 0 << true;
+        QTest::newRow("click on Save, refused")       << "save"     << 1 << 1 << 0 << true;
+        QTest::newRow("click on Save, passed")        << "save"     << 0 << 1 << 1 << false;
+        QTest::newRow("Alt letter of Save, refused")  << "alt+s"    << 1 << 1 << 0 << true;
+        QTest::newRow("Alt letter of Save, passed")   << "alt+s"    << 0 << 1 << 1 << false;
+        QTest::newRow("its own list drops down")      << "arrow"    << 1 << 0 << 0 << true;
+        QTest::newRow("Cancel")                       << "cancel"   << 1 << 0 << 0 << false;
+        QTest::newRow("another window of the frame")  << "other"    << 1 << 0 << 0 << false;
+        QTest::newRow("the window's close box")       << "closebox" << 1 << 0 << 0 << false;
+        // clang-format on
+    }
+    void leavingCheckedForAnotherControlOfTheWindow()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, chosen);
+        QFETCH(int, checks);
+        QFETCH(int, saves);
+        QFETCH(bool, stays);
+        Frame frame;
+        QVERIFY(QTest::qWaitForWindowActive(&frame.main));
+        LeaveChecked::checks = LeaveChecked::saves = 0;
+        auto *other = kv::ui::openOne<Child>(kv::ui::Placement::at(9000, 300)).form;
+        auto *otherBox = new QLineEdit(other);
+        otherBox->show();
+        const QPointer<LeaveChecked> form
+            = kv::ui::openOne<LeaveChecked>(kv::ui::Placement::at(300, 300)).form;
+        // The list dropped down as the window opened with the focus in it: closed, the focus
+        // stays in the box.
+        QVERIFY(form->pick->view()->isVisible());
+        QTest::keyClick(form->pick->view(), Qt::Key_Escape);
+        form->pick->setCurrentIndex(chosen);
+        QVERIFY(form->pick->hasFocus());
+
+        if (how == QLatin1String("tab")) {
+            QTest::keyClick(form->pick, Qt::Key_Tab);
+        } else if (how == QLatin1String("amount")) {
+            QTest::mouseClick(form->amount, Qt::LeftButton);
+        } else if (how == QLatin1String("save")) {
+            QTest::mouseClick(form->save, Qt::LeftButton);
+        } else if (how == QLatin1String("alt+s")) {
+            QTest::keyClick(form->pick, Qt::Key_S, Qt::AltModifier);
+        } else if (how == QLatin1String("arrow")) {
+            QTest::mouseClick(form->pick, Qt::LeftButton);
+            QVERIFY(form->pick->view()->isVisible());
+            QTest::keyClick(form->pick->view(), Qt::Key_Escape);
+        } else if (how == QLatin1String("cancel")) {
+            QTest::mouseClick(form->cancel, Qt::LeftButton);
+        } else if (how == QLatin1String("other")) {
+            QTest::mouseClick(otherBox, Qt::LeftButton);
+            QTRY_VERIFY(otherBox->hasFocus());
+        } else {
+            kv::ui::childOf(form)->close(); // as its close box does
+            QTRY_VERIFY(!form);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(LeaveChecked::checks, checks);
+        QCOMPARE(LeaveChecked::saves, saves);
+        QCOMPARE(form && (form->pick->hasFocus() || form->pick->view()->hasFocus()), stays);
+        if (how == QLatin1String("cancel"))
+            QVERIFY(!form);
+        if (form && form->pick->view()->isVisible())
+            QTest::keyClick(form->pick->view(), Qt::Key_Escape);
+        if (form)
+            kv::ui::closeWhole(form);
+        kv::ui::closeWhole(other);
     }
 
     // A button's Alt letter presses it at once: a scan or keys typed right after it go to

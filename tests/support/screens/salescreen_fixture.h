@@ -15,12 +15,27 @@
 #include "platform/clock.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
 
 namespace kv::test {
+
+// The sale screen opened with a piece of the style on its bill, put there as the clerk does
+// (the style typed, Add pressed to look it up and again to add it); nullptr when the screen did
+// not open.
+inline frmsaleproduct *openSaleScreenWith(const QString &style)
+{
+    frmsaleproduct *s = frmsaleproduct::open();
+    if (s) {
+        s->txtbarcode->setText(style);
+        s->sbuttoadd_Click();
+        s->sbuttoadd_Click();
+    }
+    return s;
+}
 
 class SaleScreenFixture
 {

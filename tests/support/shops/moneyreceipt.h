@@ -7,17 +7,20 @@
 #include "customers/frmmoney_receive_rules.h"
 
 #include "platform/clock.h"
+#include "platform/db/storeonce.h"
 
 namespace kv::test {
 
-// The refusal's text, or nothing. Saved by "clerk" of the shop `shopNo` at the clock's now.
+// The refusal's text, or nothing. Saved by "clerk" of the shop `shopNo` at the clock's now;
+// through `once` as the window's Save when it is given.
 inline QString receiveMoney(kv::db::Database &db,
                             const QString &customer,
                             const QString &shopNo,
                             const QString &reference,
                             const char *paid,
                             const QString &type = QStringLiteral("Cash"),
-                            const QString &bank = QString())
+                            const QString &bank = QString(),
+                            kv::db::StoreOnce *once = nullptr)
 {
     using namespace kv::customers;
     const ReferenceCheck check = checkReference(db, customer, type, reference, shopNo);
@@ -34,8 +37,11 @@ inline QString receiveMoney(kv::db::Database &db,
     e.invoiceDue = check.invoiceDue;
     if (const auto refusal = checkReceipt(e).refusal)
         return refusal->text;
-    const SavedReceipt saved = saveReceipt(
-        db, e, {shopNo, QStringLiteral("Alpha-Uttara"), QStringLiteral("clerk"), kv::clock::now()});
+    const ReceiptContext context {shopNo, QStringLiteral("Alpha-Uttara"), QStringLiteral("clerk"),
+                                  kv::clock::now()};
+    kv::db::StoreOnce own;
+    const SavedReceipt saved
+        = (once ? *once : own).run(db, [&] { return saveReceipt(db, e, context); });
     return saved.refusal ? saved.refusal->text : QString();
 }
 

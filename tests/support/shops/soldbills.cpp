@@ -39,4 +39,16 @@ void addSoldBill(kv::db::Database &db,
              saleDate});
 }
 
+void takeBackPiece(kv::db::Database &db, int number, const QString &barcodeNum)
+{
+    db.exec(QStringLiteral("UPDATE SaleDetail SET ChangeStatus = ? WHERE SBillno = ? AND "
+                           "Barcodenum = ?"),
+            {true, number, barcodeNum});
+    db.exec(QStringLiteral("UPDATE Barcode SET Status = '9' WHERE Barcodenum = ?"), {barcodeNum});
+    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand + 1, "
+                           "SoldQuantity = SoldQuantity - 1 WHERE StyleNo = (SELECT StyleNo FROM "
+                           "Barcode WHERE Barcodenum = ?)"),
+            {barcodeNum});
+}
+
 } // namespace kv::test

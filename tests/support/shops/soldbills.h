@@ -24,4 +24,8 @@ void addSoldBill(kv::db::Database &db,
                  const QDate &saleDate,
                  const std::vector<SoldLine> &lines);
 
+// What taking a sold piece back on the exchange screen leaves before its Finish: the bill's
+// line of the piece marked, the piece held ("9"), its style's stock counted back.
+void takeBackPiece(kv::db::Database &db, int number, const QString &barcodeNum);
+
 } // namespace kv::test

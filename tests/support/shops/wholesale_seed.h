@@ -99,16 +99,19 @@ inline kv::wholesale::InvoiceEntry invoiceEntry(const QString &customer,
 }
 
 // An invoice of the customer, of the area "M1", saved on `day` as the invoice window saves
-// it: for cash paid in full, or on condition with nothing paid. Returns its number.
+// it (through `once` when given): for cash paid in full, or on condition with nothing paid.
+// Returns its number.
 inline QString sell(const QString &customer,
                     const std::vector<kv::wholesale::InvoiceLine> &lines,
                     const QDate &day,
-                    const QString &paymentType = kv::wholesale::kCash)
+                    const QString &paymentType = kv::wholesale::kCash,
+                    kv::db::StoreOnce *once = nullptr)
 {
     const kv::wholesale::InvoiceShop shop = kv::wholesale::InvoiceShop::fromSession();
     kv::core::HeadOfficeLink link;
-    const auto saved = kv::wholesale::InvoiceBook(gShopConnection, shop)
-                           .save(invoiceEntry(customer, lines, day, paymentType, shop.vatRate), link);
+    const auto saved
+        = kv::wholesale::InvoiceBook(gShopConnection, shop)
+              .save(invoiceEntry(customer, lines, day, paymentType, shop.vatRate), link, once);
     if (const auto *refusal = std::get_if<kv::ui::Notice>(&saved))
         throw std::runtime_error(refusal->text.toStdString());
     return std::get<kv::wholesale::SavedInvoice>(saved).invoiceNo;

@@ -1,0 +1,391 @@
+// A server shop whose connection goes at the last moment of a clerk's action: the COMMIT
+// reaches the server and its answer is lost on the way back, or the connection goes just
+// before it. Every writer finds out on a new connection what the server did and goes on from
+// there: the sale's Finish, the exchange's Finish, the invoice's Save, money received, the
+// customer return, the branch transfer and the day close each go on as stored and store once.
+// At the till: a Finish cut before its COMMIT tells that nothing was stored and stores once
+// when pressed again; a Finish whose server cannot be asked tells that it is not known
+// whether the bill was stored, and its next press looks first.
+
+#include "support/databases/fixture.h"
+#include "support/databases/pgrelay.h"
+#include "support/screens/salescreen_fixture.h"
+#include "support/shops/moneyreceipt.h"
+#include "support/shops/shopsession.h"
+#include "support/shops/soldbills.h"
+#include "support/shops/tillsale.h"
+#include "support/shops/wholesale_seed.h"
+
+#include "cashbook/frmshopacc_rules.h"
+#include "cashmemo/register.h"
+#include "core/screens.h"
+#include "core/session.h"
+#include "customers/frmCustomer_Return_rules.h"
+#include "exchange/exchangefinish.h"
+#include "returns/frmbranch_change_rules.h"
+#include "till/frmsaleproduct.h"
+#include "till/register.h"
+#include "till/salefinish.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/report/printtarget.h"
+#include "platform/ui/net.h"
+#include "platform/ui/screen.h"
+
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using kv::Money;
+using kv::test::PgRelay;
+using kv::test::ShopSession;
+
+Q_DECLARE_METATYPE(PgRelay::Cut)
+
+namespace {
+
+const QDate kDay(2024, 5, 30);
+const QString kShopNo = QStringLiteral("00000107");
+const QString kCustomer = QStringLiteral("1712345678");
+const QString kStyle = QStringLiteral("ST0000000001");
+const QString kOldPiece = QStringLiteral("OLD-01");
+
+// The wholesale shop (VAT 15 %, its customer in area M1) with four pieces of the style at 1000
+// in stock, the clock at 10:00 of the day.
+void seed(ShopSession &shop)
+{
+    kv::test::wholesale::seedShop(shop, kCustomer, QDateTime(kDay, QTime(10, 0)));
+    kv::test::wholesale::receive(shop.db(), kStyle, 4, kDay.addDays(-3));
+}
+
+int count(const QString &sql)
+{
+    return gShopConnection.scalar(sql).toInt();
+}
+
+// The first piece of the style on a cash bill, as the till's Finish stores it.
+kv::till::StoredSale sellOnePiece()
+{
+    kv::till::TillSettings settings;
+    settings.shopNo = kShopNo;
+    settings.vatPercent = Money::whole(15);
+    return kv::test::sellAtTill(gShopConnection, settings, kStyle, kDay, QStringLiteral("2000"));
+}
+
+// A piece sold on bill 1 the day before, taken back on the exchange screen, and the first
+// piece of the style in stock on the new bill, paid even.
+kv::exchange::ExchangeBill exchangeOfBillOne()
+{
+    kv::test::addSoldBill(gShopConnection, 1, kDay.addDays(-1),
+                          {{.piece = {.barcodeNum = kOldPiece, .styleNo = kStyle}}});
+    kv::test::takeBackPiece(gShopConnection, 1, kOldPiece);
+    kv::exchange::ExchangeBill b;
+    b.started = true;
+    b.oldBill = QStringLiteral("0000001");
+    b.newBill = QStringLiteral("TBA");
+    b.lines = {{QStringLiteral("01"), QStringLiteral("Shirt"), {}, QStringLiteral("M"),
+                QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("1000.00"),
+                QStringLiteral("C000001") + kStyle + QStringLiteral("-01"), {}}};
+    b.totalAmount = b.grossAmount = b.changeAmount = Money::whole(1000);
+    b.payable = true;
+    b.paymentType = kv::core::PaymentKind::Cash;
+    b.paymentName = QStringLiteral("BDT");
+    b.received = b.change = QStringLiteral("0");
+    b.changeDate = kDay;
+    b.refundLimit = Money::whole(100000);
+    return b;
+}
+
+kv::exchange::FinishContext exchangeContext()
+{
+    kv::exchange::FinishContext c;
+    c.shopNo = kShopNo;
+    c.vatPercent = Money::whole(15);
+    c.serverDatabase = true;
+    c.user = QStringLiteral("clerk");
+    c.computerName = QStringLiteral("TILL1");
+    c.time = QTime(10, 5);
+    return c;
+}
+
+kv::wholesale::InvoiceLine onePiece()
+{
+    return {QStringLiteral("P01"), kStyle, 1, 1, Money::whole(1000), Money(), true};
+}
+
+// One writer of a clerk's action: made ready (on the shop through the relay, nothing cut),
+// it gives the store, which tells what it stored. The store goes through the action's open
+// outcome (`once`) as its window's does; the day close needs none: a day closed already stays
+// as it was closed.
+using Store = std::function<QString(kv::db::StoreOnce &once)>;
+struct Writer
+{
+    std::function<Store()> ready;
+    QString stored; // counts what one store writes: 1
+};
+
+std::map<QString, Writer> writers()
+{
+    using namespace kv;
+    const auto vat = [] { return test::wholesale::money("0.15"); };
+    std::map<QString, Writer> w;
+    w["sale's Finish"] = {[] {
+                              return [](db::StoreOnce &once) {
+                                  return once.run(gShopConnection, sellOnePiece).billLabel;
+                              };
+                          },
+                          QStringLiteral("SELECT COUNT(*) FROM SaleAccount")};
+    w["exchange's Finish"] = {[] {
+                                  const exchange::ExchangeBill bill = exchangeOfBillOne();
+                                  return [bill](db::StoreOnce &once) {
+                                      return once
+                                          .run(gShopConnection,
+                                               [&] {
+                                                   return exchange::storeExchange(
+                                                       gShopConnection, bill, exchangeContext());
+                                               })
+                                          .billLabel;
+                                  };
+                              },
+                              QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")};
+    w["invoice's Save"] = {[] {
+                               return [](db::StoreOnce &once) {
+                                   return test::wholesale::sell(kCustomer, {onePiece()}, kDay,
+                                                                wholesale::kCash, &once);
+                               };
+                           },
+                           QStringLiteral("SELECT COUNT(*) FROM CustomerAccount")};
+    w["money received"] = {[vat] {
+                               // An invoice sold for cash with nothing paid yet.
+                               wholesale::InvoiceEntry owed = test::wholesale::invoiceEntry(
+                                   kCustomer, {onePiece()}, kDay, wholesale::kCash, vat());
+                               owed.paid = Money();
+                               core::HeadOfficeLink link;
+                               const auto saved
+                                   = wholesale::InvoiceBook(gShopConnection,
+                                                            wholesale::InvoiceShop::fromSession())
+                                         .save(owed, link);
+                               const QString invoice
+                                   = std::get<wholesale::SavedInvoice>(saved).invoiceNo;
+                               return [invoice](db::StoreOnce &once) {
+                                   const QString refused
+                                       = test::receiveMoney(gShopConnection, kCustomer, kShopNo,
+                                                            invoice, "500", QStringLiteral("Cash"),
+                                                            QString(), &once);
+                                   return refused.isEmpty() ? invoice : QString();
+                               };
+                           },
+                           QStringLiteral("SELECT COUNT(*) FROM money_received")};
+    w["customer return"] = {[vat] {
+                                test::wholesale::sell(kCustomer, {onePiece()}, kDay);
+                                customers::scanReturn(gShopConnection, kCustomer, kStyle, vat());
+                                return [vat](db::StoreOnce &once) {
+                                    const customers::FinishedReturns f
+                                        = once.run(gShopConnection, [&] {
+                                              return customers::finishReturns(
+                                                  gShopConnection,
+                                                  {kShopNo, QStringLiteral("clerk"), kDay, vat(),
+                                                   kDay});
+                                          });
+                                    return f.held.empty() ? QStringLiteral("taken back")
+                                                          : QString();
+                                };
+                            },
+                            QStringLiteral("SELECT COUNT(*) FROM CustomerReturn")};
+    w["branch transfer"] = {[] {
+                                returns::scanPiece(gShopConnection, kStyle);
+                                return [](db::StoreOnce &once) {
+                                    const auto r = once.run(gShopConnection, [] {
+                                        return returns::finishTransfer(
+                                            gShopConnection,
+                                            {kShopNo, QStringLiteral("S011"), kDay, kDay});
+                                    });
+                                    const auto *t = std::get_if<returns::StoredTransfer>(&r);
+                                    return t ? t->reference : QString();
+                                };
+                            },
+                            QStringLiteral("SELECT COUNT(*) FROM BranchChange")};
+    w["day close"] = {[] {
+                          sellOnePiece();
+                          const QDate opening(2024, 1, 1);
+                          const cashbook::DayFigures shown
+                              = cashbook::showDay(gShopConnection, kDay, opening).figures;
+                          return [shown, opening](db::StoreOnce &) {
+                              const auto closed = cashbook::closeDay(
+                                  gShopConnection, kDay, shown, opening, QStringLiteral("15"),
+                                  QDateTime(kDay, QTime(20, 0)));
+                              return closed ? closed->rest.toPlainString() : QString();
+                          };
+                      },
+                      QStringLiteral("SELECT COUNT(*) FROM DayClose")};
+    return w;
+}
+
+// The session's shop connection through a relay in front of the shop's server.
+struct ThroughRelay
+{
+    explicit ThroughRelay(ShopSession &shop)
+        : relay(shop.spec().host, shop.spec().port)
+    {
+        if (relay.ok() && !gShopConnection.open(relay.through(shop.spec())))
+            relay.setRefusing(true);
+    }
+    bool ok() const { return relay.ok() && gShopConnection.isOpen(); }
+    PgRelay relay;
+};
+
+} // namespace
+
+class TestUnansweredCommits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { kv::ui::installScreenKit(); }
+    void init()
+    {
+        kv::core::resetSession();
+        kv::clock::setFixed(QDateTime(kDay, QTime(10, 0)));
+    }
+    void cleanup()
+    {
+        kv::core::resetSession();
+        kv::clock::reset();
+    }
+
+    void eachWriterStoresOnce_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<bool>("serverAway"); // when the writer looks
+        for (const auto &[name, writer] : writers()) {
+            QTest::newRow(qPrintable(name)) << name << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", server away"))) << name << true;
+        }
+    }
+    // The answer to the writer's COMMIT is lost: the writer finds its work stored and goes on
+    // as a stored one does (it gives back what it stored). When the server cannot be asked, it
+    // tells that it is not known; the next press, the server back, finds the work stored and
+    // goes on with it. Stored once either way.
+    void eachWriterStoresOnce()
+    {
+        QFETCH(QString, writer);
+        QFETCH(bool, serverAway);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        ThroughRelay through(shop);
+        QVERIFY2(through.ok(), qPrintable(through.relay.error() + gShopConnection.errorText()));
+        const Writer w = writers().at(writer);
+        const Store store = w.ready();
+        QCOMPARE(count(w.stored), 0);
+
+        kv::db::StoreOnce once;
+        through.relay.cutNextCommit(PgRelay::Cut::AfterCommit, serverAway);
+        QString told;
+        try {
+            told = store(once);
+            QVERIFY2(!serverAway, "told as stored without asking the server");
+        } catch (const kv::db::OutcomeUnknown &e) {
+            QVERIFY2(serverAway, qPrintable(e.text()));
+            through.relay.setRefusing(false);
+            told = store(once);
+        } catch (const std::exception &e) {
+            QFAIL(qPrintable(QStringLiteral("told as a failure: ") + kv::ui::plainReason(e)));
+        }
+        QCOMPARE(through.relay.commitsCut(), 1);
+        QVERIFY2(!told.isEmpty(), "stored nothing it could tell");
+        QCOMPARE(count(w.stored), 1);
+    }
+
+    void finishAtTheTill_data()
+    {
+        QTest::addColumn<PgRelay::Cut>("cut");
+        QTest::addColumn<bool>("serverAway"); // while Finish looks
+        QTest::addColumn<QString>("told"); // in Finish's message, empty for none
+        QTest::addColumn<QString>("notTold");
+        const QString nothing = QStringLiteral("Nothing of this bill was stored.");
+        const QString unknown = QStringLiteral("It is not known whether this bill was stored.");
+        // clang-format off
+        QTest::newRow("answer lost") << PgRelay::Cut::AfterCommit << false << QString() << QString();
+        QTest::newRow("cut before the COMMIT") << PgRelay::Cut::BeforeCommit << false << nothing << unknown;
+        QTest::newRow("answer lost, server away") << PgRelay::Cut::AfterCommit << true << unknown << nothing;
+        QTest::newRow("cut before, server away") << PgRelay::Cut::BeforeCommit << true << unknown << nothing;
+        // clang-format on
+    }
+    // The sale screen's Finish cut at the last moment, as the clerk sees it: a bill the server
+    // stored goes on at once (its memo, the screen ready for the next bill); one it never got
+    // is told as not stored, stays on the screen and is stored by the next Finish; one the
+    // server cannot be asked about is told as not known, and the next Finish, the server back,
+    // looks first: it goes on with the stored bill, or stores it. One bill, one memo, one
+    // piece sold, whatever the road.
+    void finishAtTheTill()
+    {
+        QFETCH(PgRelay::Cut, cut);
+        QFETCH(bool, serverAway);
+        QFETCH(QString, told);
+        QFETCH(QString, notTold);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        gServerName = QStringLiteral("127.0.0.1");
+        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+        gShopNameParts = {QStringLiteral("Pintrov"), QStringLiteral("Main")}; // its memo
+        kv::core::clearScreenRegistry();
+        kv::till::registerScreens();
+        kv::cashmemo::registerDesigns();
+        ThroughRelay through(shop);
+        QVERIFY(through.ok());
+
+        kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
+        frmsaleproduct *s = kv::test::openSaleScreenWith(kStyle);
+        QVERIFY(s);
+        s->txtgsreceiveamount->setText(QStringLiteral("2000"));
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
+        answers.clear();
+
+        through.relay.cutNextCommit(cut, serverAway);
+        QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        const QString said = answers.messages.empty() ? QString() : answers.lastText();
+        if (told.isEmpty()) {
+            QVERIFY2(!said.contains(QLatin1String("stored")), qPrintable(said));
+        } else {
+            QVERIFY2(said.contains(told), qPrintable(said));
+            QVERIFY2(!said.contains(notTold), qPrintable(said));
+            QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish")); // the bill stays
+            if (serverAway) {
+                // Still away: looked at first, not known yet, nothing stored again.
+                answers.clear();
+                QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+                QVERIFY2(answers.lastText().contains(told), qPrintable(answers.lastText()));
+                through.relay.setRefusing(false);
+            }
+            QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        }
+        QCOMPARE(through.relay.commitsCut(), 1);
+        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel")); // ready for the next bill
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SaleAccount")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SaleDetail")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status = '0'")), 1);
+        QCOMPARE(prints.jobs.size(), size_t(1)); // the memo
+
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    kv::ui::NetApplication app(argc, argv);
+    TestUnansweredCommits test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_unanswered_commits.moc"

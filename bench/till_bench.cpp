@@ -1,8 +1,12 @@
 // The till's two hot paths on a generated shop, each beside a bare SQLite baseline doing the
 // same work: a style number becoming the piece added to the bill, and Finish of a 23-line
-// cash sale (durable: WAL with synchronous=FULL, as the program opens the file).
+// cash sale (durable: WAL with synchronous=FULL, as the program opens the file). On the shop
+// server also four tills finishing sales at the same moment, each a process of its own, beside
+// four processes sending the same statements bare.
 
+#include "fresh.h"
 #include "paired.h"
+#include "shopgen.h"
 #include "tillshop.h"
 
 #include "support/databases/statementlog.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,6 +30,8 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -376,6 +383,19 @@ std::vector<std::pair<int, int>> nextBill(kv::db::Database &db)
     return pieces;
 }
 
+// A cash sale finished on the server's terms (the number taken at Finish) by till `terminal`.
+kv::till::FinishInput serverFinish(const QString &terminal)
+{
+    kv::till::FinishInput in;
+    in.saleDate = kv::bench::tillshop::lastSaleDay().addDays(1);
+    in.saleTime = QTime(10, 0);
+    in.billLabel = QStringLiteral("TBA");
+    in.serverDatabase = true;
+    in.user = QStringLiteral("BENCH");
+    in.terminal = terminal;
+    return in;
+}
+
 kv::till::StoredSale finish(kv::db::Database &db, const std::vector<std::pair<int, int>> &pieces)
 {
     kv::till::TillSettings settings;
@@ -390,14 +410,7 @@ kv::till::StoredSale finish(kv::db::Database &db, const std::vector<std::pair<in
         bill.addLine(p, 0);
     }
     bill.received = QStringLiteral("9999999");
-    kv::till::FinishInput in;
-    in.saleDate = kv::bench::tillshop::lastSaleDay().addDays(1);
-    in.saleTime = QTime(10, 0);
-    in.billLabel = QStringLiteral("TBA");
-    in.serverDatabase = true;
-    in.user = QStringLiteral("BENCH");
-    in.terminal = QStringLiteral("TILL1");
-    return kv::till::storeSale(db, bill, in);
+    return kv::till::storeSale(db, bill, serverFinish(QStringLiteral("TILL1")));
 }
 
 // Each Finish of ours right after a bare one of 23 other pieces of the SQLite file; a fixed
@@ -482,12 +495,308 @@ void printRoundTrips()
                 finishes);
 }
 
+// ---- four tills finishing at once on the server
+
+// Four tills, each a process of its own on a connection of its own, finish bills of three
+// pieces of their own styles (a style's number modulo four gives its till) one after another
+// as fast as they can, all four at the same moment: cash sales at 15 % VAT on one day, so that
+// they share the bill numbers and the day book's row. Each Finish is timed on the clock. The
+// bare side is four processes sending the same statements in one transaction each, the bill
+// numbers dealt out beforehand (till t of four takes every fourth from its own on), with no
+// program around them; it runs just before ours in every round, on the same shop.
+constexpr int kTills = 4;
+constexpr int kTillLines = 3;
+constexpr int kTillFinishes = 40;
+const QString kTillsDatabase = QStringLiteral("kelvora_till_bench_tills");
+
+kv::db::ConnectionSpec tillsSpec()
+{
+    const std::optional<kv::db::ConnectionSpec> server = kv::bench::benchPgServer();
+    if (!server)
+        throw std::runtime_error("no PostgreSQL server");
+    kv::db::ConnectionSpec spec = *server;
+    spec.database = kTillsDatabase;
+    return spec;
+}
+
+// The tills' shop, made afresh on the server for each run of the bench: 2,000 styles of 20
+// pieces, 18 of each in stock.
+bool makeTillsShop()
+{
+    const std::optional<kv::db::ConnectionSpec> server = kv::bench::benchPgServer();
+    if (!server)
+        return false;
+    kv::db::Database admin;
+    if (!admin.open(*server))
+        qFatal("cannot reach the PostgreSQL server: %s", qPrintable(admin.errorText()));
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kTillsDatabase));
+    admin.exec(QStringLiteral("CREATE DATABASE %1").arg(kTillsDatabase));
+    kv::db::Database db;
+    if (!db.open(tillsSpec()))
+        qFatal("cannot open the tills' database: %s", qPrintable(db.errorText()));
+    kv::core::createShopSchema(db);
+    kv::bench::tillshop::ShopSize size;
+    size.styles = 2000;
+    size.pastBills = 2000;
+    kv::bench::tillshop::generateShop(db, size);
+    // The day's row of the day book, which every cash sale's VAT goes into.
+    db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, RecordDate, "
+                           "VatAmount) VALUES (0, 0, ?, 0)"),
+            {kv::bench::tillshop::lastSaleDay().addDays(1)});
+    db.exec(QStringLiteral("ANALYZE"));
+    return true;
+}
+
+struct TillPiece
+{
+    QString billNo, barcodeNum, styleNo, pid;
+    int price = 0;
+};
+
+// The pieces in stock of till t's styles, in the order of their barcode numbers.
+std::vector<TillPiece> tillPieces(kv::db::Database &db, int till)
+{
+    std::vector<TillPiece> pieces;
+    for (kv::db::RecordSet rs = db.query(QStringLiteral("SELECT Billno, Barcodenum, StyleNo, Pid, "
+                                                        "Unitprice FROM Barcode WHERE Status = '1' "
+                                                        "ORDER BY Barcodenum"));
+         !rs.eof(); rs.moveNext()) {
+        const QString styleNo = rs.field(2).toString();
+        if (styleNo.mid(2).toInt() % kTills == till)
+            pieces.push_back({rs.field(0).toString(), rs.field(1).toString(), styleNo,
+                              rs.field(3).toString(), int(rs.field(4).toDouble())});
+    }
+    return pieces;
+}
+
+// A cash sale of the pieces as the program finishes it.
+void finishOurs(kv::db::Database &db, int till, const std::vector<TillPiece> &pieces)
+{
+    kv::till::TillSettings settings;
+    settings.initial = QStringLiteral("S");
+    settings.vatPercent = kv::Money::whole(15);
+    kv::till::SaleBill bill(settings);
+    for (const TillPiece &piece : pieces) {
+        kv::till::Piece p;
+        p.billNo = piece.billNo;
+        p.barcodeNum = piece.barcodeNum;
+        p.unitPrice = QString::number(piece.price);
+        bill.addLine(p, 0);
+    }
+    bill.received = bill.amountDue().toPlainString();
+    kv::till::FinishInput in = serverFinish(QStringLiteral("TILL%1").arg(till));
+    in.computerName = in.terminal;
+    kv::till::storeSale(db, bill, in);
+}
+
+// The same sale's statements, bare: in one transaction, each as the program's Finish words it
+// (one value a column for the pieces), the bill number given.
+void finishBare(kv::db::Database &db, int till, qint64 number, const std::vector<TillPiece> &pieces)
+{
+    using kv::db::ListKind;
+    const kv::db::Dialect &d = db.dialect();
+    const QDate day = kv::bench::tillshop::lastSaleDay().addDays(1);
+    const QString terminal = QStringLiteral("TILL%1").arg(till);
+    kv::Money total;
+    std::vector<QVariantList> keys, lines, groups;
+    std::map<std::pair<QString, int>, int> byStyle;
+    for (const TillPiece &p : pieces) {
+        total += kv::Money::whole(p.price);
+        keys.push_back({p.billNo, p.barcodeNum});
+        lines.push_back({p.billNo, p.barcodeNum, p.pid, kv::Money::whole(p.price).toVariant(),
+                         kv::Money().toVariant()});
+        ++byStyle[{p.styleNo, p.price}];
+    }
+    for (const auto &[group, n] : byStyle)
+        groups.push_back({group.first, kv::Money::whole(group.second).toVariant()});
+    const kv::Money vat = total.percentOf(kv::Money::whole(15));
+    const std::vector<ListKind> keyKinds {ListKind::Text, ListKind::Text};
+    const QString keyIn = QStringLiteral("(Billno, Barcodenum) IN (SELECT l.c1, l.c2 FROM (%1) l)")
+                              .arg(d.listRows(keyKinds));
+
+    kv::db::Transaction tx(db);
+    db.query(QStringLiteral("SELECT 1 FROM pg_advisory_xact_lock_shared(hashtext(?))"),
+             {QStringLiteral("kelvora day close")});
+    db.scalar(QStringLiteral("SELECT MAX(RecordDate) FROM DayClose"));
+    db.exec(d.insertUnlessPresent(QStringLiteral("SaleAccount"),
+                                  {QStringLiteral("SBillNo"), QStringLiteral("TotalAmount"),
+                                   QStringLiteral("TotalDiscount"), QStringLiteral("GrossAmount"),
+                                   QStringLiteral("PaymentType"), QStringLiteral("CardName"),
+                                   QStringLiteral("Status"), QStringLiteral("SaleDate"),
+                                   QStringLiteral("ReceiveAmount"), QStringLiteral("ChangeAmount"),
+                                   QStringLiteral("UserName"), QStringLiteral("SaleTime"),
+                                   QStringLiteral("ComputerName")}),
+            {number, total.toVariant(), kv::Money().toVariant(), total.toVariant(),
+             QStringLiteral("Cash"), QStringLiteral("BDT"), QStringLiteral("1"), day,
+             (total + vat).toVariant(), kv::Money().toVariant(), QStringLiteral("BENCH"),
+             QStringLiteral("10:00:00"), terminal});
+    db.query(d.selectForUpdate(QStringLiteral("Billno, Barcodenum, Pid, StyleNo, Unitprice, "
+                                              "SBillNo, Status FROM Barcode WHERE %1 ORDER BY "
+                                              "StyleNo, Barcodenum, Billno")
+                                   .arg(keyIn)),
+             d.listValues(keyKinds, keys));
+    const std::vector<ListKind> lineKinds {ListKind::Text, ListKind::Text, ListKind::Text,
+                                           ListKind::Money, ListKind::Money};
+    QVariantList detail {number, day, false};
+    detail += d.listValues(lineKinds, lines);
+    db.exec(QStringLiteral("INSERT INTO SaleDetail (SBillno, Billno, Barcodenum, Pid, Quantity, "
+                           "UnitPrice, UnitDiscount, SaleDate, ChangeStatus) SELECT ?, l.c1, l.c2, "
+                           "l.c3, 1, l.c4, l.c5, ?, ? FROM (%1) l ORDER BY l.n")
+                .arg(d.listRows(lineKinds)),
+            detail);
+    QVariantList sold {day};
+    sold += d.listValues(keyKinds, keys);
+    db.exec(QStringLiteral("UPDATE Barcode SET Status = '0', SaleDate = ? WHERE Status = '1' AND ")
+                + keyIn,
+            sold);
+    const std::vector<ListKind> groupKinds {ListKind::Text, ListKind::Money};
+    const kv::db::RecordSet stock = db.query(
+        d.selectForUpdate(QStringLiteral("%1, StyleNo, SalePrice, QuantityonHand FROM ShopStock "
+                                         "WHERE (StyleNo, SalePrice) IN (SELECT l.c1, l.c2 FROM "
+                                         "(%2) l) AND StockStatus = '1' AND QuantityonHand > 0 "
+                                         "ORDER BY StyleNo, SalePrice, %1")
+                              .arg(d.rowId(), d.listRows(groupKinds))),
+        d.listValues(groupKinds, groups));
+    std::vector<QVariantList> taking;
+    for (int r = 0; r < stock.recordCount(); ++r)
+        taking.push_back({stock.value(r, 0),
+                          byStyle[{stock.value(r, 1).toString(), int(stock.value(r, 2).toDouble())}]});
+    const std::vector<ListKind> takenKinds {ListKind::RowId, ListKind::Integer};
+    db.exec(QStringLiteral("UPDATE ShopStock SET QuantityonHand = QuantityonHand - t.c2, "
+                           "SoldQuantity = COALESCE(SoldQuantity, 0) + t.c2, StockStatus = CASE "
+                           "WHEN QuantityonHand - t.c2 <= 0 THEN '0' ELSE StockStatus END FROM "
+                           "(%1) t WHERE ShopStock.%2 = t.c1")
+                .arg(d.listRows(takenKinds), d.rowId()),
+            d.listValues(takenKinds, taking));
+    db.exec(QStringLiteral("UPDATE AccountRecord SET VatAmount = COALESCE(VatAmount, 0) + ? WHERE "
+                           "RecordDate = ?"),
+            {vat.toVariant(), day});
+    // The scan log's rows of the bill: none here (the tills scan nothing), found by the bill's
+    // index as the program's statement finds them.
+    db.exec(QStringLiteral("UPDATE GoodsScan SET Status = 'SOLD', SBillNo = ? WHERE SBillNo = ? "
+                           "AND TerminalName = ? AND Status = 'QUE'"),
+            {QStringLiteral("S%1").arg(number), QStringLiteral("TBA"), terminal});
+    tx.commit();
+}
+
+// args: ours or bare, the till (0-3), the first bill number the bare side deals out, the
+// folder where the tills say they are ready. One till's Finishes, each timed on the clock,
+// after one that prepares its statements; begun once all four are ready.
+void tillFinishes(const QStringList &args, kv::bench::FreshRun &run)
+{
+    const bool bare = args.at(0) == QLatin1String("bare");
+    const int till = args.at(1).toInt();
+    const qint64 firstNumber = args.at(2).toLongLong();
+    kv::db::Database db;
+    if (!db.open(tillsSpec()))
+        throw std::runtime_error(db.errorText().toStdString());
+    const std::vector<TillPiece> pieces = tillPieces(db, till);
+    if (pieces.size() < size_t((kTillFinishes + 1) * kTillLines))
+        throw std::runtime_error("the tills' shop has run out of pieces");
+    const auto sell = [&](int n) {
+        const std::vector<TillPiece> bill(pieces.begin() + n * kTillLines,
+                                          pieces.begin() + (n + 1) * kTillLines);
+        if (bare)
+            finishBare(db, till, firstNumber + till + qint64(kTills) * n, bill);
+        else
+            finishOurs(db, till, bill);
+    };
+    sell(0);
+    // Ready, and waiting for the other three (a minute at most).
+    const QDir ready(args.at(3));
+    QFile(ready.filePath(args.at(0) + QString::number(till))).open(QIODevice::WriteOnly);
+    for (int waited = 0; waited < 60000
+         && ready.entryList({args.at(0) + QLatin1Char('*')}, QDir::Files).size() < kTills;
+         ++waited)
+        QThread::msleep(1);
+    const kv::bench::Stopwatch all;
+    for (int n = 1; n <= kTillFinishes; ++n) {
+        const auto start = Clock::now();
+        sell(n);
+        run.numbers["finish " + std::to_string(n)] = seconds(Clock::now() - start);
+    }
+    run.took["all"] = all.took();
+}
+
+// Four processes of one side at once; every Finish's clock time.
+std::vector<double> fourTills(const QString &side, qint64 firstNumber)
+{
+    QTemporaryDir ready;
+    std::vector<kv::bench::FreshRun> runs(kTills);
+    std::vector<std::string> failures(kTills);
+    {
+        std::vector<std::jthread> tills;
+        for (int t = 0; t < kTills; ++t)
+            tills.emplace_back([&, t] {
+                try {
+                    runs[size_t(t)] = kv::bench::runFresh(
+                        "till", {side, QString::number(t), QString::number(firstNumber), ready.path()});
+                } catch (const std::exception &e) {
+                    failures[size_t(t)] = e.what();
+                }
+            });
+    }
+    std::vector<double> times;
+    for (int t = 0; t < kTills; ++t) {
+        if (!failures[size_t(t)].empty())
+            qFatal("till %d: %s", t, failures[size_t(t)].c_str());
+        for (const auto &[name, value] : runs[size_t(t)].numbers)
+            times.push_back(value);
+    }
+    return times;
+}
+
+kv::bench::Pairs g_fourTills;
+std::vector<double> g_fourTillsOurs, g_fourTillsBare;
+
+void BM_FourTillsFinish_Postgres(benchmark::State &state)
+{
+    if (!kv::bench::benchPgServer()) {
+        state.SkipWithError("no PostgreSQL server");
+        return;
+    }
+    kv::db::Database db;
+    if (!db.open(tillsSpec()))
+        qFatal("cannot open the tills' database: %s", qPrintable(db.errorText()));
+    for (auto _ : state) {
+        const qint64 next = db.scalar(QStringLiteral("SELECT COALESCE(MAX(SBillNo), 0) + 1 FROM "
+                                                     "SaleAccount"))
+                                .toLongLong();
+        const std::vector<double> bare = fourTills(QStringLiteral("bare"), next);
+        const std::vector<double> ours = fourTills(QStringLiteral("ours"), 0);
+        g_fourTills.add(kv::bench::median(ours), kv::bench::median(bare));
+        g_fourTillsOurs.insert(g_fourTillsOurs.end(), ours.begin(), ours.end());
+        g_fourTillsBare.insert(g_fourTillsBare.end(), bare.begin(), bare.end());
+    }
+}
+BENCHMARK(BM_FourTillsFinish_Postgres)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void printFourTills()
+{
+    if (g_fourTills.empty())
+        return;
+    const auto tail = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() * 9 / 10];
+    };
+    std::printf("four tills' Finish of %d pieces (PG), each Finish on the clock: ours %.2f ms, bare "
+                "%.2f ms, median of the rounds' ratios %.2fx (%zu rounds of %d Finishes a till); "
+                "nine in ten within ours %.2f ms, bare %.2f ms\n",
+                kTillLines, g_fourTills.medianOurs() * 1e3, g_fourTills.medianBare() * 1e3,
+                g_fourTills.medianRatio(), g_fourTills.size(), kTillFinishes,
+                tail(g_fourTillsOurs) * 1e3, tail(g_fourTillsBare) * 1e3);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kv::bench::addFreshWork("till", tillFinishes);
+    if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
+        return *status;
     benchmark::Initialize(&argc, argv);
+    makeTillsShop();
     openShop();
     std::printf("shop: %d styles, %lld pieces, %d past bills\n", g_size.styles,
                 (long long)g_size.styles * g_size.piecesPerStyle, g_size.pastBills);
@@ -498,6 +807,7 @@ int main(int argc, char **argv)
                              "style number -> piece (PG)", "Finish, 23 lines (PG)"})
         g_pairs[name].print(name);
     printRoundTrips();
+    printFourTills();
     sqlite3_close(g_bare);
     g_db->close();
     return 0;

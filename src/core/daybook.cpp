@@ -254,6 +254,13 @@ void lockDayCloses(Database &db, bool closing)
         kv::db::lockNameSharedForWork(db, kDayCloseLock);
 }
 
+std::optional<QVariantList> lockDayCloses(Database &db, bool closing, const QString &thenRead,
+                                          const QVariantList &values)
+{
+    return closing ? kv::db::lockNameForWork(db, kDayCloseLock, thenRead, values)
+                   : kv::db::lockNameSharedForWork(db, kDayCloseLock, thenRead, values);
+}
+
 BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)
     : std::runtime_error(QStringLiteral("Nothing can be booked on %1: the shop's books begin on "
                                         "its opening date, %2.")

@@ -63,6 +63,10 @@ dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
 // units that book run side by side. On the embedded database the write transaction holds the
 // file: nothing to take.
 void lockDayCloses(kv::db::Database &db, bool closing);
+// The same, and then `thenRead` (with `values`) as it stands once the lock is held, in the
+// same round trip: its first row, nothing when it has none.
+std::optional<QVariantList> lockDayCloses(kv::db::Database &db, bool closing,
+                                          const QString &thenRead, const QVariantList &values);
 
 // A unit of work asked to book on a day before the shop's opening date (DayBooking refuses
 // it: the books begin with the opening day's row, and money dated before it would reach no

@@ -46,28 +46,43 @@ void endDay(KeptSums &sums, std::map<QDate, Figures> &days, const QDate &date)
     sums = KeptSums();
 }
 
-// The day, the payment type as stored (its capitals kept apart: the kind is the table's to
-// tell) and the sums of gross amount and discount of the bills a FROM/WHERE tail selects,
-// grouped by day and type.
+// The day and the sums of gross amount and discount of the bills a FROM/WHERE tail selects,
+// on each side their payment came in on: the drawer's money (its payment type as stored, its
+// capitals kept apart: the kinds are the table's to tell), then any other type or none. One
+// row a day, so that the day's index gives the days in their order without the bills being
+// sorted by type.
 QString billSums(const QString &day, const QString &fromWhere)
 {
-    return QStringLiteral("SELECT %1, SaleAccount.PaymentType || '', SUM(SaleAccount.GrossAmount), "
-                          "SUM(SaleAccount.TotalDiscount) ")
-               .arg(day)
-        + fromWhere
-        + QStringLiteral(" GROUP BY %1, SaleAccount.PaymentType || ''").arg(day);
+    QStringList drawerTexts;
+    for (QString text : kv::core::drawerPaymentTexts())
+        drawerTexts << QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''"))
+                           + QLatin1Char('\'');
+    const QString drawer = QStringLiteral("SaleAccount.PaymentType || '' IN (%1)")
+                               .arg(drawerTexts.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT %1, SUM(CASE WHEN %2 THEN SaleAccount.GrossAmount END), "
+                          "SUM(CASE WHEN %2 THEN SaleAccount.TotalDiscount END), "
+                          "SUM(CASE WHEN %2 THEN NULL ELSE SaleAccount.GrossAmount END), "
+                          "SUM(CASE WHEN %2 THEN NULL ELSE SaleAccount.TotalDiscount END) ")
+               .arg(day, drawer)
+        + fromWhere + QStringLiteral(" GROUP BY %1").arg(day);
 }
 
-// Adds the rows of a billSums statement into their days' figures.
+// Adds the rows of a billSums statement into their days' figures; a side whose amounts are
+// all missing adds nothing.
 void addBillSums(kv::db::Database &db, std::map<QDate, Figures> &days, const QString &sql,
                  const QVariantList &values)
 {
-    std::map<QDate, KeptSums> byDay;
-    for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext())
-        byDay[rs.field(0).toDate()].add(paymentKindOf(rs.field(1)), money(rs.field(2)),
-                                        money(rs.field(3)), rs.field(2).isNull());
-    for (const auto &[day, sums] : byDay)
-        sums.addTo(days[day]);
+    for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext()) {
+        KeptSums sums;
+        sums.any = true;
+        sums.cash = !rs.field(1).isNull();
+        sums.cashGross = money(rs.field(1));
+        sums.cashDisc = money(rs.field(2));
+        sums.other = !rs.field(3).isNull();
+        sums.otherGross = money(rs.field(3));
+        sums.otherDisc = money(rs.field(4));
+        sums.addTo(days[rs.field(0).toDate()]);
+    }
 }
 
 // One exchange made on the day: N the new bill, P the bill it replaced; sameDay when P was

@@ -424,7 +424,9 @@ struct BookingStart
     QDate opening;
     bool settle = false;
 };
-BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days)
+// The day close's lock taken, and what the unit asks as it starts read once it is held, in one
+// round trip.
+BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, bool alone)
 {
     QStringList closed;
     QVariantList values;
@@ -433,7 +435,8 @@ BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days)
         values << d;
     }
     values << days.front();
-    const auto row = db.firstRow(
+    const auto row = lockDayCloses(
+        db, alone,
         QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), CASE WHEN EXISTS "
                        "(SELECT 1 FROM DayClose WHERE %1) OR EXISTS (SELECT 1 FROM "
                        "AccountRecord WHERE RecordDate > ?) THEN 1 ELSE 0 END")
@@ -713,10 +716,11 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     // it alone then: a shared lock is never raised to an alone one while other units hold it
     // shared (they would wait for each other).
     const bool alone = knownToSettle(m_days);
-    lockDayCloses(db, alone);
-    if (!m_days.front().isValid())
+    if (!m_days.front().isValid()) {
+        lockDayCloses(db, alone);
         return;
-    const BookingStart start = bookingStart(db, m_days);
+    }
+    const BookingStart start = bookingStart(db, m_days, alone);
     if (start.opening.isValid() && m_days.front() < start.opening)
         throw BookedBeforeOpening(m_days.front(), start.opening);
     if (!start.settle)

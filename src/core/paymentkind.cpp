@@ -84,6 +84,15 @@ bool intoTheDrawer(PaymentKind kind)
     return rowOf(kind).intoTheDrawer;
 }
 
+QStringList drawerPaymentTexts()
+{
+    QStringList texts;
+    for (const Row &r : kKnown)
+        if (r.intoTheDrawer)
+            texts << QString::fromLatin1(r.text.data(), qsizetype(r.text.size()));
+    return texts;
+}
+
 bool takesReceivedAmount(PaymentKind kind)
 {
     return rowOf(kind).takesReceivedAmount;

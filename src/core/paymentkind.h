@@ -50,6 +50,10 @@ bool intoTheDrawer(PaymentKind kind);
 // of what is due; the bill stores both amounts and the cash memo prints them. On Money Receive,
 // which gives no change, it is the money handed over at the counter: no bank to name.
 bool takesReceivedAmount(PaymentKind kind);
+// The stored texts of the kinds whose money comes into the drawer, exactly as stored: for a
+// statement that sums money by the side it came in on (any other text, or none, is the other
+// side).
+QStringList drawerPaymentTexts();
 // The receipt names the bank the money came through (Money Receive asks for it).
 bool namesBank(PaymentKind kind);
 

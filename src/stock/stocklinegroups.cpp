@@ -32,6 +32,15 @@ void firstPieceKey(std::string &key,
 
 } // namespace
 
+std::unique_ptr<quint64[], PieceGroups::FreeSlots> PieceGroups::freeSlots(size_t count)
+{
+    // A large block comes zeroed from the system as it is first touched: calloc writes nothing.
+    auto *table = static_cast<quint64 *>(std::calloc(count, sizeof(quint64)));
+    if (!table)
+        throw std::bad_alloc();
+    return std::unique_ptr<quint64[], FreeSlots>(table);
+}
+
 void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast)
 {
     // A text column holds no numbers (they are stored as text); should one come, it groups by
@@ -154,15 +163,17 @@ PieceGroups::PieceGroups(size_t expected)
     size_t table = 1024;
     while (table * 3 < expected * 4)
         table *= 2;
-    m_slots.assign(table, 0);
+    m_slots = freeSlots(table);
+    m_slotCount = table;
 }
 
 PieceGroups::Group &PieceGroups::at(std::string_view key)
 {
     const size_t hash = std::hash<std::string_view> {}(key);
     const auto tag = quint64(quint32(hash >> 32)) << 32;
-    size_t i = hash & (m_slots.size() - 1);
-    for (;; i = (i + 1) & (m_slots.size() - 1)) {
+    const size_t mask = m_slotCount - 1;
+    size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
         const quint64 slot = m_slots[i];
         if (slot == 0)
             break;
@@ -177,7 +188,7 @@ PieceGroups::Group &PieceGroups::at(std::string_view key)
     g.keyLength = quint32(key.size());
     m_groups.push_back(g);
     m_slots[i] = tag | quint64(m_groups.size());
-    if (m_groups.size() * 4 > m_slots.size() * 3)
+    if (m_groups.size() * 4 > m_slotCount * 3)
         grow();
     return m_groups.back();
 }
@@ -192,15 +203,17 @@ void PieceGroups::setFirst(Group &g, qint64 row, std::string_view pieceKey, std:
 
 void PieceGroups::grow()
 {
-    std::vector<quint64, kv::LargeBlocks<quint64>> table(m_slots.size() * 2, 0);
+    const size_t count = m_slotCount * 2;
+    auto table = freeSlots(count);
     for (size_t n = 0; n < m_groups.size(); ++n) {
         const size_t hash = std::hash<std::string_view> {}(key(m_groups[n]));
-        size_t i = hash & (table.size() - 1);
+        size_t i = hash & (count - 1);
         while (table[i] != 0)
-            i = (i + 1) & (table.size() - 1);
+            i = (i + 1) & (count - 1);
         table[i] = (quint64(quint32(hash >> 32)) << 32) | quint64(n + 1);
     }
-    m_slots.swap(table);
+    m_slots = std::move(table);
+    m_slotCount = count;
 }
 
 bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &columns,

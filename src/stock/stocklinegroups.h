@@ -62,9 +62,9 @@ private:
 // The groups of pieces by style, price and head-office bill, kept side by side in the order
 // they were met, their keys and first pieces in blocks of bytes, found through a table of
 // their keys' hashes (a million pieces make a quarter to half a million groups: one
-// allocation each would cost more than the reading of the pieces). Room is made ahead for
-// the groups expected, so that neither the groups nor the table grow while the pieces are
-// read when the count was right.
+// allocation each would cost more than the reading of the pieces). Room is made once, ahead,
+// for the groups expected, so that neither the groups nor the table grow while the pieces are
+// read when the count was right (growing would copy them into fresh memory, zeroed first).
 class PieceGroups
 {
 public:
@@ -102,11 +102,18 @@ public:
     size_t number(const Group &g) const { return size_t(&g - m_groups.data()); }
 
 private:
+    struct FreeSlots
+    {
+        void operator()(quint64 *p) const { std::free(p); }
+    };
+    static std::unique_ptr<quint64[], FreeSlots> freeSlots(size_t count);
     void grow();
 
     std::vector<Group, kv::LargeBlocks<Group>> m_groups;
-    // the hash's upper half, the group's number from 1; 0 free
-    std::vector<quint64, kv::LargeBlocks<quint64>> m_slots;
+    // the hash's upper half, the group's number from 1; 0 free. Taken zeroed from the system
+    // (nothing written to make them free).
+    std::unique_ptr<quint64[], FreeSlots> m_slots;
+    size_t m_slotCount = 0;
     ByteBlocks m_bytes;
 };
 

@@ -226,11 +226,15 @@ ReadLines readChunksBeside(kv::db::Database &db, const PiecesStatement &pieces, 
     return read;
 }
 
-// Room for each reader's groups: about as many lines as before and a quarter more for the
-// sales since, shared out, never more than one a piece.
-size_t expectedGroups(qint64 piecesAbout, qint64 linesAbout, int readers)
+// Room for each reader's groups, made once from what the tables hold about: as many lines as
+// the table holds and a quarter more for the sales since, never more than one a piece. Not
+// shared out among the readers: the chunks are dealt in turn, and a reader meets every line
+// with a piece in its chunks (most of the lines where a line's pieces lie apart), so a share
+// would have the groups grow, copied into fresh memory, in some rebuilds and not in others.
+// What room a reader does not fill is never touched.
+size_t expectedGroups(qint64 piecesAbout, qint64 linesAbout)
 {
-    return size_t(std::clamp<qint64>(std::max(linesAbout + linesAbout / 4, piecesAbout / 8) / qint64(readers), 16,
+    return size_t(std::clamp<qint64>(std::max(linesAbout + linesAbout / 4, piecesAbout / 8), 16,
                                      std::max<qint64>(piecesAbout, 16)));
 }
 
@@ -314,7 +318,7 @@ ReadLines readPieces(kv::db::Database &db, const PiecesStatement &pieces, qint64
     kv::db::RowShares shares(db, QStringLiteral("Barcode"), beside.count() + 1);
     PieceChunks chunks(shares);
     return readChunksBeside(db, pieces, chunks, beside,
-                            expectedGroups(piecesAbout, linesAbout, beside.count() + 1),
+                            expectedGroups(piecesAbout, linesAbout),
                             [&fabrics] { return fabrics.take(); }, seen);
 }
 
@@ -335,7 +339,7 @@ void readWrittenSince(kv::db::Database &db, kv::db::ReadThenWrite &work, const P
     PieceChunks chunks(chunk);
     const kv::db::ReadersBeside none(db, 0);
     ReadLines again = readChunksBeside(
-        db, pieces, chunks, none, expectedGroups(0, qint64(styles->size()), 1),
+        db, pieces, chunks, none, expectedGroups(0, qint64(styles->size())),
         [&] { return readFabrics(onConnection(db), db.dialect(), chunk); }, [](qint64) {});
     // Every style written since has a piece, so every such style has a group read again.
     std::unordered_set<std::string_view> written;

@@ -6,6 +6,7 @@
 #include "core/goodsinstock.h"
 
 #include "platform/clock.h"
+#include "platform/db/numbering.h"
 #include "platform/db/retry.h"
 #include "platform/db/storeonce.h"
 
@@ -19,10 +20,6 @@ using kv::ui::Icon;
 using kv::ui::Notice;
 
 namespace {
-
-// A bill number taken by another till between reading the highest and storing ours is
-// skipped; this many tries is far more than a shop's tills can race.
-constexpr int kBillNumberTries = 100;
 
 Notice processError(const QString &text)
 {
@@ -42,12 +39,6 @@ BillFigures figuresOf(const SaleBill &bill)
     if (kv::core::takesReceivedAmount(bill.paymentType))
         f.amounts.push_back(BillFigures::amount(bill.received));
     return f;
-}
-
-std::int64_t highestBillNumber(Database &db)
-{
-    const QVariant highest = db.scalar(QStringLiteral("SELECT MAX(SBillNo) FROM SaleAccount"));
-    return highest.isNull() ? 0 : highest.toLongLong();
 }
 
 // Appends the bill's row under the first free bill number.
@@ -338,40 +329,30 @@ std::int64_t shownBillNumber(const QString &label, const QString &initial, bool 
 std::int64_t
 insertSaleAccountRow(Database &db, std::int64_t candidate, const QVariantList &valuesAfterNumber)
 {
-    const QString insert = db.dialect().insertUnlessPresent(QStringLiteral("SaleAccount"),
-                                                            {QStringLiteral("SBillNo"),
-                                                             QStringLiteral("TotalAmount"),
-                                                             QStringLiteral("TotalDiscount"),
-                                                             QStringLiteral("GrossAmount"),
-                                                             QStringLiteral("PaymentType"),
-                                                             QStringLiteral("CardName"),
-                                                             QStringLiteral("Status"),
-                                                             QStringLiteral("SaleDate"),
-                                                             QStringLiteral("ReceiveAmount"),
-                                                             QStringLiteral("ChangeAmount"),
-                                                             QStringLiteral("UserName"),
-                                                             QStringLiteral("SaleTime"),
-                                                             QStringLiteral("ComputerName")});
-    if (candidate <= 0) {
-        // The next number taken in the statement that stores the row (one round trip on a
-        // server); a number another till stored first leaves nothing returned.
-        QString next = insert;
-        next.replace(QStringLiteral("VALUES (?"),
-                     QStringLiteral("VALUES ((SELECT COALESCE(MAX(SBillNo), 0) + 1 FROM "
-                                    "SaleAccount)"));
-        const kv::db::RecordSet stored
-            = db.query(next + QStringLiteral(" RETURNING SBillNo"), valuesAfterNumber);
-        if (!stored.eof())
-            return stored.field(0).toLongLong();
-    }
-    std::int64_t number = candidate > 0 ? candidate : highestBillNumber(db) + 1;
-    for (int attempt = 0; attempt < kBillNumberTries; ++attempt) {
-        QVariantList values {qlonglong(number)};
+    static const QStringList columns {QStringLiteral("SBillNo"),
+                                      QStringLiteral("TotalAmount"),
+                                      QStringLiteral("TotalDiscount"),
+                                      QStringLiteral("GrossAmount"),
+                                      QStringLiteral("PaymentType"),
+                                      QStringLiteral("CardName"),
+                                      QStringLiteral("Status"),
+                                      QStringLiteral("SaleDate"),
+                                      QStringLiteral("ReceiveAmount"),
+                                      QStringLiteral("ChangeAmount"),
+                                      QStringLiteral("UserName"),
+                                      QStringLiteral("SaleTime"),
+                                      QStringLiteral("ComputerName")};
+    const QString table = QStringLiteral("SaleAccount");
+    if (candidate > 0) {
+        QVariantList values {qlonglong(candidate)};
         values += valuesAfterNumber;
-        if (db.exec(insert, values) == 1)
-            return number;
-        number = std::max(number + 1, highestBillNumber(db) + 1);
+        if (db.exec(db.dialect().insertUnlessPresent(table, columns), values) == 1)
+            return candidate;
     }
+    // The next number, taken in the statement that stores the row (one round trip on a server).
+    if (const std::optional<qint64> stored
+        = kv::db::insertUnderNextNumber(db, table, columns, valuesAfterNumber))
+        return *stored;
     throw kv::db::DbError(QStringLiteral("No free bill number could be taken."));
 }
 

@@ -120,10 +120,11 @@ std::optional<Notice> unsoundBill(const BillFigures &bill);
 // The number the screen showed at opening (file database), or 0: take the highest plus one.
 std::int64_t shownBillNumber(const QString &label, const QString &initial, bool serverDatabase);
 
-// Appends a SaleAccount row under the first free bill number from candidate on (0: the
-// highest stored plus one). valuesAfterNumber are the row's other twelve columns in stored
-// order. The unique index on SBillNo makes a number that another till stored meanwhile fail
-// to insert, and the next one is tried. Returns the number stored.
+// Appends a SaleAccount row under the bill number `candidate` (the one the screen showed), or
+// when that is 0 or another till stored it meanwhile, under the next bill number: the highest
+// stored plus one, a number another till's Finish still holds passed by without waiting for it
+// (kv::db::insertUnderNextNumber). valuesAfterNumber are the row's other twelve columns in
+// stored order. Returns the number stored.
 std::int64_t insertSaleAccountRow(kv::db::Database &db,
                                   std::int64_t candidate,
                                   const QVariantList &valuesAfterNumber);

@@ -5,6 +5,10 @@
 // style's stock count equal to its pieces in stock, no bill without lines, and no sale refused
 // while its style still had pieces at the price.
 //
+// Eight tills finishing sales as fast as they can, each of goods of its own, so that the bill
+// number is all they share: every sale is stored, each under a number of its own, the numbers
+// running on without a gap (a unit of work run again after a failure may leave one).
+//
 // The stock rebuild beside a selling till on the shop server: no sale waits out the rebuild's
 // long part, and the rebuilt stock lines hold the pieces that sales took meanwhile.
 //
@@ -39,6 +43,8 @@
 #include "till/frmsaleproduct_rules.h"
 #include "till/salefinish.h"
 
+#include "platform/db/retry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,6 +53,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -62,6 +69,8 @@ constexpr int kStyles = 4;
 constexpr int kPiecesPerStyle = 120;
 constexpr int kOldBills = 60; // two lines each, sold two days before
 constexpr int kBillsPerTill = 75;
+constexpr int kNumberTills = 8;
+constexpr int kNumberSales = 500; // each numbering till's sales, one or two pieces each
 
 QString style(int s)
 {
@@ -129,6 +138,7 @@ struct Tally
     int takeBacksRefused = 0; // the bill was replaced by the other screen meanwhile
     int billsReplaced = 0; // the bill check or Finish found the bill exchanged already
     int newPieceSold = 0; // an exchange's new piece sold meanwhile: added again
+    int runAgain = 0; // a unit of work run again after a transient failure
     QStringList notes;
 
     void failed(const std::exception &e)
@@ -144,7 +154,7 @@ struct Tally
     void print() const
     {
         std::printf("bills=%d\nrefusals=%d\nrefusedWithStock=%d\nwaitsRanOut=%d\nerrors=%d\n"
-                    "takeBacksRefused=%d\nbillsReplaced=%d\nnewPieceSold=%d\n",
+                    "takeBacksRefused=%d\nbillsReplaced=%d\nnewPieceSold=%d\nrunAgain=%d\n",
                     bills,
                     refusals,
                     refusedWithStock,
@@ -152,7 +162,8 @@ struct Tally
                     errors,
                     takeBacksRefused,
                     billsReplaced,
-                    newPieceSold);
+                    newPieceSold,
+                    runAgain);
         for (const QString &n : notes)
             std::printf("note=%s\n", qPrintable(n));
     }
@@ -172,10 +183,11 @@ int piecesLeft(kv::db::Database &db, const QString &styleNo, const QString &unit
     return left;
 }
 
-// A till selling: one to three lines of random styles (styleOf(0 … styles - 1)), paid in cash
-// exactly.
+// A till selling `bills` bills: one to `mostLines` lines of random styles (styleOf(0 …
+// styles - 1)), paid in cash exactly.
 void sell(kv::db::Database &db, bool server, int till, quint32 seed, Tally &tally,
-          const std::function<QString(int)> &styleOf = style, int styles = kStyles)
+          const std::function<QString(int)> &styleOf = style, int styles = kStyles,
+          int bills = kBillsPerTill, int mostLines = 3)
 {
     QRandomGenerator rng(seed);
     kv::till::TillSettings settings;
@@ -183,13 +195,13 @@ void sell(kv::db::Database &db, bool server, int till, quint32 seed, Tally &tall
     const QString terminal = QStringLiteral("TILL%1").arg(till);
     // Every step of a bill (the number, the look-ups, the scan log, Finish) is a clerk's
     // action: a failure of any is told and the till goes on with the next bill.
-    for (int n = 0; n < kBillsPerTill; ++n) {
+    for (int n = 0; n < bills; ++n) {
         try {
             const QString label = server ? QStringLiteral("TBA")
                                          : QStringLiteral("Z")
                     + kv::core::nextBillNumber(db, QStringLiteral("SaleAccount"));
             kv::till::SaleBill bill(settings);
-            const int lines = 1 + int(rng.bounded(3));
+            const int lines = 1 + int(rng.bounded(quint32(mostLines)));
             for (int l = 0; l < lines; ++l) {
                 const kv::till::Lookup found = kv::till::findGoods(
                     db, styleOf(int(rng.bounded(styles))), bill.keys(), kDay);
@@ -311,6 +323,40 @@ void exchangeBills(kv::db::Database &db, bool server, int till, quint32 seed, Ta
             tally.failed(e);
         }
     }
+}
+
+// ---- The bill numbers
+
+QString numberTillStyle(int till)
+{
+    return QStringLiteral("NT%1").arg(till, 10, 10, QLatin1Char('0'));
+}
+
+// Each numbering till's style, with a piece for every line it may sell.
+void seedNumberTills(kv::db::Database &db)
+{
+    kv::test::addProduct(db, QStringLiteral("P01"), QStringLiteral("Shirt"));
+    kv::db::Transaction tx(db);
+    for (int t = 1; t <= kNumberTills; ++t) {
+        for (int i = 1; i <= 2 * kNumberSales; ++i)
+            kv::test::addPiece(db,
+                               {.barcodeNum = QStringLiteral("N%1%2").arg(t).arg(i, 5, 10, QLatin1Char('0')),
+                                .styleNo = numberTillStyle(t),
+                                .unitPrice = QStringLiteral("700")});
+        kv::test::addStock(db, numberTillStyle(t), QStringLiteral("700"), 2 * kNumberSales);
+    }
+    tx.commit();
+}
+
+// A numbering till: its sales of its own style, the units of work run again counted.
+void sellNumbered(kv::db::Database &db, bool server, int till, quint32 seed, Tally &tally)
+{
+    kv::db::setRetryPause([&tally](int attempt) {
+        ++tally.runAgain;
+        QThread::msleep(ulong(5 * attempt + QRandomGenerator::global()->bounded(15 * attempt)));
+    });
+    sell(db, server, till, seed, tally, [till](int) { return numberTillStyle(till); }, 1,
+         kNumberSales, 2);
 }
 
 // ---- The back office
@@ -601,11 +647,14 @@ int trialChild(const QStringList &args)
     kv::db::Database db;
     if (!db.open(spec))
         return 2;
-    if (args[0] != QLatin1String("sell") && args[0] != QLatin1String("exchange"))
+    if (args[0] != QLatin1String("sell") && args[0] != QLatin1String("exchange")
+        && args[0] != QLatin1String("numbers"))
         return officeChild(db, server, args);
     Tally tally;
     if (args[0] == QLatin1String("sell"))
         sell(db, server, args[1].toInt(), args[4].toUInt(), tally);
+    else if (args[0] == QLatin1String("numbers"))
+        sellNumbered(db, server, args[1].toInt(), args[4].toUInt(), tally);
     else
         exchangeBills(db, server, args[1].toInt(), args[4].toUInt(), tally);
     tally.print();
@@ -782,6 +831,51 @@ private slots:
         // No old bill was exchanged twice.
         QCOMPARE(scalarInt(db, QStringLiteral("SELECT COUNT(DISTINCT PrevBillNo) FROM ChangeProduct")),
                  scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")));
+    }
+
+    // Eight tills, each selling goods of its own as fast as it can: the bill number is all
+    // they share. No sale is refused or fails, each is stored under a number of its own, and
+    // the numbers run from the first to the last without a gap but where a unit of work was run
+    // again after a transient failure (its number may have been passed by meanwhile).
+    void billNumbers_data() { kv::test::engineRowsOnly(); }
+    void billNumbers()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        seedNumberTills(db);
+        const bool server = engine == EngineUnderTest::Postgres;
+        const quint32 seed = QRandomGenerator::global()->generate();
+        const TillsRun run = runTills(QStringList(kNumberTills, QStringLiteral("numbers")), server,
+                                      shop.spec().database, seed, QString(), 900000);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        const QMap<QString, int> &total = run.total;
+        const int stored = scalarInt(db, QStringLiteral("SELECT COUNT(*) FROM SaleAccount"));
+        const int numbers = scalarInt(db, QStringLiteral("SELECT COUNT(DISTINCT SBillNo) FROM SaleAccount"));
+        const int highest = scalarInt(db, QStringLiteral("SELECT MAX(SBillNo) FROM SaleAccount"));
+        const int lowest = scalarInt(db, QStringLiteral("SELECT MIN(SBillNo) FROM SaleAccount"));
+        const int withoutLines = scalarInt(
+            db, QStringLiteral("SELECT COUNT(*) FROM SaleAccount a WHERE NOT EXISTS (SELECT 1 "
+                               "FROM SaleDetail d WHERE d.SBillno = a.SBillNo)"));
+        qInfo("seed %u: %d sales stored, %d refused, %d refused after their wait ran out, %d "
+              "errors, %d units run again; numbers %d to %d, %d of them distinct",
+              seed, total.value(QStringLiteral("bills")), total.value(QStringLiteral("refusals")),
+              total.value(QStringLiteral("waitsRanOut")), total.value(QStringLiteral("errors")),
+              total.value(QStringLiteral("runAgain")), lowest, highest, numbers);
+        for (const QString &n : run.notes.mid(0, 10))
+            qInfo("%s", qPrintable(n));
+
+        QCOMPARE(total.value(QStringLiteral("errors")), 0);
+        QCOMPARE(total.value(QStringLiteral("refusals")), 0);
+        QCOMPARE(total.value(QStringLiteral("waitsRanOut")), 0);
+        QCOMPARE(total.value(QStringLiteral("bills")), kNumberTills * kNumberSales);
+        QCOMPARE(stored, kNumberTills * kNumberSales);
+        QCOMPARE(numbers, stored);
+        QCOMPARE(withoutLines, 0);
+        QCOMPARE(lowest, 1);
+        QVERIFY2(highest - stored <= total.value(QStringLiteral("runAgain")),
+                 qPrintable(QStringLiteral("%1 numbers passed by, %2 units run again")
+                                .arg(highest - stored)
+                                .arg(total.value(QStringLiteral("runAgain")))));
     }
 
     // A rebuild on the shop server while a till sells: the rebuild's reading is made to last

@@ -200,6 +200,29 @@ private slots:
             }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+
+    // The period's bills are summed a day at a time as the index on their day gives them,
+    // never put in order again by payment type in a tree of their own.
+    void periodBillsSummedOffTheDayIndex()
+    {
+        kv::core::resetSession();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        auto &db = shop.db();
+        StatementTrace trace(db);
+        kv::core::computeDaySalesRange(db, kDay.addDays(-30), kDay);
+        QStringList sums, faults;
+        for (const QString &sql : trace.statements()) {
+            if (!sql.contains(QLatin1String("FROM SaleAccount WHERE SaleDate BETWEEN")))
+                continue;
+            sums << sql;
+            for (const QString &detail : planOf(db, sql))
+                if (detail.contains(QLatin1String("TEMP B-TREE")) || detail.startsWith(QLatin1String("SCAN SaleAccount")))
+                    faults << detail + QStringLiteral(" in: ") + sql;
+        }
+        QCOMPARE(sums.size(), 1);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQueryPlans)

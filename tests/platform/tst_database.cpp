@@ -9,16 +9,19 @@
 #include "platform/db/copyin.h"
 #include "platform/db/cursor.h"
 #include "platform/db/nativestatement.h"
+#include "platform/db/numbering.h"
 #include "platform/db/retry.h"
 #include "platform/db/rowinserter.h"
 #include "platform/db/rownumbers.h"
 #include "platform/db/rowsbyday.h"
 #include "platform/db/storedtime.h"
 #include "platform/db/storeonce.h"
+#include "platform/db/worklocks.h"
 #include "platform/money.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -473,6 +476,119 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = 2"))
                      .toInt(),
                  kWriters * kUnits);
+    }
+
+    // Rows numbered by several units of work at once: a number another unit of work holds is
+    // passed by at once, never waited for, and the numbers run on from the highest stored; on
+    // the file, where the write transaction holds the whole file, one after another.
+    void numberedRowsPassByNumbersHeld_data() { kv::test::engineRowsOnly(); }
+    void numberedRowsPassByNumbersHeld()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        const QString table = QStringLiteral("SaleAccount");
+        const QStringList columns {QStringLiteral("SBillNo"), QStringLiteral("Status")};
+        const auto store = [&](kv::db::Database &db) {
+            return kv::db::insertUnderNextNumber(db, table, columns, {QStringLiteral("1")});
+        };
+        auto &db = shop.db();
+        QCOMPARE(store(db), std::optional<qint64>(1));
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, Status) VALUES (9999999, '1')"));
+        QCOMPARE(store(db), std::optional<qint64>(10000000));
+        if (db.engine() != kv::db::Engine::Postgres)
+            return;
+        kv::db::Database other;
+        QVERIFY(other.open(shop.spec()));
+        // The first holds its number until it ends; the second passes it by, and a third
+        // after the second ended takes the next after both.
+        kv::db::Transaction first(db);
+        QCOMPARE(store(db), std::optional<qint64>(10000001));
+        {
+            kv::db::Transaction second(other);
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(store(other), std::optional<qint64>(10000002));
+            // Never the wait for a held row (the whole limit, in a transaction of its own).
+            QVERIFY2(clock.elapsed() < kv::db::busyWaitLimitMs() / 3,
+                     qPrintable(QString::number(clock.elapsed())));
+            second.commit();
+        }
+        first.commit();
+        QCOMPARE(store(other), std::optional<qint64>(10000003));
+        // A number given up by a unit of work that ended without storing it is taken again.
+        {
+            kv::db::Transaction dropped(db);
+            QCOMPARE(store(db), std::optional<qint64>(10000004));
+        }
+        QCOMPARE(store(other), std::optional<qint64>(10000004));
+    }
+
+    // A lock shared and a read after it in one round trip: the read sees what the holder of
+    // the whole lock stored before it let go, however long the shared lock waited for it.
+    void lockSharedThenReadSeesWhatTheHolderStored_data() { kv::test::engineRowsOnly(); }
+    void lockSharedThenReadSeesWhatTheHolderStored()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        const QString name = QStringLiteral("kelvora test lock");
+        // Its values travel with it: a number, and a text that the server's quoting keeps whole.
+        const QString read = QStringLiteral("SELECT MAX(CurBillNo) FROM ChangeProduct WHERE "
+                                            "PrevBillNo <= ? AND ? = 'it''s'");
+        const QVariantList values {5, QStringLiteral("it's")};
+        const auto readAfterLock = [&](kv::db::Database &on) {
+            const std::optional<QVariantList> row
+                = kv::db::lockNameSharedForWork(on, name, read, values);
+            return row ? row->value(0).toInt() : -1;
+        };
+        auto &db = shop.db();
+        db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (1, 1)"));
+        {
+            kv::db::Transaction tx(db);
+            QCOMPARE(readAfterLock(db), 1);
+            tx.commit();
+        }
+        if (db.engine() != kv::db::Engine::Postgres)
+            return;
+        kv::test::StatementLog log(db);
+        if (log.available()) {
+            kv::db::Transaction tx(db);
+            log.restart();
+            QCOMPARE(readAfterLock(db), 1);
+            QCOMPARE(log.count(), 1);
+            tx.commit();
+        }
+        kv::db::Database holder;
+        QVERIFY(holder.open(shop.spec()));
+        kv::db::Transaction whole(holder);
+        kv::db::lockNameForWork(holder, name);
+        holder.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (2, 2)"));
+        std::optional<int> seen;
+        QString failure;
+        std::thread reader([&] {
+            kv::db::Database db2;
+            if (!db2.open(shop.spec())) {
+                failure = db2.errorText();
+                return;
+            }
+            try {
+                kv::db::Transaction tx(db2);
+                seen = readAfterLock(db2);
+                tx.commit();
+            } catch (const std::exception &e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        });
+        // Once the reader waits for the lock, the holder stores its row and lets go.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000
+               && db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = "
+                                           "'advisory' AND NOT granted"))
+                          .toInt()
+                      == 0)
+            QThread::msleep(5);
+        whole.commit();
+        reader.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(seen, std::optional<int>(2));
     }
 
     void errorsAreLoud_data() { kv::test::engineRowsOnly(); }

@@ -596,25 +596,31 @@ private slots:
     }
 
     // Many styles: every style once, the pieces without a style too, and the progress climbs
-    // to 100 as the pieces are read and the lines written.
+    // to 100 as the pieces are read and the lines written. The stock table empty before, so
+    // that the lines outnumber the room made for them ahead and the groups grow as they are read.
     void rebuildManyStyles_data() { engines_data(); }
     void rebuildManyStyles()
     {
         KV_OPEN_SHOP(shop);
         auto &db = shop.db();
+        constexpr int kStyles = 1200;
         int pieces = 0;
-        for (int style = 0; style < 45; ++style) {
-            const QByteArray name = "S" + QByteArray::number(style).rightJustified(2, '0');
-            for (int n = 0; n < 1 + style % 3; ++n, ++pieces)
-                kv::test::addPiece(db, piece(QByteArray::number(pieces).constData(), name.constData(),
-                                             "100", n == 0 ? "1" : "0"));
+        {
+            kv::db::Transaction tx(db);
+            for (int style = 0; style < kStyles; ++style) {
+                const QByteArray name = "S" + QByteArray::number(style).rightJustified(4, '0');
+                for (int n = 0; n < 1 + style % 3; ++n, ++pieces)
+                    kv::test::addPiece(db, piece(QByteArray::number(pieces).constData(), name.constData(),
+                                                 "100", n == 0 ? "1" : "0"));
+            }
+            tx.commit();
         }
         kv::test::addPiece(db, piece("X", "", "100", "1"));
         db.exec(QStringLiteral("UPDATE Barcode SET StyleNo = NULL WHERE Barcodenum = 'X'"));
         QList<int> progress;
-        QCOMPARE(rebuildShopStock(db, [&](int percent) { progress << percent; }), 46);
+        QCOMPARE(rebuildShopStock(db, [&](int percent) { progress << percent; }), kStyles + 1);
         QCOMPARE(shop.value(QStringLiteral("SELECT SUM(ReceiveQuantity) FROM ShopStock")).toInt(), pieces + 1);
-        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM ShopStock")).toInt(), 45);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(DISTINCT StyleNo) FROM ShopStock")).toInt(), kStyles);
         QVERIFY(progress.size() > 10);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QCOMPARE(progress.back(), 100);

@@ -666,6 +666,17 @@ int Database::exec(const QString &sql, const QVariantList &values) const
     return rows;
 }
 
+std::optional<QVariantList> Database::firstRowAfter(const QString &first,
+                                                  const QVariantList &firstValues,
+                                                  const QString &sql,
+                                                  const QVariantList &values) const
+{
+    if (engine() == Engine::Postgres)
+        return serverFirstRowAfter(first, firstValues, sql, values);
+    query(first, firstValues);
+    return firstRow(sql, values);
+}
+
 bool Database::tableExists(const QString &table) const
 {
     // A lost connection is made again as for any statement.

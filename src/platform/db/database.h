@@ -317,6 +317,17 @@ public:
     std::optional<QVariantList> firstRow(const QString &sql, const QVariantList &values = {}) const;
     // Runs a statement without rows; returns the rows it touched. Throws DbError.
     int exec(const QString &sql, const QVariantList &values = {}) const;
+    // Runs `first` and then `sql`, each with its values, each reading what is stored as it
+    // starts: what a unit of work that held a lock `first` waited for stored before it ended
+    // is read by `sql`. Both go to a server in one round trip (two statements in one message,
+    // where one statement would read what was stored before its lock was granted); a value
+    // travels there as the server's quoted literal of its text (a date as "yyyy-MM-dd"), a
+    // null as NULL. Returns `sql`'s first row, nothing when it has none; on a server a date, a
+    // whole number or a yes/no read as query() reads them, any other value as its text.
+    // Throws DbError.
+    std::optional<QVariantList> firstRowAfter(const QString &first, const QVariantList &firstValues,
+                                              const QString &sql,
+                                              const QVariantList &values = {}) const;
 
     bool tableExists(const QString &table) const;
 
@@ -401,6 +412,11 @@ private:
                  const Cursor &walk) const;
     // The walk still streaming, if any, takes the rest of its rows now.
     void holdStreamedRows() const;
+    // firstRowAfter() on a server: both statements in one message (serverclient.cpp).
+    std::optional<QVariantList> serverFirstRowAfter(const QString &first,
+                                                    const QVariantList &firstValues,
+                                                    const QString &sql,
+                                                    const QVariantList &values) const;
 
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;

@@ -650,6 +650,31 @@ QString Dialect::insertUnlessPresent(const QString &table, const QStringList &co
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks);
 }
 
+QString Dialect::insertUnderNextNumber(const QString &table, const QStringList &columns) const
+{
+    const QString number = columns.value(0);
+    QString values;
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        values += QStringLiteral(", ?");
+    const QString cols = columns.join(QStringLiteral(", "));
+    if (m_engine == Engine::Postgres) {
+        // The numbers after the highest committed are tried one by one (generated as they are
+        // asked for) until this unit of work holds one: a number another unit of work took and
+        // still holds is passed by at once. The lock names the table's numbering and the number
+        // (two keys, apart from the one-key locks of named work).
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES ((SELECT s.n FROM (SELECT "
+                              "generate_series(h.top + 1, h.top + 100000) AS n FROM (SELECT "
+                              "COALESCE(MAX(%3), 0) AS top FROM %1) h) s WHERE "
+                              "pg_try_advisory_xact_lock(hashtext('%1.%3'), CAST(MOD(s.n, "
+                              "2147483648) AS INTEGER)) LIMIT 1)%4) ON CONFLICT DO NOTHING "
+                              "RETURNING %3")
+            .arg(table, cols, number, values);
+    }
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES ((SELECT COALESCE(MAX(%3), 0) + 1 "
+                          "FROM %1)%4) RETURNING %3")
+        .arg(table, cols, number, values);
+}
+
 QString Dialect::lockTableSql(const QString &table) const
 {
     if (m_engine == Engine::Postgres)

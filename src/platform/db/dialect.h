@@ -5,7 +5,8 @@
 // and binds its values; it asks no question of what the engine can do. Where the engines take
 // different roads to one result, the road is the database layer's: a verb states what the
 // work wants and the layer takes the engine's road to it (the locks of a unit of work,
-// worklocks.h; a period's rows a day at a time, rowsbyday.h; statements prepared ahead and
+// worklocks.h; a row stored under the next number of its table, numbering.h; a period's rows a
+// day at a time, rowsbyday.h; statements prepared ahead and
 // rows put in order by the program where that pays, wherepays.h; stored dates brought to one
 // form, storedforms.h; a whole table written again: stored values in the engine's order,
 // valueorder.h, readers beside a write transaction, readersbeside.h, a table's rows by number,
@@ -276,6 +277,17 @@ public:
     // "INSERT INTO table (columns) VALUES (?, ...)" that adds nothing, without an error, when
     // the row would break a unique index (another till added it first).
     QString insertUnlessPresent(const QString &table, const QStringList &columns) const;
+    // "INSERT INTO table (columns) VALUES (<next>, ?, ...)" that stores the row under the next
+    // number of the first column (a unique index) and yields that number as its one row: one
+    // more than the highest stored, where the write transaction holds the whole database from
+    // its start (SQLite); on a server, where other tills store rows of the table at the same
+    // moment, the first number after it that no unit of work still running has taken. Each
+    // number taken there is held by its unit of work until the transaction ends, under a lock
+    // of the number's own that the others only try and pass by, so that no till ever waits for
+    // another's number. It yields no row when the number was stored meanwhile by a unit of work
+    // that ended after the statement read the highest (or another unique index refused the
+    // row). The rest of the columns take the values bound. Taken by kv::db::insertUnderNextNumber.
+    QString insertUnderNextNumber(const QString &table, const QStringList &columns) const;
 
     // A statement that takes a lock of the name bound to it and holds it until the
     // transaction ends, so that units of work taking the same name run one after another

@@ -4,6 +4,7 @@
 
 #include "serverclient.h"
 
+#include <QDate>
 #include <QSqlDriver>
 
 #include <poll.h>
@@ -18,6 +19,12 @@
 #define PQsetNoticeProcessor KV_LAZY("libpq.so.5", PQsetNoticeProcessor)
 #define PQsocket KV_LAZY("libpq.so.5", PQsocket)
 #define PQtransactionStatus KV_LAZY("libpq.so.5", PQtransactionStatus)
+#define PQescapeLiteral KV_LAZY("libpq.so.5", PQescapeLiteral)
+#define PQfreemem KV_LAZY("libpq.so.5", PQfreemem)
+#define PQnfields KV_LAZY("libpq.so.5", PQnfields)
+#define PQgetisnull KV_LAZY("libpq.so.5", PQgetisnull)
+#define PQgetlength KV_LAZY("libpq.so.5", PQgetlength)
+#define PQftype KV_LAZY("libpq.so.5", PQftype)
 
 namespace kv::db {
 
@@ -51,6 +58,103 @@ PGconn *Database::serverForStatement() const
     if (!isOpen())
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     return serverConnection(*this);
+}
+
+namespace {
+
+// The text of a statement whose '?'s stand for values, each replaced by the server's own quoted
+// literal of the value's text (a message of several statements takes no bound values), a null
+// by NULL. Empty when the client library could not quote a value.
+QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &values)
+{
+    QByteArray out;
+    qsizetype next = 0;
+    for (const char c : sql.toUtf8()) {
+        if (c != '?' || next >= values.size()) {
+            out += c;
+            continue;
+        }
+        const QVariant &value = values.at(next++);
+        if (value.isNull()) {
+            out += "NULL";
+            continue;
+        }
+        const QByteArray text = value.toString().toUtf8();
+        if (text.contains('\0'))
+            throw DbError(nulInTextMessage());
+        char *literal = PQescapeLiteral(conn, text.constData(), size_t(text.size()));
+        if (!literal)
+            return {};
+        out += literal;
+        PQfreemem(literal);
+    }
+    return out;
+}
+
+// A result's first row, as the portable layer's driver reads a date, a whole number and a
+// yes/no; any other value as its text, a null as a null QVariant.
+std::optional<QVariantList> firstRowOf(const PGresult *r)
+{
+    if (PQntuples(r) == 0)
+        return std::nullopt;
+    QVariantList row;
+    for (int c = 0; c < PQnfields(r); ++c) {
+        if (PQgetisnull(r, 0, c)) {
+            row << QVariant();
+            continue;
+        }
+        const QString text = QString::fromUtf8(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
+        switch (PQftype(r, c)) {
+        case 1082: // date
+            row << QDate::fromString(text, Qt::ISODate);
+            break;
+        case 20: case 21: case 23: // int8, int2, int4
+            row << text.toLongLong();
+            break;
+        case 16: // bool
+            row << (text == QLatin1String("t"));
+            break;
+        default:
+            row << text;
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
+                                                        const QVariantList &firstValues,
+                                                        const QString &sql,
+                                                        const QVariantList &values) const
+{
+    const StatementWait through(*this);
+    // Outside a transaction a statement that met a held row is sent again while the wait for
+    // it goes on, as every statement is.
+    for (;;) {
+        PGconn *conn = serverForStatement();
+        if (!conn)
+            throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+        const QByteArray before = withLiterals(conn, first, firstValues);
+        const QByteArray then = withLiterals(conn, sql, values);
+        if (before.isEmpty() || then.isEmpty())
+            throw failed(serverError(conn, nullptr));
+        // Each statement of one message reads what is stored as it starts.
+        PGresult *r = PQexec(conn, (before + "; " + then).constData());
+        if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+            std::optional<QVariantList> row = firstRowOf(r);
+            PQclear(r);
+            return row;
+        }
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string code = state ? state : "";
+        PQclear(r);
+        const DbError e = failed(serverError(conn, code.empty() ? nullptr : code.c_str()));
+        if (m_depth > 0 || !(e.isTransient() && e.cause() == Cause::Held) || !m_wait.rows
+            || m_wait.spent)
+            throw e;
+        throwIfLost();
+    }
 }
 
 void Database::beginOnServer()

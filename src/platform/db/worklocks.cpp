@@ -23,6 +23,33 @@ void lockNameSharedForWork(Database &db, const QString &name)
         db.query(lock, {name});
 }
 
+namespace {
+
+// The lock statement `lock` (none where the write transaction holds the file) and the read
+// after it, in one round trip.
+std::optional<QVariantList> lockThenRead(Database &db, const QString &lock, const QString &name,
+                                         const QString &thenRead, const QVariantList &values)
+{
+    if (lock.isEmpty())
+        return db.firstRow(thenRead, values);
+    return db.firstRowAfter(lock, {name}, thenRead, values);
+}
+
+} // namespace
+
+std::optional<QVariantList> lockNameForWork(Database &db, const QString &name,
+                                            const QString &thenRead, const QVariantList &values)
+{
+    return lockThenRead(db, db.dialect().transactionLockSql(), name, thenRead, values);
+}
+
+std::optional<QVariantList> lockNameSharedForWork(Database &db, const QString &name,
+                                                  const QString &thenRead,
+                                                  const QVariantList &values)
+{
+    return lockThenRead(db, db.dialect().transactionSharedLockSql(), name, thenRead, values);
+}
+
 SessionLock::SessionLock(Database &db, QString name)
     : m_db(db)
     , m_name(std::move(name))

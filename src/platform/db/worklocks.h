@@ -23,11 +23,24 @@ void lockTableForWork(Database &db, const QString &table);
 // transaction ends; nothing else waits for it (it names no row). For work numbered one at a
 // time (the next invoice number). Throws DbError.
 void lockNameForWork(Database &db, const QString &name);
+// The same, and then `thenRead` (with `values`) as it stands once the lock is held: its first
+// row, nothing when it has none. What every unit of work that held the lock before stored is
+// read. One round trip to a server (Database::firstRowAfter). Throws DbError.
+std::optional<QVariantList> lockNameForWork(Database &db, const QString &name,
+                                            const QString &thenRead,
+                                            const QVariantList &values = {});
 
 // The same lock of `name` shared: units of work that take it so run side by side, and one that
 // takes it with lockNameForWork waits for them all, as they wait for it (a day's close against
 // the tills booking on that day). Throws DbError.
 void lockNameSharedForWork(Database &db, const QString &name);
+// The same, and then `thenRead` (with `values`) as it stands once the lock is held: its first
+// row, nothing when it has none. What the unit of work that held the lock alone stored before
+// it let go is read (a day's close, by the units booking on a day). One round trip to a server
+// (Database::firstRowAfter). Throws DbError.
+std::optional<QVariantList> lockNameSharedForWork(Database &db, const QString &name,
+                                                  const QString &thenRead,
+                                                  const QVariantList &values = {});
 
 // A lock of a name held by the connection's session past its transactions, from tryTake() until
 // it is destroyed (or the connection ends): one connection at a time holds it (one till making

@@ -529,10 +529,11 @@ private slots:
     {
         KV_OPEN_SHOP_DB(shop);
         const QString name = QStringLiteral("kelvora test lock");
-        // Its values travel with it: a number, and a text that the server's quoting keeps whole.
+        // Its values travel with it: a number, a date and a name.
         const QString read = QStringLiteral("SELECT MAX(CurBillNo) FROM ChangeProduct WHERE "
-                                            "PrevBillNo <= ? AND ? = 'it''s'");
-        const QVariantList values {5, QStringLiteral("it's")};
+                                            "PrevBillNo <= ? AND ? = '2026-12-16' AND ? = "
+                                            "'Day close'");
+        const QVariantList values {5, QDate(2026, 12, 16), QStringLiteral("Day close")};
         const auto readAfterLock = [&](kv::db::Database &on) {
             const std::optional<QVariantList> row
                 = kv::db::lockNameSharedForWork(on, name, read, values);
@@ -547,6 +548,14 @@ private slots:
         }
         if (db.engine() != kv::db::Engine::Postgres)
             return;
+        // Text that is no plain name never goes into the message, however it would be quoted.
+        for (const QString &text : {QStringLiteral("it's"), QStringLiteral("a\\b"),
+                                    QStringLiteral("x'); DROP TABLE ChangeProduct; --")}) {
+            kv::db::Transaction tx(db);
+            QVERIFY_THROWS_EXCEPTION(kv::db::DbError,
+                                     kv::db::lockNameSharedForWork(db, name, read, {5, text, text}));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toInt(), 1);
         kv::test::StatementLog log(db);
         if (log.available()) {
             kv::db::Transaction tx(db);

@@ -320,9 +320,11 @@ public:
     // Runs `first` and then `sql`, each with its values, each reading what is stored as it
     // starts: what a unit of work that held a lock `first` waited for stored before it ended
     // is read by `sql`. Both go to a server in one round trip (two statements in one message,
-    // where one statement would read what was stored before its lock was granted); a value
-    // travels there as the server's quoted literal of its text (a date as "yyyy-MM-dd"), a
-    // null as NULL. Returns `sql`'s first row, nothing when it has none; on a server a date, a
+    // where one statement would read what was stored before its lock was granted); a message
+    // of several statements takes no bound values, so there only values the program makes
+    // itself are taken (a date, a number, a yes/no, a name of letters, digits, blanks and
+    // ".-_"), each as the server's quoted literal of its text (a date as "yyyy-MM-dd"), a null
+    // as NULL; any other value throws. Returns `sql`'s first row, nothing when it has none; on a server a date, a
     // whole number or a yes/no read as query() reads them, any other value as its text.
     // Throws DbError.
     std::optional<QVariantList> firstRowAfter(const QString &first, const QVariantList &firstValues,

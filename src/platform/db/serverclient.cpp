@@ -4,6 +4,7 @@
 
 #include "serverclient.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QSqlDriver>
 
@@ -79,9 +80,27 @@ QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &va
             out += "NULL";
             continue;
         }
-        const QByteArray text = value.toString().toUtf8();
-        if (text.contains('\0'))
-            throw DbError(nulInTextMessage());
+        // Only values the program makes itself travel unbound: a date, a number, a yes/no, or a
+        // name of letters, digits, blanks and ".-_" (a lock's name). Any other text is never
+        // put into a statement's text, however quoted.
+        const int type = value.typeId();
+        const bool ownKind = type == QMetaType::QDate || type == QMetaType::Int
+            || type == QMetaType::LongLong || type == QMetaType::UInt
+            || type == QMetaType::ULongLong || type == QMetaType::Bool;
+        if (!ownKind) {
+            const QString name = value.toString();
+            const bool plainName = type == QMetaType::QString
+                && std::all_of(name.cbegin(), name.cend(), [](QChar ch) {
+                       return (ch.isLetterOrNumber() && ch.unicode() < 128)
+                           || ch == u' ' || ch == u'.' || ch == u'-' || ch == u'_';
+                   });
+            if (!plainName)
+                throw DbError(QStringLiteral("A value of this kind cannot be sent with a lock "
+                                             "in one message."));
+        }
+        const QByteArray text = type == QMetaType::QDate
+            ? value.toDate().toString(Qt::ISODate).toUtf8()
+            : value.toString().toUtf8();
         char *literal = PQescapeLiteral(conn, text.constData(), size_t(text.size()));
         if (!literal)
             return {};

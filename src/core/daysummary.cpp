@@ -566,9 +566,29 @@ std::optional<DaySummary> daySummary(kv::db::Database &db, const QDate &day,
 }
 
 std::map<QDate, DaySummary> daySummaries(kv::db::Database &db, const QDate &first,
-                                         const QDate &last, const QDate &openingDate)
+                                         const QDate &last, const QDate &openingDate,
+                                         SummaryParts parts)
 {
     std::map<QDate, DaySummary> out = dayCloses(db, first, last);
+    if (parts == SummaryParts::Sales) {
+        // The sales of the open days alone: no day book, conditions or rest to read.
+        const PeriodFigures period = periodSalesAndItems(db, first, last);
+        std::map<QDate, DaySummary> open;
+        for (const auto &[day, sales] : period.sales) {
+            DaySummary &s = open[day];
+            s.totalSale = sales.total;
+            s.cash = sales.cash;
+            s.card = sales.card;
+            s.discount = sales.discount;
+        }
+        for (const auto &[day, items] : period.items)
+            open[day].quantity = items.items;
+        for (const auto &[day, refund] : period.refunds)
+            open[day].refund = refund;
+        for (auto &[day, s] : open)
+            out.try_emplace(day, std::move(s));
+        return out;
+    }
     std::vector<QDate> open;
     for (const QDate &d : movedDays(db, first, last))
         if (!out.count(d))

@@ -56,10 +56,15 @@ void prepareDaySummary(kv::db::Database &db);
 // not move.
 std::optional<DaySummary> daySummary(kv::db::Database &db, const QDate &day,
                                      const QDate &openingDate);
+// What a reader of many days needs of each: the whole summary, or only its sales (total sale,
+// discount, quantity, refund; the rest left at nothing), as every reader counts them.
+enum class SummaryParts { Whole, Sales };
 // The same for every day from first to last that is closed or whose book moved, the open days
-// read over the range together; a day with neither is missing.
+// read over the range together; a day with neither is missing. With only the sales, an open
+// day is there when its sales count anything.
 std::map<QDate, DaySummary> daySummaries(kv::db::Database &db, const QDate &first,
-                                         const QDate &last, const QDate &openingDate);
+                                         const QDate &last, const QDate &openingDate,
+                                         SummaryParts parts = SummaryParts::Whole);
 
 // The previous rest of a day: on the opening date its own row's Previous Amount (the opening
 // amount), else the rest of the latest day-book row before it, looking back at most 16 days;

@@ -134,7 +134,8 @@ private:
     {
         m_readTo = std::min(from.addDays(kStretchDays - 1), m_end);
         m_figures = kv::core::daySummaries(connection(), from, m_readTo,
-                                           kv::core::openingDay(connection()));
+                                           kv::core::openingDay(connection()),
+                                           kv::core::SummaryParts::Sales);
         std::set<QDate> days;
         for (kv::db::RecordSet rs = connection().query(
                  QStringLiteral("SELECT DISTINCT SaleDate FROM SaleAccount WHERE SaleDate "

@@ -336,6 +336,19 @@ void readersAgree(kv::db::Database &db, const QDate &first, const QDate &last)
             row << r.field(c);
         sent[kv::db::readDate(r.field(0).toString())] = row;
     }
+    // Only the sales, as the sales VAT summary reads them: the same sales for every day.
+    const std::map<QDate, kv::core::DaySummary> salesOnly = kv::core::daySummaries(
+        db, first, last, kOpening, kv::core::SummaryParts::Sales);
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const auto whole = period.find(d);
+        const auto sales = salesOnly.find(d);
+        const kv::core::DaySummary none;
+        const kv::core::DaySummary &w = whole == period.end() ? none : whole->second;
+        const kv::core::DaySummary &o = sales == salesOnly.end() ? none : sales->second;
+        QVERIFY2(w.totalSale == o.totalSale && w.discount == o.discount
+                     && w.quantity == o.quantity && w.refund == o.refund,
+                 d.toString(Qt::ISODate).toLatin1().constData());
+    }
     Money total, discount;
     qint64 quantity = 0;
     for (QDate d = first; d <= last; d = d.addDays(1)) {

@@ -53,12 +53,12 @@ void endDay(KeptSums &sums, std::map<QDate, Figures> &days, const QDate &date)
 // sorted by type.
 QString billSums(const QString &day, const QString &fromWhere)
 {
-    QStringList drawerTexts;
-    for (QString text : kv::core::drawerPaymentTexts())
-        drawerTexts << QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''"))
-                           + QLatin1Char('\'');
+    // The drawer's texts are bound (addBillSums gives them, once for each of the four sums).
+    QStringList marks;
+    for (qsizetype i = 0; i < kv::core::drawerPaymentTexts().size(); ++i)
+        marks << QStringLiteral("?");
     const QString drawer = QStringLiteral("SaleAccount.PaymentType || '' IN (%1)")
-                               .arg(drawerTexts.join(QStringLiteral(", ")));
+                               .arg(marks.join(QStringLiteral(", ")));
     return QStringLiteral("SELECT %1, SUM(CASE WHEN %2 THEN SaleAccount.GrossAmount END), "
                           "SUM(CASE WHEN %2 THEN SaleAccount.TotalDiscount END), "
                           "SUM(CASE WHEN %2 THEN NULL ELSE SaleAccount.GrossAmount END), "
@@ -67,12 +67,18 @@ QString billSums(const QString &day, const QString &fromWhere)
         + fromWhere + QStringLiteral(" GROUP BY %1").arg(day);
 }
 
-// Adds the rows of a billSums statement into their days' figures; a side whose amounts are
-// all missing adds nothing.
+// Adds the rows of a billSums statement (the drawer's texts bound before `values`) into their
+// days' figures; a side whose amounts are all missing adds nothing.
 void addBillSums(kv::db::Database &db, std::map<QDate, Figures> &days, const QString &sql,
                  const QVariantList &values)
 {
-    for (kv::db::RecordSet rs = db.query(sql, values); !rs.eof(); rs.moveNext()) {
+    QVariantList bound;
+    const QStringList drawerTexts = kv::core::drawerPaymentTexts();
+    for (int sum = 0; sum < 4; ++sum)
+        for (const QString &text : drawerTexts)
+            bound << text;
+    bound += values;
+    for (kv::db::RecordSet rs = db.query(sql, bound); !rs.eof(); rs.moveNext()) {
         KeptSums sums;
         sums.any = true;
         sums.cash = !rs.field(1).isNull();

@@ -43,6 +43,19 @@ namespace {
 
 using kv::test::kSignBound;
 
+// The shop's frame, shown, with the keys. xfwm4 focuses a window it maps with the time of the
+// last event it read; the first window after its start may carry a time from before xfwm4's own
+// focus at start, the X server drops that focus, and the frame is never focused. So the frame asks
+// to be activated, as any program may (_NET_ACTIVE_WINDOW, with a time of its own), and every
+// window manager gives it the keys.
+bool frameHasTheKeys(QWidget *frame)
+{
+    if (!QTest::qWaitForWindowExposed(frame, kSignBound))
+        return false;
+    frame->activateWindow();
+    return QTest::qWaitForWindowActive(frame, kSignBound);
+}
+
 QString output(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -396,7 +409,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
+        QVERIFY(frameHasTheKeys(main));
 
         QList<kv::ui::Answer> answers;
         check({"QMessageBox",
@@ -432,7 +445,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
+        QVERIFY(frameHasTheKeys(main));
         QString words = QStringLiteral("The head office refused the call.\n\nDetails: ");
         while (words.size() < (1 << 20))
             words += QStringLiteral("closed ");
@@ -479,7 +492,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
+        QVERIFY(frameHasTheKeys(main));
         const auto screen = [](const char *name) { return [name] { kv::core::openScreen(QLatin1String(name)); }; };
         // clang-format off
         const FixedBox boxes[] = {
@@ -504,7 +517,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
+        QVERIFY(frameHasTheKeys(main));
         check({"frmreceive_date", [] { kv::hoexchange::askReceiveDate(); }, QStringLiteral("Up"),
                [](QWidget *box) {
                    const auto *date = box->findChild<QDateEdit *>(QStringLiteral("dtpdata_receive_date"));
@@ -526,7 +539,7 @@ private slots:
         kv::test::EveryScreenShop shop(1);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         QWidget *main = shop.area()->window();
-        QVERIFY(QTest::qWaitForWindowActive(main, kSignBound));
+        QVERIFY(frameHasTheKeys(main));
 
         QPointer<frmCalendar> calendar = frmCalendar::showCalendar(main);
         const QString opened = openedFault(calendar, main);
